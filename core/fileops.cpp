@@ -1,0 +1,489 @@
+#include "core/fileops.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+#include <boost/format.hpp>
+#include <boost/system/error_code.hpp>
+
+#include "common/error.h"
+#include "core/log/log.h"
+#include "messages/messages.h"
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+// Copies move data in blocks of this size.
+constexpr std::size_t kCopyBlock = 128 * 1024;
+
+// The text of a system error number (thread-safe, unlike strerror).
+std::string system_message(int err) {
+  char buffer[256];
+  return ::strerror_r(err, buffer, sizeof buffer);
+}
+
+bool starts_with(const std::string& text, const char* prefix) {
+  return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// An error with a catalogue text filled with a path and a system message.
+error path_error(int e_class, int retry, int state, int support, const char* key,
+                 const std::string& path, int err) {
+  error e(e_class, retry, state, support);
+  e << boost::format(Messages::getMessage(key)) % path % system_message(err);
+  return e;
+}
+
+// Codes of most errors here: system, no retry advice, stable, support maybe.
+error file_error(const char* key, const std::string& path, int err) {
+  return path_error(4, 1, 1, 2, key, path, err);
+}
+
+// A descriptor that is closed when it goes out of scope. close() closes it
+// early and reports the result.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+  // 0, or the errno of a failed close. The descriptor is released either way
+  // (Linux frees it even when close reports an error).
+  int close() {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+int open_file(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Writes the whole block. Returns 0 or the errno of the failed write.
+int write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;  // a regular file never accepts nothing; do not spin
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// Where a data copy failed, with the errno of the failing call.
+struct CopyFailure {
+  enum Side { kNone, kRead, kWrite } side = kNone;
+  int err = 0;
+};
+
+CopyFailure copy_data(int in, int out) {
+  std::unique_ptr<char[]> buffer(new char[kCopyBlock]);
+  CopyFailure failure;
+  for (;;) {
+    ssize_t n = ::read(in, buffer.get(), kCopyBlock);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failure.side = CopyFailure::kRead;
+      failure.err = errno;
+      return failure;
+    }
+    if (n == 0) return failure;
+    int err = write_all(out, buffer.get(), static_cast<std::size_t>(n));
+    if (err != 0) {
+      failure.side = CopyFailure::kWrite;
+      failure.err = err;
+      return failure;
+    }
+  }
+}
+
+bool is_directory_path(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A symbolic link whose target does not exist.
+bool is_dangling_link(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+[[noreturn]] void throw_rename_error(const std::string& from, const std::string& to, int err) {
+  throw fs::filesystem_error("boost::filesystem::rename", fs::path(from), fs::path(to),
+                             boost::system::error_code(err, boost::system::system_category()));
+}
+
+}  // namespace
+
+namespace fileops {
+
+std::string basename(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string get_file_name(const std::string& path) { return basename(path); }
+
+std::string dirname(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return std::string();
+  return path.substr(0, slash);
+}
+
+std::string get_dir_name(const std::string& path) { return dirname(path); }
+
+void strip_trailing(std::string& text, char c) {
+  std::string::size_type keep = text.find_last_not_of(c);
+  text.erase(keep == std::string::npos ? 0 : keep + 1);
+}
+
+void ensure_trailing(std::string& text, char c) {
+  if (text.empty() || text.back() != c) text += c;
+}
+
+bool exists(const std::string& path) {
+  if (starts_with(path, "http://") || starts_with(path, "ftp://")) {
+    LogStream(3) << "fileops::exists: " << path << "no (not local)" << std::endl;
+    return false;
+  }
+  // Query first and log afterwards, so that the log is not held during I/O.
+  bool found = false;
+  std::string failure;
+  try {
+    found = fs::exists(fs::path(path));
+  } catch (const fs::filesystem_error& e) {
+    failure = e.what();
+  }
+  LogStream log(3);
+  log << "fileops::exists: " << path;
+  if (!failure.empty()) {
+    log << " -  " << failure << std::endl;
+  } else {
+    log << (found ? " - yes" : " - no") << std::endl;
+  }
+  return found;
+}
+
+bool is_file(const std::string& path) {
+  try {
+    fs::file_status st = fs::status(fs::path(path));
+    return fs::exists(st) && !fs::is_directory(st);
+  } catch (const fs::filesystem_error& e) {
+    LogStream(3) << e.what() << std::endl;
+    return false;
+  }
+}
+
+bool is_directory(const std::string& path) {
+  try {
+    return fs::is_directory(fs::path(path));
+  } catch (const fs::filesystem_error& e) {
+    LogStream(3) << e.what() << std::endl;
+    return false;
+  }
+}
+
+std::int64_t last_write_time(const std::string& path) {
+  return static_cast<std::int64_t>(fs::last_write_time(fs::path(path)));
+}
+
+std::uint64_t file_size(const std::string& path) {
+  return static_cast<std::uint64_t>(fs::file_size(fs::path(path)));
+}
+
+void create_empty_file(const std::string& path) {
+  Descriptor fd(open_file(path, O_WRONLY | O_CREAT | O_TRUNC, 0600));
+  if (!fd.valid()) throw path_error(4, 2, 1, 2, "err_filewrite1", path, errno);
+  if (int err = fd.close()) throw path_error(4, 2, 1, 2, "err_filewrite2", path, err);
+}
+
+void rename(const std::string& from, const std::string& to) {
+  LogStream(3) << "fileops::rename(" << from << ", " << to << ")" << std::endl;
+  // Anything that a status query sees at the target blocks the rename; the
+  // query's own failure passes to the caller.
+  if (fs::exists(fs::path(to))) throw_rename_error(from, to, EEXIST);
+  // The check above leaves a window; RENAME_NOREPLACE closes it.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  int err = errno;
+  if (err == EEXIST && is_dangling_link(to)) {
+    // A dangling symbolic link counts as absent and is replaced.
+    if (::rename(from.c_str(), to.c_str()) == 0) return;
+    err = errno;
+  } else if (err == EINVAL || err == ENOSYS) {
+    // A file system without RENAME_NOREPLACE (NFS, for one): fall back to
+    // the checked plain rename.
+    if (::rename(from.c_str(), to.c_str()) == 0) return;
+    err = errno;
+  }
+  throw_rename_error(from, to, err);
+}
+
+void remove(const std::string& path) {
+  LogStream(3) << "fileops::remove(" << path << ")" << std::endl;
+  if (!fs::exists(fs::path(path))) return;
+  boost::system::error_code ec;
+  fs::remove(fs::path(path), ec);
+  if (ec) {
+    throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_rmfile2")) % path % ec.message();
+  }
+}
+
+std::uintmax_t remove_all(const std::string& path) {
+  LogStream(3) << "fileops::remove_all(" << path << ")" << std::endl;
+  return fs::remove_all(fs::path(path));
+}
+
+void copy_file(const std::string& from, const std::string& to) {
+  LogStream(3) << "fileops::copy_file(" << from << ", " << to << ")" << std::endl;
+  if (!exists(from)) {
+    throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_copy1")) % from;
+  }
+  // Refused before anything is removed: a directory is never replaced by a
+  // file, and a directory is not copied as if it were one.
+  if (is_directory(from) || is_directory(to)) {
+    throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_copy2")) % from % to;
+  }
+  remove(to);
+  auto taken = [&] {
+    return error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_copy3")) % from % to;
+  };
+  if (exists(to)) throw taken();
+
+  Descriptor in(open_file(from, O_RDONLY));
+  if (!in.valid()) throw file_error("err_fileread1", from, errno);
+  // O_EXCL: the target was just removed, so whatever is there now (another
+  // writer, or a dangling symbolic link that would be followed) is refused
+  // instead of being written through.
+  Descriptor out(open_file(to, O_WRONLY | O_CREAT | O_EXCL, 0666));
+  if (!out.valid()) {
+    int err = errno;
+    if (err == EEXIST) throw taken();
+    throw file_error("err_filewrite1", to, err);
+  }
+
+  // From here on a failure removes the incomplete target, so that a cut-short
+  // copy is never taken for the file.
+  CopyFailure failure = copy_data(in.get(), out.get());
+  if (failure.side == CopyFailure::kNone) {
+    if (int err = out.close()) {
+      failure.side = CopyFailure::kWrite;
+      failure.err = err;
+    } else if (int err2 = in.close()) {
+      failure.side = CopyFailure::kRead;
+      failure.err = err2;
+    }
+  }
+  if (failure.side != CopyFailure::kNone) {
+    if (out.valid()) out.close();
+    ::unlink(to.c_str());
+    if (failure.side == CopyFailure::kRead) throw file_error("err_fileread2", from, failure.err);
+    throw file_error("err_filewrite2", to, failure.err);
+  }
+}
+
+void copy_file_synced(const std::string& from, const std::string& to) {
+  Descriptor in(open_file(from, O_RDONLY));
+  if (!in.valid()) throw path_error(4, 2, 1, 2, "err_fileread1", from, errno);
+  Descriptor out(open_file(to, O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  if (!out.valid()) throw path_error(4, 2, 1, 2, "err_filewrite1", to, errno);
+
+  CopyFailure failure = copy_data(in.get(), out.get());
+  if (failure.side == CopyFailure::kRead) {
+    throw path_error(4, 2, 1, 2, "err_fileread2", from, failure.err);
+  }
+  if (failure.side == CopyFailure::kWrite) {
+    throw path_error(4, 2, 1, 2, "err_filewrite2", to, failure.err);
+  }
+  if (::fsync(out.get()) != 0) {
+    error e(4, 2, 1, 2);
+    e << "[fsync] " << boost::format(Messages::getMessage("err_filewrite2")) % to % system_message(errno);
+    throw e;
+  }
+  if (int err = out.close()) {
+    error e(4, 2, 1, 2);
+    e << "[close] " << boost::format(Messages::getMessage("err_filewrite2")) % to % system_message(err);
+    throw e;
+  }
+  if (int err = in.close()) {
+    error e(4, 2, 1, 2);
+    e << "[close] " << boost::format(Messages::getMessage("err_fileread2")) % from % system_message(err);
+    throw e;
+  }
+}
+
+bool create_directory(const std::string& path) {
+  LogStream(3) << "fileops::create_directory(" << path << ")" << std::endl;
+  if (exists(path)) return false;
+  // Every prefix that ends before a '/' (a leading '/' aside) or at the end of
+  // the text, from the left.
+  for (std::string::size_type end = 1; end <= path.size(); ++end) {
+    if (end < path.size() && path[end] != '/') continue;
+    const std::string prefix = path.substr(0, end);
+    if (is_directory_path(prefix)) continue;
+    if (::mkdir(prefix.c_str(), 0755) == 0) continue;
+    int err = errno;
+    // Another process may have created it meanwhile; that is not a failure.
+    if (err == EEXIST && is_directory_path(prefix)) continue;
+    const std::string reason = system_message(err);
+    LogStream(1) << "Can't create directory " << path << ": error in create " << prefix << ": " << reason
+                 << std::endl;
+    throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_mkdir")) % path % reason;
+  }
+  return true;
+}
+
+}  // namespace fileops
+
+// ---- FileHandle
+
+namespace {
+
+// The mode with glibc's close-on-exec flag: commands run by the installer
+// must not inherit its open files.
+std::string close_on_exec_mode(const char* mode) {
+  std::string result = mode ? mode : "";
+  if (result.find('e') == std::string::npos) result += 'e';
+  return result;
+}
+
+// Closes the stream; 0 or the errno that makes the close a failure. A write
+// stream whose earlier writes failed (the error flag) also fails.
+int close_stream(FILE* file, bool forWrite) {
+  const bool write_failed = forWrite && std::ferror(file) != 0;
+  errno = 0;
+  if (std::fclose(file) != 0) return errno != 0 ? errno : EIO;
+  return write_failed ? EIO : 0;
+}
+
+}  // namespace
+
+FileHandle::FileHandle(const std::string& path, const char* mode, bool forWrite)
+    : file_(nullptr), path_(path), forWrite_(forWrite) {
+  file_ = std::fopen(path.c_str(), close_on_exec_mode(mode).c_str());
+  if (file_ == nullptr) {
+    throw file_error(forWrite_ ? "err_filewrite1" : "err_fileread1", path_, errno);
+  }
+}
+
+FileHandle::~FileHandle() {
+  if (file_ == nullptr) return;
+  int err = close_stream(file_, forWrite_);
+  file_ = nullptr;
+  if (err == 0) return;
+  // An error may be propagating right now: log instead of throwing.
+  try {
+    LogStream(1) << file_error(forWrite_ ? "err_filewrite2" : "err_fileread2", path_, err).getMessages().back()
+                 << std::endl;
+  } catch (...) {
+  }
+}
+
+void FileHandle::close() {
+  if (file_ == nullptr) return;
+  int err = close_stream(file_, forWrite_);
+  file_ = nullptr;
+  if (err != 0) throw file_error(forWrite_ ? "err_filewrite2" : "err_fileread2", path_, err);
+}
+
+// ---- Home directory
+
+namespace {
+
+// One pass over the password database for the effective user.
+std::string find_home_dir() {
+  const uid_t uid = ::geteuid();
+  LogStream(3) << "DEBUG: get_home_dir: myUID=" << static_cast<unsigned long>(uid) << std::endl;
+
+  // The direct lookup is only logged; the answer comes from the scan below.
+  errno = 0;
+  const struct passwd* by_id = ::getpwuid(uid);
+  const int lookup_err = errno;
+  LogStream(3) << "DEBUG: get_home_dir: myPWD=" << (by_id ? "yes" : "no") << std::endl;
+  if (by_id == nullptr) {
+    LogStream(3) << "DEBUG: get_home_dir: Can't get getpwuid: " << system_message(lookup_err) << std::endl;
+  }
+
+  std::string answer;
+  bool found = false;
+  std::vector<char> buffer(4096);
+  struct passwd entry;
+  ::setpwent();
+  for (;;) {
+    struct passwd* line = nullptr;
+    int rc = ::getpwent_r(&entry, buffer.data(), buffer.size(), &line);
+    if (rc == ERANGE) {
+      // An entry longer than the buffer: grow it and read that entry again.
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    LogStream(3) << "DEBUG: get_home_dir: passwdLine=" << (line ? "yes" : "no") << std::endl;
+    if (rc != 0 || line == nullptr) break;
+    if (line->pw_uid == uid) {
+      answer = line->pw_dir ? line->pw_dir : "";
+      // A path must fit PATH_MAX with its terminator.
+      if (answer.size() > 4095) answer.resize(4095);
+      LogStream(3) << "DEBUG: get_home_dir: passwdLine not NULL, get value " << answer << std::endl;
+      found = true;
+      break;
+    }
+  }
+  ::endpwent();
+
+  if (!found) {
+    if (fileops::exists("/root")) {
+      LogStream(3) << "DEBUG: get_home_dir: passwdLine is NULL, return /root" << std::endl;
+      answer = "/root";
+    } else {
+      LogStream(3) << "DEBUG: get_home_dir: passwdLine is NULL, return /" << std::endl;
+      answer = "/";
+    }
+  }
+  LogStream(3) << "DEBUG: get_home_dir: return " << answer << std::endl;
+  return answer;
+}
+
+}  // namespace
+
+std::string get_home_dir() {
+  // Initialised once, thread-safely, on the first call.
+  static const std::string home = [] {
+    try {
+      return find_home_dir();
+    } catch (...) {
+      // Only the log can throw here (out of memory); answer as for a user
+      // without an entry rather than fail.
+      return std::string("/");
+    }
+  }();
+  return home;
+}

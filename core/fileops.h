@@ -1,0 +1,140 @@
+#ifndef ZIRADIZI_CORE_FILEOPS_H
+#define ZIRADIZI_CORE_FILEOPS_H
+
+// File-system operations shared by every subsystem.
+//
+// Paths are byte strings handed to the operating system as they are: nothing
+// is normalised, expanded or made absolute. Operations that change the file
+// system log their call at level 3 and report failures either as an `error`
+// carrying a catalogue text or as the Boost.Filesystem exception
+// (boost::filesystem::filesystem_error), as each declaration says.
+//
+// Codes of the `error`s raised here: (4, 1, 1, 2), except create_empty_file
+// and copy_file_synced, which raise (4, 2, 1, 2).
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace fileops {
+
+// ---- Path text (pure string functions, no file-system access, no logging).
+
+// The part after the last '/'; the whole text when it has none; "" when the
+// text ends with '/'.
+std::string basename(const std::string& path);
+std::string get_file_name(const std::string& path);
+
+// The part before the last '/'; "" when there is no '/' or when the only
+// '/' that counts is the first character ("/a" gives "").
+std::string dirname(const std::string& path);
+std::string get_dir_name(const std::string& path);
+
+// Removes every trailing `c` (the text may become empty).
+void strip_trailing(std::string& text, char c);
+// Appends `c` unless the text already ends with it ("" becomes "c").
+void ensure_trailing(std::string& text, char c);
+
+// ---- Queries.
+
+// Whether the path exists (symbolic links followed). Texts that begin with
+// "http://" or "ftp://" are never local and give false without touching the
+// file system. Logs one level-3 line; never throws.
+bool exists(const std::string& path);
+// Whether the path exists and is not a directory (links followed). A
+// file-system error is logged at level 3 and gives false.
+bool is_file(const std::string& path);
+// Whether the path is a directory (links followed). A file-system error is
+// logged at level 3 and gives false.
+bool is_directory(const std::string& path);
+// Modification time in seconds since the epoch. Throws filesystem_error.
+std::int64_t last_write_time(const std::string& path);
+// Size of a regular file. Throws filesystem_error (also for a directory).
+std::uint64_t file_size(const std::string& path);
+
+// ---- Changes.
+
+// Creates the file, or empties an existing one (mode 0600 before the umask).
+// Raises "err_filewrite1" (4, 2, 1, 2).
+void create_empty_file(const std::string& path);
+
+// Renames without ever replacing an existing target: when anything exists at
+// `to` (links followed) it throws filesystem_error with EEXIST and changes
+// nothing. A dangling symbolic link at `to` is replaced. Other failures throw
+// filesystem_error as well.
+void rename(const std::string& from, const std::string& to);
+
+// Removes a file or an empty directory. A missing path (a dangling symbolic
+// link included) is left alone. A failed removal raises "err_rmfile2";
+// a failing existence query throws filesystem_error.
+void remove(const std::string& path);
+
+// Removes the path and everything below it; returns the number of entries
+// removed (0 when the path does not exist). Throws filesystem_error.
+std::uintmax_t remove_all(const std::string& path);
+
+// Copies a regular file, replacing an existing target:
+//   "err_copy1"  the source does not exist;
+//   "err_copy2"  the source or the target is a directory (nothing touched);
+//   "err_rmfile2" the old target cannot be removed;
+//   "err_copy3"  something still exists at the target after the removal;
+//   "err_fileread1"/"err_filewrite1"  a file cannot be opened;
+//   "err_fileread2"/"err_filewrite2"  the copy itself fails; the partial
+//                target is removed.
+void copy_file(const std::string& from, const std::string& to);
+
+// Copies a file and flushes the target to the disk before returning. Raises,
+// all with codes (4, 2, 1, 2): "err_fileread1", "err_filewrite1",
+// "err_fileread2", "err_filewrite2", and "[fsync] " or "[close] " followed by
+// the "err_filewrite2" or "err_fileread2" text. Every descriptor it opened is
+// closed on every path.
+void copy_file_synced(const std::string& from, const std::string& to);
+
+// Creates the directory and its missing parents (mode 0755 before the umask).
+// Returns false, doing nothing, when anything already exists at the path;
+// true otherwise ("" included). A failed creation logs a level-1 line and
+// raises "err_mkdir"; parents created before the failure stay.
+bool create_directory(const std::string& path);
+
+}  // namespace fileops
+
+// An open standard stream that turns open and close failures into catalogue
+// errors. The write flag selects the texts: "err_filewrite1"/"err_filewrite2"
+// for writing, "err_fileread1"/"err_fileread2" for reading; codes (4, 1, 1, 2).
+//
+// Call close() on every normal path: it reports a failed close. The
+// destructor closes a handle that is still open without throwing (an error
+// may already be on its way up) and logs a failed close at level 1.
+class FileHandle {
+ public:
+  // `mode` is the mode text of fopen ("r", "w", "wb", ...). The stream is
+  // opened close-on-exec.
+  FileHandle(const std::string& path, const char* mode, bool forWrite);
+  ~FileHandle();
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  // The open stream; null after close().
+  FILE* get() const { return file_; }
+  const std::string& path() const { return path_; }
+  bool forWrite() const { return forWrite_; }
+
+  // Closes the stream. For a write handle, an earlier write error of the
+  // stream also counts as a failed close, so data lost on the way is never
+  // reported as written. Closing a closed handle does nothing.
+  void close();
+
+ private:
+  FILE* file_;
+  std::string path_;
+  bool forWrite_;
+};
+
+// The home directory of the effective user as the password database gives it
+// (the variable HOME is not consulted). Without an entry for the user it is
+// "/root" when that directory exists, else "/". The database is scanned once
+// per process; later calls answer from the cache. Logs its steps at level 3
+// ("DEBUG: get_home_dir: ..."); never throws.
+std::string get_home_dir();
+
+#endif

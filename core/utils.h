@@ -1,0 +1,87 @@
+#ifndef ZIRADIZI_CORE_UTILS_H
+#define ZIRADIZI_CORE_UTILS_H
+
+// Small string, environment and timing helpers shared by all subsystems.
+//
+// Character classes are those of the POSIX locale (the program never switches
+// the character-class locale): white space is " \f\n\r\t\v", printable bytes
+// are 32 to 126, and bytes 128 to 255 are neither.
+
+#include <cstdint>
+#include <string>
+
+// ---- Trimming and case.
+
+// A copy without leading and trailing white space.
+std::string trim(const std::string& text);
+// Trims a NUL-terminated text in place (the rest is moved to the front). A
+// null pointer is left alone.
+void trim(char* text);
+// Removes one final '\n' in place.
+void strip_newline(char* text);
+// Lower-cases A to Z in place; every other byte stays.
+void to_lower(std::string& text);
+
+// ---- Tests on text.
+
+// True when `text` ends with `suffix` (always for an empty suffix).
+bool ends_with(const std::string& text, const std::string& suffix);
+// The text up to, not including, its second '.'; the whole text when it has
+// fewer than two ("10.4.3" gives "10.4").
+std::string major_minor(const std::string& text);
+
+// ---- Quoting.
+
+// The text as a double-quoted JSON string of HTML for the web interface:
+// blanks become "&nbsp;", line feeds "<br>" plus the JSON escape \n, carriage
+// returns vanish, &, < and > become entities, '"' and '\' are escaped, and
+// other control bytes become \u00XX.
+std::string json_html_string(const std::string& text);
+// The text as HTML page text: &, < and > become entities, each line feed
+// becomes "<br />" and a line feed, carriage returns vanish. No quotes.
+std::string text_to_html(const std::string& text);
+// The double-quoted value form of the settings files: '\' and '"' escaped
+// with a backslash, printable bytes as they are, every other byte as \xHH
+// (lower-case hex). Not a shell quoting.
+std::string quote_string(const std::string& text);
+// The same as quote_string (the name the options code uses).
+std::string quote_value(const std::string& text);
+
+// ---- Numbers.
+
+// A strict decimal parse into a 32-bit int. Every byte must be a digit, '+'
+// or '-' (wherever they stand); the number is then read as strtol reads it,
+// stopping where it cannot go on ("1-2" gives 1, "", "+" and "--" give 0).
+// Another byte, or a value outside the int32 range, raises "err_non_digit"
+// with all codes 0 (a catcher fills them).
+std::int32_t string_to_int(const std::string& text);
+
+// ---- Files.
+
+// Whether the text file has a line equal to `line`, both trimmed. Lines
+// longer than 4095 bytes are compared as pieces of up to 4095 bytes, and
+// only the first 4095 bytes of `line` count. Raises "err_fileread1" when the
+// file cannot be opened and "err_fileread2" when it cannot be closed.
+bool file_contains_line(const std::string& path, const std::string& line);
+
+// ---- Environment.
+
+// The variable's value; "" when unset.
+std::string get_env(const std::string& name);
+// Sets (or replaces) the variable; the result of setenv (0 on success).
+int set_env(const std::string& name, const std::string& value);
+// Removes the variable; the result of unsetenv (0 on success).
+int unset_env(const std::string& name);
+
+// ---- Time and console.
+
+// Suspends the calling thread for `ms` milliseconds; a signal caught in the
+// meantime ends the sleep early.
+void sleep_ms(int ms);
+// Suspends the calling thread for `seconds` whole seconds; a signal caught
+// in the meantime ends the sleep early.
+void msleep(int seconds);
+// Writes one character to standard output and flushes it.
+void put_char(char c);
+
+#endif

@@ -1,0 +1,185 @@
+// Checks of the English tables that every caller and every translation relies
+// on: which keys exist, how many values each text takes, and the texts whose
+// exact form other code depends on.
+#include <gtest/gtest.h>
+
+#include <boost/format.hpp>
+#include <map>
+#include <set>
+#include <string>
+
+#include "core/log/log.h"
+#include "messages/english_tables.h"
+#include "messages/messages.h"
+
+namespace {
+
+struct Placeholders {
+  const char* key;
+  int count;
+};
+
+// The number of "%s" of every key that has any; all other keys have none.
+const Placeholders kPlaceholders[] = {
+#include "placeholders_general.inc"
+#include "placeholders_web.inc"
+#include "placeholders_errors.inc"
+};
+
+// The only texts with another directive: disk-space figures in megabytes.
+const std::map<std::string, std::string> kFloatDirectives = {
+    {"diskspace_page_total_required", "%.2f%.2f"},
+    {"diskspace_page_need_free", "%.2f"},
+    {"diskspace_page_dir_required", "%s%.2f"},
+};
+
+std::string text_of(const MessageEntry& entry) { return std::string(entry.text, entry.length); }
+
+// The printf directives of a text, in order, concatenated.
+std::string directives(const std::string& text) {
+  std::string out;
+  for (std::size_t pos = text.find('%'); pos != std::string::npos; pos = text.find('%', pos + 1)) {
+    if (text.compare(pos, 2, "%s") == 0) {
+      out += "%s";
+    } else if (text.compare(pos, 4, "%.2f") == 0) {
+      out += "%.2f";
+    } else {
+      out += "%?";
+    }
+  }
+  return out;
+}
+
+const MessageTable* const kTables[] = {&english_general, &english_web, &english_errors};
+
+TEST(EnglishTablesTest, SizesAndKeys) {
+  EXPECT_EQ(252u, english_general.size);
+  EXPECT_EQ(129u, english_web.size);
+  EXPECT_EQ(292u, english_errors.size);
+
+  std::map<std::string, int> occurrences;
+  for (const MessageTable* table : kTables) {
+    for (std::size_t i = 0; i < table->size; ++i) ++occurrences[table->entries[i].key];
+  }
+  EXPECT_EQ(671u, occurrences.size());
+  for (const auto& [key, n] : occurrences) {
+    if (key == "err_rc_param" || key == "err_empty_version") {
+      EXPECT_EQ(2, n) << key;
+    } else {
+      EXPECT_EQ(1, n) << key;
+    }
+  }
+  EXPECT_EQ("Ziradizi", std::string(english_general.entries[0].key));
+  EXPECT_EQ("warn_deprecated_option", std::string(english_general.entries[251].key));
+  EXPECT_EQ("err_start_remote_monitor_server", std::string(english_errors.entries[291].key));
+}
+
+TEST(EnglishTablesTest, EveryTextTakesExactlyItsValuesAndFormatsCleanly) {
+  std::map<std::string, int> expected;
+  for (const Placeholders& p : kPlaceholders) {
+    EXPECT_TRUE(expected.emplace(p.key, p.count).second) << "listed twice: " << p.key;
+  }
+  std::set<std::string> seen;
+  for (const MessageTable* table : kTables) {
+    for (std::size_t i = 0; i < table->size; ++i) {
+      const std::string key = table->entries[i].key;
+      const std::string text = text_of(table->entries[i]);
+      seen.insert(key);
+      SCOPED_TRACE(key);
+
+      auto floats = kFloatDirectives.find(key);
+      const auto listed = expected.find(key);
+      const int count = listed == expected.end() ? 0 : listed->second;
+      const std::string want = floats != kFloatDirectives.end()
+                                   ? floats->second
+                                   : [count] {
+                                       std::string s;
+                                       for (int n = 0; n < count; ++n) s += "%s";
+                                       return s;
+                                     }();
+      EXPECT_EQ(want, directives(text));
+
+      // Fed with as many values as it has directives, under every check of
+      // the formatter, the text must neither throw nor leave one unfilled.
+      try {
+        boost::format format(text);
+        format.exceptions(boost::io::all_error_bits);
+        for (std::size_t pos = 0; pos < want.size();) {
+          if (want.compare(pos, 2, "%s") == 0) {
+            format % "v";
+            pos += 2;
+          } else {
+            format % 1.5;
+            pos += 4;
+          }
+        }
+        (void)format.str();
+      } catch (const boost::io::format_error& e) {
+        ADD_FAILURE() << "formatting failed: " << e.what();
+      }
+    }
+  }
+  for (const auto& [key, count] : expected) EXPECT_TRUE(seen.count(key)) << "no text: " << key;
+}
+
+TEST(EnglishTablesTest, TextsWhoseExactFormOthersRelyOn) {
+  struct Exact {
+    const char* key;
+    std::string text;
+  };
+  const Exact cases[] = {
+      {"Ziradizi", "Holvantis Products Installer"},
+      {"err_rc_param", "Unknown parameter in rc file: "},
+      {"err_empty_version", "Version is not specified. Error in Version, line 91."},
+      {"error_rep_none", ""},
+      {"web_compcount1", ""},
+      {"web_components_deps_intro2", ""},
+      {"error_sys_stable", "Not all packages were installed."},
+      {"error_sys_unsure",
+       "Warning! Not all packages were installed.\nPlease check if your system services are operable."},
+      {"error_sys_broken", "Attention! Your software might be inoperable."},
+      {"error_rep_again", "Please try installing packages again later."},
+      {"error_supp_none", "Please resolve this issue and try installing the packages again."},
+      {"error_supp_maybe",
+       "Please resolve this issue and try installing the packages again.\nIf you cannot resolve the "
+       "issue on your own, contact product technical support for assistance."},
+      {"error_supp_need", "Please, contact product technical support."},
+      {"user_canceled", "Interrupted by user"},
+      {"err_mkdir", "Failed to create the directory %s: %s"},
+      {"err_rmfile2", "Unable to delete the file %s: %s"},
+      {"err_non_digit", "Invalid number format."},
+  };
+  Log::setConsoleThreshold(-1);
+  const std::string mail_before = Log::getMailText();
+  Messages::messages_rep english("en_US");
+  for (const Exact& c : cases) {
+    EXPECT_EQ(c.text, english.getMessage(c.key)) << c.key;
+  }
+  // Empty texts are present keys, not missing ones.
+  EXPECT_EQ(mail_before, Log::getMailText());
+  Log::setConsoleThreshold(0);
+}
+
+TEST(EnglishTablesTest, TextEdgesThatCallersDependOn) {
+  Messages::messages_rep english("en_US");
+  // The cancel confirmations end up inside JavaScript strings: a backslash
+  // and the letter n, never a real line break or a quote.
+  for (const char* key : {"web_install_cancel_confirm", "web_iup_cancel_confirm",
+                          "web_ac_cancel_confirm", "web_uc_cancel_confirm"}) {
+    const std::string& text = english.getMessage(key);
+    EXPECT_NE(std::string::npos, text.find("\\n")) << key;
+    EXPECT_EQ(std::string::npos, text.find_first_of("\n'\"")) << key;
+  }
+  EXPECT_EQ(std::string::npos, english.getMessage("err_inf3_osarch").find(", at"));
+  EXPECT_NE(std::string::npos, english.getMessage("err_repodata_badnumber").find(",  "));
+  for (const char* key : {"err_lock_get", "err_no_debpartver"}) {
+    const std::string& text = english.getMessage(key);
+    EXPECT_NE(std::string::npos, text.find("&lt;")) << key;
+    EXPECT_NE(std::string::npos, text.find("&gt;")) << key;
+  }
+  const std::string& no_avail = english.getMessage("web_releases_no_avail");
+  EXPECT_NE(std::string::npos, no_avail.find("<br>"));
+  EXPECT_NE(std::string::npos, no_avail.find("<a href=\"preferences.html\">"));
+}
+
+}  // namespace
