@@ -287,6 +287,11 @@ std::string getFileName() {
   return state().file_name;
 }
 
+int fileDescriptor() {
+  std::lock_guard<std::recursive_mutex> lock(state().mutex);
+  return stream == nullptr ? -1 : stream->fd;
+}
+
 void setConsoleThreshold(int level) { state().console_threshold.store(level, std::memory_order_relaxed); }
 int consoleThreshold() { return state().console_threshold.load(std::memory_order_relaxed); }
 void setFileThreshold(int level) { state().file_threshold.store(level, std::memory_order_relaxed); }

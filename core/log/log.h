@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class LogStream {
@@ -48,6 +49,15 @@ class LogStream {
   LogStream& operator<<(const std::vector<std::string>& items);
   // std::endl writes "\n"; other manipulators write nothing.
   LogStream& operator<<(std::ostream& (*manipulator)(std::ostream&));
+
+  // Types of other libraries (Version, Opsys, ...) join the log by defining
+  // `void log_print(LogStream&, const T&)` beside the type.
+  template <typename T,
+            typename = decltype(log_print(std::declval<LogStream&>(), std::declval<const T&>()))>
+  LogStream& operator<<(const T& value) {
+    log_print(*this, value);
+    return *this;
+  }
 
   // The central writer: one piece of text at a level (an empty piece is
   // written as "~empty"). Call only through a live LogStream, which holds the
@@ -76,6 +86,11 @@ void open(const std::string& path, bool truncate);
 
 // The path given to the last open(), "" before the first.
 std::string getFileName();
+
+// The descriptor of the open log file, -1 before open() or after a failed
+// one. A forked child, which must not take the log mutex, writes its single
+// failure line straight to it.
+int fileDescriptor();
 
 // Thresholds of the console (standard error) and of the log file.
 void setConsoleThreshold(int level);

@@ -388,3 +388,23 @@ TEST_F(LogTest, LinesOfConcurrentThreadsNeverMix) {
 }
 
 }  // namespace
+
+namespace other_library {
+struct Point {
+  int x;
+  int y;
+};
+void log_print(LogStream& line, const Point& p) { line << "(" << p.x << "," << p.y << ")"; }
+}  // namespace other_library
+
+namespace {
+
+TEST_F(LogTest, TypesOfOtherLibrariesPrintThroughTheirOwnFunction) {
+  const std::string path = dir_.file("types.log");
+  Log::open(path, true);
+  EXPECT_GE(Log::fileDescriptor(), 0);
+  LogStream(2) << other_library::Point{1, 2} << " then " << other_library::Point{3, 4} << std::endl;
+  EXPECT_EQ("(1,2) then (3,4)\n", read_file(path));
+}
+
+}  // namespace
