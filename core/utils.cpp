@@ -1,5 +1,6 @@
 #include "core/utils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -77,9 +78,52 @@ std::string major_minor(const std::string& text) {
   return second == std::string::npos ? text : text.substr(0, second);
 }
 
+namespace {
+
+// Bytes each quoting form writes for one input byte, so that the result is
+// reserved once at its exact size.
+std::size_t json_html_length(unsigned char byte) {
+  switch (byte) {
+    case '\n': return 6;  // <br>\n
+    case '\r': return 0;
+    case ' ': return 6;   // &nbsp;
+    case '"': return 2;
+    case '&': return 5;   // &amp;
+    case '<': return 4;   // &lt;
+    case '>': return 4;   // &gt;
+    case '\\': return 2;
+    default: return byte < 0x20 ? 6 : 1;  // \u00XX
+  }
+}
+
+std::size_t html_length(unsigned char byte) {
+  switch (byte) {
+    case '&': return 5;
+    case '<': return 4;
+    case '>': return 4;
+    case '\n': return 7;  // <br />\n
+    case '\r': return 0;
+    default: return 1;
+  }
+}
+
+std::size_t quoted_length(unsigned char byte) {
+  if (byte == '\\' || byte == '"') return 2;
+  return byte >= 32 && byte <= 126 ? 1 : 4;  // \xHH
+}
+
+template <typename Length>
+std::size_t total_length(const std::string& text, Length length) {
+  std::size_t total = 0;
+  for (char c : text) total += length(static_cast<unsigned char>(c));
+  return total;
+}
+
+}  // namespace
+
 std::string json_html_string(const std::string& text) {
   std::string out;
-  out.reserve(text.size() + text.size() / 4 + 2);
+  out.reserve(total_length(text, json_html_length) + 2);
   out += '"';
   for (char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);
@@ -108,7 +152,7 @@ std::string json_html_string(const std::string& text) {
 
 std::string text_to_html(const std::string& text) {
   std::string out;
-  out.reserve(text.size() + text.size() / 8);
+  out.reserve(total_length(text, html_length));
   for (char c : text) {
     switch (c) {
       case '&': out += "&amp;"; break;
@@ -124,7 +168,7 @@ std::string text_to_html(const std::string& text) {
 
 std::string quote_string(const std::string& text) {
   std::string out;
-  out.reserve(text.size() + 2);
+  out.reserve(total_length(text, quoted_length) + 2);
   out += '"';
   for (char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);

@@ -179,7 +179,8 @@ std::vector<Block> paragraphs(const std::string& piece) {
 }
 
 bool isEntry(const Block& block) {
-  return !block.body.empty() && block.body.front().compare(indentOf(block.body.front()), 2, "--") == 0;
+  return !block.body.empty() &&
+         block.body.front().compare(indentOf(block.body.front()), 2, "--") == 0;
 }
 
 // Reads "--name" at `pos`; returns the position after the name.
@@ -195,8 +196,8 @@ std::size_t readOptionName(const std::string& text, std::size_t pos, std::string
 // ending in "," is followed by another name of the same option.
 struct Entry {
   std::vector<std::string> options;
-  std::size_t optionRows = 0;          // body rows holding option names
-  std::size_t optionEnd = 0;           // where name and argument end on the last of them
+  std::size_t optionRows = 0;  // body rows holding option names
+  std::size_t optionEnd = 0;   // where name and argument end on the last of them
   bool descriptionOnOptionLine = false;
 };
 
@@ -221,9 +222,9 @@ Entry readEntry(const Block& block) {
 }
 
 struct Usage {
-  std::string text;                                   // the three pieces back to back
-  std::map<std::string, std::string> raw;             // by key
-  std::map<std::string, std::vector<Block>> pieces;   // by key
+  std::string text;                                  // the three pieces back to back
+  std::map<std::string, std::string> raw;            // by key
+  std::map<std::string, std::vector<Block>> pieces;  // by key
 };
 
 Usage readUsage() {
@@ -240,14 +241,16 @@ Usage readUsage() {
 // Every "--name" in the text; "--a-(b|c)" names "--a-b" and "--a-c".
 std::vector<std::string> namedOptions(const std::string& text) {
   std::vector<std::string> names;
-  for (std::size_t pos = text.find("--"); pos != std::string::npos; pos = text.find("--", pos + 2)) {
+  for (std::size_t pos = text.find("--"); pos != std::string::npos;
+       pos = text.find("--", pos + 2)) {
     std::string name;
     const std::size_t end = readOptionName(text, pos, name);
     if (end < text.size() && text[end] == '(') {
       const std::size_t close = text.find(')', end);
       const std::string alternatives = text.substr(end + 1, close - end - 1);
       std::size_t from = 0;
-      for (std::size_t bar; (bar = alternatives.find('|', from)) != std::string::npos; from = bar + 1) {
+      for (std::size_t bar; (bar = alternatives.find('|', from)) != std::string::npos;
+           from = bar + 1) {
         names.push_back(name + alternatives.substr(from, bar - from));
       }
       names.push_back(name + alternatives.substr(from));
@@ -276,7 +279,8 @@ TEST(UsageText, GroupHeadingsComeInOrderOneBlankIn) {
           headings.push_back(block.headings[i]);
         }
       }
-      for (const std::string& line : block.body) EXPECT_NE(1u, indentOf(line)) << "misplaced heading: " << line;
+      for (const std::string& line : block.body)
+        EXPECT_NE(1u, indentOf(line)) << "misplaced heading: " << line;
     }
   }
   ASSERT_EQ(std::size(kHeadings), headings.size());
@@ -290,7 +294,8 @@ TEST(UsageText, EntriesFollowTheColumnLayout) {
   const Usage usage = readUsage();
   for (const char* key : kPieceKeys) {
     const std::string& raw = usage.raw.at(key);
-    EXPECT_TRUE(raw.size() >= 2 && raw.compare(raw.size() - 2, 2, "\n\n") == 0) << key << " must end with a blank line";
+    EXPECT_TRUE(raw.size() >= 2 && raw.compare(raw.size() - 2, 2, "\n\n") == 0)
+        << key << " must end with a blank line";
     EXPECT_EQ(std::string::npos, raw.find("\n\n\n")) << key << " has two blank lines in a row";
 
     for (const Block& block : usage.pieces.at(key)) {
@@ -302,15 +307,19 @@ TEST(UsageText, EntriesFollowTheColumnLayout) {
       const Entry entry = readEntry(block);
       for (std::size_t row = 0; row < entry.optionRows; ++row) {
         const std::string& line = block.body[row];
-        EXPECT_EQ(kSourceGroupOptions.count(entry.options[row]) ? 2u : 4u, indentOf(line)) << key << ": " << line;
+        EXPECT_EQ(kSourceGroupOptions.count(entry.options[row]) ? 2u : 4u, indentOf(line))
+            << key << ": " << line;
       }
       const std::string& optionLine = block.body[entry.optionRows - 1];
       if (entry.descriptionOnOptionLine) {
-        EXPECT_EQ(kDescriptionIndent, optionLine.find_first_not_of(' ', entry.optionEnd)) << key << ": " << optionLine;
+        EXPECT_EQ(kDescriptionIndent, optionLine.find_first_not_of(' ', entry.optionEnd))
+            << key << ": " << optionLine;
         EXPECT_LE(optionLine.size(), kMaxWidth) << key << ": " << optionLine;
       } else {
-        EXPECT_GE(entry.optionEnd, kDescriptionIndent) << key << ": the description fits on " << optionLine;
-        EXPECT_LT(entry.optionRows, block.body.size()) << key << ": no description for " << optionLine;
+        EXPECT_GE(entry.optionEnd, kDescriptionIndent)
+            << key << ": the description fits on " << optionLine;
+        EXPECT_LT(entry.optionRows, block.body.size())
+            << key << ": no description for " << optionLine;
       }
 
       // Below the option: description lines, notes at the left margin, then
@@ -371,13 +380,15 @@ TEST(UsageText, PiecesSplitAroundTheSystemOnlyEntry) {
 TEST(UsageText, NamesOnlyParserOptionsAndDocumentsEachOnce) {
   const Usage usage = readUsage();
   std::map<std::string, bool> known;
-  for (const LongOption& option : kLongOptions) known[std::string("--") + option.name] = option.documented;
+  for (const LongOption& option : kLongOptions)
+    known[std::string("--") + option.name] = option.documented;
   ASSERT_EQ(69u, known.size());
 
   for (const std::string& name : namedOptions(usage.text)) EXPECT_EQ(1u, known.count(name)) << name;
 
   std::map<std::string, int> entries;
-  std::vector<std::string> orderRule;  // options named by the paragraph that closes the component group
+  // The options named by the paragraph that closes the component group.
+  std::vector<std::string> orderRule;
   for (const auto& piece : usage.pieces) {
     for (const Block& block : piece.second) {
       if (isEntry(block)) {
@@ -394,7 +405,8 @@ TEST(UsageText, NamesOnlyParserOptionsAndDocumentsEachOnce) {
   }
   // The product option, the three release options and the three component options.
   EXPECT_EQ(7u, orderRule.size());
-  for (const std::string& name : orderRule) EXPECT_EQ(1, entries[name]) << "the order rule names " << name;
+  for (const std::string& name : orderRule)
+    EXPECT_EQ(1, entries[name]) << "the order rule names " << name;
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+#include "core/tests/test_support.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <boost/filesystem.hpp>
+
+#include "core/log/log.h"
+
+namespace core_test {
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/core-test.XXXXXX";
+  if (::mkdtemp(&templ[0]) == nullptr) throw std::runtime_error("mkdtemp failed for " + templ);
+  path_ = templ;
+}
+
+TempDir::~TempDir() {
+  boost::system::error_code ec;
+  boost::filesystem::remove_all(path_, ec);
+}
+
+void write_file(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out.flush()) throw std::runtime_error("cannot write " + path);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string pattern(std::size_t size) {
+  std::string text(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('!' + i % 251 % 94);
+  // Mix the block number in, so that equal 251-byte runs still differ.
+  for (std::size_t i = 0; i < size; i += 4096) text[i] = static_cast<char>('A' + (i / 4096) % 26);
+  return text;
+}
+
+unsigned mode_of(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path);
+  return st.st_mode & 07777;
+}
+
+bool lexists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+int open_descriptor_count() {
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) throw std::runtime_error("cannot list /proc/self/fd");
+  int count = 0;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  ::closedir(dir);
+  return count - 1;  // the listing's own descriptor
+}
+
+namespace {
+
+// The scratch log of this process, opened on first use and removed at exit.
+struct ScratchLog {
+  TempDir dir;
+  std::string path = dir / "test.log";
+  ScratchLog() {
+    Log::setFileThreshold(3);
+    Log::open(path, true);
+  }
+};
+
+const std::string& scratch_log_path() {
+  static ScratchLog log;
+  return log.path;
+}
+
+std::size_t file_length(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+}
+
+}  // namespace
+
+LogTail::LogTail() : start_(file_length(scratch_log_path())) {}
+
+std::string LogTail::text() const { return read_file(scratch_log_path()).substr(start_); }
+
+}  // namespace core_test

@@ -1,0 +1,85 @@
+#ifndef ZIRADIZI_CORE_TESTS_TEST_SUPPORT_H
+#define ZIRADIZI_CORE_TESTS_TEST_SUPPORT_H
+
+// Helpers shared by the core tests: scratch directories, file contents, the
+// text the log wrote, caught errors and open descriptors.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/format.hpp>
+
+#include "common/error.h"
+#include "messages/messages.h"
+
+namespace core_test {
+
+// A fresh directory under $TMPDIR (or /tmp), removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The path of `name` inside the directory.
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void write_file(const std::string& path, const std::string& content);
+std::string read_file(const std::string& path);
+// A text of `size` bytes that differs at every offset modulo 251, so that a
+// lost or repeated block shows.
+std::string pattern(std::size_t size);
+// Permission bits of a path (links not followed).
+unsigned mode_of(const std::string& path);
+// Whether anything, a dangling symbolic link included, is at the path.
+bool lexists(const std::string& path);
+// The number of descriptors this process has open.
+int open_descriptor_count();
+
+// The text that the log wrote to its file since construction. The first
+// LogTail of a process opens the log in a scratch directory with the file
+// threshold at 3, so that debug lines are kept.
+class LogTail {
+ public:
+  LogTail();
+  std::string text() const;
+
+ private:
+  std::size_t start_;
+};
+
+// The error thrown by `f`, or nothing.
+template <typename F>
+std::optional<error> thrown_error(F&& f) {
+  try {
+    f();
+  } catch (const error& e) {
+    return e;
+  }
+  return std::nullopt;
+}
+
+// The four codes in the order class, retry, state, support.
+inline std::vector<int> codes(const error& e) {
+  return {e.getClass(), e.getRetry(), e.getSystemState(), e.getSupport()};
+}
+
+// A catalogue text filled as the code under test fills it.
+template <typename... Args>
+std::string catalogue(const char* key, Args&&... args) {
+  boost::format format(Messages::getMessage(key));
+  (void)std::initializer_list<int>{((void)(format % std::forward<Args>(args)), 0)...};
+  return format.str();
+}
+
+}  // namespace core_test
+
+#endif
