@@ -28,6 +28,7 @@ function(ziradizi_unit_test name)
   target_link_libraries(${name} PRIVATE ${ARG_USES} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   ziradizi_warnings(${name})
   gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS unit
     DISCOVERY_TIMEOUT 60)

@@ -273,10 +273,17 @@ void copy_file(const std::string& from, const std::string& to) {
   if (is_directory(from) || is_directory(to)) {
     throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_copy2")) % from % to;
   }
-  remove(to);
   auto taken = [&] {
     return error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_copy3")) % from % to;
   };
+  // Copying a file onto itself (the same name, or another link to the same
+  // file) would remove the only copy before reading it.
+  struct stat from_st, to_st;
+  if (::stat(from.c_str(), &from_st) == 0 && ::stat(to.c_str(), &to_st) == 0 &&
+      from_st.st_dev == to_st.st_dev && from_st.st_ino == to_st.st_ino) {
+    throw taken();
+  }
+  remove(to);
   if (exists(to)) throw taken();
 
   Descriptor in(open_file(from, O_RDONLY));

@@ -337,6 +337,7 @@ TEST(FileopsCopy, RefusalsLeaveEverythingAsItWas) {
   fs::create_directory(dir / "dir");
   write_file(dir / "dir/inside", "kept");
   fs::create_symlink(dir / "nowhere", dir / "dangling");
+  fs::create_hard_link(dir / "file", dir / "file-link");
   struct Case {
     std::string from, to, message;
   };
@@ -347,6 +348,9 @@ TEST(FileopsCopy, RefusalsLeaveEverythingAsItWas) {
       // A dangling link at the target is not written through.
       {dir / "file", dir / "dangling", catalogue("err_copy3", dir / "file", dir / "dangling")},
       {dir / "file", dir / "no/such/dir", catalogue("err_filewrite1", dir / "no/such/dir", "No such file or directory")},
+      // Onto itself, by its own name or another link: the source survives.
+      {dir / "file", dir / "file", catalogue("err_copy3", dir / "file", dir / "file")},
+      {dir / "file", dir / "file-link", catalogue("err_copy3", dir / "file", dir / "file-link")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from + " -> " + c.to);
@@ -356,6 +360,7 @@ TEST(FileopsCopy, RefusalsLeaveEverythingAsItWas) {
     EXPECT_EQ(e->getMessages().back(), c.message);
   }
   EXPECT_EQ(read_file(dir / "target"), "old");
+  EXPECT_EQ(read_file(dir / "file"), "source");
   EXPECT_EQ(read_file(dir / "dir/inside"), "kept");
   EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
   EXPECT_FALSE(core_test::lexists(dir / "nowhere"));
