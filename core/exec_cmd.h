@@ -1,0 +1,116 @@
+#ifndef ZIRADIZI_CORE_EXEC_CMD_H
+#define ZIRADIZI_CORE_EXEC_CMD_H
+
+// Running external commands. Every command line goes through "/bin/sh -c",
+// so callers quote arguments themselves. Error texts name a command by
+// programName (core/system_cmd.h).
+//
+//   executeCommand        runs to completion; merged output logged (and
+//                         captured); exit status or `error`; LC_ALL=C, LANG=C;
+//                         stopped by a cancel request
+//   getCommandOutput      output lines through popen; non-zero status throws;
+//   getCommandOutputLine  environment inherited, standard error not redirected
+//   runInBackground       detached, optional standard input, never waited for;
+//                         environment inherited
+//   ChildProcess          three pipes, input fed from a stream, output and
+//                         error collected into streams, raw wait status;
+//                         LC_ALL=C, LANG=C
+//
+// No runner leaves a descriptor of the installer open in its command beyond
+// 0, 1 and 2, and writing a command's input never raises SIGPIPE in the
+// installer.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <iosfwd>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Runs `command` to completion. Its standard output and standard error,
+// merged, go to the log while it runs (level 0 with `show`, else level 2)
+// and, when `capture` is given, are appended to it.
+//
+// Returns the exit status (0 whenever `check` is set). With `check`, status
+// 127 throws (4, 1, 0, 3) "err_exec_cmd_not_found" and any other non-zero
+// status throws (0, 0, 0, 0) "Command <program> exited with non-zero status
+// (<status>).". A cancel request (Progress) taken while the command runs
+// sends SIGTERM to the runner process and ends in the "user_canceled" error;
+// a runner ended by another signal throws (4, 2, 0, 2) "err_exec_signal".
+// Pipe, fork and read failures throw (4, 1, 0, 2) "err_exec_pipefail",
+// "err_exec_forkfail", "err_exec_pipenoblock", "err_exec_pipenoread".
+//
+// It owns the process's SIGCHLD disposition while it runs and restores the
+// one in force before on every return and throw; two calls must not overlap.
+int executeCommand(const char* command, bool show, bool check, std::ostringstream* capture);
+
+// The output lines of `program` followed by a blank and `arguments` (the
+// program alone when arguments is empty), each trimmed; a line longer than
+// 4095 bytes gives several entries. A start failure throws (4, 2, 2, 2)
+// "ziradizi: Can't execute <program>", a non-zero status or an end by a
+// signal (4, 2, 2, 2) "ziradizi: Error in execution of <program>".
+std::vector<std::string> getCommandOutput(const std::string& program, const std::string& arguments);
+
+// The first line of getCommandOutput ("" for an empty first line). No output
+// at all throws (0, 0, 0, 0) "err_empty_output" naming the program.
+std::string getCommandOutputLine(const std::string& program, const std::string& arguments);
+
+// Starts `command` detached (through an intermediate process, so it is
+// re-parented and keeps running after the installer exits), with standard
+// output and error on /dev/null and, when `input` is given, that text on its
+// standard input. Returns once the intermediate process has ended and the
+// input has been written; a command that takes none of its input for
+// kBackgroundInputTimeout gets the rest dropped. Pipe and fork failures
+// throw (4, 1, 0, 2) "err_exec_pipefail", "err_exec_forkfail"; a shell that
+// cannot be started is only logged.
+void runInBackground(const std::string& command, const std::string* input);
+
+// How long runInBackground keeps offering input to a command that reads
+// none: long enough for a slow tool to start up, short enough that a tool
+// that never reads its standard input does not block the installer.
+constexpr std::chrono::milliseconds kBackgroundInputTimeout{30000};
+
+// A command with its standard input, output and error connected to pipes.
+// The constructor starts it; wait() feeds `input` to it, collects its output
+// into `out` and its error output into `err` (which may be the same stream)
+// and reaps it. Destroying the object closes the pipes; a child not waited
+// for keeps running.
+class ChildProcess {
+ public:
+  // Throws (4, 1, 0, 2) "err_exec_pipefail" or "err_exec_forkfail".
+  ChildProcess(const std::string& command, std::istream* input, std::ostream* out, std::ostream* err);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Runs the exchange until the child has ended and returns its raw wait
+  // status (decode it with WIFEXITED and the like). Output still in the
+  // pipes when the child ends is collected first. With `echo`, the input and
+  // output bytes are also written to descriptor 2 as they pass. A later call
+  // returns the same status.
+  int wait(bool echo);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// A copy of the text, unchanged.
+std::string copyString(const std::string& text);
+
+// Hooks for the tests of the command runners; the program never sets them.
+namespace exec_cmd_testing {
+
+// The wait executeCommand uses to look at its runner (waitpid when null).
+using WaitFunction = pid_t (*)(pid_t pid, int* status, int options);
+void setWaitFunction(WaitFunction wait);
+
+// Replaces kBackgroundInputTimeout (a zero or negative value restores it).
+void setBackgroundInputTimeout(std::chrono::milliseconds timeout);
+
+}  // namespace exec_cmd_testing
+
+#endif

@@ -1,0 +1,84 @@
+#ifndef ZIRADIZI_CORE_LOCK_H
+#define ZIRADIZI_CORE_LOCK_H
+
+// The single-instance lock file "/tmp/zoz-odavezoza.lock".
+//
+// Three one-byte regions of the file serve as independent exclusive locks,
+// called slots:
+//   slot 0  an installer run is in progress (held by the running installer)
+//   slot 1  the remote status server is running (held by the server process)
+//   slot 2  one process is reading or writing the shared status segment
+//           (held for the duration of one StatusShm access)
+//
+// The locks are POSIX advisory record locks (fcntl). They belong to the
+// process: they exclude other processes, never threads of this process, they
+// go away when the process ends or closes any descriptor of the file, and a
+// forked child does not inherit them. The file is therefore opened once per
+// process and kept open as long as at least one Lock object lives; it is
+// closed when the last one goes. The file is never truncated, written or
+// removed.
+//
+// The descriptor and the number of live Lock objects are guarded by a mutex,
+// so threads may create and destroy Lock objects concurrently. A blocking
+// take does not hold that mutex while it waits.
+
+#include <sys/types.h>
+
+class Lock {
+ public:
+  static constexpr const char* kPath = "/tmp/zoz-odavezoza.lock";
+  static constexpr int kSlots = 3;
+
+  // Takes `slot` (0, 1 or 2), opening the lock file first when it is not
+  // open. With `wait` it blocks until the slot is free (interrupting signals
+  // do not end the wait); without it, a slot held by another process throws
+  // "err_lock_locked" (4, 2, 1, 1) at once. Other failures: "err_lock_file"
+  // (the file cannot be opened; a symbolic link, FIFO, socket or directory
+  // under the name is refused), "err_bad_semnum" (slot out of range),
+  // "err_lock_failed". A failed take holds nothing and leaves the live count
+  // unchanged.
+  Lock(int slot, bool wait);
+
+  // Releases the slot when release() has not done so; a failure is logged at
+  // level 1 and not thrown.
+  ~Lock();
+
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
+
+  // Gives the slot up now: unlocks it, lowers the live count and closes the
+  // file when this was the last live Lock. Throws "err_unlock_failed" when
+  // the unlock fails (the slot then still counts as held and the destructor
+  // tries again) and "err_lock_shutdown" when closing the file fails (the
+  // failure is also logged at level 1). Does nothing once the slot has been
+  // released.
+  void release();
+
+  int slot() const { return slot_; }
+  bool held() const { return held_; }
+
+  // The process id of another process that holds `slot`, or 0 when the slot
+  // is free or held only by this process. Opens the file when needed (that
+  // opening is not counted; the file then stays open) and never takes or
+  // releases anything. Throws "err_bad_semnum" or "err_lock_test".
+  static pid_t test(int slot);
+
+  // The number of live Lock objects in this process.
+  static unsigned liveCount();
+  // Whether this process has the lock file open.
+  static bool fileOpen();
+
+ private:
+  int slot_;
+  bool held_;
+};
+
+// Test seam: the function that closes the lock file's descriptor (::close
+// unless replaced), so that a failing close can be shown. Pass nullptr to
+// restore ::close.
+namespace lock_seam {
+using CloseFunction = int (*)(int);
+void setCloseFunction(CloseFunction function);
+}  // namespace lock_seam
+
+#endif

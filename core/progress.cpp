@@ -1,0 +1,315 @@
+#include "core/progress.h"
+
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "common/error.h"
+#include "core/log/log.h"
+#include "messages/messages.h"
+
+namespace {
+
+// Process-wide state of the status accesses, guarded by `mutex` (held for
+// the whole of every access).
+struct StatusState {
+  std::mutex mutex;
+  // The record used when the segment cannot be obtained: created at the
+  // first such failure, zero-filled, kept for the life of the process.
+  std::unique_ptr<StatusRecord> private_record;
+  status_shm_seam::AttachFunction attach = nullptr;
+};
+
+StatusState& status_state() {
+  static StatusState state;
+  return state;
+}
+
+// Set while this thread has an access open: a nested access would deadlock
+// on the mutex (or, with a recursive one, its slot-2 unlock would end the
+// outer access's protection).
+thread_local bool t_in_access = false;
+
+std::string system_error_text(int code) { return std::strerror(code); }
+
+std::string field_text(const char* field, std::size_t size) {
+  return std::string(field, ::strnlen(field, size));
+}
+
+// Gets the segment and checks that this user may use it: it must belong to
+// (and have been created by) the effective user, since it holds the cookie
+// that guards the remote status server; a wider mode is narrowed to 0600.
+// Returns the identifier, or -1 with the errno in `failure`.
+int get_segment(int& failure) {
+  int id = ::shmget(StatusShm::kKey, StatusShm::kSize, IPC_CREAT | 0600);
+  if (id < 0) {
+    failure = errno;
+    return -1;
+  }
+  struct shmid_ds info;
+  if (::shmctl(id, IPC_STAT, &info) != 0) {
+    failure = errno;
+    return -1;
+  }
+  uid_t self = ::geteuid();
+  if (info.shm_perm.uid != self || info.shm_perm.cuid != self) {
+    failure = EACCES;
+    return -1;
+  }
+  if ((info.shm_perm.mode & 0777) != 0600) {
+    info.shm_perm.mode = (info.shm_perm.mode & ~0777u) | 0600;
+    if (::shmctl(id, IPC_SET, &info) != 0) {
+      failure = errno;
+      return -1;
+    }
+  }
+  return id;
+}
+
+// The stage table: id and title key of stages 0 to 4.
+struct StageInfo {
+  const char* id;
+  const char* title_key;
+};
+const StageInfo kStages[Progress::kLastStage + 1] = {
+    {"init", "progress_stage_init"},     {"prep", "progress_stage_prep"},
+    {"resolv", "progress_stage_resolv"}, {"download", "progress_stage_download"},
+    {"inst", "install_start"},
+};
+
+void log_interrupted(const char* operation) {
+  try {
+    LogStream(2) << "Progress::" << operation << "() was interrupted by exception" << std::endl;
+  } catch (...) {
+  }
+}
+
+// The cancellation state and the signal number of the request share one
+// lock-free word (state in the low half, signal in the high half), so that
+// every transition is a single atomic step and a reader never sees a state
+// without its signal. The SIGINT/SIGHUP handler writes it with nothing else.
+std::atomic<std::uint64_t> g_cancel{0};
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free,
+              "the signal handler needs a lock-free cancellation word");
+
+constexpr std::uint64_t pack_cancel(int state, int signal) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(signal)) << 32) |
+         static_cast<std::uint32_t>(state);
+}
+constexpr int cancel_state_of(std::uint64_t word) {
+  return static_cast<int>(static_cast<std::uint32_t>(word));
+}
+constexpr int cancel_signal_of(std::uint64_t word) {
+  return static_cast<int>(static_cast<std::uint32_t>(word >> 32));
+}
+
+}  // namespace
+
+void copyToField(char* field, std::size_t size, const std::string& text) {
+  if (size == 0) return;
+  std::size_t length = text.size() < size - 1 ? text.size() : size - 1;
+  std::memcpy(field, text.data(), length);
+  field[length] = '\0';
+}
+
+namespace status_shm_seam {
+void setAttachFunction(AttachFunction function) {
+  StatusState& state = status_state();
+  std::lock_guard<std::mutex> guard(state.mutex);
+  state.attach = function;
+}
+}  // namespace status_shm_seam
+
+StatusShm::ThreadGuard::ThreadGuard() {
+  if (t_in_access) throw INTERNAL_ERROR();
+  lock_ = std::unique_lock<std::mutex>(status_state().mutex);
+  t_in_access = true;
+}
+
+StatusShm::ThreadGuard::~ThreadGuard() { t_in_access = false; }
+
+StatusShm::StatusShm() : guard_(), lock_(2, true), in_use_(false), shm_id_(-1), address_(nullptr) {
+  StatusState& state = status_state();
+  int failure = 0;
+  int id = get_segment(failure);
+  if (id < 0) {
+    LogStream(0) << "Error: Can't create/access to shm segment: " << system_error_text(failure)
+                 << "\n"
+                 << "Remove status reporter feature will unavailable." << std::endl;
+    if (!state.private_record) state.private_record.reset(new StatusRecord());
+    return;
+  }
+  status_shm_seam::AttachFunction attach = state.attach ? state.attach : ::shmat;
+  void* address = attach(id, nullptr, 0);
+  if (address == reinterpret_cast<void*>(-1)) {
+    int code = errno;
+    error e(4, 1, 1, 2);
+    e << "Can't access to shm segment: " << system_error_text(code);
+    throw e;
+  }
+  shm_id_ = id;
+  address_ = address;
+  in_use_ = true;
+}
+
+StatusShm::~StatusShm() {
+  if (in_use_ && ::shmdt(address_) != 0) {
+    int code = errno;
+    try {
+      LogStream(0) << "Warning: shmdt error: " << system_error_text(code) << std::endl;
+    } catch (...) {
+    }
+  }
+  // lock_ (slot 2) and then guard_ are released by their destructors.
+}
+
+StatusRecord& StatusShm::record() {
+  if (in_use_) return *static_cast<StatusRecord*>(address_);
+  return *status_state().private_record;
+}
+
+void StatusShm::markForRemoval() {
+  if (!in_use_) return;
+  if (::shmctl(shm_id_, IPC_RMID, nullptr) != 0) {
+    int code = errno;
+    LogStream(0) << "Warning: can't set delete flag for shm: " << system_error_text(code)
+                 << std::endl;
+  }
+}
+
+void Progress::stage(int stage, int steps) {
+  try {
+    // Catalogue lookups happen before the access, so that slot 2 is held
+    // only for the copy.
+    const bool known = static_cast<unsigned>(stage) <= static_cast<unsigned>(kLastStage);
+    std::string title;
+    if (known) title = Messages::getMessage(kStages[stage].title_key);
+
+    std::uint32_t number, last, count;
+    std::string stored_title;
+    {
+      StatusShm shm;
+      StatusRecord& record = shm.record();
+      record.stage = static_cast<std::uint32_t>(stage);
+      record.last_stage = kLastStage;
+      record.finished = 0;
+      record.failed = 0;
+      record.step = 0;
+      record.step_count = static_cast<std::uint32_t>(steps);
+      record.step_id[0] = '\0';
+      record.step_title[0] = '\0';
+      if (known) {
+        copyToField(record.stage_id, kStages[stage].id);
+        copyToField(record.stage_title, title);
+      }
+      number = record.stage;
+      last = record.last_stage;
+      count = record.step_count;
+      stored_title = field_text(record.stage_title, sizeof record.stage_title);
+    }
+    LogStream(3) << "Progress::stage: --- " << number << "/" << last << " (" << count << " steps) "
+                 << stored_title << std::endl;
+  } catch (...) {
+    log_interrupted("stage");
+  }
+}
+
+void Progress::step(const std::string& id, const std::string& title) {
+  try {
+    std::uint32_t number, count;
+    {
+      StatusShm shm;
+      StatusRecord& record = shm.record();
+      ++record.step;
+      if (record.step_count < record.step) record.step_count = record.step;
+      copyToField(record.step_id, id);
+      copyToField(record.step_title, title);
+      number = record.step;
+      count = record.step_count;
+    }
+    LogStream(3) << "Progress::step: " << number << "/" << count << " " << title << std::endl;
+  } catch (...) {
+    log_interrupted("step");
+  }
+}
+
+void Progress::finish() {
+  try {
+    StatusShm shm;
+    StatusRecord& record = shm.record();
+    record.finished = 1;
+    record.failed = 0;
+  } catch (...) {
+    log_interrupted("finish");
+  }
+}
+
+void Progress::fail(const std::string& text) {
+  try {
+    StatusShm shm;
+    StatusRecord& record = shm.record();
+    record.finished = 1;
+    record.failed = 1;
+    copyToField(record.error_text, text);
+  } catch (...) {
+    log_interrupted("fail");
+  }
+}
+
+void Progress::setCookie(const std::string& cookie) {
+  StatusShm shm;
+  copyToField(shm.record().cookie, cookie);
+}
+
+void Progress::requestCancel(int signal) {
+  std::uint64_t expected = pack_cancel(kCancelNone, 0);
+  g_cancel.compare_exchange_strong(expected, pack_cancel(kCancelRequested, signal));
+}
+
+bool Progress::takeCancelRequest() {
+  std::uint64_t word = g_cancel.load();
+  while (cancel_state_of(word) == kCancelRequested) {
+    if (g_cancel.compare_exchange_weak(word, pack_cancel(kCancelTaken, cancel_signal_of(word)))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Progress::isCancelled() { return cancel_state_of(g_cancel.load()) == kCancelStopped; }
+
+void Progress::resetCancel() { g_cancel.store(pack_cancel(kCancelNone, 0)); }
+
+void Progress::checkCancel() {
+  std::uint64_t word = g_cancel.load();
+  for (;;) {
+    int state = cancel_state_of(word);
+    if (state != kCancelRequested && state != kCancelTaken) return;
+    if (g_cancel.compare_exchange_weak(word, pack_cancel(kCancelStopped, cancel_signal_of(word)))) {
+      break;
+    }
+  }
+  int signal = cancel_signal_of(word);
+  {
+    LogStream line(2);
+    line << "\n" << Messages::getMessage("Ziradizi");
+    if (signal != 0) {
+      line << " process has received termination signal and stopped working (signal number "
+           << signal << ").";
+    } else {
+      line << " process has received termination signal and stopped working.";
+    }
+    line << std::endl;
+  }
+  error e(2, 2, 2, 1);
+  e << Messages::getMessage("user_canceled");
+  throw e;
+}
+
+int Progress::cancelState() { return cancel_state_of(g_cancel.load()); }
+
+int Progress::cancelSignal() { return cancel_signal_of(g_cancel.load()); }

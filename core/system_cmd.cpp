@@ -1,0 +1,355 @@
+#include "core/system_cmd.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <system_error>
+
+#include "common/error.h"
+#include "core/log/log.h"
+#include "messages/messages.h"
+
+extern char** environ;
+
+namespace {
+
+std::string system_error_text(int err) { return std::strerror(err); }
+
+// Exit status for a child that could not set itself up or start the shell.
+constexpr int kChildFailureStatus = 127;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// programName
+
+std::string programName(const std::string& command) {
+  std::string::size_type pos = 0;
+  while (pos < command.size()) {
+    if (command[pos] == ' ') {
+      ++pos;
+      continue;
+    }
+    std::string::size_type end = command.find(' ', pos);
+    if (end == std::string::npos) end = command.size();
+    std::string word = command.substr(pos, end - pos);
+    if (word != "env" && word != "sh" && word.find('=') == std::string::npos) return word;
+    pos = end;
+  }
+  return command;
+}
+
+// ---------------------------------------------------------------------------
+// Pipe
+
+Pipe::Pipe() {
+  if (::pipe2(ends_, 0) != 0) {
+    const int err = errno;
+    error e(4, 2, 1, 1);
+    e << "Pipe: Can't create pipe: " << system_error_text(err);
+    throw e;
+  }
+}
+
+Pipe::~Pipe() {
+  for (int& end : ends_) {
+    if (end != -1) ::close(end);
+    end = -1;
+  }
+}
+
+int Pipe::out() const {
+  if (ends_[0] == -1) {
+    error e(3, 2, 1, 3);
+    e << "Pipe: out() end is already closed";
+    throw e;
+  }
+  return ends_[0];
+}
+
+int Pipe::in() const {
+  if (ends_[1] == -1) {
+    error e(3, 2, 1, 3);
+    e << "Pipe: in() end is already closed";
+    throw e;
+  }
+  return ends_[1];
+}
+
+namespace {
+
+// Closes one end of `pipe`. Linux releases the descriptor even when close
+// reports an error, so the end is marked closed before the error is raised.
+void close_end(const Pipe* pipe, int& end, const char* which) {
+  if (end == -1) return;
+  const int fd = end;
+  end = -1;
+  if (::close(fd) != 0) {
+    const int err = errno;
+    std::ostringstream address;
+    address << static_cast<const void*>(pipe);
+    error e(4, 2, 1, 1);
+    e << "Pipe: " << address.str() << " Can't close " << which << " fd " << fd << ":"
+      << system_error_text(err);
+    throw e;
+  }
+}
+
+}  // namespace
+
+void Pipe::closeOut() { close_end(this, ends_[0], "out"); }
+
+void Pipe::closeIn() { close_end(this, ends_[1], "in"); }
+
+int Pipe::releaseOut() {
+  const int fd = ends_[0];
+  ends_[0] = -1;
+  return fd;
+}
+
+// ---------------------------------------------------------------------------
+// child_exec
+
+namespace child_exec {
+
+ShellProgram::ShellProgram(const char* argv0, const std::string& command, bool c_locale)
+    : args_{argv0, "-c", command}, own_env_(c_locale) {
+  for (std::string& arg : args_) argv_.push_back(&arg[0]);
+  argv_.push_back(nullptr);
+  if (!own_env_) return;
+  for (char** var = environ; var != nullptr && *var != nullptr; ++var) {
+    if (std::strncmp(*var, "LC_ALL=", 7) == 0 || std::strncmp(*var, "LANG=", 5) == 0) continue;
+    env_.emplace_back(*var);
+  }
+  env_.emplace_back("LC_ALL=C");
+  env_.emplace_back("LANG=C");
+  for (std::string& var : env_) envp_.push_back(&var[0]);
+  envp_.push_back(nullptr);
+}
+
+void ShellProgram::exec() const noexcept {
+  // The environment of a runner without its own is read at exec time: that
+  // is the parent's environment as it stood at the fork.
+  ::execve("/bin/sh", argv_.data(), own_env_ ? envp_.data() : environ);
+}
+
+FailureLine::FailureLine(int fd, std::string prefix, std::string suffix)
+    : fd_(fd), prefix_(std::move(prefix)), suffix_(std::move(suffix)) {}
+
+namespace {
+
+// Appends up to `size` bytes at `pos` of a fixed buffer, never past its end.
+void append(char* buffer, std::size_t capacity, std::size_t& pos, const char* text, std::size_t size) {
+  if (pos + size > capacity) size = capacity - pos;
+  std::memcpy(buffer + pos, text, size);
+  pos += size;
+}
+
+}  // namespace
+
+void FailureLine::write() const noexcept {
+  if (fd_ < 0) return;
+  char buffer[2048];
+  std::size_t pos = 0;
+  append(buffer, sizeof buffer, pos, prefix_.data(), prefix_.size());
+  append(buffer, sizeof buffer, pos, suffix_.data(), suffix_.size());
+  ssize_t ignored = ::write(fd_, buffer, pos);
+  (void)ignored;
+}
+
+void FailureLine::write(int err) const noexcept {
+  if (fd_ < 0) return;
+  char buffer[2048];
+  std::size_t pos = 0;
+  append(buffer, sizeof buffer, pos, prefix_.data(), prefix_.size());
+  // strerrordesc_np reads a constant table: no locale, no allocation, no
+  // lock, so unlike strerror it is fit for a forked child.
+  const char* text = ::strerrordesc_np(err);
+  if (text == nullptr) text = "Unknown error";
+  append(buffer, sizeof buffer, pos, text, std::strlen(text));
+  append(buffer, sizeof buffer, pos, suffix_.data(), suffix_.size());
+  ssize_t ignored = ::write(fd_, buffer, pos);
+  (void)ignored;
+}
+
+int log_descriptor(int level) { return level <= Log::fileThreshold() ? Log::fileDescriptor() : -1; }
+
+bool redirect(int in, int out, int err) noexcept {
+  int sources[3] = {in, out, err};
+  // A source that is itself 0, 1 or 2 could be overwritten by an earlier
+  // dup2 of this loop; move such sources above 2 first.
+  for (int& fd : sources) {
+    if (fd >= 0 && fd <= 2) {
+      const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+      if (moved < 0) return false;
+      fd = moved;
+    }
+  }
+  for (int target = 0; target < 3; ++target) {
+    if (sources[target] < 0) continue;
+    // dup2 clears close-on-exec on the new descriptor.
+    while (::dup2(sources[target], target) < 0) {
+      if (errno != EINTR) return false;
+    }
+  }
+  return true;
+}
+
+void reset_signals() noexcept {
+  struct sigaction dfl;
+  std::memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(SIGPIPE, &dfl, nullptr);
+  ::sigaction(SIGCHLD, &dfl, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+}  // namespace child_exec
+
+// ---------------------------------------------------------------------------
+// SystemCmd
+
+void SystemCmd::StderrLogger::operator()() const {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      LogStream line(0);
+      line.write(buffer, static_cast<int>(n));
+      continue;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return;
+  }
+}
+
+SystemCmd::SystemCmd(const std::string& command, open_mode_t mode, bool check)
+    : file(nullptr), command_(command), check_(check), pid_(0), status_(0), closed_(false) {
+  if (mode != READ) throw INTERNAL_ERROR();
+
+  // Everything the child needs, prepared before the fork.
+  child_exec::ShellProgram program("sh", command_, true);
+  const int log_fd = child_exec::log_descriptor(1);
+  const child_exec::FailureLine redirect_failed(log_fd, "ERROR (child): SystemCmd: Can't redirect the command's output: ",
+                                                "\n\n");
+  const child_exec::FailureLine exec_failed(log_fd, Messages::getMessage("err_exec_systemfail") + " (", ").\n");
+  const std::string fork_failed = Messages::getMessage("err_exec_forkfail");
+
+  LogStream(2) << ("ziradizi: read output of " + command_ + "\n");
+
+  const int out_write = output_.in();
+  const int err_write = error_.in();
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    error e(4, 2, 1, 1);
+    e << fork_failed;
+    throw e;
+  }
+  if (pid == 0) {
+    if (!child_exec::redirect(-1, out_write, err_write)) {
+      redirect_failed.write(errno);
+      ::_exit(kChildFailureStatus);
+    }
+    child_exec::reset_signals();
+    program.exec();
+    exec_failed.write(errno);
+    ::_exit(kChildFailureStatus);
+  }
+  pid_ = pid;
+
+  try {
+    error_.closeIn();
+    output_.closeIn();
+    file = ::fdopen(output_.out(), "r");
+    if (file == nullptr) {
+      const int err = errno;
+      error e(4, 2, 1, 1);
+      e << "SystemCmd: Can't create FILE from FD: " << system_error_text(err);
+      throw e;
+    }
+    output_.releaseOut();
+    logger_.reset(new StderrLogger(error_.out()));
+    thread_.reset(new std::thread(*logger_));
+  } catch (...) {
+    abandonChild();
+    throw;
+  }
+}
+
+void SystemCmd::abandonChild() noexcept {
+  if (file != nullptr) {
+    ::fclose(file);
+    file = nullptr;
+  }
+  if (pid_ != 0) {
+    ::kill(pid_, SIGTERM);
+    int ignored;
+    while (::waitpid(pid_, &ignored, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = 0;
+  }
+  closed_ = true;
+}
+
+int SystemCmd::wait() {
+  if (pid_ != 0) {
+    int status = 0;
+    pid_t r;
+    while ((r = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+    }
+    // A child reaped elsewhere (SIGCHLD ignored by someone) leaves no status:
+    // count it as abnormal, like an end by a signal.
+    status_ = r == pid_ ? status : -1;
+    pid_ = 0;
+  }
+  return status_ != -1 && WIFEXITED(status_) ? WEXITSTATUS(status_) : 127;
+}
+
+void SystemCmd::close() {
+  if (closed_) return;
+  closed_ = true;
+  LogStream(3) << "SystemCmd::~SystemCmd() entry \n";
+  if (file != nullptr) {
+    ::fclose(file);
+    file = nullptr;
+  }
+  if (pid_ != 0) wait();
+  if (thread_ && thread_->joinable()) thread_->join();
+  if (check_ && wait() != 0) {
+    error e(4, 2, 2, 2);
+    e << "ziradizi: Error in execution of " << programName(command_);
+    throw e;
+  }
+  LogStream(3) << "SystemCmd::~SystemCmd() out \n";
+}
+
+SystemCmd::~SystemCmd() {
+  try {
+    close();
+  } catch (const error& e) {
+    try {
+      LogStream(1) << e.getText();
+    } catch (...) {
+    }
+  } catch (...) {
+    try {
+      LogStream(1) << "SystemCmd: unexpected exception while closing " << command_ << "\n";
+    } catch (...) {
+    }
+  }
+  // close() joined the logger, unless it failed before that point.
+  try {
+    if (thread_ && thread_->joinable()) thread_->join();
+  } catch (...) {
+    // A join that fails leaves a thread that can only be let go.
+    if (thread_ && thread_->joinable()) thread_->detach();
+  }
+}

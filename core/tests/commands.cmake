@@ -1,0 +1,16 @@
+# The command runners: SystemCmd, executeCommand, getCommandOutput,
+# ChildProcess (unit tests with real shell commands), and runInBackground
+# and the inherited-descriptor check, which write into /tmp, leave
+# background commands running and take the real lock file, so they run
+# only inside the sandbox.
+ziradizi_unit_test(core_commands_tests
+  SOURCES tests/system_cmd_test.cpp tests/exec_test.cpp tests/test_support.cpp
+  USES core)
+
+add_executable(core_commands_sandbox_tests tests/exec_sandbox_test.cpp tests/test_support.cpp)
+target_link_libraries(core_commands_sandbox_tests PRIVATE core GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+ziradizi_warnings(core_commands_sandbox_tests)
+ziradizi_system_test(core_commands_sandbox COMMAND $<TARGET_FILE:core_commands_sandbox_tests>)
+
+# Building the unit tests also builds what the system test runs.
+add_dependencies(core_commands_tests core_commands_sandbox_tests)

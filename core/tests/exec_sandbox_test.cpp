@@ -1,0 +1,194 @@
+// Command runners whose tests write into /tmp, leave background commands
+// running or take the real lock file: runInBackground and the descriptors a
+// command inherits. They run only inside tests/sandbox/run-in-sandbox,
+// whose private /tmp and PID namespace take everything away afterwards.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/exec_cmd.h"
+#include "core/lock.h"
+#include "core/log/log.h"
+#include "core/system_cmd.h"
+#include "core/tests/exec_test_support.h"
+#include "core/tests/test_support.h"
+
+namespace {
+
+using commands_test::EnvOverride;
+using commands_test::Fifo;
+using commands_test::seconds_in;
+using core_test::LogTail;
+using core_test::read_file;
+using ::testing::HasSubstr;
+
+// The sandbox lays an overlay over /etc and a fresh tmpfs over /tmp; the
+// machine has neither.
+bool in_sandbox() {
+  std::map<std::string, std::string> types;
+  std::ifstream in("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, mount_point, field;
+    fields >> id >> parent >> device >> root >> mount_point;
+    while (fields >> field && field != "-") {
+    }
+    std::string type;
+    fields >> type;
+    types[mount_point] = type;
+  }
+  return types["/etc"] == "overlay" && types["/tmp"] == "tmpfs";
+}
+
+class InSandbox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(in_sandbox()) << "these tests write into /tmp and take the lock file; they run only inside "
+                                 "tests/sandbox/run-in-sandbox";
+  }
+};
+
+bool sigpipe_pending() {
+  sigset_t pending;
+  sigpending(&pending);
+  return sigismember(&pending, SIGPIPE) == 1;
+}
+
+// ---- runInBackground
+
+using RunInBackground = InSandbox;
+
+TEST_F(RunInBackground, ReturnsBeforeTheCommandEnds) {
+  ::unlink("/tmp/bg.out");
+  Fifo done("/tmp/bg.done");
+  const double seconds =
+      seconds_in([] { runInBackground("sleep 0.3; echo x > /tmp/bg.out; echo end > /tmp/bg.done", nullptr); });
+  EXPECT_LT(seconds, 0.2);
+  EXPECT_EQ(done.wait_line(), "end");
+  EXPECT_EQ(read_file("/tmp/bg.out"), "x\n");
+  ::unlink("/tmp/bg.done");
+}
+
+TEST_F(RunInBackground, FeedsTheInputAndWritesSucceed) {
+  Fifo done("/tmp/bg.done");
+  const std::string input = "hello\n";
+  runInBackground("cat > /tmp/bg.in; echo end > /tmp/bg.done", &input);
+  EXPECT_EQ(done.wait_line(), "end");
+  EXPECT_EQ(read_file("/tmp/bg.in"), "hello\n");
+
+  // Standard output is /dev/null opened for writing: the echo succeeds.
+  runInBackground("echo hi && touch /tmp/bg.ok; echo end > /tmp/bg.done", nullptr);
+  EXPECT_EQ(done.wait_line(), "end");
+  EXPECT_TRUE(core_test::lexists("/tmp/bg.ok"));
+  ::unlink("/tmp/bg.done");
+}
+
+TEST_F(RunInBackground, EnvironmentIsInherited) {
+  EnvOverride lang("LANG", "de_DE.UTF-8");
+  Fifo done("/tmp/bg.done");
+  runInBackground("echo \"$LANG\" > /tmp/bg.done", nullptr);
+  EXPECT_EQ(done.wait_line(), "de_DE.UTF-8");
+  ::unlink("/tmp/bg.done");
+}
+
+TEST_F(RunInBackground, InputTheCommandDoesNotTakeNeitherKillsNorBlocks) {
+  const std::string input(1 << 20, 'i');
+  // The command exits at once: the writes fail with EPIPE, no SIGPIPE.
+  const double quick = seconds_in([&] { runInBackground("true", &input); });
+  EXPECT_LT(quick, 5.0);
+  EXPECT_FALSE(sigpipe_pending());
+
+  // The command never reads: the call gives up after the time-out.
+  LogTail log;
+  exec_cmd_testing::setBackgroundInputTimeout(std::chrono::milliseconds(300));
+  const double bounded = seconds_in([&] { runInBackground("exec sleep 30", &input); });
+  exec_cmd_testing::setBackgroundInputTimeout(std::chrono::milliseconds(0));
+  EXPECT_GE(bounded, 0.3);
+  EXPECT_LT(bounded, 5.0);
+  EXPECT_THAT(log.text(), HasSubstr("runInBackground: the command has taken none of its input for 300 ms"));
+  EXPECT_FALSE(sigpipe_pending());
+}
+
+// ---- Descriptor hygiene
+
+// The descriptor numbers that the shell running `report` lists, one per
+// line of the text.
+std::set<int> descriptor_numbers(const std::string& listing) {
+  std::set<int> numbers;
+  std::istringstream lines(listing);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty()) numbers.insert(std::stoi(line));
+  }
+  return numbers;
+}
+
+TEST_F(InSandbox, CommandsInheritOnlyTheirStandardDescriptors) {
+  // Descriptors this test process inherited from outside are not the
+  // installer's; they must not disturb the count.
+  for (int fd = 3; fd < 1024; ++fd) {
+    const int flags = ::fcntl(fd, F_GETFD);
+    if (flags != -1) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
+  LogTail log;  // the log file is open
+  Lock lock(0, false);
+  SystemCmd other("echo other-output; echo other-error >&2", SystemCmd::READ, false);
+
+  // "; :" keeps the shell from replacing itself by ls, so that $$ is the
+  // shell the runner started.
+  const std::string report = "ls /proc/$$/fd; :";
+  const std::set<int> standard = {0, 1, 2};
+
+  {
+    SystemCmd cmd(report, SystemCmd::READ, true);
+    std::string listing;
+    char line[256];
+    while (std::fgets(line, sizeof line, cmd.file) != nullptr) listing += line;
+    cmd.close();
+    EXPECT_EQ(descriptor_numbers(listing), standard) << "SystemCmd:\n" << listing;
+  }
+  {
+    std::ostringstream capture;
+    executeCommand(report.c_str(), false, true, &capture);
+    EXPECT_EQ(descriptor_numbers(capture.str()), standard) << "executeCommand:\n" << capture.str();
+  }
+  {
+    std::string listing;
+    for (const std::string& line : getCommandOutput(report, "")) listing += line + "\n";
+    EXPECT_EQ(descriptor_numbers(listing), standard) << "getCommandOutput:\n" << listing;
+  }
+  {
+    std::istringstream in;
+    std::ostringstream out, err;
+    ChildProcess child(report, &in, &out, &err);
+    child.wait(false);
+    EXPECT_EQ(descriptor_numbers(out.str()), standard) << "ChildProcess:\n" << out.str();
+  }
+  {
+    Fifo done("/tmp/fds.done");
+    const std::string input = "x\n";
+    // "exec >" moves the shell's own output for good; a redirection of one
+    // command would make the shell keep a saved copy of descriptor 1.
+    runInBackground("exec > /tmp/fds.list; ls /proc/$$/fd; echo end > /tmp/fds.done", &input);
+    EXPECT_EQ(done.wait_line(), "end");
+    EXPECT_EQ(descriptor_numbers(read_file("/tmp/fds.list")), standard) << "runInBackground";
+    ::unlink("/tmp/fds.done");
+  }
+  other.close();
+}
+
+}  // namespace

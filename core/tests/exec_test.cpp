@@ -1,0 +1,490 @@
+// executeCommand, getCommandOutput, getCommandOutputLine and ChildProcess,
+// with real shell commands. runInBackground and the descriptor check run in
+// the sandbox (exec_sandbox_test.cpp).
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/exec_cmd.h"
+#include "core/log/log.h"
+#include "core/progress.h"
+#include "core/system_cmd.h"
+#include "core/tests/exec_test_support.h"
+#include "core/tests/test_support.h"
+
+namespace {
+
+using commands_test::EnvOverride;
+using commands_test::Fifo;
+using commands_test::seconds_in;
+using commands_test::StderrCapture;
+using commands_test::HeldPipe;
+using core_test::catalogue;
+using core_test::codes;
+using core_test::LogTail;
+using core_test::TempDir;
+using core_test::thrown_error;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// ---- One table over every runner that reports a result.
+
+// The result of a runner: a status (exit code; 128 + N for an end by signal
+// N where the runner reports it that way) or the error it threw.
+struct Outcome {
+  std::optional<int> status;
+  std::string text;  // error text without its final line end
+  std::vector<int> codes;
+};
+
+using Runner = std::function<int(const std::string& command, bool check)>;
+
+int run_execute(const std::string& command, bool check) {
+  return executeCommand(command.c_str(), false, check, nullptr);
+}
+
+int run_system_cmd(const std::string& command, bool check) {
+  SystemCmd cmd(command, SystemCmd::READ, check);
+  char line[4096];
+  while (std::fgets(line, sizeof line, cmd.file) != nullptr) {
+  }
+  const int status = cmd.wait();
+  cmd.close();
+  return status;
+}
+
+int run_child_process(const std::string& command, bool) {
+  std::istringstream in;
+  std::ostringstream out;
+  ChildProcess child(command, &in, &out, &out);
+  const int raw = child.wait(false);
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+int run_get_output(const std::string& command, bool) {
+  getCommandOutput(command, "");
+  return 0;
+}
+
+int run_get_output_line(const std::string& command, bool) {
+  getCommandOutputLine(command, "");
+  return 0;
+}
+
+Outcome outcome_of(const Runner& runner, const std::string& command, bool check) {
+  Outcome result;
+  try {
+    result.status = runner(command, check);
+  } catch (const error& e) {
+    result.text = e.getText();
+    if (!result.text.empty() && result.text.back() == '\n') result.text.pop_back();
+    result.codes = codes(e);
+  }
+  return result;
+}
+
+Outcome status(int s) { return Outcome{s, "", {}}; }
+Outcome failure(const std::string& text, std::vector<int> c) { return Outcome{std::nullopt, text, std::move(c)}; }
+
+TEST(CommandRunners, StatusesAndErrorsAsEachContractSays) {
+  struct Case {
+    const char* runner_name;
+    Runner runner;
+    const char* command;
+    bool check;
+    Outcome expected;
+  };
+  const std::vector<int> kExecutionError = {4, 2, 2, 2};
+  const Case cases[] = {
+      {"executeCommand", run_execute, "true", false, status(0)},
+      {"executeCommand", run_execute, "exit 3", false, status(3)},
+      {"executeCommand", run_execute, "no_such_tool_xyz", false, status(127)},
+      {"executeCommand", run_execute, "true", true, status(0)},
+      {"executeCommand", run_execute, "no_such_tool_xyz --opt", true,
+       failure("Failed to execute an external command no_such_tool_xyz: command not found", {4, 1, 0, 3})},
+      {"executeCommand", run_execute, "false", true,
+       failure("Command false exited with non-zero status (1).", {0, 0, 0, 0})},
+      {"executeCommand", run_execute, "env LANG=C sh -c 'exit 2'", true,
+       failure("Command -c exited with non-zero status (2).", {0, 0, 0, 0})},
+      // A shell ended by a signal makes the runner exit 1: a status.
+      {"executeCommand", run_execute, "kill -TERM $$", false, status(1)},
+      {"SystemCmd", run_system_cmd, "exit 3", false, status(3)},
+      {"SystemCmd", run_system_cmd, "kill -TERM $$", false, status(127)},
+      {"SystemCmd", run_system_cmd, "no_such_tool_xyz 2>/dev/null", true,
+       failure("ziradizi: Error in execution of no_such_tool_xyz", kExecutionError)},
+      {"ChildProcess", run_child_process, "exit 3", false, status(3)},
+      {"ChildProcess", run_child_process, "no_such_tool_xyz", false, status(127)},
+      {"ChildProcess", run_child_process, "kill -TERM $$", false, status(128 + SIGTERM)},
+      {"getCommandOutput", run_get_output, "true", false, status(0)},
+      {"getCommandOutput", run_get_output, "false", false,
+       failure("ziradizi: Error in execution of false", kExecutionError)},
+      {"getCommandOutput", run_get_output, "kill -TERM $$", false,
+       failure("ziradizi: Error in execution of kill", kExecutionError)},
+      {"getCommandOutputLine", run_get_output_line, "true", false,
+       failure("No data received from the true utility.", {0, 0, 0, 0})},
+      // The failed command is reported before the missing output.
+      {"getCommandOutputLine", run_get_output_line, "false", false,
+       failure("ziradizi: Error in execution of false", kExecutionError)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.runner_name) + " '" + c.command + "'" + (c.check ? " checked" : ""));
+    const Outcome actual = outcome_of(c.runner, c.command, c.check);
+    EXPECT_EQ(actual.status, c.expected.status);
+    EXPECT_EQ(actual.text, c.expected.text);
+    EXPECT_EQ(actual.codes, c.expected.codes);
+  }
+}
+
+TEST(CommandRunners, ShortCommandsTakeNoFixedPause) {
+  const std::vector<std::pair<const char*, Runner>> runners = {
+      {"executeCommand", run_execute}, {"ChildProcess", run_child_process}};
+  for (const auto& [name, runner] : runners) {
+    std::vector<double> times;
+    for (int i = 0; i < 50; ++i) times.push_back(seconds_in([&] { runner("true", true); }));
+    std::sort(times.begin(), times.end());
+    EXPECT_LT(times[times.size() / 2], 0.015) << name;
+  }
+}
+
+TEST(CommandRunners, CLocaleOnlyWhereTheContractSetsIt) {
+  EnvOverride lang("LANG", "de_DE.UTF-8");
+  EnvOverride lc_all("LC_ALL", "de_DE.UTF-8");
+  const std::string probe = "echo \"$LC_ALL/$LANG\"";
+
+  std::ostringstream capture;
+  executeCommand(probe.c_str(), false, true, &capture);
+  EXPECT_EQ(capture.str(), "C/C\n");
+
+  std::istringstream in;
+  std::ostringstream out;
+  ChildProcess child(probe, &in, &out, &out);
+  child.wait(false);
+  EXPECT_EQ(out.str(), "C/C\n");
+
+  EXPECT_EQ(getCommandOutputLine("echo", "\"$LC_ALL/$LANG\""), "de_DE.UTF-8/de_DE.UTF-8");
+}
+
+// ---- executeCommand
+
+TEST(ExecuteCommand, MergedOutputIsLoggedAndCapturedInOrder) {
+  const std::string command = "echo one; echo two >&2; echo three";
+  for (bool show : {false, true}) {
+    SCOPED_TRACE(show ? "shown" : "not shown");
+    TempDir dir;
+    LogTail log;
+    const std::size_t mail_before = Log::getMailText().size();
+    std::ostringstream capture;
+    StderrCapture console(dir / "stderr");
+    EXPECT_EQ(executeCommand(command.c_str(), show, false, &capture), 0);
+    console.stop();
+
+    EXPECT_EQ(capture.str(), "one\ntwo\nthree\n");
+    const std::string text = log.text();
+    EXPECT_THAT(text, HasSubstr("Execute command " + command + "\n"));
+    const auto one = text.find("one\n", text.find("Execute command"));
+    const auto two = text.find("two\n", one);
+    const auto three = text.find("three\n", two);
+    EXPECT_NE(one, std::string::npos);
+    EXPECT_NE(two, std::string::npos);
+    EXPECT_NE(three, std::string::npos);
+    // Level 0 reaches the console and the mail text; level 2 neither.
+    const std::string mail = Log::getMailText().substr(mail_before);
+    if (show) {
+      EXPECT_THAT(mail, HasSubstr("one\ntwo\nthree\n"));
+      EXPECT_THAT(console.text(), HasSubstr("one\ntwo\nthree\n"));
+    } else {
+      EXPECT_THAT(mail, Not(HasSubstr("two\n")));
+      EXPECT_THAT(console.text(), Not(HasSubstr("two\n")));
+    }
+  }
+}
+
+TEST(ExecuteCommand, LargeOutputIsCapturedWhole) {
+  std::ostringstream capture;
+  EXPECT_EQ(executeCommand("head -c 3000000 /dev/zero | tr '\\0' a", false, true, &capture), 0);
+  EXPECT_EQ(capture.str(), std::string(3000000, 'a'));
+}
+
+TEST(ExecuteCommand, CancelRequestStopsTheRunner) {
+  for (bool check : {false, true}) {
+    SCOPED_TRACE(check ? "checked" : "not checked");
+    TempDir dir;
+    Fifo started(dir / "started");
+    HeldPipe hold;
+    LogTail log;
+    std::ostringstream capture;
+    std::chrono::steady_clock::time_point requested;
+    std::thread canceller([&] {
+      EXPECT_EQ(started.wait_line(), "go");
+      requested = std::chrono::steady_clock::now();
+      Progress::requestCancel(2);
+    });
+    // The shell blocks in "read" on the held pipe; it is not signalled and
+    // ends when the test lets it go.
+    const std::string command = "echo go > " + started.path() + "; read x <&9; echo never";
+    auto e = thrown_error([&] { executeCommand(command.c_str(), false, check, &capture); });
+    const auto returned = std::chrono::steady_clock::now();
+    canceller.join();
+    hold.release();
+
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->getText(), "Interrupted by user\n");
+    EXPECT_EQ(codes(*e), (std::vector<int>{2, 2, 2, 1}));
+    EXPECT_LT(std::chrono::duration<double>(returned - requested).count(), 1.0);
+    EXPECT_TRUE(Progress::isCancelled());
+    EXPECT_THAT(log.text(), HasSubstr("DEBUG: send SIGTERM to child process because Holvantis Installer was "
+                                      "canceled by user.\n"));
+    EXPECT_THAT(capture.str(), Not(HasSubstr("never")));
+    Progress::resetCancel();
+  }
+}
+
+TEST(ExecuteCommand, RunnerKilledWithoutCancelIsASystemError) {
+  HeldPipe hold;
+  LogTail log;
+  std::optional<error> e;
+  // The shell kills its parent, the runner, and stays behind holding the
+  // output pipe.
+  const double seconds =
+      seconds_in([&] { e = thrown_error([] { executeCommand("kill -TERM $PPID; read x <&9", false, false, nullptr); }); });
+  hold.release();
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->getText(), catalogue("err_exec_signal") + "\n");
+  EXPECT_EQ(codes(*e), (std::vector<int>{4, 2, 0, 2}));
+  EXPECT_LT(seconds, 1.0);
+  EXPECT_THAT(log.text(), HasSubstr(catalogue("err_exec_signal") + " (15)\n"));
+  EXPECT_FALSE(Progress::isCancelled());
+}
+
+TEST(ExecuteCommand, OutputOfProcessesLeftBehind) {
+  // Written after the runner was reaped: still drained.
+  std::ostringstream capture;
+  EXPECT_EQ(executeCommand("(sleep 0.1; echo late) & echo early", false, true, &capture), 0);
+  EXPECT_EQ(capture.str(), "early\nlate\n");
+
+  // A silent process holding the pipe does not keep the call waiting.
+  HeldPipe hold;
+  const double seconds = seconds_in([] { executeCommand("read x <&9 & echo started", false, true, nullptr); });
+  hold.release();
+  EXPECT_LT(seconds, 0.6);
+}
+
+// The test's own SIGCHLD handler, which executeCommand must put back.
+void test_sigchld_handler(int) {}
+
+pid_t steal_the_runner(pid_t pid, int* status, int) {
+  ::waitpid(pid, status, 0);
+  errno = ECHILD;
+  return -1;
+}
+
+TEST(ExecuteCommand, SigchldDispositionIsRestoredAndOtherChildrenAreLeftAlone) {
+  struct sigaction mine = {};
+  mine.sa_handler = test_sigchld_handler;
+  sigemptyset(&mine.sa_mask);
+  struct sigaction saved = {};
+  ASSERT_EQ(::sigaction(SIGCHLD, &mine, &saved), 0);
+  auto current_handler = [] {
+    struct sigaction now = {};
+    ::sigaction(SIGCHLD, nullptr, &now);
+    return now.sa_handler;
+  };
+
+  // A child of the test ends while the command runs: the command lets it go
+  // and then waits until it has ended.
+  TempDir dir;
+  Fifo go(dir / "go");
+  Fifo done(dir / "done");
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    const int in = ::open(go.path().c_str(), O_RDONLY);
+    char c;
+    if (::read(in, &c, 1) != 1) ::_exit(2);
+    ::open(done.path().c_str(), O_WRONLY);  // held open until the exit
+    ::_exit(0);
+  }
+  const std::string command = "echo go > " + go.path() + "; cat " + done.path();
+  EXPECT_EQ(executeCommand(command.c_str(), false, true, nullptr), 0);
+  int other_status = -1;
+  EXPECT_EQ(::waitpid(other, &other_status, 0), other) << "executeCommand reaped a child it does not own";
+  EXPECT_TRUE(WIFEXITED(other_status) && WEXITSTATUS(other_status) == 0);
+  EXPECT_EQ(current_handler(), test_sigchld_handler) << "after a return";
+
+  EXPECT_TRUE(thrown_error([] { executeCommand("false", false, true, nullptr); }));
+  EXPECT_EQ(current_handler(), test_sigchld_handler) << "after a throw";
+
+  // A wait on the runner that fails is an internal error.
+  exec_cmd_testing::setWaitFunction(steal_the_runner);
+  auto e = thrown_error([] { executeCommand("true", false, false, nullptr); });
+  exec_cmd_testing::setWaitFunction(nullptr);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->getText(), "An internal error occured in ravel-kit, rev.303666 exec_cmd, line 462.\n");
+  EXPECT_EQ(codes(*e), (std::vector<int>{3, 1, 1, 3}));
+  EXPECT_EQ(current_handler(), test_sigchld_handler) << "after the internal error";
+
+  ::sigaction(SIGCHLD, &saved, nullptr);
+}
+
+// ---- getCommandOutput, getCommandOutputLine
+
+TEST(GetCommandOutput, TrimsEachLineAndLogsTheRun) {
+  LogTail log;
+  const std::string arguments = "'  a b  \\n\\nc\\n'";
+  EXPECT_EQ(getCommandOutput("printf", arguments), (std::vector<std::string>{"a b", "", "c"}));
+  const std::string text = log.text();
+  EXPECT_THAT(text, HasSubstr("Get output from command 'printf " + arguments + "'\n"));
+  EXPECT_THAT(text, HasSubstr("ziradizi: read output of printf " + arguments + " with popen\n"));
+  EXPECT_THAT(text, HasSubstr("ziradizi: pclose OK\n"));
+}
+
+TEST(GetCommandOutput, LinesLongerThanTheBufferBecomeSeveralEntries) {
+  const auto lines = getCommandOutput("head -c 5000 /dev/zero | tr '\\0' x", "");
+  EXPECT_EQ(lines, (std::vector<std::string>{std::string(4095, 'x'), std::string(905, 'x')}));
+}
+
+TEST(GetCommandOutput, FailedCommandIsLoggedBeforeTheThrow) {
+  LogTail log;
+  EXPECT_TRUE(thrown_error([] { getCommandOutput("false", ""); }));
+  const std::string text = log.text();
+  EXPECT_THAT(text, HasSubstr("pclose error: "));
+  EXPECT_THAT(text, HasSubstr("Execution of 'false' failed - exit code not zero\n"));
+}
+
+TEST(GetCommandOutputLine, GivesTheFirstLineEvenWhenEmpty) {
+  EXPECT_EQ(getCommandOutputLine("printf", "'\\nsecond\\n'"), "");
+  EXPECT_EQ(getCommandOutputLine("echo", "'  first  '; echo second"), "first");
+}
+
+// ---- ChildProcess
+
+int exit_code(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
+
+bool sigpipe_pending() {
+  sigset_t pending;
+  sigpending(&pending);
+  return sigismember(&pending, SIGPIPE) == 1;
+}
+
+TEST(ChildProcess, PassesOneMebibyteThroughAndEchoesToDescriptorTwo) {
+  TempDir dir;
+  LogTail log;
+  const std::string input = core_test::pattern(1 << 20);
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  StderrCapture console(dir / "stderr");
+  ChildProcess child("cat; echo to-stderr >&2", &in, &out, &err);
+  const int raw = child.wait(true);
+  console.stop();
+  EXPECT_EQ(exit_code(raw), 0);
+  EXPECT_TRUE(out.str() == input) << "output of " << out.str().size() << " bytes differs from the input";
+  EXPECT_EQ(err.str(), "to-stderr\n");
+  // The input and both outputs go to descriptor 2 as they pass, not to the log.
+  const std::string echoed = console.text();
+  EXPECT_EQ(echoed.size(), 2 * input.size() + err.str().size());
+  EXPECT_THAT(echoed, HasSubstr("to-stderr\n"));
+  EXPECT_THAT(log.text(), Not(HasSubstr(input.substr(0, 200))));
+  EXPECT_EQ(child.wait(true), raw) << "a second wait returns the same status";
+}
+
+TEST(ChildProcess, SameStreamForOutputAndErrorCollectsBoth) {
+  std::istringstream in;
+  std::ostringstream both;
+  ChildProcess child("echo a; echo b >&2", &in, &both, &both);
+  EXPECT_EQ(exit_code(child.wait(false)), 0);
+  EXPECT_EQ(both.str(), "a\nb\n");
+}
+
+// An input stream whose data becomes available only once the command has
+// written a line into a named pipe: the first write to the command then
+// meets whatever state the command has put its standard input in.
+class GatedInput : public std::streambuf {
+ public:
+  GatedInput(const Fifo& gate, std::string data) : gate_(gate), data_(std::move(data)) {}
+
+ protected:
+  int_type underflow() override {
+    if (!opened_) {
+      opened_ = true;
+      EXPECT_EQ(gate_.wait_line(), "closed");
+      setg(&data_[0], &data_[0], &data_[0] + data_.size());
+    }
+    return gptr() < egptr() ? traits_type::to_int_type(*gptr()) : traits_type::eof();
+  }
+
+ private:
+  const Fifo& gate_;
+  std::string data_;
+  bool opened_ = false;
+};
+
+TEST(ChildProcess, InputLeftUnreadRaisesNoSigpipe) {
+  const std::string input(1 << 20, 'i');
+  std::istringstream in(input);
+  std::ostringstream out;
+  ChildProcess child("head -c 10", &in, &out, &out);
+  EXPECT_EQ(exit_code(child.wait(false)), 0);
+  EXPECT_EQ(out.str(), std::string(10, 'i'));
+  EXPECT_FALSE(sigpipe_pending());
+
+  // The command closes its standard input before the first byte is
+  // written: that write fails with EPIPE and the command's output still
+  // arrives.
+  TempDir dir;
+  Fifo gate(dir / "gate");
+  GatedInput gated(gate, std::string(1000, 'g'));
+  std::istream gated_in(&gated);
+  std::ostringstream out2;
+  ChildProcess closes("exec 0<&-; echo closed > " + gate.path() + "; echo still-here", &gated_in, &out2, &out2);
+  EXPECT_EQ(exit_code(closes.wait(false)), 0);
+  EXPECT_EQ(out2.str(), "still-here\n");
+  EXPECT_FALSE(sigpipe_pending());
+}
+
+TEST(ChildProcess, OutputStillInThePipesAtTheEndIsCollected) {
+  std::istringstream in;
+  std::ostringstream out;
+  ChildProcess child("head -c 1048576 /dev/zero; exit 3", &in, &out, &out);
+  EXPECT_EQ(exit_code(child.wait(false)), 3);
+  EXPECT_EQ(out.str().size(), 1048576u);
+
+  // A process left behind holding the pipes does not keep wait() waiting.
+  HeldPipe hold;
+  std::istringstream in2;
+  std::ostringstream out2;
+  ChildProcess leaves("read x <&9 & echo x", &in2, &out2, &out2);
+  const double seconds = seconds_in([&] { EXPECT_EQ(exit_code(leaves.wait(false)), 0); });
+  hold.release();
+  EXPECT_EQ(out2.str(), "x\n");
+  EXPECT_LT(seconds, 1.0);
+}
+
+TEST(ChildProcess, IdleWaitUsesLittleCpu) {
+  std::istringstream in;
+  std::ostringstream out;
+  ChildProcess child("sleep 1", &in, &out, &out);
+  struct timespec before, after;
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+  EXPECT_EQ(exit_code(child.wait(false)), 0);
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+  const double cpu = static_cast<double>(after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) / 1e9;
+  EXPECT_LT(cpu, 0.05);
+}
+
+}  // namespace

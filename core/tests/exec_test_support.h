@@ -1,0 +1,154 @@
+#ifndef ZIRADIZI_CORE_TESTS_EXEC_TEST_SUPPORT_H
+#define ZIRADIZI_CORE_TESTS_EXEC_TEST_SUPPORT_H
+
+// Helpers of the command-runner tests: a capture of descriptor 2, a named
+// pipe through which a command tells the test where it is, wall-clock
+// timing and environment overrides.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "core/tests/test_support.h"
+
+namespace commands_test {
+
+// Sends what the process writes to descriptor 2 into a file until stop()
+// or destruction; text() reads the file.
+class StderrCapture {
+ public:
+  explicit StderrCapture(const std::string& path) : path_(path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot create " + path);
+    saved_ = ::dup(STDERR_FILENO);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+  }
+  ~StderrCapture() { stop(); }
+  StderrCapture(const StderrCapture&) = delete;
+  StderrCapture& operator=(const StderrCapture&) = delete;
+
+  void stop() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  std::string text() const { return core_test::read_file(path_); }
+
+ private:
+  std::string path_;
+  int saved_ = -1;
+};
+
+// A named pipe through which a command tells the test where it is: the
+// command writes a line into it ("echo go > <path>"), the test waits for it
+// in wait_line(), which gives up after `timeout_ms` (a broken command then
+// fails the test instead of hanging it).
+class Fifo {
+ public:
+  explicit Fifo(const std::string& path) : path_(path) {
+    if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed for " + path);
+  }
+  const std::string& path() const { return path_; }
+  std::string wait_line(int timeout_ms = 20000) const {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + path_);
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (line.empty() || line.back() != '\n') {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      struct pollfd pfd = {fd, POLLIN, 0};
+      if (::poll(&pfd, 1, static_cast<int>(left.count())) <= 0) break;
+      char buffer[256];
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        line.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0) {
+        break;  // the writer closed without a line end
+      }
+    }
+    ::close(fd);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+  }
+
+ private:
+  std::string path_;
+};
+
+// A pipe whose read end this process keeps as descriptor 9 (not
+// close-on-exec, so every command inherits it) and whose write end it holds:
+// a command running "read x <&9" blocks until release() closes the write
+// end. Commands that a test leaves running end that way instead of
+// lingering.
+class HeldPipe {
+ public:
+  static constexpr int kFd = 9;
+
+  HeldPipe() {
+    if (::fcntl(kFd, F_GETFD) != -1) throw std::runtime_error("descriptor 9 is already in use");
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    ::dup2(ends[0], kFd);
+    ::close(ends[0]);
+    write_end_ = ends[1];
+  }
+  ~HeldPipe() { release(); }
+  HeldPipe(const HeldPipe&) = delete;
+  HeldPipe& operator=(const HeldPipe&) = delete;
+
+  void release() {
+    if (write_end_ < 0) return;
+    ::close(write_end_);
+    ::close(kFd);
+    write_end_ = -1;
+  }
+
+ private:
+  int write_end_ = -1;
+};
+
+// Seconds spent in `f`.
+template <typename F>
+double seconds_in(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Sets an environment variable for the life of the object.
+class EnvOverride {
+ public:
+  EnvOverride(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~EnvOverride() {
+    if (old_) {
+      ::setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_.c_str());
+    }
+  }
+  EnvOverride(const EnvOverride&) = delete;
+  EnvOverride& operator=(const EnvOverride&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace commands_test
+
+#endif

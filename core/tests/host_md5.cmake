@@ -1,0 +1,18 @@
+# MD5 digests, shell quoting, and the host checks that need no machine state:
+# the interface ordering and the disk report over a replaced file-system query.
+ziradizi_unit_test(core_host_md5_tests
+  SOURCES tests/md5_test.cpp tests/host_shell_quote_test.cpp tests/host_logic_test.cpp
+          tests/test_support.cpp
+  USES core)
+
+# The host name, network links, tmpfs mounts and the mail stand-in: these
+# change the machine's name, links, mounts and /tmp, so the program refuses to
+# run outside the sandbox and is registered only as a system test.
+add_executable(core_host_sandbox_tests tests/host_sandbox_test.cpp tests/test_support.cpp)
+target_link_libraries(core_host_sandbox_tests PRIVATE
+  core GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+target_compile_definitions(core_host_sandbox_tests PRIVATE
+  MAIL_STANDIN="${CMAKE_CURRENT_SOURCE_DIR}/tests/standins/mail")
+ziradizi_warnings(core_host_sandbox_tests)
+ziradizi_system_test(core_host_sandbox COMMAND $<TARGET_FILE:core_host_sandbox_tests>)
+add_dependencies(core_host_md5_tests core_host_sandbox_tests)

@@ -1,0 +1,501 @@
+// The lock file across processes, on the real "/tmp/zoz-odavezoza.lock".
+// The program runs only inside the test sandbox, where /tmp is private.
+//
+// The test process itself never touches the lock file: every actor is a
+// forked child that starts without the file open, reports what it sees over
+// a pipe and leaves the asserting to the parent.
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/lock.h"
+#include "core/log/log.h"
+#include "core/tests/lock_child.h"
+#include "core/tests/test_support.h"
+#include "messages/messages.h"
+
+namespace {
+
+using core_test::catalogue;
+using core_test::Child;
+using core_test::outcome;
+using ::testing::HasSubstr;
+
+const std::string kPath = "/tmp/zoz-odavezoza.lock";
+
+std::string locked() { return catalogue("err_lock_locked") + "\n|4,2,1,1"; }
+
+std::string open_failure(int code) {
+  return catalogue("err_lock_file", kPath, std::strerror(code)) + "\n|4,1,1,2";
+}
+
+// Whether this process has a descriptor of the lock file.
+bool lock_file_descriptor_open() {
+  for (int fd = 0; fd < 1024; ++fd) {
+    char link[4096];
+    std::string entry = "/proc/self/fd/" + std::to_string(fd);
+    ssize_t n = ::readlink(entry.c_str(), link, sizeof link - 1);
+    if (n > 0 && std::string(link, static_cast<std::size_t>(n)) == kPath) return true;
+  }
+  return false;
+}
+
+int lock_file_descriptor() {
+  for (int fd = 0; fd < 1024; ++fd) {
+    char link[4096];
+    std::string entry = "/proc/self/fd/" + std::to_string(fd);
+    ssize_t n = ::readlink(entry.c_str(), link, sizeof link - 1);
+    if (n > 0 && std::string(link, static_cast<std::size_t>(n)) == kPath) return fd;
+  }
+  return -1;
+}
+
+std::string slot_holder(int slot) { return std::to_string(Lock::test(slot)); }
+
+// One fresh process that reports what Lock::test sees on every slot.
+std::vector<std::string> holders() {
+  Child probe([](const Child::Link& link) {
+    for (int slot = 0; slot < Lock::kSlots; ++slot) link.say(slot_holder(slot));
+  });
+  std::vector<std::string> result;
+  for (int slot = 0; slot < Lock::kSlots; ++slot) result.push_back(probe.next());
+  return result;
+}
+
+// What one fresh process gets from `f`.
+template <typename F>
+std::string in_fresh_process(F f) {
+  Child child([&](const Child::Link& link) { link.say(outcome(f)); });
+  return child.next();
+}
+
+void remove_lock_path() {
+  if (::unlink(kPath.c_str()) != 0) ::rmdir(kPath.c_str());
+}
+
+class LockSandbox : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The scratch log is opened here, before any fork, so that every child
+    // writes to the same file.
+    tail_ = new core_test::LogTail();
+    Messages::createIfNeeded();
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(core_test::in_sandbox())
+        << "these tests use the real lock file and run only inside tests/sandbox/run-in-sandbox";
+    ASSERT_FALSE(Lock::fileOpen()) << "the test process itself must not use the lock file";
+    remove_lock_path();
+  }
+
+  void TearDown() override { remove_lock_path(); }
+
+  static core_test::LogTail* tail_;
+};
+
+core_test::LogTail* LockSandbox::tail_ = nullptr;
+
+TEST_F(LockSandbox, HolderIsReportedAndNonWaitingTakesFail) {
+  Child holder([](const Child::Link& link) {
+    Lock lock(0, false);
+    link.say("held, own test " + slot_holder(0));
+    link.hear();
+  });
+  ASSERT_EQ(holder.next(), "held, own test 0");
+
+  Child other([](const Child::Link& link) {
+    link.say(slot_holder(0));
+    link.say(outcome([] { Lock lock(0, false); }));
+    link.say(std::to_string(Lock::liveCount()));
+    // The failed take holds nothing: the holder's own test still sees it free
+    // of strangers, and slots 1 and 2 stay free.
+    link.say(slot_holder(1) + " " + slot_holder(2));
+  });
+  EXPECT_EQ(other.next(), std::to_string(holder.pid()));
+  EXPECT_EQ(other.next(), locked());
+  EXPECT_EQ(other.next(), "0");
+  EXPECT_EQ(other.next(), "0 0");
+  EXPECT_EQ(catalogue("err_lock_locked"), "Holvantis Products Installer is already running.");
+}
+
+// A waiting take blocks until the holder releases the slot or ends, and a
+// signal caught without restart does not end the wait.
+TEST_F(LockSandbox, WaitingTakeBlocksUntilTheHolderGoes) {
+  struct Case {
+    const char* name;
+    bool kill_holder;
+    bool interrupt;
+  };
+  const Case cases[] = {
+      {"holder releases", false, false},
+      {"holder is killed", true, false},
+      {"waiter interrupted by a caught signal", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Child holder([](const Child::Link& link) {
+      Lock lock(0, false);
+      link.say("held");
+      link.hear();
+      lock.release();
+      link.say("released");
+      link.hear();
+    });
+    ASSERT_EQ(holder.next(), "held");
+
+    const bool interrupt = c.interrupt;
+    Child waiter([interrupt](const Child::Link& link) {
+      static int report = -1;
+      report = link.output();
+      if (interrupt) {
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        action.sa_handler = [](int) {
+          const char text[] = "signal\n";
+          ssize_t ignored = ::write(report, text, sizeof text - 1);
+          (void)ignored;
+        };
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;  // no SA_RESTART: the wait returns EINTR
+        ::sigaction(SIGALRM, &action, nullptr);
+      }
+      link.say("waiting");
+      link.say(outcome([&] {
+        Lock lock(0, true);
+        link.say("got, own test " + slot_holder(0));
+        link.hear();
+      }));
+    });
+    ASSERT_EQ(waiter.next(), "waiting");
+    ASSERT_TRUE(waiter.waitUntilBlockedInFcntl());
+    if (c.interrupt) {
+      ::kill(waiter.pid(), SIGALRM);
+      ASSERT_EQ(waiter.next(), "signal");
+      ASSERT_TRUE(waiter.waitUntilBlockedInFcntl());
+    }
+    EXPECT_TRUE(waiter.quiet());
+    EXPECT_EQ(holders()[0], std::to_string(holder.pid()));
+
+    if (c.kill_holder) {
+      holder.kill(SIGKILL);
+    } else {
+      holder.tell("release");
+      ASSERT_EQ(holder.next(), "released");
+    }
+    EXPECT_EQ(waiter.next(), "got, own test 0");
+    EXPECT_EQ(holders()[0], std::to_string(waiter.pid()));
+    waiter.tell("done");
+    EXPECT_EQ(waiter.next(), "ok");
+  }
+}
+
+TEST_F(LockSandbox, SlotsOutsideZeroToTwoAreRejected) {
+  const std::string bad = catalogue("err_bad_semnum") + "\n|3,1,1,3";
+  EXPECT_EQ(catalogue("err_bad_semnum"),
+            "An error occurred during attempt to lock a file. Error in Lock, line ..");
+  for (int slot : {3, -1}) {
+    SCOPED_TRACE(slot);
+    Child child([slot](const Child::Link& link) {
+      Lock held(1, false);
+      link.say(outcome([slot] { Lock lock(slot, false); }));
+      link.say(outcome([slot] { Lock lock(slot, true); }));
+      link.say(outcome([slot] { Lock::test(slot); }));
+      link.say(std::to_string(Lock::liveCount()));
+      link.hear();
+    });
+    EXPECT_EQ(child.next(), bad);
+    EXPECT_EQ(child.next(), bad);
+    EXPECT_EQ(child.next(), bad);
+    EXPECT_EQ(child.next(), "1");
+    // Only the child's slot 1 is held (-1 would otherwise have reached fcntl
+    // and locked from the end of the file backwards).
+    EXPECT_EQ(holders(), (std::vector<std::string>{"0", std::to_string(child.pid()), "0"}));
+  }
+}
+
+// Releasing one of two slots frees only that one and keeps the file open;
+// releasing the last closes the descriptor.
+TEST_F(LockSandbox, SlotsAreIndependentAndTheLastReleaseClosesTheFile) {
+  Child owner([](const Child::Link& link) {
+    auto first = std::make_unique<Lock>(0, false);
+    auto second = std::make_unique<Lock>(2, false);
+    link.say(std::to_string(Lock::liveCount()));
+    link.hear();
+    first.reset();  // the destructor releases
+    link.say(std::to_string(Lock::liveCount()) +
+             (lock_file_descriptor_open() ? " open" : " closed"));
+    link.hear();
+    second->release();
+    link.say(std::to_string(Lock::liveCount()) +
+             (lock_file_descriptor_open() ? " open" : " closed") +
+             (Lock::fileOpen() ? " marked open" : " marked closed"));
+    second.reset();  // nothing left to release
+    link.say(std::to_string(Lock::liveCount()));
+  });
+  ASSERT_EQ(owner.next(), "2");
+  EXPECT_EQ(holders(), (std::vector<std::string>{std::to_string(owner.pid()), "0",
+                                                 std::to_string(owner.pid())}));
+  owner.tell("release the first");
+  EXPECT_EQ(owner.next(), "1 open");
+  EXPECT_EQ(in_fresh_process([] { Lock lock(0, false); }), "ok");
+  EXPECT_EQ(in_fresh_process([] { Lock lock(2, false); }), locked());
+  owner.tell("release the second");
+  EXPECT_EQ(owner.next(), "0 closed marked closed");
+  EXPECT_EQ(owner.next(), "0");
+  EXPECT_EQ(holders(), (std::vector<std::string>{"0", "0", "0"}));
+}
+
+TEST_F(LockSandbox, MissingFileIsCreatedWithMode0600LessTheUmaskAndKept) {
+  struct Case {
+    mode_t umask;
+    unsigned mode;
+  };
+  for (const Case& c : {Case{022, 0600}, Case{0277, 0400}}) {
+    SCOPED_TRACE(c.umask);
+    remove_lock_path();
+    const mode_t mask = c.umask;
+    Child child([mask](const Child::Link& link) {
+      ::umask(mask);
+      link.say(outcome([] {
+        Lock lock(1, false);
+        lock.release();
+      }));
+    });
+    EXPECT_EQ(child.next(), "ok");
+    child.wait();
+    struct stat st;
+    ASSERT_EQ(::lstat(kPath.c_str(), &st), 0) << "the lock file is left in place";
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(st.st_size, 0);
+  }
+}
+
+TEST_F(LockSandbox, ExistingFileIsNeitherTruncatedNorWritten) {
+  core_test::write_file(kPath, "left as it was\n");
+  ASSERT_EQ(::chmod(kPath.c_str(), 0644), 0);
+  const struct timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimes(kPath.c_str(), past), 0);
+
+  EXPECT_EQ(in_fresh_process([] {
+              Lock::test(0);
+              Lock a(0, false);
+              Lock b(2, true);
+              b.release();
+            }),
+            "ok");
+  struct stat st;
+  ASSERT_EQ(::lstat(kPath.c_str(), &st), 0);
+  EXPECT_EQ(core_test::read_file(kPath), "left as it was\n");
+  EXPECT_EQ(st.st_mtime, 1000000000);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// Names planted under the lock file's path are refused, and what a link
+// points to is neither opened nor created nor changed.
+TEST_F(LockSandbox, PlantedNamesAreRefused) {
+  const std::string target = "/tmp/lock-target";
+  const std::string dangling = "/tmp/lock-dangling-target";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"directory", [] { ASSERT_EQ(::mkdir(kPath.c_str(), 0755), 0); }, EISDIR},
+      {"link to a file",
+       [&] {
+         core_test::write_file(target, "target\n");
+         ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+         ASSERT_EQ(::symlink(target.c_str(), kPath.c_str()), 0);
+       },
+       ELOOP},
+      {"dangling link", [&] { ASSERT_EQ(::symlink(dangling.c_str(), kPath.c_str()), 0); }, ELOOP},
+      {"fifo", [] { ASSERT_EQ(::mkfifo(kPath.c_str(), 0666), 0); }, ENXIO},
+      {"socket",
+       [] {
+         int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_GE(s, 0);
+         struct sockaddr_un address;
+         std::memset(&address, 0, sizeof address);
+         address.sun_family = AF_UNIX;
+         std::strcpy(address.sun_path, kPath.c_str());
+         ASSERT_EQ(::bind(s, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
+         ::close(s);
+       },
+       ENXIO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    remove_lock_path();
+    c.plant();
+    EXPECT_EQ(in_fresh_process([] { Lock lock(0, false); }), open_failure(c.code));
+    EXPECT_EQ(in_fresh_process([] { Lock lock(2, true); }), open_failure(c.code));
+    EXPECT_EQ(in_fresh_process([] { Lock::test(0); }), open_failure(c.code));
+  }
+  EXPECT_EQ(core_test::read_file(target), "target\n");
+  EXPECT_EQ(core_test::mode_of(target), 0644u);
+  EXPECT_FALSE(core_test::lexists(dangling));
+  EXPECT_EQ(open_failure(EISDIR),
+            "Failed to lock the file /tmp/zoz-odavezoza.lock due to system error: Is a "
+            "directory\n|4,1,1,2");
+  ::unlink(target.c_str());
+}
+
+TEST_F(LockSandbox, KilledHolderLeavesTheSlotFree) {
+  Child server([](const Child::Link& link) {
+    Lock lock(1, false);
+    link.say("held");
+    link.hear();
+  });
+  ASSERT_EQ(server.next(), "held");
+  Child observer([](const Child::Link& link) {
+    while (link.hear() == "test") link.say(slot_holder(1));
+  });
+  observer.tell("test");
+  EXPECT_EQ(observer.next(), std::to_string(server.pid()));
+  server.kill(SIGKILL);
+  observer.tell("test");
+  EXPECT_EQ(observer.next(), "0");
+  observer.tell("end");
+}
+
+// release() reports a failing unlock and a failing close; the destructor
+// never throws and logs a failure once, at level 1.
+TEST_F(LockSandbox, ReleaseFailuresAreThrownByReleaseAndOnlyLoggedByTheDestructor) {
+  const std::string unlock_failed =
+      catalogue("err_unlock_failed", kPath, std::strerror(EBADF)) + "\n|4,1,1,2";
+  const std::string shutdown = catalogue("err_lock_shutdown", kPath);
+  const std::string shutdown_line = shutdown + std::strerror(EIO) + "\n";
+
+  Child child([&](const Child::Link& link) {
+    {
+      // The descriptor vanishes behind the lock's back: the unlock fails.
+      core_test::LogTail tail;
+      auto lock = std::make_unique<Lock>(0, false);
+      ::close(lock_file_descriptor());
+      link.say(outcome([&] { lock->release(); }));
+      link.say(std::to_string(Lock::liveCount()) + (lock->held() ? " held" : " not held"));
+      link.say(outcome([&] { lock.reset(); }));
+      link.say(tail.text().find(catalogue("err_unlock_failed", kPath, std::strerror(EBADF))) !=
+                       std::string::npos
+                   ? "destructor logged"
+                   : "destructor silent");
+    }
+    // From here on this process's state is spoiled (the count never reaches
+    // zero again), so it only reports and ends.
+    link.hear();
+  });
+  EXPECT_EQ(child.next(), unlock_failed);
+  EXPECT_EQ(child.next(), "1 held");
+  EXPECT_EQ(child.next(), "ok");
+  EXPECT_EQ(child.next(), "destructor logged");
+  child.tell("end");
+
+  Child closing([&](const Child::Link& link) {
+    // close() reports an error (the descriptor is gone all the same, as on
+    // Linux).
+    lock_seam::setCloseFunction([](int fd) {
+      ::close(fd);
+      errno = EIO;
+      return -1;
+    });
+    core_test::LogTail tail;
+    {
+      Lock lock(0, false);
+      link.say(outcome([&] { lock.release(); }));
+      link.say(std::to_string(Lock::liveCount()) + (Lock::fileOpen() ? " open" : " closed"));
+    }
+    link.say(tail.text() == shutdown_line ? "logged once" : "log: " + tail.text());
+    { Lock lock(1, false); }  // the destructor meets the failing close
+    link.say(tail.text() == shutdown_line + shutdown_line ? "logged once more"
+                                                          : "log: " + tail.text());
+    link.say(Log::getMailText().find(shutdown_line) != std::string::npos ? "in mail"
+                                                                         : "not in mail");
+    lock_seam::setCloseFunction(nullptr);
+    link.say(outcome([] { Lock lock(0, false); }));
+  });
+  EXPECT_EQ(closing.next(), shutdown + "\n|4,1,1,1");
+  EXPECT_EQ(closing.next(), "0 closed");
+  EXPECT_EQ(closing.next(), "logged once");
+  EXPECT_EQ(closing.next(), "logged once more")
+      << "the destructor does not add the thrown text to what release() logged";
+  EXPECT_EQ(closing.next(), "in mail") << "logged at level 1";
+  EXPECT_EQ(closing.next(), "ok");
+  EXPECT_EQ(holders(), (std::vector<std::string>{"0", "0", "0"}));
+}
+
+// The descriptor and the live count are shared by the threads of a process.
+TEST_F(LockSandbox, ThreadsTakeAndReleaseSlotsWithoutLosingCount) {
+  Child child([](const Child::Link& link) {
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int slot = 0; slot < 2; ++slot) {
+      threads.emplace_back([slot, &failures] {
+        for (int i = 0; i < 5000; ++i) {
+          try {
+            Lock lock(slot, false);
+            if (Lock::test(2) != 0) ++failures;
+          } catch (...) {
+            ++failures;
+          }
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    link.say(std::to_string(failures.load()) + " failures, count " +
+             std::to_string(Lock::liveCount()) + (Lock::fileOpen() ? " open" : " closed"));
+  });
+  EXPECT_EQ(child.next(), "0 failures, count 0 closed");
+}
+
+// A thread that waits for a slot held by another process does not keep the
+// other threads from taking and releasing their own slots.
+TEST_F(LockSandbox, WaitingThreadDoesNotBlockTheOthers) {
+  Child holder([](const Child::Link& link) {
+    Lock lock(2, false);
+    link.say("held");
+    link.hear();
+  });
+  ASSERT_EQ(holder.next(), "held");
+  Child worker([](const Child::Link& link) {
+    std::atomic<pid_t> waiter_tid{0};
+    std::thread waiter([&] {
+      waiter_tid = static_cast<pid_t>(::syscall(SYS_gettid));
+      Lock lock(2, true);
+    });
+    while (waiter_tid.load() == 0) std::this_thread::yield();
+    std::string task = "/proc/self/task/" + std::to_string(waiter_tid.load()) + "/syscall";
+    link.say(core_test::wait_until_blocked_in_fcntl(task) ? "waiting" : "not waiting");
+    link.say(outcome([] {
+      for (int i = 0; i < 100; ++i) Lock lock(0, false);
+    }));
+    link.hear();
+    waiter.join();
+    link.say(std::to_string(Lock::liveCount()) + (Lock::fileOpen() ? " open" : " closed"));
+  });
+  ASSERT_EQ(worker.next(), "waiting");
+  EXPECT_EQ(worker.next(), "ok");
+  holder.kill(SIGKILL);
+  worker.tell("join");
+  EXPECT_EQ(worker.next(), "0 closed");
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+# OS detection, list splitting and regular expressions.
+ziradizi_unit_test(core_opsys_tests
+  SOURCES tests/opsys_test.cpp tests/test_support.cpp
+  USES core)
+target_compile_definitions(core_opsys_tests PRIVATE
+  OS_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/os")
+
+ziradizi_unit_test(core_split_regexp_tests
+  SOURCES tests/split_test.cpp tests/regexp_test.cpp tests/test_support.cpp
+  USES core)
+
+# Detection on the machine itself reads /etc, so it runs only in the sandbox.
+add_executable(core_opsys_machine_tests tests/opsys_machine_test.cpp)
+target_link_libraries(core_opsys_machine_tests PRIVATE core GTest::gtest GTest::gtest_main Threads::Threads)
+ziradizi_warnings(core_opsys_machine_tests)
+ziradizi_system_test(core_opsys_machine COMMAND $<TARGET_FILE:core_opsys_machine_tests>)
+add_dependencies(core_opsys_tests core_opsys_machine_tests)
