@@ -44,3 +44,21 @@ function(ziradizi_system_test name)
   add_test(NAME ${name} COMMAND ${ZIRADIZI_SANDBOX} ${ARG_COMMAND})
   set_tests_properties(${name} PROPERTIES LABELS system TIMEOUT ${ARG_TIMEOUT})
 endfunction()
+
+# ziradizi_folder_library(<name> [USES ...] [EXTERNAL ...]): the library of a
+# folder made of every .cpp file in it (none yet: no library), plus the tests
+# each area of the folder registers in tests/<area>.cmake.
+function(ziradizi_folder_library name)
+  cmake_parse_arguments(ARG "" "" "USES;EXTERNAL;EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
+  if(sources)
+    ziradizi_library(${name} SOURCES ${sources} USES ${ARG_USES} EXTERNAL ${ARG_EXTERNAL})
+  endif()
+  file(GLOB areas CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cmake)
+  foreach(area ${areas})
+    include(${area})
+  endforeach()
+endfunction()
