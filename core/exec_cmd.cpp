@@ -43,6 +43,12 @@ constexpr milliseconds kLeftBehindQuietPeriod{200};
 // behind keeps the pipes open.
 constexpr milliseconds kChildPollInterval{100};
 
+// How long runInBackground keeps offering input to a command that takes
+// none of it: long enough for a slow tool to start reading, short enough
+// that a tool that never reads its standard input does not block the
+// installer for good.
+constexpr milliseconds kBackgroundInputTimeout{30000};
+
 // Reads move this many bytes at a time; a 64 KiB pipe empties in one read.
 constexpr std::size_t kChunk = 65536;
 

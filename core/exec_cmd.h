@@ -61,16 +61,11 @@ std::string getCommandOutputLine(const std::string& program, const std::string& 
 // re-parented and keeps running after the installer exits), with standard
 // output and error on /dev/null and, when `input` is given, that text on its
 // standard input. Returns once the intermediate process has ended and the
-// input has been written; a command that takes none of its input for
-// kBackgroundInputTimeout gets the rest dropped. Pipe and fork failures
+// input has been written; a command that takes none of its input for 30 s
+// gets the rest dropped (logged at level 2). Pipe and fork failures
 // throw (4, 1, 0, 2) "err_exec_pipefail", "err_exec_forkfail"; a shell that
 // cannot be started is only logged.
 void runInBackground(const std::string& command, const std::string* input);
-
-// How long runInBackground keeps offering input to a command that reads
-// none: long enough for a slow tool to start up, short enough that a tool
-// that never reads its standard input does not block the installer.
-constexpr std::chrono::milliseconds kBackgroundInputTimeout{30000};
 
 // A command with its standard input, output and error connected to pipes.
 // The constructor starts it; wait() feeds `input` to it, collects its output
@@ -108,7 +103,8 @@ namespace exec_cmd_testing {
 using WaitFunction = pid_t (*)(pid_t pid, int* status, int options);
 void setWaitFunction(WaitFunction wait);
 
-// Replaces kBackgroundInputTimeout (a zero or negative value restores it).
+// Replaces runInBackground's 30 s input time-out (a zero or negative value
+// restores it).
 void setBackgroundInputTimeout(std::chrono::milliseconds timeout);
 
 }  // namespace exec_cmd_testing

@@ -48,7 +48,7 @@ std::string programName(const std::string& command) {
 // Pipe
 
 Pipe::Pipe() {
-  if (::pipe2(ends_, 0) != 0) {
+  if (::pipe2(ends_, O_CLOEXEC) != 0) {
     const int err = errno;
     error e(4, 2, 1, 1);
     e << "Pipe: Can't create pipe: " << system_error_text(err);
