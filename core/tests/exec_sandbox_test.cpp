@@ -35,24 +35,7 @@ using core_test::LogTail;
 using core_test::read_file;
 using ::testing::HasSubstr;
 
-// The sandbox lays an overlay over /etc and a fresh tmpfs over /tmp; the
-// machine has neither.
-bool in_sandbox() {
-  std::map<std::string, std::string> types;
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, mount_point, field;
-    fields >> id >> parent >> device >> root >> mount_point;
-    while (fields >> field && field != "-") {
-    }
-    std::string type;
-    fields >> type;
-    types[mount_point] = type;
-  }
-  return types["/etc"] == "overlay" && types["/tmp"] == "tmpfs";
-}
+using core_test::in_sandbox;
 
 class InSandbox : public ::testing::Test {
  protected:

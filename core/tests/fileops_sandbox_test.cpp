@@ -39,32 +39,7 @@ const std::vector<int> kSystemErrorRetry = {4, 2, 1, 2};
 const char kReadOnly[] = "Read-only file system";
 const char kNoSpace[] = "No space left on device";
 
-// The file-system type mounted last on each mount point.
-std::map<std::string, std::string> mount_types() {
-  std::map<std::string, std::string> types;
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, mount_point, field;
-    fields >> id >> parent >> device >> root >> mount_point;
-    while (fields >> field && field != "-") {
-    }
-    std::string type;
-    fields >> type;
-    types[mount_point] = type;
-  }
-  return types;
-}
-
-// The sandbox lays an overlay over /etc and a fresh tmpfs over /tmp; the
-// machine has neither.
-bool in_sandbox() {
-  const auto types = mount_types();
-  const auto etc = types.find("/etc");
-  const auto tmp = types.find("/tmp");
-  return etc != types.end() && etc->second == "overlay" && tmp != types.end() && tmp->second == "tmpfs";
-}
+using core_test::in_sandbox;
 
 // A read-only bind mount ("ro", holding the file "existing") and a 64 KiB
 // tmpfs ("full") in a scratch directory.

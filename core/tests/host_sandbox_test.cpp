@@ -49,32 +49,7 @@ using core_test::write_file;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// The file-system type mounted last on each mount point.
-std::map<std::string, std::string> mount_types() {
-  std::map<std::string, std::string> types;
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, mount_point, field;
-    fields >> id >> parent >> device >> root >> mount_point;
-    while (fields >> field && field != "-") {
-    }
-    std::string type;
-    fields >> type;
-    types[mount_point] = type;
-  }
-  return types;
-}
-
-// The sandbox lays an overlay over /etc and a fresh tmpfs over /tmp.
-bool in_sandbox() {
-  const auto types = mount_types();
-  const auto etc = types.find("/etc");
-  const auto tmp = types.find("/tmp");
-  return etc != types.end() && etc->second == "overlay" && tmp != types.end() &&
-         tmp->second == "tmpfs";
-}
+using core_test::in_sandbox;
 
 #define REQUIRE_SANDBOX()                                                        \
   ASSERT_TRUE(in_sandbox()) << "this test changes the host name, links, mounts " \

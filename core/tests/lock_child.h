@@ -21,28 +21,9 @@
 #include <string>
 
 #include "common/error.h"
+#include "core/tests/test_support.h"
 
 namespace core_test {
-
-// The test sandbox (tests/sandbox/run-in-sandbox) lays an overlay over /etc
-// and a fresh tmpfs over /tmp, with private IPC namespace; the machine has
-// neither mount. Tests that use the fixed lock file and segment key check it.
-inline bool in_sandbox() {
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  bool etc_overlay = false, tmp_tmpfs = false;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, mount_point, field, type;
-    fields >> id >> parent >> device >> root >> mount_point;
-    while (fields >> field && field != "-") {
-    }
-    fields >> type;
-    if (mount_point == "/etc") etc_overlay = type == "overlay";
-    if (mount_point == "/tmp") tmp_tmpfs = type == "tmpfs";
-  }
-  return etc_overlay && tmp_tmpfs;
-}
 
 // "<full text>|<class>,<retry>,<state>,<support>" of an error.
 inline std::string describe(const error& e) {

@@ -43,6 +43,11 @@ unsigned mode_of(const std::string& path);
 bool lexists(const std::string& path);
 // The number of descriptors this process has open.
 int open_descriptor_count();
+// Whether this process runs inside the test sandbox (tests/sandbox/
+// run-in-sandbox), recognised by its overlay on /etc and fresh tmpfs on
+// /tmp, which the machine has neither of. Tests that mount, edit /etc or use
+// the fixed lock file and segment key check it first.
+bool in_sandbox();
 
 // The text that the log wrote to its file since construction. The first
 // LogTail of a process opens the log in a scratch directory with the file
