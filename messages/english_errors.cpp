@@ -326,7 +326,7 @@ const MessageEntry entries[] = {
     {"err_bad_src_nargs",
      "You specified an additional source incorrectly:\n"
      "you need to specify three or five parameters."},
-    {"err_src_args", "Incorrect specification of the additional source: '%s'"},
+    {"err_src_args", "Incorrect definition of the additional source: '%s'"},
     {"err_src_priority",
      "You specified an additional source using the --add-source option incorrectly:\n"
      "you need to specify priority in the range from 1 to 999."},
