@@ -1,8 +1,17 @@
-#include "messages/messages.h"
+// The installer's entry: the start-up with the product's four working run
+// modes (see driver/startup.h).
 
-// The start-up of the installer. For now it only makes the catalogue's first
-// lookup, the program's display name, as the full start-up will.
-int main() {
-  Messages::getMessage("Ziradizi");
-  return 0;
+#include "driver/command_line_flow.h"
+#include "driver/factories.h"
+#include "driver/startup.h"
+#include "textui/text_ui.h"
+#include "webui/backend/web_ui.h"
+
+int main(int argc, char** argv) {
+  WorkModeEntries entries;
+  entries.wizard = driver::text_ui;
+  entries.commandLine = driver::command_line;
+  entries.webInterface = driver::web_ui;
+  entries.mirroring = runMirroring;
+  runInstaller(argc, argv, entries);
 }

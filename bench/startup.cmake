@@ -1,0 +1,5 @@
+# Wall time of "--query-status" over many runs, a plain timed program run
+# inside the sandbox by hand:
+#   tests/sandbox/run-in-sandbox ./build/bench/startup_bench ./build/zedeviduv_ozozirovi [runs]
+add_executable(startup_bench startup_bench.cpp)
+ziradizi_warnings(startup_bench)

@@ -1,0 +1,29 @@
+#ifndef ZIRADIZI_CONFIGURATORS_YUM_CONFIGURATOR_H
+#define ZIRADIZI_CONFIGURATORS_YUM_CONFIGURATOR_H
+
+// `YumConfigurator`: the configurator of yum on CentOS, Red Hat and CloudLinux.
+// This build cannot configure it: creating one fails with "YumConfigurator is not
+// available in this build.".
+
+#include <string>
+
+#include "configurators/system_specific_configurator.h"
+
+class FileFetcher;
+class Repository;
+class SourceManager;
+
+class YumConfigurator : public SystemSpecificConfigurator {
+ public:
+  YumConfigurator(const std::string& source, SourceManager* sourceManager, Repository* repository);
+
+  Installer* createInstaller(ComponentManager* componentManager) override;
+  // Makes a usable yum available or throws an `error`.
+  void ensureYum();
+
+ protected:
+  void doConfigureSystem() override;
+  void doRestoreSystem() override;
+};
+
+#endif

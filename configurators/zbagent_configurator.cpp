@@ -1,0 +1,23 @@
+#include "configurators/zbagent_configurator.h"
+
+#include "common/not_available.h"
+
+ZBAgentConfigurator::ZBAgentConfigurator(Repository* /*repository*/,
+                                         ComponentManager* /*componentManager*/,
+                                         SourceManager* /*sourceManager*/) {
+  not_available("ZBAgentConfigurator");
+}
+
+Installer* ZBAgentConfigurator::createInstaller(ComponentManager* /*componentManager*/) {
+  not_available("ZBAgentConfigurator::createInstaller");
+}
+
+bool ZBAgentConfigurator::isUsable() { not_available("ZBAgentConfigurator::isUsable"); }
+
+void ZBAgentConfigurator::doConfigureSystem() {
+  not_available("ZBAgentConfigurator::doConfigureSystem");
+}
+
+void ZBAgentConfigurator::doRestoreSystem() {
+  not_available("ZBAgentConfigurator::doRestoreSystem");
+}

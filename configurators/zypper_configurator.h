@@ -1,0 +1,30 @@
+#ifndef ZIRADIZI_CONFIGURATORS_ZYPPER_CONFIGURATOR_H
+#define ZIRADIZI_CONFIGURATORS_ZYPPER_CONFIGURATOR_H
+
+// `ZypperConfigurator`: the configurator of zypper on SuSE from 11.0.
+// This build cannot configure it: creating one fails with "ZypperConfigurator is not
+// available in this build.".
+
+#include <string>
+
+#include "configurators/system_specific_configurator.h"
+
+class FileFetcher;
+class Repository;
+class SourceManager;
+
+class ZypperConfigurator : public SystemSpecificConfigurator {
+ public:
+  ZypperConfigurator(const std::string& source, SourceManager* sourceManager,
+                     Repository* repository);
+
+  Installer* createInstaller(ComponentManager* componentManager) override;
+  // Throws when zypper is missing or too old.
+  void checkZypper();
+
+ protected:
+  void doConfigureSystem() override;
+  void doRestoreSystem() override;
+};
+
+#endif

@@ -1,0 +1,19 @@
+#ifndef ZIRADIZI_DRIVER_COMMAND_LINE_H
+#define ZIRADIZI_DRIVER_COMMAND_LINE_H
+
+// Helpers around the command line that other parts of the driver share.
+// The parser itself is Options::parseCommandLine (command_line.cpp).
+
+#include <string>
+#include <vector>
+
+// The text written in place of a secret in the log and the mail.
+inline constexpr char kMaskedSecret[] = "********";
+
+// A copy of an argument vector fit for the log: the value of
+// "--proxy-password" (as the next word, after "=", or under any unique
+// prefix from "--proxy-pa") becomes "********". Nothing after "--" is an
+// option. The vector itself is left as it is.
+std::vector<std::string> maskSecretArguments(const std::vector<std::string>& arguments);
+
+#endif

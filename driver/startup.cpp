@@ -1,0 +1,476 @@
+#include "driver/startup.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+#include "common/build_identity.h"
+#include "common/error.h"
+#include "core/exec_cmd.h"
+#include "core/fileops.h"
+#include "core/host_checks.h"
+#include "core/lock.h"
+#include "core/log/log.h"
+#include "core/progress.h"
+#include "core/shell_quote.h"
+#include "core/tinybind.h"
+#include "core/utils.h"
+#include "driver/command_line.h"
+#include "driver/options.h"
+#include "driver/reporter.h"
+#include "driver/source_reports.h"
+#include "driver/status_reporter.h"
+#include "messages/messages.h"
+#include "packages/pkg_manager.h"
+#include "sources/downloader.h"
+#include "sources/source_url.h"
+#include "updates/error_report.h"
+#include "updates/self_upgrade.h"
+#include "webui/backend/transport.h"
+#include "webui/backend/web_server.h"
+
+namespace {
+
+std::time_t g_start_time = 0;
+
+// Lock slot 0, held from the moment the working run mode is prepared until
+// the process ends; the top-level handlers give it up before they report.
+Lock* g_run_lock = nullptr;
+
+const char* const kGetenforcePaths[] = {"/usr/bin/getenforce", "/usr/sbin/getenforce"};
+
+// Flushes what the C++ and C streams still buffer and ends the process at
+// once, without running destructors of objects that other threads may still
+// use.
+[[noreturn]] void endProcess(int status) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  ::_exit(status);
+}
+
+void logBanner(const std::vector<std::string>& arguments) {
+  ::tzset();
+  char time_text[64] = "";
+  struct tm local_time;
+  if (::localtime_r(&g_start_time, &local_time) != nullptr) {
+    ::asctime_r(&local_time, time_text);
+  }
+  // The first lookup builds the catalogue, which logs the locale it found:
+  // done before the banner so that the banner stays one block.
+  const std::string& name = Messages::getMessage("Ziradizi");
+  {
+    LogStream line(1);
+    line << "\n\n" << name << " " << build_identity::kVersion
+         << " (built on " << build_identity::kBuildDate << " svn rev. "
+         << build_identity::kRevision << ") started at " << "(timezone "
+         << std::string(::tzname[0]) << ") " << std::string(time_text)
+         << "Command line arguments: ";
+  }
+  // The secrets among them are masked: level-1 text is also the mail body.
+  for (const std::string& argument : maskSecretArguments(arguments)) {
+    LogStream line(1);
+    line << argument << " ";
+  }
+  LogStream(1) << "\n\n";
+}
+
+// A copy of the error whose support need is "needed", everything else kept.
+error withSupportNeeded(const error& original) {
+  const std::deque<std::string>& messages = original.getMessages();
+  error copy(original.getClass(), original.getRetry(), original.getSystemState(), 3);
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    if (i > 0) copy.pushMessage(0, 0, 0, 0);
+    copy << messages[i];
+  }
+  for (int tag : original.getTags()) copy.addTag(tag);
+  return copy;
+}
+
+// Whether an HTTP failure is a 404 of the maker's own update server: a
+// missing file there is the maker's fault, so it needs support.
+bool isDefaultServer404(const http_error& failure) {
+  const std::string prefix = kDefaultUpdateSource;
+  return failure.code == 404 && failure.url.compare(0, prefix.size(), prefix) == 0;
+}
+
+FailureOutcome describeError(const error& failure, FailureStage stage, bool cancelled) {
+  FailureOutcome outcome;
+  if (stage == FailureStage::kBusyCheck) {
+    error pushed = failure;
+    pushed.pushMessage(4, 1, 1, 2) << Messages::getMessage("err_chk_exclusive");
+    outcome.message = pushed.getReport();
+    outcome.log = !pushed.hasTag(0);
+    outcome.logText = "Error: " + outcome.message;
+    return outcome;
+  }
+  outcome.message = failure.getReport();
+  outcome.errorClass = failure.getClassName();
+  outcome.log = !failure.hasTag(0);
+  outcome.logText = "Error: " + outcome.message;
+  if (stage == FailureStage::kWorking) outcome.getenforce = !cancelled;
+  return outcome;
+}
+
+FailureOutcome unexpected(const std::string& text, bool log, bool getenforce) {
+  FailureOutcome outcome;
+  outcome.message = text;
+  outcome.log = log;
+  outcome.logText = text;
+  outcome.getenforce = getenforce;
+  return outcome;
+}
+
+// Gives lock slot 0 up, when it was taken, before a failure is reported.
+void releaseRunLock() {
+  if (g_run_lock == nullptr) return;
+  try {
+    g_run_lock->release();
+  } catch (const error& failure) {
+    LogStream(1) << "Error: " << failure.getText() << std::endl;
+  }
+}
+
+// The top-level handler of every stage: call from inside a catch block.
+[[noreturn]] void handleFailure(FailureStage stage) {
+  std::exception_ptr failure = std::current_exception();
+  if (stage == FailureStage::kWorking) releaseRunLock();
+  FailureOutcome outcome =
+      describeFailure(failure, stage, Progress::isCancelled(), Reporter::xml_output);
+  if (outcome.timeout) {
+    Log::setConsoleThreshold(0);
+    LogStream(0) << outcome.logText << std::endl;
+    endProcess(0);
+  }
+  if (outcome.getenforce) runGetenforce();
+  if (outcome.log) LogStream(1) << outcome.logText << std::endl;
+  printReport(Reporter(Reporter::STATUS_ERROR, outcome.message, outcome.errorClass.c_str()));
+  exitWithError();
+}
+
+void printVersion() {
+  std::cout << Messages::getMessage("Ziradizi") << " " << build_identity::kVersion
+            << " (built on " << build_identity::kBuildDate << ")" << '\n';
+}
+
+// Run mode 4: starts the web interface in the background and prints its
+// login secret.
+void launchWebInterface() {
+  if (Lock::test(0) != 0) {
+    printReport(StatusReporter(Reporter::STATUS_BUSY, Messages::getMessage("status_busy")));
+    return;
+  }
+  generateWebSecret();
+  // Every argument is quoted as one shell word, so that what the user typed
+  // reaches the background run unchanged and runs nothing on the way.
+  std::string command;
+  for (const std::string& argument : Options::savedArguments()) {
+    command += shell_quote(argument);
+    command += ' ';
+  }
+  command += " --web-interface --with-ssl --disable-browser";
+  runInBackground(command, nullptr);
+  // The caller expects the web interface to be starting when the answer
+  // comes, so the answer waits a moment.
+  msleep(1);
+  const std::string secret = get_env("WEB_SECRET");
+  const std::string& launched = Messages::getMessage("status_daemon_launched");
+  if (Reporter::xml_output) {
+    TiXmlElement data("data");
+    data.SetAttribute("secret", secret);
+    Reporter(Reporter::STATUS_OK, launched.c_str()).putXml(std::cout, &data);
+  } else {
+    std::cout << launched << '\n' << "Secret: " << secret << std::flush;
+  }
+}
+
+// Run modes 4 to 10 answer and end the run with success.
+void answerInformational(const Options& options) {
+  switch (options.workMode) {
+    case Options::WM_LAUNCHER:
+      launchWebInterface();
+      break;
+    case Options::WM_VERSION:
+      printVersion();
+      break;
+    case Options::WM_USAGE:
+      printUsage();
+      break;
+    case Options::WM_SOURCE_TYPES:
+      printReport(AddSourceTypesReporter());
+      break;
+    case Options::WM_SOURCES:
+      printReport(AddSourcesReporter(&options.additionalSources));
+      break;
+    case Options::WM_QUERY_STATUS:
+      if (Lock::test(0) != 0) {
+        printReport(StatusReporter(Reporter::STATUS_BUSY,
+                                   Messages::getMessage("status_locked_by_another")));
+      } else {
+        printReport(StatusReporter(Reporter::STATUS_OK, Messages::getMessage("status_not_locked")));
+      }
+      break;
+    default:
+      return;
+  }
+  exitWithSuccess();
+}
+
+// Another installer working: the busy answer ends the run.
+void checkNotBusy(const Options& options) {
+  if (Lock::test(0) == 0) return;
+  if (options.command == Options::CMD_SHOW_RELEASES) {
+    printReport(Reporter(Reporter::STATUS_ERROR, "Installer is busy."));
+  } else {
+    printReport(Reporter(Reporter::STATUS_BUSY,
+                         Messages::getMessage("status_locked_by_another").c_str()));
+  }
+  exitWithError();
+}
+
+// In XML mode an install answers at once and goes on detached; the caller of
+// the installer reads the outcome from the status later.
+void startDaemonIfAsked(const Options& options) {
+  if (options.noDaemon || options.command != Options::CMD_INSTALL || !Reporter::xml_output) {
+    return;
+  }
+  printReport(Reporter(Reporter::STATUS_OK, "Installation started"));
+  // Flushed before the fork, so that the answer is written exactly once.
+  std::cout.flush();
+  std::fflush(nullptr);
+  LogStream(2) << "Installer was successfully started. The packages are being installed in the "
+                  "background mode."
+               << std::endl;
+  if (::daemon(0, 0) != 0) {
+    LogStream(1) << "Can't detach the installer process, the installation goes on in the "
+                    "foreground."
+                 << std::endl;
+  }
+}
+
+std::string logFileName(const Options& options) {
+  if (!options.separateLogs) return "/tmp/ziradizi3.log";
+  char name[4096] = "";
+  struct tm local_time;
+  if (::localtime_r(&g_start_time, &local_time) == nullptr ||
+      std::strftime(name, sizeof name, "/tmp/ziradizi3_%F_%H%M.log", &local_time) == 0) {
+    return "/tmp/ziradizi3.log";
+  }
+  return name;
+}
+
+void installTerminationHandler() {
+  struct sigaction action = {};
+  action.sa_handler = onTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGHUP, &action, nullptr);
+}
+
+// The command-line flow, whose failures are also recorded for the error
+// report and in the shared status, so that "--query-status" and the status
+// server can tell them.
+void runCommandLine(const std::function<void()>& flow) {
+  try {
+    flow();
+  } catch (const error& failure) {
+    if (!Progress::isCancelled() && !failure.hasTag(1)) {
+      ErrorReportStream(-1) << "ERROR: \n" << failure.getReport() + "\n";
+      sendErrorReport(failure.getText());
+    }
+    Progress::fail(failure.getReport());
+    throw;
+  } catch (...) {
+    Progress::fail("An unknown internal error has occurred.");
+    throw;
+  }
+}
+
+}  // namespace
+
+std::time_t startTime() { return g_start_time; }
+
+void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
+  g_start_time = std::time(nullptr);
+  Options::saveArguments(argc, argv);
+  setVersionBanner(build_identity::kVersion, build_identity::kBuildDate,
+                   build_identity::kRevision);
+  logBanner(Options::savedArguments());
+  ::umask(022);
+
+  Options* options = nullptr;
+  try {
+    options = &Options::instance();
+    if (options->workMode == Options::WM_BARE_VERSION) {
+      std::cout << build_identity::kVersion << '\n';
+      exitWithSuccess();
+    }
+    if (options->debug) {
+      LogStream(2) << "Debug mode is switched on: All output will be written to the log file."
+                   << std::endl;
+      Log::setFileThreshold(3);
+    }
+    if (options->selfUpgrade) SelfUpgrade::switchToCachedBinary();
+    answerInformational(*options);
+  } catch (...) {
+    handleFailure(FailureStage::kOptions);
+  }
+
+  try {
+    checkNotBusy(*options);
+  } catch (...) {
+    handleFailure(FailureStage::kBusyCheck);
+  }
+
+  startDaemonIfAsked(*options);
+
+  try {
+    g_run_lock = new Lock(0, false);
+    Log::open(logFileName(*options), options->truncateLog);
+    setProxyEnvironment(options->proxy);
+    // Progress keeps its state in the shared status record; the reporter
+    // needs no object of its own.
+    installTerminationHandler();
+    dispatchWorkMode(options->workMode, entries);
+    printReport(Reporter(Reporter::STATUS_OK, nullptr));
+    exitWithSuccess();
+  } catch (...) {
+    handleFailure(FailureStage::kWorking);
+  }
+}
+
+FailureOutcome describeFailure(std::exception_ptr failure, FailureStage stage, bool cancelled,
+                               bool xmlOutput) {
+  FailureOutcome outcome;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const http_error& http) {
+    if (stage == FailureStage::kWorking && isDefaultServer404(http)) {
+      outcome = describeError(withSupportNeeded(http), stage, cancelled);
+    } else {
+      outcome = describeError(http, stage, cancelled);
+    }
+  } catch (const error& plain) {
+    outcome = describeError(plain, stage, cancelled);
+  } catch (const tinybind::err& xml) {
+    outcome = unexpected("An error occurred while parsing XML data: " + xml.text, true, false);
+  } catch (const PkgManager::unhappy&) {
+    outcome = unexpected("Unexpected 'unhappy' exception caught", false, false);
+  } catch (const WebUiTransport::timeout&) {
+    outcome.timeout = true;
+    outcome.log = true;
+    outcome.logText = Messages::getMessage("webinterface_exit_by_timeout");
+    outcome.exitStatus = 0;
+    return outcome;
+  } catch (const SelfUpgrade::NeedSelfUpgrade&) {
+    outcome = unexpected("Unexpected 'NeedSelfUpgrade' exception caught", false, false);
+  } catch (const std::exception& other) {
+    std::string type = typeid(other).name();
+    if (!type.empty() && type[0] == '*') type.erase(0, 1);
+    outcome = unexpected("Unexpected '" + type + "' caught: " + other.what(), true, true);
+  } catch (...) {
+    outcome = unexpected("Unexpected exception caught", true, true);
+  }
+  outcome.exitStatus = xmlOutput ? 0 : 1;
+  return outcome;
+}
+
+void dispatchWorkMode(int mode, const WorkModeEntries& entries) {
+  switch (mode) {
+    case Options::WM_TEXT_UI:
+      entries.wizard();
+      Progress::finish();
+      break;
+    case Options::WM_COMMAND_LINE:
+      runCommandLine(entries.commandLine);
+      Progress::finish();
+      break;
+    case Options::WM_WEB_UI:
+      entries.webInterface();
+      break;
+    case Options::WM_MIRROR:
+      LogStream(0) << Messages::getMessage("mirroring_mode_is_deprecated") << std::endl;
+      entries.mirroring();
+      break;
+    default:
+      throw error(3, 1, 1, 3) << Messages::getMessage("err_undef_wmode");
+  }
+}
+
+void exitWithSuccess() {
+  sendNotificationMail(true);
+  LogStream(3) << "Exit with success" << std::endl;
+  endProcess(0);
+}
+
+void exitWithError() {
+  sendNotificationMail(false);
+  if (Reporter::xml_output) endProcess(0);
+  LogStream(3) << "Exit with error" << std::endl;
+  endProcess(1);
+}
+
+void sendNotificationMail(bool success) {
+  std::string address;
+  try {
+    address = Options::instance().notifyEmail;
+  } catch (...) {
+    // Options that cannot be built name no address.
+    return;
+  }
+  if (address.empty()) return;
+  const char* subject =
+      success ? "The Panel was successfully updated." : "Failed to update the Panel.";
+  const std::string body =
+      Log::getMailText() + "\n\n---\n" + Messages::getMessage("Ziradizi") + ".";
+  send_mail(address, subject, body);
+  LogStream(1) << "A message was sent to " << address << std::endl;
+}
+
+void setProxyEnvironment(const Downloader::Proxy& proxy) {
+  if (proxy.host.empty()) return;
+  Downloader::setProxy(proxy.host, proxy.port);
+  const std::string address = proxy.host + ":" + std::to_string(proxy.port);
+  bool exported = false;
+  for (const char* name : {"FTP_PROXY", "HTTP_PROXY"}) {
+    if (std::getenv(name) == nullptr) {
+      set_env(name, address);
+      exported = true;
+    }
+  }
+  if (proxy.user.empty()) return;
+  Downloader::setProxyAuth(proxy.user, proxy.password);
+  // A proxy that the environment already named keeps its own authentication.
+  if (exported && std::getenv("HTTP_PROXY_AUTH") == nullptr) {
+    set_env("HTTP_PROXY_AUTH", proxy.user + ":" + proxy.password);
+  }
+}
+
+void printUsage() {
+  std::cout << Messages::getMessage("usage10") << Messages::getMessage("usage20")
+            << Messages::getMessage("usage30");
+}
+
+void runGetenforce() {
+  for (const char* path : kGetenforcePaths) {
+    if (!fileops::exists(path)) continue;
+    try {
+      executeCommand(path, false, false, nullptr);
+    } catch (const error&) {
+      // Only a hint for the log: its failure must not disturb the handler.
+    }
+    return;
+  }
+}
+
+void onTerminationSignal(int signal) { Progress::requestCancel(signal); }

@@ -1,0 +1,111 @@
+#ifndef ZIRADIZI_DRIVER_STARTUP_H
+#define ZIRADIZI_DRIVER_STARTUP_H
+
+// The installer's start-up, run-mode dispatch and exit paths.
+//
+// main() is a thin wrapper: it hands the argument vector and the entry points
+// of the four working run modes to runInstaller, which never returns. The
+// product passes its real flows; the test probe passes entries of its own,
+// so that the lock, the exit paths and every top-level handler can be shown
+// end to end with the same code.
+//
+// The small driver services that the flows and the front ends share (exit
+// functions, notification mail, proxy export, usage, the SELinux probe and
+// the termination-signal handler) are declared here too.
+
+#include <ctime>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "sources/downloader.h"
+
+// Entry points of the working run modes (Options::WorkMode 0 to 3).
+struct WorkModeEntries {
+  std::function<void()> wizard;        // 0: text wizard
+  std::function<void()> commandLine;   // 1: command-line flow
+  std::function<void()> webInterface;  // 2: web interface
+  std::function<void()> mirroring;     // 3: mirroring flow
+};
+
+// The whole run: banner, options, informational answers, busy check, lock,
+// log file, proxy export, signal handling, the working run mode and the exit.
+// Ends the process on every path.
+[[noreturn]] void runInstaller(int argc, char** argv, const WorkModeEntries& entries);
+
+// The start time of the run in seconds since the epoch, taken once at the
+// very start (banner, name of a separate log file); 0 before runInstaller.
+// The arguments are saved by Options::saveArguments.
+std::time_t startTime();
+
+// Ends the run successfully: the notification mail, "Exit with success" at
+// level 3, exit status 0.
+[[noreturn]] void exitWithSuccess();
+// Ends a failed run: the notification mail, then exit status 0 at once in
+// XML-output mode, otherwise "Exit with error" at level 3 and exit status 1.
+[[noreturn]] void exitWithError();
+
+// Mails the result of the run to the options' notification address, when
+// one is given: the subject tells success or failure, the body is everything
+// logged at level 1 or lower followed by the product's name.
+void sendNotificationMail(bool success);
+
+// Hands a proxy {host, port, user, password} to the download service and
+// exports it to the environment for the package tools: FTP_PROXY and
+// HTTP_PROXY ("host:port") only where unset, HTTP_PROXY_AUTH ("user:password")
+// only when this call set one of them and it is unset. Nothing happens
+// without a host.
+void setProxyEnvironment(const Downloader::Proxy& proxy);
+
+// Writes the usage text to standard output.
+void printUsage();
+
+// Runs the SELinux mode probe (/usr/bin/getenforce, else /usr/sbin/getenforce)
+// with its output in the log, so that a failure's log shows the mode. Its
+// own failures are swallowed; nothing runs when neither exists.
+void runGetenforce();
+
+// The SIGINT and SIGHUP handler: records a cancel request.
+void onTerminationSignal(int signal);
+
+// ---- Steps of runInstaller, exposed so that they are tested in-process.
+
+// Where in the run a failure was caught.
+enum class FailureStage {
+  kOptions,    // building the options, informational run modes
+  kBusyCheck,  // testing lock slot 0
+  kWorking     // the lock taken: log file, dispatch, working run mode
+};
+
+// What a top-level handler does with a caught failure.
+struct FailureOutcome {
+  // Web-interface inactivity time-out: the console threshold goes back to 0,
+  // logText is logged at level 0, and the process exits 0 with no report,
+  // no mail and no exit line.
+  bool timeout = false;
+  // The report: status 1, the message and the error class ("" for none).
+  std::string message;
+  std::string errorClass;
+  // Log logText at level 1 (level 0 for the time-out) when set.
+  bool log = false;
+  std::string logText;
+  // Run the SELinux probe before reporting.
+  bool getenforce = false;
+  // The exit status this failure ends the process with.
+  int exitStatus = 1;
+};
+
+// The handler table: maps the failure to its outcome. An `error` is handled
+// as its stage says; every other failure as in the working modes, whatever
+// the stage. `cancelled` is whether
+// the run was cancelled (Progress::isCancelled), `xmlOutput` whether the
+// reports are XML. Never throws for any failure it is given.
+FailureOutcome describeFailure(std::exception_ptr failure, FailureStage stage, bool cancelled,
+                               bool xmlOutput);
+
+// Runs the working run mode `mode` (0 to 3) through its entry point with the
+// progress bookkeeping of that mode; any other value throws the internal
+// error "err_undef_wmode".
+void dispatchWorkMode(int mode, const WorkModeEntries& entries);
+
+#endif

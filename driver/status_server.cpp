@@ -1,0 +1,455 @@
+#include "driver/status_server.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <tinyxml.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+#include "core/lock.h"
+#include "core/log/log.h"
+#include "core/progress.h"
+#include "messages/messages.h"
+
+namespace {
+
+// Written by the signal handlers of the server process, read by its loop.
+volatile sig_atomic_t g_stop = 0;
+volatile sig_atomic_t g_alarms = 0;
+
+const char kParseError[] = "<error text=\"error parse request\" />";
+const char kNoCookie[] = "<error text=\"not specified secure cookie in request\" />";
+const char kWrongCookie[] = "<error text=\"secure cookie don't match\" />";
+
+std::string system_error_text(int code) { return std::strerror(code); }
+
+std::string field_text(const char* field, std::size_t size) {
+  return std::string(field, ::strnlen(field, size));
+}
+
+error socket_error(const char* what, int code) {
+  error e;
+  e << what << system_error_text(code);
+  return e;
+}
+
+void on_alarm(int) {
+  int count = g_alarms;
+  g_alarms = count + 1;
+  unsigned delay = status_server::nextAlarmDelay(count);
+  if (delay != 0) {
+    ::alarm(delay);
+  } else {
+    g_stop = 1;
+  }
+}
+
+void on_terminate(int) { g_stop = 1; }
+
+// The answer, with the exposure rule of a server that listens on every
+// address: a request from another host is answered only while a cookie
+// guards the record (a later run may have cleared the cookie this server
+// started with). An empty result means "close without an answer".
+std::string answer_request(const std::string& request, bool remote_peer) {
+  TiXmlDocument document;
+  document.Parse(request.c_str());
+  if (document.Error()) return kParseError;
+
+  StatusShm shm;
+  const StatusRecord& record = shm.record();
+  const std::string cookie = field_text(record.cookie, sizeof record.cookie);
+  if (cookie.empty()) {
+    if (remote_peer) return std::string();
+  } else {
+    const TiXmlElement* first = document.FirstChildElement();
+    const char* given = first != nullptr ? first->Attribute("cookie") : nullptr;
+    if (given == nullptr) return kNoCookie;
+    if (!status_server::constantTimeEquals(given, cookie)) return kWrongCookie;
+  }
+
+  TiXmlElement progress("progress");
+  fillProgressElement(progress, record);
+  if (record.finished != 0) g_stop = 1;
+
+  std::ostringstream out;
+  out << progress;
+  return out.str();
+}
+
+// ---- The server process.
+
+using Clock = std::chrono::steady_clock;
+
+int remaining_ms(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0) return 0;
+  return left > INT_MAX ? INT_MAX : static_cast<int>(left);
+}
+
+// Reads the request: chunks until the client ends its side, the size limit
+// or the deadline, whichever comes first. A read failure is reported on
+// standard error; the bytes read so far are the request either way.
+std::string read_request(int fd, Clock::time_point deadline) {
+  std::string request;
+  char buffer[status_server::kReadChunk];
+  while (request.size() < status_server::kMaxRequestBytes) {
+    struct pollfd item = {fd, POLLIN, 0};
+    int ready = ::poll(&item, 1, remaining_ms(deadline));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      std::cerr << "ERROR reading from socket: " << system_error_text(errno) << std::endl;
+      break;
+    }
+    if (ready == 0) break;  // the connection's time is up
+    std::size_t room = status_server::kMaxRequestBytes - request.size();
+    ssize_t got = ::recv(fd, buffer, room < sizeof buffer ? room : sizeof buffer, 0);
+    if (got > 0) {
+      request.append(buffer, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got == 0) break;
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+    std::cerr << "ERROR reading from socket: " << system_error_text(errno) << std::endl;
+    break;
+  }
+  return request;
+}
+
+// Sends the whole answer, continuing partial writes; false when the
+// connection failed or the client took in nothing for the connection's time
+// limit again (a client that never reads must not hold the server).
+bool send_answer(int fd, const std::string& answer) {
+  Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
+  std::size_t sent = 0;
+  while (sent < answer.size()) {
+    ssize_t n = ::send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0) {
+      sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    struct pollfd item = {fd, POLLOUT, 0};
+    int ready = ::poll(&item, 1, remaining_ms(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+  }
+  return true;
+}
+
+// Ends a connection. Input the client sent beyond the request is read and
+// dropped first (until its end or the connection's deadline), so that the
+// close does not reset the connection and destroy the answer in flight.
+void finish_connection(int fd, Clock::time_point deadline) {
+  ::shutdown(fd, SHUT_WR);
+  char buffer[status_server::kReadChunk];
+  for (;;) {
+    struct pollfd item = {fd, POLLIN, 0};
+    int ready = ::poll(&item, 1, remaining_ms(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+  }
+  ::close(fd);
+}
+
+bool is_loopback(const sockaddr_in& peer) {
+  return (ntohl(peer.sin_addr.s_addr) >> 24) == 127;
+}
+
+void serve_connection(int fd, const sockaddr_in& peer, bool all_addresses) {
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
+  std::string request = read_request(fd, deadline);
+  std::string answer = answer_request(request, all_addresses && !is_loopback(peer));
+  if (!answer.empty() && !send_answer(fd, answer)) {
+    // The client went away; only this connection is affected.
+    ::close(fd);
+    return;
+  }
+  finish_connection(fd, deadline);
+}
+
+// Closes the descriptors inherited from the installer (pipes of its
+// commands, its caller's descriptors), keeping the lock file, whose record
+// locks this process holds, the log file and `keep`.
+void close_inherited_descriptors(int keep) {
+  const int log_fd = Log::fileDescriptor();
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return;
+  const int dir_fd = ::dirfd(dir);
+  std::string lock_path = Lock::kPath;
+  std::vector<int> to_close;
+  while (struct dirent* entry = ::readdir(dir)) {
+    char* end = nullptr;
+    long number = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0') continue;
+    int fd = static_cast<int>(number);
+    if (fd <= 2 || fd == dir_fd || fd == log_fd || fd == keep) continue;
+    char target[PATH_MAX];
+    std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == lock_path) continue;
+    to_close.push_back(fd);
+  }
+  ::closedir(dir);
+  for (int fd : to_close) ::close(fd);
+}
+
+void install_handler(int signal, void (*handler)(int)) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  ::sigaction(signal, &action, nullptr);
+}
+
+// Tells the installer that the server listens: its pid on the start pipe,
+// which is then closed (the installer also reads the end of the pipe when
+// the server fails before).
+void report_listening(int& ready_fd) {
+  if (ready_fd < 0) return;
+  pid_t self = ::getpid();
+  ssize_t ignored = ::write(ready_fd, &self, sizeof self);
+  (void)ignored;
+  ::close(ready_fd);
+  ready_fd = -1;
+}
+
+[[noreturn]] void run_server(bool all_addresses, int ready_fd) {
+  if (::daemon(0, 0) != 0) throw socket_error("ERROR detaching: ", errno);
+
+  // The installer's lock slots and status accesses stay with the installer:
+  // this process takes its own.
+  Lock server_slot(1, false);
+  close_inherited_descriptors(ready_fd);
+
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listener < 0) throw socket_error("ERROR opening socket: ", errno);
+  // A restarted server must not wait for the connections of its predecessor
+  // to leave TIME-WAIT; a second live listener is still refused.
+  int reuse = 1;
+  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+  struct sockaddr_in address;
+  std::memset(&address, 0, sizeof address);
+  address.sin_family = AF_INET;
+  address.sin_port = htons(status_server::kPort);
+  address.sin_addr.s_addr = htonl(all_addresses ? INADDR_ANY : INADDR_LOOPBACK);
+  if (::bind(listener, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
+    throw socket_error("ERROR on binding: ", errno);
+  }
+  if (::listen(listener, status_server::kBacklog) != 0) {
+    throw socket_error("ERROR listen on socket: ", errno);
+  }
+  report_listening(ready_fd);
+
+  // SIGALRM and SIGTERM are delivered only while the loop waits for a
+  // client (ppoll unblocks them atomically), so a stop request is never
+  // lost between the flag test and the wait.
+  sigset_t handled, waiting_mask;
+  sigemptyset(&handled);
+  sigaddset(&handled, SIGALRM);
+  sigaddset(&handled, SIGTERM);
+  ::sigprocmask(SIG_BLOCK, &handled, &waiting_mask);
+  sigdelset(&waiting_mask, SIGALRM);
+  sigdelset(&waiting_mask, SIGTERM);
+  install_handler(SIGALRM, on_alarm);
+  install_handler(SIGTERM, on_terminate);
+  ::signal(SIGINT, SIG_DFL);
+  ::signal(SIGHUP, SIG_DFL);
+
+  g_stop = 0;
+  g_alarms = 0;
+  ::alarm(status_server::kFirstAlarmSeconds);
+
+  for (;;) {
+    if (g_stop) {
+      {
+        StatusShm shm;
+        shm.markForRemoval();
+      }
+      std::cerr.flush();
+      ::_exit(0);
+    }
+    struct pollfd item = {listener, POLLIN, 0};
+    if (::ppoll(&item, 1, nullptr, &waiting_mask) < 0) {
+      if (errno == EINTR) continue;
+      throw socket_error("ERROR on accept: ", errno);
+    }
+    struct sockaddr_in peer;
+    socklen_t peer_size = sizeof peer;
+    int connection = ::accept4(listener, reinterpret_cast<struct sockaddr*>(&peer), &peer_size, SOCK_CLOEXEC);
+    if (connection < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED) continue;
+      throw socket_error("ERROR on accept: ", errno);
+    }
+    serve_connection(connection, peer, all_addresses);
+  }
+}
+
+// The forked child: the server inside a handler that catches everything.
+// Nothing returns into the installer's code.
+[[noreturn]] void server_child(bool all_addresses, int ready_fd) {
+  try {
+    run_server(all_addresses, ready_fd);
+  } catch (const error& e) {
+    std::cerr << "Error in Status reporting server: " << e.getText() << std::endl;
+  } catch (const std::exception& e) {
+    std::cerr << "Error in Status reporting server: " << e.what() << std::endl;
+  } catch (...) {
+    std::cerr << "Unknown error in Status reporting server" << std::endl;
+  }
+  std::cerr.flush();
+  ::_exit(1);
+}
+
+// Reads the server's pid from the start pipe; false when the server ended
+// (or took longer than a connection may) without reporting it.
+bool read_start_report(int fd, pid_t& pid) {
+  Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
+  char buffer[sizeof(pid_t)];
+  std::size_t got = 0;
+  while (got < sizeof buffer) {
+    struct pollfd item = {fd, POLLIN, 0};
+    int ready = ::poll(&item, 1, remaining_ms(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    ssize_t n = ::read(fd, buffer + got, sizeof buffer - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  std::memcpy(&pid, buffer, sizeof pid);
+  return true;
+}
+
+}  // namespace
+
+namespace status_server {
+
+unsigned nextAlarmDelay(int count) { return count <= kLastRearm ? kAlarmIntervalSeconds : 0; }
+
+bool stopRequested() { return g_stop != 0; }
+
+void clearStopRequest() { g_stop = 0; }
+
+bool constantTimeEquals(const std::string& a, const std::string& b) {
+  // Every byte of the longer text is looked at, whatever the contents.
+  const std::size_t length = a.size() > b.size() ? a.size() : b.size();
+  unsigned char difference = a.size() == b.size() ? 0 : 1;
+  for (std::size_t i = 0; i < length; ++i) {
+    unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+    unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+    difference |= static_cast<unsigned char>(x ^ y);
+  }
+  return difference == 0;
+}
+
+}  // namespace status_server
+
+void fillProgressElement(TiXmlElement& progress, const StatusRecord& record) {
+  if (record.finished != 0) progress.SetAttribute("finished", "true");
+  if (record.failed != 0) {
+    progress.SetAttribute("failed", "true");
+    TiXmlElement error_element("error");
+    TiXmlText text(field_text(record.error_text, sizeof record.error_text));
+    error_element.InsertEndChild(text);
+    progress.InsertEndChild(error_element);
+  }
+  TiXmlElement stage("stage");
+  stage.SetAttribute("stage", std::to_string(record.stage));
+  stage.SetAttribute("stage_n", std::to_string(record.last_stage));
+  stage.SetAttribute("id", field_text(record.stage_id, sizeof record.stage_id));
+  stage.SetAttribute("title", field_text(record.stage_title, sizeof record.stage_title));
+  progress.InsertEndChild(stage);
+
+  TiXmlElement step("step");
+  step.SetAttribute("step", std::to_string(record.step));
+  step.SetAttribute("step_n", std::to_string(record.step_count));
+  step.SetAttribute("id", field_text(record.step_id, sizeof record.step_id));
+  step.SetAttribute("title", field_text(record.step_title, sizeof record.step_title));
+  progress.InsertEndChild(step);
+}
+
+std::string answerStatusRequest(const std::string& request) { return answer_request(request, false); }
+
+void startStatusServer(const std::string& cookie) {
+  Progress::setCookie(cookie);
+  // A new run starts from stage 0: the previous run's finished state must
+  // neither be reported as this run's nor end this run's server.
+  Progress::stage(Progress::kInit, 0);
+
+  pid_t running = Lock::test(1);
+  if (running != 0) {
+    LogStream(2) << "Server for reporting status is already running: pid=" << static_cast<long>(running)
+                 << std::endl;
+    return;
+  }
+
+  const bool all_addresses = !cookie.empty();
+  // The server reports on this pipe once it listens, so that this run
+  // returns with the port open and slot 1 taken (a start pipe that cannot
+  // be made only loses that wait).
+  int ready[2] = {-1, -1};
+  if (::pipe2(ready, O_CLOEXEC) != 0) ready[0] = ready[1] = -1;
+  std::cout.flush();
+  std::cerr.flush();
+  pid_t child = ::fork();
+  if (child < 0) {
+    int code = errno;
+    if (ready[0] >= 0) {
+      ::close(ready[0]);
+      ::close(ready[1]);
+    }
+    LogStream(2) << "Can't run server for reporting status: fork fails: " << system_error_text(code)
+                 << std::endl;
+    error e(4, 1, 1, 2);
+    e << Messages::getMessage("err_start_remote_monitor_server");
+    throw e;
+  }
+  if (child == 0) {
+    if (ready[0] >= 0) ::close(ready[0]);
+    server_child(all_addresses, ready[1]);
+  }
+
+  // The child detaches at once (its own child is the server); collect it so
+  // that it does not stay behind as a zombie.
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_t server = child;
+  if (ready[0] >= 0) {
+    ::close(ready[1]);
+    pid_t reported = 0;
+    if (read_start_report(ready[0], reported)) server = reported;
+    ::close(ready[0]);
+  }
+  LogStream(2) << "Server for reporting status run OK: pid=" << static_cast<long>(server) << std::endl;
+}
+
+void stopStatusServer() {
+  pid_t running = Lock::test(1);
+  if (running != 0) ::kill(running, SIGTERM);
+}

@@ -1,0 +1,267 @@
+// The start-up's policies in-process: the handler table that turns a caught
+// failure into the report, the log text, the SELinux-probe decision and the
+// exit status; the proxy export; the run-mode dispatch.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+#include "core/tinybind.h"
+#include "driver/startup.h"
+#include "messages/messages.h"
+#include "packages/pkg_manager.h"
+#include "sources/downloader.h"
+#include "sources/source_url.h"
+#include "updates/self_upgrade.h"
+#include "webui/backend/transport.h"
+
+namespace {
+
+std::string text(const char* key) { return Messages::getMessage(key); }
+
+template <typename E>
+std::exception_ptr failureOf(E failure) {
+  return std::make_exception_ptr(std::move(failure));
+}
+
+error userError() {
+  error failure(2, 1, 1, 1);
+  failure << "E";
+  return failure;
+}
+
+// A failed download with an inner and an outer message and support "maybe".
+http_error download404(const std::string& url) {
+  http_error failure(url, 404, 1, 1, 1, 2);
+  failure << "HTTP error 404";
+  failure.pushMessage(0, 0, 0, 0) << "Can't fetch products.inf3";
+  return failure;
+}
+
+const std::string kStableMaybe = text("error_sys_stable") + "\n" + text("error_supp_maybe");
+const std::string kStableNeed = text("error_sys_stable") + "\n" + text("error_supp_need");
+
+struct HandlerRow {
+  const char* name;
+  std::exception_ptr failure;
+  FailureStage stage;
+  bool cancelled;
+  bool xml;
+  // Expected outcome.
+  std::string message;
+  std::string errorClass;
+  bool log;
+  std::string logText;
+  bool getenforce;
+  int exitStatus;
+};
+
+TEST(HandlerTable, EveryCaughtFailureMapsToItsReportLogProbeAndStatus) {
+  error tagged = userError();
+  tagged.addTag(0);
+  error lockFailure(4, 2, 1, 1);
+  lockFailure << "Failed to lock the file /tmp/x due to system error: Is a directory";
+  // The start-up's own message stands over the lock's.
+  const std::string lockReport = text("err_chk_exclusive") + "\n" +
+                                 "Failed to lock the file /tmp/x due to system error: "
+                                 "Is a directory\n" +
+                                 text("error_sys_stable") +
+                                 "\n" + text("error_rep_again") + "\n" + text("error_supp_none");
+  const std::string downloadText = "Can't fetch products.inf3\nHTTP error 404\n";
+
+  const std::vector<HandlerRow> rows = {
+      {"error", failureOf(userError()), FailureStage::kWorking, false, false, "E\n", "user", true,
+       "Error: E\n", true, 1},
+      {"error in XML mode", failureOf(userError()), FailureStage::kWorking, false, true, "E\n",
+       "user", true, "Error: E\n", true, 0},
+      {"error of a cancelled run", failureOf(userError()), FailureStage::kWorking, true, false,
+       "E\n", "user", true, "Error: E\n", false, 1},
+      {"error already logged", failureOf(tagged), FailureStage::kWorking, false, false, "E\n",
+       "user", false, "Error: E\n", true, 1},
+      {"error while building the options", failureOf(userError()), FailureStage::kOptions, false,
+       false, "E\n", "user", true, "Error: E\n", false, 1},
+      {"option error in XML mode", failureOf(userError()), FailureStage::kOptions, false, true,
+       "E\n", "user", true, "Error: E\n", false, 0},
+      {"failure to test the lock", failureOf(lockFailure), FailureStage::kBusyCheck, false, false,
+       lockReport, "", true, "Error: " + lockReport, false, 1},
+      {"404 of the default update server", failureOf(download404(std::string(kDefaultUpdateSource) +
+                                                                 "products.inf3")),
+       FailureStage::kWorking, false, false, downloadText + kStableNeed, "repository", true,
+       "Error: " + downloadText + kStableNeed, true, 1},
+      {"404 of a mirror", failureOf(download404("http://mirror.test/products.inf3")),
+       FailureStage::kWorking, false, false, downloadText + kStableMaybe, "repository", true,
+       "Error: " + downloadText + kStableMaybe, true, 1},
+      {"404 of a host that only starts like the default server",
+       failureOf(download404("http://updates.holvantis.example.evil/products.inf3")),
+       FailureStage::kWorking, false, false, downloadText + kStableMaybe, "repository", true,
+       "Error: " + downloadText + kStableMaybe, true, 1},
+      {"XML parse failure", failureOf(tinybind::err(1, "bad")), FailureStage::kWorking, false,
+       false, "An error occurred while parsing XML data: bad", "", true,
+       "An error occurred while parsing XML data: bad", false, 1},
+      {"resolver restart", failureOf(PkgManager::unhappy()), FailureStage::kWorking, false, false,
+       "Unexpected 'unhappy' exception caught", "", false, "", false, 1},
+      {"self-upgrade request", failureOf(SelfUpgrade::NeedSelfUpgrade()), FailureStage::kWorking,
+       false, true, "Unexpected 'NeedSelfUpgrade' exception caught", "", false, "", false, 0},
+      {"standard exception", failureOf(std::runtime_error("x")), FailureStage::kWorking, false,
+       false, "Unexpected 'St13runtime_error' caught: x", "", true,
+       "Unexpected 'St13runtime_error' caught: x", true, 1},
+      {"anything else", failureOf(7), FailureStage::kWorking, false, false,
+       "Unexpected exception caught", "", true, "Unexpected exception caught", true, 1},
+  };
+  for (const HandlerRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    FailureOutcome outcome = describeFailure(row.failure, row.stage, row.cancelled, row.xml);
+    EXPECT_FALSE(outcome.timeout);
+    EXPECT_EQ(outcome.message, row.message);
+    EXPECT_EQ(outcome.errorClass, row.errorClass);
+    EXPECT_EQ(outcome.log, row.log);
+    if (row.log) {
+      // The report text is logged followed by the line end the handler adds.
+      EXPECT_EQ(outcome.logText, row.logText);
+    }
+    EXPECT_EQ(outcome.getenforce, row.getenforce);
+    EXPECT_EQ(outcome.exitStatus, row.exitStatus);
+  }
+}
+
+TEST(HandlerTable, WebInterfaceTimeoutEndsWithSuccessAndNoReport) {
+  for (bool xml : {false, true}) {
+    FailureOutcome outcome =
+        describeFailure(failureOf(WebUiTransport::timeout()), FailureStage::kWorking, false, xml);
+    EXPECT_TRUE(outcome.timeout);
+    EXPECT_TRUE(outcome.log);
+    EXPECT_EQ(outcome.logText, text("webinterface_exit_by_timeout"));
+    EXPECT_FALSE(outcome.getenforce);
+    EXPECT_EQ(outcome.exitStatus, 0);
+  }
+}
+
+TEST(HandlerTable, DefaultServerRuleKeepsTagsAndMessageOrder) {
+  http_error failure = download404(std::string(kDefaultUpdateSource) + "tarvo.inf3");
+  failure.addTag(0);
+  FailureOutcome outcome =
+      describeFailure(failureOf(failure), FailureStage::kWorking, false, false);
+  EXPECT_EQ(outcome.message, "Can't fetch products.inf3\nHTTP error 404\n" + kStableNeed);
+  EXPECT_FALSE(outcome.log) << "the tag that says the error was logged must survive";
+}
+
+// The proxy export works on the process environment and the downloader's
+// process-wide proxy; each case starts from neither being set.
+class ProxyEnvironment : public ::testing::Test {
+ protected:
+  void SetUp() override { clear(); }
+  void TearDown() override { clear(); }
+
+  static void clear() {
+    for (const char* name : {"FTP_PROXY", "HTTP_PROXY", "HTTP_PROXY_AUTH"}) ::unsetenv(name);
+    Downloader::proxy = Downloader::Proxy();
+  }
+  static std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? "<unset>" : value;
+  }
+  static Downloader::Proxy proxy(const std::string& user) {
+    Downloader::Proxy result;
+    result.host = "proxy.test";
+    result.port = 3128;
+    result.user = user;
+    result.password = user.empty() ? "" : "p";
+    return result;
+  }
+};
+
+TEST_F(ProxyEnvironment, FreshEnvironmentGetsAddressAndAuthentication) {
+  setProxyEnvironment(proxy("u"));
+  EXPECT_EQ(env("FTP_PROXY"), "proxy.test:3128");
+  EXPECT_EQ(env("HTTP_PROXY"), "proxy.test:3128");
+  EXPECT_EQ(env("HTTP_PROXY_AUTH"), "u:p");
+  EXPECT_EQ(Downloader::proxy.host, "proxy.test");
+  EXPECT_EQ(Downloader::proxy.port, 3128);
+  EXPECT_EQ(Downloader::proxy.user, "u");
+  EXPECT_EQ(Downloader::proxy.password, "p");
+}
+
+TEST_F(ProxyEnvironment, ProxyTheCallerNamedKeepsItsOwnAuthentication) {
+  ::setenv("FTP_PROXY", "ftp.caller:21", 1);
+  ::setenv("HTTP_PROXY", "http.caller:8080", 1);
+  setProxyEnvironment(proxy("u"));
+  EXPECT_EQ(env("FTP_PROXY"), "ftp.caller:21");
+  EXPECT_EQ(env("HTTP_PROXY"), "http.caller:8080");
+  EXPECT_EQ(env("HTTP_PROXY_AUTH"), "<unset>");
+  // The downloader still uses the options' proxy.
+  EXPECT_EQ(Downloader::proxy.host, "proxy.test");
+  EXPECT_EQ(Downloader::proxy.user, "u");
+}
+
+TEST_F(ProxyEnvironment, OneVariableSetHereIsEnoughForAuthenticationButAnExistingOneStays) {
+  ::setenv("HTTP_PROXY", "http.caller:8080", 1);
+  ::setenv("HTTP_PROXY_AUTH", "caller:secret", 1);
+  setProxyEnvironment(proxy("u"));
+  EXPECT_EQ(env("FTP_PROXY"), "proxy.test:3128");
+  EXPECT_EQ(env("HTTP_PROXY"), "http.caller:8080");
+  EXPECT_EQ(env("HTTP_PROXY_AUTH"), "caller:secret");
+
+  clear();
+  ::setenv("HTTP_PROXY", "http.caller:8080", 1);
+  setProxyEnvironment(proxy("u"));
+  EXPECT_EQ(env("HTTP_PROXY_AUTH"), "u:p");
+}
+
+TEST_F(ProxyEnvironment, NoHostExportsNothingAndNoUserNoAuthentication) {
+  Downloader::Proxy hostless = proxy("u");
+  hostless.host.clear();
+  setProxyEnvironment(hostless);
+  EXPECT_EQ(env("FTP_PROXY"), "<unset>");
+  EXPECT_EQ(env("HTTP_PROXY"), "<unset>");
+  EXPECT_EQ(env("HTTP_PROXY_AUTH"), "<unset>");
+  EXPECT_EQ(Downloader::proxy.host, "");
+
+  setProxyEnvironment(proxy(""));
+  EXPECT_EQ(env("HTTP_PROXY"), "proxy.test:3128");
+  EXPECT_EQ(env("HTTP_PROXY_AUTH"), "<unset>");
+  EXPECT_EQ(Downloader::proxy.user, "");
+}
+
+// Modes 2 and 3 are dispatched without touching the shared status (modes 0
+// and 1 record their end there; the system tests show those).
+TEST(Dispatch, WorkingModesReachTheirOwnEntryOnly) {
+  std::vector<std::string> called;
+  WorkModeEntries entries;
+  entries.wizard = [&] { called.push_back("wizard"); };
+  entries.commandLine = [&] { called.push_back("command line"); };
+  entries.webInterface = [&] { called.push_back("web"); };
+  entries.mirroring = [&] { called.push_back("mirroring"); };
+
+  dispatchWorkMode(2, entries);
+  dispatchWorkMode(3, entries);
+  EXPECT_EQ(called, (std::vector<std::string>{"web", "mirroring"}));
+}
+
+TEST(Dispatch, ModeOutsideTheWorkingOnesIsAnInternalError) {
+  bool called = false;
+  WorkModeEntries entries;
+  entries.wizard = entries.commandLine = entries.webInterface = entries.mirroring = [&] {
+    called = true;
+  };
+  for (int mode : {-1, 4, 10, 11}) {
+    SCOPED_TRACE(mode);
+    try {
+      dispatchWorkMode(mode, entries);
+      ADD_FAILURE() << "no error thrown";
+    } catch (const error& failure) {
+      EXPECT_EQ(failure.getText(), "Internal error in main, line 348: unknown operation mode.\n");
+      EXPECT_EQ(failure.getClass(), 3);
+      EXPECT_EQ(failure.getRetry(), 1);
+      EXPECT_EQ(failure.getSystemState(), 1);
+      EXPECT_EQ(failure.getSupport(), 3);
+    }
+  }
+  EXPECT_FALSE(called);
+}
+
+}  // namespace

@@ -1,0 +1,400 @@
+#!/bin/bash
+# System cases of the installer executable: informational answers, option
+# errors, the busy check and the lock, the log file, proxy export, mail and
+# the exit paths. One case per call, each in its own sandbox:
+#   startup_binary.sh CASE BUILD_DIR SOURCE_DIR
+
+. "$(dirname "$0")/startup_lib.sh"
+
+case_bare_version() {
+    run "$BIN" --print-version-of-this-binary
+    expect_rc 0 "bare version"
+    same /tmp/t.out $'3.10.1\n' "bare version"
+    same /tmp/t.err "" "bare version writes nothing on standard error"
+    no_log "bare version"
+}
+
+case_version() {
+    local expected=$'Holvantis Products Installer 3.10.1 (built on 2011-09-29 09:16)\n'
+    local args
+    for args in "--version" "-v" "--enable-xml-output --version"; do
+        # shellcheck disable=SC2086
+        run "$BIN" $args
+        expect_rc 0 "$args"
+        same /tmp/t.out "$expected" "$args"
+    done
+    no_log "version"
+}
+
+case_usage() {
+    run "$BIN" --help
+    expect_rc 0 "--help"
+    cp /tmp/t.out /tmp/help.out
+    local prefix=$'Usage: zedeviduv_ozozirovi [OPTIONS]\n\n Product and operating system updates source:\n'
+    [[ "$(cat /tmp/help.out)" == "${prefix%$'\n'}"* ]] || fail "usage begins with the usage text"
+    [ "$(wc -l </tmp/help.out)" -gt 20 ] || fail "usage holds all three parts"
+    local option
+    for option in --usage -h --hel "--enable-xml-output --help"; do
+        # shellcheck disable=SC2086
+        run "$BIN" $option
+        expect_rc 0 "$option"
+        cmp -s /tmp/t.out /tmp/help.out || fail "$option prints the same usage as --help"
+    done
+    no_log "usage"
+}
+
+case_source_types() {
+    local header='Typename        Type of URL     Authentification    '
+    run "$BIN" --show-additional-source-types
+    expect_rc 0 "source types"
+    same /tmp/t.out "$header"$'\n' "Debian lists no types"
+    run "$BIN" --show-additional-source-types --override-os-vendor CentOS
+    same /tmp/t.out "$header"$'\nrepomd          network         possible            \ndirectory       local           impossible          \n' "CentOS lists two types"
+    run "$BIN" --enable-xml-output --show-additional-source-types
+    expect_rc 0 "source types in XML"
+    has /tmp/t.out 'status="ok"><sources /></ziradizi>' "XML form on Debian"
+    no_log "source types"
+}
+
+case_sources() {
+    run "$BIN" --show-additional-sources
+    expect_rc 0 "sources"
+    same /tmp/t.out $'Type            Priority        URL             \n' "no sources"
+    run "$BIN" --show-additional-sources --add-source directory,500,/srv/pkgs
+    has /tmp/t.out 'directory       500             /srv/pkgs       ' "one source"
+    no_log "sources"
+}
+
+case_query_status() {
+    run "$BIN" --query-status
+    expect_rc 0 "query status"
+    same /tmp/t.out "$NOT_RUNNING" "fresh status"
+    ipcs -m | grep -q '^0x0004e7b0 .* 20564 ' || { ipcs -m >&2; fail "status segment 0x0004e7b0 of 20564 bytes"; }
+
+    hold_slot0
+    run "$BIN" --query-status
+    expect_rc 0 "query status while another installer runs"
+    same /tmp/t.out "$BUSY"$'\n' "busy status"
+    run "$BIN" --enable-xml-output --query-status
+    expect_rc 0 "query status in XML while busy"
+    has /tmp/t.out 'status="query_busy"' "XML busy status"
+    has /tmp/t.out '<stage stage="0" stage_n="0" id="" title="" />' "fresh record in XML"
+    release_slot0
+
+    "$STATUS_FIXTURE" stage 4 5 step a 'Step a' step x 'Installing x' fail boom || fail "status fixture"
+    run "$BIN" --query-status
+    same /tmp/t.out "$NOT_RUNNING"$'Ziradizi failed: boom\n\nOverall progress: 4/4: - Starting installation of packages\nCurrent step: 2/5: - Installing x\n' "failed record"
+    no_log "query status"
+}
+
+# The option errors end in the handler of the options: report, exit 1, or
+# exit 0 in XML mode when the XML flag came before the failure.
+case_option_errors() {
+    local refer=$'Refer to installer\'s help page for details (run Holvantis Products Installer with --help option).'
+    run "$BIN" --show-releases --show-components
+    expect_rc 1 "command conflict"
+    same /tmp/t.out $'\nERROR: You specified wrong combination of options.\nThe options show-components and show-releases cannot be used together.\n'"$refer"$'\n\n' "command conflict"
+
+    run "$BIN" --show-options
+    expect_rc 1 "--show-options alone"
+    same /tmp/t.out $'\nERROR: Option --show-options have effect only with --show-components\n\nNot all packages were installed.\nPlease resolve this issue and try installing the packages again.\nIf you cannot resolve the issue on your own, contact product technical support for assistance.\n' "--show-options alone"
+
+    run "$BIN" --show-releases extra
+    expect_rc 1 "argument after the options"
+    same /tmp/t.out $'\nERROR: Command line parse error: There must be no more arguments after options.\nThe following arguments was found after last option:\nextra\n\n\n' "argument after the options"
+
+    run "$BIN" --bogus
+    expect_rc 1 "unknown option"
+    has /tmp/t.out $'ERROR: ' "unknown option report"
+    [ -s /tmp/t.err ] || fail "the parser's diagnostic on standard error"
+
+    run "$BIN" --enable-xml-output --show-options
+    expect_rc 0 "XML option error"
+    has /tmp/t.out 'status="error"' "XML option error status"
+    has /tmp/t.out 'error_class="internal"' "XML option error class"
+    has /tmp/t.err 'ERROR: Option --show-options have effect only' "XML option error on standard error"
+
+    run "$BIN" --show-options --enable-xml-output
+    expect_rc 0 "XML flag before the check"
+    has /tmp/t.out 'status="error"' "XML flag before the check"
+
+    run "$BIN" --bogus --enable-xml-output
+    expect_rc 1 "failure before the XML flag is read"
+    has /tmp/t.out $'ERROR: ' "plain text before the XML flag"
+    lacks /tmp/t.out '<?xml' "plain text before the XML flag"
+
+    run "$BIN" --select-release-id=
+    expect_rc 1 "empty release id"
+    has /tmp/t.out 'An internal error occured in ravel-kit, rev.303666 Options, line 96.' "empty release id"
+
+    no_log "option errors"
+}
+
+# Another installer holds slot 0: working runs answer busy and exit 1, 0 in
+# XML mode, without creating the log file.
+case_busy() {
+    hold_slot0
+    run "$BIN" --show-releases
+    expect_rc 1 "--show-releases while busy"
+    same /tmp/t.out $'\nERROR: Installer is busy.\n' "--show-releases while busy"
+    local args
+    for args in "--show-components" "--install-everything" "" "--web-interface --without-ssl" \
+                "--select-release-id r --mirror-os x"; do
+        # shellcheck disable=SC2086
+        run "$BIN" $args
+        expect_rc 1 "busy: '$args'"
+        same /tmp/t.out "$BUSY" "busy: '$args'"
+    done
+
+    run "$BIN" --enable-xml-output --show-releases
+    expect_rc 0 "XML --show-releases while busy"
+    has /tmp/t.out 'status="error" error_message="Installer is busy."' "XML busy error"
+    has /tmp/t.err 'ERROR: Installer is busy.' "XML busy error on standard error"
+    run "$BIN" --enable-xml-output --install-everything
+    expect_rc 0 "XML install while busy"
+    has /tmp/t.out 'status="install_busy"' "XML install busy"
+    same /tmp/t.err "" "a busy report writes nothing on standard error"
+    run "$BIN" --enable-xml-output --upgrade-installed-components
+    has /tmp/t.out 'status="busy"' "XML upgrade busy"
+
+    run "$BIN" --service-mode
+    expect_rc 0 "launcher while busy"
+    same /tmp/t.out $'\nBUSY: Another instance of Holvantis Products Installer is already running.\n\n' "launcher while busy"
+    release_slot0
+    no_log "busy"
+}
+
+case_lock_is_directory() {
+    mkdir /tmp/zoz-odavezoza.lock
+    run "$BIN" --show-components
+    expect_rc 1 "lock file is a directory"
+    has /tmp/t.out $'\nERROR: Unable to check whether another copy of Holvantis Products Installer is running.\nFailed to lock the file /tmp/zoz-odavezoza.lock due to system error: Is a directory\n' "lock failure report"
+    run "$BIN" --enable-xml-output --show-components
+    expect_rc 0 "lock failure in XML"
+    has /tmp/t.out 'status="error"' "lock failure in XML"
+    lacks /tmp/t.out 'error_class=' "lock failure has no class"
+    run "$BIN" --enable-xml-output --query-status
+    expect_rc 0 "query status with a broken lock file"
+    has /tmp/t.out 'error_class="system"' "query status failure class"
+    no_log "lock failure"
+}
+
+case_log_file() {
+    run "$BIN" --proxy-password=first --proxy-pa second --proxy-password third
+    expect_rc 1 "wizard placeholder"
+    [ "$(stat -c %a "$LOG")" = 600 ] || fail "log file mode 0600"
+    has "$LOG" $'\n\nHolvantis Products Installer 3.10.1 (built on 2011-09-29 09:16 svn rev. 303666) started at (timezone UTC) ' "banner"
+    has "$LOG" "Command line arguments: $BIN --proxy-password=******** --proxy-pa ******** --proxy-password ******** "$'\n\n' "arguments, masked"
+    lacks "$LOG" first "masked password"
+    lacks "$LOG" second "masked password"
+    lacks "$LOG" third "masked password"
+    has "$LOG" "Error: The console wizard is not available in this build." "handler's log line"
+    [ "$(grep -c 'started at' "$LOG")" = 1 ] || fail "one run logged"
+
+    run "$BIN"
+    [ "$(grep -c 'started at' "$LOG")" = 2 ] || fail "the log is appended to"
+    run "$BIN" --truncate-log
+    [ "$(grep -c 'started at' "$LOG")" = 1 ] || fail "--truncate-log empties the log"
+
+    # Secrets of the rc file stay out of the log and the mail body too.
+    install_standins
+    mkdir -p /root/.config
+    printf '%s\n' 'PROXY_PASSWORD=rcsecret' 'ADDITIONAL_SOURCE=repomd,10,http://h/r/,user,rcpass' \
+        >/root/.config/.ziradizirc
+    run "$BIN" --truncate-log --notify-email a@example.com
+    has "$LOG" "Option from rc file:: 'PROXY_PASSWORD' = '********'" "rc password masked"
+    has "$LOG" "http://h/r/,user,********" "rc source password masked"
+    lacks "$LOG" rcsecret "rc password in the log"
+    lacks "$LOG" rcpass "rc source password in the log"
+    lacks /tmp/mail.record rcsecret "rc password in the mail"
+    lacks /tmp/mail.record rcpass "rc source password in the mail"
+    rm /root/.config/.ziradizirc
+
+    rm -f "$LOG"
+    run "$BIN" --separate-logs
+    no_log "--separate-logs"
+    local separate
+    separate=$(ls /tmp/ziradizi3_*.log) || fail "separate log"
+    [[ "$separate" =~ ^/tmp/ziradizi3_[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{4}\.log$ ]] || fail "separate log name: $separate"
+    has "$separate" "started at (timezone UTC)" "separate log content"
+}
+
+case_proxy_and_umask() {
+    install_standins
+    run "$BIN" --proxy-host proxy.test --proxy-port 3128 --proxy-user u --proxy-password p
+    expect_rc 1 "wizard placeholder"
+    has /tmp/getenforce.record 'FTP_PROXY=proxy.test:3128' "FTP_PROXY exported"
+    has /tmp/getenforce.record 'HTTP_PROXY=proxy.test:3128' "HTTP_PROXY exported"
+    has /tmp/getenforce.record 'HTTP_PROXY_AUTH=u:p' "HTTP_PROXY_AUTH exported"
+    has /tmp/getenforce.record 'umask 0022' "umask 022"
+    has "$LOG" 'Disabled' "getenforce output logged"
+
+    rm -f /tmp/getenforce.record
+    FTP_PROXY=ftp.caller:21 HTTP_PROXY=http.caller:80 run "$BIN" --proxy-host proxy.test \
+        --proxy-port 3128 --proxy-user u --proxy-password p
+    has /tmp/getenforce.record 'FTP_PROXY=ftp.caller:21' "caller's FTP_PROXY kept"
+    has /tmp/getenforce.record 'HTTP_PROXY=http.caller:80' "caller's HTTP_PROXY kept"
+    lacks /tmp/getenforce.record 'HTTP_PROXY_AUTH' "no authentication for the caller's proxy"
+
+    rm -f /tmp/getenforce.record
+    run "$BIN"
+    lacks /tmp/getenforce.record 'PROXY' "nothing exported without a proxy host"
+
+    # No probe for option errors, informational failures and busy answers.
+    rm -f /tmp/getenforce.record
+    run "$BIN" --bogus
+    rm -f /tmp/zoz-odavezoza.lock
+    mkdir /tmp/zoz-odavezoza.lock
+    run "$BIN" --query-status
+    run "$BIN" --show-components
+    rmdir /tmp/zoz-odavezoza.lock
+    hold_slot0
+    run "$BIN" --show-components
+    release_slot0
+    [ ! -e /tmp/getenforce.record ] || fail "getenforce ran outside a working-mode failure"
+
+    # The probe found in /usr/bin first; none at all runs nothing.
+    mv /usr/sbin/getenforce /usr/bin/getenforce
+    run "$BIN"
+    has /tmp/getenforce.record 'umask 0022' "/usr/bin/getenforce runs"
+    remove_getenforce
+    rm -f /tmp/getenforce.record
+    run "$BIN"
+    expect_rc 1 "no getenforce"
+    has /tmp/t.out 'The console wizard is not available in this build.' "no getenforce: usual report"
+}
+
+case_mail() {
+    install_standins
+    run "$BIN" --notify-email admin@example.com --version
+    expect_rc 0 "--version with mail"
+    has /tmp/mail.record $'arg: -s\narg: The Panel was successfully updated.\narg: admin@example.com' "success mail"
+    has /tmp/mail.record $'Command line arguments: ' "mail body holds the banner"
+    has /tmp/mail.record $'\n\n---\nHolvantis Products Installer.\n--- end' "mail body ending"
+
+    rm -f /tmp/mail.record
+    MAIL_STANDIN_LOCKTOOL=$LOCKTOOL run "$BIN" --notify-email admin@example.com
+    expect_rc 1 "failed run with mail"
+    has /tmp/mail.record 'arg: Failed to update the Panel.' "failure mail"
+    has /tmp/mail.record $'slot 0 holder: 0\n' "slot 0 released before the mail"
+    has /tmp/mail.record 'Error: The console wizard is not available in this build.' "failure in the mail body"
+    has "$LOG" 'A message was sent to admin@example.com' "mail logged"
+
+    rm -f /tmp/mail.record
+    run "$BIN" --notify-email 'a@example.com;touch /tmp/pwned' --version
+    expect_rc 0 "odd address"
+    [ ! -e /tmp/pwned ] || fail "the address ran a command"
+    has /tmp/mail.record 'arg: a@example.com;touch /tmp/pwned' "the address reaches mail as one word"
+
+    rm -f /tmp/mail.record
+    run "$BIN" --notify-email a@example.com --bogus
+    run "$BIN" --version
+    run "$BIN"
+    [ ! -e /tmp/mail.record ] || fail "mail sent without an address"
+}
+
+# Exit statuses of the working-mode failures, and the exit line of --debug.
+case_exit_paths() {
+    run "$BIN" --debug
+    expect_rc 1 "failed working run"
+    has "$LOG" 'Exit with error' "exit line with --debug"
+    rm -f "$LOG"
+    run "$BIN" --debug --enable-xml-output
+    expect_rc 0 "failed working run in XML"
+    has /tmp/t.out 'status="error"' "XML failure report"
+    lacks "$LOG" 'Exit with error' "no exit line in XML mode"
+    rm -f "$LOG"
+    TARVO_INSTALLER_DEBUG= run "$BIN"
+    has "$LOG" 'Exit with error' "TARVO_INSTALLER_DEBUG switches debug on"
+}
+
+case_placeholders() {
+    run "$BIN"
+    expect_rc 1 "wizard"
+    same /tmp/t.out $'\nERROR: The console wizard is not available in this build.\n'"$STABLE"$'\n'"$NEED"$'\n' "wizard placeholder"
+    run "$BIN" --web-interface --without-ssl
+    expect_rc 1 "web interface"
+    has /tmp/t.out 'ERROR: The web interface is not available in this build.' "web placeholder"
+    run "$BIN" --ssl-cert /nonexistent --web-interface
+    expect_rc 1 "missing certificate"
+    has /tmp/t.out '/nonexistent' "err_misfile names the path"
+    run "$BIN" --web-interface
+    expect_rc 1 "no certificate"
+    has /tmp/t.out 'generateSelfSignedCertificate is not available in this build.' "certificate generation placeholder"
+    mkdir -p /root/.ziradizi && : >/root/.ziradizi/ziradizi.pem
+    run "$BIN" --web-interface
+    has /tmp/t.out 'ERROR: The web interface is not available in this build.' "existing certificate reaches the web placeholder"
+
+    run "$BIN" --show-components
+    expect_rc 1 "command line"
+    same /tmp/t.out $'\nERROR: The command-line install flow is not available in this build.\n'"$STABLE"$'\n'"$NEED"$'\n' "command-line placeholder"
+    run "$BIN" --query-status
+    has /tmp/t.out $'Ziradizi failed: The command-line install flow is not available in this build.\n' "the status records the failure"
+}
+
+# XML-mode install: the answer comes at once and a detached process goes on.
+case_xml_daemon() {
+    run "$BIN" --enable-xml-output --install-everything
+    expect_rc 0 "XML daemon start"
+    [ "$(grep -c 'error_message="Installation started"' /tmp/t.out)" = 1 ] || fail "one answer"
+    has /tmp/t.out 'status="install_ok"' "install prefix"
+    # The detached process ends with the placeholder's report in the log.
+    local tries=0
+    until grep -qF 'Error: The command-line install flow' "$LOG" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ $tries -le 1000 ] || fail "the detached run did not reach the command-line flow"
+        sleep 0.01
+    done
+    has "$LOG" 'Installer was successfully started. The packages are being installed in the background mode.' "daemon log line"
+
+    rm -f "$LOG"
+    run "$BIN" --enable-xml-output --install-everything --no-daemon
+    expect_rc 0 "--no-daemon"
+    has /tmp/t.out 'status="install_error"' "--no-daemon reports the failure"
+    has /tmp/t.out 'error_class="internal"' "--no-daemon error class"
+    has /tmp/t.out 'The command-line install flow is not available in this build.' "--no-daemon report"
+}
+
+# The launcher prints the secret and starts the web interface in the
+# background with the same arguments, quoted.
+case_launcher() {
+    mkdir -p /root/.ziradizi && : >/root/.ziradizi/ziradizi.pem
+    run "$BIN" --service-mode '--target=/tmp/x$(touch /tmp/pwned)' --target=/tmp/é
+    expect_rc 0 "launcher"
+    local out
+    out=$(cat /tmp/t.out; printf x)
+    [[ "$out" =~ ^$'Holvantis Products Installer daemon launched.\nSecret: '([a-z]{20})x$ ]] || { cat -A /tmp/t.out >&2; fail "launcher answer"; }
+    local secret=${BASH_REMATCH[1]}
+    local tries=0
+    until grep -qF 'Error: The web interface is not available in this build.' "$LOG" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ $tries -le 1000 ] || fail "the background run did not reach the web interface"
+        sleep 0.01
+    done
+    has "$LOG" ' --target=/tmp/x$(touch /tmp/pwned) --target=/tmp/é --web-interface --with-ssl --disable-browser '$'\n' "background arguments"
+    has "$LOG" 'DEBUG: ignore option --service-mode because environment variable WEB_SECRET is allready contains value.' "WEB_SECRET reached the background run"
+    [ ! -e /tmp/pwned ] || fail "an argument ran a command"
+    [ -n "$secret" ] || fail "secret"
+
+    rm -f "$LOG"
+    run "$BIN" --enable-xml-output --service-mode
+    expect_rc 0 "XML launcher"
+    has /tmp/t.out 'status="ok" error_message="Holvantis Products Installer daemon launched."><data secret="' "XML launcher"
+}
+
+# The deprecated mirroring mode: its notice, then the flow's own checks.
+case_mirroring() {
+    run "$BIN" --source /srv/mirror --select-release-id r1 --mirror-os x
+    expect_rc 1 "local mirroring source"
+    has /tmp/t.err 'Notice: The mirroring mode is deprecated' "deprecation notice on standard error"
+    same /tmp/t.out $'\nERROR: Mirroring is possible only from a network source of updates.\nA local source of updates cannot be mirrored.\n\n' "local source report"
+    run "$BIN" --enable-xml-output --source /srv/mirror --select-release-id r1 --mirror-os x
+    expect_rc 0 "local mirroring source in XML"
+    has /tmp/t.out 'error_class="user"' "local mirroring source is the user's error"
+    run "$BIN" --select-release-id r1 --mirror-os x
+    expect_rc 1 "network mirroring source"
+    has /tmp/t.out 'ERROR: FileFetcher is not available in this build.' "network source reaches the fetcher"
+}
+
+"case_$CASE"
+echo "PASS [$CASE]"

@@ -1,0 +1,128 @@
+# Helpers of the start-up system tests; sourced by the case scripts, which
+# run inside a fresh sandbox (see tests/sandbox/run-in-sandbox).
+#
+# The case scripts are called as
+#   <script> CASE BUILD_DIR SOURCE_DIR
+# and find the programs they need there.
+
+set -u
+
+CASE=$1
+BUILD=$2
+SOURCE=$3
+BIN=$BUILD/zedeviduv_ozozirovi
+PROBE=$BUILD/tests/startup_probe
+LOCKTOOL=$BUILD/tests/tools/locktool
+STATUS_FIXTURE=$BUILD/tests/tools/status_fixture
+STANDINS=$SOURCE/tests/standins
+LOG=/tmp/ziradizi3.log
+
+# The English catalogue and UTC times, whatever the caller's environment.
+unset LANG LC_ALL LC_MESSAGES LC_CTYPE LANGUAGE TARVO_INSTALLER_DEBUG \
+      ZIRADIZI_STATUS_COOKIE WEB_SECRET RK_WEB_UI_DEFAULT_PAGE_OVERRIDE \
+      FTP_PROXY HTTP_PROXY HTTP_PROXY_AUTH XDG_CONFIG_HOME PROBE_ACTION
+export TZ=UTC
+cd /tmp || exit 1
+
+fail() {
+    echo "FAIL [$CASE]: $*" >&2
+    exit 1
+}
+
+# run PROGRAM ARGS...: runs it with standard output in /tmp/t.out, standard
+# error in /tmp/t.err and the exit status in $rc.
+run() {
+    "$@" </dev/null >/tmp/t.out 2>/tmp/t.err
+    rc=$?
+}
+
+# same FILE EXPECTED WHAT: the file holds exactly EXPECTED.
+same() {
+    local actual
+    actual=$(cat "$1"; printf x)
+    actual=${actual%x}
+    if [[ "$actual" != "$2" ]]; then
+        echo "--- expected ($3):" >&2
+        printf '%s' "$2" | cat -A >&2
+        echo "--- actual:" >&2
+        printf '%s' "$actual" | cat -A >&2
+        fail "$3"
+    fi
+}
+
+# content FILE: the whole file, trailing line ends included ("" if missing).
+content() {
+    local text
+    text=$(cat "$1" 2>/dev/null; printf x)
+    printf '%s' "${text%x}"
+}
+
+# has FILE TEXT WHAT / lacks FILE TEXT WHAT: TEXT (which may span lines) is,
+# or is not, part of the file.
+has() {
+    local text
+    text=$(content "$1"; printf x)
+    [[ "${text%x}" == *"$2"* ]] || { echo "--- $1:" >&2; cat -A "$1" >&2; fail "$3"; }
+}
+lacks() {
+    local text
+    text=$(content "$1"; printf x)
+    [[ "${text%x}" != *"$2"* ]] || { echo "--- $1:" >&2; cat -A "$1" >&2; fail "$3"; }
+}
+
+expect_rc() {
+    [ "$rc" = "$1" ] || { echo "--- stdout:" >&2; cat -A /tmp/t.out >&2; echo "--- stderr:" >&2;
+                          cat /tmp/t.err >&2; fail "$2: exit status $rc, expected $1"; }
+}
+
+no_log() {
+    [ ! -e "$LOG" ] || fail "$1: $LOG was created"
+}
+
+# Waits (bounded) until the file exists and is not empty.
+wait_for_file() {
+    local tries=0
+    while [ ! -s "$1" ]; do
+        tries=$((tries + 1))
+        [ $tries -le 1000 ] || fail "timed out waiting for $1"
+        sleep 0.01
+    done
+}
+
+# Waits (bounded) until the process has ended.
+wait_for_exit() {
+    local tries=0
+    while kill -0 "$1" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ $tries -le 1000 ] || fail "timed out waiting for process $1 to end"
+        sleep 0.01
+    done
+}
+
+# hold_slot0 / release_slot0: a second process (locktool) holds lock slot 0
+# until its standard input closes. Its pid is in $HOLDER.
+hold_slot0() {
+    coproc HOLD { exec "$LOCKTOOL" hold 0; }
+    read -r HOLDER <&"${HOLD[0]}" || fail "locktool did not take slot 0"
+    HOLD_PID=$HOLD_PID
+}
+release_slot0() {
+    eval "exec ${HOLD[1]}>&-"
+    wait "$HOLD_PID"
+}
+
+install_standins() {
+    cp "$STANDINS/mail" /usr/bin/mail
+    cp "$STANDINS/getenforce" /usr/sbin/getenforce
+    rm -f /usr/bin/getenforce
+}
+
+remove_getenforce() {
+    rm -f /usr/sbin/getenforce /usr/bin/getenforce
+}
+
+# The texts the catalogue gives in English.
+NOT_RUNNING=$'\nHolvantis Products Installer is not running.\n\n'
+BUSY=$'\nBUSY: Update operation was locked by another update process.\n'
+STABLE=$'Not all packages were installed.'
+NEED=$'Please, contact product technical support.'

@@ -1,0 +1,123 @@
+#include "sources/source_url.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "core/fileops.h"
+#include "core/log/log.h"
+#include "core/utils.h"
+
+namespace {
+
+bool begins_with(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string current_directory() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) {
+      return std::string();
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+// An existing path becomes absolute, and a directory gains a final '/'. A
+// path that does not exist stays exactly as typed.
+std::string normalise_local(const std::string& path) {
+  if (!fileops::exists(path)) {
+    return path;
+  }
+  std::string result = path;
+  if (result.empty() || result[0] != '/') {
+    std::string cwd = current_directory();
+    if (!ends_with(cwd, "/")) {
+      cwd += '/';
+    }
+    result = cwd + result;
+  }
+  if (fileops::is_directory(result)) {
+    fileops::ensure_trailing(result, '/');
+  }
+  return result;
+}
+
+// "http://" when there is no scheme; nothing after "://" gives the empty
+// text; a path ending in ".inf3" names a catalogue file and stays; anything
+// else ends with '/'.
+std::string normalise_network(const std::string& text) {
+  std::string result = text;
+  if (result.find("://") == std::string::npos) {
+    result = "http://" + result;
+  }
+  const std::string::size_type path_start = result.find("://") + 3;
+  if (path_start == result.size()) {
+    return std::string();
+  }
+  if (result.find('/', path_start) != std::string::npos && ends_with(result, ".inf3")) {
+    return result;
+  }
+  fileops::ensure_trailing(result, '/');
+  return result;
+}
+
+}  // namespace
+
+SourceUrl::SourceUrl() = default;
+
+SourceUrl::SourceUrl(const char* location) : SourceUrl(std::string(location ? location : "")) {}
+
+SourceUrl::SourceUrl(const std::string& location) {
+  // One piece, so that an empty input is logged as nothing after the text.
+  LogStream(2) << ("SourceUrl: original source url is " + location) << std::endl;
+  if (location.empty()) {
+    return;
+  }
+  std::string text = location;
+  if (begins_with(text, "file://")) {
+    text.erase(0, 7);
+    LogStream(3) << "DEBUG: SourceUrl: process as local source, 'file://' proto specified.\n";
+    url_ = normalise_local(text);
+  } else if (!begins_with(text, "http://") && !begins_with(text, "ftp://")) {
+    if (text[0] == '/') {
+      LogStream(3) << "DEBUG: SourceUrl: process as local, '/' at begin is unix path.\n";
+      url_ = normalise_local(text);
+    } else if (text.size() > 2 && text[1] == ':' && text[2] == '\\') {
+      LogStream(3) << "DEBUG: SourceUrl: process as local, <drive> letter and ':\\\\' at begin, "
+                      "seems windows path.\n";
+      url_ = normalise_local(text);
+    } else if (fileops::exists(text)) {
+      LogStream(3) << "DEBUG: SourceUrl: process as local because 'url' exist in filesystem.\n";
+      url_ = normalise_local(text);
+    } else {
+      LogStream(3) << "DEBUG: SourceUrl: process as network with hope on success.\n";
+      url_ = normalise_network(text);
+    }
+  } else {
+    LogStream(3) << "DEBUG: SourceUrl: process as network source, 'http://' or 'ftp://' proto "
+                    "specified.\n";
+    url_ = normalise_network(text);
+  }
+  LogStream(2) << "SourceUrl: fixed url is " << url_ << std::endl;
+}
+
+bool SourceUrl::isLocal() const { return !url_.empty() && url_[0] == '/'; }
+
+std::string SourceUrl::getFileName() const {
+  const std::string::size_type slash = url_.rfind('/');
+  return slash == std::string::npos ? url_ : url_.substr(slash + 1);
+}
+
+std::string SourceUrl::getDirectory() const {
+  const std::string::size_type slash = url_.rfind('/');
+  return slash == std::string::npos ? std::string("/") : url_.substr(0, slash) + "/";
+}
+
+std::ostream& operator<<(std::ostream& out, const SourceUrl& url) { return out << url.str(); }
+
+void log_print(LogStream& stream, const SourceUrl& url) { stream << url.str(); }

@@ -1,0 +1,62 @@
+#ifndef ZIRADIZI_SOURCES_SOURCE_URL_H
+#define ZIRADIZI_SOURCES_SOURCE_URL_H
+
+// SourceUrl: a location the user typed (the update source, a mirror, the
+// location of a new installer) turned into one canonical text, either an
+// absolute local path or a network URL.
+//
+// After construction the text is
+//  - empty (empty input, or a network input with nothing after "://");
+//  - a local path: absolute, with a trailing '/' for a directory, when the
+//    path existed at construction time; a path that did not exist stays
+//    exactly as typed;
+//  - a network URL containing "://", ending with '/' unless its path part
+//    ends with ".inf3" (it then names a catalogue file).
+// Classification is by exact, case-sensitive prefixes ("file://", "http://",
+// "ftp://", '/', a drive letter); the file system is asked only when the
+// text is neither clearly local nor clearly remote.
+
+#include <ostream>
+#include <string>
+
+class LogStream;
+
+// The maker's update server: the default update source of the options, the
+// source whose 404 answers call for support, and the default of the
+// wizard's source page and the web preferences.
+inline constexpr char kDefaultUpdateSource[] = "http://updates.holvantis.example/";
+
+class SourceUrl {
+ public:
+  // The empty location.
+  SourceUrl();
+  // Normalises `location`; logs the original (level 2) and, unless the input
+  // is empty, the branch taken (level 3) and the result (level 2). Never
+  // throws for ordinary input.
+  explicit SourceUrl(const std::string& location);
+  explicit SourceUrl(const char* location);
+
+  // Not empty and the first character is '/'.
+  bool isLocal() const;
+  // The part after the last '/'; the whole text without '/'; "" when the text
+  // ends with '/'.
+  std::string getFileName() const;
+  // The part before the last '/', followed by '/'; "/" without any '/'.
+  std::string getDirectory() const;
+
+  const std::string& str() const { return url_; }
+  const char* c_str() const { return url_.c_str(); }
+  bool empty() const { return url_.empty(); }
+  operator const std::string&() const { return url_; }  // NOLINT
+
+  bool operator==(const SourceUrl& other) const { return url_ == other.url_; }
+  bool operator!=(const SourceUrl& other) const { return url_ != other.url_; }
+
+ private:
+  std::string url_;
+};
+
+std::ostream& operator<<(std::ostream& out, const SourceUrl& url);
+void log_print(LogStream& stream, const SourceUrl& url);
+
+#endif

@@ -1,0 +1,119 @@
+// SourceUrl: the canonical form of a typed location, and the process-wide
+// proxy and http_error of the download service.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "core/tests/test_support.h"
+#include "sources/downloader.h"
+#include "sources/source_url.h"
+
+namespace {
+
+// Runs the cases from inside a scratch directory that holds a directory
+// "repo" and a file "products.inf3", so that relative paths can exist.
+class SourceUrlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char buffer[4096];
+    ASSERT_NE(nullptr, getcwd(buffer, sizeof buffer));
+    old_cwd_ = buffer;
+    ASSERT_EQ(0, mkdir((dir_ / "repo").c_str(), 0755));
+    core_test::write_file(dir_ / "products.inf3", "");
+    ASSERT_EQ(0, chdir(dir_.path().c_str()));
+  }
+  void TearDown() override { EXPECT_EQ(0, chdir(old_cwd_.c_str())); }
+
+  core_test::TempDir dir_;
+  std::string old_cwd_;
+};
+
+TEST_F(SourceUrlTest, Normalisation) {
+  const std::string d = dir_.path();
+  const std::vector<std::pair<std::string, std::string> > cases = {
+      {"", ""},
+      {"http://", ""},
+      {"ftp://", ""},
+      {"updates.example.com", "http://updates.example.com/"},
+      {"updates.example.com/tarvo", "http://updates.example.com/tarvo/"},
+      {"http://h", "http://h/"},
+      {"ftp://h/pub/", "ftp://h/pub/"},
+      {"http://h/p/products.inf3", "http://h/p/products.inf3"},
+      {"http://h/p/products.INF3", "http://h/p/products.INF3/"},
+      {"http://h.inf3", "http://h.inf3/"},
+      {"https://h/x", "https://h/x/"},
+      {"HTTP://h/x", "HTTP://h/x/"},
+      {"repo", d + "/repo/"},
+      {"repo/", d + "/repo/"},
+      {"products.inf3", d + "/products.inf3"},
+      {"missing/dir", "http://missing/dir/"},
+      {"file://" + d + "/repo", d + "/repo/"},
+      {"file:///no/such/dir", "/no/such/dir"},
+      {d + "/repo", d + "/repo/"},
+      {"/no/such/dir", "/no/such/dir"},
+      {"c:\\updates", "c:\\updates"},
+  };
+  for (const auto& [input, expected] : cases) {
+    EXPECT_EQ(expected, SourceUrl(input).str()) << input;
+  }
+}
+
+TEST_F(SourceUrlTest, LocalityDirectoryAndFileName) {
+  struct Case {
+    std::string text;
+    bool local;
+    std::string directory;
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"/srv/mirror/", true, "/srv/mirror/", ""},
+      {"http://h/p/products.inf3", false, "http://h/p/", "products.inf3"},
+      {"c:\\updates", false, "/", "c:\\updates"},
+      {"", false, "/", ""},
+  };
+  for (const Case& c : cases) {
+    const SourceUrl url(c.text);
+    EXPECT_EQ(c.local, url.isLocal()) << c.text;
+    EXPECT_EQ(c.directory, url.getDirectory()) << c.text;
+    EXPECT_EQ(c.file, url.getFileName()) << c.text;
+  }
+}
+
+TEST_F(SourceUrlTest, LogsTheOriginalAndTheResult) {
+  core_test::LogTail log;
+  SourceUrl("h/x");
+  SourceUrl("");
+  EXPECT_EQ(
+      "SourceUrl: original source url is h/x\n"
+      "fileops::exists: h/x - no\n"
+      "DEBUG: SourceUrl: process as network with hope on success.\n"
+      "SourceUrl: fixed url is http://h/x/\n"
+      "SourceUrl: original source url is \n",
+      log.text());
+}
+
+TEST(DownloaderProxy, SettersFillTheProcessWideProxy) {
+  Downloader::setProxy("proxy.test", 3128);
+  Downloader::setProxyAuth("u", "p");
+  EXPECT_EQ("proxy.test", Downloader::proxy.host);
+  EXPECT_EQ(3128, Downloader::proxy.port);
+  EXPECT_EQ("u", Downloader::proxy.user);
+  EXPECT_EQ("p", Downloader::proxy.password);
+  Downloader::proxy = Downloader::Proxy();
+}
+
+TEST(HttpError, KeepsItsTypeAndFieldsWhenTextIsAppended) {
+  try {
+    throw http_error("http://h/x.inf3", 404) << "lost " << 1;
+  } catch (const http_error& e) {
+    EXPECT_EQ("http://h/x.inf3", e.url);
+    EXPECT_EQ(404, e.code);
+    EXPECT_EQ("lost 1\n", e.getText());
+    EXPECT_EQ((std::vector<int>{1, 2, 1, 2}), core_test::codes(e));
+  } catch (const error&) {
+    ADD_FAILURE() << "sliced to error";
+  }
+}
+
+}  // namespace

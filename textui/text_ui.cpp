@@ -1,0 +1,11 @@
+#include "textui/text_ui.h"
+
+#include "common/not_available.h"
+
+bool wizardNoClear = false;
+
+namespace driver {
+
+void text_ui() { not_available("The console wizard"); }
+
+}  // namespace driver

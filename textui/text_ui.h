@@ -1,0 +1,20 @@
+#ifndef ZIRADIZI_TEXTUI_TEXT_UI_H
+#define ZIRADIZI_TEXTUI_TEXT_UI_H
+
+// The console wizard.
+
+namespace driver {
+
+// Runs the wizard and returns when it is done; failures are thrown to main.
+// This build has no wizard: it throws "The console wizard is not available
+// in this build." (3, 1, 1, 3).
+void text_ui();
+
+}  // namespace driver
+
+// The wizard's no-clear flag, false at start: while it is true the console
+// pages print blank lines between pages instead of clearing the screen. Set
+// by "--no-clear" and by the rc entry "CLEAR_SCREEN".
+extern bool wizardNoClear;
+
+#endif

@@ -1,0 +1,15 @@
+#include "updates/error_report.h"
+
+void setVersionBanner(const std::string& /*version*/, const std::string& /*buildDate*/,
+                      int /*revision*/) {
+  // No error report is kept by this build, so the banner has no reader.
+}
+
+ErrorReportStream& ErrorReportStream::write(const std::string& /*text*/) {
+  // No error report is kept by this build.
+  return *this;
+}
+
+void sendErrorReport(const std::string& /*text*/) {
+  // No error-report tool is carried by this build.
+}
