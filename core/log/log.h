@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -51,8 +52,12 @@ class LogStream {
   LogStream& operator<<(std::ostream& (*manipulator)(std::ostream&));
 
   // Types of other libraries (Version, Opsys, ...) join the log by defining
-  // `void log_print(LogStream&, const T&)` beside the type.
+  // `void log_print(LogStream&, const T&)` beside the type. Text and numbers
+  // never take this path, even where such a type converts from them.
   template <typename T,
+            typename = std::enable_if_t<!std::is_convertible_v<const T&, const char*> &&
+                                        !std::is_convertible_v<const T&, std::string> &&
+                                        !std::is_arithmetic_v<T>>,
             typename = decltype(log_print(std::declval<LogStream&>(), std::declval<const T&>()))>
   LogStream& operator<<(const T& value) {
     log_print(*this, value);

@@ -408,3 +408,24 @@ TEST_F(LogTest, TypesOfOtherLibrariesPrintThroughTheirOwnFunction) {
 }
 
 }  // namespace
+
+namespace other_library {
+// A type that converts from text, as a location or a name might.
+struct Label {
+  Label(const char*) {}  // NOLINT: converts on purpose
+};
+void log_print(LogStream& line, const Label&) { line << "<label>"; }
+}  // namespace other_library
+
+namespace {
+
+TEST_F(LogTest, TextIsNeverTakenForATypeThatConvertsFromText) {
+  const std::string path = dir_.file("text.log");
+  Log::open(path, true);
+  char buffer[] = "plain";
+  char* pointer = buffer;
+  LogStream(2) << pointer << ' ' << buffer << ' ' << other_library::Label("x") << std::endl;
+  EXPECT_EQ("plain plain <label>\n", read_file(path));
+}
+
+}  // namespace
