@@ -13,8 +13,8 @@ namespace {
 // One source type that can be added.
 struct SourceType {
   const char* name;
-  bool local;         // the URL is a local path, else a network URL
-  bool authenticates; // a login and password can be given
+  bool local;          // the URL is a local path, else a network URL
+  bool authenticates;  // a login and password can be given
 };
 
 const SourceType kSourceTypes[] = {
@@ -39,7 +39,8 @@ AddSourceTypesReporter::~AddSourceTypesReporter() = default;
 
 std::ostream& AddSourceTypesReporter::put(std::ostream& out) const {
   std::vector<SourceType> rows;
-  if (takes_rpm_sources(Opsys().getVendor())) rows.assign(std::begin(kSourceTypes), std::end(kSourceTypes));
+  if (takes_rpm_sources(Opsys().getVendor()))
+    rows.assign(std::begin(kSourceTypes), std::end(kSourceTypes));
 
   if (xml_output) {
     TiXmlElement sources("sources");

@@ -73,21 +73,23 @@ std::string answer_request(const std::string& request, bool remote_peer) {
   document.Parse(request.c_str());
   if (document.Error()) return kParseError;
 
-  StatusShm shm;
-  const StatusRecord& record = shm.record();
-  const std::string cookie = field_text(record.cookie, sizeof record.cookie);
-  if (cookie.empty()) {
-    if (remote_peer) return std::string();
-  } else {
-    const TiXmlElement* first = document.FirstChildElement();
-    const char* given = first != nullptr ? first->Attribute("cookie") : nullptr;
-    if (given == nullptr) return kNoCookie;
-    if (!status_server::constantTimeEquals(given, cookie)) return kWrongCookie;
-  }
-
   TiXmlElement progress("progress");
-  fillProgressElement(progress, record);
-  if (record.finished != 0) g_stop = 1;
+  {
+    // Slot 2 is held only while the record is read.
+    StatusShm shm;
+    const StatusRecord& record = shm.record();
+    const std::string cookie = field_text(record.cookie, sizeof record.cookie);
+    if (cookie.empty()) {
+      if (remote_peer) return std::string();
+    } else {
+      const TiXmlElement* first = document.FirstChildElement();
+      const char* given = first != nullptr ? first->Attribute("cookie") : nullptr;
+      if (given == nullptr) return kNoCookie;
+      if (!status_server::constantTimeEquals(given, cookie)) return kWrongCookie;
+    }
+    fillProgressElement(progress, record);
+    if (record.finished != 0) g_stop = 1;
+  }
 
   std::ostringstream out;
   out << progress;
@@ -99,7 +101,8 @@ std::string answer_request(const std::string& request, bool remote_peer) {
 using Clock = std::chrono::steady_clock;
 
 int remaining_ms(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   if (left <= 0) return 0;
   return left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
@@ -174,12 +177,11 @@ void finish_connection(int fd, Clock::time_point deadline) {
   ::close(fd);
 }
 
-bool is_loopback(const sockaddr_in& peer) {
-  return (ntohl(peer.sin_addr.s_addr) >> 24) == 127;
-}
+bool is_loopback(const sockaddr_in& peer) { return (ntohl(peer.sin_addr.s_addr) >> 24) == 127; }
 
 void serve_connection(int fd, const sockaddr_in& peer, bool all_addresses) {
-  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
+  Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
   std::string request = read_request(fd, deadline);
   std::string answer = answer_request(request, all_addresses && !is_loopback(peer));
   if (!answer.empty() && !send_answer(fd, answer)) {
@@ -299,9 +301,11 @@ void report_listening(int& ready_fd) {
     }
     struct sockaddr_in peer;
     socklen_t peer_size = sizeof peer;
-    int connection = ::accept4(listener, reinterpret_cast<struct sockaddr*>(&peer), &peer_size, SOCK_CLOEXEC);
+    int connection =
+        ::accept4(listener, reinterpret_cast<struct sockaddr*>(&peer), &peer_size, SOCK_CLOEXEC);
     if (connection < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED) continue;
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED)
+        continue;
       throw socket_error("ERROR on accept: ", errno);
     }
     serve_connection(connection, peer, all_addresses);
@@ -393,7 +397,9 @@ void fillProgressElement(TiXmlElement& progress, const StatusRecord& record) {
   progress.InsertEndChild(step);
 }
 
-std::string answerStatusRequest(const std::string& request) { return answer_request(request, false); }
+std::string answerStatusRequest(const std::string& request) {
+  return answer_request(request, false);
+}
 
 void startStatusServer(const std::string& cookie) {
   Progress::setCookie(cookie);
@@ -403,8 +409,8 @@ void startStatusServer(const std::string& cookie) {
 
   pid_t running = Lock::test(1);
   if (running != 0) {
-    LogStream(2) << "Server for reporting status is already running: pid=" << static_cast<long>(running)
-                 << std::endl;
+    LogStream(2) << "Server for reporting status is already running: pid="
+                 << static_cast<long>(running) << std::endl;
     return;
   }
 
@@ -446,7 +452,8 @@ void startStatusServer(const std::string& cookie) {
     if (read_start_report(ready[0], reported)) server = reported;
     ::close(ready[0]);
   }
-  LogStream(2) << "Server for reporting status run OK: pid=" << static_cast<long>(server) << std::endl;
+  LogStream(2) << "Server for reporting status run OK: pid=" << static_cast<long>(server)
+               << std::endl;
 }
 
 void stopStatusServer() {

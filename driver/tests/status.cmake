@@ -9,8 +9,9 @@ ziradizi_unit_test(status_unit_tests
   SOURCES tests/status_unit_test.cpp tests/status_source_reports_test.cpp
   USES driver)
 
-# status_sandbox_case(<executable> <Suite.Case>...): each case in a sandbox of
-# its own, in English and in UTC as the product's tests expect.
+# status_sandbox_cases(<executable> <Suite.Case>...): each case in a sandbox of
+# its own, in English and in UTC as the product's tests expect. A case added
+# to one of the test files below must be added to its list here.
 function(status_sandbox_cases executable)
   foreach(test_case ${ARGN})
     ziradizi_system_test(${executable}.${test_case}

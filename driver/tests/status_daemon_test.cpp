@@ -28,7 +28,8 @@ const char kParseError[] = "<error text=\"error parse request\" />";
 const char kNoCookie[] = "<error text=\"not specified secure cookie in request\" />";
 const char kWrongCookie[] = "<error text=\"secure cookie don't match\" />";
 const char kStageInit[] =
-    "<stage stage=\"0\" stage_n=\"4\" id=\"init\" title=\"Holvantis Products Installer was started\" />"
+    "<stage stage=\"0\" stage_n=\"4\" id=\"init\" title=\"Holvantis Products Installer was "
+    "started\" />"
     "<step step=\"0\" step_n=\"0\" id=\"\" title=\"\" />";
 
 int run(const std::string& command) {
@@ -109,10 +110,12 @@ TEST(StatusDaemon, CookieProtocolThenEndAfterTheFinishedRun) {
 // beginning, fails in its flow, and the server reports that failure once.
 TEST(StatusDaemon, CommandLineRunOfTheInstallerLeavesAServerThatReportsItsFailure) {
   const std::string output = "/tmp/installer.out";
-  EXPECT_EQ(run(std::string("ZIRADIZI_STATUS_COOKIE=abc ") + ZIRADIZI_BINARY + " --show-components >" + output),
+  EXPECT_EQ(run(std::string("ZIRADIZI_STATUS_COOKIE=abc ") + ZIRADIZI_BINARY +
+                " --show-components >" + output),
             1);
   const std::string report = read_file(output);
-  ASSERT_EQ(report.find("\nERROR: The command-line install flow is not available in this build.\n"), 0u)
+  ASSERT_EQ(report.find("\nERROR: The command-line install flow is not available in this build.\n"),
+            0u)
       << report;
   const pid_t server = Lock::test(1);
   ASSERT_NE(server, 0) << "no status server holds slot 1";
@@ -128,9 +131,8 @@ TEST(StatusDaemon, CommandLineRunOfTheInstallerLeavesAServerThatReportsItsFailur
   while (!error_text.empty() && error_text.back() == '\n') error_text.pop_back();
   std::string encoded;
   for (char c : error_text) encoded += c == '\n' ? std::string("&#x0A;") : std::string(1, c);
-  EXPECT_EQ(ask("<status cookie=\"abc\"/>"),
-            "<progress finished=\"true\" failed=\"true\"><error>" + encoded + "</error>" + kStageInit +
-                "</progress>");
+  EXPECT_EQ(ask("<status cookie=\"abc\"/>"), "<progress finished=\"true\" failed=\"true\"><error>" +
+                                                 encoded + "</error>" + kStageInit + "</progress>");
 
   EXPECT_TRUE(status_client::refusedWithin("127.0.0.1", 10108, 2000));
   wait_for_server_end();
@@ -164,7 +166,8 @@ TEST(StatusDaemon, ExposureFollowsTheCookie) {
   EXPECT_EQ(ask("<status cookie=\"s3cret\"/>", "192.0.2.1"),
             std::string("<progress>") + kStageInit + "</progress>");
   EXPECT_EQ(ask("<status/>", "192.0.2.1"), kNoCookie);
-  EXPECT_EQ(ask("<status cookie=\"s3cret\"/>"), std::string("<progress>") + kStageInit + "</progress>");
+  EXPECT_EQ(ask("<status cookie=\"s3cret\"/>"),
+            std::string("<progress>") + kStageInit + "</progress>");
 
   // A later run clears the cookie: the server that listens everywhere no
   // longer answers other hosts, but still answers this one.
@@ -181,7 +184,8 @@ TEST(StatusDaemon, SecondStartKeepsTheServerAndResetsTheRecord) {
   const pid_t server = Lock::test(1);
   ASSERT_NE(server, 0);
   // The start returns once the server listens, and names the server.
-  EXPECT_NE(read_file(log).find("Server for reporting status run OK: pid=" + std::to_string(server) + "\n"),
+  EXPECT_NE(read_file(log).find(
+                "Server for reporting status run OK: pid=" + std::to_string(server) + "\n"),
             std::string::npos)
       << read_file(log);
 
@@ -197,8 +201,10 @@ TEST(StatusDaemon, SecondStartKeepsTheServerAndResetsTheRecord) {
   // The new run's cookie replaced the first, and the record is the new
   // run's: stage 0, not finished, so the answer does not end the server.
   EXPECT_EQ(ask("<status cookie=\"first\"/>"), kWrongCookie);
-  EXPECT_EQ(ask("<status cookie=\"second\"/>"), std::string("<progress>") + kStageInit + "</progress>");
-  EXPECT_EQ(ask("<status cookie=\"second\"/>"), std::string("<progress>") + kStageInit + "</progress>");
+  EXPECT_EQ(ask("<status cookie=\"second\"/>"),
+            std::string("<progress>") + kStageInit + "</progress>");
+  EXPECT_EQ(ask("<status cookie=\"second\"/>"),
+            std::string("<progress>") + kStageInit + "</progress>");
   EXPECT_EQ(Lock::test(1), server);
 }
 

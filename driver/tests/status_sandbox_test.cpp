@@ -87,10 +87,11 @@ TEST_F(StatusRecordTest, WithoutCookieEveryWellFormedRequestIsAnswered) {
 TEST_F(StatusRecordTest, FailedRunIsAnsweredAndStopsTheServer) {
   write_failed_run();
   EXPECT_FALSE(status_server::stopRequested());
-  EXPECT_EQ(answerStatusRequest("<status/>"),
-            "<progress finished=\"true\" failed=\"true\"><error>boom</error>"
-            "<stage stage=\"4\" stage_n=\"4\" id=\"inst\" title=\"Starting installation of packages\" />"
-            "<step step=\"2\" step_n=\"5\" id=\"second\" title=\"Installing x\" /></progress>");
+  EXPECT_EQ(
+      answerStatusRequest("<status/>"),
+      "<progress finished=\"true\" failed=\"true\"><error>boom</error>"
+      "<stage stage=\"4\" stage_n=\"4\" id=\"inst\" title=\"Starting installation of packages\" />"
+      "<step step=\"2\" step_n=\"5\" id=\"second\" title=\"Installing x\" /></progress>");
   EXPECT_TRUE(status_server::stopRequested());
 }
 
@@ -115,7 +116,8 @@ TEST_F(StatusRecordTest, OnlyAFinishedRunStopsTheServer) {
 TEST_F(StatusRecordTest, ReportOfAFreshMachineCreatesTheSegment) {
   EXPECT_EQ(print(StatusReporter(Reporter::STATUS_OK, Messages::getMessage("status_not_locked"))),
             "\nHolvantis Products Installer is not running.\n\n");
-  EXPECT_EQ(print(StatusReporter(Reporter::STATUS_BUSY, Messages::getMessage("status_locked_by_another"))),
+  EXPECT_EQ(print(StatusReporter(Reporter::STATUS_BUSY,
+                                 Messages::getMessage("status_locked_by_another"))),
             "\nBUSY: Update operation was locked by another update process.\n\n");
 
   int id = ::shmget(StatusShm::kKey, 0, 0);
@@ -154,17 +156,20 @@ TEST_F(StatusRecordTest, ReportStaysSilentAboutStageZero) {
 TEST_F(StatusRecordTest, ReportAsXmlHasTheProgressElementInEveryStage) {
   Reporter::xml_output = true;
   Reporter::status_prefix = "query_";
-  EXPECT_EQ(print(StatusReporter(Reporter::STATUS_OK, "Holvantis Products Installer is not running.")),
-            std::string(kXmlHead) +
-                "<ziradizi status=\"query_ok\" error_message=\"Holvantis Products Installer is not running.\">" +
-                kFreshProgress + "</ziradizi>\n");
+  EXPECT_EQ(
+      print(StatusReporter(Reporter::STATUS_OK, "Holvantis Products Installer is not running.")),
+      std::string(kXmlHead) +
+          "<ziradizi status=\"query_ok\" error_message=\"Holvantis Products Installer is not "
+          "running.\">" +
+          kFreshProgress + "</ziradizi>\n");
 
   write_failed_run();
   EXPECT_EQ(print(StatusReporter(Reporter::STATUS_BUSY, "locked")),
             std::string(kXmlHead) +
                 "<ziradizi status=\"query_busy\" error_message=\"locked\">"
                 "<progress finished=\"true\" failed=\"true\"><error>boom</error>"
-                "<stage stage=\"4\" stage_n=\"4\" id=\"inst\" title=\"Starting installation of packages\" />"
+                "<stage stage=\"4\" stage_n=\"4\" id=\"inst\" title=\"Starting installation of "
+                "packages\" />"
                 "<step step=\"2\" step_n=\"5\" id=\"second\" title=\"Installing x\" /></progress>"
                 "</ziradizi>\n");
 }

@@ -25,7 +25,9 @@ class SourceReports : public ::testing::Test {
  protected:
   SourceReports() {
     Opsys::resetProcessState();
-    Opsys::setDetectionSource("/nonexistent-os-root", [] { return Opsys::KernelNames{"Linux", "x86_64"}; });
+    Opsys::setDetectionSource("/nonexistent-os-root", [] {
+      return Opsys::KernelNames{"Linux", "x86_64"};
+    });
     Reporter::xml_output = false;
     Reporter::status_prefix.clear();
   }
@@ -48,13 +50,15 @@ TEST_F(SourceReports, TypesByVendor) {
     bool rows;
   };
   const Case cases[] = {
-      {nullptr, true},     {"CentOS", true},   {"RedHat", true},   {"SuSE", true},
-      {"Debian", false},   {"Ubuntu", false},  {"FreeBSD", false}, {"MacOS", false},
-      {"debian", true},    {"Apple", true},    {"Debian ", true},
+      {nullptr, true},   {"CentOS", true},  {"RedHat", true},   {"SuSE", true},
+      {"Debian", false}, {"Ubuntu", false}, {"FreeBSD", false}, {"MacOS", false},
+      {"debian", true},  {"Apple", true},   {"Debian ", true},
   };
   for (const Case& c : cases) {
     Opsys::resetProcessState();
-    Opsys::setDetectionSource("/nonexistent-os-root", [] { return Opsys::KernelNames{"Linux", "x86_64"}; });
+    Opsys::setDetectionSource("/nonexistent-os-root", [] {
+      return Opsys::KernelNames{"Linux", "x86_64"};
+    });
     if (c.vendor != nullptr) Opsys::setOverrideVendor(c.vendor);
     std::string expected = kTypesHeader;
     if (c.rows) expected += kTypesRows;
@@ -116,12 +120,13 @@ TEST_F(SourceReports, SourcesAsXml) {
   Reporter::xml_output = true;
   const std::vector<Options::AdditionalSource> sources = sample_sources();
   const std::string text = print(AddSourcesReporter(&sources));
-  EXPECT_EQ(text, std::string(kXmlHead) +
-                      "<ziradizi status=\"ok\"><sources>"
-                      "<source type=\"directory\" priority=\"500\" url=\"/srv/pkgs\" />"
-                      "<source type=\"repomd\" priority=\"20\" url=\"http://mirror.example.com/repo/\" />"
-                      "<source type=\"repository-type-x\" priority=\"-7\" url=\"u\" />"
-                      "</sources></ziradizi>\n");
+  EXPECT_EQ(text,
+            std::string(kXmlHead) +
+                "<ziradizi status=\"ok\"><sources>"
+                "<source type=\"directory\" priority=\"500\" url=\"/srv/pkgs\" />"
+                "<source type=\"repomd\" priority=\"20\" url=\"http://mirror.example.com/repo/\" />"
+                "<source type=\"repository-type-x\" priority=\"-7\" url=\"u\" />"
+                "</sources></ziradizi>\n");
   for (const char* secret : {"login", "pass-word", "password"}) {
     EXPECT_EQ(text.find(secret), std::string::npos) << secret;
   }

@@ -92,10 +92,11 @@ TEST_F(ProgressElement, FailedRunPutsFlagsInOrderAndTheErrorFirst) {
   record_.finished = 1;
   record_.failed = 1;
   copyToField(record_.error_text, "boom\nline 2");
-  EXPECT_EQ(print(),
-            "<progress finished=\"true\" failed=\"true\"><error>boom&#x0A;line 2</error>"
-            "<stage stage=\"4\" stage_n=\"4\" id=\"inst\" title=\"Starting installation of packages\" />"
-            "<step step=\"2\" step_n=\"5\" id=\"pkg\" title=\"Installing x\" /></progress>");
+  EXPECT_EQ(
+      print(),
+      "<progress finished=\"true\" failed=\"true\"><error>boom&#x0A;line 2</error>"
+      "<stage stage=\"4\" stage_n=\"4\" id=\"inst\" title=\"Starting installation of packages\" />"
+      "<step step=\"2\" step_n=\"5\" id=\"pkg\" title=\"Installing x\" /></progress>");
 }
 
 TEST_F(ProgressElement, FinishedRunWithoutFailureHasNoErrorChild) {
@@ -117,7 +118,8 @@ TEST_F(ProgressElement, TextsAreEscapedAndFullFieldsDoNotRunOver) {
   const std::string text = print();
   EXPECT_NE(text.find("<error>a&lt;b &amp; c&gt;d</error>"), std::string::npos) << text;
   EXPECT_NE(text.find("title='say &quot;hi&quot;'"), std::string::npos) << text;
-  EXPECT_NE(text.find("id=\"" + std::string(sizeof record_.stage_id, 'x') + "\""), std::string::npos)
+  EXPECT_NE(text.find("id=\"" + std::string(sizeof record_.stage_id, 'x') + "\""),
+            std::string::npos)
       << text;
 }
 

@@ -79,8 +79,8 @@ bool readAll(int fd, std::string& data) {
   }
 }
 
-bool roundTrip(const std::string& request, std::string& answer, const std::string& address, int port,
-               int retry_ms) {
+bool roundTrip(const std::string& request, std::string& answer, const std::string& address,
+               int port, int retry_ms) {
   answer.clear();
   int fd = connectTo(address, port, retry_ms);
   if (fd < 0) return false;

@@ -14,8 +14,8 @@ int connectTo(const std::string& address, int port, int retry_ms);
 // One round trip on a new connection: connect (with retry), send the
 // request, end the writing side, read to the end. false when the connection
 // failed; `answer` then holds what was read.
-bool roundTrip(const std::string& request, std::string& answer, const std::string& address = "127.0.0.1",
-               int port = 10108, int retry_ms = 5000);
+bool roundTrip(const std::string& request, std::string& answer,
+               const std::string& address = "127.0.0.1", int port = 10108, int retry_ms = 5000);
 
 // Sends all bytes; false on failure.
 bool sendAll(int fd, const std::string& data);

@@ -17,8 +17,9 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: status_fixture {stage N S | step ID TITLE | finish | fail TEXT | cookie C}..."
-            << std::endl;
+  std::cerr
+      << "usage: status_fixture {stage N S | step ID TITLE | finish | fail TEXT | cookie C}..."
+      << std::endl;
   return 2;
 }
 
