@@ -15,25 +15,11 @@
 #include "core/lock.h"
 #include "core/log/log.h"
 #include "core/progress.h"
+#include "tests/sandbox/in_sandbox.h"
 
 namespace {
 
-bool in_sandbox() {
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  bool etc_overlay = false, tmp_tmpfs = false;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, mount_point, field, type;
-    fields >> id >> parent >> device >> root >> mount_point;
-    while (fields >> field && field != "-") {
-    }
-    fields >> type;
-    if (mount_point == "/etc") etc_overlay = type == "overlay";
-    if (mount_point == "/tmp") tmp_tmpfs = type == "tmpfs";
-  }
-  return etc_overlay && tmp_tmpfs;
-}
+using sandbox::in_sandbox;
 
 // A report as the package installers make it (the debug line is not written:
 // the file threshold is 2 without --debug, and no log file is open).

@@ -22,25 +22,11 @@
 #include "core/progress.h"
 #include "driver/status_server.h"
 #include "tests/tools/status_client.h"
+#include "tests/sandbox/in_sandbox.h"
 
 namespace {
 
-bool in_sandbox() {
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  bool etc_overlay = false, tmp_tmpfs = false;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, mount_point, field, type;
-    fields >> id >> parent >> device >> root >> mount_point;
-    while (fields >> field && field != "-") {
-    }
-    fields >> type;
-    if (mount_point == "/etc") etc_overlay = type == "overlay";
-    if (mount_point == "/tmp") tmp_tmpfs = type == "tmpfs";
-  }
-  return etc_overlay && tmp_tmpfs;
-}
+using sandbox::in_sandbox;
 
 }  // namespace
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "sources/downloader.h"
+#include "sources/source_manager.h"
 #include "sources/source_url.h"
 
 class Options {
@@ -88,13 +89,9 @@ class Options {
     std::string installationType;
   };
 
-  struct AdditionalSource {
-    std::string type;
-    int priority = 0;
-    std::string url;
-    std::string login;
-    std::string password;
-  };
+  // One additional package source (--add-source, ADDITIONAL_SOURCE), in the
+  // form the source manager takes it.
+  using AdditionalSource = SourceManager::AdditionalSource;
 
   // ---- The record, in declaration order.
   ComponentSettings componentSettings;

@@ -99,23 +99,5 @@ LogTail::LogTail() : start_(file_length(scratch_log_path())) {}
 
 std::string LogTail::text() const { return read_file(scratch_log_path()).substr(start_); }
 
-bool in_sandbox() {
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  bool etc_overlay = false;
-  bool tmp_tmpfs = false;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, mount_point, field, type;
-    fields >> id >> parent >> device >> root >> mount_point;
-    while (fields >> field && field != "-") {
-    }
-    fields >> type;
-    // The mount made last on a point is listed last, and it is the one seen.
-    if (mount_point == "/etc") etc_overlay = type == "overlay";
-    if (mount_point == "/tmp") tmp_tmpfs = type == "tmpfs";
-  }
-  return etc_overlay && tmp_tmpfs;
-}
 
 }  // namespace core_test

@@ -12,6 +12,7 @@
 #include <boost/format.hpp>
 
 #include "common/error.h"
+#include "tests/sandbox/in_sandbox.h"
 #include "messages/messages.h"
 
 namespace core_test {
@@ -43,11 +44,8 @@ unsigned mode_of(const std::string& path);
 bool lexists(const std::string& path);
 // The number of descriptors this process has open.
 int open_descriptor_count();
-// Whether this process runs inside the test sandbox (tests/sandbox/
-// run-in-sandbox), recognised by its overlay on /etc and fresh tmpfs on
-// /tmp, which the machine has neither of. Tests that mount, edit /etc or use
-// the fixed lock file and segment key check it first.
-bool in_sandbox();
+// Whether this process runs inside the test sandbox.
+using sandbox::in_sandbox;
 
 // The text that the log wrote to its file since construction. The first
 // LogTail of a process opens the log in a scratch directory with the file
