@@ -1,0 +1,3 @@
+#include "packages/deb_version.h"
+
+DebVersion::~DebVersion() = default;

@@ -1,0 +1,95 @@
+#include "packages/intern.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+const std::size_t kPrimes[] = {
+    53ul,        97ul,         193ul,        389ul,        769ul,        1543ul,
+    3079ul,      6151ul,       12289ul,      24593ul,      49157ul,      98317ul,
+    196613ul,    393241ul,     786433ul,     1572869ul,    3145739ul,    6291469ul,
+    12582917ul,  25165843ul,   50331653ul,   100663319ul,  201326611ul,  402653189ul,
+    805306457ul, 1610612741ul, 3221225473ul, 4294967291ul,
+};
+
+}  // namespace
+
+const char* intern_alloc::copy(const char* text, std::size_t length) {
+  const std::size_t needed = length + 1;
+  char* place;
+  if (needed > kArenaSize) {
+    place = static_cast<char*>(::operator new(needed));
+  } else {
+    const std::size_t start = (used_ + kAlignment - 1) / kAlignment * kAlignment;
+    if (arena_ == nullptr || start > kArenaSize || kArenaSize - start < needed) {
+      arena_ = static_cast<char*>(::operator new(kArenaSize));
+      ++arenas_;
+      place = arena_;
+      used_ = needed;
+    } else {
+      place = arena_ + start;
+      used_ = start + needed;
+    }
+  }
+  std::memcpy(place, text, length);
+  place[length] = '\0';
+  return place;
+}
+
+intern_pool::intern_pool() : buckets_(kInitialBuckets, nullptr) {}
+
+std::uint32_t intern_pool::hash(const char* text) {
+  std::uint32_t h = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    h = h * 5u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(*p)));
+  }
+  return h;
+}
+
+std::size_t intern_pool::bucketCountFor(std::size_t wanted) {
+  for (std::size_t prime : kPrimes) {
+    if (prime >= wanted) return prime;
+  }
+  return kPrimes[sizeof(kPrimes) / sizeof(kPrimes[0]) - 1];
+}
+
+void intern_pool::grow(std::size_t wanted) {
+  std::vector<Node*> grown(bucketCountFor(wanted), nullptr);
+  for (Node* chain : buckets_) {
+    while (chain != nullptr) {
+      Node* next = chain->next;
+      Node*& head = grown[chain->hash % grown.size()];
+      chain->next = head;
+      head = chain;
+      chain = next;
+    }
+  }
+  buckets_.swap(grown);
+}
+
+const char* intern_pool::intern(const char* text) {
+  if (text == nullptr) text = "";
+  const std::uint32_t h = hash(text);
+  for (Node* node = buckets_[h % buckets_.size()]; node != nullptr; node = node->next) {
+    if (node->text == text || std::strcmp(node->text, text) == 0) return node->text;
+  }
+  const char* copied = storage_.copy(text, std::strlen(text));
+  if (count_ + 1 > buckets_.size()) grow(count_ + 1);
+  Node*& head = buckets_[h % buckets_.size()];
+  nodes_.push_back(Node{copied, h, head});
+  head = &nodes_.back();
+  ++count_;
+  return copied;
+}
+
+intern_pool& intern_pool::instance() {
+  static intern_pool pool;
+  return pool;
+}
+
+void intern_string(const char*& slot, const char* text) { slot = intern_pool::instance().intern(text); }
+
+const char* intern(const char* text) { return intern_pool::instance().intern(text); }
+
+const char* intern(const std::string& text) { return intern_pool::instance().intern(text.c_str()); }

@@ -1,0 +1,131 @@
+#include "packages/package.h"
+
+#include <tinyxml.h>
+
+#include <memory>
+#include <sstream>
+
+#include "common/error.h"
+#include "core/log/log.h"
+#include "core/utils.h"
+#include "messages/messages.h"
+#include "packages/deb_package.h"
+#include "packages/rpm_package.h"
+#include "packages/std_package.h"
+
+namespace {
+
+bool endsWith(const std::string& text, const char* suffix) {
+  const std::string::size_type length = std::char_traits<char>::length(suffix);
+  return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
+}
+
+}  // namespace
+
+Package::Package(const std::string& name, const std::string& versionText)
+    : Package(name, new Version(versionText)) {}
+
+Package::Package(const std::string& name, Version* version) {
+  std::unique_ptr<Version> owned(version);
+  intern_string(name_, name.c_str());
+  intern_string(arch_, "");
+  version_ = owned.release();
+}
+
+Package::~Package() { delete version_.get(); }
+
+const Version& Package::getVersion() const { return *version_; }
+
+void Package::readInfo() {
+  throw error(0, 1, 1, 3) << Messages::getMessage("err_basepkg_noread");
+}
+
+void Package::replaceVersion(Version* version) {
+  delete version_.get();
+  version_ = version;
+}
+
+Package* Package::setType(type_t type) {
+  type_ = type;
+  return this;
+}
+
+void Package::setArch(const char* arch) {
+  intern_string(arch_, arch == nullptr || *arch == '\0' ? "noarch" : arch);
+}
+
+void Package::setBuildTime(const std::string& text) {
+  buildTime_ = static_cast<std::uint32_t>(string_to_int(text));
+}
+
+void Package::setSize(const std::string& text) { size_ = string_to_int(text); }
+
+void Package::setMd5(const char* text) { md5_.assign(text == nullptr ? "" : text); }
+
+const std::string& Package::getFilename() const {
+  if (filename_.empty()) {
+    filename_ = std::string(name_) + "-" + (hasVersion() ? version_->getVersion() : "(no version)");
+  }
+  return filename_;
+}
+
+void Package::print(std::ostream& out) const {
+  out << name_;
+  if (hasVersion()) out << "-" << version_->getFullVersion();
+  if (*arch_ != '\0') out << "." << arch_;
+}
+
+Package* Package::createPackageObject(const std::string& name, const std::string& versionText,
+                                      const std::string& fileName) {
+  std::unique_ptr<Package> package;
+  if (endsWith(fileName, ".rpm")) {
+    package.reset(new RPMPackage(name, versionText));
+  } else if (endsWith(fileName, ".deb")) {
+    std::unique_ptr<DebVersion> version(new DebVersion(versionText));
+    package.reset(new DebPackage(name, version.release()));
+  } else if (endsWith(fileName, ".sh")) {
+    package.reset(new StdPackage(name, versionText));
+  } else {
+    throw error(0, 0, 0, 0) << "Unable to create package object from file " << fileName;
+  }
+  package->setFilename(fileName);
+  return package.release();
+}
+
+std::string requirePackageAttribute(const TiXmlElement& element, const char* name) {
+  const char* value = element.Attribute(name);
+  if (value == nullptr) {
+    LogStream(1) << "No '" << name << "' attribute for tag 'package'" << std::endl;
+    throw error(1, 1, 1, 3) << Messages::getMessage("err_bad_pkgtag");
+  }
+  return value;
+}
+
+Package* Package::createFromXml(const TiXmlElement& element) {
+  const std::string name = requirePackageAttribute(element, "name");
+  const std::string file = requirePackageAttribute(element, "file");
+  std::string versionText = requirePackageAttribute(element, "version");
+  const std::string release = requirePackageAttribute(element, "release");
+  if (!release.empty()) versionText += "-" + release;
+
+  std::unique_ptr<Package> package(createPackageObject(name, versionText, file));
+  package->setArch(requirePackageAttribute(element, "arch"));
+  if (!file.empty()) {
+    package->setMd5(requirePackageAttribute(element, "md5"));
+    package->setBuildTime(requirePackageAttribute(element, "buildtime"));
+    package->setSize(requirePackageAttribute(element, "size"));
+  }
+  package->setType('n');
+  return package.release();
+}
+
+std::ostream& operator<<(std::ostream& out, const Package& package) {
+  package.print(out);
+  return out;
+}
+
+void log_print(LogStream& log, const Package& package) {
+  std::ostringstream text;
+  package.print(text);
+  log << text.str();
+}
