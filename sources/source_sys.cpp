@@ -9,5 +9,3 @@ SourceSysPkg::SourceSysPkg(Repository* /*repository*/) { not_available("SourceSy
 SourceSysDeb::SourceSysDeb(Repository* /*repository*/) { not_available("SourceSysDeb"); }
 
 SourceSysRPM::SourceSysRPM(Repository* /*repository*/) { not_available("SourceSysRPM"); }
-
-std::string SourceSysStd::getTarvoVersion() { not_available("SourceSysStd::getTarvoVersion"); }

@@ -7,7 +7,8 @@
 // products (SourceSysStd).
 //
 // This build cannot read installed packages: creating one of these sources
-// fails with "<class> is not available in this build.".
+// fails with "<class> is not available in this build.". The static version
+// readers of SourceSysStd are real (sources/source_sys_std.cpp).
 
 #include <string>
 
@@ -32,9 +33,19 @@ class SourceSysRPM : public Source {
 
 class SourceSysStd : public Source {
  public:
-  // The installed control panel's version text, "" when the panel is not
-  // installed; an unreadable version file is an `error`.
+  // The version files of the standard products, read at their fixed paths
+  // (see sources/source_sys_std.h for the forms that take a root directory).
+  //
+  // The installed control panel's version as "<version>-<build>", "" when
+  // the panel is not installed; a version file with fewer than four values on
+  // its first line raises "err_bad_prodverfile" (4, 1, 1, 3).
   static std::string getTarvoVersion();
+  // The installed site builder's version, "" when it is not installed.
+  static std::string getPagecrafterVersion();
+  // The installed version of a standard product without its build part, ""
+  // when it is not installed (arguments: product id, OS name).
+  static std::string getStdProductVersion(const std::string& productId,
+                                          const std::string& osName);
 };
 
 #endif
