@@ -134,10 +134,9 @@ std::vector<std::string> maskSecretArguments(const std::vector<std::string>& arg
   std::vector<std::string> masked = arguments;
   const std::string full(kProxyPassword);
   for (std::size_t i = 1; i < masked.size(); ++i) {
+    // No stop at "--": it may itself be an option's argument, and masking a
+    // word too many is harmless where a password left in the log is not.
     const std::string& word = masked[i];
-    if (word == "--") {
-      break;
-    }
     const std::string::size_type equals = word.find('=');
     const std::string option = word.substr(0, equals);
     if (option.size() < kProxyPasswordUniquePrefix || option.size() > full.size() ||

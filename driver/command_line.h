@@ -12,8 +12,9 @@ inline constexpr char kMaskedSecret[] = "********";
 
 // A copy of an argument vector fit for the log: the value of
 // "--proxy-password" (as the next word, after "=", or under any unique
-// prefix from "--proxy-pa") becomes "********". Nothing after "--" is an
-// option. The vector itself is left as it is.
+// prefix from "--proxy-pa") becomes "********", wherever it stands (also
+// after "--", which may be another option's argument). The vector itself is
+// left as it is.
 std::vector<std::string> maskSecretArguments(const std::vector<std::string>& arguments);
 
 #endif

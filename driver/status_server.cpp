@@ -458,5 +458,8 @@ void startStatusServer(const std::string& cookie) {
 
 void stopStatusServer() {
   pid_t running = Lock::test(1);
-  if (running != 0) ::kill(running, SIGTERM);
+  // Only a process id names the server: the kernel reports -1 for a holder
+  // that is an open file description, and kill(-1) or kill(-group) would
+  // signal every process or a whole group.
+  if (running > 0) ::kill(running, SIGTERM);
 }

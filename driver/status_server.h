@@ -44,7 +44,8 @@ void startStatusServer();
 // The same with the cookie given (the no-argument form passes the options').
 void startStatusServer(const std::string& cookie);
 
-// Asks a running server to end (SIGTERM to the holder of lock slot 1).
+// Asks a running server to end (SIGTERM to the process holding lock slot 1;
+// nothing when the slot is free or its holder has no process id).
 void stopStatusServer();
 
 // The answer to one request text: the cookie check against the record, then

@@ -261,7 +261,11 @@ TEST(SecretMasking, ArgumentVectors) {
       {{"p", "--proxy-passw", "s"}, {"p", "--proxy-passw", "********"}},
       {{"p", "--proxy-port", "3128", "--proxy-user=u"}, {"p", "--proxy-port", "3128", "--proxy-user=u"}},
       {{"p", "--proxy-password"}, {"p", "--proxy-password"}},
-      {{"p", "--", "--proxy-password", "s"}, {"p", "--", "--proxy-password", "s"}},
+      // "--" as the argument of another option still leaves the password
+      // to be read: it is masked all the same.
+      {{"p", "--target", "--", "--proxy-password", "s"},
+       {"p", "--target", "--", "--proxy-password", "********"}},
+      {{"p", "--", "--proxy-password", "s"}, {"p", "--", "--proxy-password", "********"}},
       {{"--proxy-password"}, {"--proxy-password"}},  // the program path is not an option
   };
   for (const auto& [in, out] : cases) {

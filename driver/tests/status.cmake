@@ -31,7 +31,8 @@ status_sandbox_cases(status_sandbox_tests
   StatusRecordTest.ReportOfAFreshMachineCreatesTheSegment
   StatusRecordTest.ReportOfAFailedAndOfAFinishedRun
   StatusRecordTest.ReportStaysSilentAboutStageZero
-  StatusRecordTest.ReportAsXmlHasTheProgressElementInEveryStage)
+  StatusRecordTest.ReportAsXmlHasTheProgressElementInEveryStage
+  StatusRecordTest.ReportOfAFinishedRunSignalsNoOneForASlotHolderWithoutProcessId)
 
 add_executable(status_daemon_tests tests/status_daemon_test.cpp)
 target_link_libraries(status_daemon_tests PRIVATE driver status_test_client GTest::gtest GTest::gtest_main

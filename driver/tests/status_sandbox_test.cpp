@@ -1,17 +1,23 @@
 // The status answer and the status report over the real shared status
 // record. They use the fixed lock file and segment key, so every case runs
 // in a sandbox of its own (see status.cmake).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/shm.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
 
+#include "core/lock.h"
 #include "core/progress.h"
 #include "driver/reporter.h"
 #include "driver/status_reporter.h"
 #include "driver/status_server.h"
 #include "messages/messages.h"
+#include "tests/sandbox/in_sandbox.h"
 
 namespace {
 
@@ -172,6 +178,44 @@ TEST_F(StatusRecordTest, ReportAsXmlHasTheProgressElementInEveryStage) {
                 "packages\" />"
                 "<step step=\"2\" step_n=\"5\" id=\"second\" title=\"Installing x\" /></progress>"
                 "</ziradizi>\n");
+}
+
+TEST_F(StatusRecordTest, ReportOfAFinishedRunSignalsNoOneForASlotHolderWithoutProcessId) {
+  // Without the sandbox a faulty stop would signal every process of the
+  // machine.
+  ASSERT_TRUE(sandbox::in_sandbox()) << "this test runs only inside tests/sandbox/run-in-sandbox";
+
+  // Slot 1 held through an open-file-description lock, as anyone who can
+  // open the lock file may take it: the kernel names no process for such a
+  // holder, and Lock::test gives -1.
+  const int fd = ::open(Lock::kPath, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  struct flock hold = {};
+  hold.l_type = F_WRLCK;
+  hold.l_whence = SEEK_SET;
+  hold.l_start = 1;
+  hold.l_len = 1;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &hold), 0);
+  ASSERT_EQ(Lock::test(1), -1);
+
+  // A process that has nothing to do with the status server.
+  const pid_t bystander = ::fork();
+  ASSERT_GE(bystander, 0);
+  if (bystander == 0) {
+    for (;;) ::pause();
+  }
+
+  // The report of a finished run stops "the server": the holder of slot 1.
+  Progress::finish();
+  EXPECT_EQ(print(StatusReporter(Reporter::STATUS_OK, "msg")), "\nmsg\n\nZiradizi finished. \n\n");
+
+  ::usleep(300 * 1000);
+  int status = 0;
+  EXPECT_EQ(::waitpid(bystander, &status, WNOHANG), 0)
+      << "the bystander ended, signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  ::kill(bystander, SIGKILL);
+  ::waitpid(bystander, &status, 0);
+  ::close(fd);
 }
 
 }  // namespace
