@@ -1,16 +1,25 @@
 #ifndef ZIRADIZI_CATALOGUE_BUILD_MANAGER_H
 #define ZIRADIZI_CATALOGUE_BUILD_MANAGER_H
 
-// `BuildManager`: owner of the product catalogue read from products.inf3 and
-// the product inf3 files: releases (each with its product and its builds per
-// OS) and addons, held by boost::shared_ptr.
+// `BuildManager`: the product catalogue: every release read (each with its
+// product and its builds per OS) and every addon, held by boost::shared_ptr,
+// with the queries of the flows and reports, the user's selection of
+// releases and the visitor walk.
 //
-// This build cannot read a catalogue: creating a BuildManager fails with
-// "BuildManager is not available in this build.".
+// The releases of a product are the catalogue's releases whose product id
+// equals the given id exactly, in catalogue order. The selection is the
+// `selected` flag of each release; any number of releases may be selected.
+//
+// This build cannot read a catalogue from an update source: the constructor
+// over a FileFetcher fails with "BuildManager is not available in this
+// build.". A catalogue of records built elsewhere (the loading, the tests)
+// is made with the records constructor.
 
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 class Addon;
 class Build;
@@ -20,8 +29,14 @@ class Release;
 
 class BuildManager {
  public:
+  using ReleaseList = std::vector<boost::shared_ptr<Release> >;
+  using AddonList = std::vector<boost::shared_ptr<Addon> >;
+
   // A walk of the catalogue: for each release visitRelease, visitBuild for
-  // each of its builds, leaveRelease; then visitAddon for each addon.
+  // each of its builds, leaveRelease; then visitAddon for each addon. An
+  // addon's builds are not visited. A visitor keeps its results in its own
+  // members and must not add or remove releases, builds of the current
+  // release or addons while it walks.
   class Visitor {
    public:
     virtual void visitRelease(boost::shared_ptr<Release> release) = 0;
@@ -35,19 +50,68 @@ class BuildManager {
   // and the product files it names. Throws SelfUpgrade::NeedSelfUpgrade when
   // the catalogue needs a newer installer, other failures as `error`.
   BuildManager(const FileFetcher& fetcher, const std::string& catalogueFile);
+  // A catalogue of the given records, in the given order. Every release must
+  // be non-empty and hold its product; the addons must be non-empty.
+  explicit BuildManager(ReleaseList releases, AddonList addons = AddonList());
   virtual ~BuildManager();
   BuildManager(const BuildManager&) = delete;
   BuildManager& operator=(const BuildManager&) = delete;
 
+  // Walks every release, selected or not, then every addon. An exception of
+  // the visitor ends the walk at once.
   void accept(Visitor& visitor) const;
 
-  // Id of the product's release with the highest version, "" when none.
-  std::string getLatestReleaseId(const std::string& productId) const;
-  // Id of the release whose version equals the installed one, "" when none.
+  // ---- Queries; ids are compared exactly.
+
+  // The product of the product's first release; empty when there is none.
+  boost::shared_ptr<Product> getProduct(const std::string& productId) const;
+  // The first release with that id, of any product; empty when there is none.
+  boost::shared_ptr<Release> getRelease(const std::string& releaseId) const;
+  // The installed_version of the product's first release that is actual and
+  // has one; "" when none. Needs the installation state: a release of the
+  // product that was not computed throws the release's internal error.
+  std::string getInstalledVersion(const std::string& productId) const;
+  // Id of the product's first installed release (Release::isInstalled), ""
+  // when none. Needs the installation state, as above.
   std::string getInstalledReleaseId(const std::string& productId) const;
-  // Selects exactly that release of the product; a product or release that
-  // the catalogue does not have is an `error` of class user.
+  // The bare version part (no epoch, no release) of the first release of the
+  // catalogue whose id is getInstalledReleaseId(productId); "" when none.
+  std::string getInstalledReleaseVersion(const std::string& productId) const;
+  // Id of the product's release with the highest version, the first of equal
+  // ones; "" when none. A release at version "0" or lower is never chosen.
+  std::string getLatestReleaseId(const std::string& productId) const;
+  // Whether any release of the product is selected.
+  bool isProductSelected(const std::string& productId) const;
+  // Ids of the selected releases, in catalogue order.
+  std::vector<std::string> getSelectedReleaseIds() const;
+
+  // ---- Selection and removal
+
+  // Selects release `releaseId` of product `productId` and unselects the
+  // product's other releases; other products keep their selection. With an
+  // empty product id every release of the catalogue is considered. Throws
+  // the user error (2, 1, 1, 2) "There is no product with ID <P>" when no
+  // release was considered, "There is no release with ID <I> in <P>" when
+  // none matched; the flags are written before, so the product is then left
+  // with no release selected.
   void selectRelease(const std::string& productId, const std::string& releaseId);
+  // Unselects every release of the product.
+  void unselectProduct(const std::string& productId);
+  // Unselects every release.
+  void unselectAll();
+  // Erases the release from `releases` (by identity), keeping the order of
+  // the others. A release not in the catalogue changes nothing. An expired
+  // pointer throws boost::bad_weak_ptr unless the catalogue is empty.
+  void removeRelease(const boost::weak_ptr<Release>& release);
+
+  // ---- The catalogue (filled by the constructor)
+
+  // Every release read, in reading order (after the removals made since).
+  ReleaseList releases;
+  // Every addon read, in reading order.
+  AddonList addons;
+  // Local path of the product or addon file being read; "" outside loading.
+  std::string currentFile;
 };
 
 #endif
