@@ -4,10 +4,14 @@
 #include "driver/command_line_flow.h"
 #include "driver/factories.h"
 #include "driver/startup.h"
+#include "sources/downloader.h"
 #include "textui/text_ui.h"
 #include "webui/backend/web_ui.h"
 
 int main(int argc, char** argv) {
+  // The download library's process-wide set-up must happen before any
+  // thread starts.
+  Downloader::globalInit();
   WorkModeEntries entries;
   entries.wizard = driver::text_ui;
   entries.commandLine = driver::command_line;

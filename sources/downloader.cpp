@@ -1,6 +1,24 @@
 #include "sources/downloader.h"
 
+#include <atomic>
+#include <mutex>
+
+#include <boost/format.hpp>
+#include <curl/curl.h>
+
+#include "core/fileops.h"
+#include "core/log/log.h"
+#include "messages/messages.h"
+#include "sources/curl_downloader.h"
+
 Downloader::Proxy Downloader::proxy;
+int Downloader::lastPercent = 0;
+
+namespace {
+
+std::atomic<long long> g_retry_pause_ms{15000};
+
+}  // namespace
 
 void Downloader::setProxy(const std::string& host, int port) {
   proxy.host = host;
@@ -12,7 +30,81 @@ void Downloader::setProxyAuth(const std::string& user, const std::string& passwo
   proxy.password = password;
 }
 
+Downloader* Downloader::create(const std::string& localPath, const std::string& relPath) {
+  return new CurlDownloader(localPath, relPath);
+}
+
+Downloader::Downloader(const std::string& localPath, const std::string& relPath)
+    : localPath_(localPath), relPath_(relPath), progress_(nullptr) {
+  const std::string::size_type slash = localPath_.rfind('/');
+  if (slash == std::string::npos) return;
+  const std::string directory = localPath_.substr(0, slash);
+  try {
+    fileops::create_directory(directory);
+  } catch (error& e) {
+    e.pushMessage(4, 1, 1, 2);
+    e << boost::format(Messages::getMessage("err_download_mkdir")) % directory;
+    throw;
+  }
+}
+
 Downloader::~Downloader() = default;
+
+void Downloader::addUrl(const std::string& url) {
+  std::string base = url;
+  fileops::ensure_trailing(base, '/');
+  baseUrls_.push_back(base);
+}
+
+void Downloader::setAuth(const std::string& user, const std::string& password) {
+  user_ = user;
+  password_ = password;
+}
+
+void Downloader::useDefaultProgress() {
+  progress_ = &Downloader::printProgress;
+  lastPercent = 0;
+}
+
+void Downloader::printProgress(unsigned total, unsigned received) {
+  int percent = 0;
+  if (total != 0 && received != 0) {
+    percent = static_cast<int>(static_cast<double>(received) * 100.0 / static_cast<double>(total));
+  }
+  if (lastPercent / 10 >= percent / 10) return;
+  if (percent == 100) {
+    LogStream(0) << "100% " << Messages::getMessage("download_done") << std::endl;
+  } else {
+    LogStream(0) << percent << "%..";
+  }
+  lastPercent = percent;
+}
+
+void Downloader::setRetryPause(std::chrono::milliseconds pause) {
+  g_retry_pause_ms.store(pause.count());
+}
+
+std::chrono::milliseconds Downloader::retryPause() {
+  return std::chrono::milliseconds(g_retry_pause_ms.load());
+}
+
+void Downloader::globalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string maskUrlPassword(const std::string& url) {
+  const std::string::size_type scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  const std::string::size_type start = scheme + 3;
+  std::string::size_type end = url.find_first_of("/?#", start);
+  if (end == std::string::npos) end = url.size();
+  const std::string::size_type at = url.rfind('@', end);
+  if (at == std::string::npos || at < start) return url;
+  const std::string::size_type colon = url.find(':', start);
+  if (colon == std::string::npos || colon > at) return url;
+  return url.substr(0, colon + 1) + "***" + url.substr(at);
+}
 
 http_error::http_error(const std::string& failed_url, int response_code, int e_class, int retry,
                        int state, int support)

@@ -1,22 +1,57 @@
 #ifndef ZIRADIZI_SOURCES_FILE_FETCHER_H
 #define ZIRADIZI_SOURCES_FILE_FETCHER_H
 
-// `FileFetcher`: maps relative paths of the update source to local files
-// under the target directory and fetches them with an MD5 check.
+// `FileFetcher`: how the rest of the installer obtains a file of the update
+// source. It maps a path relative to the source to a local file and returns
+// that file's path. A local source is used in place; a remote one is
+// downloaded under the target directory (Downloader), unless a copy with the
+// expected MD5 is already there. Every fetched file is checked for existence
+// and, when an MD5 is given, for its checksum.
 //
-// This build cannot fetch: creating a fetcher fails with "FileFetcher is not
-// available in this build.".
+// Copied by value (each product package source holds its own copy); no lock,
+// used on one thread at a time.
 
 #include <string>
+#include <vector>
 
-class SourceUrl;
+#include "sources/source_url.h"
 
 class FileFetcher {
  public:
-  // The fetcher of catalogue files and packages of `source`, stored under
-  // `targetDirectory`.
-  FileFetcher(const SourceUrl& source, const std::string& targetDirectory);
-  virtual ~FileFetcher();
+  // The fetcher of `mainSource`, storing remote files under `targetDir` ('/'
+  // appended when missing). Base URLs: the directory of the source. Logs the
+  // new object at level 2.
+  FileFetcher(const SourceUrl& mainSource, const std::string& targetDir);
+
+  // Appends `dir` and a '/' (unless the offset then ends with one) to the
+  // sub-directory offset put in front of every relative path. An empty `dir`
+  // changes nothing.
+  void appendSubdirsOffset(const std::string& dir);
+
+  // The local path of offset + `relPath`, after it has been checked. `md5` is
+  // the expected MD5 as 32 lower-case hexadecimal digits, or empty for no
+  // check. For a remote source the local name has every character of
+  // ":*?<>|" replaced by '_' (the URL keeps them); a name that would leave
+  // the target directory is refused before any download. Throws:
+  //   the download's own error, unchanged;
+  //   (4, 2, 1, 1) "err_misfile" when the result is not a regular file;
+  //   (4, 1, 1, 2) "err_mk5check" when the MD5 differs (the file stays);
+  //   (1, 1, 1, 2) "Refusing to store the file ..." for an escaping name.
+  std::string getFile(const std::string& relPath, const std::string& md5) const;
+
+  // Base URLs, each ending with '/'; only the first is ever contacted.
+  std::vector<std::string> baseUrls;
+  // The update source handed to the constructor.
+  SourceUrl mainSource;
+  // Local directory of downloaded files, always ending with '/'.
+  std::string targetDir;
+  // Put in front of every relative path; empty or ending with '/'.
+  std::string subdirsOffset;
+  // Set: a fetch writes no "File downloading" line and no progress.
+  bool quiet;
+  // Credentials of the downloads, used when the user is not empty.
+  std::string user;
+  std::string password;
 };
 
 #endif

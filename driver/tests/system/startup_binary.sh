@@ -393,7 +393,7 @@ case_mirroring() {
     has /tmp/t.out 'error_class="user"' "local mirroring source is the user's error"
     run "$BIN" --select-release-id r1 --mirror-os x
     expect_rc 1 "network mirroring source"
-    has /tmp/t.out 'ERROR: FileFetcher is not available in this build.' "network source reaches the fetcher"
+    has /tmp/t.out 'ERROR: BuildManager is not available in this build.' "network source reaches the catalogue"
 }
 
 "case_$CASE"

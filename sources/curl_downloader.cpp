@@ -1,0 +1,149 @@
+#include "sources/curl_downloader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include <boost/format.hpp>
+
+#include "core/fileops.h"
+#include "core/log/log.h"
+#include "core/progress.h"
+#include "messages/messages.h"
+
+namespace {
+
+// libcurl's error text of the last transfer, shared by every downloader:
+// downloads do not run in parallel.
+char g_error_text[CURL_ERROR_SIZE];
+
+constexpr int kRetries = 3;
+constexpr long kConnectTimeout = 120;
+
+bool is_final_http_code(long code) {
+  return code == 401 || code == 402 || code == 403 || code == 404 || code == 418;
+}
+
+}  // namespace
+
+CurlDownloader::CurlDownloader(const std::string& localPath, const std::string& relPath)
+    : Downloader(localPath, relPath), state_(kNoHandle), handle_(nullptr) {
+  Downloader::globalInit();
+  handle_ = curl_easy_init();
+  if (handle_ == nullptr) {
+    throw error(4, 1, 1, 2) << Messages::getMessage("err_curl_init");
+  }
+  state_ = kReady;
+}
+
+CurlDownloader::~CurlDownloader() {
+  if (handle_ != nullptr) curl_easy_cleanup(handle_);
+}
+
+int CurlDownloader::progressCallback(void* self, curl_off_t downloadTotal, curl_off_t downloaded,
+                                     curl_off_t /*uploadTotal*/, curl_off_t /*uploaded*/) {
+  const CurlDownloader* downloader = static_cast<const CurlDownloader*>(self);
+  if (downloader->progress_ != nullptr) {
+    downloader->progress_(static_cast<unsigned>(downloadTotal), static_cast<unsigned>(downloaded));
+  }
+  return Progress::takeCancelRequest() ? 1 : 0;
+}
+
+CURLcode CurlDownloader::setupOptions(FILE* file, const char* url) {
+  CURLcode rc;
+#define ZIRADIZI_SETOPT(option, value)                                   \
+  do {                                                                   \
+    if ((rc = curl_easy_setopt(handle_, option, value)) != CURLE_OK) return rc; \
+  } while (0)
+  ZIRADIZI_SETOPT(CURLOPT_URL, url);
+  ZIRADIZI_SETOPT(CURLOPT_WRITEDATA, file);
+  ZIRADIZI_SETOPT(CURLOPT_ERRORBUFFER, g_error_text);
+  ZIRADIZI_SETOPT(CURLOPT_NOPROGRESS, 0L);
+  ZIRADIZI_SETOPT(CURLOPT_XFERINFODATA, static_cast<void*>(this));
+  ZIRADIZI_SETOPT(CURLOPT_XFERINFOFUNCTION, &CurlDownloader::progressCallback);
+  ZIRADIZI_SETOPT(CURLOPT_FOLLOWLOCATION, 1L);
+  ZIRADIZI_SETOPT(CURLOPT_MAXREDIRS, 1L);
+  // A redirect must never turn an https source into cleartext.
+  if (std::strncmp(url, "https://", 8) == 0) ZIRADIZI_SETOPT(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  ZIRADIZI_SETOPT(CURLOPT_FAILONERROR, 1L);
+  ZIRADIZI_SETOPT(CURLOPT_CONNECTTIMEOUT, kConnectTimeout);
+  if (!user_.empty()) {
+    const std::string credentials = user_ + ":" + password_;
+    ZIRADIZI_SETOPT(CURLOPT_USERPWD, credentials.c_str());
+    ZIRADIZI_SETOPT(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
+  }
+  if (!proxy.host.empty()) {
+    ZIRADIZI_SETOPT(CURLOPT_PROXY, proxy.host.c_str());
+    ZIRADIZI_SETOPT(CURLOPT_PROXYPORT, static_cast<long>(proxy.port));
+    if (!proxy.user.empty()) {
+      const std::string credentials = proxy.user + ":" + proxy.password;
+      ZIRADIZI_SETOPT(CURLOPT_PROXYUSERPWD, credentials.c_str());
+    }
+  }
+#undef ZIRADIZI_SETOPT
+  return CURLE_OK;
+}
+
+void CurlDownloader::download() {
+  if (state_ != kReady) return;
+  if (baseUrls_.empty()) {
+    throw error(3, 1, 1, 3) << Messages::getMessage("err_srcs_empty");
+  }
+  const std::string url = baseUrls_.front() + relPath_;
+  const std::string shown = maskUrlPassword(url);
+  LogStream(3) << "CurlDownloader: save url '" << shown << "' to file '" << localPath_ << "'"
+               << std::endl;
+
+  FileHandle file(localPath_, "wb", true);
+  if (setupOptions(file.get(), url.c_str()) != CURLE_OK) {
+    throw error(3, 1, 1, 3) << Messages::getMessage("err_curl_setup");
+  }
+
+  int retries = kRetries;
+  CURLcode query = CURLE_OK;
+  long response = 0;
+  for (;;) {
+    g_error_text[0] = '\0';
+    const CURLcode result = curl_easy_perform(handle_);
+    Progress::checkCancel();
+    if (result == CURLE_OK) {
+      state_ = kDone;
+      file.close();
+      return;
+    }
+    state_ = kFailed;
+    if (g_error_text[0] == '\0') {
+      std::strncpy(g_error_text, curl_easy_strerror(result), CURL_ERROR_SIZE - 1);
+      g_error_text[CURL_ERROR_SIZE - 1] = '\0';
+    }
+    if (result == CURLE_WRITE_ERROR) {
+      throw error(4, 1, 1, 2) << Messages::getMessage("err_no_space2");
+    }
+    if (url.compare(0, 4, "http") == 0) {
+      response = 0;
+      query = curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response);
+      if (is_final_http_code(response)) break;
+    }
+    if (retries == 0) break;
+    LogStream(0) << std::string("Error: ") + g_error_text + ", retry...\n";
+    std::this_thread::sleep_for(retryPause());
+    // The next transfer writes the file again from its first byte; what the
+    // failed one wrote must not survive behind a shorter body.
+    std::fflush(file.get());
+    std::rewind(file.get());
+    if (::ftruncate(::fileno(file.get()), 0) != 0) {
+      LogStream(1) << "CurlDownloader: can't truncate '" << localPath_ << "': " << std::strerror(errno)
+                   << std::endl;
+    }
+    curl_easy_setopt(handle_, CURLOPT_RESUME_FROM, 0L);
+    --retries;
+  }
+  const std::string text =
+      (boost::format(Messages::getMessage("err_pkg_dwnld")) % shown % g_error_text).str();
+  if (query != CURLE_OK) {
+    throw error(4, 1, 1, 2) << text;
+  }
+  throw http_error(url, static_cast<int>(response)) << text;
+}

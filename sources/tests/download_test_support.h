@@ -1,0 +1,62 @@
+#ifndef ZIRADIZI_SOURCES_TESTS_DOWNLOAD_TEST_SUPPORT_H
+#define ZIRADIZI_SOURCES_TESTS_DOWNLOAD_TEST_SUPPORT_H
+
+// Loopback servers for the download and fetch tests: the scripted HTTP
+// server and the FTP server of tests/servers, started on a port the system
+// picks, each recording the requests it received in a file.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "core/tests/test_support.h"
+
+namespace download_test {
+
+class LoopbackServer {
+ public:
+  // Starts /usr/bin/python3 <script> <root> <request log> [extra...] and waits
+  // (5 s at most) for the port on its first output line.
+  LoopbackServer(const std::string& script, const std::string& root,
+                 const std::vector<std::string>& extra = {});
+  ~LoopbackServer();
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  int port() const { return port_; }
+  // Every request target the server recorded, in order.
+  std::vector<std::string> requests() const;
+  // How many recorded targets equal `target` (or end with it, for FTP paths).
+  int count(const std::string& target) const;
+
+ private:
+  core_test::TempDir dir_;
+  std::string log_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// The scripted HTTP server over `root` ("http://127.0.0.1:<port>/...").
+class HttpServer : public LoopbackServer {
+ public:
+  explicit HttpServer(const std::string& root, const std::vector<std::string>& tls = {});
+  std::string url(const std::string& path) const;
+};
+
+// The anonymous read-only FTP server over `root`.
+class FtpServer : public LoopbackServer {
+ public:
+  explicit FtpServer(const std::string& root);
+  std::string url(const std::string& path) const;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+int closed_port();
+
+// Occurrences of `needle` in `text`.
+int occurrences(const std::string& text, const std::string& needle);
+
+}  // namespace download_test
+
+#endif

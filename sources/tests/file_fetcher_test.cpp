@@ -1,0 +1,176 @@
+// FileFetcher: local sources in place, remote files under the target
+// directory with the MD5 rule, quiet copies, refused paths.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <optional>
+
+#include "core/md5.h"
+#include "core/tests/test_support.h"
+#include "sources/downloader.h"
+#include "sources/file_fetcher.h"
+#include "sources/source_url.h"
+#include "sources/tests/download_test_support.h"
+
+namespace {
+
+using core_test::catalogue;
+using core_test::codes;
+using download_test::HttpServer;
+
+class FileFetcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(0, ::mkdir((root_ / "a").c_str(), 0755));
+    core_test::write_file(root_ / "a/foo-1:2.0-1.i386.rpm", core_test::pattern(5000));
+    core_test::write_file(root_ / "products.inf3", "<vendors/>\n");
+    md5_ = md5_file(root_ / "products.inf3");
+  }
+
+  core_test::TempDir root_;
+  core_test::TempDir target_;
+  std::string md5_;
+};
+
+TEST_F(FileFetcherTest, LocalSourceIsUsedInPlace) {
+  core_test::LogTail log;
+  FileFetcher fetcher(SourceUrl(root_.path()), target_.path());
+  EXPECT_NE(std::string::npos, log.text().find("FileFetcher new object: target_dir=" + target_.path() +
+                                               "/, main_source_url=" + root_.path() + "/\n"));
+  fetcher.appendSubdirsOffset("");
+  EXPECT_EQ("", fetcher.subdirsOffset);
+  fetcher.appendSubdirsOffset("a");
+  EXPECT_NE(std::string::npos, log.text().find("FileFetcher: current subdirs offset is a/\n"));
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(root_ / "a/foo-1:2.0-1.i386.rpm", fetcher.getFile("foo-1:2.0-1.i386.rpm", ""));
+  // A path that leaves the source is read where it lies.
+  EXPECT_EQ(root_ / "a/../products.inf3", fetcher.getFile("../products.inf3", md5_));
+  EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+  struct stat st {};
+  EXPECT_NE(0, ::stat((target_ / "a").c_str(), &st)) << "nothing is copied";
+
+  const std::optional<error> missing = core_test::thrown_error([&] { fetcher.getFile("none.rpm", ""); });
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_EQ("The file " + root_ / "a/none.rpm" + " was not found.\n", missing->getText());
+  EXPECT_EQ((std::vector<int>{4, 2, 1, 1}), codes(*missing));
+}
+
+TEST_F(FileFetcherTest, RemoteFileLandsUnderTheTargetWithItsLocalName) {
+  HttpServer server(root_.path());
+  FileFetcher fetcher(SourceUrl(server.url("/files/")), target_.path() + "/");
+  EXPECT_EQ(target_.path() + "/", fetcher.targetDir);
+  fetcher.appendSubdirsOffset("a");
+  ::testing::internal::CaptureStderr();
+  const std::string local = fetcher.getFile("foo-1:2.0-1.i386.rpm", "");
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(target_ / "a/foo-1_2.0-1.i386.rpm", local);
+  EXPECT_EQ(core_test::read_file(root_ / "a/foo-1:2.0-1.i386.rpm"), core_test::read_file(local));
+  EXPECT_EQ(1, server.count("/files/a/foo-1:2.0-1.i386.rpm"));
+  const std::string start = "File downloading a/foo-1:2.0-1.i386.rpm: ";
+  EXPECT_EQ(start, printed.substr(0, start.size()));
+  const std::string end = "100% was finished.\n";
+  ASSERT_GE(printed.size(), end.size());
+  EXPECT_EQ(end, printed.substr(printed.size() - end.size()));
+
+  // Without an expected MD5 every fetch downloads again.
+  fetcher.getFile("foo-1:2.0-1.i386.rpm", "");
+  EXPECT_EQ(2, server.count("/files/a/foo-1:2.0-1.i386.rpm"));
+}
+
+TEST_F(FileFetcherTest, Md5DecidesBetweenTheLocalCopyAndTheServer) {
+  HttpServer server(root_.path());
+  FileFetcher fetcher(SourceUrl(server.url("/files/")), target_.path());
+  const std::string local = target_ / "products.inf3";
+
+  // A matching copy: no request.
+  core_test::write_file(local, "<vendors/>\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(local, fetcher.getFile("products.inf3", md5_));
+  EXPECT_EQ("File downloading products.inf3: completed.\n", ::testing::internal::GetCapturedStderr());
+  EXPECT_EQ(0, server.count("/files/products.inf3"));
+
+  // A stale copy is downloaded again over it.
+  core_test::write_file(local, "stale, and longer than the real file\n");
+  EXPECT_EQ(local, fetcher.getFile("products.inf3", md5_));
+  EXPECT_EQ("<vendors/>\n", core_test::read_file(local));
+  EXPECT_EQ(1, server.count("/files/products.inf3"));
+
+  // A download that does not match stays on disk and fails the fetch; an
+  // expected MD5 in capitals never matches.
+  std::string upper = md5_;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const std::string& expected : {std::string(32, '0'), upper}) {
+    SCOPED_TRACE(expected);
+    core_test::LogTail log;
+    const int before = server.count("/files/products.inf3");
+    const std::optional<error> e = core_test::thrown_error([&] { fetcher.getFile("products.inf3", expected); });
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(catalogue("err_mk5check", local) + "\n", e->getText());
+    EXPECT_EQ((std::vector<int>{4, 1, 1, 2}), codes(*e));
+    EXPECT_EQ("<vendors/>\n", core_test::read_file(local));
+    EXPECT_NE(std::string::npos, log.text().find("MD5 missmatch: " + md5_ + "\n"));
+    EXPECT_EQ(before + 1, server.count("/files/products.inf3"));
+  }
+}
+
+TEST_F(FileFetcherTest, QuietFetchPrintsOnlyCompleted) {
+  HttpServer server(root_.path());
+  FileFetcher fetcher(SourceUrl(server.url("/files/")), target_.path());
+  fetcher.quiet = true;
+  ::testing::internal::CaptureStderr();
+  fetcher.getFile("products.inf3", md5_);
+  EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+  ::testing::internal::CaptureStderr();
+  fetcher.getFile("products.inf3", md5_);
+  EXPECT_EQ("completed.\n", ::testing::internal::GetCapturedStderr());
+  EXPECT_EQ(1, server.count("/files/products.inf3"));
+}
+
+TEST_F(FileFetcherTest, RemotePathsThatLeaveTheTargetAreRefused) {
+  HttpServer server(root_.path());
+  FileFetcher fetcher(SourceUrl(server.url("/files/")), target_.path());
+  for (const std::string rel : {"../../etc/x", "a/../../x", "..", "./../x"}) {
+    SCOPED_TRACE(rel);
+    const std::optional<error> e = core_test::thrown_error([&] { fetcher.getFile(rel, ""); });
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ("Refusing to store the file " + rel + " outside the target directory " + target_.path() + "/\n",
+              e->getText());
+    EXPECT_EQ((std::vector<int>{1, 1, 1, 2}), codes(*e));
+  }
+  EXPECT_TRUE(server.requests().empty());
+  // Inside after normalisation: fetched under its normal name, asked as given.
+  EXPECT_EQ(target_ / "products.inf3", fetcher.getFile("a/./../products.inf3", md5_));
+  EXPECT_EQ(1, server.count("/files/a/./../products.inf3") + server.count("/files/products.inf3"));
+}
+
+TEST_F(FileFetcherTest, CredentialsAreUsedAndMasked) {
+  HttpServer server(root_.path());
+  core_test::LogTail log;
+  const std::string source = "http://someone:hush@127.0.0.1:" + std::to_string(server.port()) + "/auth/";
+  FileFetcher fetcher(SourceUrl(source), target_.path());
+  EXPECT_NE(std::string::npos,
+            log.text().find("main_source_url=http://someone:***@127.0.0.1:" + std::to_string(server.port()) +
+                            "/auth/\n"));
+  // The server wants other credentials: its 401 comes back unchanged, with
+  // the password masked in the text only.
+  try {
+    fetcher.getFile("products.inf3", "");
+    ADD_FAILURE() << "no error";
+  } catch (const http_error& e) {
+    EXPECT_EQ(401, e.code);
+    EXPECT_EQ(source + "products.inf3", e.url);
+    EXPECT_NE(std::string::npos, e.getText().find("someone:***@"));
+    EXPECT_EQ(std::string::npos, e.getText().find("hush"));
+  }
+
+  FileFetcher authed(SourceUrl(server.url("/auth/")), target_.path());
+  authed.user = "user";
+  authed.password = "secret";
+  EXPECT_EQ(target_ / "products.inf3", authed.getFile("products.inf3", md5_));
+  EXPECT_NE(std::string::npos, log.text().find("FileFetcher: set auth for downloader: user=user\n"));
+}
+
+}  // namespace
