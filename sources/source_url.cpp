@@ -1,5 +1,7 @@
 #include "sources/source_url.h"
 
+#include "sources/downloader.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,7 +76,8 @@ SourceUrl::SourceUrl(const char* location) : SourceUrl(std::string(location ? lo
 
 SourceUrl::SourceUrl(const std::string& location) {
   // One piece, so that an empty input is logged as nothing after the text.
-  LogStream(2) << ("SourceUrl: original source url is " + location) << std::endl;
+  // A password written into the URL stays out of the log.
+  LogStream(2) << ("SourceUrl: original source url is " + maskUrlPassword(location)) << std::endl;
   if (location.empty()) {
     return;
   }
@@ -103,7 +106,7 @@ SourceUrl::SourceUrl(const std::string& location) {
                     "specified.\n";
     url_ = normalise_network(text);
   }
-  LogStream(2) << "SourceUrl: fixed url is " << url_ << std::endl;
+  LogStream(2) << "SourceUrl: fixed url is " << maskUrlPassword(url_) << std::endl;
 }
 
 bool SourceUrl::isLocal() const { return !url_.empty() && url_[0] == '/'; }
@@ -120,4 +123,4 @@ std::string SourceUrl::getDirectory() const {
 
 std::ostream& operator<<(std::ostream& out, const SourceUrl& url) { return out << url.str(); }
 
-void log_print(LogStream& stream, const SourceUrl& url) { stream << url.str(); }
+void log_print(LogStream& stream, const SourceUrl& url) { stream << maskUrlPassword(url.str()); }

@@ -53,10 +53,11 @@ class LogStream {
 
   // Types of other libraries (Version, Opsys, ...) join the log by defining
   // `void log_print(LogStream&, const T&)` beside the type. Text and numbers
-  // never take this path, even where such a type converts from them.
+  // never take this path, even where such a type converts from them; a type
+  // of its own that also converts to text is printed by its log_print.
   template <typename T,
             typename = std::enable_if_t<!std::is_convertible_v<const T&, const char*> &&
-                                        !std::is_convertible_v<const T&, std::string> &&
+                                        !std::is_same_v<T, std::string> &&
                                         !std::is_arithmetic_v<T>>,
             typename = decltype(log_print(std::declval<LogStream&>(), std::declval<const T&>()))>
   LogStream& operator<<(const T& value) {

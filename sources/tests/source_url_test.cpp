@@ -8,6 +8,7 @@
 #include "core/tests/test_support.h"
 #include "sources/downloader.h"
 #include "sources/source_url.h"
+#include "core/log/log.h"
 
 namespace {
 
@@ -91,6 +92,15 @@ TEST_F(SourceUrlTest, LogsTheOriginalAndTheResult) {
       "SourceUrl: fixed url is http://h/x/\n"
       "SourceUrl: original source url is \n",
       log.text());
+}
+
+TEST_F(SourceUrlTest, APasswordInTheUrlStaysOutOfTheLog) {
+  core_test::LogTail log;
+  const SourceUrl url("ftp://admin:s3cret@mirror.example.com/pub");
+  LogStream(2) << url << std::endl;
+  EXPECT_NE(std::string::npos, url.str().find("s3cret"));
+  EXPECT_EQ(std::string::npos, log.text().find("s3cret")) << log.text();
+  EXPECT_NE(std::string::npos, log.text().find("ftp://admin:***@mirror.example.com/pub"));
 }
 
 TEST(DownloaderProxy, SettersFillTheProcessWideProxy) {
