@@ -1,13 +1,18 @@
 #include "catalogue/build_manager.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "catalogue/addon.h"
 #include "catalogue/build.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
+#include "catalogue/to_remove.h"
 #include "common/error.h"
 #include "common/not_available.h"
+#include "core/log/log.h"
+#include "core/opsys.h"
 #include "core/version.h"
 
 namespace {
@@ -137,4 +142,30 @@ void BuildManager::removeRelease(const boost::weak_ptr<Release>& release) {
       return;
     }
   }
+}
+
+void BuildManager::checkReleasesActuality(const SystemPackageLookup* lookup) {
+  checkReleasesActuality(lookup, Opsys(), std::string());
+}
+
+void BuildManager::checkReleasesActuality(const SystemPackageLookup* lookup, const Opsys& os,
+                                          const std::string& versionRoot) {
+  for (const auto& release : releases) release->checkActuality(lookup, os, versionRoot);
+}
+
+void BuildManager::removeNotActualReleases() {
+  LogStream(3) << "DEBUG: Removing not actual releases..." << std::endl;
+
+  ReleaseList actual;
+  std::copy_if(releases.begin(), releases.end(), std::back_inserter(actual),
+               [](const boost::shared_ptr<Release>& release) { return release->isActual(); });
+  releases.swap(actual);
+
+  to_remove conflicts(*this);
+  accept(conflicts);
+  ReleaseList kept;
+  std::copy_if(releases.begin(), releases.end(), std::back_inserter(kept), conflicts);
+  releases.swap(kept);
+
+  LogStream(3) << "DEBUG: Removing not actual releases: done" << std::endl;
 }

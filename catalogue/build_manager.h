@@ -24,8 +24,10 @@
 class Addon;
 class Build;
 class FileFetcher;
+class Opsys;
 class Product;
 class Release;
+class SystemPackageLookup;
 
 class BuildManager {
  public:
@@ -60,6 +62,21 @@ class BuildManager {
   // Walks every release, selected or not, then every addon. An exception of
   // the visitor ends the walk at once.
   void accept(Visitor& visitor) const;
+
+  // ---- Installation state (run once the installed packages are known,
+  // before any selection)
+
+  // Release::checkActuality for every release, in catalogue order. The
+  // first form uses the detected system and the machine's version files,
+  // the second a given system and the version files below `versionRoot`.
+  void checkReleasesActuality(const SystemPackageLookup* lookup);
+  void checkReleasesActuality(const SystemPackageLookup* lookup, const Opsys& os,
+                              const std::string& versionRoot);
+  // Keeps, in their order, only the releases that are actual and that no
+  // installed product conflicts with (to_remove). The addons stay. A release
+  // that was never computed throws its isActual() error and leaves the
+  // catalogue as it was.
+  void removeNotActualReleases();
 
   // ---- Queries; ids are compared exactly.
 

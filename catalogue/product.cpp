@@ -1,5 +1,7 @@
 #include "catalogue/product.h"
 
+#include "packages/system_package_lookup.h"
+
 Product::Product(const std::string& id_, const std::string& name_) : id(id_), name(name_) {}
 
 std::string Product::detectInstalledVersion(const GetSystemPackage& lookup) const {
@@ -10,4 +12,8 @@ std::string Product::detectInstalledVersion(const GetSystemPackage& lookup) cons
     }
   }
   return std::string();
+}
+
+std::string Product::GetPkgVerDirectlyFromSystem::operator()(const std::string& packageName) const {
+  return lookup_->getPkgVersionFromSystemDirectly(packageName);
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class SystemPackageLookup;
+
 class Product {
  public:
   using KeyPackageGroup = std::vector<std::string>;
@@ -28,6 +30,20 @@ class Product {
     GetSystemPackage() = default;
     GetSystemPackage(const GetSystemPackage&) = default;
     GetSystemPackage& operator=(const GetSystemPackage&) = default;
+  };
+
+  // Asks the system's package tool directly
+  // (SystemPackageLookup::getPkgVersionFromSystemDirectly), bypassing the
+  // packages read so far. Used where packages are installed behind the
+  // repository's back, as through the container agent. The lookup is not
+  // owned and must outlive the function object.
+  class GetPkgVerDirectlyFromSystem : public GetSystemPackage {
+   public:
+    explicit GetPkgVerDirectlyFromSystem(const SystemPackageLookup* lookup) : lookup_(lookup) {}
+    std::string operator()(const std::string& packageName) const override;
+
+   private:
+    const SystemPackageLookup* lookup_;
   };
 
   // Every list and text empty.

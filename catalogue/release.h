@@ -4,10 +4,18 @@
 // `Release`: one release of a product, with its builds (one per OS) and its
 // installation state.
 //
-// The state (installed_version, actuality, update_mode) is written by the
-// state computation of the catalogue. Until then isActual(), isInstalled()
-// and the operations built on isInstalled() throw an internal error (3, 1,
-// 1, 3) "release <name> installation state not checked yet".
+// The state (installed_version, actuality, update_mode) is written by
+// checkActuality(), which the catalogue runs for every release once the
+// installed packages are known. Until then isActual(), isInstalled() and the
+// operations built on isInstalled() throw an internal error (3, 1, 1, 3)
+// "release <name> installation state not checked yet".
+//
+// Update modes and their names:
+//   mode  meaning                            report name   web name
+//   1     install: product not installed     "install"     "install"
+//   2     update: replaces another version   "update"      "upgrade"
+//   4     up2date: this is the installed one "up2date", or "update" while a
+//                                            pending flag is set (both)
 //
 // In log lines a release shows as its name, or its id when the name is empty
 // (displayName()).
@@ -25,11 +33,12 @@
 class Build;
 class LogStream;
 class Opsys;
+class SystemPackageLookup;
 
 class Release {
  public:
   enum Actuality { NOT_CHECKED = 0, NOT_ACTUAL = 1, ACTUAL = 2 };
-  enum UpdateMode { MODE_NOT_CALCULATED = 0, MODE_INSTALL = 1, MODE_UPDATE = 2, MODE_UP2DATE = 4 };
+  enum UpdateMode : int { MODE_NOT_CALCULATED = 0, MODE_INSTALL = 1, MODE_UPDATE = 2, MODE_UP2DATE = 4 };
 
   // Both version texts are parsed as Version; an empty one throws the
   // Version parse error ("err_empty_version").
@@ -52,6 +61,42 @@ class Release {
   // deprecated best build makes the release inactive even when another
   // suitable build is not deprecated.
   bool hasActiveBuild(const Opsys& os) const;
+
+  // ---- Installation state
+
+  // The installed version of the release's product: the version (epoch and
+  // version part, no release part) of the first installed key package,
+  // groups and names in order. When none is installed, on "MacOS", "FreeBSD"
+  // and "Windows-server" the version from the product's own version file,
+  // elsewhere "". `lookup` must not be null.
+  //
+  // The first form uses the detected system and the machine's version
+  // files; the second a given system and the version files below
+  // `versionRoot` ("" for the machine's own).
+  std::string calculate_current_release(const SystemPackageLookup* lookup) const;
+  std::string calculate_current_release(const SystemPackageLookup* lookup, const Opsys& os,
+                                        const std::string& versionRoot) const;
+
+  // Computes installed_version, actuality and update_mode. The release is
+  // not actual when it is older than the installed version, when the
+  // installed version is older than upgrade_allowed_from, or when no build
+  // suits the system; a release found not actual keeps its update mode.
+  // A bad installed version text throws the Version parse error. The two
+  // forms choose the system as calculate_current_release does.
+  void checkActuality(const SystemPackageLookup* lookup);
+  void checkActuality(const SystemPackageLookup* lookup, const Opsys& os,
+                      const std::string& versionRoot);
+
+  // The update mode of an actual release. A release found not actual throws
+  // the internal error of "Release, line 360"; one never computed throws
+  // isActual()'s error.
+  UpdateMode getUpdateMode() const;
+  // The mode's name for reports and for the web interface (table above),
+  // whatever the actuality. Mode 0 throws the internal error (3, 1, 1, 3)
+  // "release <name>: update mode is not calculated."; a value outside the
+  // table "release <name>: update mode have invalid value: <n>".
+  std::string getUpdateModeName() const;
+  std::string getUpdateModeWebName() const;
 
   // actuality == ACTUAL.
   bool isActual() const;
@@ -93,6 +138,8 @@ class Release {
 
  private:
   [[noreturn]] void throwNotChecked() const;
+  // The names of update_mode: `update` is the name of mode 2.
+  std::string updateModeName(const char* update) const;
 
   boost::shared_ptr<Product> product_;
 };
