@@ -34,7 +34,7 @@
 #include "sources/downloader.h"
 #include "sources/source_url.h"
 #include "updates/error_report.h"
-#include "updates/self_upgrade.h"
+#include "updates/self_upgrade/self_upgrade.h"
 #include "webui/backend/transport.h"
 #include "webui/backend/web_server.h"
 

@@ -17,7 +17,7 @@
 #include "packages/pkg_manager.h"
 #include "sources/downloader.h"
 #include "sources/source_url.h"
-#include "updates/self_upgrade.h"
+#include "updates/self_upgrade/self_upgrade.h"
 #include "webui/backend/transport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "components/macros.h"
+#include "components/macros/macros.h"
 
 #include "messages/messages.h"
 

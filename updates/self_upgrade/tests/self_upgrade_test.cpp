@@ -2,7 +2,7 @@
 // demands, with its process-wide record, and the name of a new executable in
 // the self-upgrade cache.
 
-#include "updates/self_upgrade.h"
+#include "updates/self_upgrade/self_upgrade.h"
 
 #include <tinyxml.h>
 

@@ -1,7 +1,7 @@
 // Macro expansion in build-description texts: the scan over square brackets
 // and the value of LOCALE, which follows the catalogue's current locale.
 
-#include "components/macros.h"
+#include "components/macros/macros.h"
 
 #include <string>
 #include <utility>

@@ -2,4 +2,4 @@
 # new executable.
 ziradizi_unit_test(self_upgrade_tests
   SOURCES tests/self_upgrade_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES updates)
+  USES updates_self_upgrade)

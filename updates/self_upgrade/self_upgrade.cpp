@@ -1,4 +1,4 @@
-#include "updates/self_upgrade.h"
+#include "updates/self_upgrade/self_upgrade.h"
 
 #include <tinyxml.h>
 
