@@ -1,4 +1,5 @@
 #include "catalogue/release.h"
+#include "components/macros/macros.h"
 
 #include <algorithm>
 
@@ -176,3 +177,9 @@ std::string Release::updateModeName(const char* update) const {
 std::string Release::getUpdateModeName() const { return updateModeName("update"); }
 
 std::string Release::getUpdateModeWebName() const { return updateModeName("upgrade"); }
+
+std::string Release::getLocalizedDetailsUrl() const {
+  std::string url = details_url;
+  expandMacros(url);
+  return url;
+}

@@ -98,6 +98,10 @@ class Release {
   std::string getUpdateModeName() const;
   std::string getUpdateModeWebName() const;
 
+  // details_url with its macros expanded for the current language
+  // ("[LOCALE]" becomes "de-DE" for German, for example).
+  std::string getLocalizedDetailsUrl() const;
+
   // actuality == ACTUAL.
   bool isActual() const;
   // An installed version that equals `version` (epoch, version and release

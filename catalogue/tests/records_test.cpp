@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/addon.h"
+#include "messages/messages.h"
 #include "catalogue/build.h"
 #include "catalogue/build_list.h"
 #include "catalogue/product.h"
@@ -637,6 +638,29 @@ TEST(ReleaseRecord, ConstructionParsesBothVersionsAndStartsUnchecked) {
     ASSERT_TRUE(e) << version << "/" << allowed;
     EXPECT_EQ(version_error->getText(), e->getText());
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReleaseDetails, TheDetailsAddressSpeaksTheCurrentLanguage) {
+  struct Case {
+    const char* locale;
+    const char* url;
+  };
+  const Case cases[] = {
+      {"en_US", "http://www.holvantis.example/en-US/tarvo/"},
+      {"de_DE", "http://www.holvantis.example/de-DE/tarvo/"},
+  };
+  ReleasePtr release = make_release(make_product("tarvo"), "TARVO_9_3_0", "Tarvo 9.3", "9.3.0");
+  release->details_url = "http://www.holvantis.example/[LOCALE]/tarvo/";
+  for (const Case& c : cases) {
+    Messages::setLocale(c.locale);
+    EXPECT_EQ(c.url, release->getLocalizedDetailsUrl()) << c.locale;
+  }
+  Messages::setLocale("en_US");
+  EXPECT_EQ("http://www.holvantis.example/[LOCALE]/tarvo/", release->details_url);
 }
 
 }  // namespace
