@@ -28,11 +28,29 @@ class Opsys;
 class Product;
 class Release;
 class SystemPackageLookup;
+class TiXmlElement;
 
 class BuildManager {
  public:
   using ReleaseList = std::vector<boost::shared_ptr<Release> >;
   using AddonList = std::vector<boost::shared_ptr<Addon> >;
+
+  // One entry of the product list of the catalogue file: a product entry
+  // names a product inf3 file, an addon entry ("addon" or "lazy_addon") an
+  // addon inf3 file. `reference` is the file's path relative to the update
+  // source.
+  struct CatalogueEntry {
+    CatalogueEntry(const std::string& id, const std::string& name, const std::string& reference)
+        : id(id), name(name), reference(reference), lazy(false) {}
+
+    std::string id;
+    std::string name;
+    std::string reference;
+    bool lazy;  // true for a "lazy_addon" entry
+    // Ids of the "incompatible_with" children, in document order (product
+    // entries only).
+    std::vector<std::string> incompatible_with;
+  };
 
   // A walk of the catalogue: for each release visitRelease, visitBuild for
   // each of its builds, leaveRelease; then visitAddon for each addon. An
@@ -121,14 +139,42 @@ class BuildManager {
   // pointer throws boost::bad_weak_ptr unless the catalogue is empty.
   void removeRelease(const boost::weak_ptr<Release>& release);
 
+  // ---- Readers of the inf3 files (product_inf3.cpp, addon_inf3.cpp)
+
+  // Reads the product file at `localPath` for `entry` and appends the
+  // product's releases that have builds to `releases`. Any failure is an
+  // `error` (class 1, 1, 1, 3 for the file's faults; the codes-less
+  // best-with errors; the Version parse error), a tinybind::err (a text node
+  // missing or not alone) or SelfUpgrade::NeedSelfUpgrade.
+  void parseProduct(const CatalogueEntry& entry, const std::string& localPath);
+  // Reads one "release" element of a product file; appends the release to
+  // `releases` when it has at least one build.
+  void parseRelease(const TiXmlElement* element, const boost::shared_ptr<Product>& product,
+                    const std::string& baseDir);
+  // Reads one "build" element (of a product or an addon file; `release` is
+  // empty for an addon's build). The build is not added anywhere.
+  boost::shared_ptr<Build> parseBuild(const boost::shared_ptr<Release>& release,
+                                      const TiXmlElement* element, const std::string& baseDir);
+  // Reads the best-with entries of a "release" element into `release`.
+  void parseBestWith(const TiXmlElement* element, const boost::shared_ptr<Release>& release);
+  // Reads the addon file at `localPath` for `entry` and appends its addons to
+  // `addons`. A fault of the file (an `error` or a tinybind::err) is logged
+  // at level 2 and ends the reading of this file only; the addons appended
+  // before it stay.
+  void parseAddon(const CatalogueEntry& entry, const std::string& localPath);
+
   // ---- The catalogue (filled by the constructor)
 
   // Every release read, in reading order (after the removals made since).
   ReleaseList releases;
   // Every addon read, in reading order.
   AddonList addons;
-  // Local path of the product or addon file being read; "" outside loading.
+  // Local path of the last product or addon file read (kept afterwards);
+  // "" before the first.
   std::string currentFile;
+  // Passed to SelfUpgrade::check_required_RK_version for every file read;
+  // false under "--disable-self-upgrade".
+  bool selfUpgradeEnabled = true;
 };
 
 #endif
