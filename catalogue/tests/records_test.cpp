@@ -67,15 +67,7 @@ std::string printed(const Build& build) {
   return out.str();
 }
 
-// Restores the log file threshold that a LogTail set up.
-class FileThreshold {
- public:
-  explicit FileThreshold(int level) : saved_(Log::fileThreshold()) { Log::setFileThreshold(level); }
-  ~FileThreshold() { Log::setFileThreshold(saved_); }
-
- private:
-  int saved_;
-};
+using core_test::FileThreshold;
 
 // ---------------------------------------------------------------- Build
 

@@ -79,15 +79,7 @@ bool has_line(const std::string& text, const std::string& line) {
   return text.find(line + "\n") != std::string::npos;
 }
 
-// Restores the log file threshold.
-class FileThreshold {
- public:
-  explicit FileThreshold(int level) : saved_(Log::fileThreshold()) { Log::setFileThreshold(level); }
-  ~FileThreshold() { Log::setFileThreshold(saved_); }
-
- private:
-  int saved_;
-};
+using core_test::FileThreshold;
 
 // ------------------------------------------------------ Installed version
 

@@ -100,4 +100,7 @@ LogTail::LogTail() : start_(file_length(scratch_log_path())) {}
 std::string LogTail::text() const { return read_file(scratch_log_path()).substr(start_); }
 
 
+FileThreshold::FileThreshold(int level) : saved_(Log::fileThreshold()) { Log::setFileThreshold(level); }
+FileThreshold::~FileThreshold() { Log::setFileThreshold(saved_); }
+
 }  // namespace core_test

@@ -59,6 +59,18 @@ class LogTail {
   std::size_t start_;
 };
 
+// Sets the log file threshold for a scope and restores it afterwards.
+class FileThreshold {
+ public:
+  explicit FileThreshold(int level);
+  ~FileThreshold();
+  FileThreshold(const FileThreshold&) = delete;
+  FileThreshold& operator=(const FileThreshold&) = delete;
+
+ private:
+  int saved_;
+};
+
 // The error thrown by `f`, or nothing.
 template <typename F>
 std::optional<error> thrown_error(F&& f) {
