@@ -20,13 +20,21 @@ function(ziradizi_library name)
   ziradizi_warnings(${name})
 endfunction()
 
-# ziradizi_unit_test(<name> SOURCES ... USES ...): a GoogleTest executable whose
-# cases CTest discovers one by one under the label "unit".
-function(ziradizi_unit_test name)
+# ziradizi_test_program(<name> SOURCES ... USES ...): a GoogleTest program that
+# CTest does not discover by itself; the sandboxed tests register it through
+# ziradizi_system_test so that it only ever runs inside the sandbox.
+function(ziradizi_test_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;USES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_USES} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   ziradizi_warnings(${name})
+endfunction()
+
+# ziradizi_unit_test(<name> SOURCES ... USES ...): a GoogleTest executable whose
+# cases CTest discovers one by one under the label "unit".
+function(ziradizi_unit_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;USES" ${ARGN})
+  ziradizi_test_program(${name} SOURCES ${ARG_SOURCES} USES ${ARG_USES})
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

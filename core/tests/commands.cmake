@@ -7,9 +7,9 @@ ziradizi_unit_test(core_commands_tests
   SOURCES tests/system_cmd_test.cpp tests/exec_test.cpp tests/test_support.cpp
   USES core)
 
-add_executable(core_commands_sandbox_tests tests/exec_sandbox_test.cpp tests/test_support.cpp)
-target_link_libraries(core_commands_sandbox_tests PRIVATE core GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-ziradizi_warnings(core_commands_sandbox_tests)
+ziradizi_test_program(core_commands_sandbox_tests
+  SOURCES tests/exec_sandbox_test.cpp tests/test_support.cpp
+  USES core)
 ziradizi_system_test(core_commands_sandbox COMMAND $<TARGET_FILE:core_commands_sandbox_tests>)
 
 # Building the unit tests also builds what the system test runs.

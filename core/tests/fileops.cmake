@@ -6,9 +6,9 @@ ziradizi_unit_test(core_tests
 # What needs the sandbox: read-only and full file systems made with mounts,
 # and the home directory from an edited password database. These programs
 # refuse to run outside the sandbox and are registered only as system tests.
-add_executable(core_sandbox_tests tests/fileops_sandbox_test.cpp tests/test_support.cpp)
-target_link_libraries(core_sandbox_tests PRIVATE core GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-ziradizi_warnings(core_sandbox_tests)
+ziradizi_test_program(core_sandbox_tests
+  SOURCES tests/fileops_sandbox_test.cpp tests/test_support.cpp
+  USES core)
 ziradizi_system_test(core_fileops_sandbox COMMAND $<TARGET_FILE:core_sandbox_tests>)
 
 add_executable(home_dir_probe tests/home_dir_probe.cpp)

@@ -8,11 +8,10 @@ ziradizi_unit_test(core_host_md5_tests
 # The host name, network links, tmpfs mounts and the mail stand-in: these
 # change the machine's name, links, mounts and /tmp, so the program refuses to
 # run outside the sandbox and is registered only as a system test.
-add_executable(core_host_sandbox_tests tests/host_sandbox_test.cpp tests/test_support.cpp)
-target_link_libraries(core_host_sandbox_tests PRIVATE
-  core GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+ziradizi_test_program(core_host_sandbox_tests
+  SOURCES tests/host_sandbox_test.cpp tests/test_support.cpp
+  USES core)
 target_compile_definitions(core_host_sandbox_tests PRIVATE
   MAIL_STANDIN="${CMAKE_CURRENT_SOURCE_DIR}/tests/standins/mail")
-ziradizi_warnings(core_host_sandbox_tests)
 ziradizi_system_test(core_host_sandbox COMMAND $<TARGET_FILE:core_host_sandbox_tests>)
 add_dependencies(core_host_md5_tests core_host_sandbox_tests)

@@ -10,8 +10,8 @@ ziradizi_unit_test(core_split_regexp_tests
   USES core)
 
 # Detection on the machine itself reads /etc, so it runs only in the sandbox.
-add_executable(core_opsys_machine_tests tests/opsys_machine_test.cpp)
-target_link_libraries(core_opsys_machine_tests PRIVATE core GTest::gtest GTest::gtest_main Threads::Threads)
-ziradizi_warnings(core_opsys_machine_tests)
+ziradizi_test_program(core_opsys_machine_tests
+  SOURCES tests/opsys_machine_test.cpp
+  USES core)
 ziradizi_system_test(core_opsys_machine COMMAND $<TARGET_FILE:core_opsys_machine_tests>)
 add_dependencies(core_opsys_tests core_opsys_machine_tests)

@@ -20,9 +20,9 @@ function(status_sandbox_cases executable)
   endforeach()
 endfunction()
 
-add_executable(status_sandbox_tests tests/status_sandbox_test.cpp)
-target_link_libraries(status_sandbox_tests PRIVATE driver GTest::gtest GTest::gtest_main Threads::Threads)
-ziradizi_warnings(status_sandbox_tests)
+ziradizi_test_program(status_sandbox_tests
+  SOURCES tests/status_sandbox_test.cpp
+  USES driver)
 status_sandbox_cases(status_sandbox_tests
   StatusRecordTest.AnswersCheckTheCookie
   StatusRecordTest.WithoutCookieEveryWellFormedRequestIsAnswered
@@ -34,15 +34,14 @@ status_sandbox_cases(status_sandbox_tests
   StatusRecordTest.ReportAsXmlHasTheProgressElementInEveryStage
   StatusRecordTest.ReportOfAFinishedRunSignalsNoOneForASlotHolderWithoutProcessId)
 
-add_executable(status_daemon_tests tests/status_daemon_test.cpp)
-target_link_libraries(status_daemon_tests PRIVATE driver status_test_client GTest::gtest GTest::gtest_main
-                      Threads::Threads)
+ziradizi_test_program(status_daemon_tests
+  SOURCES tests/status_daemon_test.cpp
+  USES driver status_test_client)
 target_compile_definitions(status_daemon_tests PRIVATE
   STATUS_SERVER_START="$<TARGET_FILE:status_server_start>"
   STATUS_FIXTURE="$<TARGET_FILE:status_fixture>"
   ZIRADIZI_BINARY="$<TARGET_FILE:zedeviduv_ozozirovi>")
 add_dependencies(status_daemon_tests status_server_start status_fixture locktool zedeviduv_ozozirovi)
-ziradizi_warnings(status_daemon_tests)
 status_sandbox_cases(status_daemon_tests
   StatusDaemon.CookieProtocolThenEndAfterTheFinishedRun
   StatusDaemon.CommandLineRunOfTheInstallerLeavesAServerThatReportsItsFailure
