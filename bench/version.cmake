@@ -13,7 +13,7 @@ if(ZIRADIZI_BENCH_PYTHON3)
     COMMENT "Generating the version texts of the benchmark")
   add_custom_target(version_bench_texts DEPENDS ${version_bench_texts})
 
-  add_executable(version_bench version_bench.cpp)
+  add_executable(version_bench version_bench.cpp ${PROJECT_SOURCE_DIR}/core/tests/counting_allocator.cpp)
   target_link_libraries(version_bench PRIVATE core benchmark::benchmark)
   target_compile_definitions(version_bench PRIVATE VERSION_BENCH_TEXTS="${version_bench_texts}")
   ziradizi_warnings(version_bench)

@@ -5,11 +5,9 @@
 //
 //   ./build/bench/version_bench [texts file] [benchmark flags]
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,23 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include "core/version.h"
+#include "core/tests/counting_allocator.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// The replacements are kept out of line: inlined, they let the compiler pair
-// malloc with operator delete and warn (a false -Wmismatched-new-delete).
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) { return ::operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -65,14 +48,14 @@ const Table& table() {
 void BM_VersionCompare(benchmark::State& state) {
   const auto& pairs = table().pairs;
   std::size_t next = 0;
-  const long before = allocations.load();
+  const long before = counting_allocator::count();
   for (auto _ : state) {
     const auto& [a, b] = pairs[next];
     benchmark::DoNotOptimize(a->compare(*b));
     if (++next == pairs.size()) next = 0;
   }
   state.counters["allocs_per_compare"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - before),
+      benchmark::Counter(static_cast<double>(counting_allocator::count() - before),
                          benchmark::Counter::kAvgIterations);
   state.counters["pairs"] = static_cast<double>(pairs.size());
 }

@@ -3,32 +3,14 @@
 // functions with counting ones and compares texts long enough that any copy
 // into a std::string would reach the heap (no short-string buffer).
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/version.h"
+#include "core/tests/counting_allocator.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// The replacements are kept out of line: inlined, they let the compiler pair
-// malloc with operator delete and warn (a false -Wmismatched-new-delete).
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) { return ::operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -52,7 +34,7 @@ TEST(VersionAllocation, ComparisonsAllocateNothing) {
   }
   const Version& probe = versions.front();
 
-  const long before = allocations.load();
+  const long before = counting_allocator::count();
   int checksum = 0;
   for (const auto& [a, b] : texts) {
     checksum += probe.compareStrings(a.c_str(), b.c_str());
@@ -64,7 +46,7 @@ TEST(VersionAllocation, ComparisonsAllocateNothing) {
       checksum += (x == y) + (x < y) + (x > y);
     }
   }
-  const long after = allocations.load();
+  const long after = counting_allocator::count();
 
   EXPECT_EQ(after - before, 0);
   // The comparisons ran (and their result is used, so none is dropped).
@@ -72,7 +54,7 @@ TEST(VersionAllocation, ComparisonsAllocateNothing) {
   // The counter itself works: a Version with a long text allocates.
   const Version counted(std::string(40, '7'));
   EXPECT_EQ(counted.getVersionPart().size(), 40u);
-  EXPECT_GT(allocations.load(), after);
+  EXPECT_GT(counting_allocator::count(), after);
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#ifndef ZIRADIZI_CORE_TESTS_COUNTING_ALLOCATOR_H
+#define ZIRADIZI_CORE_TESTS_COUNTING_ALLOCATOR_H
+
+// A program that links counting_allocator.cpp replaces the global operator
+// new and delete by versions that count every allocation, so a test or a
+// benchmark can show that a path allocates nothing.
+
+namespace counting_allocator {
+
+// Allocations made by this process so far.
+long count();
+
+}  // namespace counting_allocator
+
+#endif
