@@ -34,7 +34,9 @@ inline void store_le32(unsigned char* p, std::uint32_t value) {
 }
 
 // Read size of md5_file: the only buffer it needs besides the context.
-constexpr std::size_t kReadBlock = 8192;
+// Large reads keep the per-call cost of stdio and the kernel small against
+// the hashing itself on files of hundreds of megabytes.
+constexpr std::size_t kReadBlock = 64 * 1024;
 
 }  // namespace
 

@@ -45,7 +45,7 @@ void md5_final(unsigned char digest[16], MD5Context* context);
 // null when that allocation fails.
 char* md5_hex(MD5Context* context, char* out);
 
-// The digest of the file's contents, read in blocks of 8192 bytes with one
+// The digest of the file's contents, read in blocks of 64 KiB with one
 // context (fixed memory whatever the size). Null when the file cannot be
 // opened or a read fails (a directory opens but cannot be read); errno is
 // then that of the failing call. With a null `out` the result is allocated
