@@ -10,7 +10,6 @@
 #include "catalogue/release.h"
 #include "catalogue/to_remove.h"
 #include "common/error.h"
-#include "common/not_available.h"
 #include "core/log/log.h"
 #include "core/opsys.h"
 #include "core/version.h"
@@ -24,10 +23,6 @@ bool ofProduct(const Release& release, const std::string& productId) {
 }  // namespace
 
 BuildManager::Visitor::~Visitor() = default;
-
-BuildManager::BuildManager(const FileFetcher& /*fetcher*/, const std::string& /*catalogueFile*/) {
-  not_available("BuildManager");
-}
 
 BuildManager::BuildManager(ReleaseList releaseList, AddonList addonList)
     : releases(std::move(releaseList)), addons(std::move(addonList)) {}

@@ -10,10 +10,10 @@
 // equals the given id exactly, in catalogue order. The selection is the
 // `selected` flag of each release; any number of releases may be selected.
 //
-// This build cannot read a catalogue from an update source: the constructor
-// over a FileFetcher fails with "BuildManager is not available in this
-// build.". A catalogue of records built elsewhere (the loading, the tests)
-// is made with the records constructor.
+// The constructor over a FileFetcher reads the whole catalogue from the
+// update source (catalogue_loading.cpp): the catalogue file, then every
+// product file it names, then every addon file. A catalogue of records built
+// elsewhere (the tests, the benchmarks) is made with the records constructor.
 
 #include <string>
 #include <vector>
@@ -29,6 +29,10 @@ class Product;
 class Release;
 class SystemPackageLookup;
 class TiXmlElement;
+
+namespace tinybind {
+class Document;
+}
 
 class BuildManager {
  public:
@@ -67,9 +71,17 @@ class BuildManager {
   };
 
   // Fetches (through `fetcher`) and reads the catalogue file `catalogueFile`
-  // and the product files it names. Throws SelfUpgrade::NeedSelfUpgrade when
-  // the catalogue needs a newer installer, other failures as `error`.
-  BuildManager(const FileFetcher& fetcher, const std::string& catalogueFile);
+  // ("" for "products.inf3", else "versions.inf3"), then the product files
+  // and the addon files it names, one file at a time. The catalogue file's
+  // root is a product list ("vendors"), a single product file ("product") or
+  // a single build description ("build", read as a catalogue of one release
+  // with one build). `selfUpgradeEnabled` is false under
+  // "--disable-self-upgrade"; it is set before the first file is read.
+  // Throws SelfUpgrade::NeedSelfUpgrade when a file needs a newer installer,
+  // other failures as `error` (an XML fault anywhere as "Can't parse <local
+  // path of the catalogue file>: ..."); no object remains then.
+  BuildManager(const FileFetcher& fetcher, const std::string& catalogueFile,
+               bool selfUpgradeEnabled = true);
   // A catalogue of the given records, in the given order. Every release must
   // be non-empty and hold its product; the addons must be non-empty.
   explicit BuildManager(ReleaseList releases, AddonList addons = AddonList());
@@ -138,6 +150,23 @@ class BuildManager {
   // the others. A release not in the catalogue changes nothing. An expired
   // pointer throws boost::bad_weak_ptr unless the catalogue is empty.
   void removeRelease(const boost::weak_ptr<Release>& release);
+
+  // ---- Steps of the loading constructor (catalogue_loading.cpp)
+
+  // The product list of a catalogue file whose root is "vendors": the
+  // product entries, returned, and the addon entries ("addon",
+  // "lazy_addon"), appended to `addonEntries`, each in document order. A
+  // "vendor" without "products", an "incompatible_with" without "prod_id"
+  // and a missing or other root throw tinybind::err.
+  std::vector<CatalogueEntry> parseProductList(const tinybind::Document& document,
+                                               std::vector<CatalogueEntry>& addonEntries);
+  // Appends the "prod_id" of every "incompatible_with" child of the product
+  // element to the entry's list; a missing one throws tinybind::err.
+  void parseIncompatibleWith(const TiXmlElement* element, CatalogueEntry& entry);
+  // The catalogue of a catalogue file that is a build description: one
+  // product, one release of it and one build whose config is the file's
+  // last path component, appended to `releases`.
+  void parseSingleBuild(const std::string& localPath);
 
   // ---- Readers of the inf3 files (product_inf3.cpp, addon_inf3.cpp)
 

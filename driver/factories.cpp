@@ -345,7 +345,7 @@ void runMirroringFrom(const SourceUrl& source, const std::string& target,
                       const std::vector<std::pair<std::string, std::string> >& builds) {
   if (source.isLocal()) throw error(2, 1, 1, 2) << Messages::getMessage("err_mirr_src");
   FileFetcher fetcher(source, target);
-  BuildManager catalogue(fetcher, source.getFileName());
+  BuildManager catalogue(fetcher, source.getFileName(), Options::instance().selfUpgrade);
   Mirror mirror(fetcher, builds);
   catalogue.accept(mirror);
   mirror.doMirror();

@@ -205,7 +205,8 @@ void reloadProductCatalogue(const SourceUrl& source, const std::string& target,
     repository->getBriefInfo();
   }
   std::unique_ptr<FileFetcher> newFetcher(new FileFetcher(source, target));
-  std::unique_ptr<BuildManager> newCatalogue(new BuildManager(*newFetcher, source.getFileName()));
+  std::unique_ptr<BuildManager> newCatalogue(
+      new BuildManager(*newFetcher, source.getFileName(), Options::instance().selfUpgrade));
   catalogue.reset(nullptr);
   fetcher.reset(newFetcher.release());
   catalogue.reset(newCatalogue.release());

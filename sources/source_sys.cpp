@@ -1,11 +1,9 @@
 #include "sources/source_sys.h"
 
-#include "common/not_available.h"
-
 Source::~Source() = default;
 
-SourceSysPkg::SourceSysPkg(Repository* /*repository*/) { not_available("SourceSysPkg"); }
+SourceSysPkg::SourceSysPkg(Repository* /*repository*/) {}
 
-SourceSysDeb::SourceSysDeb(Repository* /*repository*/) { not_available("SourceSysDeb"); }
+SourceSysDeb::SourceSysDeb(Repository* /*repository*/) {}
 
-SourceSysRPM::SourceSysRPM(Repository* /*repository*/) { not_available("SourceSysRPM"); }
+SourceSysRPM::SourceSysRPM(Repository* /*repository*/) {}

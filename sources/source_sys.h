@@ -6,9 +6,10 @@
 // `Repository` and registering itself in it; and the installed standard
 // products (SourceSysStd).
 //
-// This build cannot read installed packages: creating one of these sources
-// fails with "<class> is not available in this build.". The static version
-// readers of SourceSysStd are real (sources/source_sys_std.cpp).
+// This build cannot read installed packages yet: a system source is created
+// but registers nothing and reads nothing, and the repository's first read
+// of package information fails. The static version readers of SourceSysStd
+// are real (sources/source_sys_std.cpp).
 
 #include <string>
 

@@ -5,7 +5,10 @@
 // through the panel's error-report tool when the user allowed it.
 //
 // This build keeps no report and sends nothing: ErrorReportStream writes
-// nothing and sendErrorReport does nothing.
+// nothing, sendErrorReport does nothing, setFeedbackAgreed records nothing
+// (no report exists to read the consent) and the user's lasting choice
+// cannot be stored yet (setFeedbackEnabled fails with "setFeedbackEnabled is
+// not available in this build.").
 
 #include <string>
 
@@ -30,6 +33,14 @@ class ErrorReportStream {
 
   int level;
 };
+
+// Counts as consent to send error reports for this run while the user has
+// not decided either way.
+void setFeedbackAgreed();
+
+// Records the user's lasting consent (true) or refusal (false) to send error
+// reports.
+void setFeedbackEnabled(bool enable);
 
 // Sends the error report, with the error's text, when the user allowed it.
 void sendErrorReport(const std::string& text);

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,15 @@ const char kStageInit[] =
 int run(const std::string& command) {
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A command-line run of the installer whose flow fails at once: its source
+// is an empty local directory without a catalogue (the default source would
+// be the network).
+std::string failing_command_line_run() {
+  const char source[] = "/tmp/empty-source";
+  if (::mkdir(source, 0755) != 0 && errno != EEXIST) ADD_FAILURE() << "mkdir " << source;
+  return std::string(ZIRADIZI_BINARY) + " --source " + source + " --show-components";
 }
 
 // Starts a server as the flow does; `cookie` null leaves the variable unset.
@@ -110,11 +120,10 @@ TEST(StatusDaemon, CookieProtocolThenEndAfterTheFinishedRun) {
 // beginning, fails in its flow, and the server reports that failure once.
 TEST(StatusDaemon, CommandLineRunOfTheInstallerLeavesAServerThatReportsItsFailure) {
   const std::string output = "/tmp/installer.out";
-  EXPECT_EQ(run(std::string("ZIRADIZI_STATUS_COOKIE=abc ") + ZIRADIZI_BINARY +
-                " --show-components >" + output),
-            1);
+  EXPECT_EQ(run("ZIRADIZI_STATUS_COOKIE=abc " + failing_command_line_run() + " >" + output), 1);
   const std::string report = read_file(output);
-  ASSERT_EQ(report.find("\nERROR: The command-line install flow is not available in this build.\n"),
+  ASSERT_EQ(report.find("\nERROR: Failed to read product information from the file : Can't process "
+                        "products.inf3: The file /tmp/empty-source/products.inf3 was not found.\n"),
             0u)
       << report;
   const pid_t server = Lock::test(1);
@@ -126,11 +135,14 @@ TEST(StatusDaemon, CommandLineRunOfTheInstallerLeavesAServerThatReportsItsFailur
   EXPECT_EQ(ask("<status cookie=\"abd\"/>"), kWrongCookie);
   EXPECT_EQ(Lock::test(1), server);
 
-  // The error child holds the whole report, its line ends as references.
+  // The error child holds the whole report, its line ends and apostrophes as
+  // references.
   std::string error_text = report.substr(std::string("\nERROR: ").size());
   while (!error_text.empty() && error_text.back() == '\n') error_text.pop_back();
   std::string encoded;
-  for (char c : error_text) encoded += c == '\n' ? std::string("&#x0A;") : std::string(1, c);
+  for (char c : error_text) {
+    encoded += c == '\n' ? std::string("&#x0A;") : c == '\'' ? std::string("&apos;") : std::string(1, c);
+  }
   EXPECT_EQ(ask("<status cookie=\"abc\"/>"), "<progress finished=\"true\" failed=\"true\"><error>" +
                                                  encoded + "</error>" + kStageInit + "</progress>");
 
@@ -141,7 +153,7 @@ TEST(StatusDaemon, CommandLineRunOfTheInstallerLeavesAServerThatReportsItsFailur
 }
 
 TEST(StatusDaemon, CommandLineRunWithoutCookieAnswersUnchecked) {
-  EXPECT_EQ(run(std::string(ZIRADIZI_BINARY) + " --show-components >/dev/null"), 1);
+  EXPECT_EQ(run(failing_command_line_run() + " >/dev/null"), 1);
   ASSERT_NE(Lock::test(1), 0);
   const std::string answer = ask("<status/>");
   EXPECT_EQ(answer.find("<progress finished=\"true\" failed=\"true\"><error>"), 0u) << answer;

@@ -1,5 +1,6 @@
 // HTTPS downloads with a test CA that the sandbox's system CA bundle trusts:
-// verification stays on, and an https source never redirects to cleartext.
+// verification stays on (a server of an unknown CA is refused), and an https
+// source never redirects to cleartext.
 // Runs only inside tests/sandbox/run-in-sandbox, whose /etc is a throwaway
 // overlay.
 
@@ -70,6 +71,24 @@ TEST_F(HttpsSandbox, TrustedSourceServesAndNeverRedirectsToCleartext) {
   EXPECT_EQ(prefix, e->getText().substr(0, prefix.size()));
   EXPECT_EQ(0, plain.count("/files/products.inf3"));
   EXPECT_GE(tls.count("/" + rel), 1);
+}
+
+TEST_F(HttpsSandbox, ServerOfAnUnknownCaIsRefused) {
+  // A self-signed server certificate that no CA of the bundle vouches for.
+  const std::string d = keys_.path() + "/";
+  ASSERT_TRUE(run("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                  "-addext subjectAltName=IP:127.0.0.1 -keyout " + d + "rogue.key -out " + d + "rogue.pem"));
+  HttpServer rogue(root_.path(), {d + "rogue.pem", d + "rogue.key"});
+  const std::string base = "https://127.0.0.1:" + std::to_string(rogue.port()) + "/";
+
+  std::unique_ptr<Downloader> download(Downloader::create(target_ / "products.inf3", "products.inf3"));
+  download->addUrl(base);
+  const std::optional<error> e = core_test::thrown_error([&] { download->download(); });
+  ASSERT_TRUE(e.has_value());
+  const std::string prefix = "Failed to download the package " + base + "products.inf3:\n";
+  EXPECT_EQ(prefix, e->getText().substr(0, prefix.size()));
+  // No request got past the handshake.
+  EXPECT_EQ(0, rogue.count("/products.inf3"));
 }
 
 }  // namespace

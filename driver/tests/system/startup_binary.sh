@@ -325,22 +325,26 @@ case_placeholders() {
     run "$BIN" --web-interface
     has /tmp/t.out 'ERROR: The web interface is not available in this build.' "existing certificate reaches the web placeholder"
 
-    run "$BIN" --show-components
+    # The command-line flow reads the catalogue of an empty local source (the
+    # default source would be the network) and fails at once.
+    mkdir -p /tmp/empty-source
+    run "$BIN" --source /tmp/empty-source --show-components
     expect_rc 1 "command line"
-    same /tmp/t.out $'\nERROR: The command-line install flow is not available in this build.\n'"$STABLE"$'\n'"$NEED"$'\n' "command-line placeholder"
+    same /tmp/t.out $'\nERROR: '"$NO_CATALOGUE"$'\n' "command line without a catalogue"
     run "$BIN" --query-status
-    has /tmp/t.out $'Ziradizi failed: The command-line install flow is not available in this build.\n' "the status records the failure"
+    has /tmp/t.out $'Ziradizi failed: '"$NO_CATALOGUE"$'\n' "the status records the failure"
 }
 
 # XML-mode install: the answer comes at once and a detached process goes on.
 case_xml_daemon() {
-    run "$BIN" --enable-xml-output --install-everything
+    mkdir -p /tmp/empty-source
+    run "$BIN" --enable-xml-output --source /tmp/empty-source --install-everything
     expect_rc 0 "XML daemon start"
     [ "$(grep -c 'error_message="Installation started"' /tmp/t.out)" = 1 ] || fail "one answer"
     has /tmp/t.out 'status="install_ok"' "install prefix"
-    # The detached process ends with the placeholder's report in the log.
+    # The detached process ends with the catalogue failure in the log.
     local tries=0
-    until grep -qF 'Error: The command-line install flow' "$LOG" 2>/dev/null; do
+    until grep -qF "Error: ${NO_CATALOGUE%%$'\n'*}" "$LOG" 2>/dev/null; do
         tries=$((tries + 1))
         [ $tries -le 1000 ] || fail "the detached run did not reach the command-line flow"
         sleep 0.01
@@ -348,11 +352,11 @@ case_xml_daemon() {
     has "$LOG" 'Installer was successfully started. The packages are being installed in the background mode.' "daemon log line"
 
     rm -f "$LOG"
-    run "$BIN" --enable-xml-output --install-everything --no-daemon
+    run "$BIN" --enable-xml-output --source /tmp/empty-source --install-everything --no-daemon
     expect_rc 0 "--no-daemon"
     has /tmp/t.out 'status="install_error"' "--no-daemon reports the failure"
-    has /tmp/t.out 'error_class="internal"' "--no-daemon error class"
-    has /tmp/t.out 'The command-line install flow is not available in this build.' "--no-daemon report"
+    has /tmp/t.out 'error_class="repository"' "--no-daemon error class"
+    has /tmp/t.out 'error_message="Failed to read product information from the file : Can&apos;t process products.inf3: The file /tmp/empty-source/products.inf3 was not found.&#x0A;' "--no-daemon report"
 }
 
 # The launcher prints the secret and starts the web interface in the
@@ -391,9 +395,21 @@ case_mirroring() {
     run "$BIN" --enable-xml-output --source /srv/mirror --select-release-id r1 --mirror-os x
     expect_rc 0 "local mirroring source in XML"
     has /tmp/t.out 'error_class="user"' "local mirroring source is the user's error"
-    run "$BIN" --select-release-id r1 --mirror-os x
+    # A network source: the fixture update source served on the sandbox's
+    # own loopback, so the catalogue is read and the mirror comes next.
+    /usr/bin/python3 -m http.server 18080 --bind 127.0.0.1 \
+        --directory "$SOURCE/tests/fixtures/update-source" >/dev/null 2>&1 &
+    local server=$! tries=0
+    until (exec 3<>/dev/tcp/127.0.0.1/18080) 2>/dev/null; do
+        tries=$((tries + 1))
+        [ $tries -le 500 ] || fail "the loopback HTTP server did not start"
+        sleep 0.01
+    done
+    run "$BIN" --source http://127.0.0.1:18080/ --select-release-id r1 --mirror-os x
+    kill "$server"
     expect_rc 1 "network mirroring source"
-    has /tmp/t.out 'ERROR: BuildManager is not available in this build.' "network source reaches the catalogue"
+    has /tmp/t.err 'File downloading addons/backup.inf3: ' "network source serves the whole catalogue"
+    has /tmp/t.out 'ERROR: Mirror is not available in this build.' "network source reaches the mirror"
 }
 
 "case_$CASE"

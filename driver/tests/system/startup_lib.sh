@@ -126,3 +126,7 @@ NOT_RUNNING=$'\nHolvantis Products Installer is not running.\n\n'
 BUSY=$'\nBUSY: Update operation was locked by another update process.\n'
 STABLE=$'Not all packages were installed.'
 NEED=$'Please, contact product technical support.'
+MAYBE=$'Please resolve this issue and try installing the packages again.\nIf you cannot resolve the issue on your own, contact product technical support for assistance.'
+# The report of a command-line run whose source, the empty directory
+# /tmp/empty-source, has no catalogue.
+NO_CATALOGUE="Failed to read product information from the file : Can't process products.inf3: The file /tmp/empty-source/products.inf3 was not found."$'\n\n'"Can't process versions.inf3: The file /tmp/empty-source/versions.inf3 was not found."$'\n\n\n'"$STABLE"$'\n'"$MAYBE"

@@ -34,8 +34,9 @@ case_lock_held() {
     [ "$prc" = 0 ] || fail "probe status $prc"
     same /tmp/p.out $'\n\n' "probe success report"
     [ "$("$LOCKTOOL" test 0)" = 0 ] || fail "slot 0 free after the probe"
-    run "$BIN" --show-components
-    has /tmp/t.out 'The command-line install flow is not available in this build.' "the next run proceeds"
+    mkdir -p /tmp/empty-source
+    run "$BIN" --source /tmp/empty-source --show-components
+    same /tmp/t.out $'\nERROR: '"$NO_CATALOGUE"$'\n' "the next run proceeds"
 }
 
 case_success() {

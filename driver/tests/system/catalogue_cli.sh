@@ -1,0 +1,260 @@
+#!/bin/bash
+# System cases of the catalogue commands of the command line: the product
+# catalogue read from the fixture update source (local, over HTTP, FTP,
+# HTTPS and through a proxy), the release listing and the OS list in text
+# and XML, and the failures that reach main's handlers. One case per call,
+# each in its own sandbox:
+#   catalogue_cli.sh CASE BUILD_DIR SOURCE_DIR
+#
+# Every network source here is a loopback server that answers: a source
+# that does not answer would make the installer wait out its retry pauses.
+
+. "$(dirname "$0")/startup_lib.sh"
+
+# libcurl's own proxy lookup stays out of the results.
+unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
+
+FIXTURE=$SOURCE/tests/fixtures/update-source
+SERVERS=$SOURCE/sources/tests/servers
+FIXTURE_SERVER=$(dirname "$0")/fixture_server.py
+
+LISTING='---  prod_id  release_id  (description)  ---
+tarvo TARVO_9_3_0 (Tarvo 9.3.0)
+tarvo TARVO_9_5_4 (Tarvo 9.5.4)
+pagecrafter PC_10_0_0 (Pagecrafter 10.0.0)
+pagecrafter PC_10_1_0 (Pagecrafter 10.1.0)
+'
+XML_DECLARATION='<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>'
+
+# The files a catalogue read fetches from a remote copy of the fixture, in
+# the order they are asked for: the catalogue, the products, the addon.
+FETCHED='products.inf3
+tarvo/tarvo.inf3
+pagecrafter/pagecrafter.inf3
+addons/backup.inf3'
+
+# start_server NAME COMMAND...: a loopback server in the background, its
+# output in /tmp/NAME.out; $PORT is the port it printed first.
+start_server() {
+    local name=$1
+    shift
+    "$@" >/tmp/"$name".out 2>/tmp/"$name".err &
+    wait_for_file /tmp/"$name".out
+    read -r PORT </tmp/"$name".out
+    [[ "$PORT" =~ ^[0-9]+$ ]] || { cat /tmp/"$name".err >&2; fail "$name did not start"; }
+}
+
+# requests FILE PREFIX: FILE holds one line per fetched file of the
+# catalogue, each the PREFIX followed by the file's name.
+requests() {
+    local expected
+    expected=$(printf '%s\n' "$FETCHED" | sed "s|^|$2|")
+    same "$1" "$expected"$'\n' "one request per catalogue file in $1"
+}
+
+# fetched_from_network WHAT: the progress lines of every fetched file, and
+# the copies in the target directory equal the fixture.
+fetched_from_network() {
+    local rel
+    for rel in $FETCHED; do
+        has /tmp/t.err "File downloading $rel: " "$1: progress line of $rel"
+        cmp -s "$FIXTURE/$rel" "/tmp/dl/$rel" || fail "$1: /tmp/dl/$rel differs from the fixture"
+    done
+}
+
+case_local() {
+    run "$BIN" --source "$FIXTURE" --target /tmp/dl --show-all-releases
+    expect_rc 0 "local source"
+    same /tmp/t.out "$LISTING" "local source listing"
+    lacks /tmp/t.err "File downloading" "a local source is read in place"
+    [ ! -e /tmp/dl/products.inf3 ] || fail "a local source is not copied"
+    has "$LOG" "FileFetcher new object: target_dir=/tmp/dl/, main_source_url=$FIXTURE/" "fetcher of the local source"
+}
+
+case_http() {
+    start_server http /usr/bin/python3 "$SERVERS/scripted_http.py" "$FIXTURE" /tmp/http.requests
+    run "$BIN" --source "http://127.0.0.1:$PORT/files/" --target /tmp/dl --show-all-releases
+    expect_rc 0 "HTTP source"
+    same /tmp/t.out "$LISTING" "HTTP source listing"
+    fetched_from_network "HTTP source"
+    requests /tmp/http.requests /files/
+}
+
+case_ftp() {
+    start_server ftp /usr/bin/python3 "$SERVERS/ftp_server.py" "$FIXTURE" /tmp/ftp.requests
+    run "$BIN" --source "ftp://127.0.0.1:$PORT/" --target /tmp/dl --show-all-releases
+    expect_rc 0 "FTP source"
+    same /tmp/t.out "$LISTING" "FTP source listing"
+    fetched_from_network "FTP source"
+    requests /tmp/ftp.requests "$FIXTURE/"
+}
+
+# The target host 127.0.0.2:9 serves nothing: only the proxy answers.
+case_proxy() {
+    start_server proxy /usr/bin/python3 "$FIXTURE_SERVER" "$FIXTURE" /tmp/proxy.requests
+    run "$BIN" --source http://127.0.0.2:9/ --proxy-host 127.0.0.1 --proxy-port "$PORT" \
+        --target /tmp/dl --show-all-releases
+    expect_rc 0 "source through the proxy"
+    same /tmp/t.out "$LISTING" "listing through the proxy"
+    fetched_from_network "source through the proxy"
+    requests /tmp/proxy.requests http://127.0.0.2:9/
+}
+
+# make_certificate NAME CA: a key and a certificate for 127.0.0.1 signed by
+# the test CA named CA, in /tmp/keys/NAME.{key,pem}; the CA is made first
+# when it does not exist yet.
+make_certificate() {
+    local d=/tmp/keys
+    mkdir -p $d
+    if [ ! -e $d/"$2".pem ]; then
+        openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=$2" \
+            -keyout $d/"$2".key -out $d/"$2".pem >/dev/null 2>&1 || fail "test CA $2"
+    fi
+    printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n' >$d/ext
+    openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout $d/"$1".key \
+        -out $d/"$1".csr >/dev/null 2>&1 || fail "request of $1"
+    openssl x509 -req -days 1 -in $d/"$1".csr -CA $d/"$2".pem -CAkey $d/"$2".key \
+        -CAcreateserial -extfile $d/ext -out $d/"$1".pem >/dev/null 2>&1 || fail "certificate of $1"
+}
+
+# HTTPS with verification on: a server whose CA the system bundle trusts
+# serves the catalogue; one whose CA it does not know is refused at the
+# first transfer. The refused run is stopped after that transfer, before
+# the installer's retry pauses.
+case_https() {
+    make_certificate trusted ZiradiziTestCA
+    make_certificate untrusted ZiradiziUnknownCA
+    cat /tmp/keys/ZiradiziTestCA.pem >>/etc/ssl/certs/ca-certificates.crt
+
+    start_server https /usr/bin/python3 "$SERVERS/scripted_http.py" "$FIXTURE" /tmp/https.requests \
+        /tmp/keys/trusted.pem /tmp/keys/trusted.key
+    run "$BIN" --source "https://127.0.0.1:$PORT/files/" --target /tmp/dl --show-all-releases
+    expect_rc 0 "trusted HTTPS source"
+    same /tmp/t.out "$LISTING" "trusted HTTPS source listing"
+    fetched_from_network "trusted HTTPS source"
+    requests /tmp/https.requests /files/
+
+    start_server untrusted /usr/bin/python3 "$SERVERS/scripted_http.py" "$FIXTURE" \
+        /tmp/untrusted.requests /tmp/keys/untrusted.pem /tmp/keys/untrusted.key
+    "$BIN" --source "https://127.0.0.1:$PORT/files/" --target /tmp/dl2 --show-all-releases \
+        </dev/null >/tmp/t.out 2>/tmp/t.err &
+    local pid=$!
+    local tries=0
+    until grep -q 'retry\.\.\.' /tmp/t.err; do
+        tries=$((tries + 1))
+        [ $tries -le 1000 ] || { kill "$pid"; fail "the untrusted server's transfer did not fail"; }
+        kill -0 "$pid" 2>/dev/null || { cat /tmp/t.err >&2; fail "untrusted HTTPS source: run ended early"; }
+        sleep 0.01
+    done
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null
+    grep -q '^File downloading products\.inf3: Error: .*certificate.*, retry\.\.\.$' /tmp/t.err ||
+        { cat /tmp/t.err >&2; fail "libcurl refuses the certificate"; }
+    [ ! -s /tmp/untrusted.requests ] || fail "a request passed the refused handshake"
+    [ ! -s /tmp/dl2/products.inf3 ] || fail "nothing was downloaded from the untrusted server"
+}
+
+# XML form of the listing: no product named, so an empty "releases"; a
+# named product asks for update modes that are not computed at this step.
+case_xml() {
+    run "$BIN" --enable-xml-output --source "$FIXTURE" --show-all-releases
+    expect_rc 0 "XML listing"
+    same /tmp/t.out "$XML_DECLARATION"'<ziradizi status="ok"><releases /></ziradizi>'$'\n' "XML listing"
+
+    run "$BIN" --enable-xml-output --source "$FIXTURE" --select-product-id tarvo \
+        --select-release-latest --show-all-releases
+    expect_rc 0 "XML listing of a named product"
+    local text='release Tarvo 9.3.0: update mode is not calculated.'
+    same /tmp/t.out "$XML_DECLARATION"'<ziradizi status="error" error_message="'"$text"'&#x0A;'"$STABLE"'&#x0A;'"$NEED"'" error_class="internal" />'$'\n' "XML error document"
+    has /tmp/t.err $'ERROR: '"$text"$'\n'"$STABLE"$'\n'"$NEED"$'\n' "the error on standard error"
+}
+
+# A build description as the source: the placeholder catalogue of its
+# product and release.
+case_build_description() {
+    run "$BIN" --source "$FIXTURE/tarvo/9.5.4/debian-12-x86_64.build.inf3" --show-all-releases
+    expect_rc 0 "build description as the source"
+    same /tmp/t.out $'---  prod_id  release_id  (description)  ---\ntarvo TARVO_9_5_4 (Tarvo 9.5.4)\n' \
+        "placeholder catalogue listing"
+}
+
+# The OS list: every build of the selected release, whatever this host
+# runs; the installed packages are not read (reading them would fail in
+# this build).
+case_os_list() {
+    run "$BIN" --source "$FIXTURE" --select-product-id tarvo --select-release-id TARVO_9_5_4 --show-os-list
+    expect_rc 0 "OS list"
+    same /tmp/t.out '     Debian12: debian-12-x86_64.build.inf3
+      CentOS5: centos-5-i386.build.inf3
+   FreeBSD8.2: freebsd-8-i386.build.inf3
+' "OS list of TARVO_9_5_4"
+
+    run "$BIN" --enable-xml-output --source "$FIXTURE" --select-product-id tarvo \
+        --select-release-id TARVO_9_5_4 --show-os-list
+    expect_rc 0 "OS list in XML"
+    local refusal='You cannot use the options --enable-xml-output and --show-os-list at once.'
+    same /tmp/t.out "$XML_DECLARATION"'<ziradizi status="error" error_message="'"$refusal"'&#x0A;" error_class="user" />'$'\n' \
+        "OS list refused in XML"
+    has /tmp/t.err "ERROR: $refusal"$'\n' "the refusal on standard error"
+
+    run "$BIN" --source "$FIXTURE" --show-os-list
+    expect_rc 1 "OS list without a release"
+    same /tmp/t.out $'\nERROR: You should select at least one product version.\n\n' "no release selected"
+}
+
+# A source directory without a catalogue, and a catalogue that needs a
+# newer installer.
+case_no_catalogue() {
+    mkdir /tmp/empty-source
+    run "$BIN" --source /tmp/empty-source --show-all-releases
+    expect_rc 1 "source without a catalogue"
+    same /tmp/t.out $'\nERROR: '"$NO_CATALOGUE"$'\n' "source without a catalogue"
+    has "$LOG" "Error: $NO_CATALOGUE"$'\n' "the report in the log"
+
+    cp -r "$FIXTURE" /tmp/newer
+    sed -i 's|^<vendors>$|<vendors>\n  <required_ziradizi version="3.10.2"/>|' /tmp/newer/products.inf3
+    grep -q 'required_ziradizi version="3.10.2"' /tmp/newer/products.inf3 || fail "variant catalogue"
+    run "$BIN" --source /tmp/newer --show-all-releases
+    expect_rc 1 "catalogue for a newer installer"
+    same /tmp/t.out $'\nERROR: Unexpected \'NeedSelfUpgrade\' exception caught\n' "self-upgrade needed"
+}
+
+# download_failure_404 URL SUPPORT WHAT: standard output is the report of
+# the 404 of URL: the download text with libcurl's text (one line naming the
+# code), then the state, the retry advice and the SUPPORT text.
+download_failure_404() {
+    local out prefix suffix middle
+    out=$(content /tmp/t.out; printf x)
+    out=${out%x}
+    prefix=$'\nERROR: Failed to download the package '"$1"$':\n'
+    suffix=$'\n'"$STABLE"$'\nPlease try installing packages again later.\n'"$2"$'\n'
+    middle=${out#"$prefix"}
+    middle=${middle%"$suffix"}
+    [[ "$out" == "$prefix$middle$suffix" && "$middle" == *404* && "$middle" != *$'\n'* ]] ||
+        { cat -A /tmp/t.out >&2; fail "$3"; }
+}
+
+# A 404 from the built-in default update server needs product support; the
+# same 404 from another server keeps its own support need.
+case_default_source() {
+    mkdir -p /tmp/default/tarvo
+    cp "$FIXTURE/products.inf3" /tmp/default/
+    cp "$FIXTURE/tarvo/tarvo.inf3" /tmp/default/tarvo/
+    echo '127.0.0.1 updates.holvantis.example' >>/etc/hosts
+    start_server default /usr/bin/python3 "$FIXTURE_SERVER" /tmp/default /tmp/default.requests 80
+    run "$BIN" --target /tmp/dl --show-all-releases
+    expect_rc 1 "missing product file on the default server"
+    download_failure_404 http://updates.holvantis.example/pagecrafter/pagecrafter.inf3 "$NEED" \
+        "missing product file on the default server"
+    same /tmp/default.requests $'/products.inf3\n/tarvo/tarvo.inf3\n/pagecrafter/pagecrafter.inf3\n' \
+        "default server requests"
+
+    start_server other /usr/bin/python3 "$FIXTURE_SERVER" /tmp/default /tmp/other.requests
+    run "$BIN" --source "http://127.0.0.1:$PORT/" --target /tmp/dl --show-all-releases
+    expect_rc 1 "missing product file on another server"
+    download_failure_404 "http://127.0.0.1:$PORT/pagecrafter/pagecrafter.inf3" "$MAYBE" \
+        "missing product file on another server"
+}
+
+"case_$CASE"
+echo "PASS [$CASE]"

@@ -1,0 +1,59 @@
+#!/usr/bin/python3
+"""A loopback update server, or a proxy in front of one, for the
+command-line system tests.
+
+Usage: fixture_server.py ROOT REQUEST_LOG [PORT]
+
+Answers GET with the file under ROOT that the request's path names (404 when
+there is none), both for origin-form targets ("/products.inf3") and for the
+absolute-form targets a proxy receives ("http://127.0.0.2:9/products.inf3"),
+whose host is ignored. Every request appends its target and a line feed to
+REQUEST_LOG before the answer. Binds 127.0.0.1 on PORT (0, the default,
+lets the OS choose) and prints the port on the first line of standard output.
+"""
+import http.server
+import os
+import socketserver
+import sys
+import threading
+import urllib.parse
+
+ROOT = os.path.realpath(sys.argv[1])
+REQUEST_LOG = sys.argv[2]
+PORT = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+LOCK = threading.Lock()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, code, body):
+        self.send_response(code)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        with LOCK:
+            with open(REQUEST_LOG, "a") as log:
+                log.write(self.path + "\n")
+        path = urllib.parse.urlsplit(self.path).path
+        name = os.path.realpath(os.path.join(ROOT, path.lstrip("/")))
+        if not name.startswith(ROOT + os.sep) or not os.path.isfile(name):
+            self.answer(404, b"not found\n")
+            return
+        with open(name, "rb") as f:
+            self.answer(200, f.read())
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+server = Server(("127.0.0.1", PORT), Handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()
