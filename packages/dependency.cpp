@@ -1,10 +1,362 @@
 #include "packages/dependency.h"
 
+#include <rpm/rpmfi.h>
+
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <sstream>
+#include <typeinfo>
 
+#include "common/checked_pointer"
 #include "common/error.h"
+#include "core/log/log.h"
+#include "core/version.h"
+#include "packages/intern.h"
+#include "packages/package.h"
+
+namespace {
+
+// The internal errors of the dependency classes keep the unit names and line
+// numbers under which they have always been reported.
+const char kLogicalUnit[] = "DependencyLogical";
+const int kEmptyTextLine = 27;
+const int kNameMemoryLine = 116;
+const int kPrintWithoutOperatorLine = 285;
+const char kFileUnit[] = "DependencyFile";
+const int kFilePoolSizeLine = 177;
+const char kMd5Unit[] = "md5rep";
+const int kMd5PoolSizeLine = 8;
+
+// Objects of one size handed out in order from chunks of 16384, taken from
+// the general allocator when the previous chunk is used up. Nothing is ever
+// returned.
+class ChunkPool {
+ public:
+  static constexpr std::size_t kPerChunk = 16384;
+
+  ChunkPool(std::size_t objectSize, bool zeroed) : size_(objectSize), zeroed_(zeroed) {}
+
+  void* take() {
+    if (next_ == kPerChunk) {
+      chunk_ = static_cast<char*>(::operator new(size_ * kPerChunk));
+      if (zeroed_) std::memset(chunk_, 0, size_ * kPerChunk);
+      next_ = 0;
+    }
+    return chunk_ + size_ * next_++;
+  }
+
+ private:
+  std::size_t size_;
+  bool zeroed_;
+  char* chunk_ = nullptr;
+  std::size_t next_ = kPerChunk;
+};
+
+ChunkPool& filePool() {
+  static ChunkPool* pool = new ChunkPool(sizeof(DependencyFile), false);
+  return *pool;
+}
+
+ChunkPool& md5Pool() {
+  static ChunkPool* pool = new ChunkPool(sizeof(DependencyFile::md5rep_t), true);
+  return *pool;
+}
+
+// The owner of dependencies built without one. Never destroyed: the
+// dependencies that name it may live to the end of the process.
+Package* dummyMasterPackage() {
+  static Package* master = (new Package("dummy_masterpackage_for_dependency", "1.2.3"))->setType('d');
+  return master;
+}
+
+// The interned empty text: the link target of a file without one.
+const char* emptyText() {
+  static const char* empty = intern("");
+  return empty;
+}
+
+std::uint32_t rotateRight(const void* pointer, int bits) {
+  const auto value = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
+  return (value >> bits) | (value << (32 - bits));
+}
+
+const DependencyLogical* asLogical(const Dependency& dependency) {
+  return typeid(dependency) == typeid(DependencyLogical) ? static_cast<const DependencyLogical*>(&dependency)
+                                                         : nullptr;
+}
+
+const DependencyFile* asFile(const Dependency& dependency) {
+  return typeid(dependency) == typeid(DependencyFile) ? static_cast<const DependencyFile*>(&dependency) : nullptr;
+}
+
+const char* internSlice(const char* text, std::size_t length) {
+  try {
+    return intern(text, length);
+  } catch (const std::bad_alloc&) {
+    throw internal_error(kLogicalUnit, kNameMemoryLine);
+  }
+}
+
+bool isBlank(char c) { return c == ' '; }
+
+}  // namespace
+
+// ---- Dependency.
+
+Dependency::Dependency(Package* owner) : owner_(owner != nullptr ? owner : dummyMasterPackage()) {}
+
+Dependency::~Dependency() = default;
+
+const Dependency* Dependency::getResolved(std::size_t index) const {
+  return index < resolved_.size() ? resolved_[index] : nullptr;
+}
+
+void Dependency::addResolved(const Dependency* provide) { resolved_.push_back(provide); }
+
+bool Dependency::isSatisfiedBy(const Package& package) const {
+  for (std::size_t i = 0; const Dependency* provide = package.getProvide(i); ++i) {
+    if (matches(*provide)) return true;
+  }
+  return matches(*package.getSelfProvide());
+}
+
+bool isRpmlibName(const char* text) { return text != nullptr && std::strncmp(text, "rpmlib(", 7) == 0; }
+
+bool isIgnoredRequire(const char* text) { return isRpmlibName(text); }
+
+std::ostream& operator<<(std::ostream& out, const Dependency& dependency) {
+  dependency.print(out);
+  return out;
+}
+
+void log_print(LogStream& log, const Dependency& dependency) {
+  std::ostringstream text;
+  dependency.print(text);
+  log << text.str();
+}
+
+// ---- DependencyLogical.
+
+DependencyLogical::DependencyLogical(const char* text, Package* owner) : Dependency(owner), name_(intern("")) {
+  if (text == nullptr || *text == '\0') {
+    {
+      LogStream log(0);
+      std::ostringstream address;
+      address << std::hex << reinterpret_cast<std::uintptr_t>(owner);
+      log << "Error: empty data for dependency of package " << address.str();
+      if (owner != nullptr) log << " " << *owner;
+      log << std::endl;
+    }
+    throw internal_error(kLogicalUnit, kEmptyTextLine);
+  }
+  parse(text);
+}
+
+DependencyLogical::DependencyLogical(const DependencyLogical& original, int)
+    : Dependency(original.getOwner()), version_(original.version_), name_(original.name_), op_(original.op_) {}
+
+DependencyLogical::~DependencyLogical() = default;
+
+Version* DependencyLogical::makeVersion(const std::string& text) const { return new Version(text); }
+
+void DependencyLogical::parse(const char* text) {
+  const std::size_t length = std::strlen(text);
+  // 1. The last blank at a position of 1 or more.
+  std::size_t blank = length;
+  for (std::size_t i = length; i > 1; --i) {
+    if (isBlank(text[i - 1])) {
+      blank = i - 1;
+      break;
+    }
+  }
+  // 2. The last non-blank character before it must end an operator.
+  std::size_t j = 0;
+  bool bare = blank == length;
+  if (!bare) {
+    j = blank - 1;
+    while (j > 0 && isBlank(text[j])) --j;
+    bare = j == 0 || (text[j] != '<' && text[j] != '=' && text[j] != '>');
+  }
+  if (bare) {
+    name_ = internSlice(text, length);
+    version_.reset();
+    op_ = op_none;
+    return;
+  }
+  // 3. The operator runs back to the previous blank; without one, the name
+  // is the first character alone.
+  std::size_t k = j - 1;
+  while (k >= 1 && !isBlank(text[k])) --k;
+  std::size_t opStart;
+  std::size_t nameLength;
+  if (k >= 1) {
+    opStart = k + 1;
+    nameLength = k;
+    while (nameLength > 1 && isBlank(text[nameLength - 1])) --nameLength;
+  } else {
+    opStart = 1;
+    nameLength = 1;
+  }
+  // 4. The version is everything after the blank of step 1. It is built
+  // before anything changes, so a failure leaves the dependency as it was.
+  std::shared_ptr<const Version> version(makeVersion(std::string(text + blank + 1, length - blank - 1)));
+  // 5. The operator from its length and first character.
+  const std::size_t opLength = j + 1 - opStart;
+  const char first = text[opStart];
+  op_t op;
+  if (opLength == 1) {
+    op = first == '>' ? op_gt : first == '<' ? op_lt : op_eq;
+  } else {
+    op = first == '<' ? op_le : first == '>' ? op_ge : op_eq;
+  }
+  // 6. The name.
+  name_ = internSlice(text, nameLength);
+  version_ = std::move(version);
+  op_ = op;
+}
+
+const Version& DependencyLogical::getVersion() const { return *checked_pointer<const Version>(version_.get()); }
+
+std::string DependencyLogical::name() const { return name_; }
+
+bool DependencyLogical::matches(const Dependency& provide) const {
+  const DependencyLogical* p = asLogical(provide);
+  if (p == nullptr || p->name_ != name_) return false;
+  if ((op_ == op_none && p->op_ == op_none) || !version_ || !p->version_) return true;
+
+  const Version& rv = *version_;
+  const Version& pv = *p->version_;
+  // Order the two conditions' versions; an epoch of 0 counts as none.
+  int c = 0;
+  bool decided = false;
+  if (rv.hasEpoch() && pv.hasEpoch()) {
+    c = rv.getEpoch() < pv.getEpoch() ? -1 : rv.getEpoch() > pv.getEpoch() ? 1 : 0;
+    decided = c != 0;
+  } else if (rv.hasEpoch() && rv.getEpoch() != 0) {
+    c = 1;
+    decided = true;
+  } else if (pv.hasEpoch() && pv.getEpoch() != 0) {
+    c = -1;
+    decided = true;
+  }
+  if (!decided) {
+    c = rv.Version::compareStrings(rv.getVersionPart().c_str(), pv.getVersionPart().c_str());
+    if (c == 0 && !rv.getRelease().empty() && !pv.getRelease().empty()) {
+      c = rv.Version::compareStrings(rv.getRelease().c_str(), pv.getRelease().c_str());
+    }
+  }
+
+  const op_t r = op_;
+  const op_t q = p->op_;
+  // The two version ranges overlap.
+  if (c < 0) return r == op_gt || r == op_ge || q == op_lt || q == op_le;
+  if (c > 0) return r == op_lt || r == op_le || q == op_gt || q == op_ge;
+  auto inclusive = [](op_t op) { return op == op_eq || op == op_le || op == op_ge; };
+  auto below = [](op_t op) { return op == op_lt || op == op_le; };
+  auto above = [](op_t op) { return op == op_gt || op == op_ge; };
+  return (inclusive(r) && inclusive(q)) || (below(r) && below(q)) || (above(r) && above(q));
+}
+
+std::uint32_t DependencyLogical::hash() const { return rotateRight(name_, 11) * 5u; }
+
+bool DependencyLogical::sameName(const Dependency& other) const {
+  const DependencyLogical* o = asLogical(other);
+  return o != nullptr && o->name_ == name_;
+}
+
+bool DependencyLogical::identical(const Dependency& other) const {
+  const DependencyLogical* o = asLogical(other);
+  if (o == nullptr || o->name_ != name_ || o->op_ != op_) return false;
+  if (!version_ || !o->version_) return !version_ && !o->version_;
+  return *version_ == *o->version_;
+}
+
+Dependency* DependencyLogical::clone() const { return new DependencyLogical(*this, 0); }
+
+void DependencyLogical::print(std::ostream& out) const {
+  out << name_;
+  if (!version_) return;
+  static const char* const kOperators[] = {nullptr, " = ", " < ", " <= ", " >= ", " > "};
+  if (op_ == op_none) throw internal_error(kLogicalUnit, kPrintWithoutOperatorLine);
+  out << kOperators[op_] << version_->getFullVersion();
+}
+
+// ---- DependencyFile.
+
+void* DependencyFile::operator new(std::size_t size) {
+  if (size != sizeof(DependencyFile)) throw internal_error(kFileUnit, kFilePoolSizeLine);
+  return filePool().take();
+}
+
+void DependencyFile::operator delete(void*) noexcept {}
+
+DependencyFile::DependencyFile(const char* path, std::int32_t mode, const char* md5OrLink, Package* owner)
+    : Dependency(owner), dir_(nullptr), base_(nullptr), mode_(mode), link_(emptyText()) {
+  setPath(path);
+  setMd5OrLink(md5OrLink);
+}
+
+DependencyFile::DependencyFile(const DependencyFile& original, int)
+    : Dependency(original.getOwner()), dir_(original.dir_), base_(original.base_), mode_(12345), link_(emptyText()) {}
+
+DependencyFile::~DependencyFile() = default;
+
+void DependencyFile::setPath(const char* path) {
+  if (path == nullptr) path = "";
+  const char* slash = std::strrchr(path, '/');
+  const std::size_t dirLength = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
+  dir_ = intern(path, dirLength);
+  base_ = intern(path + dirLength);
+}
+
+void DependencyFile::setMd5OrLink(const char* text) {
+  if (text == nullptr || *text == '\0') return;
+  if (isRegularFile()) {
+    md5rep_t* record = new md5rep_t;
+    try {
+      record->assign(text);
+    } catch (...) {
+      delete record;
+      throw;
+    }
+    md5_ = record;
+  } else {
+    link_ = intern(text);
+  }
+}
+
+bool DependencyFile::isRegularFile() const { return rpmfiWhatis(static_cast<rpm_mode_t>(mode_)) == REG; }
+
+bool DependencyFile::isDirectory() const { return rpmfiWhatis(static_cast<rpm_mode_t>(mode_)) == XDIR; }
+
+std::string DependencyFile::getMd5OrLink() const { return md5_ != nullptr ? md5ToHex(*md5_) : link_; }
+
+std::string DependencyFile::name() const { return std::string(dir_) + base_; }
+
+bool DependencyFile::matches(const Dependency& provide) const { return sameName(provide); }
+
+std::uint32_t DependencyFile::hash() const { return rotateRight(base_, 13) * 3u + rotateRight(dir_, 11) * 5u; }
+
+bool DependencyFile::sameName(const Dependency& other) const {
+  const DependencyFile* o = asFile(other);
+  return o != nullptr && o->dir_ == dir_ && o->base_ == base_;
+}
+
+bool DependencyFile::identical(const Dependency& other) const { return sameName(other); }
+
+Dependency* DependencyFile::clone() const { return new DependencyFile(*this, 0); }
+
+void DependencyFile::print(std::ostream& out) const { out << dir_ << base_; }
+
+// ---- DependencyFile::md5rep_t.
+
+void* DependencyFile::md5rep_t::operator new(std::size_t size) {
+  if (size != sizeof(md5rep_t)) throw internal_error(kMd5Unit, kMd5PoolSizeLine);
+  return md5Pool().take();
+}
+
+void DependencyFile::md5rep_t::operator delete(void*) noexcept {}
 
 int hexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -1,20 +1,142 @@
 #ifndef ZIRADIZI_PACKAGES_DEPENDENCY_H
 #define ZIRADIZI_PACKAGES_DEPENDENCY_H
 
-// Package dependencies.
+// Package dependencies: the entries of a package's requires, provides,
+// conflicts and obsoletes lists.
 //
-// So far this holds the 16-byte MD5 record, the type of a package's MD5 and
-// of a file dependency's MD5. The dependency classes (`Dependency`,
-// `DependencyLogical`, the path, mode and link target of `DependencyFile`,
-// matching, parsing and the object pools) join this header with the
-// dependency lists of `Package`; `DependencyFile` and `md5rep_t` are meant to
-// be extended in place, not replaced.
+// A `DependencyLogical` is a capability name with an optional version
+// condition ("perl >= 5.8"); a `DependencyFile` is an absolute path with the
+// file's mode and either its MD5 digest or its symbolic-link target. Names
+// are interned (packages/intern.h), so matching, hashing and name comparison
+// work on pointers only.
+//
+// Ownership: a dependency belongs to the package that lists it (its owner)
+// and is deleted with it. Its resolved list points at provides of other
+// packages and owns none of them. A dependency built without an owner gets
+// a process-wide dummy package as its owner, which is never destroyed.
+//
+// File dependencies and their MD5 records come from pools that hand out
+// chunks of 16384 objects and never give memory back: deleting a file
+// dependency runs its destructor only.
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
-class DependencyFile {
+class LogStream;
+class Package;
+class Version;
+
+class Dependency {
  public:
-  // The raw MD5 digest of a file; all zero means absent.
+  // A null owner means the process-wide dummy master package, a `Package`
+  // "dummy_masterpackage_for_dependency" 1.2.3 of type 'd'.
+  explicit Dependency(Package* owner);
+  Dependency(const Dependency&) = delete;
+  Dependency& operator=(const Dependency&) = delete;
+
+  // Virtual operations, in this order. The destructor releases the resolved
+  // list only.
+  virtual ~Dependency();
+  // The name as a text (the full path for a file dependency).
+  virtual std::string name() const = 0;
+  // Whether this dependency, taken as a requirement, accepts `provide`.
+  virtual bool matches(const Dependency& provide) const = 0;
+  // A 32-bit hash of the interned name pointers.
+  virtual std::uint32_t hash() const = 0;
+  // Same kind and same interned name.
+  virtual bool sameName(const Dependency& other) const = 0;
+  // Same kind, name and condition.
+  virtual bool identical(const Dependency& other) const = 0;
+  // A new dependency of the same kind and owner with an empty resolved
+  // list; what else is copied depends on the kind. The caller owns it.
+  virtual Dependency* clone() const = 0;
+  // The dependency's text, as the package cache and every log line write it.
+  virtual void print(std::ostream& out) const = 0;
+
+  Package* getOwner() const { return owner_; }
+
+  // The resolved list: the provides (of other packages) that satisfy this
+  // dependency as a requirement. The repository fills it; the resolver reads
+  // it. getResolved gives null past the end.
+  const Dependency* getResolved(std::size_t index) const;
+  void addResolved(const Dependency* provide);
+  void clearResolved() { resolved_.clear(); }
+
+  // Whether this dependency matches a provide of `package` (in list order)
+  // or the package's self-provide, which is created on demand.
+  bool isSatisfiedBy(const Package& package) const;
+
+ private:
+  std::vector<const Dependency*> resolved_;
+  Package* owner_;
+};
+
+// A capability name with an optional condition. The condition's version is
+// always a plain `Version` (RPM order), also for Debian packages. A clone
+// shares the version object with the dependency it was cloned from; the
+// version lives as long as either of them.
+class DependencyLogical : public Dependency {
+ public:
+  // Operator codes.
+  enum op_t { op_none = 0, op_eq = 1, op_lt = 2, op_le = 3, op_ge = 4, op_gt = 5 };
+
+  // Parses `text` (see parse). An empty or null text writes the console
+  // line "Error: empty data for dependency of package <owner address in
+  // hex> [<owner>]" and throws the internal error of DependencyLogical,
+  // line 27; an empty version after an operator throws "err_empty_version".
+  DependencyLogical(const char* text, Package* owner);
+  DependencyLogical(const std::string& text, Package* owner) : DependencyLogical(text.c_str(), owner) {}
+  ~DependencyLogical() override;
+
+  std::string name() const override;
+  bool matches(const Dependency& provide) const override;
+  std::uint32_t hash() const override;
+  bool sameName(const Dependency& other) const override;
+  bool identical(const Dependency& other) const override;
+  Dependency* clone() const override;
+  // The name alone, or the name, " = " (" < ", " <= ", " >= ", " > ") and the
+  // version's full text.
+  void print(std::ostream& out) const override;
+  // The version of a condition, built from its text. The caller owns it.
+  virtual Version* makeVersion(const std::string& text) const;
+
+  // Reads "name", or "name <op> version" where the operator is the last
+  // word before the last blank (position 0 is never a separator). The
+  // operator's code comes from its length and first character only: "=>"
+  // reads as "=", ">>" as ">=", and without a blank before the operator the
+  // name is the first character alone ("foo= 2" is "f" "=" "2"). A text
+  // whose word before its last blank does not end in '<', '=' or '>' is a
+  // bare name, blanks included.
+  void parse(const char* text);
+
+  // The interned name.
+  const char* getName() const { return name_; }
+  op_t getOperator() const { return op_; }
+  bool hasVersion() const { return version_ != nullptr; }
+  // The condition's version; the null-pointer internal error when there is
+  // none.
+  const Version& getVersion() const;
+
+ private:
+  // A clone: same owner, name and operator, the same version object.
+  explicit DependencyLogical(const DependencyLogical& original, int);
+
+  std::shared_ptr<const Version> version_;
+  const char* name_;
+  op_t op_ = op_none;
+};
+
+// An absolute path with the file's mode and its MD5 digest (regular files)
+// or its link target (everything else). Matching, name comparison and
+// identity are all the same test: same directory and base-name pointers.
+class DependencyFile final : public Dependency {
+ public:
+  // The raw MD5 digest of a file; all zero means absent. Records taken with
+  // `new` come from their own chunked pool; deleting one frees nothing.
   struct md5rep_t {
     unsigned char bytes[16] = {};
 
@@ -30,7 +152,66 @@ class DependencyFile {
     bool isZero() const;
     bool operator==(const md5rep_t& other) const;
     bool operator!=(const md5rep_t& other) const { return !(*this == other); }
+
+    // Any size but that of a record is the internal error of md5rep, line 8.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record) noexcept;
   };
+
+  // setPath(path), the mode, then setMd5OrLink(md5OrLink). A bad MD5 text
+  // throws as md5rep_t::assign does and nothing is built.
+  DependencyFile(const char* path, std::int32_t mode, const char* md5OrLink, Package* owner);
+  DependencyFile(const std::string& path, std::int32_t mode, const std::string& md5OrLink, Package* owner)
+      : DependencyFile(path.c_str(), mode, md5OrLink.c_str(), owner) {}
+  ~DependencyFile() override;
+
+  std::string name() const override;
+  bool matches(const Dependency& provide) const override;
+  std::uint32_t hash() const override;
+  bool sameName(const Dependency& other) const override;
+  bool identical(const Dependency& other) const override;
+  // Same owner, directory and base name; mode 12345, no MD5, no link target.
+  Dependency* clone() const override;
+  void print(std::ostream& out) const override;
+
+  // Splits at the last '/': the directory keeps the '/', the base name is
+  // the rest; a path without '/' has an empty directory.
+  void setPath(const char* path);
+  // An empty text changes nothing. For a regular file (isRegularFile) the
+  // text is read into a new MD5 record, which replaces an earlier one;
+  // otherwise it is interned as the link target.
+  void setMd5OrLink(const char* text);
+
+  // librpm's file classes of the mode: REG (a mode without a file-type bit,
+  // 0 included, is REG) and XDIR.
+  bool isRegularFile() const;
+  bool isDirectory() const;
+
+  // The MD5 record's 32 hex digits, else the link target ("" when none).
+  std::string getMd5OrLink() const;
+
+  const char* getDirectory() const { return dir_; }
+  const char* getBaseName() const { return base_; }
+  std::int32_t getMode() const { return mode_; }
+  // Null when the file has no MD5 record.
+  const md5rep_t* getMd5() const { return md5_; }
+  // The interned link target, "" when none.
+  const char* getLinkTarget() const { return link_; }
+
+  // File dependencies come from their own chunked pool. Any size but that of
+  // a DependencyFile is the internal error of DependencyFile, line 177.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* object) noexcept;
+
+ private:
+  // A clone (see clone()).
+  DependencyFile(const DependencyFile& original, int);
+
+  const char* dir_;
+  const char* base_;
+  std::int32_t mode_ = 0;
+  md5rep_t* md5_ = nullptr;
+  const char* link_;
 };
 
 // The value of one hex digit. Another character writes its code in hex and
@@ -40,5 +221,18 @@ int hexDigitValue(char c);
 
 // The record as 32 lower-case hex digits, the high nibble of each byte first.
 std::string md5ToHex(const DependencyFile::md5rep_t& md5);
+
+// Whether the text begins with "rpmlib(": requirements on the package
+// tool's own features, which no package provides.
+bool isRpmlibName(const char* text);
+// The requirements the repository and the resolver stay silent about: those
+// of isRpmlibName.
+bool isIgnoredRequire(const char* text);
+inline bool isIgnoredRequire(const std::string& text) { return isIgnoredRequire(text.c_str()); }
+
+// Dependency::print.
+std::ostream& operator<<(std::ostream& out, const Dependency& dependency);
+// A dependency in a log line: the same text as print.
+void log_print(LogStream& log, const Dependency& dependency);
 
 #endif

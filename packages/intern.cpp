@@ -39,10 +39,12 @@ const char* intern_alloc::copy(const char* text, std::size_t length) {
 
 intern_pool::intern_pool() : buckets_(kInitialBuckets, nullptr) {}
 
-std::uint32_t intern_pool::hash(const char* text) {
+std::uint32_t intern_pool::hash(const char* text) { return hash(text, std::strlen(text)); }
+
+std::uint32_t intern_pool::hash(const char* text, std::size_t length) {
   std::uint32_t h = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    h = h * 5u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(*p)));
+  for (std::size_t i = 0; i < length; ++i) {
+    h = h * 5u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(text[i])));
   }
   return h;
 }
@@ -70,11 +72,25 @@ void intern_pool::grow(std::size_t wanted) {
 
 const char* intern_pool::intern(const char* text) {
   if (text == nullptr) text = "";
-  const std::uint32_t h = hash(text);
-  for (Node* node = buckets_[h % buckets_.size()]; node != nullptr; node = node->next) {
-    if (node->text == text || std::strcmp(node->text, text) == 0) return node->text;
+  return intern(text, std::strlen(text));
+}
+
+const char* intern_pool::intern(const char* text, std::size_t length) {
+  if (text == nullptr) {
+    text = "";
+    length = 0;
   }
-  const char* copied = storage_.copy(text, std::strlen(text));
+  // The text ends at its first zero byte, if that comes earlier.
+  length = strnlen(text, length);
+  const std::uint32_t h = hash(text, length);
+  for (Node* node = buckets_[h % buckets_.size()]; node != nullptr; node = node->next) {
+    // Equal up to the terminating zero: the same bytes, then the end. A
+    // slice of a pooled text shares its address but not its end.
+    if ((node->text == text || std::strncmp(node->text, text, length) == 0) && node->text[length] == '\0') {
+      return node->text;
+    }
+  }
+  const char* copied = storage_.copy(text, length);
   if (count_ + 1 > buckets_.size()) grow(count_ + 1);
   Node*& head = buckets_[h % buckets_.size()];
   nodes_.push_back(Node{copied, h, head});
@@ -92,4 +108,6 @@ void intern_string(const char*& slot, const char* text) { slot = intern_pool::in
 
 const char* intern(const char* text) { return intern_pool::instance().intern(text); }
 
-const char* intern(const std::string& text) { return intern_pool::instance().intern(text.c_str()); }
+const char* intern(const char* text, std::size_t length) { return intern_pool::instance().intern(text, length); }
+
+const char* intern(const std::string& text) { return intern_pool::instance().intern(text.data(), text.size()); }

@@ -57,6 +57,9 @@ class intern_pool {
   // The pool's copy of `text`, added when the text is new. A null text is
   // taken as the empty text.
   const char* intern(const char* text);
+  // The same for the first `length` bytes of `text` (which need not end
+  // there), so that readers can intern a slice of a line without copying it.
+  const char* intern(const char* text, std::size_t length);
 
   std::size_t size() const { return count_; }
   std::size_t bucketCount() const { return buckets_.size(); }
@@ -65,6 +68,7 @@ class intern_pool {
   // h = h * 5 + byte over the bytes taken as signed 8-bit values, in
   // unsigned 32-bit arithmetic; 0 for the empty text.
   static std::uint32_t hash(const char* text);
+  static std::uint32_t hash(const char* text, std::size_t length);
   // The smallest prime of the growth list not less than `wanted`
   // (4294967291 when none is).
   static std::size_t bucketCountFor(std::size_t wanted);
@@ -92,8 +96,9 @@ class intern_pool {
 // counts as empty).
 void intern_string(const char*& slot, const char* text);
 
-// The process-wide pool's copy of a text.
+// The process-wide pool's copy of a text, or of its first `length` bytes.
 const char* intern(const char* text);
+const char* intern(const char* text, std::size_t length);
 const char* intern(const std::string& text);
 
 #endif

@@ -2,14 +2,20 @@
 
 #include <tinyxml.h>
 
+#include <cstring>
 #include <memory>
 #include <sstream>
 
+#include <boost/format.hpp>
+
 #include "common/error.h"
+#include "core/fileops.h"
 #include "core/log/log.h"
+#include "core/md5.h"
 #include "core/utils.h"
 #include "messages/messages.h"
 #include "packages/deb_package.h"
+#include "packages/number_text.h"
 #include "packages/rpm_package.h"
 #include "packages/std_package.h"
 
@@ -32,9 +38,89 @@ Package::Package(const std::string& name, Version* version) {
   version_ = owned.release();
 }
 
-Package::~Package() { delete version_.get(); }
+Package::~Package() {
+  for (deps_t* list : {&requires_, &provides_, &conflicts_, &obsoletes_}) {
+    for (Dependency* dependency : *list) delete dependency;
+  }
+  delete selfProvide_;
+  delete version_.get();
+}
 
 const Version& Package::getVersion() const { return *version_; }
+
+bool Package::provides(const Dependency& requirement) const {
+  for (const Dependency* provide : provides_) {
+    if (requirement.matches(*provide)) return true;
+  }
+  return false;
+}
+
+Dependency* Package::createDependency(const char* text) {
+  if (text != nullptr && text[0] == '/') return new DependencyFile(text, 0, "", this);
+  return new DependencyLogical(text, this);
+}
+
+void Package::addTo(deps_t& list, const char* text) {
+  if (text == nullptr || *text == '\0') return;
+  std::unique_ptr<Dependency> dependency(createDependency(text));
+  list.push_back(dependency.get());
+  dependency.release();
+}
+
+void Package::addRequire(const char* text) {
+  if (isRpmlibName(text)) return;
+  addTo(requires_, text);
+}
+
+void Package::addProvide(const char* text) { addTo(provides_, text); }
+
+void Package::addConflict(const char* text) { addTo(conflicts_, text); }
+
+void Package::addObsolete(const char* text) { addTo(obsoletes_, text); }
+
+void Package::addProvide(Dependency* provide) {
+  std::unique_ptr<Dependency> owned(provide);
+  provides_.push_back(provide);
+  owned.release();
+}
+
+void Package::removeRequire(std::size_t index) {
+  if (index < requires_.size()) requires_.erase(requires_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+const Dependency* Package::getSelfProvide() const {
+  if (selfProvide_ == nullptr) {
+    const std::string text = std::string(name_) + " = " + version_->getFullVersion();
+    selfProvide_ = const_cast<Package*>(this)->createDependency(text.c_str());
+  }
+  return selfProvide_;
+}
+
+bool Package::isKernel() const {
+  static const Dependency* const kernel = new DependencyLogical("kernel", nullptr);
+  return kernel->isSatisfiedBy(*this);
+}
+
+bool Package::requiresPackage(const Package& other) const {
+  for (const Dependency* require : requires_) {
+    for (std::size_t i = 0; const Dependency* provide = require->getResolved(i); ++i) {
+      if (provide->getOwner() == &other) return true;
+    }
+  }
+  return false;
+}
+
+void Package::readFileInfo() {
+  const std::string& file = getFilename();
+  installTime_ = fileops::last_write_time(file);
+  const std::string digits = md5_file(file);
+  if (digits.empty()) {
+    throw error(3, 1, 1, 3) << boost::format("Unable to get MD5 checksum of %s file.") % file;
+  }
+  md5_.assign(digits);
+  size_ = static_cast<std::int64_t>(fileops::file_size(file));
+  if (size_ == 0) LogStream(0) << "ERROR: Can't get size for " << file << std::endl;
+}
 
 void Package::readInfo() {
   throw error(0, 1, 1, 3) << Messages::getMessage("err_basepkg_noread");
@@ -55,10 +141,10 @@ void Package::setArch(const char* arch) {
 }
 
 void Package::setBuildTime(const std::string& text) {
-  buildTime_ = static_cast<std::uint32_t>(string_to_int(text));
+  buildTime_ = static_cast<std::uint64_t>(string_to_int64(text));
 }
 
-void Package::setSize(const std::string& text) { size_ = string_to_int(text); }
+void Package::setSize(const std::string& text) { size_ = string_to_int64(text); }
 
 void Package::setMd5(const char* text) { md5_.assign(text == nullptr ? "" : text); }
 

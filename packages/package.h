@@ -12,13 +12,19 @@
 // `PkgPackage`) differ only in how `readInfo` reads their kind of package
 // file; the file-suffix factory `createPackageObject` picks the class.
 //
-// Still to come, added to these classes rather than replacing them: the four
-// dependency lists (requires, provides, conflicts, obsoletes) with their
-// adding, lookup and matching operations and the self-provide, the package
-// cache reader and writer (createFromCache, createFromTags, dumpToCache),
-// readFileInfo, and each subclass's own readInfo.
+// Ownership: a package owns its version and every dependency of its four
+// lists (requires, provides, conflicts, obsoletes), and its self-provide;
+// each of those dependencies names the package as its owner. The source is
+// not owned.
+//
+// Besides package files, packages come from two text forms: the package
+// cache (tagged lines, one block per package: createFromCache,
+// dumpToCache) and the "package" element of build descriptions
+// (createFromXml).
 
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -55,9 +61,19 @@ class Package {
   virtual ~Package();
   // The version; the null-pointer internal error when there is none.
   virtual const Version& getVersion() const;
+  // Whether `requirement` matches at least one entry of the provides list
+  // (the self-provide is not consulted; Dependency::isSatisfiedBy is).
+  virtual bool provides(const Dependency& requirement) const;
   // Fills the package from its file. The base class cannot read anything:
-  // throws "err_basepkg_noread" with codes (0, 1, 1, 3).
+  // throws "err_basepkg_noread" with codes (0, 1, 1, 3). A subclass reads
+  // the file named by the file name, fills name, version, arch and the
+  // dependencies its format carries, and (for files) ends with
+  // readFileInfo.
   virtual void readInfo();
+  // A dependency owned by this package: a text beginning with '/' gives a
+  // DependencyFile (mode 0, no MD5, no link target), any other text a
+  // DependencyLogical. The caller puts it into a list or deletes it.
+  virtual Dependency* createDependency(const char* text);
 
   // The file-suffix factory (case-sensitive): a name ending in ".rpm" gives
   // an RPMPackage, ".deb" a DebPackage with a DebVersion, ".sh" a
@@ -76,17 +92,51 @@ class Package {
   // result and sets the type it needs.
   static Package* createFromXml(const TiXmlElement& element);
 
+  // The single-occurrence tags of a package cache block, by tag character.
+  typedef std::map<char, std::string> cache_tags_t;
+
+  // Reads one package cache block from the stream's current position up to
+  // and including its "X:" line, and returns the new package (type 'n', no
+  // source; the caller owns it and sets both). `lineNumber` counts every
+  // line read (comments, m and 5 lines included) and goes on from the
+  // caller's value. Lines are read whole. A malformed block throws the
+  // catalogue errors "err_cache_*" (1, 1, 1, 3); every error raised while a
+  // line is handled gets the newest message "Error in
+  // Package::createFromCache: input line  <n>: <line>". The end of the
+  // stream before "X:" throws "err_cache_unexpend" without that message.
+  // On failure nothing is returned and the stream stands after the last
+  // line read.
+  static Package* createFromCache(FILE* stream, int& lineNumber);
+  // The package of a block from its single-occurrence tags (F, N, E, V, L,
+  // A, f, B, s, M; S is ignored). A missing or empty V logs the tags at
+  // level 1 and throws "err_cache_pkgvers".
+  static Package* createFromTags(const cache_tags_t& tags);
+  // Writes the package as one canonical cache block, with `fileName` in the
+  // F line when it is given (not null), else the package's file name, and
+  // flushes. Nothing is written (only a console line) when the name or the
+  // file name is empty, or when the type is 'n'.
+  void dumpToCache(FILE* stream, const char* fileName = nullptr) const;
+
+  // Sets installTime (modification time), md5 (of the contents) and size
+  // of the file named by the file name. A file that cannot be examined
+  // throws the file system's error; one that cannot be read throws (3, 1,
+  // 1, 3) "Unable to get MD5 checksum of <file> file.". A size of 0 writes
+  // the console line "ERROR: Can't get size for <file>" and is no failure.
+  void readFileInfo();
+
   // Stores the type and returns the package, so that calls can be chained.
   Package* setType(type_t type);
   // Interns the text; an empty (or null) text stores "noarch".
   void setArch(const char* arch);
   void setArch(const std::string& arch) { setArch(arch.c_str()); }
-  // A text is converted with string_to_int ("" gives 0; anything else than
-  // digits and signs, or a number out of the 32-bit range, throws
-  // "err_non_digit" and the field keeps its value).
-  void setBuildTime(std::uint32_t buildTime) { buildTime_ = buildTime; }
+  // A text is converted by string_to_int's rules with a 64-bit range (""
+  // gives 0; anything else than digits and signs, or a number out of the
+  // 64-bit range, throws "err_non_digit" and the field keeps its value).
+  void setBuildTime(std::uint64_t buildTime) { buildTime_ = buildTime; }
   void setBuildTime(const std::string& text);
   void setSize(const std::string& text);
+  // Readers that take the installation time from the package database.
+  void setInstallTime(std::int64_t installTime) { installTime_ = installTime; }
   void setFilename(const std::string& filename) { filename_ = filename; }
   // 0, 32 or 64 hex digits, as md5rep_t::assign reads them; null is empty.
   void setMd5(const char* text);
@@ -100,11 +150,46 @@ class Package {
   type_t getType() const { return type_; }
   // The interned architecture; "" until it is set.
   const char* getArch() const { return arch_; }
-  std::uint32_t getBuildTime() const { return buildTime_; }
+  std::uint64_t getBuildTime() const { return buildTime_; }
   const DependencyFile::md5rep_t& getMd5() const { return md5_; }
-  std::int32_t getInstallTime() const { return installTime_; }
-  std::int32_t getSize() const { return size_; }
+  std::int64_t getInstallTime() const { return installTime_; }
+  std::int64_t getSize() const { return size_; }
   Source* getSource() const { return source_; }
+
+  // The dependency at `index` of each list, null past the end; callers walk
+  // a list by counting up until they get null. The package keeps owning it.
+  Dependency* getRequire(std::size_t index) const { return at(requires_, index); }
+  Dependency* getProvide(std::size_t index) const { return at(provides_, index); }
+  Dependency* getConflict(std::size_t index) const { return at(conflicts_, index); }
+  Dependency* getObsolete(std::size_t index) const { return at(obsoletes_, index); }
+
+  // Append createDependency(text). A null or empty text adds nothing, and
+  // neither does a requirement beginning with "rpmlib(".
+  void addRequire(const char* text);
+  void addProvide(const char* text);
+  void addConflict(const char* text);
+  void addObsolete(const char* text);
+  void addRequire(const std::string& text) { addRequire(text.c_str()); }
+  void addProvide(const std::string& text) { addProvide(text.c_str()); }
+  void addConflict(const std::string& text) { addConflict(text.c_str()); }
+  void addObsolete(const std::string& text) { addObsolete(text.c_str()); }
+  // Appends a ready provide (a file provide with its mode and MD5) and takes
+  // ownership of it.
+  void addProvide(Dependency* provide);
+  // Takes the requirement at `index` out of the list (the later ones move up
+  // one place) without deleting it; nothing happens past the end. The
+  // repository drops requirements that the package provides itself.
+  void removeRequire(std::size_t index);
+
+  // The package's own provide, name " = " full version, created on the
+  // first call and released with the package.
+  const Dependency* getSelfProvide() const;
+  // Whether the requirement "kernel" is satisfied by the package: it is
+  // named kernel or provides kernel.
+  bool isKernel() const;
+  // Whether a requirement of this package has, in its resolved list, a
+  // provide owned by `other`.
+  bool requiresPackage(const Package& other) const;
 
   // The file name. When none is set, it is fixed on the first call to
   // name + "-" + Version::getVersion() of the version (no release), or
@@ -123,18 +208,33 @@ class Package {
   void replaceVersion(Version* version);
 
  private:
+  typedef std::vector<Dependency*> deps_t;
+  static Dependency* at(const deps_t& list, std::size_t index) {
+    return index < list.size() ? list[index] : nullptr;
+  }
+  void addTo(deps_t& list, const char* text);
+
   // Fields in the order of the package model.
   const char* name_ = nullptr;
   checked_pointer<Version> version_;
   type_t type_ = 'n';
   const char* arch_ = nullptr;
-  std::uint32_t buildTime_ = 0;
+  std::uint64_t buildTime_ = 0;
   DependencyFile::md5rep_t md5_;
   mutable std::string filename_;
-  std::int32_t installTime_ = 0;
-  std::int32_t size_ = 0;
+  std::int64_t installTime_ = 0;
+  std::int64_t size_ = 0;
+  deps_t requires_;
+  deps_t provides_;
+  deps_t conflicts_;
+  deps_t obsoletes_;
   Source* source_ = nullptr;
+  mutable Dependency* selfProvide_ = nullptr;
 };
+
+// The collected single-occurrence tags of a cache block, in ascending tag
+// order, each as " '<tag>=<value>'".
+void printCacheTags(LogStream& log, const Package::cache_tags_t& tags);
 
 // The attribute of a "package" element ("" when present but empty). A
 // missing one logs at level 1 "No '<name>' attribute for tag 'package'" and
@@ -146,6 +246,7 @@ std::ostream& operator<<(std::ostream& out, const Package& package);
 // A package in a log line: the same text as print.
 void log_print(LogStream& log, const Package& package);
 
+// An ordered list of packages; it does not own them.
 typedef std::vector<const Package*> cpkgs_t;
 
 #endif

@@ -197,3 +197,27 @@ TEST(InternAlloc, ATextLargerThanAnArenaIsStoredApart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InternPool, ASliceOfATextIsInternedAsItsOwnText) {
+  intern_pool pool;
+  const char* path = "/usr/bin/perl";
+  const char* directory = pool.intern(path, 9);
+  EXPECT_STREQ(directory, "/usr/bin/");
+  EXPECT_EQ(pool.intern("/usr/bin/"), directory);
+  const char* whole = pool.intern(path);
+  EXPECT_NE(whole, directory);
+  // A slice of a pooled text shares its address but not its end.
+  const char* prefix = pool.intern(whole, 4);
+  EXPECT_STREQ(prefix, "/usr");
+  EXPECT_EQ(pool.intern(whole, 13), whole);
+  EXPECT_STREQ(pool.intern(whole, 0), "");
+  EXPECT_EQ(pool.intern(whole, 0), pool.intern(""));
+  // The text ends at a zero byte inside the slice.
+  const std::string withZero("ab\0cd", 5);
+  EXPECT_EQ(pool.intern(withZero.data(), withZero.size()), pool.intern("ab"));
+  EXPECT_EQ(pool.size(), 5u);
+}
+
+}  // namespace

@@ -112,7 +112,7 @@ TEST(Package, NumbersFromTextKeepTheOldValueOnBadInput) {
   struct Row {
     std::string text;
     bool ok;
-    std::int32_t value;
+    std::int64_t value;
   };
   const Row rows[] = {
       {"1234", true, 1234},
@@ -121,7 +121,12 @@ TEST(Package, NumbersFromTextKeepTheOldValueOnBadInput) {
       {"2147483647", true, 2147483647},
       {"12a", false, 0},
       {" 12", false, 0},
-      {"2147483648", false, 0},
+      // Times after 2038 and files over 2 GiB are valid; only the 64-bit
+      // range is a limit.
+      {"2147483648", true, 2147483648LL},
+      {"3000000000", true, 3000000000LL},
+      {"9223372036854775807", true, 9223372036854775807LL},
+      {"9223372036854775808", false, 0},
       {"1.5", false, 0},
   };
   for (const Row& row : rows) {
@@ -130,10 +135,10 @@ TEST(Package, NumbersFromTextKeepTheOldValueOnBadInput) {
     package.setSize("55");
     const auto buildError = thrown_error([&] { package.setBuildTime(row.text); });
     const auto sizeError = thrown_error([&] { package.setSize(row.text); });
-    EXPECT_EQ(!buildError, row.ok) << row.text;
-    EXPECT_EQ(!sizeError, row.ok) << row.text;
+    ASSERT_EQ(!buildError, row.ok) << row.text;
+    ASSERT_EQ(!sizeError, row.ok) << row.text;
     if (row.ok) {
-      EXPECT_EQ(package.getBuildTime(), static_cast<std::uint32_t>(row.value));
+      EXPECT_EQ(package.getBuildTime(), static_cast<std::uint64_t>(row.value));
       EXPECT_EQ(package.getSize(), row.value);
     } else {
       EXPECT_EQ(buildError->getMessages().back(), catalogue("err_non_digit"));

@@ -1,6 +1,21 @@
-# The package model: intern pool, MD5 record, package base, factory and
-# package element, the repository as a system-package lookup.
+# The package model: intern pool, dependencies and the MD5 record, package
+# base, factory, package element and cache format, the repository as a
+# system-package lookup.
 ziradizi_unit_test(packages_tests
   SOURCES tests/intern_test.cpp tests/md5rep_test.cpp tests/package_test.cpp
-          tests/package_factory_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+          tests/package_factory_test.cpp tests/dependency_test.cpp tests/package_deps_test.cpp
+          tests/package_cache_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES packages)
+
+# Logical dependencies and their clones share a version object; this
+# program checks under AddressSanitizer that destroying them is clean. Only
+# the test program is instrumented: the sanitizer's allocator still catches
+# a double free inside the library. Packages deliberately live to the end of
+# the run (and the intern pool never frees), so leak detection is off.
+ziradizi_test_program(packages_asan_tests
+  SOURCES tests/dependency_clone_asan_test.cpp
+  USES packages)
+target_compile_options(packages_asan_tests PRIVATE -fsanitize=address -fno-omit-frame-pointer)
+target_link_options(packages_asan_tests PRIVATE -fsanitize=address)
+add_test(NAME packages_asan_tests COMMAND packages_asan_tests)
+set_tests_properties(packages_asan_tests PROPERTIES LABELS unit ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

@@ -1,0 +1,251 @@
+// The package cache format: the block reader (createFromCache,
+// createFromTags) and the writer of the canonical block (dumpToCache).
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "common/error.h"
+#include "core/log/log.h"
+#include "core/utils.h"
+#include "messages/messages.h"
+#include "packages/dependency.h"
+#include "packages/number_text.h"
+#include "packages/package.h"
+
+namespace {
+
+// The tags that a block holds at most once; they all come before the first
+// R, P, C, O or X line.
+bool isSingleTag(char tag) { return tag != '\0' && std::strchr("FNEVLAfBSsM", tag) != nullptr; }
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+error cacheError(const char* key) {
+  error e(1, 1, 1, 3);
+  e << Messages::getMessage(key);
+  return e;
+}
+
+// Whole lines of the stream, trimmed, each counted in the caller's counter.
+// A line is read whole however long it is, so a long path or requirement
+// never turns into a bogus tag line.
+class LineReader {
+ public:
+  LineReader(FILE* stream, int& lineNumber) : stream_(stream), lineNumber_(lineNumber) {}
+  ~LineReader() { std::free(buffer_); }
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // The next line without its leading and trailing white space; false at
+  // the end of the stream.
+  bool next(std::string& line) {
+    const ssize_t length = getline(&buffer_, &capacity_, stream_);
+    if (length < 0) return false;
+    ++lineNumber_;
+    const char* begin = buffer_;
+    const char* end = buffer_ + length;
+    while (begin < end && isSpace(*begin)) ++begin;
+    while (end > begin && isSpace(end[-1])) --end;
+    line.assign(begin, end);
+    return true;
+  }
+
+ private:
+  FILE* stream_;
+  int& lineNumber_;
+  char* buffer_ = nullptr;
+  std::size_t capacity_ = 0;
+};
+
+// Prepares a trimmed line: false for a comment. Otherwise deletes every
+// "(none)" (the package tools print it for absent values), checks the
+// "<tag>:" form and returns the value: the text after the colon without its
+// leading white space.
+bool parseLine(std::string& line, const char*& value) {
+  if (!line.empty() && line[0] == '#') return false;
+  for (std::string::size_type at = line.find("(none)"); at != std::string::npos; at = line.find("(none)")) {
+    line.erase(at, 6);
+  }
+  if (line.size() < 2) throw cacheError("err_cache_shortline");
+  if (line[1] != ':') throw cacheError("err_cache_semicolon");
+  value = line.c_str() + 2;
+  while (isSpace(*value)) ++value;
+  return true;
+}
+
+}  // namespace
+
+Package* Package::createFromCache(FILE* stream, int& lineNumber) {
+  LineReader reader(stream, lineNumber);
+  cache_tags_t tags;
+  std::unique_ptr<Package> package;
+  std::string line;
+  for (;;) {
+    if (!reader.next(line)) {
+      LogStream(1) << "createFromCache(): package must terminated with 'X' " << std::endl;
+      throw cacheError("err_cache_unexpend");
+    }
+    try {
+      const char* value = nullptr;
+      if (!parseLine(line, value)) continue;
+      const char tag = line[0];
+      if (isSingleTag(tag)) {
+        if (package) {
+          LogStream(1) << "Invalid cache format: multi-occured fields mixed with single-occured fields" << std::endl;
+          LogStream(2) << "Error in Package::createFromCache: input line  " << lineNumber << ":" << line << std::endl;
+          throw cacheError("err_cache_semicolon");
+        }
+        std::string& stored = tags[tag];
+        if (!stored.empty()) {
+          LogStream(1) << "Invalid cache format: tag '" << tag << "' occured twice," << " second in '" << line << "'"
+                       << std::endl;
+          throw cacheError("err_cache_multitag");
+        }
+        stored = value;
+        continue;
+      }
+      switch (tag) {
+        case 'R':
+        case 'C':
+        case 'O':
+          if (!package) package.reset(createFromTags(tags));
+          if (tag == 'R') {
+            package->addRequire(value);
+          } else if (tag == 'C') {
+            package->addConflict(value);
+          } else {
+            package->addObsolete(value);
+          }
+          break;
+        case 'P': {
+          if (!package) package.reset(createFromTags(tags));
+          // The m and 5 lines of a file provide follow its P line directly.
+          const std::string name = value;
+          std::string mode;
+          std::string md5OrLink;
+          for (;;) {
+            const int next = std::getc(stream);
+            if (next == EOF) throw cacheError("err_cache_descend");
+            std::ungetc(next, stream);
+            if (next != '5' && next != 'm') break;
+            reader.next(line);
+            const char* detail = nullptr;
+            if (!parseLine(line, detail)) continue;
+            (line[0] == 'm' ? mode : md5OrLink) = detail;
+          }
+          if (!mode.empty() || !md5OrLink.empty()) {
+            const std::int32_t bits = mode.empty() ? 0 : string_to_int(mode);
+            package->addProvide(new DependencyFile(name, bits, md5OrLink, package.get()));
+          } else {
+            package->addProvide(new DependencyLogical(name, package.get()));
+          }
+          break;
+        }
+        case 'X':
+          if (!package) package.reset(createFromTags(tags));
+          return package.release();
+        default:
+          LogStream(0) << "Warning: unknow tag in cache, whole line is: " << line << "'" << std::endl;
+          break;
+      }
+    } catch (error& e) {
+      e.pushMessage(0, 0, 0, 0) << "Error in Package::createFromCache: input line  " << lineNumber << ": " << line;
+      throw;
+    }
+  }
+}
+
+Package* Package::createFromTags(const cache_tags_t& tags) {
+  auto tagValue = [&tags](char tag) -> const std::string* {
+    const auto found = tags.find(tag);
+    return found == tags.end() ? nullptr : &found->second;
+  };
+  auto text = [&tagValue](char tag) {
+    const std::string* value = tagValue(tag);
+    return value == nullptr ? std::string() : *value;
+  };
+  std::string file = text('F');
+  std::string name = text('N');
+  const std::string epoch = text('E');
+  const std::string version = text('V');
+  const std::string release = text('L');
+  std::string arch = text('A');
+
+  if (name.empty()) name = "nameless";
+  if (version.empty()) {
+    {
+      LogStream log(1);
+      printCacheTags(log, tags);
+      log << std::endl;
+    }
+    throw cacheError("err_cache_pkgvers");
+  }
+  std::string versionText = epoch.empty() ? version : epoch + ":" + version;
+  if (!release.empty()) versionText += "-" + release;
+  if (arch.empty()) arch = "all";
+  if (file.empty()) file = "dummy_filename_" + name + "-" + versionText + ".rpm";
+
+  std::unique_ptr<Package> package(createPackageObject(name, versionText, file));
+  package->setArch(arch);
+  if (const std::string* installTime = tagValue('f')) package->installTime_ = string_to_int64(*installTime);
+  if (const std::string* buildTime = tagValue('B')) package->setBuildTime(*buildTime);
+  if (const std::string* size = tagValue('s')) package->setSize(*size);
+  if (const std::string* md5 = tagValue('M')) package->setMd5(*md5);
+  return package.release();
+}
+
+void printCacheTags(LogStream& log, const Package::cache_tags_t& tags) {
+  for (const auto& tag : tags) log << " '" << tag.first << "=" << tag.second << "'";
+}
+
+void Package::dumpToCache(FILE* stream, const char* fileName) const {
+  if (filename_.empty() || *name_ == '\0') {
+    LogStream(0) << "Cant dump package if name or filename is empty(name=" << name_ << " filename=" << filename_
+                 << std::endl;
+    return;
+  }
+  if (type_ == 'n') {
+    LogStream(0) << "skip dump package of no type\n";
+    return;
+  }
+  const Version& version = getVersion();
+  std::fprintf(stream, "F:%s\n", fileName != nullptr ? fileName : filename_.c_str());
+  std::fprintf(stream, "N:%s\n", name_);
+  if (version.hasEpoch()) std::fprintf(stream, "E:%ld\n", static_cast<long>(version.getEpoch()));
+  std::fprintf(stream, "V:%s\n", version.getVersionPart().c_str());
+  std::fprintf(stream, "L:%s\n", version.getRelease().c_str());
+  std::fprintf(stream, "A:%s\n", arch_);
+  std::fprintf(stream, "f:%" PRId64 "\n", installTime_);
+  std::fprintf(stream, "s:%" PRId64 "\n", size_);
+  std::fprintf(stream, "B:%" PRIu64 "\n", buildTime_);
+  std::fprintf(stream, "M:%s\n", md5ToHex(md5_).c_str());
+
+  std::ostringstream text;
+  auto printed = [&text](const Dependency& dependency) {
+    text.str("");
+    dependency.print(text);
+    return text.str();
+  };
+  for (const Dependency* require : requires_) std::fprintf(stream, "R:%s\n", printed(*require).c_str());
+  for (const Dependency* provide : provides_) {
+    std::fprintf(stream, "P:%s\n", printed(*provide).c_str());
+    if (const auto* file = dynamic_cast<const DependencyFile*>(provide)) {
+      std::fprintf(stream, "m:%d\n", static_cast<int>(file->getMode()));
+      const std::string md5OrLink = file->getMd5OrLink();
+      if (md5OrLink == std::string(32, '0')) {
+        std::fprintf(stream, "5:\n");
+      } else {
+        std::fprintf(stream, "5:%s\n", md5OrLink.c_str());
+      }
+    }
+  }
+  for (const Dependency* conflict : conflicts_) std::fprintf(stream, "C:%s\n", printed(*conflict).c_str());
+  for (const Dependency* obsolete : obsoletes_) std::fprintf(stream, "O:%s\n", printed(*obsolete).c_str());
+  std::fprintf(stream, "X:\n");
+  std::fflush(stream);
+}
