@@ -1,0 +1,306 @@
+// RPMPackage::readInfo against rpm -qp --queryformat on the rpmbuild-made
+// fixtures (packages/tests/fixtures/*.spec), and its failures.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/tests/test_support.h"
+#include "packages/dependency.h"
+#include "packages/rpm_package.h"
+#include "packages/tests/reader_test_support.h"
+
+using core_test::codes;
+using core_test::TempDir;
+using core_test::thrown_error;
+using reader_test::commandOutput;
+
+namespace {
+
+const std::string kFixtures = ZIRADIZI_RPM_FIXTURES_DIR;
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string::size_type start = 0;
+  for (;;) {
+    const std::string::size_type end = text.find(separator, start);
+    parts.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+
+// The .rpm files of the fixture directory, sorted.
+std::vector<std::string> fixtureFiles() {
+  std::vector<std::string> files;
+  if (DIR* dir = opendir(kFixtures.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".rpm") == 0) files.push_back(kFixtures + "/" + name);
+    }
+    closedir(dir);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string fixture(const std::string& name) { return kFixtures + "/" + name; }
+
+struct FileEntry {
+  std::string path;
+  int mode;
+  std::string digest;
+  std::string link;
+};
+
+// What rpm itself reads from a package file.
+struct RpmQuery {
+  std::string name, epoch, version, release, arch, buildTime;
+  std::vector<std::string> requires, provides, conflicts, obsoletes;
+  std::vector<FileEntry> files;
+};
+
+// A dependency triple as rpm formats it ("name", or "name <op> version").
+std::string dependencyText(const std::vector<std::string>& fields) {
+  if (fields.at(3).empty()) return fields.at(1);
+  return fields.at(1) + " " + fields.at(2) + " " + fields.at(3);
+}
+
+RpmQuery rpmQuery(const std::string& file) {
+  const char* format =
+      "N\t%{NAME}\\nE\t%{EPOCH}\\nV\t%{VERSION}\\nL\t%{RELEASE}\\nA\t%{ARCH}\\nB\t%{BUILDTIME}\\n"
+      "[R\t%{REQUIRENAME}\t%{REQUIREFLAGS:depflags}\t%{REQUIREVERSION}\\n]"
+      "[P\t%{PROVIDENAME}\t%{PROVIDEFLAGS:depflags}\t%{PROVIDEVERSION}\\n]"
+      "[C\t%{CONFLICTNAME}\t%{CONFLICTFLAGS:depflags}\t%{CONFLICTVERSION}\\n]"
+      "[O\t%{OBSOLETENAME}\t%{OBSOLETEFLAGS:depflags}\t%{OBSOLETEVERSION}\\n]"
+      "[F\t%{FILENAMES}\t%{FILEMODES}\t%{FILEDIGESTS}\t%{FILELINKTOS}\\n]";
+  const std::string output = commandOutput("rpm -qp --nosignature --nodigest --queryformat '" + std::string(format) +
+                                           "' " + shell_quote(file));
+  RpmQuery query;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::vector<std::string> fields = split(line, '\t');
+    const std::string& tag = fields.at(0);
+    if (tag == "N") query.name = fields.at(1);
+    else if (tag == "E") query.epoch = fields.at(1);
+    else if (tag == "V") query.version = fields.at(1);
+    else if (tag == "L") query.release = fields.at(1);
+    else if (tag == "A") query.arch = fields.at(1);
+    else if (tag == "B") query.buildTime = fields.at(1);
+    else if (tag == "R") query.requires.push_back(dependencyText(fields));
+    else if (tag == "P") query.provides.push_back(dependencyText(fields));
+    else if (tag == "C") query.conflicts.push_back(dependencyText(fields));
+    else if (tag == "O") query.obsoletes.push_back(dependencyText(fields));
+    else if (tag == "F") query.files.push_back({fields.at(1), std::stoi(fields.at(2)), fields.at(3), fields.at(4)});
+    else ADD_FAILURE() << "unexpected rpm output line " << line;
+  }
+  return query;
+}
+
+std::string text(const Dependency& dependency) {
+  std::ostringstream out;
+  out << dependency;
+  return out.str();
+}
+
+template <typename Getter>
+std::vector<std::string> texts(const Package& package, Getter get) {
+  std::vector<std::string> result;
+  for (std::size_t i = 0; const Dependency* dependency = (package.*get)(i); ++i) result.push_back(text(*dependency));
+  return result;
+}
+
+// A package of the fixture, made by the file-suffix factory and read.
+std::unique_ptr<Package> readFixture(const std::string& file) {
+  std::unique_ptr<Package> package(Package::createPackageObject("unread", "0.0", file));
+  EXPECT_NE(dynamic_cast<RPMPackage*>(package.get()), nullptr);
+  package->readInfo();
+  return package;
+}
+
+class RpmFixtures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GE(fixtureFiles().size(), 4u) << "the rpm fixtures were not built into " << kFixtures
+                                         << " (run the packages_rpm_fixtures test first)";
+  }
+};
+
+TEST_F(RpmFixtures, EveryFixtureReadsAsRpmQueryShowsIt) {
+  for (const std::string& file : fixtureFiles()) {
+    SCOPED_TRACE(file);
+    const RpmQuery expected = rpmQuery(file);
+    const std::unique_ptr<Package> package = readFixture(file);
+
+    EXPECT_STREQ(package->getName(), expected.name.c_str());
+    const Version& version = package->getVersion();
+    if (expected.epoch == "(none)") {
+      EXPECT_FALSE(version.hasEpoch());
+    } else {
+      EXPECT_TRUE(version.hasEpoch());
+      EXPECT_EQ(std::to_string(version.getEpoch()), expected.epoch);
+    }
+    EXPECT_EQ(version.getVersionPart(), expected.version);
+    EXPECT_EQ(version.getRelease(), expected.release);
+    EXPECT_STREQ(package->getArch(), expected.arch.c_str());
+    EXPECT_EQ(std::to_string(package->getBuildTime()), expected.buildTime);
+
+    std::vector<std::string> requires;
+    for (const std::string& require : expected.requires) {
+      if (require.compare(0, 7, "rpmlib(") != 0) requires.push_back(require);
+    }
+    EXPECT_EQ(texts(*package, &Package::getRequire), requires);
+
+    // The declared provides first, then one file provide per payload entry
+    // in payload order.
+    std::vector<std::string> provides = texts(*package, &Package::getProvide);
+    ASSERT_EQ(provides.size(), expected.provides.size() + expected.files.size());
+    EXPECT_EQ(std::vector<std::string>(provides.begin(), provides.begin() + expected.provides.size()),
+              expected.provides);
+    for (std::size_t i = 0; i < expected.files.size(); ++i) {
+      const FileEntry& entry = expected.files[i];
+      SCOPED_TRACE(entry.path);
+      const auto* provide = dynamic_cast<const DependencyFile*>(package->getProvide(expected.provides.size() + i));
+      ASSERT_NE(provide, nullptr);
+      EXPECT_EQ(provide->name(), entry.path);
+      EXPECT_EQ(provide->getMode(), entry.mode);
+      std::string carried;
+      if (S_ISLNK(entry.mode)) {
+        carried = entry.link;
+      } else if (S_ISREG(entry.mode)) {
+        carried = entry.digest.substr(0, 32);
+      }
+      EXPECT_EQ(provide->getMd5OrLink(), carried);
+    }
+    EXPECT_EQ(texts(*package, &Package::getConflict), expected.conflicts);
+    EXPECT_EQ(texts(*package, &Package::getObsolete), expected.obsoletes);
+
+    const reader_test::FileFacts facts = reader_test::factsOf(file);
+    EXPECT_EQ(package->getInstallTime(), facts.mtime);
+    EXPECT_EQ(package->getSize(), facts.size);
+    EXPECT_EQ(md5ToHex(package->getMd5()), reader_test::md5sumOf(file));
+  }
+}
+
+// The cases the fixtures exist for, named, so that a change of the .spec
+// files cannot make the comparison above pass without them.
+TEST_F(RpmFixtures, NamedCasesOfTheFixtures) {
+  const std::unique_ptr<Package> alpha = readFixture(fixture("alpha-1.5-3.x86_64.rpm"));
+  const std::vector<std::string> requires = texts(*alpha, &Package::getRequire);
+  EXPECT_THAT(requires, ::testing::IsSupersetOf({"bar <= 2.4", "baz >= 1.0", "qux = 3:1.2-1", "zlib", "/bin/sh"}));
+  for (const std::string& require : requires) EXPECT_THAT(require, ::testing::Not(::testing::StartsWith("rpmlib(")));
+  EXPECT_EQ(alpha->getVersion().getFullVersion(), "2:1.5-3");
+  EXPECT_EQ(texts(*alpha, &Package::getConflict), (std::vector<std::string>{"oldthing < 1.0", "rival > 2:0.1"}));
+  EXPECT_EQ(texts(*alpha, &Package::getObsolete), (std::vector<std::string>{"alpha-legacy <= 1.4"}));
+
+  bool link = false, longPath = false, directory = false;
+  for (std::size_t i = 0; const Dependency* provide = alpha->getProvide(i); ++i) {
+    const auto* file = dynamic_cast<const DependencyFile*>(provide);
+    if (file == nullptr) continue;
+    if (file->name() == "/opt/ziradizi-fixture/alpha/data-link") {
+      link = true;
+      EXPECT_EQ(file->getMd5OrLink(), "data.txt");
+    }
+    if (file->name() == "/opt/ziradizi-fixture/alpha/emptydir") {
+      directory = true;
+      EXPECT_TRUE(file->isDirectory());
+      EXPECT_EQ(file->getMd5OrLink(), "");
+    }
+    if (file->name().size() > 127 && file->isRegularFile()) {
+      longPath = true;
+      EXPECT_THAT(file->name(), ::testing::EndsWith("/file-at-the-end-of-a-long-path.txt"));
+      EXPECT_EQ(file->getMd5OrLink().size(), 32u);
+    }
+  }
+  EXPECT_TRUE(link);
+  EXPECT_TRUE(directory);
+  EXPECT_TRUE(longPath);
+
+  // One spec, two targets: same name and version, two architectures.
+  const std::unique_ptr<Package> alpha32 = readFixture(fixture("alpha-1.5-3.i686.rpm"));
+  EXPECT_STREQ(alpha32->getName(), alpha->getName());
+  EXPECT_STREQ(alpha32->getArch(), "i686");
+  EXPECT_STREQ(alpha->getArch(), "x86_64");
+
+  // No Epoch tag: no epoch. Epoch 0: epoch 0, present.
+  const std::unique_ptr<Package> beta = readFixture(fixture("beta-0.9-1.noarch.rpm"));
+  EXPECT_FALSE(beta->getVersion().hasEpoch());
+  EXPECT_EQ(beta->getVersion().getFullVersion(), "0.9-1");
+  const std::unique_ptr<Package> gamma = readFixture(fixture("gamma-2.0.1-7.el8.noarch.rpm"));
+  EXPECT_TRUE(gamma->getVersion().hasEpoch());
+  EXPECT_EQ(gamma->getVersion().getFullVersion(), "0:2.0.1-7.el8");
+}
+
+// A package signed with a key that no keyring holds reads like the unsigned
+// one; rpm itself calls the key missing.
+TEST_F(RpmFixtures, SignedWithAMissingKeyReads) {
+  const std::string signedFile = fixture("signed/gamma-2.0.1-7.el8.noarch.rpm");
+  if (!core_test::lexists(signedFile)) GTEST_SKIP() << "no signed fixture (gpg is not installed)";
+  EXPECT_THAT(commandOutput("rpm -Kv " + shell_quote(signedFile) + " 2>&1 || true"), ::testing::HasSubstr("NOKEY"));
+
+  const std::unique_ptr<Package> signedPackage = readFixture(signedFile);
+  const std::unique_ptr<Package> unsignedPackage = readFixture(fixture("gamma-2.0.1-7.el8.noarch.rpm"));
+  std::ostringstream signedText, unsignedText;
+  signedText << *signedPackage;
+  unsignedText << *unsignedPackage;
+  EXPECT_EQ(signedText.str(), unsignedText.str());
+  EXPECT_EQ(texts(*signedPackage, &Package::getProvide), texts(*unsignedPackage, &Package::getProvide));
+}
+
+// A package file that librpm cannot read, or that is not there: class 4,
+// "Failed to read the <path> package file." followed by ": " and the reason.
+TEST(RPMPackageReader, UnreadableFilesFail) {
+  TempDir dir;
+  const std::string text = dir / "x.rpm";
+  core_test::write_file(text, "this is not an rpm package\n");
+  const std::string empty = dir / "empty.rpm";
+  core_test::write_file(empty, "");
+  const std::string truncated = dir / "truncated.rpm";
+  const std::string whole = core_test::read_file(fixture("alpha-1.5-3.x86_64.rpm"));
+  core_test::write_file(truncated, whole.substr(0, whole.size() / 2));
+  const std::string missing = dir / "missing.rpm";
+
+  struct Case {
+    std::string file;
+    std::string reason;  // "" when librpm words it
+  };
+  // The truncated file comes first: librpm's message about it must not
+  // stick to the files after it.
+  const std::vector<Case> cases = {Case{truncated, ""}, Case{text, ""}, Case{empty, ""},
+                                   Case{missing, std::strerror(ENOENT)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::unique_ptr<Package> package(Package::createPackageObject("unread", "0.0", c.file));
+    const auto e = thrown_error([&] { package->readInfo(); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(codes(*e), (std::vector<int>{4, 1, 1, 2}));
+    ASSERT_EQ(e->getMessages().size(), 1u);
+    const std::string prefix = core_test::catalogue("err_pkgread", c.file) + ": ";
+    const std::string& message = e->getMessages().back();
+    EXPECT_THAT(message, ::testing::StartsWith(prefix));
+    if (c.reason.empty()) {
+      EXPECT_GT(message.size(), prefix.size());
+    } else {
+      EXPECT_EQ(message, prefix + c.reason);
+    }
+    EXPECT_EQ(message.find('\n'), std::string::npos);
+    for (const Case& other : cases) {
+      if (other.file != c.file) {
+        EXPECT_EQ(message.find(other.file), std::string::npos) << message;
+      }
+    }
+  }
+}
+
+}  // namespace
