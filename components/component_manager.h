@@ -4,9 +4,11 @@
 // `ComponentManager`: the component tree of the loaded releases (top-level
 // nodes), their installation types and disk-space requirements.
 //
-// This build has no component tree: creating the manager fails with
-// "ComponentManager is not available in this build.".
+// This build holds the tree and its walk; the queries and the selection
+// rules are not part of it yet and fail with "<operation> is not available
+// in this build.".
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,9 +25,10 @@ class ComponentManager {
   typedef std::vector<boost::shared_ptr<RkCompNode> > nodes_t;
   typedef nodes_t::const_iterator NodeIterator;
 
-  // A walk of the component tree. A component gets visit; a radio group
-  // beginRadioGroup, visit for each member, endRadioGroup; a subgroup
-  // beginSubGroup, the walk of each child, endSubGroup.
+  // A walk of the component tree (accept), depth-first in list order. A
+  // component gets visit; a radio group beginRadioGroup, visit for each
+  // member, endRadioGroup; a subgroup beginSubGroup, the walk of each child,
+  // endSubGroup. reserved is never called by the walk.
   class Visitor {
    public:
     virtual void visit(RkComponent* component) = 0;
@@ -47,11 +50,17 @@ class ComponentManager {
     void visit(RkComponent* component) override;
   };
 
+  // The empty tree.
   ComponentManager();
   virtual ~ComponentManager();
   ComponentManager(const ComponentManager&) = delete;
   ComponentManager& operator=(const ComponentManager&) = delete;
 
+  // Walks every node of the tree with `visitor`. Each node's shared pointer
+  // is held for the duration of its walk. A node that is neither a
+  // component, a radio group nor a subgroup (or an empty pointer) is the
+  // internal error of ComponentManager, line 690. Errors of the visitor end
+  // the walk and pass on.
   void accept(Visitor& visitor) const;
 
   // The top-level nodes, in the order the build loader added them.
@@ -71,6 +80,14 @@ class ComponentManager {
 
   // The installation types of the loaded products.
   InstTypesData instTypes;
+  // The top-level nodes, in the order the build loader added them; the list
+  // owns them.
+  nodes_t nodes;
+  // Kilobytes the loaded builds need per directory.
+  std::map<std::string, int> diskSpace;
+
+ private:
+  void walk(const boost::shared_ptr<RkCompNode>& node, Visitor& visitor) const;
 };
 
 #endif

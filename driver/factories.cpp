@@ -25,8 +25,8 @@
 #include "installers/install_std.h"
 #include "installers/installer.h"
 #include "messages/messages.h"
-#include "sources/source.h"
-#include "sources/source_manager.h"
+#include "packages/source.h"
+#include "sources/product/source_manager.h"
 #include "sources/source_sys.h"
 
 bool freeBsdPanelBefore81 = false;

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "sources/downloader.h"
-#include "sources/source_manager.h"
+#include "sources/product/source_manager.h"
 #include "sources/source_url.h"
 
 class Options {

@@ -1,36 +1,221 @@
 #ifndef ZIRADIZI_PACKAGES_REPOSITORY_H
 #define ZIRADIZI_PACKAGES_REPOSITORY_H
 
-// `Repository`: every known package of every registered source, with the
-// indexes that the resolver and the installers look packages up in. It
-// answers the catalogue's questions about installed packages as a
-// `SystemPackageLookup`.
+// `Repository`: every package a run knows of (installed system packages,
+// packages of builds, updates and additional sources, dummies), the
+// registered sources that fill it, and five indexes over the package list:
+// names, provides, requires (requirer <-> provider), conflicts and
+// obsoletes. It answers the catalogue's questions about installed packages
+// as a `SystemPackageLookup`.
 //
-// This build holds only the interface the driver and the catalogue call;
-// the package indexes are not part of it yet. Creating a repository gives an
-// empty one; reading package information and every lookup fail with
-// "<operation> is not available in this build.".
+// Indexes are rebuilt lazily: every addition marks all of them stale, and a
+// lookup rebuilds a stale index before it answers. The lookups are const;
+// the rebuilds behind them are internal state. The requires rebuild also
+// changes the shared package objects (it drops requirements a package
+// provides itself and refills each requirement's resolved list).
+//
+// Ownership: the repository holds plain pointers and deletes neither
+// packages nor sources. Packages that leave the list (their source was
+// destroyed, a caller marked them 'z', or a cache re-read replaced them)
+// stay alive in removedPackages. A copy shares the package, dependency and
+// source objects; what it adds and rebuilds stays in the copy, and it is
+// not registered with the sources.
+//
+// Sources are kept, read and asked in registration order.
+//
+// No locks: one thread at a time.
 
+#include <cstdio>
+#include <map>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
+#include "packages/dependency.h"
+#include "packages/package.h"
 #include "packages/system_package_lookup.h"
 
-class Package;
+class Source;
+class Version;
 
 class Repository : public SystemPackageLookup {
  public:
-  // Creates the empty package repository.
+  // The duplicate rule of addFromCache.
+  enum dups_mode_t {
+    // every package read is appended
+    add_all = 0,
+    // a package equal to a known one (name, version, arch text) is deleted
+    keep_existing = 1,
+    // a package equal to a known one of the same source takes its place
+    replace_same_source = 2
+  };
+
+  typedef std::vector<Package*> pkgs_t;
+
+  // Package -> package, ordered by the key's address; the entries of one key
+  // keep their insertion order. Lookups return one key's range; the caller
+  // reads `second`.
+  typedef std::multimap<const Package*, Package*> pkg_index_t;
+  typedef std::pair<pkg_index_t::const_iterator, pkg_index_t::const_iterator> pkg_range_t;
+
+  // Hashes of interned names (by pointer) and of dependencies (by their own
+  // hash, grouped by same name).
+  struct InternedNameHash {
+    std::size_t operator()(const char* name) const;
+  };
+  struct DependencyNameHash {
+    std::size_t operator()(const Dependency* dependency) const { return dependency->hash(); }
+  };
+  struct DependencySameName {
+    bool operator()(const Dependency* a, const Dependency* b) const { return a->sameName(*b); }
+  };
+  typedef std::unordered_multimap<const char*, Package*, InternedNameHash> name_index_t;
+  typedef std::pair<name_index_t::const_iterator, name_index_t::const_iterator> name_range_t;
+  typedef std::unordered_multiset<const Dependency*, DependencyNameHash, DependencySameName>
+      provides_index_t;
+  typedef std::pair<provides_index_t::const_iterator, provides_index_t::const_iterator> provides_range_t;
+
+  // Initial bucket counts of the two hash tables.
+  static constexpr std::size_t kNameBuckets = 193;
+  static constexpr std::size_t kProvidesBuckets = 393241;
+
+  // The empty repository, every index stale.
   Repository();
-  ~Repository() override;
-  Repository(const Repository&) = delete;
+  // Copies every list, index and stale flag; shares the objects.
+  Repository(const Repository& other);
   Repository& operator=(const Repository&) = delete;
+  // Frees the containers; detaches the sources still registered (their
+  // later destruction leaves this object alone). Deletes nothing else.
+  ~Repository() override;
 
-  // Reads the brief package information of every registered source that has
-  // not been read yet.
+  // ---- Lookups (a stale index is rebuilt first). Nothing found gives an
+  // empty range or null; no lookup throws for an unknown name or package.
+
+  // Every package of the list (as of the last name rebuild) with that
+  // interned name, any type.
+  name_range_t getPackagesByName(const char* internedName) const;
+  // Among the packages of that name of type 's', the one with the highest
+  // version; null when there is none.
+  Package* findSystemPackage(const char* internedName) const override;
+  // The package of that name (any type) with the highest version, the first
+  // met among equal highest ones; null when there is none.
+  Package* findNewestPackage(const std::string& name) const;
+  // The first package of that name whose version compares equal and whose
+  // architecture text is equal; null when there is none.
+  Package* findPackage(const char* internedName, const Version& version, const char* arch) const;
+  // Every provide, of all packages, with the dependency's name; the caller
+  // tests `matches` itself. Each provide's owner is its package.
+  provides_range_t findProviders(const Dependency& dependency) const;
+  // The packages that have a requirement this package satisfies.
+  pkg_range_t getRequirers(const Package* package) const;
+  // The packages this package conflicts with, and those conflicting with it.
+  pkg_range_t getConflicts(const Package* package) const;
+  pkg_range_t getConflictedBy(const Package* package) const;
+  // Whether b is among the packages a conflicts with.
+  bool conflicts(const Package* a, const Package* b) const;
+  // The packages this package obsoletes, and those that obsolete it.
+  pkg_range_t getObsoletedBy(const Package* package) const;
+  pkg_range_t getObsoleters(const Package* package) const;
+
+  // Rebuilds the requires indexes and `unresolved` now. Cancellation
+  // (Progress::checkCancel, once per package) throws the user-cancelled
+  // error; the indexes keep what was built so far and are not stale.
+  void resolveRequires();
+
+  // ---- Contents.
+
+  // Every package, in the order of addition.
+  const pkgs_t& pkgList() const { return pkgList_; }
+  // Per package (other than installed ones) with a requirement nothing
+  // provides: the last such requirement, as of the last requires rebuild.
+  const std::map<const Package*, const Dependency*>& unresolved() const { return unresolved_; }
+  // The packages that left the list.
+  const std::set<const Package*>& removedPackages() const { return removedPackages_; }
+  // The dummy remover per obsoleted name.
+  const std::map<std::string, Package*>& removers() const { return removers_; }
+  // The registered sources, in registration order (a copy shares them).
+  const std::vector<Source*>& sources() const { return sources_; }
+
+  // ---- Loading.
+
+  // Appends the package with `source` as its source and marks every index
+  // stale; true. The same object already in the list changes nothing:
+  // false, and the caller keeps the package.
+  bool addPackage(Package* package, Source* source);
+  // Reads package cache blocks up to the end of `stream`, each of type
+  // `type` and source `source`, under the duplicate rule `mode` (looked for
+  // among the packages known when the call began). The list is changed as
+  // blocks are read and every index is marked stale as soon as it changes
+  // (also when a block fails midway: the packages read before stay). A
+  // package replaced under replace_same_source is not deleted: it gets type
+  // 'z' and goes to removedPackages. Errors of Package::createFromCache and
+  // the user-cancelled error pass on.
+  void addFromCache(FILE* stream, Package::type_t type, dups_mode_t mode, Source* source);
+  // The brief read of every registered source not read yet, in registration
+  // order. A throwing source stops this call and is read again next time.
   void getBriefInfo();
-
-  const Package* findSystemPackage(const char* internedName) const override;
+  // The same with the full read (the brief read first where it is missing).
+  void getFullInfo();
+  // Moves the packages of type 'z' from the list to removedPackages (the
+  // others keep their order) and marks every index stale when any left.
+  void removeDeletedPackages();
+  // The dummy package that obsoletes every package providing `name`:
+  // "dummy_obsoleter_<name>" 0.0, type 'd', file "dummy_remover_for_<name>",
+  // made once per name and repository. Its obsoletes are indexed at once.
+  Package* addRemoverFor(const std::string& name);
+  // The installed version of one package asked directly from the first
+  // registered source of installed rpm or dpkg packages; "" without one.
+  // Never throws.
   std::string getPkgVersionFromSystemDirectly(const std::string& name) const override;
+  // The download stage: progress stage 3 with one step per package of a
+  // remote source; each such package is downloaded by its source and set to
+  // stage 1 in the live ProductsProgress. Local and source-less packages are
+  // passed over. Download failures and cancellation pass on.
+  void downloadPackages(const cpkgs_t& packages);
+
+ private:
+  friend class Source;
+
+  // Registration by the Source base.
+  void registerSource(Source* source);
+  void unregisterSource(Source* source);
+
+  void markAllStale();
+  void rebuildNames() const;
+  void rebuildProvides() const;
+  void rebuildRequires() const;
+  void rebuildConflicts() const;
+  void rebuildObsoletes() const;
+  void indexConflicts(Package* package) const;
+  void indexFileConflicts(Package* package) const;
+  void indexObsoletes(Package* package) const;
+  // Appends to the list and the pointer set.
+  void append(Package* package);
+
+  pkgs_t pkgList_;
+  mutable std::map<const Package*, const Dependency*> unresolved_;
+  std::vector<Source*> sources_;
+  std::set<const Package*> removedPackages_;
+  std::map<std::string, Package*> removers_;
+  // The packages of pkgList_, for addPackage's "already there" test.
+  std::unordered_set<const Package*> listed_;
+
+  mutable pkg_index_t requiresIndex_;
+  mutable pkg_index_t requirersIndex_;
+  mutable bool requiresStale_ = true;
+  mutable pkg_index_t conflictsIndex_;
+  mutable pkg_index_t conflictedByIndex_;
+  mutable bool conflictsStale_ = true;
+  mutable pkg_index_t obsoletesIndex_;
+  mutable pkg_index_t obsoletersIndex_;
+  mutable bool obsoletesStale_ = true;
+  mutable name_index_t nameIndex_;
+  mutable bool namesStale_ = true;
+  mutable provides_index_t providesIndex_;
+  mutable bool providesStale_ = true;
 };
 
 #endif

@@ -1,9 +1,58 @@
+// SourceSysCache: installed packages from a package cache file.
+
 #include "sources/source_sys.h"
 
-Source::~Source() = default;
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
 
-SourceSysPkg::SourceSysPkg(Repository* /*repository*/) {}
+#include <boost/format.hpp>
 
-SourceSysDeb::SourceSysDeb(Repository* /*repository*/) {}
+#include "common/error.h"
+#include "core/log/log.h"
+#include "messages/messages.h"
+#include "packages/repository.h"
 
-SourceSysRPM::SourceSysRPM(Repository* /*repository*/) {}
+namespace {
+
+error cache_error(const char* key, const std::string& path) {
+  error e(4, 1, 1, 2);
+  e << (boost::format(Messages::getMessage(key)) % path);
+  return e;
+}
+
+}  // namespace
+
+SourceSysCache::SourceSysCache(Repository* repository, const std::string& path)
+    : Source(repository), path_(path) {}
+
+void SourceSysCache::doGetBrief() {
+  FILE* file = std::fopen(path_.c_str(), "re");
+  if (file == nullptr) {
+    const int err = errno;
+    // The line is left open: the next log text continues it.
+    LogStream(1) << (boost::format(Messages::getMessage("err_syscache_open")) % path_).str() << ": "
+                 << std::strerror(err);
+    throw cache_error("err_syscache_open", path_);
+  }
+  const std::size_t mark = readMark();
+  try {
+    getRepository()->addFromCache(file, 's', Repository::add_all, this);
+  } catch (const error& e) {
+    std::fclose(file);
+    LogStream(1) << "Error: " << e.getText() << std::endl;
+    withdrawSince(mark);
+    throw cache_error("err_syscache_read", path_);
+  } catch (...) {
+    std::fclose(file);
+    withdrawSince(mark);
+    throw;
+  }
+  if (std::fclose(file) != 0) {
+    withdrawSince(mark);
+    throw cache_error("err_syscache_read", path_);
+  }
+}
+
+void SourceSysCache::doGetFull() {}

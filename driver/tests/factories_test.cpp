@@ -12,7 +12,7 @@
 #include "core/log/log.h"
 #include "core/tests/test_support.h"
 #include "installers/installer.h"
-#include "sources/source.h"
+#include "packages/source.h"
 
 namespace {
 
@@ -346,6 +346,14 @@ TEST(SystemSourceTest, KindFollowsTheVendorExactly) {
   for (const auto& c : cases) EXPECT_EQ(systemSourceKindFor(c.first), c.second) << c.first;
 }
 
+// A source that reads nothing, for the holder's rules.
+class StandInSource : public Source {
+ public:
+  explicit StandInSource(Repository* repository) : Source(repository) {}
+  void doGetBrief() override {}
+  void doGetFull() override {}
+};
+
 class SystemSourceHolderTest : public ::testing::Test {
  protected:
   void SetUp() override { forgetSystemSource(); }
@@ -354,7 +362,7 @@ class SystemSourceHolderTest : public ::testing::Test {
   // Makes stand-in sources that the test owns.
   Source* make(SystemSourceKind kind) {
     made.push_back(kind);
-    sources.emplace_back(new Source);
+    sources.emplace_back(new StandInSource(&repository));
     return sources.back().get();
   }
   std::function<Source*(SystemSourceKind)> maker() {
@@ -362,6 +370,8 @@ class SystemSourceHolderTest : public ::testing::Test {
   }
 
   std::vector<SystemSourceKind> made;
+  // Declared before the sources, which must go first.
+  Repository repository;
   std::vector<std::unique_ptr<Source> > sources;
 };
 

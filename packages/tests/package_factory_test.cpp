@@ -207,15 +207,4 @@ TEST_F(PackageElement, OtherFailuresPassUnchanged) {
   }
 }
 
-TEST(RepositoryPlaceholder, IsCreatedEmptyAndServesAsTheSystemLookup) {
-  Repository repository;  // must not throw: the flow creates it before anything is read
-  const SystemPackageLookup& lookup = repository;
-  const auto lookupError = thrown_error([&] { lookup.findSystemPackage(intern("tarvo-core")); });
-  ASSERT_TRUE(lookupError);
-  EXPECT_EQ(lookupError->getText(), "Repository::findSystemPackage is not available in this build.\n");
-  const auto readError = thrown_error([&] { repository.getBriefInfo(); });
-  ASSERT_TRUE(readError);
-  EXPECT_EQ(readError->getText(), "Repository::getBriefInfo is not available in this build.\n");
-}
-
 }  // namespace

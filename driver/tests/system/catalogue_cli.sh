@@ -236,6 +236,34 @@ download_failure_404() {
 
 # A 404 from the built-in default update server needs product support; the
 # same 404 from another server keeps its own support need.
+# A product whose key package is dpkg: the real reader of installed Debian
+# packages finds it, so the release below the installed version is dropped
+# as too old before the selection, which then fails and leaves the listing.
+case_installed_dpkg() {
+    local installed arch src=/tmp/dpkg-source
+    installed=$(dpkg-query -W -f='${Version}' dpkg) || fail "dpkg-query"
+    installed=${installed%-*}
+    arch=$(uname -m)
+    mkdir -p "$src"
+    cat >"$src/products.inf3" <<EOF_PRODUCTS
+<vendors><vendor><products>
+  <product id="P" name="Packager" reference="p.inf3"/>
+</products></vendor></vendors>
+EOF_PRODUCTS
+    local r1="<release id=\"R1\" name=\"Old\" version=\"1.0.0\" upgrade_allowed_from=\"1.0\">"
+    local r2="<release id=\"R2\" name=\"Same\" version=\"$installed\" upgrade_allowed_from=\"1.0\">"
+    local r3="<release id=\"R3\" name=\"New\" version=\"999.0\" upgrade_allowed_from=\"1.0\">"
+    local build="<build os_name=\"Linux\" os_vendor=\"Debian\" os_version=\"12\" os_arch=\"$arch\" config=\"p.build.inf3\"/></release>"
+    printf '<product id="P" name="Packager"><keypackages><keypackage>dpkg</keypackage></keypackages>\n%s%s\n%s%s\n%s%s\n</product>\n' \
+        "$r1" "$build" "$r2" "$build" "$r3" "$build" >"$src/p.inf3"
+
+    run "$BIN" --source "$src/products.inf3" --select-product-id P --select-release-id R1 --show-releases --debug
+    expect_rc 0 "--show-releases with a release dropped as too old"
+    same /tmp/t.out $'---  prod_id  release_id  (description)  ---\nP R2 (Same)\nP R3 (New)\n' "R1 dropped"
+    has "$LOG" "Release R1 too old: $installed is installed." "too-old line"
+    has "$LOG" "Release R2 is currently installed" "installed line"
+}
+
 case_default_source() {
     mkdir -p /tmp/default/tarvo
     cp "$FIXTURE/products.inf3" /tmp/default/

@@ -1,0 +1,3 @@
+#include "packages/pkg_manager.h"
+
+std::set<std::string> PkgManager::preferredPackages;

@@ -1,0 +1,129 @@
+// The repository's download stage on the real status record, with a
+// recording remote source and a live ProductsProgress; runs only inside the
+// sandbox.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/progress.h"
+#include "core/tests/test_support.h"
+#include "packages/package.h"
+#include "packages/repository.h"
+#include "packages/source.h"
+#include "updates/products_progress/products_progress.h"
+
+// The table keeps releases by shared pointer only; the tests need no
+// catalogue record, just a name.
+class Release {
+ public:
+  explicit Release(std::string releaseName) : name(std::move(releaseName)) {}
+  std::string name;
+};
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string field(const char* text, std::size_t size) { return std::string(text, ::strnlen(text, size)); }
+
+class RecordingSource : public Source {
+ public:
+  RecordingSource(Repository* repository, bool remote) : Source(repository), remote_(remote) {}
+  void doGetBrief() override {}
+  void doGetFull() override {}
+  bool isRemote() const override { return remote_; }
+  void downloadPackage(Package* package) override {
+    downloaded.push_back(package->getName());
+    package->setFilename(std::string("/downloads/") + package->getName() + ".rpm");
+  }
+  std::vector<std::string> downloaded;
+
+ private:
+  bool remote_;
+};
+
+StatusRecord currentRecord() {
+  StatusShm shm;
+  return shm.record();
+}
+
+TEST(RepositoryDownload, DownloadsThePackagesOfRemoteSourcesAndRecordsTheirProgress) {
+  ASSERT_TRUE(core_test::in_sandbox()) << "runs only inside the test sandbox";
+  core_test::LogTail tail;
+  Repository repository;
+  RecordingSource remote(&repository, true);
+  RecordingSource local(&repository, false);
+  Package* first = new Package("first", "1.0");
+  Package* localOne = new Package("local", "1.0");
+  Package* orphan = new Package("orphan", "1.0");
+  Package* second = new Package("second", "1.0");
+  repository.addPackage(first, &remote);
+  repository.addPackage(localOne, &local);
+  repository.addPackage(orphan, nullptr);
+  repository.addPackage(second, &remote);
+
+  ProductsProgress progress;
+  const boost::shared_ptr<Release> release(new Release("Release one"));
+  progress.add_product_package(release, "first");
+  progress.add_product_package(release, "second");
+  progress.add_product_package(release, "local");
+
+  repository.downloadPackages(cpkgs_t{first, localOne, orphan, second});
+
+  EXPECT_THAT(remote.downloaded, ElementsAre("first", "second"));
+  EXPECT_TRUE(local.downloaded.empty());
+  EXPECT_EQ(first->getFilename(), "/downloads/first.rpm");
+  const StatusRecord record = currentRecord();
+  EXPECT_EQ(record.stage, 3u);
+  EXPECT_EQ(record.step_count, 2u);
+  EXPECT_EQ(record.step, 2u);
+  EXPECT_EQ(field(record.step_id, sizeof record.step_id), "download");
+  EXPECT_EQ(field(record.step_title, sizeof record.step_title), "File downloading second");
+
+  const auto table = progress.packages();
+  EXPECT_EQ(table.at("first").stage, 1);
+  EXPECT_EQ(table.at("second").stage, 1);
+  EXPECT_EQ(table.at("local").stage, 0);
+  const std::string log = tail.text();
+  EXPECT_THAT(log, HasSubstr("ProductsProgress::add_product_package: 'Release one': first\n"));
+  EXPECT_THAT(log, HasSubstr("ProductsProgress::set_progress: first stage 1\n"));
+  EXPECT_THAT(log, HasSubstr("ProductsProgress::set_progress: second stage 1\n"));
+  EXPECT_THAT(log, Not(HasSubstr("set_progress: local")));
+}
+
+TEST(RepositoryDownload, ListWithoutRemotePackagesGivesAStageOfNoSteps) {
+  ASSERT_TRUE(core_test::in_sandbox()) << "runs only inside the test sandbox";
+  Repository repository;
+  RecordingSource local(&repository, false);
+  Package* package = new Package("local", "1.0");
+  repository.addPackage(package, &local);
+  // No ProductsProgress alive: nothing is recorded and nothing fails.
+  ASSERT_EQ(ProductsProgress::instance(), nullptr);
+  repository.downloadPackages(cpkgs_t{package});
+  const StatusRecord record = currentRecord();
+  EXPECT_EQ(record.stage, 3u);
+  EXPECT_EQ(record.step_count, 0u);
+  EXPECT_EQ(record.step, 0u);
+}
+
+TEST(RepositoryDownload, CancellationStopsBeforeTheNextPackage) {
+  ASSERT_TRUE(core_test::in_sandbox()) << "runs only inside the test sandbox";
+  Repository repository;
+  RecordingSource remote(&repository, true);
+  Package* package = new Package("p", "1.0");
+  repository.addPackage(package, &remote);
+  Progress::requestCancel(0);
+  const auto cancelled = core_test::thrown_error([&] { repository.downloadPackages(cpkgs_t{package}); });
+  Progress::resetCancel();
+  ASSERT_TRUE(cancelled.has_value());
+  EXPECT_EQ(cancelled->getClass(), 2);
+  EXPECT_TRUE(remote.downloaded.empty());
+}
+
+}  // namespace

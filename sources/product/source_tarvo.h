@@ -1,0 +1,116 @@
+#ifndef ZIRADIZI_SOURCES_PRODUCT_SOURCE_TARVO_H
+#define ZIRADIZI_SOURCES_PRODUCT_SOURCE_TARVO_H
+
+// The package sources of the product builds on the update source.
+//
+// `SourceConfig` holds the packages that the loaded build descriptions
+// declare, until the repository's full read replaces them by the records of
+// the header lists: its full read withdraws all of them.
+//
+// `SourceTarvo` serves one directory of a build (kind 'b' the build
+// directory, 'u' its updates, 't' its thirdparty directory). Its full read
+// fetches the directory's header list (a gzip file of package cache blocks)
+// and adds its packages with the kind as their type; its download fetches a
+// package's file from the directory and checks it against the package's
+// MD5. `SourceDistTarvo` is the source of the build directory that also
+// knows the paths of the build's FreeBSD ports archives.
+//
+// Each source keeps its own copy of the fetcher, whose offset points into
+// the source's directory, and a weak reference to its build.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include "packages/source.h"
+#include "sources/file_fetcher.h"
+
+class Build;
+class Package;
+class Repository;
+
+class SourceConfig : public Source {
+ public:
+  explicit SourceConfig(Repository* repository);
+  ~SourceConfig() override;
+
+  // Repository::addPackage(package, this): false when the same package is
+  // already in the repository's list.
+  bool addPackage(Package* package);
+
+  // Nothing: the packages come in while the build descriptions load.
+  void doGetBrief() override;
+  // Withdraws every package of this source.
+  void doGetFull() override;
+};
+
+class SourceTarvo : public Source {
+ public:
+  // The source of one directory of `build`, whose build description must be
+  // loaded. `kind` picks the directory and its header list: 'b' build_dir
+  // and headers_file, 'u' updates_dir and updates_headers_file, 't'
+  // thirdparty_dir and thirdparty_headers_file. Another kind is the internal
+  // error of SourceTarvo, line 57, an empty directory line 61; the failed
+  // source leaves the repository again. The fetcher is copied and its offset extended by
+  // the directory of the build description's config and the source's
+  // directory.
+  SourceTarvo(Repository* repository, const FileFetcher& fetcher,
+              const boost::shared_ptr<Build>& build, char kind);
+  ~SourceTarvo() override;
+
+  // Fetches the file of an RPM or shell-script package (others are left
+  // alone) with the package's MD5 checked, and stores the local path as the
+  // package's file name. A package of size 0 is only warned about.
+  void downloadPackage(Package* package) override;
+  bool isRemote() const override;
+  // "TarvoSource_<kind>_<release id>".
+  void printName(std::ostream& out) const override;
+  // Nothing: until the full read the build description's packages stand for
+  // the directory's.
+  void doGetBrief() override;
+  // Reads the header list (when the build description names one); a failed
+  // read withdraws the packages it had added.
+  void doGetFull() override;
+
+  char getKind() const { return kind; }
+  const boost::weak_ptr<Build>& getBuild() const { return build; }
+  // The directory of the source on the update source: the fetcher's first
+  // base URL and its offset.
+  std::string getDirectoryUrl() const;
+  const FileFetcher& getFetcher() const { return fetcher; }
+  const std::string& getHeadersFile() const { return headersFile; }
+
+ protected:
+  // The directory of the build description on the update source: the part
+  // of its config before the last '/'.
+  static std::string configDirectory(const Build& build);
+
+  FileFetcher fetcher;
+  boost::weak_ptr<Build> build;
+  std::string headersFile;
+  char kind;
+  std::string releaseId;
+};
+
+class SourceDistTarvo : public SourceTarvo {
+ public:
+  SourceDistTarvo(Repository* repository, const FileFetcher& fetcher,
+                  const boost::shared_ptr<Build>& build);
+  ~SourceDistTarvo() override;
+
+  // The paths of the build's ports archives relative to the update source,
+  // in the build description's order.
+  const std::vector<std::string>& getPortsArchives() const { return portsArchives; }
+
+ private:
+  std::vector<std::string> portsArchives;
+};
+
+// The lower-case hexadecimal digit of 0 to 15; a larger value throws
+// (3, 1, 1, 3) " htos(): number too big (<n>)".
+char htos(unsigned n);
+
+#endif

@@ -1,0 +1,28 @@
+# The sources of installed packages against scratch rpm and dpkg databases
+# and tool stand-ins. The rpm database is filled with the .rpm fixtures of
+# the packages tests (CTest fixture packages_rpm_fixtures).
+#
+# The brief and full reads report a progress step, which reaches the shared
+# status record (fixed segment key and lock file): those tests run only
+# inside the sandbox, in one sandbox.
+ziradizi_test_program(source_sys_tests
+  SOURCES tests/source_sys_test.cpp tests/source_sys_test_support.cpp
+          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  USES sources)
+target_compile_definitions(source_sys_tests PRIVATE
+  ZIRADIZI_RPM_FIXTURES_DIR="${ZIRADIZI_RPM_FIXTURES_DIR}")
+gtest_discover_tests(source_sys_tests
+  TEST_PREFIX "source_sys_tests."
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+  PROPERTIES LABELS unit FIXTURES_REQUIRED packages_rpm_fixtures
+  DISCOVERY_TIMEOUT 60)
+
+ziradizi_test_program(source_sys_sandbox_tests
+  SOURCES tests/source_sys_sandbox_test.cpp tests/source_sys_test_support.cpp
+          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  USES sources)
+target_compile_definitions(source_sys_sandbox_tests PRIVATE
+  ZIRADIZI_RPM_FIXTURES_DIR="${ZIRADIZI_RPM_FIXTURES_DIR}")
+ziradizi_system_test(source_sys_sandbox COMMAND $<TARGET_FILE:source_sys_sandbox_tests>)
+set_tests_properties(source_sys_sandbox PROPERTIES FIXTURES_REQUIRED packages_rpm_fixtures)
+add_dependencies(source_sys_tests source_sys_sandbox_tests)

@@ -1,0 +1,325 @@
+// The brief and full reads of the sources of installed packages, which
+// report a progress step on the shared status record: inside the sandbox
+// only. rpm reads a scratch database filled with the .rpm fixtures; dpkg
+// reads this machine's real database (read only) and a scratch one; pkg_info
+// is a stand-in.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/progress.h"
+#include "core/tests/test_support.h"
+#include "packages/deb_package.h"
+#include "packages/package.h"
+#include "packages/repository.h"
+#include "packages/rpm_package.h"
+#include "sources/source_sys.h"
+#include "sources/tests/source_sys_test_support.h"
+
+namespace {
+
+using core_test::LogTail;
+using core_test::TempDir;
+using core_test::thrown_error;
+using source_sys_test::commandLines;
+using source_sys_test::ScratchDpkgDb;
+using source_sys_test::ScratchRpmDb;
+using source_sys_test::StandIn;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAreArray;
+
+class InSandbox : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(core_test::in_sandbox()) << "runs only inside the test sandbox"; }
+};
+
+std::string field(const char* text, std::size_t size) { return std::string(text, ::strnlen(text, size)); }
+
+// The current step of the status record.
+std::pair<std::string, std::string> currentStep() {
+  StatusShm shm;
+  const StatusRecord& record = shm.record();
+  return {field(record.step_id, sizeof record.step_id), field(record.step_title, sizeof record.step_title)};
+}
+
+std::string archOf(const Package* package) { return package->getArch() != nullptr ? package->getArch() : ""; }
+
+// "name|full version|arch|type|file name" of every package of `source`.
+std::vector<std::string> rowsOf(const Repository& repository, const Source* source) {
+  std::vector<std::string> rows;
+  for (const Package* package : repository.pkgList()) {
+    if (package->getSource() != source) continue;
+    std::ostringstream row;
+    row << package->getName() << "|" << package->getVersion().getFullVersion() << "|" << archOf(package) << "|"
+        << package->getType() << "|" << package->getFilename();
+    rows.push_back(row.str());
+  }
+  return rows;
+}
+
+// Every dependency of a package as text, file provides with mode and MD5 or
+// link target, list by list.
+std::string dependenciesOf(const Package& package) {
+  std::ostringstream out;
+  auto list = [&](const char* kind, Dependency* (Package::*at)(std::size_t) const) {
+    for (std::size_t i = 0; Dependency* d = (package.*at)(i); ++i) {
+      out << kind << " ";
+      d->print(out);
+      if (const DependencyFile* file = dynamic_cast<const DependencyFile*>(d)) {
+        out << " mode " << file->getMode() << " " << file->getMd5OrLink();
+      }
+      out << "\n";
+    }
+  };
+  list("R", &Package::getRequire);
+  list("P", &Package::getProvide);
+  list("C", &Package::getConflict);
+  list("O", &Package::getObsolete);
+  return out.str();
+}
+
+// ---------------------------------------------------------------------------
+// SourceSysRPM
+
+TEST_F(InSandbox, RpmBriefReadListsWhatRpmQaLists) {
+  TempDir dir;
+  ScratchRpmDb db;
+  Repository repository;
+  SourceSysRPM source(&repository, dir / "cache");
+  LogTail tail;
+  {
+    // Only console lines reach the file: the step's text is one.
+    core_test::FileThreshold console_only(0);
+    repository.getBriefInfo();
+  }
+  EXPECT_THAT(tail.text(), HasSubstr("Checking for installed packages... \n"));
+  EXPECT_EQ(currentStep(), std::make_pair(std::string("check_system_packages"),
+                                          Messages::getMessage("check_system_packages")));
+  const std::vector<std::string> expected = commandLines(
+      "rpm -qa --queryformat '%{NAME}|%|EPOCH?{%{EPOCH}:}:{}|%{VERSION}-%{RELEASE}|%{ARCH}|s|"
+      "system_installed_brief_%{NAME}-%{VERSION}-%{RELEASE}.rpm\\n'");
+  EXPECT_EQ(expected.size(), 4u);
+  EXPECT_THAT(rowsOf(repository, &source), UnorderedElementsAreArray(expected));
+}
+
+TEST_F(InSandbox, RpmFullReadReplacesTheBriefRecordsByWhatThePackageFilesHold) {
+  TempDir dir;
+  ScratchRpmDb db;
+  Repository repository;
+  const std::string cache = dir / "cache";
+  SourceSysRPM source(&repository, cache);
+  repository.getBriefInfo();
+  LogTail tail;
+  repository.getFullInfo();
+  EXPECT_THAT(tail.text(), HasSubstr("read cache file\n"));
+  EXPECT_EQ(currentStep(), std::make_pair(std::string("read_system_packages"),
+                                          Messages::getMessage("read_system_packages")));
+
+  // Each installed package once, the two builds of alpha as two packages.
+  const std::vector<std::string> expected = commandLines(
+      "rpm -qa --queryformat '%{NAME}|%|EPOCH?{%{EPOCH}:}:{}|%{VERSION}-%{RELEASE}|%{ARCH}|s|"
+      "system_installed_%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm\\n'");
+  EXPECT_THAT(rowsOf(repository, &source), UnorderedElementsAreArray(expected));
+  EXPECT_THAT(expected, ::testing::Contains(HasSubstr("alpha|2:1.5-3|x86_64|")));
+  EXPECT_THAT(expected, ::testing::Contains(HasSubstr("alpha|2:1.5-3|i686|")));
+
+  // The dependencies are those the package files hold.
+  std::map<std::string, const Package*> installed;
+  for (const Package* package : repository.pkgList()) {
+    installed[std::string(package->getName()) + "." + archOf(package)] = package;
+  }
+  for (const std::string& file : source_sys_test::rpmFixtures()) {
+    RPMPackage fromFile("fixture", "0");
+    fromFile.setFilename(file);
+    fromFile.readInfo();
+    const std::string key = std::string(fromFile.getName()) + "." + archOf(&fromFile);
+    ASSERT_EQ(installed.count(key), 1u) << key;
+    EXPECT_EQ(dependenciesOf(*installed[key]), dependenciesOf(fromFile)) << file;
+    EXPECT_EQ(installed[key]->getBuildTime(), fromFile.getBuildTime()) << file;
+  }
+
+  // The cache file holds rpm's answer, for this process alone.
+  struct stat st {};
+  ASSERT_EQ(::lstat(cache.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_THAT(core_test::read_file(cache), HasSubstr("\nX:\nF:system_installed_"));
+  EXPECT_THAT(core_test::read_file(cache), HasSubstr("F:system_installed_alpha-1.5-3.i686.rpm\nN:alpha\nE:2\n"));
+}
+
+TEST_F(InSandbox, RpmCacheFileReplacesAPlantedSymlinkAndTheDefaultPathIsUsed) {
+  TempDir dir;
+  ScratchRpmDb db;
+  struct Case {
+    std::string cache;
+    bool planted;
+  };
+  // In the sandbox /tmp is private, so the default name may be used.
+  for (const Case& c : {Case{dir / "cache", true}, Case{SourceSysRPM::kCacheFile, true},
+                        Case{SourceSysRPM::kCacheFile, false}}) {
+    const std::string victim = dir / "victim";
+    core_test::write_file(victim, "precious\n");
+    ::unlink(c.cache.c_str());
+    if (c.planted) {
+      ASSERT_EQ(::symlink(victim.c_str(), c.cache.c_str()), 0);
+    }
+
+    Repository repository;
+    std::unique_ptr<SourceSysRPM> source(c.cache == SourceSysRPM::kCacheFile
+                                             ? new SourceSysRPM(&repository)
+                                             : new SourceSysRPM(&repository, c.cache));
+    EXPECT_EQ(source->cacheFile(), c.cache);
+    repository.getFullInfo();
+    EXPECT_EQ(core_test::read_file(victim), "precious\n") << c.cache;
+    struct stat st {};
+    ASSERT_EQ(::lstat(c.cache.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << c.cache;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << c.cache;
+    EXPECT_THAT(core_test::read_file(c.cache), HasSubstr("F:system_installed_beta-0.9-1.noarch.rpm\n"));
+  }
+}
+
+TEST_F(InSandbox, RpmRefreshMakesTheNextFullReadAskRpmAgain) {
+  TempDir dir;
+  ScratchRpmDb db;
+  Repository repository;
+  SourceSysRPM source(&repository, dir / "cache");
+  repository.getFullInfo();
+  ASSERT_TRUE(source.isFullRead());
+
+  source.refresh();
+  EXPECT_TRUE(source.isBriefRead());
+  EXPECT_FALSE(source.isFullRead());
+  const std::vector<std::string> brief = rowsOf(repository, &source);
+  EXPECT_EQ(brief.size(), 4u);
+  for (const std::string& row : brief) EXPECT_THAT(row, HasSubstr("|system_installed_brief_"));
+
+  LogTail tail;
+  repository.getFullInfo();
+  EXPECT_THAT(tail.text(), HasSubstr("read cache file\n"));
+  const std::vector<std::string> full = rowsOf(repository, &source);
+  EXPECT_EQ(full.size(), 4u);
+  for (const std::string& row : full) EXPECT_THAT(row, ::testing::Not(HasSubstr("_brief_")));
+}
+
+TEST_F(InSandbox, RpmDatabaseThatCannotBeOpened) {
+  TempDir dir;
+  ScratchRpmDb db(/*broken=*/true);
+  Repository repository;
+  SourceSysRPM source(&repository, dir / "cache");
+  auto e = thrown_error([&] { repository.getBriefInfo(); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->getMessages().back(),
+            "Unable to retrieve the information about the packages installed in the system:\n"
+            "Failed to read output from the rpm utility.");
+  EXPECT_EQ(e->getMessages().front(), "ziradizi: Error in execution of rpm");
+  EXPECT_EQ(e->getClass(), 4);
+  EXPECT_FALSE(source.isBriefRead());
+  EXPECT_TRUE(rowsOf(repository, &source).empty());
+
+  auto full = thrown_error([&] { source.doGetFull(); });
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->getMessages().back(),
+            "Unable to retrieve the detailed information about the packages installed in the system:");
+  EXPECT_EQ(full->getMessages().front(), "Command rpm exited with non-zero status (1).");
+  EXPECT_EQ(core_test::codes(*full), (std::vector<int>{4, 1, 1, 2}));
+}
+
+// ---------------------------------------------------------------------------
+// SourceSysDeb
+
+const char* const kDebCommand =
+    "dpkg-query --show '--showformat=s:${Status}\\nF:${Package}_installed.deb\\nN:${Package}\\n"
+    "V:${Version}\\nA:${Architecture}\\nX:\\n'| awk '/^s:(install|hold) ok/,/^X:/ { print $0}'| grep -v '^s:' ";
+
+TEST_F(InSandbox, DebBriefReadOfThisMachineListsWhatDpkgQueryListsAsInstalledOrHeld) {
+  Repository repository;
+  SourceSysDeb source(&repository);
+  LogTail tail;
+  repository.getBriefInfo();
+  EXPECT_THAT(tail.text(), HasSubstr(std::string("DebRepository: readSystemPackagesBrief: execute ") + kDebCommand +
+                                     "\n"));
+  EXPECT_EQ(currentStep().first, "check_system_packages");
+
+  // dpkg-query -l: the selection (i or h), the state, and the error flag
+  // (blank: ok) in the first column; name[:arch], version, architecture.
+  std::vector<std::string> expected;
+  for (const std::string& line : commandLines("COLUMNS=1000 dpkg-query -l")) {
+    if (line.size() < 4 || (line[0] != 'i' && line[0] != 'h') || line[2] != ' ') continue;
+    std::istringstream fields(line);
+    std::string flags, name, version, arch;
+    fields >> flags >> name >> version >> arch;
+    name = name.substr(0, name.find(':'));
+    expected.push_back(name + "|" + version + "|" + arch + "|s|" + name + "_installed.deb");
+  }
+  ASSERT_FALSE(expected.empty());
+  EXPECT_THAT(rowsOf(repository, &source), UnorderedElementsAreArray(expected));
+}
+
+TEST_F(InSandbox, DebBriefReadOfAScratchDatabase) {
+  auto stanza = [](const std::string& name, const std::string& status, const std::string& version) {
+    return "Package: " + name + "\nStatus: " + status +
+           "\nPriority: optional\nSection: misc\nMaintainer: Test <test@example.org>\nArchitecture: all\n"
+           "Version: " + version + "\nDescription: fixture\n\n";
+  };
+  ScratchDpkgDb db(stanza("installed", "install ok installed", "1:2.0-3") +
+                   stanza("held", "hold ok installed", "4.5-1") +
+                   stanza("unpacked", "install ok unpacked", "1.0-1") +
+                   stanza("halfconf", "install ok half-configured", "0.1") +
+                   stanza("configfiles", "deinstall ok config-files", "3.0-1") +
+                   stanza("purge", "purge ok installed", "9.9"));
+  Repository repository;
+  SourceSysDeb source(&repository);
+  repository.getBriefInfo();
+  EXPECT_THAT(rowsOf(repository, &source),
+              UnorderedElementsAreArray({"installed|1:2.0-3|all|s|installed_installed.deb",
+                                         "held|4.5-1|all|s|held_installed.deb",
+                                         "unpacked|1.0-1|all|s|unpacked_installed.deb",
+                                         "halfconf|0.1|all|s|halfconf_installed.deb"}));
+  for (const Package* package : repository.pkgList()) {
+    EXPECT_NE(dynamic_cast<const DebPackage*>(package), nullptr) << package->getName();
+  }
+  // Held and installed counts for the direct query; unpacked does not.
+  EXPECT_EQ(source.getPkgVersionFromSystemDirectly("held"), "4.5");
+  EXPECT_EQ(source.getPkgVersionFromSystemDirectly("unpacked"), "");
+}
+
+TEST_F(InSandbox, DebBriefReadFailsWhenNothingIsInstalledAndWithdrawsNothingLeft) {
+  ScratchDpkgDb db("Package: gone\nStatus: deinstall ok config-files\nPriority: optional\nSection: misc\n"
+                   "Maintainer: Test <test@example.org>\nArchitecture: all\nVersion: 1\nDescription: x\n\n");
+  Repository repository;
+  SourceSysDeb source(&repository);
+  auto e = thrown_error([&] { repository.getBriefInfo(); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->getMessages().front(), "dpkg-query command failed");
+  EXPECT_EQ(e->getMessages().back(), Messages::getMessage("err_deb_info_brief"));
+  EXPECT_EQ(core_test::codes(*e), (std::vector<int>{4, 2, 2, 2}));
+  EXPECT_FALSE(source.isBriefRead());
+}
+
+// ---------------------------------------------------------------------------
+// SourceSysPkg
+
+TEST_F(InSandbox, PkgBriefReadWithAStandInThatFails) {
+  StandIn pkg_info("pkg_info", "printf 'foo-bar-2.0_1 A tool\\nname-1.0,2 x\\n'\nexit 3\n");
+  Repository repository;
+  SourceSysPkg source(&repository);
+  EXPECT_FALSE(thrown_error([&] { repository.getBriefInfo(); }));
+  EXPECT_EQ(currentStep().first, "check_system_packages");
+  EXPECT_THAT(rowsOf(repository, &source),
+              ElementsAre("foo-bar|2.0-1||s|foo-bar-2.0", "name|2:1.0-0||s|name-2:1.0"));
+  EXPECT_TRUE(source.isBriefRead());
+}
+
+}  // namespace

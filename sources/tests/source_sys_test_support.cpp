@@ -1,0 +1,97 @@
+#include "sources/tests/source_sys_test_support.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "core/shell_quote.h"
+
+namespace source_sys_test {
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  ::setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (old_) {
+    ::setenv(name_.c_str(), old_->c_str(), 1);
+  } else {
+    ::unsetenv(name_.c_str());
+  }
+}
+
+std::vector<std::string> rpmFixtures() {
+  std::vector<std::string> files;
+  const std::string dir = ZIRADIZI_RPM_FIXTURES_DIR;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* entry = ::readdir(d)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".rpm") == 0) files.push_back(dir + "/" + name);
+    }
+    ::closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_FALSE(files.empty()) << "no .rpm fixtures in " << dir;
+  return files;
+}
+
+ScratchRpmDb::ScratchRpmDb(bool broken) {
+  const std::string home = dir_ / "home";
+  ::mkdir(home.c_str(), 0700);
+  const std::string db = dir_ / "db";
+  if (broken) {
+    core_test::write_file(db, "not a database\n");
+  }
+  core_test::write_file(home + "/.rpmmacros", "%_dbpath " + db + "\n");
+  home_.emplace("HOME", home);
+  if (broken) return;
+  std::string install = "rpm -i --justdb --nodeps --ignorearch --force-debian --replacefiles";
+  for (const std::string& file : rpmFixtures()) install += " " + shell_quote(file);
+  commandOutput("rpm --initdb && " + install + " 2>&1");
+}
+
+ScratchDpkgDb::ScratchDpkgDb(const std::string& status) {
+  for (const char* sub : {"info", "updates"}) ::mkdir((dir_ / sub).c_str(), 0755);
+  core_test::write_file(dir_ / "status", status);
+  core_test::write_file(dir_ / "available", "");
+  admindir_.emplace("DPKG_ADMINDIR", dir_.path());
+}
+
+StandIn::StandIn(const std::string& tool, const std::string& body) {
+  const std::string script = dir_ / tool;
+  core_test::write_file(script, "#!/bin/sh\n" + body);
+  ::chmod(script.c_str(), 0755);
+  const char* path = std::getenv("PATH");
+  path_.emplace("PATH", dir_.path() + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
+}
+
+std::string commandOutput(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run " << command;
+    return output;
+  }
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  EXPECT_EQ(::pclose(pipe), 0) << command << "\n" << output;
+  return output;
+}
+
+std::vector<std::string> commandLines(const std::string& command) {
+  std::vector<std::string> lines;
+  std::istringstream in(commandOutput(command));
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace source_sys_test
