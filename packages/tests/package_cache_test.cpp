@@ -59,9 +59,7 @@ std::string describe(const Package& package) {
       EXPECT_EQ(dependency->getOwner(), &package);
       out << " " << list.tag << "[" << *dependency;
       if (const auto* file = dynamic_cast<const DependencyFile*>(dependency)) {
-        // An all-zero checksum is no checksum.
-        const std::string md5OrLink = file->getMd5OrLink();
-        out << " m=" << file->getMode() << " 5=" << (md5OrLink == std::string(32, '0') ? "" : md5OrLink);
+        out << " m=" << file->getMode() << " 5=" << file->getMd5OrLink();
       }
       out << "]";
     }
@@ -285,6 +283,12 @@ TEST(PackageCache, DumpedBlocksReadBackAsTheSamePackages) {
     // An arch that was never set is written empty and read back as "all".
     if (*package->getArch() == '\0') {
       expected.replace(expected.find(' '), 0, ".all");
+    }
+    // A file provide with an all-zero checksum is written with an empty "5:"
+    // line and reads back without a checksum.
+    const std::string zeroChecksum = " 5=" + std::string(32, '0') + "]";
+    for (std::string::size_type at; (at = expected.find(zeroChecksum)) != std::string::npos;) {
+      expected.replace(at, zeroChecksum.size(), " 5=]");
     }
     EXPECT_EQ(describe(*back), expected) << scratch.text();
     EXPECT_EQ(back->getVersion().hasEpoch(), package->getVersion().hasEpoch());

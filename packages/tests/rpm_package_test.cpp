@@ -1,10 +1,12 @@
 // RPMPackage::readInfo against rpm -qp --queryformat on the rpmbuild-made
-// fixtures (packages/tests/fixtures/*.spec), and its failures.
+// fixtures (packages/tests/fixtures/*.spec), the packages read from them
+// through the package cache and back, and the reader's failures.
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
@@ -111,6 +113,12 @@ RpmQuery rpmQuery(const std::string& file) {
 std::string text(const Dependency& dependency) {
   std::ostringstream out;
   out << dependency;
+  return out.str();
+}
+
+std::string text(const Package& package) {
+  std::ostringstream out;
+  out << package;
   return out.str();
 }
 
@@ -240,6 +248,111 @@ TEST_F(RpmFixtures, NamedCasesOfTheFixtures) {
   const std::unique_ptr<Package> gamma = readFixture(fixture("gamma-2.0.1-7.el8.noarch.rpm"));
   EXPECT_TRUE(gamma->getVersion().hasEpoch());
   EXPECT_EQ(gamma->getVersion().getFullVersion(), "0:2.0.1-7.el8");
+}
+
+// The package file's reading compared with what the package cache keeps of
+// it: a dependency of `back` against the same one of `read`, and every
+// difference the cache format allows asserted where it occurs.
+void expectSameDependency(const Dependency& read, const Dependency& back, const Package& backOwner) {
+  EXPECT_EQ(text(back), text(read));
+  EXPECT_EQ(back.getOwner(), &backOwner);
+  const auto* readFile = dynamic_cast<const DependencyFile*>(&read);
+  const auto* backFile = dynamic_cast<const DependencyFile*>(&back);
+  EXPECT_EQ(backFile != nullptr, readFile != nullptr);
+  if (readFile == nullptr || backFile == nullptr) return;
+  EXPECT_EQ(backFile->getMode(), readFile->getMode());
+  EXPECT_STREQ(backFile->getLinkTarget(), readFile->getLinkTarget());
+  if (readFile->getMd5() != nullptr && readFile->getMd5()->isZero()) {
+    // An all-zero checksum is written as an empty "5:" line and reads back
+    // as no checksum at all.
+    EXPECT_EQ(backFile->getMd5(), nullptr);
+    EXPECT_EQ(backFile->getMd5OrLink(), "");
+    return;
+  }
+  EXPECT_EQ(backFile->getMd5() != nullptr, readFile->getMd5() != nullptr);
+  EXPECT_EQ(backFile->getMd5OrLink(), readFile->getMd5OrLink());
+}
+
+// The whole contents of a scratch stream, which is left at its start.
+std::string contents(FILE* stream) {
+  std::rewind(stream);
+  std::string all;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) all.append(buffer, n);
+  std::rewind(stream);
+  return all;
+}
+
+TEST_F(RpmFixtures, EveryFixtureReadsBackFromThePackageCacheAsItWasDumped) {
+  using Getter = Dependency* (Package::*)(std::size_t) const;
+  const struct {
+    const char* name;
+    Getter get;
+  } lists[] = {{"requires", &Package::getRequire},
+               {"provides", &Package::getProvide},
+               {"conflicts", &Package::getConflict},
+               {"obsoletes", &Package::getObsolete}};
+  for (const std::string& file : fixtureFiles()) {
+    SCOPED_TRACE(file);
+    const std::unique_ptr<Package> read = readFixture(file);
+    std::unique_ptr<FILE, int (*)(FILE*)> stream(std::tmpfile(), &std::fclose);
+    ASSERT_NE(stream, nullptr);
+
+    // As read, the package has no type yet and is not written.
+    ASSERT_EQ(read->getType(), 'n');
+    {
+      core_test::LogTail tail;
+      read->dumpToCache(stream.get());
+      EXPECT_THAT(tail.text(), ::testing::HasSubstr("skip dump package of no type\n"));
+      EXPECT_EQ(contents(stream.get()), "");
+    }
+
+    read->setType('s');
+    read->dumpToCache(stream.get());
+    const std::string block = contents(stream.get());
+    int lines = 0;
+    std::unique_ptr<Package> back;
+    const auto e = thrown_error([&] { back.reset(Package::createFromCache(stream.get(), lines)); });
+    ASSERT_FALSE(e) << e->getText() << block;
+    SCOPED_TRACE(block);
+    ASSERT_NE(dynamic_cast<RPMPackage*>(back.get()), nullptr);
+
+    // Type and source are not part of the block.
+    EXPECT_EQ(back->getType(), 'n');
+    EXPECT_EQ(back->getSource(), nullptr);
+    // rpm always names an architecture, so the "all" of an unset one does
+    // not come into play.
+    ASSERT_STRNE(read->getArch(), "");
+    EXPECT_STREQ(back->getArch(), read->getArch());
+    EXPECT_EQ(text(*back), text(*read));
+    EXPECT_EQ(back->getVersion().hasEpoch(), read->getVersion().hasEpoch());
+    EXPECT_EQ(back->getVersion().getFullVersion(), read->getVersion().getFullVersion());
+    EXPECT_EQ(back->getFilename(), read->getFilename());
+    EXPECT_EQ(back->getInstallTime(), read->getInstallTime());
+    // rpm's build times are 32-bit, and these are recent: below 2^31, so
+    // they read back.
+    ASSERT_LE(read->getBuildTime(), 2147483647u);
+    EXPECT_EQ(back->getBuildTime(), read->getBuildTime());
+    EXPECT_EQ(back->getSize(), read->getSize());
+    EXPECT_EQ(md5ToHex(back->getMd5()), md5ToHex(read->getMd5()));
+
+    for (const auto& list : lists) {
+      SCOPED_TRACE(list.name);
+      std::size_t i = 0;
+      for (; (read.get()->*list.get)(i) != nullptr; ++i) {
+        const Dependency* backDependency = (back.get()->*list.get)(i);
+        ASSERT_NE(backDependency, nullptr) << "entry " << i;
+        expectSameDependency(*(read.get()->*list.get)(i), *backDependency, *back);
+      }
+      EXPECT_EQ((back.get()->*list.get)(i), nullptr) << "entries beyond the " << i << " read";
+    }
+    // A block read back and written again is the same block.
+    std::unique_ptr<FILE, int (*)(FILE*)> again(std::tmpfile(), &std::fclose);
+    ASSERT_NE(again, nullptr);
+    back->setType('s');
+    back->dumpToCache(again.get());
+    EXPECT_EQ(contents(again.get()), block);
+  }
 }
 
 // A package signed with a key that no keyring holds reads like the unsigned
