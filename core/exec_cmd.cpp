@@ -18,6 +18,7 @@
 #include <boost/format.hpp>
 
 #include "common/error.h"
+#include "core/descriptor.h"
 #include "core/log/log.h"
 #include "core/progress.h"
 #include "core/system_cmd.h"
@@ -230,22 +231,6 @@ class RunnerGuard {
 
  private:
   pid_t pid_;
-};
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { close_fd(fd_); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    close_fd(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
 };
 
 // The body of executeCommand's runner process: runs the shell as system()

@@ -17,6 +17,7 @@
 #include <boost/system/error_code.hpp>
 
 #include "common/error.h"
+#include "core/descriptor.h"
 #include "core/log/log.h"
 #include "messages/messages.h"
 
@@ -49,32 +50,6 @@ error path_error(int e_class, int retry, int state, int support, const char* key
 error file_error(const char* key, const std::string& path, int err) {
   return path_error(4, 1, 1, 2, key, path, err);
 }
-
-// A descriptor that is closed when it goes out of scope. close() closes it
-// early and reports the result.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
-  // 0, or the errno of a failed close. The descriptor is released either way
-  // (Linux frees it even when close reports an error).
-  int close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 int open_file(const std::string& path, int flags, mode_t mode = 0) {
   int fd;

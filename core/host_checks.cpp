@@ -25,6 +25,7 @@
 #include <boost/format.hpp>
 
 #include "common/error.h"
+#include "core/descriptor.h"
 #include "core/log/log.h"
 #include "core/shell_quote.h"
 #include "messages/messages.h"
@@ -44,29 +45,6 @@ std::string system_message(int error_number) {
   // GNU strerror_r: returns the text, which may or may not be in `buffer`.
   return ::strerror_r(error_number, buffer, sizeof buffer);
 }
-
-// Closes a socket on every path out of a function. release() hands the
-// descriptor back to the caller, who closes it and checks the result.
-class SocketCloser {
- public:
-  explicit SocketCloser(int fd) : fd_(fd) {}
-  ~SocketCloser() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  SocketCloser(const SocketCloser&) = delete;
-  SocketCloser& operator=(const SocketCloser&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 std::string dotted(std::uint32_t network_order_address) {
   in_addr address{};
@@ -203,7 +181,7 @@ void check_hostname() {
   LogStream(3) << "Checking hostname: '" << name << "' is resolved to " << address_text
                << std::endl;
 
-  SocketCloser sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  Descriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (sock.get() < 0) {
     throw error() << "Can't create socket: " << system_message(errno);
   }
@@ -228,7 +206,7 @@ InterfaceInfo* enumerate_interfaces(int* count) {
   if (count != nullptr) {
     *count = 0;
   }
-  SocketCloser sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  Descriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (sock.get() < 0) {
     throw error(4, 1, 1, 3) << "Can't create socket:" << system_message(errno);
   }

@@ -14,6 +14,7 @@
 #include <boost/format.hpp>
 
 #include "common/error.h"
+#include "core/descriptor.h"
 #include "core/exec_cmd.h"
 #include "core/log/log.h"
 #include "core/progress.h"
@@ -57,26 +58,6 @@ error catalogue_error(const char* key) {
   e << Messages::getMessage(key);
   return e;
 }
-
-// An open descriptor, closed with the object unless a stream took it over.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 // Makes the cache file afresh for this process alone. Whatever stands at
 // the path (an old cache, a symbolic link planted by someone else) is
