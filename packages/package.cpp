@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -20,6 +21,10 @@
 #include "packages/std_package.h"
 
 namespace {
+
+// Counted by setType; atomic, as the web interface's installation thread
+// handles packages too.
+std::atomic<std::uint64_t> typeChangeCount{0};
 
 bool endsWith(const std::string& text, const char* suffix) {
   const std::string::size_type length = std::char_traits<char>::length(suffix);
@@ -132,9 +137,14 @@ void Package::replaceVersion(Version* version) {
 }
 
 Package* Package::setType(type_t type) {
-  type_ = type;
+  if (type_ != type) {
+    type_ = type;
+    typeChangeCount.fetch_add(1, std::memory_order_relaxed);
+  }
   return this;
 }
+
+std::uint64_t Package::typeChanges() { return typeChangeCount.load(std::memory_order_relaxed); }
 
 void Package::setArch(const char* arch) {
   intern_string(arch_, arch == nullptr || *arch == '\0' ? "noarch" : arch);

@@ -22,6 +22,7 @@
 // dumpToCache) and the "package" element of build descriptions
 // (createFromXml).
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -126,6 +127,10 @@ class Package {
 
   // Stores the type and returns the package, so that calls can be chained.
   Package* setType(type_t type);
+  // How many times a package of this process got a type other than the one
+  // it had. An answer computed from package types stays right while this
+  // number stays the same.
+  static std::uint64_t typeChanges();
   // Interns the text; an empty (or null) text stores "noarch".
   void setArch(const char* arch);
   void setArch(const std::string& arch) { setArch(arch.c_str()); }
@@ -155,6 +160,10 @@ class Package {
   std::int64_t getInstallTime() const { return installTime_; }
   std::int64_t getSize() const { return size_; }
   Source* getSource() const { return source_; }
+  // The creation serial: a process-wide counter taken when the package is
+  // made, so every package has its own, and a later package a greater one.
+  // Orders packages where the order must not depend on addresses.
+  std::uint64_t getSerial() const { return serial_; }
 
   // The dependency at `index` of each list, null past the end; callers walk
   // a list by counting up until they get null. The package keeps owning it.
@@ -230,6 +239,12 @@ class Package {
   deps_t obsoletes_;
   Source* source_ = nullptr;
   mutable Dependency* selfProvide_ = nullptr;
+  const std::uint64_t serial_ = nextSerial();
+
+  static std::uint64_t nextSerial() {
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+  }
 };
 
 // The collected single-occurrence tags of a cache block, in ascending tag

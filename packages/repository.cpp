@@ -65,41 +65,219 @@ std::string printed(const Dependency& dependency) {
   return out.str();
 }
 
+// A set of package pointers in one array (open addressing, linear probing).
+// A copy is one allocation and a copy of memory, where a node-based set
+// makes one allocation per element: the first addition to a repository
+// copy copies this set.
+class PointerSet {
+ public:
+  bool contains(const Package* package) const {
+    if (slots_.empty()) return false;
+    for (std::size_t i = slotOf(package);; i = (i + 1) & mask()) {
+      if (slots_[i] == package) return true;
+      if (slots_[i] == nullptr) return false;
+    }
+  }
+
+  void insert(const Package* package) {
+    if ((used_ + 1) * 4 > slots_.size() * 3) rehash();
+    std::size_t reuse = slots_.size();
+    std::size_t i = slotOf(package);
+    for (;; i = (i + 1) & mask()) {
+      if (slots_[i] == package) return;
+      if (slots_[i] == nullptr) break;
+      if (slots_[i] == erased() && reuse == slots_.size()) reuse = i;
+    }
+    if (reuse != slots_.size()) {
+      slots_[reuse] = package;
+    } else {
+      slots_[i] = package;
+      ++used_;
+    }
+    ++size_;
+  }
+
+  void erase(const Package* package) {
+    if (slots_.empty()) return;
+    for (std::size_t i = slotOf(package);; i = (i + 1) & mask()) {
+      if (slots_[i] == package) {
+        slots_[i] = erased();
+        --size_;
+        return;
+      }
+      if (slots_[i] == nullptr) return;
+    }
+  }
+
+ private:
+  // The mark of a slot whose entry was erased: probing goes on past it.
+  static const Package* erased() {
+    static const char mark = 0;
+    return reinterpret_cast<const Package*>(&mark);
+  }
+  std::size_t mask() const { return slots_.size() - 1; }
+  std::size_t slotOf(const Package* package) const {
+    std::uint64_t hash = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(package));
+    hash *= 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(hash ^ (hash >> 32)) & mask();
+  }
+  // At most half full afterwards, without erased marks.
+  void rehash() {
+    std::size_t capacity = 16;
+    while (capacity < (size_ + 1) * 2) capacity *= 2;
+    std::vector<const Package*> old(capacity, nullptr);
+    old.swap(slots_);
+    used_ = size_ = 0;
+    for (const Package* package : old) {
+      if (package != nullptr && package != erased()) insert(package);
+    }
+  }
+
+  std::vector<const Package*> slots_;
+  std::size_t size_ = 0;  // entries
+  std::size_t used_ = 0;  // entries and erased marks
+};
+
 }  // namespace
+
+// ---------------------------------------------------------------- blocks
+//
+// Each block is what one kind of change or rebuild replaces as a whole.
+// emptyLike and clear serve Shared::renew: a rebuild starts from an empty
+// block (a hash table keeps its bucket count, as when it is cleared).
+
+struct Repository::ListBlock {
+  pkgs_t packages;
+  // The packages of `packages`, for addPackage's "already there" test.
+  PointerSet listed;
+
+  ListBlock() = default;
+  // A block is copied for a change, mostly an addition: leave room for it
+  // instead of growing right away.
+  ListBlock(const ListBlock& other) : listed(other.listed) {
+    packages.reserve(other.packages.size() + other.packages.size() / 16 + 16);
+    packages = other.packages;
+  }
+};
+
+struct Repository::NameBlock {
+  name_index_t index{kNameBuckets};
+  // findSystemPackage's answers by name, valid while the count of package
+  // type changes is `typeChanges`. They depend only on the index and the
+  // packages' types and versions, so copies sharing the block share them.
+  mutable std::unordered_map<const char*, Package*, InternedNameHash> systemPackages;
+  mutable std::uint64_t typeChanges = 0;
+
+  std::shared_ptr<NameBlock> emptyLike() const {
+    auto fresh = std::make_shared<NameBlock>();
+    fresh->index.rehash(index.bucket_count());
+    return fresh;
+  }
+  void clear() {
+    index.clear();
+    systemPackages.clear();
+  }
+};
+
+struct Repository::ProvidesBlock {
+  provides_index_t index{kProvidesBuckets};
+
+  std::shared_ptr<ProvidesBlock> emptyLike() const {
+    auto fresh = std::make_shared<ProvidesBlock>();
+    fresh->index.rehash(index.bucket_count());
+    return fresh;
+  }
+  void clear() { index.clear(); }
+};
+
+struct Repository::RequiresBlock {
+  pkg_index_t requires;
+  pkg_index_t requirers;
+  std::map<const Package*, const Dependency*> unresolved;
+
+  std::shared_ptr<RequiresBlock> emptyLike() const { return std::make_shared<RequiresBlock>(); }
+  void clear() {
+    requires.clear();
+    requirers.clear();
+    unresolved.clear();
+  }
+};
+
+struct Repository::PairBlock {
+  pkg_index_t forward;
+  pkg_index_t backward;
+
+  std::shared_ptr<PairBlock> emptyLike() const { return std::make_shared<PairBlock>(); }
+  void clear() {
+    forward.clear();
+    backward.clear();
+  }
+  // Inserts (a, b) forward and (b, a) backward unless (a, b) is there.
+  void insert(Package* a, Package* b) {
+    if (hasPair(forward, a, b)) return;
+    forward.emplace(a, b);
+    backward.emplace(b, a);
+  }
+};
 
 std::size_t Repository::InternedNameHash::operator()(const char* name) const {
   return std::hash<const void*>()(name);
 }
 
-Repository::Repository() : nameIndex_(kNameBuckets), providesIndex_(kProvidesBuckets) {}
+Repository::Repository() = default;
 
 Repository::Repository(const Repository& other) = default;
 
 Repository::~Repository() {
   // Only the sources registered with this object point back at it; a copy
   // leaves them alone.
-  for (Source* source : sources_) {
+  for (Source* source : *sources_) {
     if (source->repository_ == this) source->repository_ = nullptr;
   }
 }
+
+// ---------------------------------------------------------------- contents
+
+const Repository::pkgs_t& Repository::pkgList() const { return list_->packages; }
+
+const std::map<const Package*, const Dependency*>& Repository::unresolved() const { return requires_->unresolved; }
+
+const std::set<const Package*>& Repository::removedPackages() const { return *removedPackages_; }
+
+const std::map<std::string, Package*>& Repository::removers() const { return *removers_; }
+
+const std::vector<Source*>& Repository::sources() const { return *sources_; }
 
 // ---------------------------------------------------------------- lookups
 
 Repository::name_range_t Repository::getPackagesByName(const char* internedName) const {
   if (namesStale_) rebuildNames();
-  return nameIndex_.equal_range(internedName);
+  return names_->index.equal_range(internedName);
 }
 
 Package* Repository::findSystemPackage(const char* internedName) const {
-  // The highest installed version; a linear walk, because the version order
-  // is not strict enough for sorting.
-  Package* best = nullptr;
   const name_range_t range = getPackagesByName(internedName);
+  const NameBlock& names = *names_;
+  // A type change anywhere may make a package installed or take that state
+  // away (the installers set 's' and 'z'), so it drops every answer.
+  const std::uint64_t typeChanges = Package::typeChanges();
+  if (names.typeChanges != typeChanges) {
+    names.systemPackages.clear();
+    names.typeChanges = typeChanges;
+  }
+  const auto known = names.systemPackages.find(internedName);
+  if (known != names.systemPackages.end()) return known->second;
+
+  // The highest installed version; a linear walk, because the version order
+  // is not strict enough for sorting. Kept only once it is known: a package
+  // without a version throws here on every call.
+  Package* best = nullptr;
   for (auto it = range.first; it != range.second; ++it) {
     Package* candidate = it->second;
     if (candidate->getType() != 's') continue;
     if (best == nullptr || candidate->getVersion() > best->getVersion()) best = candidate;
   }
+  names.systemPackages.emplace(internedName, best);
   return best;
 }
 
@@ -128,37 +306,37 @@ Package* Repository::findPackage(const char* internedName, const Version& versio
 
 Repository::provides_range_t Repository::findProviders(const Dependency& dependency) const {
   if (providesStale_) rebuildProvides();
-  return providesIndex_.equal_range(&dependency);
+  return provides_->index.equal_range(&dependency);
 }
 
 Repository::pkg_range_t Repository::getRequirers(const Package* package) const {
   if (requiresStale_) rebuildRequires();
-  return requirersIndex_.equal_range(package);
+  return requires_->requirers.equal_range(package);
 }
 
 Repository::pkg_range_t Repository::getConflicts(const Package* package) const {
   if (conflictsStale_) rebuildConflicts();
-  return conflictsIndex_.equal_range(package);
+  return conflicts_->forward.equal_range(package);
 }
 
 Repository::pkg_range_t Repository::getConflictedBy(const Package* package) const {
   if (conflictsStale_) rebuildConflicts();
-  return conflictedByIndex_.equal_range(package);
+  return conflicts_->backward.equal_range(package);
 }
 
 bool Repository::conflicts(const Package* a, const Package* b) const {
   if (conflictsStale_) rebuildConflicts();
-  return hasPair(conflictsIndex_, a, b);
+  return hasPair(conflicts_->forward, a, b);
 }
 
 Repository::pkg_range_t Repository::getObsoletedBy(const Package* package) const {
   if (obsoletesStale_) rebuildObsoletes();
-  return obsoletesIndex_.equal_range(package);
+  return obsoletes_->forward.equal_range(package);
 }
 
 Repository::pkg_range_t Repository::getObsoleters(const Package* package) const {
   if (obsoletesStale_) rebuildObsoletes();
-  return obsoletersIndex_.equal_range(package);
+  return obsoletes_->backward.equal_range(package);
 }
 
 void Repository::resolveRequires() { rebuildRequires(); }
@@ -171,18 +349,18 @@ void Repository::markAllStale() {
 
 void Repository::rebuildNames() const {
   LogStream(2) << " (update package names cache) ";
-  nameIndex_.clear();
-  for (Package* package : pkgList_) nameIndex_.emplace(package->getName(), package);
+  NameBlock& names = names_.renew();
+  for (Package* package : list_->packages) names.index.emplace(package->getName(), package);
   namesStale_ = false;
 }
 
 void Repository::rebuildProvides() const {
   LogStream(2) << "Regenerate packages provides cache." << std::endl;
-  providesIndex_.clear();
-  for (Package* package : pkgList_) {
+  provides_index_t& index = provides_.renew().index;
+  for (Package* package : list_->packages) {
     Progress::checkCancel();
     for (std::size_t i = 0; const Dependency* provide = package->getProvide(i); ++i) {
-      providesIndex_.insert(provide);
+      index.insert(provide);
     }
   }
   providesStale_ = false;
@@ -190,12 +368,10 @@ void Repository::rebuildProvides() const {
 
 void Repository::rebuildRequires() const {
   LogStream(3) << "Resolve requires dependencies in repository." << std::endl;
-  requiresIndex_.clear();
-  requirersIndex_.clear();
+  // Entries of an earlier rebuild in `unresolved` would keep black-listing
+  // packages whose requirement is met by now: the block starts empty.
+  RequiresBlock& block = requires_.renew();
   requiresStale_ = false;
-  // Entries of an earlier rebuild would keep black-listing packages whose
-  // requirement is met by now.
-  unresolved_.clear();
 
   std::vector<const Dependency*> collected;
   // The requirers index was emptied above and a pair (owner, package) is
@@ -204,8 +380,8 @@ void Repository::rebuildRequires() const {
   // would cost as much as the owner has requirers (tens of thousands for a
   // C library) for every requirement.
   std::unordered_set<const Package*> requirersAdded;
-  for (std::size_t position = 0; position < pkgList_.size(); ++position) {
-    Package* package = pkgList_[position];
+  for (std::size_t position = 0; position < list_->packages.size(); ++position) {
+    Package* package = list_->packages[position];
     Progress::checkCancel();
     requirersAdded.clear();
     std::size_t i = 0;
@@ -233,14 +409,14 @@ void Repository::rebuildRequires() const {
         const std::string text = printed(*require);
         if (!isIgnoredRequire(text)) {
           LogStream(1) << "Warning: unresolved requires '" << text << "' from " << *package << std::endl;
-          if (package->getType() != 's') unresolved_[package] = require;
+          if (package->getType() != 's') block.unresolved[package] = require;
         }
       } else {
         for (const Dependency* provide : collected) {
           Package* owner = provide->getOwner();
           require->addResolved(provide);
-          requiresIndex_.emplace(package, owner);
-          if (requirersAdded.insert(owner).second) requirersIndex_.emplace(owner, package);
+          block.requires.emplace(package, owner);
+          if (requirersAdded.insert(owner).second) block.requirers.emplace(owner, package);
         }
       }
       ++i;
@@ -250,29 +426,25 @@ void Repository::rebuildRequires() const {
 
 void Repository::rebuildConflicts() const {
   LogStream(2) << "(regen conflicts cache) ";
-  conflictsIndex_.clear();
-  conflictedByIndex_.clear();
+  PairBlock& conflicts = conflicts_.renew();
   conflictsStale_ = false;
-  for (Package* package : pkgList_) {
-    indexConflicts(package);
-    indexFileConflicts(package);
+  for (Package* package : list_->packages) {
+    indexConflicts(package, conflicts);
+    indexFileConflicts(package, conflicts);
   }
 }
 
-void Repository::indexConflicts(Package* package) const {
+void Repository::indexConflicts(Package* package, PairBlock& conflicts) const {
   for (std::size_t i = 0; const Dependency* conflict = package->getConflict(i); ++i) {
     const provides_range_t range = findProviders(*conflict);
     for (auto it = range.first; it != range.second; ++it) {
       if (!conflict->matches(**it)) continue;
-      Package* other = (*it)->getOwner();
-      if (hasPair(conflictsIndex_, package, other)) continue;
-      conflictsIndex_.emplace(package, other);
-      conflictedByIndex_.emplace(other, package);
+      conflicts.insert(package, (*it)->getOwner());
     }
   }
 }
 
-void Repository::indexFileConflicts(Package* package) const {
+void Repository::indexFileConflicts(Package* package, PairBlock& conflicts) const {
   for (std::size_t i = 0; const Dependency* provide = package->getProvide(i); ++i) {
     const DependencyFile* file = dynamic_cast<const DependencyFile*>(provide);
     if (file == nullptr || file->isDirectory()) continue;
@@ -290,7 +462,7 @@ void Repository::indexFileConflicts(Package* package) const {
           continue;
         }
       }
-      if (hasPair(conflictsIndex_, package, other)) continue;
+      if (hasPair(conflicts.forward, package, other)) continue;
       if (fileIdentity(*file) == fileIdentity(*otherFile) &&
           file->getLinkTarget() == otherFile->getLinkTarget()) {
         continue;
@@ -298,21 +470,19 @@ void Repository::indexFileConflicts(Package* package) const {
       LogStream(3) << "Warning: packages conflict by files detected: package " << *package
                    << "\n  conflict with package " << *other << "\n  both have file " << *file
                    << " with different md5 sum." << std::endl;
-      conflictsIndex_.emplace(package, other);
-      conflictedByIndex_.emplace(other, package);
+      conflicts.insert(package, other);
     }
   }
 }
 
 void Repository::rebuildObsoletes() const {
   LogStream(2) << "(regen obsoletes cache) ";
-  obsoletesIndex_.clear();
-  obsoletersIndex_.clear();
+  PairBlock& obsoletes = obsoletes_.renew();
   obsoletesStale_ = false;
-  for (Package* package : pkgList_) indexObsoletes(package);
+  for (Package* package : list_->packages) indexObsoletes(package, obsoletes);
 }
 
-void Repository::indexObsoletes(Package* package) const {
+void Repository::indexObsoletes(Package* package, PairBlock& obsoletes) const {
   checkSuse();
   for (std::size_t i = 0; const Dependency* obsolete = package->getObsolete(i); ++i) {
     const DependencyLogical* logical = dynamic_cast<const DependencyLogical*>(obsolete);
@@ -327,9 +497,7 @@ void Repository::indexObsoletes(Package* package) const {
                      << " because it not supporting on this system" << std::endl;
         continue;
       }
-      if (hasPair(obsoletesIndex_, package, other)) continue;
-      obsoletesIndex_.emplace(package, other);
-      obsoletersIndex_.emplace(other, package);
+      obsoletes.insert(package, other);
     }
   }
 }
@@ -337,12 +505,13 @@ void Repository::indexObsoletes(Package* package) const {
 // ---------------------------------------------------------------- loading
 
 void Repository::append(Package* package) {
-  pkgList_.push_back(package);
-  listed_.insert(package);
+  ListBlock& list = list_.edit();
+  list.packages.push_back(package);
+  list.listed.insert(package);
 }
 
 bool Repository::addPackage(Package* package, Source* source) {
-  if (listed_.count(package) != 0) return false;
+  if (list_->listed.contains(package)) return false;
   append(package);
   package->setSource(source);
   markAllStale();
@@ -359,8 +528,9 @@ void Repository::addFromCache(FILE* stream, Package::type_t type, dups_mode_t mo
   if (mode != add_all) {
     rebuildNames();
     if (mode == replace_same_source) {
-      positions.reserve(pkgList_.size());
-      for (std::size_t i = 0; i < pkgList_.size(); ++i) positions.emplace(pkgList_[i], i);
+      const pkgs_t& packages = list_->packages;
+      positions.reserve(packages.size());
+      for (std::size_t i = 0; i < packages.size(); ++i) positions.emplace(packages[i], i);
     }
   }
 
@@ -383,7 +553,10 @@ void Repository::addFromCache(FILE* stream, Package::type_t type, dups_mode_t mo
 
     Package* known = nullptr;
     name_index_t::iterator entry;
-    const auto range = nameIndex_.equal_range(package->getName());
+    // The index rebuilt above belongs to this repository alone (a rebuild
+    // never shares), so editing it copies nothing.
+    NameBlock& names = names_.edit();
+    const auto range = names.index.equal_range(package->getName());
     for (auto it = range.first; it != range.second; ++it) {
       Package* candidate = it->second;
       if (readNow.count(candidate) != 0) continue;
@@ -405,15 +578,17 @@ void Repository::addFromCache(FILE* stream, Package::type_t type, dups_mode_t mo
       // The known package stays alive (callers and copies may hold it): it
       // leaves the list as removed, and the new one takes its place.
       const std::size_t position = positions.at(known);
-      pkgList_[position] = package;
-      listed_.erase(known);
-      listed_.insert(package);
+      ListBlock& list = list_.edit();
+      list.packages[position] = package;
+      list.listed.erase(known);
+      list.listed.insert(package);
       entry->second = package;
+      names.systemPackages.clear();
       readNow.insert(package);
       positions.erase(known);
       positions.emplace(package, position);
       known->setType('z');
-      removedPackages_.insert(known);
+      removedPackages_.edit().insert(known);
       markAllStale();
     }
   }
@@ -423,44 +598,50 @@ void Repository::addFromCache(FILE* stream, Package::type_t type, dups_mode_t mo
 void Repository::getBriefInfo() {
   LogStream(1) << "repository: Get brief packages info for all sources" << std::endl;
   // By position: a read may register further sources.
-  for (std::size_t i = 0; i < sources_.size(); ++i) sources_[i]->getBrief();
+  for (std::size_t i = 0; i < sources_->size(); ++i) (*sources_)[i]->getBrief();
 }
 
 void Repository::getFullInfo() {
   LogStream(1) << "repository: Get full packages info for all sources" << std::endl;
-  for (std::size_t i = 0; i < sources_.size(); ++i) sources_[i]->getFull();
+  for (std::size_t i = 0; i < sources_->size(); ++i) (*sources_)[i]->getFull();
 }
 
 void Repository::removeDeletedPackages() {
-  const auto kept = std::stable_partition(pkgList_.begin(), pkgList_.end(),
-                                          [](const Package* package) { return package->getType() != 'z'; });
-  if (kept == pkgList_.end()) return;
-  for (auto it = kept; it != pkgList_.end(); ++it) {
-    removedPackages_.insert(*it);
-    listed_.erase(*it);
+  const auto removed = [](const Package* package) { return package->getType() == 'z'; };
+  // Nothing to remove leaves a shared list shared.
+  if (std::none_of(list_->packages.begin(), list_->packages.end(), removed)) return;
+  ListBlock& list = list_.edit();
+  std::set<const Package*>& removedPackages = removedPackages_.edit();
+  const auto kept = std::stable_partition(list.packages.begin(), list.packages.end(),
+                                          [&](const Package* package) { return !removed(package); });
+  for (auto it = kept; it != list.packages.end(); ++it) {
+    removedPackages.insert(*it);
+    list.listed.erase(*it);
   }
-  pkgList_.erase(kept, pkgList_.end());
+  list.packages.erase(kept, list.packages.end());
   // The indexes would otherwise still hand out the removed packages.
   markAllStale();
 }
 
 Package* Repository::addRemoverFor(const std::string& name) {
-  const auto found = removers_.find(name);
-  if (found != removers_.end()) return found->second;
+  const auto found = removers_->find(name);
+  if (found != removers_->end()) return found->second;
 
   Package* dummy = new Package("dummy_obsoleter_" + name, "0.0");
   dummy->setType('d');
   dummy->setFilename("dummy_remover_for_" + name);
   dummy->addObsolete(name);
   append(dummy);
-  indexObsoletes(dummy);
+  // A stale index is rebuilt before any lookup reads it, so its entries do
+  // not matter: an empty block saves copying a shared one.
+  indexObsoletes(dummy, obsoletesStale_ ? obsoletes_.renew() : obsoletes_.edit());
   LogStream(3) << "addRemoverFor: add package for obsolete " << name << std::endl;
-  removers_.emplace(name, dummy);
+  removers_.edit().emplace(name, dummy);
   return dummy;
 }
 
 std::string Repository::getPkgVersionFromSystemDirectly(const std::string& name) const {
-  for (const Source* source : sources_) {
+  for (const Source* source : *sources_) {
     if (source->answersSystemVersionQuery()) return source->getPkgVersionFromSystemDirectly(name);
   }
   return "";
@@ -487,15 +668,18 @@ void Repository::downloadPackages(const cpkgs_t& packages) {
 // ---------------------------------------------------------------- sources
 
 void Repository::registerSource(Source* source) {
-  if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
+  if (std::find(sources_->begin(), sources_->end(), source) == sources_->end()) sources_.edit().push_back(source);
 }
 
 void Repository::unregisterSource(Source* source) {
-  sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+  if (std::find(sources_->begin(), sources_->end(), source) != sources_->end()) {
+    std::vector<Source*>& sources = sources_.edit();
+    sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
+  }
   source->removePackages();
   // The source object is going away: nothing may reach it through the
   // packages it delivered.
-  for (const Package* package : removedPackages_) {
+  for (const Package* package : *removedPackages_) {
     if (package->getSource() == source) const_cast<Package*>(package)->setSource(nullptr);
   }
 }

@@ -21,12 +21,25 @@
 // source objects; what it adds and rebuilds stays in the copy, and it is
 // not registered with the sources.
 //
+// Copies are cheap: the contents (the package list with its pointer set,
+// removed packages, removers, sources, and each index with what is derived
+// from it) are held in blocks that copies share and never change in place.
+// A copy takes the block pointers and the stale flags, nothing else. The
+// first change of a block in one repository (an addition, a removal, a
+// rebuild) gives that repository a block of its own: a rebuild starts from
+// an empty one, any other change from a copy of the shared one. So a copy
+// behaves as a deep copy would. The containers and ranges that the
+// accessors and lookups hand out stay valid until the next change or
+// rebuild of the repository they came from; a change may move that
+// repository to a new block, so do not keep them across one.
+//
 // Sources are kept, read and asked in registration order.
 //
 // No locks: one thread at a time.
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -84,7 +97,8 @@ class Repository : public SystemPackageLookup {
 
   // The empty repository, every index stale.
   Repository();
-  // Copies every list, index and stale flag; shares the objects.
+  // Shares every list, index and stale flag with `other` until one of the
+  // two changes it; shares the objects. Allocates nothing.
   Repository(const Repository& other);
   Repository& operator=(const Repository&) = delete;
   // Frees the containers; detaches the sources still registered (their
@@ -98,7 +112,9 @@ class Repository : public SystemPackageLookup {
   // interned name, any type.
   name_range_t getPackagesByName(const char* internedName) const;
   // Among the packages of that name of type 's', the one with the highest
-  // version; null when there is none.
+  // version (the first met among equal highest ones); null when there is
+  // none. The answer is kept per name until the name index is rebuilt or
+  // any package's type changes.
   Package* findSystemPackage(const char* internedName) const override;
   // The package of that name (any type) with the highest version, the first
   // met among equal highest ones; null when there is none.
@@ -128,16 +144,16 @@ class Repository : public SystemPackageLookup {
   // ---- Contents.
 
   // Every package, in the order of addition.
-  const pkgs_t& pkgList() const { return pkgList_; }
+  const pkgs_t& pkgList() const;
   // Per package (other than installed ones) with a requirement nothing
   // provides: the last such requirement, as of the last requires rebuild.
-  const std::map<const Package*, const Dependency*>& unresolved() const { return unresolved_; }
+  const std::map<const Package*, const Dependency*>& unresolved() const;
   // The packages that left the list.
-  const std::set<const Package*>& removedPackages() const { return removedPackages_; }
+  const std::set<const Package*>& removedPackages() const;
   // The dummy remover per obsoleted name.
-  const std::map<std::string, Package*>& removers() const { return removers_; }
+  const std::map<std::string, Package*>& removers() const;
   // The registered sources, in registration order (a copy shares them).
-  const std::vector<Source*>& sources() const { return sources_; }
+  const std::vector<Source*>& sources() const;
 
   // ---- Loading.
 
@@ -179,6 +195,42 @@ class Repository : public SystemPackageLookup {
  private:
   friend class Source;
 
+  // One block of the repository's contents, shared by copies. Read through
+  // `*` and `->`; `edit` and `renew` give this repository a block of its own
+  // first while another repository still holds the block.
+  template <typename Block>
+  class Shared {
+   public:
+    Shared() : block_(std::make_shared<Block>()) {}
+    const Block& operator*() const { return *block_; }
+    const Block* operator->() const { return block_.get(); }
+    // The block for a change of its contents: copied first while shared.
+    Block& edit() {
+      if (block_.use_count() > 1) block_ = std::make_shared<Block>(*block_);
+      return *block_;
+    }
+    // The block for a rebuild, empty: a new one while shared (nothing is
+    // copied), else this one cleared.
+    Block& renew() {
+      if (block_.use_count() > 1) {
+        block_ = block_->emptyLike();
+      } else {
+        block_->clear();
+      }
+      return *block_;
+    }
+
+   private:
+    std::shared_ptr<Block> block_;
+  };
+
+  // The blocks (defined in repository.cpp).
+  struct ListBlock;      // pkgList and the pointer set beside it
+  struct NameBlock;      // the name index and the installed package per name
+  struct ProvidesBlock;  // the provides index
+  struct RequiresBlock;  // both requires indexes and unresolved
+  struct PairBlock;      // a forward and a backward index (conflicts, obsoletes)
+
   // Registration by the Source base.
   void registerSource(Source* source);
   void unregisterSource(Source* source);
@@ -189,32 +241,26 @@ class Repository : public SystemPackageLookup {
   void rebuildRequires() const;
   void rebuildConflicts() const;
   void rebuildObsoletes() const;
-  void indexConflicts(Package* package) const;
-  void indexFileConflicts(Package* package) const;
-  void indexObsoletes(Package* package) const;
+  void indexConflicts(Package* package, PairBlock& conflicts) const;
+  void indexFileConflicts(Package* package, PairBlock& conflicts) const;
+  void indexObsoletes(Package* package, PairBlock& obsoletes) const;
   // Appends to the list and the pointer set.
   void append(Package* package);
 
-  pkgs_t pkgList_;
-  mutable std::map<const Package*, const Dependency*> unresolved_;
-  std::vector<Source*> sources_;
-  std::set<const Package*> removedPackages_;
-  std::map<std::string, Package*> removers_;
-  // The packages of pkgList_, for addPackage's "already there" test.
-  std::unordered_set<const Package*> listed_;
+  Shared<ListBlock> list_;
+  Shared<std::vector<Source*>> sources_;
+  Shared<std::set<const Package*>> removedPackages_;
+  Shared<std::map<std::string, Package*>> removers_;
 
-  mutable pkg_index_t requiresIndex_;
-  mutable pkg_index_t requirersIndex_;
+  mutable Shared<RequiresBlock> requires_;
   mutable bool requiresStale_ = true;
-  mutable pkg_index_t conflictsIndex_;
-  mutable pkg_index_t conflictedByIndex_;
+  mutable Shared<PairBlock> conflicts_;
   mutable bool conflictsStale_ = true;
-  mutable pkg_index_t obsoletesIndex_;
-  mutable pkg_index_t obsoletersIndex_;
+  mutable Shared<PairBlock> obsoletes_;
   mutable bool obsoletesStale_ = true;
-  mutable name_index_t nameIndex_;
+  mutable Shared<NameBlock> names_;
   mutable bool namesStale_ = true;
-  mutable provides_index_t providesIndex_;
+  mutable Shared<ProvidesBlock> provides_;
   mutable bool providesStale_ = true;
 };
 

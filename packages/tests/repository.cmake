@@ -1,7 +1,7 @@
 # The repository: lookups and indexes, loading from package cache streams,
-# the sources' registration and reads, dummies.
+# the sources' registration and reads, dummies, copies sharing their blocks.
 ziradizi_unit_test(repository_tests
-  SOURCES tests/repository_test.cpp tests/repository_loading_test.cpp
+  SOURCES tests/repository_test.cpp tests/repository_loading_test.cpp tests/repository_cow_test.cpp
           ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES packages)
 

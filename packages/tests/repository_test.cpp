@@ -337,6 +337,36 @@ TEST(RepositoryCopy, SharesPackagesButKeepsItsOwnAdditionsAndIndexes) {
   EXPECT_THAT(requires_of(*original.pkgList()[0]), ElementsAre("lib"));
   // The original's own requires index is still to be built.
   EXPECT_THAT(names(original.getRequirers(original.pkgList()[1])), ElementsAre("user-1.0.x86_64"));
+
+  // The other way round: a requires rebuild of the original is seen through
+  // a copy taken before it. The copy's own provider of "tool" takes no part
+  // in the original's rebuild.
+  Repository first;
+  Package* client = add(first, make("client", "1.0"));
+  client->addRequire("client-self");
+  client->addRequire("tool");
+  client->addProvide("client-self");
+  Package* tool = add(first, self_provided(make("tool", "1.0")));
+  Repository second(first);
+  Package* newerTool = add(second, self_provided(make("tool", "2.0")));
+  const Package* shared = second.pkgList()[0];
+  ASSERT_EQ(shared, client);
+  EXPECT_THAT(requires_of(*shared), ElementsAre("client-self", "tool"));
+
+  first.resolveRequires();
+  EXPECT_THAT(requires_of(*shared), ElementsAre("tool"));
+  const Dependency* toolRequire = shared->getRequire(0);
+  ASSERT_NE(toolRequire->getResolved(0), nullptr);
+  EXPECT_EQ(toolRequire->getResolved(0)->getOwner(), tool);
+  EXPECT_EQ(toolRequire->getResolved(1), nullptr);
+
+  // The copy's own rebuild refills the shared list from its own packages.
+  EXPECT_THAT(names(second.getRequirers(newerTool)), ElementsAre("client-1.0.x86_64"));
+  std::vector<const Package*> resolvedOwners;
+  for (std::size_t j = 0; const Dependency* provide = toolRequire->getResolved(j); ++j) {
+    resolvedOwners.push_back(provide->getOwner());
+  }
+  EXPECT_THAT(resolvedOwners, ::testing::UnorderedElementsAre(tool, newerTool));
 }
 
 TEST(RepositoryCancel, CancelledRebuildsThrowAndResumeAsStated) {
