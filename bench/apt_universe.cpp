@@ -127,6 +127,13 @@ void readFileList(const std::string& listPath, const std::unordered_map<std::str
 
 bool readable(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
+// A status record of an installed package: selection install or hold, flag
+// ok, state installed.
+bool isInstalledRecord(const Record& record) {
+  const std::string* state = record.field("Status");
+  return state != nullptr && (*state == "install ok installed" || *state == "hold ok installed");
+}
+
 }  // namespace
 
 const std::string* Record::field(const char* name) const {
@@ -242,6 +249,10 @@ bool convertRecord(const Record& record, const std::string& machineArch, CacheBl
   block.name = *name;
   splitVersion(*versionText, block.epoch, block.version, block.release);
   if (arch != nullptr) block.arch = *arch;
+  if (block.file.empty()) {
+    block.file = block.name + "_" + block.version + (block.release.empty() ? "" : "-" + block.release) + "_" +
+                 block.arch + ".deb";
+  }
   if (const std::string* size = record.field("Size")) block.size = *size;
   if (const std::string* md5 = record.field("MD5sum")) block.md5 = *md5;
 
@@ -296,10 +307,12 @@ void writeCacheBlock(std::FILE* out, const CacheBlock& block) {
   std::fputs("X:\n\n", out);
 }
 
-Counts convertRecords(std::FILE* in, std::FILE* out, const std::string& machineArch, std::size_t limit) {
+Counts convertRecords(std::FILE* in, std::FILE* out, const std::string& machineArch, std::size_t limit,
+                      std::FILE* testtags) {
   Counts counts;
   Record record;
   CacheBlock block;
+  if (testtags != nullptr) writeTesttagsHead(testtags);
   while ((limit == 0 || counts.packages < limit) && readRecord(in, record)) {
     ++counts.records;
     if (!convertRecord(record, machineArch, block, counts.droppedAlternatives)) {
@@ -307,24 +320,74 @@ Counts convertRecords(std::FILE* in, std::FILE* out, const std::string& machineA
       continue;
     }
     writeCacheBlock(out, block);
+    if (testtags != nullptr) writeTesttags(testtags, block);
     counts.add(block);
   }
   return counts;
 }
 
+void writeTesttagsHead(std::FILE* out) { std::fputs("=Ver: 2.0\n", out); }
+
+void writeTesttags(std::FILE* out, const CacheBlock& block) {
+  const std::string version = (block.epoch.empty() ? "" : block.epoch + ":") + block.version;
+  std::fprintf(out, "=Pkg: %s %s %s %s\n", block.name.c_str(), version.c_str(),
+               block.release.empty() ? "-" : block.release.c_str(), block.arch.c_str());
+  const std::pair<const char*, const std::vector<std::string>*> lists[] = {
+      {"=Req: ", &block.requireList},
+      {"=Prv: ", &block.provideList},
+      {"=Con: ", &block.conflictList},
+      {"=Obs: ", &block.obsoleteList}};
+  for (const auto& list : lists) {
+    for (const std::string& text : *list.second) {
+      std::fputs(list.first, out);
+      std::fwrite(text.data(), 1, text.size(), out);
+      std::fputc('\n', out);
+    }
+  }
+}
+
+void writeTestcase(std::FILE* out, const std::string& arch, const std::vector<std::string>& names) {
+  std::fputs("repo system 0 testtags system.repo\n", out);
+  std::fputs("repo available 0 testtags available.repo\n", out);
+  std::fprintf(out, "system %s deb system\n", arch.c_str());
+  for (const std::string& name : names) std::fprintf(out, "job install name %s\n", name.c_str());
+}
+
 std::string machineArchitecture() { return getCommandOutputLine("dpkg", "--print-architecture"); }
 
-Counts convertAptUniverse(std::FILE* out, std::size_t limit) {
+Counts convertAptUniverse(std::FILE* out, std::size_t limit, std::FILE* testtags) {
   const std::string arch = machineArchitecture();
   // Unchecked: a slice stops reading early, and apt-cache then ends on a
   // broken pipe. A full read checks the status itself.
   SystemCmd command("apt-cache dumpavail", SystemCmd::READ, false);
-  const Counts counts = convertRecords(command.file, out, arch, limit);
+  const Counts counts = convertRecords(command.file, out, arch, limit, testtags);
   const bool complete = std::feof(command.file) != 0;
   command.close();
   if (complete && command.wait() != 0) {
     throw error(4, 2, 2, 2) << "apt-cache dumpavail exited with status " << command.wait();
   }
+  return counts;
+}
+
+Counts convertInstalledPackages(const std::string& statusPath, std::FILE* out, std::size_t limit,
+                                std::FILE* testtags) {
+  std::FILE* in = std::fopen(statusPath.c_str(), "r");
+  if (in == nullptr) throw error(4, 2, 2, 2) << "Cannot open " << statusPath;
+  Counts counts;
+  Record record;
+  CacheBlock block;
+  if (testtags != nullptr) writeTesttagsHead(testtags);
+  while ((limit == 0 || counts.packages < limit) && readRecord(in, record)) {
+    ++counts.records;
+    if (!isInstalledRecord(record) || !convertRecord(record, "", block, counts.droppedAlternatives)) {
+      ++counts.skipped;
+      continue;
+    }
+    writeCacheBlock(out, block);
+    if (testtags != nullptr) writeTesttags(testtags, block);
+    counts.add(block);
+  }
+  std::fclose(in);
   return counts;
 }
 
@@ -337,15 +400,11 @@ Counts convertInstalledFiles(const std::string& adminDir, std::FILE* out, std::s
   CacheBlock block;
   while ((limit == 0 || counts.packages < limit) && readRecord(in, record)) {
     ++counts.records;
-    const std::string* state = record.field("Status");
-    if (state == nullptr || (*state != "install ok installed" && *state != "hold ok installed") ||
-        !convertRecord(record, "", block, counts.droppedAlternatives)) {
+    if (!isInstalledRecord(record) || !convertRecord(record, "", block, counts.droppedAlternatives)) {
       ++counts.skipped;
       continue;
     }
 
-    block.file = block.name + "_" + block.version + (block.release.empty() ? "" : "-" + block.release) + "_" +
-                 block.arch + ".deb";
     const std::string base = adminDir + "/info/" + block.name;
     std::string prefix = base + ":" + block.arch;
     if (!readable(prefix + ".list")) prefix = base;

@@ -28,12 +28,23 @@
 //   R  Pre-Depends, then Depends
 //   C  Conflicts, then Breaks
 //   O  the Replaces entries whose name Conflicts or Breaks also names
+// A record without a Filename (the dpkg status file has none) gets the
+// pool's file name "<name>_<version without epoch>_<arch>.deb", so that
+// every block ends in ".deb" and its package carries a DebVersion.
 // Relation entries (relationText): the first member of an alternative group
 // ("a | b") is kept and the others are counted as dropped; ":any" and
-// ":native" are stripped from the name; "name (op version)" is written
-// "name op version", with "<<" as "<" and ">>" as ">" (the cache's
-// dependency parser would read ">>" as ">=" and "<<" as "<="). The same
-// rules apply to every relation field.
+// ":native" are stripped from the name, an explicit architecture (":i386")
+// is kept, which leaves the entry unresolvable as it is for APT without
+// that foreign architecture; "name (op version)" is written "name op
+// version", with "<<" as "<" and ">>" as ">" (the cache's dependency parser
+// would read ">>" as ">=" and "<<" as "<="). The same rules apply to every
+// relation field.
+//
+// The resolver benchmark also writes the converted data in libsolv's
+// "testtags" repository form (writeTesttags), so that testsolv resolves the
+// same universe: "=Pkg: name version release arch" (the version with its
+// epoch, "-" for no release) and one "=Req:", "=Prv:", "=Con:" or "=Obs:"
+// line per dependency, with the texts of the cache block.
 
 #include <cstddef>
 #include <cstdint>
@@ -132,15 +143,36 @@ bool convertRecord(const Record& record, const std::string& machineArch, CacheBl
 void writeCacheBlock(std::FILE* out, const CacheBlock& block);
 
 // Converts every record of `in` into blocks written to `out`, up to `limit`
-// blocks (0: no limit).
-Counts convertRecords(std::FILE* in, std::FILE* out, const std::string& machineArch, std::size_t limit);
+// blocks (0: no limit). When `testtags` is given, each block is also
+// written there (writeTesttags).
+Counts convertRecords(std::FILE* in, std::FILE* out, const std::string& machineArch, std::size_t limit,
+                      std::FILE* testtags = nullptr);
+
+// The head line of a testtags repository file ("=Ver: 2.0").
+void writeTesttagsHead(std::FILE* out);
+// One block as a testtags package: its "=Pkg:" line and its dependencies
+// (requires, logical provides, conflicts, obsoletes; file provides are
+// left out).
+void writeTesttags(std::FILE* out, const CacheBlock& block);
+// A testsolv test case over "system.repo" (installed) and "available.repo"
+// beside it, for the Debian architecture `arch`, with one "job install
+// name" line per name; no name makes the trivial case that only loads.
+void writeTestcase(std::FILE* out, const std::string& arch, const std::vector<std::string>& names);
 
 // The machine's Debian architecture ("dpkg --print-architecture").
 std::string machineArchitecture();
 
 // The APT universe: "apt-cache dumpavail" through convertRecords with the
 // machine's architecture, up to `limit` blocks (0: no limit).
-Counts convertAptUniverse(std::FILE* out, std::size_t limit);
+Counts convertAptUniverse(std::FILE* out, std::size_t limit, std::FILE* testtags = nullptr);
+
+// The installed packages for the resolver: each record of the dpkg status
+// file `statusPath` in the state "installed" (selection install or hold,
+// flag ok) becomes the block of convertRecord (every architecture, no file
+// list), in file order and up to `limit` packages (0: no limit). The file
+// is read as installed packages through SourceSysCache.
+Counts convertInstalledPackages(const std::string& statusPath, std::FILE* out, std::size_t limit,
+                                std::FILE* testtags = nullptr);
 
 // The installed files: for each package of `<adminDir>/status` in the state
 // "installed" (selection install or hold, flag ok), in file order and up to

@@ -169,6 +169,7 @@ TEST(AptUniverseTest, RecordsOfTheMachineArchitectureAndAllBecomeBlocks) {
             "O:other\n"
             "X:\n"
             "\n"
+            "F:data_5_all.deb\n"
             "N:data\n"
             "V:5\n"
             "A:all\n"
@@ -191,6 +192,70 @@ TEST(AptUniverseTest, RecordsOfTheMachineArchitectureAndAllBecomeBlocks) {
       written([&](FILE* out) { counts = apt_universe::convertRecords(again.file, out, "amd64", 1); });
   EXPECT_EQ(counts.packages, 1u);
   EXPECT_EQ(slice.find("N:data"), std::string::npos);
+}
+
+// The same records as testsolv's repository: one "=Pkg:" line (the epoch
+// in the version, "-" for no release) and the dependency texts of the cache
+// blocks, so that both resolvers see one universe.
+TEST(AptUniverseTest, RecordsBecomeTesttagsPackagesWithTheBlocksDependencies) {
+  Stream in(kRecords);
+  std::string testtags;
+  written([&](FILE* out) {
+    testtags = written([&](FILE* tags) { apt_universe::convertRecords(in.file, out, "amd64", 0, tags); });
+  });
+  EXPECT_EQ(testtags,
+            "=Ver: 2.0\n"
+            "=Pkg: tool 1:2.0 3 amd64\n"
+            "=Req: dpkg >= 1.15.6~\n"
+            "=Req: libc6 >= 2.34\n"
+            "=Req: mawk\n"
+            "=Req: perl < 6\n"
+            "=Prv: tool = 1:2.0-3\n"
+            "=Prv: tool-api = 2\n"
+            "=Prv: awk-helper\n"
+            "=Con: old-tool < 1.0\n"
+            "=Con: other > 3\n"
+            "=Obs: old-tool < 1.0\n"
+            "=Obs: other\n"
+            "=Pkg: data 5 - all\n"
+            "=Prv: data = 5\n");
+
+  const std::string testcase =
+      written([&](FILE* out) { apt_universe::writeTestcase(out, "amd64", {"apache2", "libapache2-mod-php"}); });
+  EXPECT_EQ(testcase,
+            "repo system 0 testtags system.repo\n"
+            "repo available 0 testtags available.repo\n"
+            "system amd64 deb system\n"
+            "job install name apache2\n"
+            "job install name libapache2-mod-php\n");
+}
+
+// The installed packages for the resolver: the installed records of the
+// status file, with pool file names and no file lists.
+TEST(AptUniverseTest, InstalledRecordsOfTheStatusFileBecomeBlocksWithoutFiles) {
+  core_test::TempDir root;
+  core_test::write_file(root / "status",
+                        "Package: gone\nStatus: deinstall ok config-files\nArchitecture: amd64\nVersion: 1\n\n"
+                        "Package: libx\nStatus: install ok installed\nArchitecture: amd64\nVersion: 2:1.0-1\n"
+                        "Depends: liby (>= 1) | libz, libw (<< 3)\nProvides: libx-api (= 1)\n\n"
+                        "Package: half\nStatus: install ok half-configured\nArchitecture: amd64\nVersion: 1\n\n"
+                        "Package: held\nStatus: hold ok installed\nArchitecture: all\nVersion: 3\n");
+  Counts counts;
+  std::string testtags;
+  const std::string text = written([&](FILE* out) {
+    testtags = written(
+        [&](FILE* tags) { counts = apt_universe::convertInstalledPackages(root / "status", out, 0, tags); });
+  });
+  EXPECT_EQ(text,
+            "F:libx_1.0-1_amd64.deb\nN:libx\nE:2\nV:1.0\nL:1\nA:amd64\nR:liby >= 1\nR:libw < 3\n"
+            "P:libx = 2:1.0-1\nP:libx-api = 1\nX:\n\n"
+            "F:held_3_all.deb\nN:held\nV:3\nA:all\nP:held = 3\nX:\n\n");
+  EXPECT_EQ(counts.packages, 2u);
+  EXPECT_EQ(counts.skipped, 2u);
+  EXPECT_EQ(counts.droppedAlternatives, 1u);
+  EXPECT_EQ(testtags,
+            "=Ver: 2.0\n=Pkg: libx 2:1.0 1 amd64\n=Req: liby >= 1\n=Req: libw < 3\n=Prv: libx = 2:1.0-1\n"
+            "=Prv: libx-api = 1\n=Pkg: held 3 - all\n=Prv: held = 3\n");
 }
 
 // The package reader takes the written block with the meaning of the

@@ -1,11 +1,52 @@
 #include "catalogue/inst_types.h"
 
-#include "common/not_available.h"
+#include "catalogue/build.h"
+#include "catalogue/product.h"
+#include "catalogue/release.h"
+#include "common/error.h"
 
-InstTypesData::type_t& InstTypesData::product_t::getType(const std::string& /*name*/) {
-  not_available("InstTypesData::product_t::getType");
+namespace {
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::string::size_type i = 0; i < a.size(); ++i) {
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  }
+  return true;
 }
 
-InstTypesData::product_t& InstTypesData::getProduct(const std::string& /*id*/) {
-  not_available("InstTypesData::getProduct");
+}  // namespace
+
+void InstTypesData::add(const Build& build, const type_t& type) {
+  if (!build.release || !build.release->prod()) throw INTERNAL_ERROR();
+  const Product& product = *build.release->prod();
+  for (product_t& entry : products) {
+    if (entry.id == product.id) {
+      entry.types.push_back(type);
+      return;
+    }
+  }
+  product_t entry;
+  entry.id = product.id;
+  entry.name = product.name;
+  entry.types.push_back(type);
+  products.push_back(entry);
+}
+
+InstTypesData::product_t& InstTypesData::getProduct(const std::string& id) {
+  for (product_t& entry : products) {
+    if (entry.id == id) return entry;
+  }
+  throw error(3, 1, 1, 3) << "InstTypes data: can't get product by id='" << id << "'";
+}
+
+InstTypesData::type_t& InstTypesData::product_t::getType(const std::string& name) {
+  if (name.empty()) throw error(3, 1, 1, 3) << "InstTypes data: tname is empty in request";
+  for (type_t& type : types) {
+    if (equalIgnoringAsciiCase(type.name, name)) return type;
+  }
+  throw error(3, 1, 1, 3) << "InstTypes data: can't get install type from product: " << id << "/"
+                          << name;
 }

@@ -5,11 +5,15 @@
 // the component manager and filled by the build loader: per product its
 // types, each a named preset of component names.
 //
-// The lookups are not part of this build yet: they fail with
-// "InstTypesData::getProduct is not available in this build." and the like.
+// Products are kept in order of first registration, each product id once;
+// a product's types in registration order, names not made unique (lookups
+// find the first of a name). The lookups fail with internal errors: asking
+// for a product or a type that was never registered is a wrong request.
 
 #include <string>
 #include <vector>
+
+class Build;
 
 class InstTypesData {
  public:
@@ -25,11 +29,17 @@ class InstTypesData {
     std::string name;
     std::vector<type_t> types;
 
-    // The type of that name; a name the product does not have is an `error`.
+    // The first type whose name equals `name` ignoring the case of ASCII
+    // letters. An empty name or no such type throws (3, 1, 1, 3).
     type_t& getType(const std::string& name);
   };
 
-  // The entry of that product; a product without types is an `error`.
+  // Appends a copy of `type` to the entry of the product of the build's
+  // release, creating the entry (id and name of the product) when missing.
+  // A build without a release is an internal error.
+  void add(const Build& build, const type_t& type);
+
+  // The entry of that product id (exact comparison); none throws (3, 1, 1, 3).
   product_t& getProduct(const std::string& id);
 
   std::vector<product_t> products;

@@ -10,8 +10,14 @@ BSDPortsConfigurator::BSDPortsConfigurator(Repository* /*repository*/,
   not_available("BSDPortsConfigurator");
 }
 
+void BSDPortsConfigurator::reconfigure() { not_available("BSDPortsConfigurator::reconfigure"); }
+
 Installer* BSDPortsConfigurator::createInstaller(ComponentManager* /*componentManager*/) {
   not_available("BSDPortsConfigurator::createInstaller");
+}
+
+Package* BSDPortsConfigurator::findPackage(const std::string& /*name*/) {
+  not_available("BSDPortsConfigurator::findPackage");
 }
 
 void BSDPortsConfigurator::doConfigureSystem() {

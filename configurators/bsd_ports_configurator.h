@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "configurators/system_specific_configurator.h"
+#include "configurators/base/system_specific_configurator.h"
 
 class FileFetcher;
 class Repository;
@@ -32,9 +32,11 @@ class BSDPortsConfigurator : public SystemSpecificConfigurator {
                        const PortsConfiguration& ports, SourceManager* sourceManager,
                        const FileFetcher& fetcher);
 
+  void reconfigure() override;
   Installer* createInstaller(ComponentManager* componentManager) override;
 
  protected:
+  Package* findPackage(const std::string& name) override;
   void doConfigureSystem() override;
   void doRestoreSystem() override;
 };

@@ -9,8 +9,14 @@ DebianAPTConfigurator::DebianAPTConfigurator(const std::string& /*source*/,
   not_available("DebianAPTConfigurator");
 }
 
+void DebianAPTConfigurator::reconfigure() { not_available("DebianAPTConfigurator::reconfigure"); }
+
 Installer* DebianAPTConfigurator::createInstaller(ComponentManager* /*componentManager*/) {
   not_available("DebianAPTConfigurator::createInstaller");
+}
+
+Package* DebianAPTConfigurator::findPackage(const std::string& /*name*/) {
+  not_available("DebianAPTConfigurator::findPackage");
 }
 
 void DebianAPTConfigurator::doConfigureSystem() {

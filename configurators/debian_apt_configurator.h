@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "configurators/system_specific_configurator.h"
+#include "configurators/base/system_specific_configurator.h"
 
 class FileFetcher;
 class Repository;
@@ -18,9 +18,11 @@ class DebianAPTConfigurator : public SystemSpecificConfigurator {
   DebianAPTConfigurator(const std::string& source, ComponentManager* componentManager,
                         SourceManager* sourceManager, Repository* repository);
 
+  void reconfigure() override;
   Installer* createInstaller(ComponentManager* componentManager) override;
 
  protected:
+  Package* findPackage(const std::string& name) override;
   void doConfigureSystem() override;
   void doRestoreSystem() override;
 };

@@ -8,8 +8,14 @@ Up2dateConfigurator::Up2dateConfigurator(const std::string& /*source*/,
   not_available("Up2dateConfigurator");
 }
 
+void Up2dateConfigurator::reconfigure() { not_available("Up2dateConfigurator::reconfigure"); }
+
 Installer* Up2dateConfigurator::createInstaller(ComponentManager* /*componentManager*/) {
   not_available("Up2dateConfigurator::createInstaller");
+}
+
+Package* Up2dateConfigurator::findPackage(const std::string& /*name*/) {
+  not_available("Up2dateConfigurator::findPackage");
 }
 
 void Up2dateConfigurator::doConfigureSystem() {

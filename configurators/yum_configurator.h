@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "configurators/system_specific_configurator.h"
+#include "configurators/base/system_specific_configurator.h"
 
 class FileFetcher;
 class Repository;
@@ -17,11 +17,13 @@ class YumConfigurator : public SystemSpecificConfigurator {
  public:
   YumConfigurator(const std::string& source, SourceManager* sourceManager, Repository* repository);
 
+  void reconfigure() override;
   Installer* createInstaller(ComponentManager* componentManager) override;
   // Makes a usable yum available or throws an `error`.
   void ensureYum();
 
  protected:
+  Package* findPackage(const std::string& name) override;
   void doConfigureSystem() override;
   void doRestoreSystem() override;
 };

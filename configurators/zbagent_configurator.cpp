@@ -8,11 +8,17 @@ ZBAgentConfigurator::ZBAgentConfigurator(Repository* /*repository*/,
   not_available("ZBAgentConfigurator");
 }
 
+void ZBAgentConfigurator::reconfigure() { not_available("ZBAgentConfigurator::reconfigure"); }
+
 Installer* ZBAgentConfigurator::createInstaller(ComponentManager* /*componentManager*/) {
   not_available("ZBAgentConfigurator::createInstaller");
 }
 
 bool ZBAgentConfigurator::isUsable() { not_available("ZBAgentConfigurator::isUsable"); }
+
+Package* ZBAgentConfigurator::findPackage(const std::string& /*name*/) {
+  not_available("ZBAgentConfigurator::findPackage");
+}
 
 void ZBAgentConfigurator::doConfigureSystem() {
   not_available("ZBAgentConfigurator::doConfigureSystem");

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "configurators/system_specific_configurator.h"
+#include "configurators/base/system_specific_configurator.h"
 
 class FileFetcher;
 class Repository;
@@ -18,11 +18,13 @@ class ZBAgentConfigurator : public SystemSpecificConfigurator {
   ZBAgentConfigurator(Repository* repository, ComponentManager* componentManager,
                       SourceManager* sourceManager);
 
+  void reconfigure() override;
   Installer* createInstaller(ComponentManager* componentManager) override;
   // True when the container agent can serve the installation.
   bool isUsable();
 
  protected:
+  Package* findPackage(const std::string& name) override;
   void doConfigureSystem() override;
   void doRestoreSystem() override;
 };

@@ -8,11 +8,17 @@ ZypperConfigurator::ZypperConfigurator(const std::string& /*source*/,
   not_available("ZypperConfigurator");
 }
 
+void ZypperConfigurator::reconfigure() { not_available("ZypperConfigurator::reconfigure"); }
+
 Installer* ZypperConfigurator::createInstaller(ComponentManager* /*componentManager*/) {
   not_available("ZypperConfigurator::createInstaller");
 }
 
 void ZypperConfigurator::checkZypper() { not_available("ZypperConfigurator::checkZypper"); }
+
+Package* ZypperConfigurator::findPackage(const std::string& /*name*/) {
+  not_available("ZypperConfigurator::findPackage");
+}
 
 void ZypperConfigurator::doConfigureSystem() {
   not_available("ZypperConfigurator::doConfigureSystem");

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "configurators/system_specific_configurator.h"
+#include "configurators/base/system_specific_configurator.h"
 
 class FileFetcher;
 class Repository;
@@ -18,11 +18,13 @@ class ZypperConfigurator : public SystemSpecificConfigurator {
   ZypperConfigurator(const std::string& source, SourceManager* sourceManager,
                      Repository* repository);
 
+  void reconfigure() override;
   Installer* createInstaller(ComponentManager* componentManager) override;
   // Throws when zypper is missing or too old.
   void checkZypper();
 
  protected:
+  Package* findPackage(const std::string& name) override;
   void doConfigureSystem() override;
   void doRestoreSystem() override;
 };

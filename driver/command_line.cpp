@@ -121,9 +121,26 @@ const struct option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-const char kProxyPassword[] = "--proxy-password";
-// The shortest prefix of "--proxy-password" that names it alone.
-const std::string::size_type kProxyPasswordUniquePrefix = 10;  // "--proxy-pa"
+// Options whose argument is secret, with the length of the shortest prefix
+// that names each alone, and whether only the part after the argument's
+// first '=' is secret ("--set-option name=value" keeps the name).
+struct SecretOption {
+  const char* name;
+  std::string::size_type uniquePrefix;
+  bool valueAfterEquals;
+};
+const SecretOption kSecretOptions[] = {
+    {"--proxy-password", 10, false},  // "--proxy-pa"
+    {"--set-option", 7, true},        // "--set-o"
+};
+
+// The argument of a secret option as the log may show it.
+std::string maskedArgument(const SecretOption& option, const std::string& argument) {
+  if (!option.valueAfterEquals) return kMaskedSecret;
+  const std::string::size_type equals = argument.find('=');
+  if (equals == std::string::npos) return kMaskedSecret;
+  return argument.substr(0, equals + 1) + kMaskedSecret;
+}
 
 }  // namespace
 
@@ -132,21 +149,25 @@ const std::string::size_type kProxyPasswordUniquePrefix = 10;  // "--proxy-pa"
 
 std::vector<std::string> maskSecretArguments(const std::vector<std::string>& arguments) {
   std::vector<std::string> masked = arguments;
-  const std::string full(kProxyPassword);
   for (std::size_t i = 1; i < masked.size(); ++i) {
     // No stop at "--": it may itself be an option's argument, and masking a
     // word too many is harmless where a password left in the log is not.
-    const std::string& word = masked[i];
+    const std::string word = masked[i];
     const std::string::size_type equals = word.find('=');
     const std::string option = word.substr(0, equals);
-    if (option.size() < kProxyPasswordUniquePrefix || option.size() > full.size() ||
-        full.compare(0, option.size(), option) != 0) {
-      continue;
-    }
-    if (equals != std::string::npos) {
-      masked[i] = word.substr(0, equals + 1) + kMaskedSecret;
-    } else if (i + 1 < masked.size()) {
-      masked[++i] = kMaskedSecret;
+    for (const SecretOption& secret : kSecretOptions) {
+      const std::string full(secret.name);
+      if (option.size() < secret.uniquePrefix || option.size() > full.size() ||
+          full.compare(0, option.size(), option) != 0) {
+        continue;
+      }
+      if (equals != std::string::npos) {
+        masked[i] = word.substr(0, equals + 1) + maskedArgument(secret, word.substr(equals + 1));
+      } else if (i + 1 < masked.size()) {
+        ++i;
+        masked[i] = maskedArgument(secret, masked[i]);
+      }
+      break;
     }
   }
   return masked;

@@ -12,9 +12,10 @@ inline constexpr char kMaskedSecret[] = "********";
 
 // A copy of an argument vector fit for the log: the value of
 // "--proxy-password" (as the next word, after "=", or under any unique
-// prefix from "--proxy-pa") becomes "********", wherever it stands (also
-// after "--", which may be another option's argument). The vector itself is
-// left as it is.
+// prefix from "--proxy-pa") becomes "********", and so does the value part
+// of the "name=value" argument of "--set-option" (from "--set-o"; the name
+// stays), wherever they stand (also after "--", which may be another
+// option's argument). The vector itself is left as it is.
 std::vector<std::string> maskSecretArguments(const std::vector<std::string>& arguments);
 
 #endif

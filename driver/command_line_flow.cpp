@@ -6,6 +6,7 @@
 #include <boost/format.hpp>
 
 #include "catalogue/build_manager.h"
+#include "catalogue/releases_compat.h"
 #include "common/error.h"
 #include "common/not_available.h"
 #include "core/host_checks.h"
@@ -112,9 +113,18 @@ void command_line() {
   };
   if (runCatalogueSteps(options, services, readInstalled, std::cout)) exitWithSuccess();
 
-  // 13 onwards: the compatibility check of the selected releases comes
-  // first.
-  not_available("ReleasesCompatibilityChecker");
+  // 13: the selected releases must go together.
+  ReleasesCompatibilityChecker compatibility(services.catalogue.get(), services.repository.get());
+  services.catalogue->accept(compatibility);
+  if (!compatibility.warningText().empty()) {
+    LogStream(0) << "Warning: " << compatibility.warningText() << std::endl;
+  }
+  if (!compatibility.errorText().empty()) {
+    throw error(2, 1, 1, 1) << compatibility.errorText();
+  }
+
+  // 14 onwards: loading the selected releases into the component tree.
+  not_available("The build loading of the command-line flow");
 }
 
 }  // namespace driver

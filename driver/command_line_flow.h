@@ -21,9 +21,11 @@
 //  11  the options' release selections are applied ("--show-releases" prints
 //      the listing instead when they cannot be);
 //  12  "--show-os-list" prints the builds of the selected releases.
+//  13  the selected releases must go together (an incompatible pair is a
+//      user error, a best-with advice a warning).
 // The steps after these are not part of this build: a run that gets past
-// step 12 fails with "The component and package steps of the command-line
-// flow are not available in this build.".
+// step 13 fails with "The build loading of the command-line flow is not
+// available in this build.".
 
 #include <functional>
 #include <ostream>

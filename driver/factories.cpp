@@ -13,7 +13,7 @@
 #include "components/component_manager.h"
 #include "configurators/debian_apt_configurator.h"
 #include "configurators/rhn_checker.h"
-#include "configurators/system_specific_configurator.h"
+#include "configurators/base/system_specific_configurator.h"
 #include "configurators/up2date_configurator.h"
 #include "configurators/yum_configurator.h"
 #include "configurators/zbagent_configurator.h"

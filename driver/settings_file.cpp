@@ -12,12 +12,36 @@
 
 #include <boost/format.hpp>
 
+#include "components/param_manager.h"
 #include "core/log/log.h"
+#include "driver/command_line.h"
 #include "driver/options.h"
 #include "messages/messages.h"
 
 std::string componentSettingsPath(const std::string& home) {
   return home + "/.ziradizi/options.ini";
+}
+
+namespace {
+
+// The parameter manager's view of the options' component settings.
+class OptionsSettingsSource : public ParamManager::SettingsSource {
+ public:
+  const ParamManager::Settings& optionSettings() override {
+    return Options::instance().componentSettings;
+  }
+  ParamManager::Settings readSettingsFile(const std::string& home) override {
+    Options reader(home);
+    reader.readComponentSettings(home);
+    return reader.componentSettings;
+  }
+};
+
+}  // namespace
+
+void installComponentSettingsSource() {
+  static OptionsSettingsSource source;
+  ParamManager::setSettingsSource(&source);
 }
 
 void Options::readEnvironment() {
@@ -85,7 +109,9 @@ void Options::readComponentSettings(const std::string& home) {
     if (!readRcEntry(in, name, value, true)) {
       break;
     }
-    LogStream(2) << "read options.ini: '" << name << "' = '" << value << "'" << std::endl;
+    // The file may hold passwords, and the reader cannot tell which entries
+    // are secret: no value is logged.
+    LogStream(2) << "read options.ini: '" << name << "' = '" << kMaskedSecret << "'" << std::endl;
     if (product_id.empty()) {
       throw error(3, 1, 1, 2)
           << "broken component options.ini file: [prod_id] must precede any name=val lines";

@@ -20,4 +20,9 @@
 // "<home>/.ziradizi/options.ini".
 std::string componentSettingsPath(const std::string& home);
 
+// Hands the options' component settings (and the reader of this file's
+// format, which the parameter manager uses to merge the old file when it
+// saves) to the parameter manager. The start-up calls it first thing.
+void installComponentSettingsSource();
+
 #endif

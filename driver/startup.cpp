@@ -27,6 +27,7 @@
 #include "driver/command_line.h"
 #include "driver/options.h"
 #include "driver/reporter.h"
+#include "driver/settings_file.h"
 #include "driver/source_reports.h"
 #include "driver/status_reporter.h"
 #include "messages/messages.h"
@@ -303,6 +304,7 @@ std::time_t startTime() { return g_start_time; }
 void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
   g_start_time = std::time(nullptr);
   Options::saveArguments(argc, argv);
+  installComponentSettingsSource();
   setVersionBanner(build_identity::kVersion, build_identity::kBuildDate,
                    build_identity::kRevision);
   logBanner(Options::savedArguments());

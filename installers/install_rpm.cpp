@@ -4,8 +4,12 @@
 
 InstallRPM::InstallRPM(Repository* repository, ComponentManager* componentManager,
                        SystemSpecificConfigurator* configurator)
-    : Installer(repository, componentManager, configurator) {
-  not_available("InstallRPM");
+    : Installer(repository, componentManager, configurator) {}
+
+const cpkgs_t& InstallRPM::resolveAll() { return resolveSelection(); }
+
+void InstallRPM::checkPackageSet(const std::vector<std::string>& /*holdPatterns*/) {
+  not_available("Package installation");
 }
 
-const cpkgs_t& InstallRPM::resolveAll() { not_available("InstallRPM::resolveAll"); }
+void InstallRPM::install(bool /*systemOnly*/) { not_available("Package installation"); }

@@ -2,8 +2,13 @@
 #define ZIRADIZI_INSTALLERS_INSTALL_RPM_H
 
 // `InstallRPM`: the installer of RPM packages, resolved by the program itself.
-// This build cannot install them: creating one fails with "InstallRPM is not
-// available in this build.".
+// It resolves the package set of the selection (the repository read in
+// full, the selection's packages, the resolver over them). This build
+// cannot install the set: checkPackageSet and install fail with "Package
+// installation is not available in this build.".
+
+#include <string>
+#include <vector>
 
 #include "installers/installer.h"
 
@@ -13,6 +18,8 @@ class InstallRPM : public Installer {
              SystemSpecificConfigurator* configurator);
 
   const cpkgs_t& resolveAll() override;
+  void checkPackageSet(const std::vector<std::string>& holdPatterns) override;
+  void install(bool systemOnly) override;
 };
 
 #endif

@@ -4,8 +4,12 @@
 
 InstallStd::InstallStd(Repository* repository, ComponentManager* componentManager,
                        SystemSpecificConfigurator* configurator)
-    : Installer(repository, componentManager, configurator) {
-  not_available("InstallStd");
+    : Installer(repository, componentManager, configurator) {}
+
+const cpkgs_t& InstallStd::resolveAll() { return resolveSelection(); }
+
+void InstallStd::checkPackageSet(const std::vector<std::string>& /*holdPatterns*/) {
+  not_available("Package installation");
 }
 
-const cpkgs_t& InstallStd::resolveAll() { not_available("InstallStd::resolveAll"); }
+void InstallStd::install(bool /*systemOnly*/) { not_available("Package installation"); }

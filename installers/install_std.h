@@ -2,8 +2,13 @@
 #define ZIRADIZI_INSTALLERS_INSTALL_STD_H
 
 // `InstallStd`: the installer of shell-script packages.
-// This build cannot install them: creating one fails with "InstallStd is not
-// available in this build.".
+// It resolves the package set of the selection (the repository read in
+// full, the selection's packages, the resolver over them). This build
+// cannot install the set: checkPackageSet and install fail with "Package
+// installation is not available in this build.".
+
+#include <string>
+#include <vector>
 
 #include "installers/installer.h"
 
@@ -13,6 +18,8 @@ class InstallStd : public Installer {
              SystemSpecificConfigurator* configurator);
 
   const cpkgs_t& resolveAll() override;
+  void checkPackageSet(const std::vector<std::string>& holdPatterns) override;
+  void install(bool systemOnly) override;
 };
 
 #endif

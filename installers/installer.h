@@ -6,8 +6,8 @@
 // resolvedListHasKernel, install; the disk-space check reads the space the
 // resolved list needs.
 //
-// The installation itself is not part of this build: the operations fail
-// with "Installer::install is not available in this build." and the like.
+// The installation itself is not part of this build: checkPackageSet and
+// install fail with "... is not available in this build.".
 
 #include <string>
 #include <vector>
@@ -36,12 +36,28 @@ class Installer {
   // `systemOnly`: only the system packages the products need.
   virtual void install(bool systemOnly);
 
-  // True when the resolved list holds a kernel package.
+  // True when the resolved list holds a kernel package that is not
+  // installed yet.
   bool resolvedListHasKernel() const;
   // Disk space the resolved set needs, in kilobytes (0 before resolveAll).
   int getRequiredSpace() const { return requiredSpace; }
+  const cpkgs_t& getResolvedList() const { return resolvedList; }
+
+  // The "upgrade-system-packages" option, which every resolver of the
+  // installers follows. Process-wide, false at start; the program driver
+  // sets it from the options at start-up (the options sit above this
+  // library).
+  static void setUpgradeSystemPackages(bool upgrade);
+  static bool upgradeSystemPackages();
 
  protected:
+  // The resolution shared by the script-package and the RPM installer:
+  // reads the repository in full, lists the packages of the selection into
+  // resolvedList, and when there are any, resolves their dependencies with
+  // the resolver and sets requiredSpace from the build and update packages'
+  // sizes. Resolver errors pass unchanged.
+  const cpkgs_t& resolveSelection();
+
   Repository* repository;
   ComponentManager* componentManager;
   SystemSpecificConfigurator* configurator;

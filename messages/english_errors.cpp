@@ -61,6 +61,12 @@ const MessageEntry entries[] = {
     {"err_deps_nochance",
      "Unable to install the selected components because of package dependency problems."},
     {"err_bad_deps", "Unable to install the selected components because of package dependency problems."},
+    {"err_deps_too_deep",
+     "Unable to install the selected components: the package dependencies are too complex to resolve "
+     "(trial resolutions nested deeper than %s levels)."},
+    {"err_deps_too_complex",
+     "Unable to install the selected components: the package dependencies are too complex to resolve "
+     "(more than %s package examinations)."},
     {"err_deps_badpkg",
      "Unable to proceed with the installation until the package %s is removed from the system."},
     {"err_deps_resolve_build", "Unable to install the \"%s\" package."},

@@ -503,6 +503,9 @@ const MessageEntry entries[] = {
     {"webinterface_exit_by_timeout",
      " Holvantis Products Installer was closed because of a long period of inactivity."},
 
+    // Component settings.
+    {"param_value_rejected", "Warning: the value given for the setting %s was rejected. %s"},
+
     // Deprecated command-line options and rc file settings.
     {"warn_deprecated_option", "Warning: '%s' is deprecated and has no effect.\n"},
 };

@@ -39,6 +39,8 @@ class Recorder : public ComponentManager::Visitor {
 // A node of no known kind.
 class Stranger : public RkCompNode {
  public:
+  char getMark() const override { return ' '; }
+  std::string getTitle() const override { return ""; }
   std::string getProductId() const override { return ""; }
 };
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/error.h"
-#include "configurators/system_specific_configurator.h"
+#include "configurators/base/system_specific_configurator.h"
 #include "core/log/log.h"
 #include "core/tests/test_support.h"
 #include "installers/installer.h"
@@ -38,12 +38,14 @@ class FakeConfigurator : public SystemSpecificConfigurator {
  public:
   explicit FakeConfigurator(std::string name) : name(std::move(name)) { ++live; }
   ~FakeConfigurator() override { --live; }
+  void reconfigure() override {}
   Installer* createInstaller(ComponentManager*) override { return nullptr; }
 
   std::string name;
   static int live;
 
  protected:
+  Package* findPackage(const std::string&) override { return nullptr; }
   void doConfigureSystem() override {}
   void doRestoreSystem() override {}
 };

@@ -267,6 +267,12 @@ TEST(SecretMasking, ArgumentVectors) {
        {"p", "--target", "--", "--proxy-password", "********"}},
       {{"p", "--", "--proxy-password", "s"}, {"p", "--", "--proxy-password", "********"}},
       {{"--proxy-password"}, {"--proxy-password"}},  // the program path is not an option
+      // "--set-option": the setting's name stays, its value is masked.
+      {{"p", "--set-option", "admin_password=Secret123", "--set-option=api_key=Zk3yQ"},
+       {"p", "--set-option", "admin_password=********", "--set-option=api_key=********"}},
+      {{"p", "--set-o", "a=b=c", "--set-opt=x"}, {"p", "--set-o", "a=********", "--set-opt=********"}},
+      {{"p", "--set", "a=b", "--set-user-interaction-mode", "textUI"},
+       {"p", "--set", "a=b", "--set-user-interaction-mode", "textUI"}},
   };
   for (const auto& [in, out] : cases) {
     EXPECT_EQ(out, maskSecretArguments(in)) << ::testing::PrintToString(in);

@@ -53,15 +53,15 @@ std::string directives(const std::string& text) {
 const MessageTable* const kTables[] = {&english_general, &english_web, &english_errors};
 
 TEST(EnglishTablesTest, SizesAndKeys) {
-  EXPECT_EQ(252u, english_general.size);
+  EXPECT_EQ(253u, english_general.size);
   EXPECT_EQ(129u, english_web.size);
-  EXPECT_EQ(292u, english_errors.size);
+  EXPECT_EQ(294u, english_errors.size);
 
   std::map<std::string, int> occurrences;
   for (const MessageTable* table : kTables) {
     for (std::size_t i = 0; i < table->size; ++i) ++occurrences[table->entries[i].key];
   }
-  EXPECT_EQ(671u, occurrences.size());
+  EXPECT_EQ(674u, occurrences.size());
   for (const auto& [key, n] : occurrences) {
     if (key == "err_rc_param" || key == "err_empty_version") {
       EXPECT_EQ(2, n) << key;
@@ -70,8 +70,8 @@ TEST(EnglishTablesTest, SizesAndKeys) {
     }
   }
   EXPECT_EQ("Ziradizi", std::string(english_general.entries[0].key));
-  EXPECT_EQ("warn_deprecated_option", std::string(english_general.entries[251].key));
-  EXPECT_EQ("err_start_remote_monitor_server", std::string(english_errors.entries[291].key));
+  EXPECT_EQ("warn_deprecated_option", std::string(english_general.entries[252].key));
+  EXPECT_EQ("err_start_remote_monitor_server", std::string(english_errors.entries[293].key));
 }
 
 TEST(EnglishTablesTest, EveryTextTakesExactlyItsValuesAndFormatsCleanly) {

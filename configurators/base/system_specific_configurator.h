@@ -1,14 +1,21 @@
-#ifndef ZIRADIZI_CONFIGURATORS_SYSTEM_SPECIFIC_CONFIGURATOR_H
-#define ZIRADIZI_CONFIGURATORS_SYSTEM_SPECIFIC_CONFIGURATOR_H
+#ifndef ZIRADIZI_CONFIGURATORS_BASE_SYSTEM_SPECIFIC_CONFIGURATOR_H
+#define ZIRADIZI_CONFIGURATORS_BASE_SYSTEM_SPECIFIC_CONFIGURATOR_H
 
 // `SystemSpecificConfigurator`: the abstract configurator of the system's
 // package tool. It points the tool at the product sources (configure, once),
-// may offer an installer of its own, and puts the tool's configuration back
-// (restore). `auto_configurator` holds the active configurator of a flow and
-// restores it when the flow ends.
+// looks packages up in the system's repositories once configured
+// (getPackage), may offer an installer of its own, and puts the tool's
+// configuration back (restore). `auto_configurator` holds the active
+// configurator of a flow and restores it when the flow ends.
+//
+// The concrete configurators live in configurators/, above the installers;
+// this base needs nothing of them, so the component layer can use it.
+
+#include <string>
 
 class ComponentManager;
 class Installer;
+class Package;
 
 class SystemSpecificConfigurator {
  public:
@@ -17,17 +24,27 @@ class SystemSpecificConfigurator {
   SystemSpecificConfigurator(const SystemSpecificConfigurator&) = delete;
   SystemSpecificConfigurator& operator=(const SystemSpecificConfigurator&) = delete;
 
+  // Re-applies the configuration after the set of active package sources
+  // changed.
+  virtual void reconfigure() = 0;
   // The configurator's own installer, owned by the caller, or null.
   virtual Installer* createInstaller(ComponentManager* componentManager) = 0;
 
   // Runs doConfigureSystem once; the configurator counts as configured only
   // when it returned normally. A second call is an internal error.
   void configure();
-  // Runs doRestoreSystem when configured, else nothing.
+  // Runs doRestoreSystem when configured, else nothing; configured stays
+  // set, so a second call restores again.
   void restore();
+  // The system tool's package of that name, or null. Before configure it is
+  // the error "err_sysconf_init" (3, 1, 1, 3). Lookup failures pass on.
+  Package* getPackage(const std::string& name);
   bool isConfigured() const { return configured_; }
 
  protected:
+  // The system tool's package of that name, or null; the package stays
+  // owned by the configurator (or the repository it fills).
+  virtual Package* findPackage(const std::string& name) = 0;
   virtual void doConfigureSystem() = 0;
   virtual void doRestoreSystem() = 0;
 
@@ -41,12 +58,15 @@ class SystemSpecificConfigurator {
 // deletes it.
 class auto_configurator {
  public:
-  // The configurator that changes nothing and has no installer.
+  // The configurator that changes nothing, has no installer and knows no
+  // package.
   class DummyConfigurator : public SystemSpecificConfigurator {
    public:
+    void reconfigure() override;
     Installer* createInstaller(ComponentManager* componentManager) override;
 
    protected:
+    Package* findPackage(const std::string& name) override;
     void doConfigureSystem() override;
     void doRestoreSystem() override;
   };
@@ -61,6 +81,13 @@ class auto_configurator {
   // one, which is deleted without being restored. Holding the same one again
   // changes nothing.
   void reset(SystemSpecificConfigurator* next);
+
+  // The end of a run that leaves without unwinding this holder (the show
+  // commands' successful exits): restores now, as the destructor would
+  // (only when restoreOnExit is set, every failure swallowed), and clears
+  // restoreOnExit so that nothing restores a second time. The configurator
+  // stays held.
+  void restoreNow();
 
   SystemSpecificConfigurator* get() const { return configurator_; }
   SystemSpecificConfigurator* operator->() const { return configurator_; }

@@ -1,12 +1,15 @@
-#include "configurators/system_specific_configurator.h"
+#include "configurators/base/system_specific_configurator.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/error.h"
+#include "core/tests/test_support.h"
+#include "packages/package.h"
 
 namespace {
 
@@ -17,12 +20,18 @@ class JournalConfigurator : public SystemSpecificConfigurator {
       : journal_(journal), name_(std::move(name)) {}
   ~JournalConfigurator() override { journal_.push_back(name_ + " deleted"); }
 
+  void reconfigure() override { journal_.push_back(name_ + " reconfigure"); }
   Installer* createInstaller(ComponentManager*) override { return nullptr; }
 
   bool failConfigure = false;
   bool failRestore = false;
 
  protected:
+  // Knows one package, "known".
+  Package* findPackage(const std::string& name) override {
+    journal_.push_back(name_ + " find " + name);
+    return name == "known" ? &known_ : nullptr;
+  }
   void doConfigureSystem() override {
     journal_.push_back(name_ + " configure");
     if (failConfigure) throw error(4, 1, 1, 2) << "configure failed";
@@ -35,6 +44,7 @@ class JournalConfigurator : public SystemSpecificConfigurator {
  private:
   std::vector<std::string>& journal_;
   std::string name_;
+  Package known_{"known", "1.0"};
 };
 
 TEST(SystemSpecificConfiguratorTest, ConfiguresOnceAndRestoresOnlyWhenConfigured) {
@@ -104,6 +114,64 @@ TEST(AutoConfiguratorTest, ResetReplacesWithoutRestoringAndNeverHoldsNull) {
   EXPECT_EQ(journal, (std::vector<std::string>{"first configure", "first deleted"}));
   holder->configure();  // the dummy changes nothing
   EXPECT_TRUE(holder->isConfigured());
+}
+
+TEST(SystemSpecificConfiguratorTest, PackagesAreLookedUpOnlyOnceConfigured) {
+  std::vector<std::string> journal;
+  JournalConfigurator c(journal, "c");
+  const std::optional<error> early = core_test::thrown_error([&] { c.getPackage("known"); });
+  ASSERT_TRUE(early.has_value());
+  EXPECT_EQ(early->getText(), core_test::catalogue("err_sysconf_init") + "\n");
+  EXPECT_EQ(core_test::codes(*early), (std::vector<int>{3, 1, 1, 3}));
+  EXPECT_TRUE(journal.empty()) << "the tool was asked before it was configured";
+
+  c.configure();
+  ASSERT_NE(c.getPackage("known"), nullptr);
+  EXPECT_STREQ(c.getPackage("known")->getName(), "known");
+  EXPECT_EQ(c.getPackage("www/other"), nullptr);
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"c configure", "c find known", "c find known",
+                                      "c find www/other"}));
+}
+
+TEST(AutoConfiguratorTest, TheDummyChangesNothingAndKnowsNoPackage) {
+  auto_configurator holder(true);
+  EXPECT_THROW(holder->getPackage("zf-base"), error);
+  holder->configure();
+  holder->reconfigure();
+  EXPECT_EQ(holder->getPackage("zf-base"), nullptr);
+  EXPECT_EQ(holder->createInstaller(nullptr), nullptr);
+}
+
+// The show commands end the process without unwinding the holder: the
+// restore must happen then, exactly once, and never with "skip-cleanup".
+TEST(AutoConfiguratorTest, RestoreNowRestoresOnceAndSwallowsFailures) {
+  struct Case {
+    const char* what;
+    bool restoreOnExit;
+    bool failRestore;
+    std::vector<std::string> journal;
+  };
+  const Case cases[] = {
+      {"restore on exit", true, false, {"c configure", "c restore", "c deleted"}},
+      {"a failing restore", true, true, {"c configure", "c restore", "c deleted"}},
+      {"skip-cleanup", false, false, {"c configure", "c deleted"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> journal;
+    {
+      auto_configurator holder(c.restoreOnExit);
+      auto* configurator = new JournalConfigurator(journal, "c");
+      holder.reset(configurator);
+      holder->configure();
+      configurator->failRestore = c.failRestore;
+      EXPECT_NO_THROW(holder.restoreNow());
+      EXPECT_NO_THROW(holder.restoreNow());
+      EXPECT_EQ(holder.get(), configurator);
+    }
+    EXPECT_EQ(journal, c.journal);
+  }
 }
 
 }  // namespace

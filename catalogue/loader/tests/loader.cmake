@@ -1,0 +1,12 @@
+# The build loader over the fixture update source and over small update
+# sources written by the tests, the installation-types data and the build
+# description guard (over a local source and the loopback HTTP server).
+ziradizi_unit_test(catalogue_loader_tests
+  SOURCES tests/build_loader_fixture_test.cpp tests/build_loader_variants_test.cpp
+          tests/inst_types_test.cpp tests/inf3_guard_test.cpp tests/loader_test_support.cpp
+          ${PROJECT_SOURCE_DIR}/sources/tests/download_test_support.cpp
+          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  USES catalogue_loader)
+target_compile_definitions(catalogue_loader_tests PRIVATE
+  ZIRADIZI_SOURCES_TEST_SERVERS="${PROJECT_SOURCE_DIR}/sources/tests/servers"
+  ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source")

@@ -1,0 +1,361 @@
+// The parameter files: the per-user settings file options.ini (saved for
+// the next run) and the products' exported parameter files.
+//
+// options.ini is merged with the file already there (sections and entries
+// this run does not own survive) and replaced atomically through a
+// temporary file in the same directory, so a failure or a crash never
+// leaves a truncated file. The exported files may hold passwords: they are
+// created 0600, never through a symbolic link, and at the end only the very
+// files this run wrote are removed.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <vector>
+
+#include <boost/format.hpp>
+
+#include "common/error.h"
+#include "catalogue/build.h"
+#include "components/component.h"
+#include "components/param_manager.h"
+#include "core/fileops.h"
+#include "core/log/log.h"
+#include "core/utils.h"
+#include "messages/messages.h"
+
+namespace {
+
+const char kSettingsName[] = ".ziradizi/options.ini";
+
+bool isShownOnly(const Param& param) {
+  return dynamic_cast<const ParamStatic*>(&param) != nullptr ||
+         dynamic_cast<const ParamHidden*>(&param) != nullptr;
+}
+
+// Sets the file-creation mask for a scope.
+class UmaskScope {
+ public:
+  explicit UmaskScope(mode_t mask) : saved_(::umask(mask)) {}
+  ~UmaskScope() { ::umask(saved_); }
+  UmaskScope(const UmaskScope&) = delete;
+  UmaskScope& operator=(const UmaskScope&) = delete;
+
+ private:
+  mode_t saved_;
+};
+
+::error fileCreateError(const std::string& path) {
+  return ::error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_file_create")) % path;
+}
+
+// Writes the whole buffer; false on a failure (errno set).
+bool writeAll(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Every parameter below `param` (itself included), depth first.
+void collectAll(const ParamPtr& param, std::vector<ParamPtr>& out) {
+  out.push_back(param);
+  if (const SubParams* branching = dynamic_cast<const SubParams*>(param.get())) {
+    for (const std::string& value : branching->getBranchValues()) {
+      for (const ParamPtr& nested : branching->getBranch(value)) collectAll(nested, out);
+    }
+  }
+}
+
+// Writes `content` to a new temporary file in `dir` and renames it over
+// `target`. False (with errno) on any failure; the temporary file is gone
+// then and the target untouched.
+bool replaceAtomically(const std::string& dir, const std::string& target,
+                       const std::string& content) {
+  std::string name = dir + "/options.ini.XXXXXX";
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back('\0');
+  const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::string temporary(buffer.data());
+  bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
+  int saved_errno = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    saved_errno = errno;
+  }
+  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    ok = false;
+    saved_errno = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    errno = saved_errno;
+  }
+  return ok;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// options.ini
+
+void ParamManager::ParamFileSaver::visit(const ParamPtr& param) {
+  if (isShownOnly(*param) || !param->Param::isSet() || param->behaviour != Param::REGULAR) return;
+  const std::string product = param->getOwners().front()->getProductId();
+  if (product.empty()) {
+    LogStream(0) << "ERROR: ParamManager: param " << param->id << " without product ID"
+                 << std::endl;
+    return;
+  }
+  collected[product].push_back(param);
+}
+
+std::string ParamManager::ParamFileSaver::content(
+    const Settings& old, const std::map<std::string, std::vector<std::string> >& neverSaved) const {
+  std::set<std::string> products;
+  for (const auto& section : collected) products.insert(section.first);
+  for (const auto& section : old) products.insert(section.first);
+
+  std::string out;
+  for (const std::string& product : products) {
+    std::string lines;
+    std::set<std::string> written;
+    const auto saved = collected.find(product);
+    if (saved != collected.end()) {
+      for (const ParamPtr& param : saved->second) {
+        lines += param->id + "=" + quote_string(param->getValue()) + "\n";
+        written.insert(param->id);
+      }
+    }
+    const auto oldSection = old.find(product);
+    if (oldSection != old.end()) {
+      const auto secret = neverSaved.find(product);
+      for (const auto& entry : oldSection->second) {
+        if (written.count(entry.first) != 0) continue;
+        if (secret != neverSaved.end() &&
+            std::find(secret->second.begin(), secret->second.end(), entry.first) !=
+                secret->second.end()) {
+          continue;
+        }
+        lines += entry.first + "=" + quote_string(entry.second) + "\n";
+      }
+    }
+    if (lines.empty()) continue;
+    out += "[" + product + "]\n" + lines + "\n\n\n";
+  }
+  return out;
+}
+
+void ParamManager::saveToFile() {
+  saved_ = true;
+  try {
+    UmaskScope mask(077);
+    const std::string home = settingsHome();
+    const std::string file = home + "/" + kSettingsName;
+    const std::string dir = fileops::dirname(file);
+    if (fileops::exists(dir) && !fileops::is_directory(dir)) {
+      LogStream(0) << "ERROR: path " << dir << " exists, but it is not directory" << std::endl;
+      return;
+    }
+    if (!fileops::exists(dir)) {
+      try {
+        fileops::create_directory(dir);
+      } catch (const ::error& e) {
+        LogStream(0) << "ERROR: " << e.getMessages().back() << std::endl;
+        return;
+      }
+    }
+
+    ParamFileSaver saver;
+    accept(saver, nullptr, true);
+
+    // The old file's entries, read with the options' own grammar.
+    Settings old;
+    struct stat status;
+    if (::lstat(file.c_str(), &status) == 0) {
+      std::ifstream probe(file.c_str());
+      if (!probe.is_open()) {
+        LogStream(0) << "ERROR: "
+                     << (boost::format(Messages::getMessage("err_fileread2")) % file %
+                         std::strerror(errno))
+                            .str()
+                     << std::endl;
+        return;
+      }
+      if (ParamManager::settingsSource() == nullptr) {
+        LogStream(0) << "ERROR: " << file << " is left unchanged: no reader of its format"
+                     << std::endl;
+        return;
+      }
+      try {
+        old = ParamManager::settingsSource()->readSettingsFile(home);
+      } catch (const ::error& e) {
+        LogStream(0) << "ERROR: " << file << " cannot be read and is left unchanged: "
+                     << e.getMessages().back() << std::endl;
+        return;
+      }
+    }
+
+    // Ids of this run's parameters that are never saved: an old entry with
+    // such an id is dropped rather than kept.
+    std::map<std::string, std::vector<std::string> > neverSaved;
+    for (const ParamPtr& top : params) {
+      std::vector<ParamPtr> all;
+      collectAll(top, all);
+      for (const ParamPtr& param : all) {
+        if (!isShownOnly(*param) && param->behaviour == Param::REGULAR) continue;
+        const std::string product = param->getOwners().front()->getProductId();
+        neverSaved[product].push_back(param->id);
+      }
+    }
+
+    if (saver.collected.empty()) {
+      LogStream(3) << "ParamManager::ParamFileSaver::~ParamFileSaver: nothing to dump"
+                   << std::endl;
+    }
+    if (!replaceAtomically(dir, file, saver.content(old, neverSaved))) {
+      LogStream(0) << "ERROR: "
+                   << (boost::format(Messages::getMessage("err_file_create")) % kSettingsName)
+                          .str()
+                   << std::endl;
+    }
+  } catch (const ::error& e) {
+    LogStream(0) << "ERROR: " << e.getText();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Exported parameter files
+
+ParamManager::ParamFileExport::file_t::file_t(const std::string& product,
+                                              const std::string& filePath)
+    : productId(product), path(filePath) {
+  if (path.empty()) {
+    LogStream(3) << "DEBUG: ParamManager::ParamFileExport::file_t::file_t: no parameters file "
+                    "for product "
+                 << productId << ", nothing exported" << std::endl;
+    return;
+  }
+  struct stat status;
+  if (::lstat(path.c_str(), &status) == 0) {
+    if (S_ISLNK(status.st_mode)) throw fileCreateError(path);
+    if (!S_ISREG(status.st_mode)) {
+      LogStream(0) << "ERROR: can't rewrite non-regular file " << path << std::endl;
+      throw fileCreateError(path);
+    }
+  }
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd_ < 0) throw fileCreateError(path);
+  struct stat opened;
+  if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode) || ::fchmod(fd_, 0600) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    throw fileCreateError(path);
+  }
+  device = opened.st_dev;
+  inode = opened.st_ino;
+  opened_ = true;
+  LogStream(3) << "DEBUG: ParamManager::ParamFileExport::file_t::file_t create " << fd_
+               << std::endl;
+}
+
+ParamManager::ParamFileExport::file_t::~file_t() {
+  LogStream(3) << "ParamManager::ParamFileExport::file_t::~file_t: o = " << fd_ << std::endl;
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void ParamManager::ParamFileExport::file_t::write(const std::string& line) {
+  if (!opened_) return;
+  if (fd_ < 0 || !writeAll(fd_, line)) throw fileCreateError(path);
+}
+
+void ParamManager::ParamFileExport::file_t::close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) throw fileCreateError(path);
+}
+
+void ParamManager::ParamFileExport::visit(const ParamPtr& param) {
+  if (!param->Param::isSet()) return;
+  const RkComponent* owner = param->getOwners().front().get();
+  const std::string product = owner->getProductId();
+  boost::shared_ptr<file_t> file;
+  for (const boost::shared_ptr<file_t>& candidate : files) {
+    if (candidate->productId == product) {
+      file = candidate;
+      break;
+    }
+  }
+  if (!file) {
+    file.reset(new file_t(product, owner->build->parametersFile()));
+    files.push_back(file);
+  }
+  LogStream(3) << "DEBUG: export to file param " << param->id << "="
+               << param->loggable(quote_string(param->value)) << std::endl;
+  LogStream(3) << " file " << file->path << std::endl;
+  file->write(param->id + "=" + quote_string(param->value) + "\n");
+}
+
+void ParamManager::ParamFileExport::close() {
+  for (const boost::shared_ptr<file_t>& file : files) file->close();
+}
+
+std::vector<std::string> ParamManager::ParamFileExport::getFileNames() const {
+  std::vector<std::string> names;
+  for (const boost::shared_ptr<file_t>& file : files) names.push_back(file->path);
+  return names;
+}
+
+void ParamManager::exportToFiles() {
+  ParamFileExport exporter;
+  auto record = [&]() {
+    for (const boost::shared_ptr<ParamFileExport::file_t>& file : exporter.files) {
+      if (!file->opened()) continue;
+      exportedFiles.push_back(file->path);
+      exported_.push_back(ExportedFile{file->path, file->device, file->inode});
+    }
+  };
+  try {
+    accept(exporter, nullptr, true);
+    exporter.close();
+  } catch (...) {
+    record();
+    throw;
+  }
+  record();
+}
+
+void ParamManager::removeExportedFiles() {
+  for (const ExportedFile& file : exported_) {
+    struct stat status;
+    if (::lstat(file.path.c_str(), &status) != 0) continue;
+    if (!S_ISREG(status.st_mode) || status.st_dev != file.device || status.st_ino != file.inode) {
+      LogStream(1) << "Warning: " << file.path
+                   << " is no longer the parameters file this run wrote; it is left in place"
+                   << std::endl;
+      continue;
+    }
+    try {
+      fileops::remove(file.path);
+    } catch (const ::error& e) {
+      LogStream(0) << e.getText();
+    }
+  }
+  exported_.clear();
+}

@@ -1,0 +1,199 @@
+// The validators of the typed parameters: one table per type, with the
+// stored value and the error text where the type sets one.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "components/param_types.h"
+#include "components/tests/param_fixture.h"
+#include "core/tests/test_support.h"
+#include "messages/messages.h"
+
+namespace {
+
+using core_test::catalogue;
+using param_test::componentOf;
+
+struct Row {
+  std::string text;
+  bool valid;
+  std::string error;  // the expected error field (path and password only)
+};
+
+// Runs each row through setValue on a fresh copy made by `make`.
+template <typename Make>
+void check(const char* type, const std::vector<Row>& rows, Make make) {
+  const std::unique_ptr<RkComponent> owner = componentOf("p");
+  for (const Row& row : rows) {
+    std::unique_ptr<Param> param(make(owner.get()));
+    EXPECT_EQ(row.valid, param->setValue(row.text)) << type << ": " << row.text;
+    EXPECT_EQ(row.error, param->error) << type << ": " << row.text;
+    EXPECT_EQ(row.valid, param->isSet()) << type << ": " << row.text;
+  }
+}
+
+TEST(ParamValidators, Path) {
+  core_test::TempDir dir;
+  core_test::write_file(dir / "file", "x");
+  const std::string notFull = Messages::getMessage("param_path_not_full");
+  const std::string notDirectory = Messages::getMessage("param_path_not_directory");
+  const std::string badCharacters = Messages::getMessage("param_path_contains_invalid_characters");
+  const std::string missing = Messages::getMessage("param_path_not_exists");
+  EXPECT_EQ("Specified path is not full. Please specify a full path.", notFull);
+  EXPECT_EQ("Specified path is not a directory.", notDirectory);
+  EXPECT_EQ("Specified path contains unsupported characters. Only Latin alphabet characters are "
+            "supported.",
+            badCharacters);
+  EXPECT_EQ("Specified path does not exist.", missing);
+
+  check("path", {{"var/www", false, notFull},
+                 {"//", false, notFull},
+                 {"//server", false, notFull},
+                 {"//server/share", true, ""},
+                 {dir / "file", false, notDirectory},
+                 {"/srv/my www (old)/a_b-c", true, ""},
+                 {"/srv/caf\xc3\xa9", false, badCharacters},
+                 {"/srv/a.b", false, badCharacters},
+                 {"/ok\n/x", false, badCharacters},
+                 {"/a\tb", false, badCharacters},
+                 {"/nonexistent-zd/x", true, ""}},
+        [](RkComponent* c) { return new ParamPath(c, "p", false); });
+  check("path exists", {{"/nonexistent-zd/x", false, missing}, {"/tmp", true, ""}},
+        [](RkComponent* c) { return new ParamPath(c, "p", true); });
+
+  const std::unique_ptr<RkComponent> owner = componentOf("p");
+  ParamPath path(owner.get(), "p", false);
+  ASSERT_TRUE(path.setValue("/srv/www//"));
+  EXPECT_EQ("/srv/www", path.value);
+}
+
+TEST(ParamValidators, UrlAndEmail) {
+  check("url", {{"http://host", false, ""},
+                {"http://host/", true, ""},
+                {"ftp://host/pub/file.tgz", true, ""},
+                {"see http://host/x here", false, ""},
+                {"http://host/a\nb", false, ""},
+                {"://host/", false, ""}},
+        [](RkComponent* c) { return new ParamUrl(c, "u"); });
+  check("email", {{"admin@example.com", true, ""},
+                  {"a@b@c", false, ""},
+                  {"@example.com", false, ""},
+                  {"admin@", false, ""},
+                  {"admin@example.com\nx@y", false, ""},
+                  {"a\\b@c", false, ""}},
+        [](RkComponent* c) { return new ParamEmail(c, "e"); });
+}
+
+TEST(ParamValidators, BooleanNormalisesAndEnumComparesExactly) {
+  const std::unique_ptr<RkComponent> owner = componentOf("p");
+  const std::vector<std::pair<std::string, std::string>> stored = {
+      {"YES", "true"}, {"N", "false"}, {"True", "true"}, {"no", "false"}, {"y", "true"}};
+  for (const auto& row : stored) {
+    ParamBool flag(owner.get(), "b");
+    ASSERT_TRUE(flag.setValue(row.first)) << row.first;
+    EXPECT_EQ(row.second, flag.value) << row.first;
+  }
+  check("boolean", {{"maybe", false, ""}, {"", false, ""}, {"1", false, ""}},
+        [](RkComponent* c) { return new ParamBool(c, "b"); });
+  ParamBool flag(owner.get(), "b");
+  const auto failure = core_test::thrown_error([&] { flag.storeValue("maybe"); });
+  ASSERT_TRUE(failure);
+  EXPECT_NE(std::string::npos, failure->getText().find("ParamBool, line 40."));
+
+  check("enum", {{"b", true, ""}, {"a", true, ""}, {"A", false, ""}, {"c", false, ""}},
+        [](RkComponent* c) {
+          ParamEnum* choice = new ParamEnum(c, "e");
+          choice->setChoices({{"b", "Bee"}, {"a", "Ay"}});
+          return choice;
+        });
+  check("enum without choices", {{"", false, ""}},
+        [](RkComponent* c) { return new ParamEnum(c, "e"); });
+}
+
+TEST(ParamValidators, Integer) {
+  check("integer", {{"", false, ""},
+                    {"12a", false, ""},
+                    {"1-2", false, ""},
+                    {"+5", true, ""},
+                    {"-3", true, ""},
+                    {"7\n8", false, ""},
+                    {"99999999999", false, ""}},
+        [](RkComponent* c) { return new ParamInteger(c, "i", "", ""); });
+  check("integer 1..10", {{"0", false, ""}, {"1", true, ""}, {"10", true, ""}, {"11", false, ""}},
+        [](RkComponent* c) { return new ParamInteger(c, "i", "1", "10"); });
+  check("integer bad limit", {{"5", false, ""}},
+        [](RkComponent* c) { return new ParamInteger(c, "i", "one", ""); });
+}
+
+TEST(ParamValidators, Float) {
+  check("float", {{"1.5 kg", false, ""},
+                  {"kg", false, ""},
+                  {"", false, ""},
+                  {".5", true, ""},
+                  {"-1e3", true, ""},
+                  {"2.", true, ""},
+                  {"1.5\n", false, ""}},
+        [](RkComponent* c) { return new ParamFloat(c, "f", "", ""); });
+  check("float max 2.5", {{"2.5", true, ""}, {"2.6", false, ""}},
+        [](RkComponent* c) { return new ParamFloat(c, "f", "", "2.5"); });
+}
+
+TEST(ParamValidators, StringCountsBytesAndAppliesThePattern) {
+  check("string min 3", {{"ab", false, ""}, {"abc", true, ""}, {"\xc3\xa9", false, ""}},
+        [](RkComponent* c) { return new ParamString(c, "s", "3", "", ""); });
+  check("string max 1", {{"\xc3\xa9", false, ""}, {"e", true, ""}},
+        [](RkComponent* c) { return new ParamString(c, "s", "", "1", ""); });
+  check("string pattern", {{"abc", true, ""}, {"ab1", false, ""}},
+        [](RkComponent* c) { return new ParamString(c, "s", "", "", "^[a-z]+$"); });
+  check("string bad limit or pattern", {{"abc", false, ""}},
+        [](RkComponent* c) { return new ParamString(c, "s", "x", "", ""); });
+  check("string bad pattern", {{"abc", false, ""}},
+        [](RkComponent* c) { return new ParamString(c, "s", "", "", "(a"); });
+}
+
+TEST(ParamValidators, PasswordExplainsTheRefusal) {
+  const std::string tooShort = catalogue("param_password_too_short", "8");
+  EXPECT_EQ("The specified password is too short. The password should be at least 8 characters "
+            "long.",
+            tooShort);
+  const std::string symbols = Messages::getMessage("param_password_contains_invalid_characters");
+  EXPECT_EQ("The specified password contains unsupported symbols.", symbols);
+  const std::string failed = Messages::getMessage("param_password_validation_failed");
+  EXPECT_EQ("The specified password could not be validated for an unknown reason.", failed);
+
+  check("password", {{"short", false, tooShort},
+                     {"abcdefg!", false, symbols},
+                     {"abcdefgh", true, ""},
+                     {"abcdefghijk", false, catalogue("param_password_too_long", "10")}},
+        [](RkComponent* c) { return new ParamPassword(c, "pw", "8", "10", "^[a-z0-9]+$", ""); });
+  check("password bad limit", {{"whatever1", false, failed}},
+        [](RkComponent* c) { return new ParamPassword(c, "pw", "eight", "", "", ""); });
+}
+
+TEST(ParamValidators, HostAndDomainNames) {
+  const std::string label64(64, 'a');
+  const std::string label63(63, 'a');
+  check("host-name", {{"localhost", false, ""},
+                      {"-abc.example.com", false, ""},
+                      {label64 + ".com", false, ""},
+                      {label63 + ".com", true, ""},
+                      {"mail.example-1.com", true, ""},
+                      {"10.0.0.1", true, ""},
+                      {"a:1.2.3.4", false, ""},
+                      {"exa\\mple.com", false, ""},
+                      {"localhost.rev", false, ""},
+                      {"4.3.2.1.in-addr.arpa", false, ""},
+                      {"example.com\nevil.com", false, ""}},
+        [](RkComponent* c) { return new ParamHostname(c, "h"); });
+  check("domain-name", {{"example.com", true, ""},
+                        {"example", false, ""},
+                        {"a:1.2.3.4", false, ""},
+                        {"localhost.rev", false, ""},
+                        {"x.in-addr.arpa", false, ""}},
+        [](RkComponent* c) { return new ParamDomain(c, "d"); });
+}
+
+}  // namespace

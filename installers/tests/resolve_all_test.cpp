@@ -1,0 +1,163 @@
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "catalogue/build.h"
+#include "catalogue/product.h"
+#include "catalogue/release.h"
+#include "common/error.h"
+#include "components/component_manager.h"
+#include "core/opsys.h"
+#include "core/tests/test_support.h"
+#include "installers/install_rpm.h"
+#include "installers/install_std.h"
+#include "packages/repository.h"
+#include "packages/tests/resolver_fixture.h"
+
+namespace {
+
+using resolver_fixture::block;
+using resolver_fixture::printed;
+
+boost::shared_ptr<Build> tarvoBuild() {
+  boost::shared_ptr<Product> product(new Product("tarvo", "Tarvo"));
+  boost::shared_ptr<Release> release(new Release(product, "tarvo-r", "r", "1.0", "1.0"));
+  return boost::shared_ptr<Build>(
+      new Build(release, "Linux", "Debian", "12", "x86_64", "", "", "x.build.inf3", ""));
+}
+
+// A repository with a product package that needs a system update and one
+// installed package, and one component ("main") listing the product
+// package. The OS architecture is fixed for the resolver.
+class ResolveAllTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Opsys::resetProcessState();
+    Opsys::setOverrideArch("x86_64");
+    universe.load('s', block("zf-old", "1.0-1", "x86_64"));
+    universe.load('b', block("zf-app", "1.0-2", "x86_64", {"s:5000", "R:libzf"}) +
+                           block("zf-solo", "1.0-1", "x86_64", {"s:1023"}) +
+                           block("kernel", "2.6.18-1", "x86_64", {"s:4096"}));
+    universe.load('u', block("libzf", "2.0-1", "x86_64", {"s:3000"}));
+    main = manager.createComponent(tarvoBuild(), "main", "Main", "", {}).get();
+    main->status = 1;
+    manager.nodes.push_back(manager.sharedComponent(main));
+  }
+  void TearDown() override { Opsys::resetProcessState(); }
+
+  Package* package(const std::string& text) {
+    return const_cast<Package*>(universe[text]);
+  }
+
+  resolver_fixture::Universe universe;
+  ComponentManager manager;
+  RkComponent* main = nullptr;
+};
+
+// Both installers resolve alike for now; each must follow the same steps.
+std::vector<std::unique_ptr<Installer>> installersOver(Repository* repository,
+                                                       ComponentManager* manager) {
+  std::vector<std::unique_ptr<Installer>> out;
+  out.emplace_back(new InstallStd(repository, manager, nullptr));
+  out.emplace_back(new InstallRPM(repository, manager, nullptr));
+  return out;
+}
+
+TEST_F(ResolveAllTest, ResolvesTheSelectionAndSumsTheSpacePerKind) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> packages;
+    std::vector<std::string> resolved;
+    int requiredSpace;
+    bool kernel;
+  };
+  const Case cases[] = {
+      // 5000 B of build packages and 3000 B of updates: 4 + 2 KiB, each
+      // total rounded down on its own.
+      {"a requirement pulled from the updates", {"zf-app-1.0-2.x86_64"},
+       {"zf-app-1.0-2.x86_64", "libzf-2.0-1.x86_64"}, 6, false},
+      {"under one kilobyte", {"zf-solo-1.0-1.x86_64"}, {"zf-solo-1.0-1.x86_64"}, 0, false},
+      {"a kernel", {"kernel-2.6.18-1.x86_64"}, {"kernel-2.6.18-1.x86_64"}, 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    main->packages.clear();
+    for (const char* text : c.packages) main->packages.push_back(package(text));
+    main->selected = true;
+    for (std::unique_ptr<Installer>& installer : installersOver(&universe.repository, &manager)) {
+      core_test::LogTail log;
+      const cpkgs_t& list = installer->resolveAll();
+      std::vector<std::string> names;
+      for (const Package* p : list) names.push_back(printed(*p));
+      EXPECT_EQ(c.resolved, names);
+      EXPECT_EQ(&list, &installer->getResolvedList());
+      EXPECT_EQ(c.requiredSpace, installer->getRequiredSpace());
+      EXPECT_EQ(c.kernel, installer->resolvedListHasKernel());
+      EXPECT_NE(std::string::npos,
+                log.text().find("Determining the packages that need to be installed.\n"));
+    }
+  }
+}
+
+TEST_F(ResolveAllTest, NothingToInstallRunsNoResolver) {
+  struct Case {
+    const char* what;
+    bool selected;
+    std::vector<const char*> packages;
+  };
+  const Case cases[] = {
+      {"nothing selected", false, {"zf-app-1.0-2.x86_64"}},
+      {"the selection is installed", true, {"zf-old-1.0-1.x86_64"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    main->packages.clear();
+    for (const char* text : c.packages) main->packages.push_back(package(text));
+    main->selected = c.selected;
+    for (std::unique_ptr<Installer>& installer : installersOver(&universe.repository, &manager)) {
+      core_test::LogTail log;
+      EXPECT_TRUE(installer->resolveAll().empty());
+      EXPECT_EQ(0, installer->getRequiredSpace());
+      EXPECT_FALSE(installer->resolvedListHasKernel());
+      EXPECT_EQ(std::string::npos, log.text().find("Determining the packages"));
+      EXPECT_EQ(std::string::npos, log.text().find("DEBUG: function entry"))
+          << "the resolver ran";
+    }
+  }
+}
+
+TEST_F(ResolveAllTest, AnUnresolvableRequirementIsTheResolversError) {
+  universe.load('b', block("zf-broken", "1.0-1", "x86_64", {"R:libnowhere"}));
+  main->packages = {package("zf-broken-1.0-1.x86_64")};
+  main->selected = true;
+  for (std::unique_ptr<Installer>& installer : installersOver(&universe.repository, &manager)) {
+    const std::optional<error> failure =
+        core_test::thrown_error([&] { installer->resolveAll(); });
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(5, failure->getClass()) << failure->getText();
+  }
+}
+
+TEST_F(ResolveAllTest, InstallingIsNotInThisBuild) {
+  for (std::unique_ptr<Installer>& installer : installersOver(&universe.repository, &manager)) {
+    for (const std::optional<error>& failure :
+         {core_test::thrown_error([&] { installer->checkPackageSet({}); }),
+          core_test::thrown_error([&] { installer->install(false); })}) {
+      ASSERT_TRUE(failure.has_value());
+      EXPECT_EQ("Package installation is not available in this build.\n", failure->getText());
+      EXPECT_EQ((std::vector<int>{3, 1, 1, 3}), core_test::codes(*failure));
+    }
+  }
+}
+
+TEST_F(ResolveAllTest, AnEmptyComponentManagerIsAnInternalError) {
+  InstallStd installer(&universe.repository, nullptr, nullptr);
+  const std::optional<error> failure = core_test::thrown_error([&] { installer.resolveAll(); });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(3, failure->getClass());
+}
+
+}  // namespace

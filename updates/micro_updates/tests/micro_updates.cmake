@@ -1,0 +1,4 @@
+# The micro-update manager of this build and the feedback permission.
+ziradizi_unit_test(updates_micro_updates_tests
+  SOURCES tests/micro_updates_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  USES updates_micro_updates core)
