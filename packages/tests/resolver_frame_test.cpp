@@ -232,17 +232,20 @@ TEST(ResolverFrame, TieAtLevelOneIsDeferredOnceAndDecidedLater) {
   Universe u;
   // "v" has two providers of different names; level 2 prefers the one that
   // needs nothing more.
-  u.load('b', block("app", "1", "x86_64", {"R:v", "R:v >= 1"}) + block("P", "1", "x86_64", {"P:v = 1"}) +
-                  block("Q", "1", "x86_64", {"P:v = 1", "R:extra"}) + block("E", "1", "x86_64", {"P:extra"}));
-  const resolver_harness::Outcome outcome = resolver_harness::resolve(u.request({u["app-1.x86_64"]}));
+  u.load('b', block("app", "1", "x86_64", {"R:v", "R:v >= 1"}) + block("tool", "1", "x86_64", {"R:v"}) +
+                  block("P", "1", "x86_64", {"P:v = 1"}) + block("Q", "1", "x86_64", {"P:v = 1", "R:extra"}) +
+                  block("E", "1", "x86_64", {"P:extra"}));
+  const resolver_harness::Outcome outcome =
+      resolver_harness::resolve(u.request({u["app-1.x86_64"], u["tool-1.x86_64"]}));
   ASSERT_TRUE(outcome.ok) << outcome.summary();
   EXPECT_TRUE(outcome.verdict.ok()) << outcome.verdict.text();
-  EXPECT_THAT(texts(outcome.list), ElementsAre("app-1.x86_64", "P-1.x86_64"));
+  EXPECT_THAT(texts(outcome.list), ElementsAre("app-1.x86_64", "tool-1.x86_64", "P-1.x86_64"));
   const std::string log = tail.text();
-  EXPECT_EQ(count(log, "Will try to resolve it later, put to deffered list"), 2);
   // "v >= 1" has another condition than "v": it waits beside it instead of
-  // being dropped, and both are decided.
-  EXPECT_EQ(count(log, " is already in deffered list, skip\n"), 0);
+  // being dropped, and both are decided. The second, identical "v" of tool
+  // is not deferred again.
+  EXPECT_EQ(count(log, "Will try to resolve it later, put to deffered list"), 3);
+  EXPECT_EQ(count(log, " is already in deffered list, skip\n"), 1);
   EXPECT_THAT(log, HasSubstr("Resolve deffered dependencies."));
 }
 
