@@ -24,19 +24,7 @@ using apt_universe::CacheBlock;
 using apt_universe::Counts;
 using apt_universe::Record;
 
-// A read-only stream over a text.
-struct Stream {
-  explicit Stream(const std::string& text) : text_(text) {
-    file = fmemopen(text_.data(), text_.size(), "r");
-    EXPECT_NE(file, nullptr);
-  }
-  ~Stream() { std::fclose(file); }
-  Stream(const Stream&) = delete;
-  Stream& operator=(const Stream&) = delete;
-
-  std::string text_;
-  FILE* file;
-};
+using Stream = core_test::TextStream;
 
 // What a function writes to a stream, as text.
 template <typename F>

@@ -1,9 +1,9 @@
 # The cost of a copy of the loaded APT universe's Repository, as the
 # resolver's trial resolves pay it (a Google Benchmark, run by hand):
 #   ./build/bench/repository_copy [--slice N] [benchmark flags]
-# It counts the allocations itself (its own operator new), so it does not
-# link core/tests/counting_allocator.cpp.
-add_executable(repository_copy ${CMAKE_CURRENT_LIST_DIR}/repository_copy.cpp)
+# The allocations are counted by core/tests/counting_allocator.cpp.
+add_executable(repository_copy ${CMAKE_CURRENT_LIST_DIR}/repository_copy.cpp
+               ${PROJECT_SOURCE_DIR}/core/tests/counting_allocator.cpp)
 target_link_libraries(repository_copy PRIVATE bench_apt_universe packages benchmark::benchmark)
 ziradizi_warnings(repository_copy)
 

@@ -6,8 +6,8 @@
 //   ./build/bench/repository_copy [--slice N] [benchmark flags]
 //
 // Counters per iteration: allocs and alloc_bytes, the calls of the global
-// operator new and the bytes they asked for (this program replaces operator
-// new to count them). Targets for BM_RepositoryCopy: under 1 ms and under
+// operator new and the bytes they asked for (counted by the replacement
+// operator new of core/tests/counting_allocator). Targets for BM_RepositoryCopy: under 1 ms and under
 // 1 MB allocated. BM_RepositoryCopyThenAdd adds one package to the copy,
 // which gives the copy a package list of its own: the price of a copy's
 // first change. BM_RepositoryCopyThenLook asks the copy the lookups a trial
@@ -17,44 +17,22 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/apt_universe.h"
 #include "common/error.h"
+#include "core/tests/counting_allocator.h"
 #include "core/log/log.h"
 #include "packages/dependency.h"
 #include "packages/intern.h"
 #include "packages/package.h"
 #include "packages/repository.h"
-
-namespace {
-
-std::atomic<long> allocationCount{0};
-std::atomic<long> allocationBytes{0};
-
-}  // namespace
-
-// The replacements are kept out of line: inlined, they let the compiler pair
-// malloc with operator delete and warn (a false -Wmismatched-new-delete).
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  allocationCount.fetch_add(1, std::memory_order_relaxed);
-  allocationBytes.fetch_add(static_cast<long>(size), std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) { return ::operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -105,12 +83,12 @@ Repository& universe() {
 // Runs the iterations of `body` and sets the allocation counters.
 template <typename Body>
 void measured(benchmark::State& state, Body body) {
-  const long count = allocationCount.load();
-  const long bytes = allocationBytes.load();
+  const long count = counting_allocator::count();
+  const long bytes = counting_allocator::bytes();
   for (auto _ : state) body();
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocationCount.load() - count),
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(counting_allocator::count() - count),
                                                 benchmark::Counter::kAvgIterations);
-  state.counters["alloc_bytes"] = benchmark::Counter(static_cast<double>(allocationBytes.load() - bytes),
+  state.counters["alloc_bytes"] = benchmark::Counter(static_cast<double>(counting_allocator::bytes() - bytes),
                                                      benchmark::Counter::kAvgIterations);
   state.counters["packages"] = static_cast<double>(universe().pkgList().size());
 }

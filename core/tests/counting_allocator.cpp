@@ -6,14 +6,17 @@
 
 namespace {
 std::atomic<long> allocations{0};
+std::atomic<long> allocatedBytes{0};
 }  // namespace
 
 long counting_allocator::count() { return allocations.load(std::memory_order_relaxed); }
+long counting_allocator::bytes() { return allocatedBytes.load(std::memory_order_relaxed); }
 
 // The replacements are kept out of line: inlined, they let the compiler pair
 // malloc with operator delete and warn (a false -Wmismatched-new-delete).
 [[gnu::noinline]] void* operator new(std::size_t size) {
   allocations.fetch_add(1, std::memory_order_relaxed);
+  allocatedBytes.fetch_add(static_cast<long>(size), std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }

@@ -103,4 +103,11 @@ std::string LogTail::text() const { return read_file(scratch_log_path()).substr(
 FileThreshold::FileThreshold(int level) : saved_(Log::fileThreshold()) { Log::setFileThreshold(level); }
 FileThreshold::~FileThreshold() { Log::setFileThreshold(saved_); }
 
+TextStream::TextStream(const std::string& text)
+    : text_(text), file(fmemopen(text_.data(), text_.size(), "r")) {
+  if (file == nullptr) throw std::runtime_error("fmemopen failed");
+}
+
+TextStream::~TextStream() { std::fclose(file); }
+
 }  // namespace core_test

@@ -4,6 +4,7 @@
 // Helpers shared by the core tests: scratch directories, file contents, the
 // text the log wrote, caught errors and open descriptors.
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +19,22 @@
 namespace core_test {
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it.
+// A read-only stdio stream over a copy of a text, for readers that take a
+// FILE* (the package cache reader, say).
+class TextStream {
+ public:
+  explicit TextStream(const std::string& text);
+  ~TextStream();
+  TextStream(const TextStream&) = delete;
+  TextStream& operator=(const TextStream&) = delete;
+
+ private:
+  std::string text_;
+
+ public:
+  FILE* const file;
+};
+
 class TempDir {
  public:
   TempDir();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "packages/package.h"
+#include "core/tests/test_support.h"
 #include "packages/repository.h"
 
 namespace {
@@ -42,11 +43,8 @@ const char kAvailable[] =
     "N:gone\nV:1\nA:x86_64\nP:gone = 1\nX:\n\n";
 
 void load(Repository& repository, const char* text, Package::type_t type) {
-  std::string copy(text);
-  FILE* stream = fmemopen(&copy[0], copy.size(), "r");
-  ASSERT_NE(stream, nullptr);
-  repository.addFromCache(stream, type, Repository::add_all, nullptr);
-  std::fclose(stream);
+  const core_test::TextStream stream(text);
+  repository.addFromCache(stream.file, type, Repository::add_all, nullptr);
 }
 
 class InstallSetCheckerTest : public ::testing::Test {

@@ -22,19 +22,7 @@ using core_test::catalogue;
 using core_test::codes;
 using core_test::thrown_error;
 
-// A read-only stream over a text.
-struct Stream {
-  explicit Stream(const std::string& text) : text_(text) {
-    file = fmemopen(text_.data(), text_.size(), "r");
-    EXPECT_NE(file, nullptr);
-  }
-  ~Stream() { std::fclose(file); }
-  Stream(const Stream&) = delete;
-  Stream& operator=(const Stream&) = delete;
-
-  std::string text_;
-  FILE* file;
-};
+using Stream = core_test::TextStream;
 
 // The package as the tests compare it: print form, class, file name, the
 // numbers and every dependency list (a file provide with its mode and

@@ -114,15 +114,7 @@ std::string snapshot(const Repository& repository) {
   return out.str();
 }
 
-// A read-only stream over a text.
-struct Stream {
-  explicit Stream(const std::string& text) : text_(text) { file = fmemopen(text_.data(), text_.size(), "r"); }
-  ~Stream() { std::fclose(file); }
-  Stream(const Stream&) = delete;
-  Stream& operator=(const Stream&) = delete;
-  std::string text_;
-  FILE* file;
-};
+using Stream = core_test::TextStream;
 
 // The packages of the scenarios. The shared ones are made once; a package
 // that one side adds and later drops is that side's alone.

@@ -25,19 +25,7 @@ using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 using core_test::thrown_error;
 
-// A read-only stream over a text.
-struct Stream {
-  explicit Stream(const std::string& text) : text_(text) {
-    file = fmemopen(text_.data(), text_.size(), "r");
-    EXPECT_NE(file, nullptr);
-  }
-  ~Stream() { std::fclose(file); }
-  Stream(const Stream&) = delete;
-  Stream& operator=(const Stream&) = delete;
-
-  std::string text_;
-  FILE* file;
-};
+using Stream = core_test::TextStream;
 
 std::string text(const Package* package) {
   std::ostringstream out;

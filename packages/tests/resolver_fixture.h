@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "packages/package.h"
+#include "core/tests/test_support.h"
 #include "packages/repository.h"
 #include "packages/tests/resolver_harness.h"
 
@@ -53,11 +54,8 @@ class Universe {
  public:
   // Reads the blocks as packages of `type`.
   void load(Package::type_t type, const std::string& blocks) {
-    std::string text = blocks;
-    FILE* stream = fmemopen(&text[0], text.size(), "r");
-    ASSERT_NE(stream, nullptr);
-    repository.addFromCache(stream, type, Repository::add_all, nullptr);
-    std::fclose(stream);
+    const core_test::TextStream stream(blocks);
+    repository.addFromCache(stream.file, type, Repository::add_all, nullptr);
   }
 
   // The package of that printed form ("foo-1.0-1.i386"); the first one when

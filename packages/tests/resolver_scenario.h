@@ -56,11 +56,8 @@ class Universe {
  public:
   // Reads the blocks as packages of `type`.
   void add(Package::type_t type, const std::string& blocks) {
-    std::string text = blocks;
-    FILE* stream = fmemopen(text.data(), text.size(), "r");
-    ASSERT_NE(stream, nullptr);
-    repository.addFromCache(stream, type, Repository::add_all, nullptr);
-    std::fclose(stream);
+    const core_test::TextStream stream(blocks);
+    repository.addFromCache(stream.file, type, Repository::add_all, nullptr);
   }
 
   // The package printed as `text` (name-version-release.arch), or with that

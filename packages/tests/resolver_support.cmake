@@ -11,6 +11,7 @@ ziradizi_warnings(resolver_test_support)
 ziradizi_unit_test(install_set_checker_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/install_set_checker_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/universe_generator_test.cpp
+          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES resolver_test_support)
 
 # One resolution run as the installers run it, judged by the checker.
