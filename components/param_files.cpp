@@ -172,22 +172,14 @@ void ParamManager::saveToFile() {
       LogStream(0) << "ERROR: path " << dir << " exists, but it is not directory" << std::endl;
       return;
     }
-    if (!fileops::exists(dir)) {
-      try {
-        fileops::create_directory(dir);
-      } catch (const ::error& e) {
-        LogStream(0) << "ERROR: " << e.getMessages().back() << std::endl;
-        return;
-      }
-    }
-
     ParamFileSaver saver;
     accept(saver, nullptr, true);
 
     // The old file's entries, read with the options' own grammar.
     Settings old;
     struct stat status;
-    if (::lstat(file.c_str(), &status) == 0) {
+    const bool fileExists = ::lstat(file.c_str(), &status) == 0;
+    if (fileExists) {
       std::ifstream probe(file.c_str());
       if (!probe.is_open()) {
         LogStream(0) << "ERROR: "
@@ -228,7 +220,19 @@ void ParamManager::saveToFile() {
       LogStream(3) << "ParamManager::ParamFileSaver::~ParamFileSaver: nothing to dump"
                    << std::endl;
     }
-    if (!replaceAtomically(dir, file, saver.content(old, neverSaved))) {
+    const std::string content = saver.content(old, neverSaved);
+    // Nothing to keep and no file yet: a run that saved no setting (a show
+    // command or an early failure) leaves the home directory as it was.
+    if (!fileExists && content.empty()) return;
+    if (!fileops::exists(dir)) {
+      try {
+        fileops::create_directory(dir);
+      } catch (const ::error& e) {
+        LogStream(0) << "ERROR: " << e.getMessages().back() << std::endl;
+        return;
+      }
+    }
+    if (!replaceAtomically(dir, file, content)) {
       LogStream(0) << "ERROR: "
                    << (boost::format(Messages::getMessage("err_file_create")) % kSettingsName)
                           .str()

@@ -5,7 +5,7 @@
 // Each show command prints its report at a fixed point and ends the run with
 // success; every failure leaves the flow as an exception for main.
 //
-// The flow so far:
+// The flow, step by step:
 //   1  progress reset and the remote status server started;
 //   2  "--enable-feedback" / "--disable-feedback" record the consent and end;
 //   3  consent assumed for error reports while the user has not decided;
@@ -20,33 +20,102 @@
 //  10  a release selection is required;
 //  11  the options' release selections are applied ("--show-releases" prints
 //      the listing instead when they cannot be);
-//  12  "--show-os-list" prints the builds of the selected releases.
+//  12  "--show-os-list" prints the builds of the selected releases;
 //  13  the selected releases must go together (an incompatible pair is a
-//      user error, a best-with advice a warning).
-// The steps after these are not part of this build: a run that gets past
-// step 13 fails with "The build loading of the command-line flow is not
-// available in this build.".
+//      user error, a best-with advice a warning);
+//  14  the component tree, the source manager, the parameters and the
+//      micro-update manager;
+//  15  the selected releases (and the addons that fit them) loaded into
+//      the component tree;
+//  16  "--show-installation-types" prints the loaded installation types;
+//  17  the source of installed standard products, for a main component of
+//      shell-script packages;
+//  18  the options' additional sources;
+//  19  the configurator of the system's package tool, held by a guard that
+//      restores the tool's configuration when the run ends (unless
+//      "--skip-cleanup"), configures the tool;
+//  20  the installed packages read again (with the sources added since 9);
+//  21  the installation status of every component;
+//  22  radio groups reduced to the members that may be switched to;
+//  23  components with micro-updates marked;
+//  24  FreeBSD with a control panel older than 8.1: all of "tarvo" required;
+//  25  "--show-components" prints the component tree (with "--show-options"
+//      its parameters, loaded from the options first);
+//  26  "--show-releases" prints the release listing;
+//  27  "--check-updates" prints the available updates;
+//  28  the options' component selections, product by product;
+//  29  nothing selected: nothing to do, the run ends normally;
+//  30  the selection closed over the requirements; the package sources of
+//      lazily loaded addons switched on or off to match it;
+//  31  the parameters told the components' status and loaded from the
+//      options;
+//  32  the resolving stage;
+//  33  the installer;
+//  34  the package set resolved;
+//  35  "--show-packages" prints it;
+//  36  an empty set: nothing to install, the run ends normally;
+//  37  "--disable-major-updates": the run ends normally, nothing installed;
+//  38  the installation, which is not part of this build.
+// Each show command restores the package tool's configuration (steps 25 to
+// 35, unless "--skip-cleanup") before the run ends with success, because
+// that end releases nothing. The installation itself is not part of this
+// build: an install run that reaches step 38 fails with "Package
+// installation is not available in this build.".
 
 #include <functional>
 #include <ostream>
+#include <string>
 
 #include "catalogue/build_manager.h"
+#include "catalogue/loader/build_loader.h"
+#include "catalogue/releases_compat.h"
 #include "common/checked_pointer"
+#include "components/component_manager.h"
+#include "components/param_manager.h"
+#include "configurators/base/system_specific_configurator.h"
+#include "configurators/bsd_ports_configurator.h"
+#include "installers/installer.h"
 #include "packages/repository.h"
 #include "sources/file_fetcher.h"
+#include "sources/product/source_manager.h"
+#include "updates/micro_updates/micro_update_manager.h"
 
 class Options;
 class SystemPackageLookup;
 
 namespace driver {
 
-// The service objects of one command-line run, created at fixed steps. They
-// are destroyed in reverse order of declaration: the catalogue, the file
-// fetcher, then the repository.
+// The service objects of one command-line run, created at fixed steps, and
+// what the flow keeps beside them. The members are destroyed in reverse
+// order of declaration, which is the order a run that returns (or fails)
+// releases them in: the configurator guard (which restores the package
+// tool's configuration unless "--skip-cleanup"), the releases compatibility
+// checker, the micro-update manager, the installer, the guarded build
+// descriptions, the parameters (which save options.ini), the source
+// manager, the component tree, the catalogue, the file fetcher and last the
+// repository.
 struct CommandLineServices {
+  // The home directory whose ".ziradizi/options.ini" the parameters use;
+  // empty for the user's own.
+  std::string settingsHome;
+  // Copies of the options' update source text and target directory.
+  std::string sourceText;
+  std::string target;
+  // The FreeBSD ports settings handed to the configurator choice (all empty
+  // in this flow).
+  PortsConfiguration ports;
+
   checked_autoclean_pointer<Repository> repository;
   checked_autoclean_pointer<FileFetcher> fetcher;
   checked_autoclean_pointer<BuildManager> catalogue;
+  checked_autoclean_pointer<ComponentManager> components;
+  checked_autoclean_pointer<SourceManager> sources;
+  checked_autoclean_pointer<ParamManager> params;
+  BuildLoader::guards_t buildDescriptions;
+  checked_autoclean_pointer<Installer> installer;
+  checked_autoclean_pointer<MicroUpdateManager> microUpdates;
+  checked_autoclean_pointer<ReleasesCompatibilityChecker> compatibility;
+  checked_autoclean_pointer<auto_configurator> configurator;
 };
 
 // Reads the installed packages and returns what the catalogue asks about
@@ -58,6 +127,13 @@ using InstalledPackagesReader = std::function<const SystemPackageLookup*()>;
 // when the flow goes on with the selected releases.
 bool runCatalogueSteps(const Options& options, CommandLineServices& services,
                        const InstalledPackagesReader& readInstalled, std::ostream& out);
+
+// Steps 6 to 38 over `services` (whose repository step 5 has made). Returns
+// true when a show command printed its report to `out` (the run is
+// complete and ends with success), false when the run ended normally
+// without a report (nothing to do, or "--disable-major-updates").
+bool runCommandLineSteps(const Options& options, CommandLineServices& services,
+                         const InstalledPackagesReader& readInstalled, std::ostream& out);
 
 // The flow as main runs it; ends the process through exitWithSuccess after a
 // report.

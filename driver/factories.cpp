@@ -146,9 +146,25 @@ SystemSpecificConfigurator* chooseConfigurator(const ConfiguratorChoice& choice)
   return nullptr;
 }
 
+namespace {
+
+ConfiguratorMaker& configuratorMaker() {
+  static ConfiguratorMaker maker;
+  return maker;
+}
+
+}  // namespace
+
+ConfiguratorMaker setConfiguratorMaker(ConfiguratorMaker maker) {
+  ConfiguratorMaker previous = std::move(configuratorMaker());
+  configuratorMaker() = std::move(maker);
+  return previous;
+}
+
 SystemSpecificConfigurator* createSystemSpecificConfigurator(
     Repository* repository, const FileFetcher& fetcher, const std::string& source,
     ComponentManager* components, const PortsConfiguration& ports, SourceManager* sources) {
+  if (configuratorMaker()) return configuratorMaker()();
   const Options& options = Options::instance();
   const Opsys os;
 
@@ -167,7 +183,10 @@ SystemSpecificConfigurator* createSystemSpecificConfigurator(
   choice.zbAgentUsable = [](SystemSpecificConfigurator* agent) {
     return static_cast<ZBAgentConfigurator*>(agent)->isUsable();
   };
-  choice.registeredRedHatBefore5 = [] {
+  choice.registeredRedHatBefore5 = [vendor = choice.vendor] {
+    // Only a RedHat system can be registered for up2date; the checker
+    // answers "not ready" for every other vendor without looking further.
+    if (vendor != "RedHat") return false;
     const RHNChecker checker;
     return checker.isReady() && checker.isRedHatBefore5();
   };

@@ -119,6 +119,13 @@ SystemSpecificConfigurator* createSystemSpecificConfigurator(
     Repository* repository, const FileFetcher& fetcher, const std::string& source,
     ComponentManager* components, const PortsConfiguration& ports, SourceManager* sources);
 
+// The seam of the flow tests: while a maker is installed,
+// createSystemSpecificConfigurator returns what it makes (a new object or
+// null) instead of choosing by the system. An empty maker removes it.
+// Returns the maker it replaces.
+using ConfiguratorMaker = std::function<SystemSpecificConfigurator*()>;
+ConfiguratorMaker setConfiguratorMaker(ConfiguratorMaker maker);
+
 // ---- Source of installed system packages
 
 enum class SystemSourceKind { kNone, kPkg, kDeb, kRpm };

@@ -30,6 +30,7 @@
 #include "driver/settings_file.h"
 #include "driver/source_reports.h"
 #include "driver/status_reporter.h"
+#include "installers/installer.h"
 #include "messages/messages.h"
 #include "packages/pkg_manager.h"
 #include "sources/downloader.h"
@@ -323,6 +324,8 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
       Log::setFileThreshold(3);
     }
     if (options->selfUpgrade) SelfUpgrade::switchToCachedBinary();
+    // The installers' resolvers follow the option; they cannot read Options.
+    Installer::setUpgradeSystemPackages(options->upgradeSystemPackages);
     answerInformational(*options);
   } catch (...) {
     handleFailure(FailureStage::kOptions);

@@ -35,6 +35,7 @@ BuildLoader::BuildLoader(Repository* repository, ComponentManager* componentMana
       microUpdateManager(microUpdateManager),
       fileGuards(fileGuards),
       pagecrafterSelected(false),
+      selfUpgradeEnabled(true),
       committed(false),
       feedbackAllowed(false),
       os_(os) {
@@ -60,7 +61,7 @@ void BuildLoader::visitBuild(Build& /*build*/) {}
 void BuildLoader::attachBuildDescription(const boost::shared_ptr<Build>& build) {
   boost::shared_ptr<ProductInf3FileGuard> guard(new ProductInf3FileGuard(*fileFetcher, build->config));
   fileGuards->push_back(guard);
-  build->build_inf.reset(new BuildInfFile(guard->localPath, build->config));
+  build->build_inf.reset(new BuildInfFile(guard->localPath, build->config, selfUpgradeEnabled));
 }
 
 void BuildLoader::visitRelease(boost::shared_ptr<Release> release) {

@@ -12,7 +12,8 @@
 // manager.
 //
 // Calling order, the same for every caller: construct over the run's service
-// objects (none owned; all outlive the loader); set `pagecrafterSelected`;
+// objects (none owned; all outlive the loader); set `pagecrafterSelected`
+// and `selfUpgradeEnabled`;
 // `BuildManager::accept` with the loader; `commit`; destroy. A failure while
 // a release (or an addon attached to it) loads reaches the caller as
 // `BuildLoader::ErrLoadRelease` naming that release; what was created
@@ -117,6 +118,10 @@ class BuildLoader : public BuildManager::Visitor {
   MicroUpdateManager* microUpdateManager;
   guards_t* fileGuards;
   bool pagecrafterSelected;
+  // Handed to every build description read (false under
+  // "--disable-self-upgrade", like the catalogue's own files); true by
+  // default.
+  bool selfUpgradeEnabled;
   checked_pointer<SourceConfig> sourceConfig;
   bool committed;
   bool feedbackAllowed;

@@ -1,5 +1,5 @@
-# The catalogue steps of the command-line flow, in-process over the fixture
-# update source.
+# The command-line flow, in-process over the fixture update source: the
+# catalogue steps, and the configurator guard of the component steps.
 ziradizi_unit_test(command_line_flow_tests
   SOURCES tests/command_line_flow_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES driver)

@@ -1,8 +1,16 @@
-// The catalogue steps of the command-line flow, run in-process over the
-// fixture update source with a fake lookup of installed packages: where each
-// command stops, what it prints, and the release-selection rules.
+// The command-line flow, run in-process over the fixture update source with
+// a fake lookup of installed packages and an empty repository: where each
+// command stops, what it prints, the release-selection rules, and when the
+// package tool's configuration is put back.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,8 +19,14 @@
 #include "catalogue/tests/fake_package_lookup.h"
 #include "common/error.h"
 #include "core/tests/test_support.h"
+#include "configurators/base/system_specific_configurator.h"
 #include "driver/command_line_flow.h"
+#include "driver/factories.h"
 #include "driver/options.h"
+#include "driver/settings_file.h"
+#include "installers/installer.h"
+#include "packages/deb_package.h"
+#include "packages/repository.h"
 #include "driver/tests/options_support.h"
 #include "messages/messages.h"
 
@@ -51,6 +65,27 @@ class CommandLineFlow : public options_test::OptionsTest {
   }
 
   std::string output() const { return out_.str(); }
+
+  // The same over the whole flow (steps 6 to 38) and `services`, with an
+  // empty repository and the options.ini of the temporary home.
+  bool runFlow(driver::CommandLineServices& services, std::vector<std::string> args,
+               const FakePackageLookup& installed) {
+    std::vector<std::string> all = {"zedeviduv_ozozirovi", "--source", ZIRADIZI_FIXTURE_SOURCE,
+                                    "--target", target_.path()};
+    all.insert(all.end(), kDebian12.begin(), kDebian12.end());
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : all) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    Options::saveArguments(static_cast<int>(all.size()), argv.data());
+    const Options& options = Options::instance(home());
+    services.settingsHome = home();
+    services.repository.reset(new Repository);
+    return driver::runCommandLineSteps(options, services, [&]() -> const SystemPackageLookup* {
+      ++installed_reads_;
+      return &installed;
+    }, out_);
+  }
 
   core_test::TempDir target_;
   driver::CommandLineServices services_;
@@ -125,6 +160,198 @@ TEST_F(CommandLineFlow, ASelectionThatCannotBeAppliedFailsOtherCommands) {
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(output(), "");
   EXPECT_EQ(e->getText(), "The product with ID tarvo is not installed on the server\n");
+}
+
+// ---- The package tool's configuration (restored by the show commands)
+
+// What the flow did with the configurator it was given.
+struct ConfiguratorRecord {
+  int configures = 0;
+  int restores = 0;
+  int restoresWhileUnwinding = 0;
+  bool deleted = false;
+};
+
+// A configurator that records its calls; its installer (when a maker is
+// given) is the one the flow creates.
+class RecordingConfigurator : public SystemSpecificConfigurator {
+ public:
+  RecordingConfigurator(ConfiguratorRecord* record,
+                        std::function<Installer*(ComponentManager*)> makeInstaller)
+      : record_(record), makeInstaller_(std::move(makeInstaller)) {}
+  ~RecordingConfigurator() override { record_->deleted = true; }
+
+  void reconfigure() override {}
+  Installer* createInstaller(ComponentManager* components) override {
+    return makeInstaller_ ? makeInstaller_(components) : nullptr;
+  }
+
+ protected:
+  Package* findPackage(const std::string&) override { return nullptr; }
+  void doConfigureSystem() override { ++record_->configures; }
+  void doRestoreSystem() override {
+    ++record_->restores;
+    if (std::uncaught_exceptions() > 0) ++record_->restoresWhileUnwinding;
+  }
+
+ private:
+  ConfiguratorRecord* record_;
+  std::function<Installer*(ComponentManager*)> makeInstaller_;
+};
+
+// An installer whose resolution is a given list.
+class ListInstaller : public Installer {
+ public:
+  ListInstaller(ComponentManager* components, const cpkgs_t& list)
+      : Installer(nullptr, components, nullptr) {
+    resolvedList = list;
+  }
+  const cpkgs_t& resolveAll() override { return resolvedList; }
+};
+
+class CommandLineFlowConfigurator : public CommandLineFlow {
+ protected:
+  void SetUp() override {
+    CommandLineFlow::SetUp();
+    installComponentSettingsSource();
+    previous_ = setConfiguratorMaker([this]() -> SystemSpecificConfigurator* {
+      return new RecordingConfigurator(&record_, [this](ComponentManager* components) {
+        return new ListInstaller(components, resolved_);
+      });
+    });
+  }
+  void TearDown() override {
+    setConfiguratorMaker(previous_);
+    CommandLineFlow::TearDown();
+  }
+
+  bool settingsFileExists() const {
+    struct stat st {};
+    return ::stat(inHome(".ziradizi/options.ini").c_str(), &st) == 0;
+  }
+
+  ConfiguratorRecord record_;
+  cpkgs_t resolved_;
+  ConfiguratorMaker previous_;
+};
+
+const std::vector<std::string> kTarvoLatest = {"--select-product-id", "tarvo",
+                                               "--select-release-latest"};
+
+std::vector<std::string> withArgs(std::vector<std::string> args,
+                                  const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+TEST_F(CommandLineFlowConfigurator, ShowCommandsRestoreThePackageToolOnceBeforeTheirEnd) {
+  const FakePackageLookup nothing;
+  // "--show-releases" and "--check-updates" start from the installed release.
+  const FakePackageLookup installed(FakePackageLookup::Installed{{"tarvo-core", "9.5.4-1"}});
+  struct Case {
+    std::vector<std::string> args;
+    const FakePackageLookup* lookup;
+    std::string printed;  // a piece of the report
+  };
+  const std::vector<Case> cases = {
+      {withArgs(kTarvoLatest, {"--show-components"}), &nothing, "  base"},
+      {{"--show-releases"}, &installed, "tarvo TARVO_9_5_4 (Tarvo 9.5.4)"},
+      {{"--check-updates"}, &installed, ""},
+      {withArgs(kTarvoLatest, {"--show-packages", "--install-component", "base"}), &nothing, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    resetProcessWide();
+    record_ = ConfiguratorRecord();
+    out_.str("");
+    ::unlink(inHome(".ziradizi/options.ini").c_str());
+    auto services = std::make_unique<driver::CommandLineServices>();
+    ASSERT_TRUE(runFlow(*services, c.args, *c.lookup));
+    EXPECT_NE(output().find(c.printed), std::string::npos) << output();
+    EXPECT_EQ(record_.configures, 1);
+    // Restored before the run ends, which releases nothing: the parameters
+    // have not written options.ini.
+    EXPECT_EQ(record_.restores, 1);
+    EXPECT_FALSE(record_.deleted);
+    EXPECT_FALSE(settingsFileExists());
+    // The guard does not restore a second time when it is released.
+    services.reset();
+    EXPECT_TRUE(record_.deleted);
+    EXPECT_EQ(record_.restores, 1);
+  }
+}
+
+TEST_F(CommandLineFlowConfigurator, ANormalEndRestoresOnReleaseAndSkipCleanupNever) {
+  struct Case {
+    std::vector<std::string> args;
+    bool report;    // a show command's end, else the run's normal end
+    int restores;  // once the services are released
+  };
+  const std::vector<Case> cases = {
+      {{"--show-components", "--skip-cleanup"}, true, 0},
+      {{"--show-packages", "--install-component", "base", "--skip-cleanup"}, true, 0},
+      // Nothing selected: nothing to do, the run ends normally.
+      {{"--show-packages"}, false, 1},
+      {{"--show-packages", "--skip-cleanup"}, false, 0},
+      {{"--install-component", "base", "--disable-major-updates"}, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    resetProcessWide();
+    record_ = ConfiguratorRecord();
+    const DebPackage package("tarvo-core", "9.5.4-1");
+    resolved_ = {&package};
+    auto services = std::make_unique<driver::CommandLineServices>();
+    const FakePackageLookup nothing;
+    ASSERT_EQ(runFlow(*services, withArgs(kTarvoLatest, c.args), nothing), c.report);
+    EXPECT_EQ(record_.configures, 1);
+    EXPECT_EQ(record_.restores, 0);
+    services.reset();
+    EXPECT_TRUE(record_.deleted);
+    EXPECT_EQ(record_.restores, c.restores);
+  }
+}
+
+TEST_F(CommandLineFlowConfigurator, AFailingInstallRestoresWhileTheFlowUnwinds) {
+  const DebPackage package("tarvo-core", "9.5.4-1");
+  resolved_ = {&package};
+  const FakePackageLookup nothing;
+  const core_test::LogTail log;
+  std::optional<error> failure;
+  try {
+    // As in the flow: the services end while the failure leaves.
+    driver::CommandLineServices services;
+    runFlow(services, withArgs(kTarvoLatest, {"--install-component", "base"}), nothing);
+  } catch (const error& e) {
+    failure = e;
+  }
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->getText(), "Package installation is not available in this build.\n");
+  EXPECT_EQ(codes(*failure), (std::vector<int>{3, 1, 1, 3}));
+  EXPECT_EQ(record_.configures, 1);
+  EXPECT_EQ(record_.restores, 1);
+  EXPECT_EQ(record_.restoresWhileUnwinding, 1);
+  // The parameters were released too. No setting was given and none was
+  // saved before, so the home directory stays as it was.
+  EXPECT_FALSE(settingsFileExists()) << log.text();
+}
+
+TEST_F(CommandLineFlowConfigurator, AnInstalledProductHasNoInstallationTypeToChoose) {
+  const FakePackageLookup installed(FakePackageLookup::Installed{{"tarvo-core", "9.5.4-1"}});
+  std::optional<error> failure;
+  try {
+    driver::CommandLineServices services;
+    runFlow(services,
+            withArgs(kTarvoLatest, {"--show-packages", "--installation-type", "Typical"}),
+            installed);
+  } catch (const error& e) {
+    failure = e;
+  }
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->getText(), Messages::getMessage("err_no_inst_types") + "\n");
+  EXPECT_EQ(codes(*failure), (std::vector<int>{2, 1, 1, 1}));
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(record_.restoresWhileUnwinding, 1);
 }
 
 }  // namespace

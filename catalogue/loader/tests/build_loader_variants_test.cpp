@@ -13,6 +13,7 @@
 #include "components/param.h"
 #include "components/rk_group.h"
 #include "core/log/log.h"
+#include "updates/self_upgrade/self_upgrade.h"
 
 namespace {
 
@@ -281,3 +282,32 @@ TEST(BuildLoaderVariants, AddonErrorNamesTheReleaseItJoins) {
 }
 
 }  // namespace
+
+// A build description that needs a newer installer asks for the self-upgrade,
+// unless "--disable-self-upgrade" switched it off: then it loads with a note.
+TEST(BuildLoaderVariants, NewerInstallerRequiredByADescriptionFollowsTheSelfUpgradeSwitch) {
+  TempDir source;
+  writeSource(source.path(),
+              {{"alpha/1.0/a.build.inf3",
+                description("alpha", "A1",
+                            "<required_ziradizi version=\"999.0\"/>\n" + component("base"))}});
+  for (const bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled);
+    LoaderRun run(source.path(), debian12());
+    run.select("A1");
+    run.loader->selfUpgradeEnabled = enabled;
+    LogTail log;
+    bool upgradeAsked = false;
+    try {
+      run.load();
+    } catch (const SelfUpgrade::NeedSelfUpgrade&) {
+      upgradeAsked = true;
+    }
+    EXPECT_EQ(upgradeAsked, enabled);
+    EXPECT_EQ(log.text().find("won't upgrade self due --disable-self-upgrade") != std::string::npos,
+              !enabled)
+        << log.text();
+    // Committed only when the description loaded.
+    EXPECT_EQ(run.components.nodes.empty(), enabled);
+  }
+}
