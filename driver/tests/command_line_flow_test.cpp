@@ -49,15 +49,7 @@ class CommandLineFlow : public options_test::OptionsTest {
   // Builds the process-wide options from `args` (after the source and the
   // OS overrides) and runs the catalogue steps; `installed` answers step 9.
   bool run(std::vector<std::string> args, const FakePackageLookup& installed) {
-    std::vector<std::string> all = {"zedeviduv_ozozirovi", "--source", ZIRADIZI_FIXTURE_SOURCE,
-                                    "--target", target_.path()};
-    all.insert(all.end(), kDebian12.begin(), kDebian12.end());
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : all) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    Options::saveArguments(static_cast<int>(all.size()), argv.data());
-    const Options& options = Options::instance(home());
+    const Options& options = buildOptions(std::move(args));
     return driver::runCatalogueSteps(options, services_, [&]() -> const SystemPackageLookup* {
       ++installed_reads_;
       return &installed;
@@ -66,10 +58,9 @@ class CommandLineFlow : public options_test::OptionsTest {
 
   std::string output() const { return out_.str(); }
 
-  // The same over the whole flow (steps 6 to 38) and `services`, with an
-  // empty repository and the options.ini of the temporary home.
-  bool runFlow(driver::CommandLineServices& services, std::vector<std::string> args,
-               const FakePackageLookup& installed) {
+  // The process-wide options of a run over the fixture source with the OS
+  // overrides, followed by `args`.
+  const Options& buildOptions(std::vector<std::string> args) {
     std::vector<std::string> all = {"zedeviduv_ozozirovi", "--source", ZIRADIZI_FIXTURE_SOURCE,
                                     "--target", target_.path()};
     all.insert(all.end(), kDebian12.begin(), kDebian12.end());
@@ -78,7 +69,14 @@ class CommandLineFlow : public options_test::OptionsTest {
     for (std::string& word : all) argv.push_back(word.data());
     argv.push_back(nullptr);
     Options::saveArguments(static_cast<int>(all.size()), argv.data());
-    const Options& options = Options::instance(home());
+    return Options::instance(home());
+  }
+
+  // The same over the whole flow (steps 6 to 38) and `services`, with an
+  // empty repository and the options.ini of the temporary home.
+  bool runFlow(driver::CommandLineServices& services, std::vector<std::string> args,
+               const FakePackageLookup& installed) {
+    const Options& options = buildOptions(std::move(args));
     services.settingsHome = home();
     services.repository.reset(new Repository);
     return driver::runCommandLineSteps(options, services, [&]() -> const SystemPackageLookup* {
