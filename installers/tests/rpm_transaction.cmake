@@ -1,0 +1,21 @@
+# The librpm transaction in a forked child against a scratch package
+# database under a temporary HOME. The packages carry no files, so nothing
+# outside the temporary directory changes; they are built once per test run
+# by the fixture "installers_rpmtx_fixtures".
+set(ZIRADIZI_RPMTX_FIXTURES_DIR ${CMAKE_CURRENT_BINARY_DIR}/rpmtx-fixtures)
+add_test(NAME installers_rpmtx_fixtures
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/make-rpmtx-fixtures.sh
+                 ${ZIRADIZI_RPMTX_FIXTURES_DIR})
+set_tests_properties(installers_rpmtx_fixtures PROPERTIES
+  FIXTURES_SETUP installers_rpmtx_fixtures LABELS unit)
+
+ziradizi_test_program(installers_rpm_transaction_tests
+  SOURCES tests/rpm_transaction_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  USES installers)
+target_compile_definitions(installers_rpm_transaction_tests PRIVATE
+  ZIRADIZI_RPMTX_FIXTURES_DIR="${ZIRADIZI_RPMTX_FIXTURES_DIR}")
+gtest_discover_tests(installers_rpm_transaction_tests
+  TEST_PREFIX "installers_rpm_transaction_tests."
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+  PROPERTIES LABELS unit FIXTURES_REQUIRED installers_rpmtx_fixtures
+  DISCOVERY_TIMEOUT 60)

@@ -1,0 +1,308 @@
+// The librpm transaction against a scratch package database: groups that
+// remove and install in one step, the failures of the child and how its
+// exit status reaches the caller, and the child's output in the report.
+//
+// The fixture packages (installers/tests/fixtures/make-rpmtx-fixtures.sh)
+// carry no files, so the transactions change only the database, which
+// lives under a temporary HOME (Debian's rpm keeps it in ~/.rpmdb).
+
+#include <errno.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/error.h"
+#include "core/progress.h"
+#include "core/tests/test_support.h"
+#include "installers/rpm_transaction.h"
+#include "messages/messages.h"
+#include "packages/package.h"
+#include "packages/repository.h"
+
+namespace {
+
+using core_test::LogTail;
+using core_test::TempDir;
+using core_test::thrown_error;
+
+const std::string kFixtures = ZIRADIZI_RPMTX_FIXTURES_DIR;
+
+std::string commandOutput(const std::string& command) {
+  std::string text;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+  ::pclose(pipe);
+  return text;
+}
+
+// Whether this process has any child left, reaped or not.
+bool hasChildren() {
+  int status;
+  return !(::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD);
+}
+
+// A scratch rpm database under a temporary HOME, with the base set
+// installed: txbase (only its /bin/sh in the database), txold, txuser
+// (requires txmta, which txold and txnew provide) and txup 1.0-1. The
+// repository mirrors it with packages of type 's'.
+class ScratchRpmBase {
+ public:
+  ScratchRpmBase() : savedHome(getenv("HOME") ? getenv("HOME") : "") {
+    ::setenv("HOME", home.path().c_str(), 1);
+    // Temporary files and the lock stay under the scratch HOME; the
+    // transaction plugins that report to the system are off.
+    core_test::write_file(home / ".rpmmacros",
+                          "%_dbpath " + home.path() + "/.rpmdb\n"
+                          "%_tmppath " + home.path() + "\n"
+                          "%__transaction_syslog %{nil}\n"
+                          "%__transaction_systemd_inhibit %{nil}\n"
+                          "%__transaction_audit %{nil}\n"
+                          "%__transaction_dbus_announce %{nil}\n");
+    rpm("--initdb");
+    rpm("-i --justdb " + kFixtures + "/txbase-1.0-1.noarch.rpm");
+    rpm("-i " + kFixtures + "/txold-1.0-1.noarch.rpm " + kFixtures +
+        "/txuser-1.0-1.noarch.rpm " + kFixtures + "/txup-1.0-1.noarch.rpm");
+    for (const char* name : {"txbase 1.0-1", "txold 1.0-1", "txuser 1.0-1", "txup 1.0-1"}) {
+      std::istringstream words(name);
+      std::string packageName, version;
+      words >> packageName >> version;
+      Package* package = new Package(packageName, version);
+      package->setType('s');
+      package->setArch("noarch");
+      package->addProvide(packageName + " = " + version);
+      repository.addPackage(package, nullptr);
+      owned.emplace_back(package);
+    }
+  }
+  ~ScratchRpmBase() {
+    if (savedHome.empty()) {
+      ::unsetenv("HOME");
+    } else {
+      ::setenv("HOME", savedHome.c_str(), 1);
+    }
+  }
+
+  void rpm(const std::string& arguments) {
+    std::string command = "rpm " + arguments + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  // The installed packages, sorted, as name-version-release lines.
+  std::string installed() const {
+    return commandOutput("rpm -qa --qf '%{NAME}-%{VERSION}-%{RELEASE}\\n' | LC_ALL=C sort");
+  }
+
+  // A package to install from the fixture file `file` (relative to the
+  // fixture directory).
+  const Package* build(const std::string& name, const std::string& version,
+                       const std::string& file) {
+    Package* package = Package::createPackageObject(name, version, kFixtures + "/" + file);
+    package->setType('b');
+    package->setArch("noarch");
+    owned.emplace_back(package);
+    return package;
+  }
+  const Package* remover(const std::string& name) {
+    Package* dummy = repository.addRemoverFor(name);
+    owned.emplace_back(dummy);
+    return dummy;
+  }
+
+  TempDir home;
+  std::string savedHome;
+  // The packages outlive the repository, which deletes none of them.
+  std::vector<std::unique_ptr<Package>> owned;
+  Repository repository;
+};
+
+struct Outcome {
+  std::optional<error> failure;
+  std::string report;  // everything handed to the report, in order
+  std::vector<std::string> pieces;
+  std::string log;
+};
+
+Outcome run(ScratchRpmBase& base, const cpkgs_t& group) {
+  Outcome outcome;
+  LogTail log;
+  outcome.failure = thrown_error([&] {
+    runRpmTransaction(group, base.repository, [&](const std::string& text) {
+      outcome.pieces.push_back(text);
+      outcome.report += text;
+    });
+  });
+  outcome.log = log.text();
+  return outcome;
+}
+
+const char kBase[] = "txbase-1.0-1\ntxold-1.0-1\ntxup-1.0-1\ntxuser-1.0-1\n";
+
+TEST(RpmTransaction, GroupsAgainstAScratchDatabase) {
+  struct Case {
+    const char* name;
+    // Builds the group over the scratch base.
+    std::function<cpkgs_t(ScratchRpmBase&)> group;
+    const char* installedAfter;
+    // Catalogue key of the error, or null for success, with its codes.
+    const char* errorKey;
+    int codes[4];
+    // Texts that the child's output must hold.
+    std::vector<std::string> output;
+  };
+  const std::vector<Case> cases = {
+      {"a remover and its replacement with an upgrade, in one step",
+       [](ScratchRpmBase& b) {
+         return cpkgs_t{b.remover("txold"), b.build("txnew", "2.0-1", "txnew-2.0-1.noarch.rpm"),
+                        b.build("txup", "1.1-1", "txup-1.1-1.noarch.rpm")};
+       },
+       "txbase-1.0-1\ntxnew-2.0-1\ntxup-1.1-1\ntxuser-1.0-1\n", nullptr, {0, 0, 0, 0},
+       {"Committing changes...\n", "txnew-2.0-1.noarch", "txup-1.1-1.noarch"}},
+      {"a remover of a package that is not installed erases nothing",
+       [](ScratchRpmBase& b) {
+         return cpkgs_t{b.remover("txghost"), b.build("txup", "1.1-1", "txup-1.1-1.noarch.rpm")};
+       },
+       "txbase-1.0-1\ntxold-1.0-1\ntxup-1.1-1\ntxuser-1.0-1\n", nullptr, {0, 0, 0, 0},
+       {"Committing changes...\n"}},
+      {"a package signed with a key that no keyring holds is installed",
+       [](ScratchRpmBase& b) {
+         return cpkgs_t{b.remover("txold"), b.build("txnew", "2.0-1", "txnew-2.0-1.noarch.rpm"),
+                        b.build("txup", "1.1-1", "signed/txup-1.1-1.noarch.rpm")};
+       },
+       "txbase-1.0-1\ntxnew-2.0-1\ntxup-1.1-1\ntxuser-1.0-1\n", nullptr, {0, 0, 0, 0},
+       {"Committing changes...\n"}},
+      {"removing what an installed package needs fails the check",
+       [](ScratchRpmBase& b) {
+         return cpkgs_t{b.remover("txold"), b.build("txup", "1.1-1", "txup-1.1-1.noarch.rpm")};
+       },
+       kBase, "err_rpmtrans_check", {5, 1, 1, 3},
+       {"txmta is needed by (installed) txuser-1.0-1.noarch",
+        "ERROR: Failed to install packages:\nHolvantis Products Installer could not resolve "
+        "package dependencies.\n"}},
+      {"an unresolved requirement fails the check",
+       [](ScratchRpmBase& b) {
+         return cpkgs_t{b.remover("txold"), b.build("txnew", "2.0-1", "txnew-2.0-1.noarch.rpm"),
+                        b.build("txneedy", "1.0-1", "txneedy-1.0-1.noarch.rpm")};
+       },
+       kBase, "err_rpmtrans_check", {5, 1, 1, 3},
+       {"txmissing >= 2 is needed by txneedy-1.0-1.noarch"}},
+      {"a failing %pre fails the run",
+       [](ScratchRpmBase& b) {
+         return cpkgs_t{b.remover("txold"), b.build("txnew", "2.0-1", "txnew-2.0-1.noarch.rpm"),
+                        b.build("txfail", "1.0-1", "txfail-1.0-1.noarch.rpm")};
+       },
+       nullptr, "err_rpmtrans_failed", {6, 1, 3, 3},
+       {"txfail refuses\n", "exit status 7",
+        "ERROR: An error occurred during installation of packages.\n"}},
+      {"a missing package file fails before the check",
+       [](ScratchRpmBase& b) {
+         return cpkgs_t{b.remover("txold"), b.build("txnew", "2.0-1", "missing-2.0-1.noarch.rpm")};
+       },
+       kBase, "err_rpmtrans_failed", {6, 1, 3, 3},
+       {"ERROR: Unable to install the package " + kFixtures +
+        "/missing-2.0-1.noarch.rpm because opening package file failed.\n"}},
+      {"a transaction process killed from outside is a signal",
+       [](ScratchRpmBase& b) {
+         return cpkgs_t{b.remover("txold"), b.build("txnew", "2.0-1", "txnew-2.0-1.noarch.rpm"),
+                        b.build("txkilled", "1.0-1", "txkilled-1.0-1.noarch.rpm")};
+       },
+       nullptr, "err_rpmtrans_sig", {4, 1, 2, 2}, {"Committing changes...\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchRpmBase base;
+    cpkgs_t group = c.group(base);
+    Outcome outcome = run(base, group);
+
+    // One "package" line per member, with its line end, in group order,
+    // before any output.
+    ASSERT_GE(outcome.pieces.size(), group.size());
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      std::ostringstream line;
+      line << "package " << *group[i] << '\n';
+      EXPECT_EQ(outcome.pieces[i], line.str());
+    }
+    for (const std::string& text : c.output) {
+      EXPECT_NE(outcome.report.find(text), std::string::npos) << text << "\nin:\n" << outcome.report;
+    }
+    EXPECT_NE(outcome.log.find("Installing the following packages:\n"), std::string::npos);
+    if (c.errorKey == nullptr) {
+      EXPECT_FALSE(outcome.failure) << outcome.failure->getText() << outcome.report;
+      EXPECT_NE(outcome.log.find("Installation with rpm transaction OK\n"), std::string::npos);
+    } else {
+      ASSERT_TRUE(outcome.failure) << outcome.report;
+      EXPECT_EQ(outcome.failure->getText(), Messages::getMessage(c.errorKey) + "\n");
+      EXPECT_EQ(outcome.failure->getClass(), c.codes[0]);
+      EXPECT_EQ(outcome.failure->getRetry(), c.codes[1]);
+      EXPECT_EQ(outcome.failure->getSystemState(), c.codes[2]);
+      EXPECT_EQ(outcome.failure->getSupport(), c.codes[3]);
+      EXPECT_EQ(outcome.log.find("Installation with rpm transaction OK"), std::string::npos);
+    }
+    if (c.installedAfter != nullptr) {
+      EXPECT_EQ(base.installed(), c.installedAfter);
+    }
+    EXPECT_FALSE(hasChildren());
+  }
+}
+
+// A chatty scriptlet's output reaches the report whole and in order, and
+// the loop does not pace it down.
+TEST(RpmTransaction, LongOutputArrivesWholeAndInOrder) {
+  ScratchRpmBase base;
+  cpkgs_t group{base.remover("txghost"),
+                base.build("txchatty", "1.0-1", "txchatty-1.0-1.noarch.rpm")};
+  std::string expected;
+  for (int i = 1; i <= 600000; ++i) expected += std::to_string(i) + "\n";
+  auto start = std::chrono::steady_clock::now();
+  Outcome outcome = run(base, group);
+  auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+  ASSERT_FALSE(outcome.failure) << outcome.failure->getText();
+  EXPECT_NE(outcome.report.find(expected), std::string::npos);
+  EXPECT_LT(seconds.count(), 30);
+  EXPECT_FALSE(hasChildren());
+}
+
+// A cancel request taken while the transaction runs is forwarded to the
+// child and ends the run as the user's cancel, not as a failure of rpm.
+TEST(RpmTransaction, CancelRequestBecomesUserCancel) {
+  ScratchRpmBase base;
+  cpkgs_t group{base.remover("txold"), base.build("txnew", "2.0-1", "txnew-2.0-1.noarch.rpm"),
+                base.build("txfail", "1.0-1", "txfail-1.0-1.noarch.rpm")};
+  Progress::resetCancel();
+  Progress::requestCancel(2);
+  Outcome outcome = run(base, group);
+  bool cancelled = Progress::isCancelled();
+  Progress::resetCancel();
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(outcome.failure->getText(), Messages::getMessage("user_canceled") + "\n");
+  EXPECT_EQ(outcome.failure->getClass(), 2);
+  EXPECT_TRUE(cancelled);
+  EXPECT_FALSE(hasChildren());
+}
+
+TEST(RpmTransaction, AddRefusesADummyRemover) {
+  Repository repository;
+  std::unique_ptr<Package> remover(repository.addRemoverFor("txold"));
+  RpmTransaction transaction(RpmTransactionTexts::load());
+  std::optional<error> failure = thrown_error([&] { transaction.add(*remover); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->getText(),
+            "RpmTransaction::add(): pkg is dummyRemover, use 'remove()' method instead.\n");
+  EXPECT_EQ(failure->getClass(), 3);
+  EXPECT_EQ(failure->getSystemState(), 2);
+  transaction.close();
+}
+
+}  // namespace
