@@ -36,6 +36,7 @@
 #include "sources/downloader.h"
 #include "sources/source_url.h"
 #include "updates/error_report.h"
+#include "updates/micro_updates/micro_update_manager.h"
 #include "updates/self_upgrade/self_upgrade.h"
 #include "webui/backend/transport.h"
 #include "webui/backend/web_server.h"
@@ -326,6 +327,8 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
     if (options->selfUpgrade) SelfUpgrade::switchToCachedBinary();
     // The installers' resolvers follow the option; they cannot read Options.
     Installer::setUpgradeSystemPackages(options->upgradeSystemPackages);
+    Installer::setDebug(options->debug);
+    MicroUpdateManager::setSkipPatches(options->skipPatches);
     answerInformational(*options);
   } catch (...) {
     handleFailure(FailureStage::kOptions);

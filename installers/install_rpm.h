@@ -3,12 +3,10 @@
 
 // `InstallRPM`: the installer of RPM packages, resolved by the program itself.
 // It resolves the package set of the selection (the repository read in
-// full, the selection's packages, the resolver over them). This build
-// cannot install the set: checkPackageSet and install fail with "Package
-// installation is not available in this build.".
-
-#include <string>
-#include <vector>
+// full, the selection's packages, the resolver over them); the install run
+// is the base's (rpm command lines, or a librpm transaction for a group that
+// also removes packages). checkPackageSet fails with "Package installation
+// is not available in this build." for now.
 
 #include "installers/installer.h"
 
@@ -18,8 +16,6 @@ class InstallRPM : public Installer {
              SystemSpecificConfigurator* configurator);
 
   const cpkgs_t& resolveAll() override;
-  void checkPackageSet(const std::vector<std::string>& holdPatterns) override;
-  void install(bool systemOnly) override;
 };
 
 #endif

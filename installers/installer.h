@@ -6,8 +6,20 @@
 // resolvedListHasKernel, install; the disk-space check reads the space the
 // resolved list needs.
 //
-// The installation itself is not part of this build: checkPackageSet and
-// install fail with "... is not available in this build.".
+// The install run (`install`):
+//   1. downloads the resolved list;
+//   2. installPrep: the bootstrapper packages, then the components' "prep"
+//      actions;
+//   3. installPackages: the package stage, which installs the list in small
+//      dependency-ordered groups, one installGroup call each: an rpm command
+//      line (with a test run first), a librpm transaction for a group that
+//      also removes packages, or "sh" for a shell-script package;
+//   4. installPost: the components' "post" actions.
+// When the package stage fails with an `error`, the components' "pkgs"
+// "rollback" actions run in place of the post actions.
+//
+// checkPackageSet is not part of this build yet: it fails with "... is not
+// available in this build.".
 
 #include <string>
 #include <vector>
@@ -15,12 +27,14 @@
 #include "packages/package.h"
 
 class ComponentManager;
+class ProductsProgress;
 class Repository;
 class SystemSpecificConfigurator;
 
 class Installer {
  public:
-  // None of the three is owned.
+  // None of the three is owned. Creates the run's ProductsProgress, which
+  // the installer owns.
   Installer(Repository* repository, ComponentManager* componentManager,
             SystemSpecificConfigurator* configurator);
   virtual ~Installer();
@@ -33,8 +47,21 @@ class Installer {
   // violation.
   virtual void checkPackageSet(const std::vector<std::string>& holdPatterns);
   // Downloads, prepares and installs, running the components' actions;
-  // `systemOnly`: only the system packages the products need.
+  // `systemOnly`: only the system packages the products need (no build
+  // packages, no prep or post actions).
   virtual void install(bool systemOnly);
+  // Installs one group formed by installPackages; throws `error` when the
+  // group could not be installed (the details go to the error report).
+  virtual void installGroup(const cpkgs_t& group);
+  // The bootstrapper packages, then the "prep" actions; throws
+  // "err_prep_actions_failed" when an action failed (after the rollback).
+  virtual void installPrep();
+  // The package stage: installs `packages` in dependency order, one group at
+  // a time, updating the repository's picture of the installed system after
+  // each group.
+  virtual void installPackages(cpkgs_t& packages, bool systemOnly);
+  // The "post" actions; throws "err_post_actions_failed" when one failed.
+  virtual void installPost();
 
   // True when the resolved list holds a kernel package that is not
   // installed yet.
@@ -49,6 +76,11 @@ class Installer {
   // library).
   static void setUpgradeSystemPackages(bool upgrade);
   static bool upgradeSystemPackages();
+  // The debug option ("--debug", the rc key DEBUG or TARVO_INSTALLER_DEBUG):
+  // rpm commands then run with "-v". Process-wide, false at start; set by
+  // the driver.
+  static void setDebug(bool debug);
+  static bool debug();
 
  protected:
   // The resolution shared by the script-package and the RPM installer:
@@ -58,11 +90,32 @@ class Installer {
   // sizes. Resolver errors pass unchanged.
   const cpkgs_t& resolveSelection();
 
+  // Fills `group` with the next packages to install together: the first
+  // package of `installList` not installed yet, whose resolution in
+  // `tinyRepository` needs nothing else still to install (with its
+  // same-version twin), or else the dependency closure that must go in one
+  // step. `installList` must hold a package whose type is not 's'.
+  void prepareInstallStep(cpkgs_t& group, const cpkgs_t& installList,
+                          Repository& tinyRepository);
+  // After `group` was installed: marks the packages it obsoletes or
+  // replaces with a newer version as removed and takes them out of the
+  // main repository, and marks the group's packages installed ('s').
+  void updateSystemRepository(const cpkgs_t& group);
+
   Repository* repository;
   ComponentManager* componentManager;
   SystemSpecificConfigurator* configurator;
+  cpkgs_t bootstrapperPackages;
   cpkgs_t resolvedList;
   int requiredSpace = 0;
+  ProductsProgress* productsProgress = nullptr;
+
+ private:
+  // The command of a group that does not go to the librpm transaction
+  // (steps of installGroup), and the state the error report shows.
+  void runGroupCommand(const cpkgs_t& group);
+  std::string lastCommand;
+  int lastStatus = -1;
 };
 
 #endif

@@ -216,6 +216,9 @@ class PkgManager {
   void findNecessaryPackages(bool predictive);
   // Examines one package: its direct requirements, then the indirect checks.
   void findRequiredFor(const Package* package);
+  // Forgets the requirements resolved so far, so that a caller that retries
+  // findRequiredFor after `unhappy` examines every requirement again.
+  void clearResolvedDependencies() { resolvedDependencies.clear(); }
   // Resolves one deferred requirement, at the lowest level that decides one.
   void resolveDefferedDependencies();
   void addDefferedDependency(const Dependency* requirement);

@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,12 +59,13 @@ class ResolveAllTest : public ::testing::Test {
 };
 
 // Both installers resolve alike for now; each must follow the same steps.
-std::vector<std::unique_ptr<Installer>> installersOver(Repository* repository,
-                                                       ComponentManager* manager) {
-  std::vector<std::unique_ptr<Installer>> out;
-  out.emplace_back(new InstallStd(repository, manager, nullptr));
-  out.emplace_back(new InstallRPM(repository, manager, nullptr));
-  return out;
+// They are made one at a time: only one installer (with its
+// ProductsProgress) may be alive.
+typedef std::function<std::unique_ptr<Installer>()> installer_maker_t;
+std::vector<installer_maker_t> installersOver(Repository* repository, ComponentManager* manager) {
+  return {
+      [=] { return std::unique_ptr<Installer>(new InstallStd(repository, manager, nullptr)); },
+      [=] { return std::unique_ptr<Installer>(new InstallRPM(repository, manager, nullptr)); }};
 }
 
 TEST_F(ResolveAllTest, ResolvesTheSelectionAndSumsTheSpacePerKind) {
@@ -87,7 +89,8 @@ TEST_F(ResolveAllTest, ResolvesTheSelectionAndSumsTheSpacePerKind) {
     main->packages.clear();
     for (const char* text : c.packages) main->packages.push_back(package(text));
     main->selected = true;
-    for (std::unique_ptr<Installer>& installer : installersOver(&universe.repository, &manager)) {
+    for (const installer_maker_t& make : installersOver(&universe.repository, &manager)) {
+      const std::unique_ptr<Installer> installer = make();
       core_test::LogTail log;
       const cpkgs_t& list = installer->resolveAll();
       std::vector<std::string> names;
@@ -117,7 +120,8 @@ TEST_F(ResolveAllTest, NothingToInstallRunsNoResolver) {
     main->packages.clear();
     for (const char* text : c.packages) main->packages.push_back(package(text));
     main->selected = c.selected;
-    for (std::unique_ptr<Installer>& installer : installersOver(&universe.repository, &manager)) {
+    for (const installer_maker_t& make : installersOver(&universe.repository, &manager)) {
+      const std::unique_ptr<Installer> installer = make();
       core_test::LogTail log;
       EXPECT_TRUE(installer->resolveAll().empty());
       EXPECT_EQ(0, installer->getRequiredSpace());
@@ -133,7 +137,8 @@ TEST_F(ResolveAllTest, AnUnresolvableRequirementIsTheResolversError) {
   universe.load('b', block("zf-broken", "1.0-1", "x86_64", {"R:libnowhere"}));
   main->packages = {package("zf-broken-1.0-1.x86_64")};
   main->selected = true;
-  for (std::unique_ptr<Installer>& installer : installersOver(&universe.repository, &manager)) {
+  for (const installer_maker_t& make : installersOver(&universe.repository, &manager)) {
+      const std::unique_ptr<Installer> installer = make();
     const std::optional<error> failure =
         core_test::thrown_error([&] { installer->resolveAll(); });
     ASSERT_TRUE(failure.has_value());
@@ -141,15 +146,14 @@ TEST_F(ResolveAllTest, AnUnresolvableRequirementIsTheResolversError) {
   }
 }
 
-TEST_F(ResolveAllTest, InstallingIsNotInThisBuild) {
-  for (std::unique_ptr<Installer>& installer : installersOver(&universe.repository, &manager)) {
-    for (const std::optional<error>& failure :
-         {core_test::thrown_error([&] { installer->checkPackageSet({}); }),
-          core_test::thrown_error([&] { installer->install(false); })}) {
-      ASSERT_TRUE(failure.has_value());
-      EXPECT_EQ("Package installation is not available in this build.\n", failure->getText());
-      EXPECT_EQ((std::vector<int>{3, 1, 1, 3}), core_test::codes(*failure));
-    }
+TEST_F(ResolveAllTest, CheckingThePackageSetIsNotInThisBuild) {
+  for (const installer_maker_t& make : installersOver(&universe.repository, &manager)) {
+    const std::unique_ptr<Installer> installer = make();
+    const std::optional<error> failure =
+        core_test::thrown_error([&] { installer->checkPackageSet({}); });
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ("Package installation is not available in this build.\n", failure->getText());
+    EXPECT_EQ((std::vector<int>{3, 1, 1, 3}), core_test::codes(*failure));
   }
 }
 
