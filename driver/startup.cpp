@@ -30,6 +30,7 @@
 #include "driver/settings_file.h"
 #include "driver/source_reports.h"
 #include "driver/status_reporter.h"
+#include "installers/install_rpm.h"
 #include "installers/installer.h"
 #include "messages/messages.h"
 #include "packages/pkg_manager.h"
@@ -328,6 +329,7 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
     // The installers' resolvers follow the option; they cannot read Options.
     Installer::setUpgradeSystemPackages(options->upgradeSystemPackages);
     Installer::setDebug(options->debug);
+    InstallRPM::setDisableMajorUpdates(options->disableMajorUpdates);
     MicroUpdateManager::setSkipPatches(options->skipPatches);
     answerInformational(*options);
   } catch (...) {

@@ -1,8 +1,109 @@
 #include "installers/install_rpm.h"
 
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+
+#include "common/checked_pointer"
+#include "common/error.h"
+#include "components/component.h"
+#include "core/opsys.h"
+#include "installers/progress_step/progress_step.h"
+#include "messages/messages.h"
+#include "packages/pkg_manager.h"
+#include "packages/repository.h"
+#include "updates/error_report_lines/error_report_stream.h"
+
+namespace {
+
+std::atomic<bool> disableMajorUpdatesOption{false};
+
+// Kilobytes of a byte total, each total rounded down on its own; the sum is
+// kept in 64 bits and clamped to what requiredSpace holds.
+int kilobytes(std::uint64_t buildBytes, std::uint64_t updateBytes) {
+  const std::uint64_t total = buildBytes / 1024 + updateBytes / 1024;
+  const std::uint64_t largest = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+  return static_cast<int>(total < largest ? total : largest);
+}
+
+}  // namespace
+
 InstallRPM::InstallRPM(Repository* repository, ComponentManager* componentManager,
                        SystemSpecificConfigurator* configurator)
     : Installer(repository, componentManager, configurator) {}
 
-const cpkgs_t& InstallRPM::resolveAll() { return resolveSelection(); }
+void InstallRPM::setDisableMajorUpdates(bool disable) { disableMajorUpdatesOption = disable; }
 
+bool InstallRPM::disableMajorUpdates() { return disableMajorUpdatesOption; }
+
+const cpkgs_t& InstallRPM::resolveAll() {
+  const checked_pointer<Repository> packages(repository);
+  const checked_pointer<ComponentManager> components(componentManager);
+
+  if (disableMajorUpdates()) {
+    components->getPackagesToInstall(resolvedList, repository, configurator);
+    return resolvedList;
+  }
+
+  packages->getFullInfo();
+  progressStep("searching_need_pkgs", Messages::getMessage("searching_need_pkgs"));
+  components->getBootstrapperPackagesToInstall(bootstrapperPackages, repository);
+  // The list is filled once per installer; a second resolution would list
+  // every package twice.
+  if (!resolvedList.empty()) throw internal_error("InstallRPM", 104, 3, 1, 1, 3);
+  resolvedList.insert(resolvedList.end(), bootstrapperPackages.begin(), bootstrapperPackages.end());
+  components->getPackagesToInstall(resolvedList, repository, configurator);
+  if (resolvedList.empty()) return resolvedList;
+
+  {
+    NotCheckedToUpdates thirdparty(repository);
+    components->accept(thirdparty);
+  }
+  packages->resolveRequires();
+
+  PkgManager::Settings settings;
+  settings.mode = 1;
+  settings.upgradeSystemPackages = upgradeSystemPackages();
+  PkgManager resolver(repository, resolvedList, settings);
+  resolver.osArch = Opsys().getArch();
+  try {
+    resolver.blackListUnresolved();
+    resolver.findNecessaryPackages(false);
+  } catch (error& failure) {
+    const bool problems = resolver.hasDependencyProblems();
+    const std::string report = problems ? resolver.getDependencyReport() : "(N/A)";
+    if (problems) failure.pushInnerMessage(5, 1, 1, 3) << report;
+    // The resolver's explanations are already in the log.
+    failure.addTag(0);
+    ErrorReportStream(-1) << "Rpm failed to resolve packages:" << std::endl
+                          << "Dependency report:\n"
+                          << report << std::endl;
+    throw;
+  }
+
+  PkgManager::Statistics statistics;
+  resolver.getStatistics(statistics);
+  requiredSpace = kilobytes(statistics.buildSize, statistics.updatesSize);
+  return resolvedList;
+}
+
+InstallRPM::NotCheckedToUpdates::NotCheckedToUpdates(Repository* repository)
+    : repository(repository) {}
+
+void InstallRPM::NotCheckedToUpdates::visit(RkComponent* component) {
+  for (const Package* package : component->packages) {
+    allPackages.insert(package);
+    if (component->selected) selectedPackages.insert(package);
+  }
+}
+
+InstallRPM::NotCheckedToUpdates::~NotCheckedToUpdates() {
+  for (const Package* package : allPackages) {
+    if (selectedPackages.count(package) != 0) continue;
+    Package* same =
+        repository->findPackage(package->getName(), package->getVersion(), package->getArch());
+    if (same != nullptr && same->getType() == 'b') same->setType('t');
+  }
+}

@@ -1,13 +1,18 @@
 #ifndef ZIRADIZI_INSTALLERS_INSTALL_RPM_H
 #define ZIRADIZI_INSTALLERS_INSTALL_RPM_H
 
-// `InstallRPM`: the installer of RPM packages, resolved by the program itself.
-// It resolves the package set of the selection (the repository read in
-// full, the selection's packages, the resolver over them); the install run
-// is the base's (rpm command lines, or a librpm transaction for a group that
-// also removes packages). checkPackageSet fails with "Package installation
-// is not available in this build." for now.
+// `InstallRPM`: the installer of RPM packages on systems where the program
+// resolves the package dependencies itself. It resolves the package set of
+// the selection (the bootstrapper packages first, then the selected
+// components' packages, closed over their dependencies by `PkgManager`) and
+// records the disk space the packages need; the install run is the base's
+// (rpm command lines, or a librpm transaction for a group that also
+// removes packages). The configurator may be null (the yum configurator
+// builds one to upgrade yum itself).
 
+#include <set>
+
+#include "components/component_manager.h"
 #include "installers/installer.h"
 
 class InstallRPM : public Installer {
@@ -15,7 +20,35 @@ class InstallRPM : public Installer {
   InstallRPM(Repository* repository, ComponentManager* componentManager,
              SystemSpecificConfigurator* configurator);
 
+  // Fills resolvedList (the bootstrapper packages first), bootstrapperPackages
+  // and requiredSpace (kilobytes). With "disable-major-updates" only the
+  // selected components' own packages are listed, without a resolver run.
+  // A resolver failure is rethrown with tag 0; when the resolver recorded
+  // dependency problems, the error carries its dependency report. Once per
+  // installer: a second call is an internal error.
   const cpkgs_t& resolveAll() override;
+
+  // The "disable-major-updates" option. Process-wide, false at start; the
+  // program driver sets it from the options at start-up (the options sit
+  // above this library).
+  static void setDisableMajorUpdates(bool disable);
+  static bool disableMajorUpdates();
+
+  // Marks as thirdparty ('t') the build packages that only unselected
+  // components list, so that the resolver prefers the build packages of
+  // the selection. Collects while visiting; the retyping is done when the
+  // visitor is destroyed.
+  class NotCheckedToUpdates : public ComponentManager::Visitor {
+   public:
+    explicit NotCheckedToUpdates(Repository* repository);
+    void visit(RkComponent* component) override;
+    ~NotCheckedToUpdates() override;
+
+   private:
+    Repository* repository;
+    std::set<const Package*> selectedPackages;
+    std::set<const Package*> allPackages;
+  };
 };
 
 #endif

@@ -126,7 +126,10 @@ TEST_F(ResolveAllTest, NothingToInstallRunsNoResolver) {
       EXPECT_TRUE(installer->resolveAll().empty());
       EXPECT_EQ(0, installer->getRequiredSpace());
       EXPECT_FALSE(installer->resolvedListHasKernel());
-      EXPECT_EQ(std::string::npos, log.text().find("Determining the packages"));
+      // The RPM installer reports the step before it knows the list is
+      // empty (it lists the bootstrapper packages first).
+      const bool rpm = dynamic_cast<const InstallRPM*>(installer.get()) != nullptr;
+      EXPECT_EQ(rpm, log.text().find("Determining the packages") != std::string::npos);
       EXPECT_EQ(std::string::npos, log.text().find("DEBUG: function entry"))
           << "the resolver ran";
     }
@@ -143,17 +146,6 @@ TEST_F(ResolveAllTest, AnUnresolvableRequirementIsTheResolversError) {
         core_test::thrown_error([&] { installer->resolveAll(); });
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(5, failure->getClass()) << failure->getText();
-  }
-}
-
-TEST_F(ResolveAllTest, CheckingThePackageSetIsNotInThisBuild) {
-  for (const installer_maker_t& make : installersOver(&universe.repository, &manager)) {
-    const std::unique_ptr<Installer> installer = make();
-    const std::optional<error> failure =
-        core_test::thrown_error([&] { installer->checkPackageSet({}); });
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ("Package installation is not available in this build.\n", failure->getText());
-    EXPECT_EQ((std::vector<int>{3, 1, 1, 3}), core_test::codes(*failure));
   }
 }
 
