@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,6 @@
 #include "catalogue/loader/build_loader.h"
 #include "catalogue/releases_compat.h"
 #include "common/error.h"
-#include "common/not_available.h"
 #include "components/component.h"
 #include "components/component_manager.h"
 #include "components/param_manager.h"
@@ -26,6 +27,7 @@
 #include "driver/options.h"
 #include "driver/packages_reporter.h"
 #include "driver/releases_reporter.h"
+#include "driver/reporter.h"
 #include "driver/startup.h"
 #include "driver/status_server.h"
 #include "installers/installer.h"
@@ -312,9 +314,49 @@ bool runCommandLineSteps(const Options& options, CommandLineServices& services,
     return false;
   }
 
-  // 38 onwards (the hold rule, the other checks, the export of the
-  // parameters and the installation) are not part of this build.
-  not_available("Package installation");
+  // 38
+  services.installer->checkPackageSet(options.holdPackages);
+
+  // 39: packages that no selected component lists.
+  const std::vector<std::string> alsoNeeded = components->needAlso(resolved);
+  if (!alsoNeeded.empty()) {
+    LogStream(0) << Messages::getMessage("added_comps_by_deps") << alsoNeeded << std::endl;
+  }
+
+  // 40
+  if (services.installer->resolvedListHasKernel() && !options.allowKernelInstall) {
+    throw error(5, 1, 1, 2) << Messages::getMessage("err_kern_inst");
+  }
+
+  // 41: the download goes to the target directory only from a remote
+  // source; the builds' own entries do not replace it.
+  if (options.checkDiskSpace) {
+    std::map<std::string, int> required;
+    const int downloadSize = services.installer->getRequiredSpace();
+    if (!options.source.isLocal() && downloadSize != 0) required[options.target] = downloadSize;
+    components->getDiskSpaceRequirements(required);
+    if (!required.empty()) {
+      // Standard output carries nothing but the status document in XML
+      // mode: the table then goes to the log.
+      std::ostringstream table;
+      const bool enough = check_disk_space(required, Reporter::xml_output ? table : out);
+      if (Reporter::xml_output) LogStream(1) << table.str();
+      if (!enough) {
+        throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_no_space")) % options.target;
+      }
+    }
+  }
+
+  // 42 to 46
+  services.params->exportToFiles();
+  installErrorReportTool();
+  services.installer->install(options.installSystemOnly);
+  services.microUpdates->cleanInstalledMUDB(services.catalogue.get());
+  services.microUpdates->installPatches(services.installer.get(), repository);
+
+  // 47
+  logText(0, "install_ok");
+  return false;
 }
 
 void command_line() {

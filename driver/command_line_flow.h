@@ -55,12 +55,22 @@
 //  35  "--show-packages" prints it;
 //  36  an empty set: nothing to install, the run ends normally;
 //  37  "--disable-major-updates": the run ends normally, nothing installed;
-//  38  the installation, which is not part of this build.
+//  38  the hold rule: the installer checks the resolved set against the
+//      options' hold patterns (and for downgrades);
+//  39  the packages that no selected component lists are logged;
+//  40  a kernel package needs "--allow-kernel-install";
+//  41  the free disk space (unless "--no-space-check"): the download size in
+//      the target directory for a remote source, and the builds' own
+//      entries;
+//  42  the parameters exported to the products' parameter files;
+//  43  the error-report tool installed;
+//  44  the installation ("--install-system-only": the system packages
+//      only);
+//  45, 46  the micro-update bookkeeping and the patches;
+//  47  "install_ok" logged; the run ends normally.
 // Each show command restores the package tool's configuration (steps 25 to
 // 35, unless "--skip-cleanup") before the run ends with success, because
-// that end releases nothing. The installation itself is not part of this
-// build: an install run that reaches step 38 fails with "Package
-// installation is not available in this build.".
+// that end releases nothing.
 
 #include <functional>
 #include <ostream>
@@ -128,10 +138,11 @@ using InstalledPackagesReader = std::function<const SystemPackageLookup*()>;
 bool runCatalogueSteps(const Options& options, CommandLineServices& services,
                        const InstalledPackagesReader& readInstalled, std::ostream& out);
 
-// Steps 6 to 38 over `services` (whose repository step 5 has made). Returns
+// Steps 6 to 47 over `services` (whose repository step 5 has made). Returns
 // true when a show command printed its report to `out` (the run is
 // complete and ends with success), false when the run ended normally
-// without a report (nothing to do, or "--disable-major-updates").
+// without a report (nothing to do, "--disable-major-updates", or the
+// packages installed).
 bool runCommandLineSteps(const Options& options, CommandLineServices& services,
                          const InstalledPackagesReader& readInstalled, std::ostream& out);
 

@@ -4,8 +4,8 @@
 // `InstallStd`: the installer of shell-script packages.
 // It resolves the package set of the selection (the repository read in
 // full, the selection's packages, the resolver over them); the install run
-// is the base's, which runs each script with "sh". checkPackageSet fails
-// with "Package installation is not available in this build." for now.
+// and the package-set checks are the base's; the run executes each script
+// with "sh".
 
 #include "installers/installer.h"
 

@@ -10,17 +10,18 @@
 
 #include "common/checked_pointer"
 #include "common/error.h"
-#include "common/not_available.h"
 #include "components/component_manager.h"
 #include "core/exec_cmd.h"
 #include "core/log/log.h"
 #include "core/opsys.h"
 #include "core/progress.h"
+#include "core/regexp.h"
 #include "core/shell_quote.h"
 #include "installers/bootstrapper_walks.h"
 #include "installers/progress_step/progress_step.h"
 #include "installers/rpm_transaction.h"
 #include "messages/messages.h"
+#include "packages/dependency.h"
 #include "packages/pkg_manager.h"
 #include "packages/repository.h"
 #include "packages/rpm_package.h"
@@ -101,8 +102,49 @@ Installer::Installer(Repository* repository, ComponentManager* componentManager,
 
 Installer::~Installer() { delete productsProgress; }
 
-void Installer::checkPackageSet(const std::vector<std::string>& /*holdPatterns*/) {
-  not_available("Package installation");
+void Installer::checkPackageSet(const std::vector<std::string>& holdPatterns) {
+  LogStream(1) << "Check package set before installation" << std::endl;
+  std::vector<Regexp> held;
+  held.reserve(holdPatterns.size());
+  for (const std::string& pattern : holdPatterns) held.emplace_back(pattern, false);
+  const auto isHeld = [&held](const char* name) {
+    for (const Regexp& pattern : held) {
+      if (pattern.match(name)) return true;
+    }
+    return false;
+  };
+
+  const checked_pointer<Repository> packages(repository);
+  for (const Package* candidate : resolvedList) {
+    if (candidate->getType() == 's') continue;
+
+    // A planned removal (a dummy remover carries the removed name as a
+    // logical obsoletes entry) of a held package.
+    for (std::size_t index = 0; candidate->getObsolete(index) != nullptr; ++index) {
+      const auto* removed = dynamic_cast<const DependencyLogical*>(candidate->getObsolete(index));
+      if (removed == nullptr || !isHeld(removed->getName())) continue;
+      LogStream(1) << "Package " << removed->getName() << " cannot be removed"
+                   << " because its name matches with one from holded packages regexpr list"
+                   << std::endl;
+      throw error(5, 1, 1, 1) << boost::format(message("err_rmhold")) % removed->getName();
+    }
+
+    const Package* installed = packages->findSystemPackage(candidate->getName());
+    if (installed == nullptr || !candidate->hasVersion() || !installed->hasVersion()) continue;
+    const int order = candidate->getVersion().compare(installed->getVersion());
+    if (order < 0) {
+      LogStream(1) << "Package " << printed(*candidate) << " is within installation list\n"
+                   << "but newer package " << printed(*installed)
+                   << " is already installed in system." << std::endl;
+      throw error(5, 1, 1, 2) << boost::format(message("err_downgrade")) % installed->getName();
+    }
+    if (order != 0 && isHeld(installed->getName())) {
+      LogStream(1) << "Package " << printed(*installed) << " can't be upgraded"
+                   << "  because installed package " << printed(*candidate)
+                   << " is holded (it's name matches with hold list regexpr)." << std::endl;
+      throw error(5, 1, 1, 1) << boost::format(message("err_hold_replace")) % printed(*installed);
+    }
+  }
 }
 
 bool Installer::resolvedListHasKernel() const {

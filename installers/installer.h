@@ -18,8 +18,11 @@
 // When the package stage fails with an `error`, the components' "pkgs"
 // "rollback" actions run in place of the post actions.
 //
-// checkPackageSet is not part of this build yet: it fails with "... is not
-// available in this build.".
+// checkPackageSet stops the run before anything is downloaded when the
+// resolved set would remove a held package, replace a held installed package
+// by another version, or downgrade an installed package. Hold patterns are
+// POSIX extended expressions matched anywhere in the name (unanchored unless
+// they say so); installed packages ('s') of the list are not checked.
 
 #include <string>
 #include <vector>
@@ -43,8 +46,9 @@ class Installer {
 
   // Resolves the package set of the selected components.
   virtual const cpkgs_t& resolveAll() = 0;
-  // Checks the resolved set against the hold-package patterns; throws on a
-  // violation.
+  // Checks the resolved set against the hold-package patterns and the
+  // installed versions; throws "err_rmhold", "err_downgrade" or
+  // "err_hold_replace" (class 5) at the first violation.
   virtual void checkPackageSet(const std::vector<std::string>& holdPatterns);
   // Downloads, prepares and installs, running the components' actions;
   // `systemOnly`: only the system packages the products need (no build

@@ -15,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include <boost/format.hpp>
+
 #include "catalogue/build_manager.h"
 #include "catalogue/tests/fake_package_lookup.h"
 #include "common/error.h"
+#include "core/log/log.h"
 #include "core/tests/test_support.h"
 #include "configurators/base/system_specific_configurator.h"
 #include "driver/command_line_flow.h"
@@ -197,14 +200,43 @@ class RecordingConfigurator : public SystemSpecificConfigurator {
   std::function<Installer*(ComponentManager*)> makeInstaller_;
 };
 
-// An installer whose resolution is a given list.
+// What the flow asked of the installer it was given.
+struct InstallerRecord {
+  std::vector<std::string> holds;  // the patterns checkPackageSet got
+  int checks = 0;
+  int installs = 0;
+  bool systemOnly = false;
+  // Thrown by install, when set: a package group that failed.
+  bool failInstall = false;
+  int requiredSpace = 0;
+};
+
+// An installer whose resolution is a given list and whose check and install
+// only record (each with a log line, so that the order shows in the log).
 class ListInstaller : public Installer {
  public:
-  ListInstaller(ComponentManager* components, const cpkgs_t& list)
-      : Installer(nullptr, components, nullptr) {
+  ListInstaller(ComponentManager* components, const cpkgs_t& list, InstallerRecord* record)
+      : Installer(nullptr, components, nullptr), record_(record) {
     resolvedList = list;
+    requiredSpace = record->requiredSpace;
   }
   const cpkgs_t& resolveAll() override { return resolvedList; }
+  void checkPackageSet(const std::vector<std::string>& holdPatterns) override {
+    LogStream(0) << "test installer: checkPackageSet" << std::endl;
+    ++record_->checks;
+    record_->holds = holdPatterns;
+  }
+  void install(bool systemOnly) override {
+    LogStream(0) << "test installer: install" << std::endl;
+    ++record_->installs;
+    record_->systemOnly = systemOnly;
+    if (record_->failInstall) {
+      throw error(4, 1, 3, 3) << Messages::getMessage("err_inst_rpms_cmd");
+    }
+  }
+
+ private:
+  InstallerRecord* record_;
 };
 
 class CommandLineFlowConfigurator : public CommandLineFlow {
@@ -214,7 +246,7 @@ class CommandLineFlowConfigurator : public CommandLineFlow {
     installComponentSettingsSource();
     previous_ = setConfiguratorMaker([this]() -> SystemSpecificConfigurator* {
       return new RecordingConfigurator(&record_, [this](ComponentManager* components) {
-        return new ListInstaller(components, resolved_);
+        return new ListInstaller(components, resolved_, &installer_);
       });
     });
   }
@@ -229,6 +261,7 @@ class CommandLineFlowConfigurator : public CommandLineFlow {
   }
 
   ConfiguratorRecord record_;
+  InstallerRecord installer_;
   cpkgs_t resolved_;
   ConfiguratorMaker previous_;
 };
@@ -313,25 +346,153 @@ TEST_F(CommandLineFlowConfigurator, ANormalEndRestoresOnReleaseAndSkipCleanupNev
 TEST_F(CommandLineFlowConfigurator, AFailingInstallRestoresWhileTheFlowUnwinds) {
   const DebPackage package("tarvo-core", "9.5.4-1");
   resolved_ = {&package};
+  installer_.failInstall = true;
   const FakePackageLookup nothing;
   const core_test::LogTail log;
   std::optional<error> failure;
   try {
     // As in the flow: the services end while the failure leaves.
     driver::CommandLineServices services;
-    runFlow(services, withArgs(kTarvoLatest, {"--install-component", "base"}), nothing);
+    runFlow(services, withArgs(kTarvoLatest, {"--install-component", "base", "--no-space-check"}),
+            nothing);
   } catch (const error& e) {
     failure = e;
   }
   ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(failure->getText(), "Package installation is not available in this build.\n");
-  EXPECT_EQ(codes(*failure), (std::vector<int>{3, 1, 1, 3}));
+  EXPECT_EQ(failure->getText(), Messages::getMessage("err_inst_rpms_cmd") + "\n");
+  EXPECT_EQ(codes(*failure), (std::vector<int>{4, 1, 3, 3}));
+  EXPECT_EQ(installer_.installs, 1);
   EXPECT_EQ(record_.configures, 1);
   EXPECT_EQ(record_.restores, 1);
   EXPECT_EQ(record_.restoresWhileUnwinding, 1);
+  // Nothing after the install ran.
+  EXPECT_EQ(log.text().find("Micro-update bookkeeping"), std::string::npos);
+  EXPECT_EQ(log.text().find(Messages::getMessage("install_ok")), std::string::npos);
   // The parameters were released too. No setting was given and none was
   // saved before, so the home directory stays as it was.
   EXPECT_FALSE(settingsFileExists()) << log.text();
+}
+
+// The pieces of `text` in order, each after the one before.
+void expectInOrder(const std::string& text, const std::vector<std::string>& pieces) {
+  std::size_t at = 0;
+  for (const std::string& piece : pieces) {
+    const std::size_t found = text.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << "'" << piece << "' in order in:\n" << text;
+    at = found + piece.size();
+  }
+}
+
+// The fixture's builds name patch descriptions: the run goes through the
+// installation and the micro-update bookkeeping, and the patches end it.
+const char kPatchesNotInThisBuild[] = "Micro-update installation is not available in this build.\n";
+
+TEST_F(CommandLineFlowConfigurator, AnInstallChecksInstallsAndThenAsksForThePatches) {
+  // tarvo-webmail belongs to the unselected component "webmail".
+  DebPackage core("tarvo-core", "9.5.4-1");
+  DebPackage webmail("tarvo-webmail", "9.5.4-1");
+  core.setType('b');
+  webmail.setType('b');
+  resolved_ = {&core, &webmail};
+  writeRc("HOLD_PACKAGES=^tarvo-core,^zf\n");
+  const FakePackageLookup nothing;
+  const core_test::FileThreshold threshold(3);
+  const core_test::LogTail log;
+  std::optional<error> failure;
+  try {
+    driver::CommandLineServices services;
+    runFlow(services, withArgs(kTarvoLatest, {"--install-component", "base", "--no-space-check"}),
+            nothing);
+  } catch (const error& e) {
+    failure = e;
+  }
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->getText(), kPatchesNotInThisBuild);
+  EXPECT_EQ(record_.restores, 1);
+  EXPECT_EQ(record_.restoresWhileUnwinding, 1);
+  EXPECT_EQ(installer_.holds, (std::vector<std::string>{"^tarvo-core", "^zf"}));
+  EXPECT_EQ(installer_.checks, 1);
+  EXPECT_EQ(installer_.installs, 1);
+  EXPECT_FALSE(installer_.systemOnly);
+  EXPECT_EQ(output(), "");
+  expectInOrder(log.text(),
+                {"test installer: checkPackageSet\n",
+                 Messages::getMessage("added_comps_by_deps") + " 'webmail'\n",
+                 "Unknown error occured while trying to install error report utility.",
+                 "test installer: install\n",
+                 "Micro-update bookkeeping is not available in this build."});
+  EXPECT_EQ(log.text().find(Messages::getMessage("install_ok")), std::string::npos);
+}
+
+TEST_F(CommandLineFlowConfigurator, KernelRuleDiskTableAndSystemOnly) {
+  DebPackage core("tarvo-core", "9.5.4-1");
+  DebPackage kernel("kernel", "2.6.18-1");
+  core.setType('b');
+  kernel.setType('b');
+  struct Case {
+    const char* what;
+    std::vector<const Package*> resolved;
+    std::vector<std::string> args;
+    int requiredSpace;
+    std::string failure;   // the error's text
+    std::vector<int> codes;
+    int installs;
+    bool systemOnly;
+    std::vector<std::string> printed;  // pieces of the output; none: empty
+  };
+  const std::vector<Case> cases = {
+      {"a kernel package without the option", {&core, &kernel}, {"--no-space-check"}, 0,
+       Messages::getMessage("err_kern_inst") + "\n", {5, 1, 1, 2}, 0, false, {}},
+      {"a kernel package allowed", {&kernel}, {"--no-space-check", "--allow-kernel-install"}, 0,
+       kPatchesNotInThisBuild, {3, 1, 1, 3}, 1, false, {}},
+      {"system packages only", {&core}, {"--no-space-check", "--install-system-only"}, 0,
+       kPatchesNotInThisBuild, {3, 1, 1, 3}, 1, true, {}},
+      // The builds' own entries; a local source adds no download size.
+      {"the disk table of a local source", {&core}, {}, 4096, "", {}, 1, false,
+       {"Following amount of diskpace required in directories:\n", "/opt: ", "/var: 100.00 Mb.\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetProcessWide();
+    record_ = ConfiguratorRecord();
+    installer_ = InstallerRecord();
+    installer_.requiredSpace = c.requiredSpace;
+    resolved_ = c.resolved;
+    out_.str("");
+    const FakePackageLookup nothing;
+    std::optional<error> failure;
+    try {
+      driver::CommandLineServices services;
+      runFlow(services, withArgs(kTarvoLatest, withArgs({"--install-component", "base"}, c.args)),
+              nothing);
+    } catch (const error& e) {
+      failure = e;
+    }
+    if (c.printed.empty()) {
+      EXPECT_EQ(output(), "");
+    } else {
+      expectInOrder(output(), c.printed);
+      EXPECT_EQ(output().find(target_.path()), std::string::npos) << output();
+      // Whether this machine has the room decides the end.
+      ASSERT_TRUE(failure.has_value());
+      if (failure->getText() != kPatchesNotInThisBuild) {
+        EXPECT_EQ(failure->getText(),
+                  (boost::format(Messages::getMessage("err_no_space")) % target_.path()).str() + "\n");
+        EXPECT_EQ(codes(*failure), (std::vector<int>{4, 1, 1, 2}));
+        EXPECT_EQ(installer_.installs, 0);
+      } else {
+        EXPECT_EQ(installer_.installs, 1);
+      }
+      EXPECT_EQ(record_.restores, 1);
+      continue;
+    }
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->getText(), c.failure);
+    EXPECT_EQ(codes(*failure), c.codes);
+    EXPECT_EQ(installer_.installs, c.installs);
+    EXPECT_EQ(installer_.systemOnly, c.systemOnly);
+    EXPECT_EQ(record_.restores, 1);
+  }
 }
 
 TEST_F(CommandLineFlowConfigurator, AnInstalledProductHasNoInstallationTypeToChoose) {

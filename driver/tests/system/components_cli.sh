@@ -2,8 +2,8 @@
 # System cases of the component commands of the command line over the
 # script-package update source (tests/fixtures/script-source): the component,
 # options, installation-type and package reports in text and XML, the
-# selection and its closure, the refusals of bad input, the stop of the
-# install command, and the release listing and update check of an installed
+# selection and its closure, the refusals of bad input, the install command
+# with its exported parameters, and the release listing and update check of an installed
 # release. One case per call, each in its own sandbox:
 #   components_cli.sh CASE BUILD_DIR SOURCE_DIR
 #
@@ -223,7 +223,7 @@ case_typical() {
 
     run "${Z[@]}" --enable-xml-output --show-packages --install-component spam
     expect_rc 0 "XML package report"
-    same /tmp/t.out "$XML_DECLARATION"'<ziradizi status="install_ok"><packages><system_packages install_num="0" upgrade_num="0" remove_num="0" bytes="0" /><kernel_packages install_num="0" bytes="0" /><build_packages install_num="0" upgrade_num="1" remove_num="0" bytes="31"><package action="upgrade" name="zf-spam" version="1.0" release="2" arch="i386" size="31" /></build_packages></packages></ziradizi>'$'\n' \
+    same /tmp/t.out "$XML_DECLARATION"'<ziradizi status="install_ok"><packages><system_packages install_num="0" upgrade_num="0" remove_num="0" bytes="0" /><kernel_packages install_num="0" bytes="0" /><build_packages install_num="0" upgrade_num="1" remove_num="0" bytes="92"><package action="upgrade" name="zf-spam" version="1.0" release="2" arch="i386" size="92" /></build_packages></packages></ziradizi>'$'\n' \
         "XML package report of spam"
 }
 
@@ -308,15 +308,35 @@ case_bad_input() {
         { cat "$LOG" >&2; fail "the missing package is logged before the error"; }
 }
 
-# The install command stops at the installer placeholder after the
-# settings were saved; no secret reaches the log.
+# The install command exports the parameters while the packages install
+# (the base script copies the file it finds) and removes the file after the
+# run; the settings are saved; no secret reaches the log. Without the
+# directory of the parameter file, the export fails before any script runs.
 case_install() {
     setup
-    run "${Z[@]}" --install-component base --set-option admin_email=admin@example.com \
-        --set-option admin_password=Secret123 --set-option api_key=Zk3yQ
-    expect_rc 1 "install command"
-    has /tmp/t.out $'\nERROR: Package installation is not available in this build.\n' "placeholder stop"
-    system_unchanged "install command"
+    local options=(--install-component base --set-option admin_email=admin@example.com
+                   --set-option admin_password=Secret123 --set-option api_key=Zk3yQ)
+    run "${Z[@]}" "${options[@]}"
+    expect_rc 1 "install command without /usr/local/zf/etc"
+    has /tmp/t.out $'\nERROR: Unable to create the file /usr/local/zf/etc/params' "the export fails"
+    [ ! -e /opt/zf/installed.log ] || fail "a script ran although the export failed"
+    system_unchanged "install command without /usr/local/zf/etc"
+
+    # In XML form (kept in the foreground) the failure is the error document.
+    run "${Z[@]}" --enable-xml-output --no-daemon --install-component base
+    expect_rc 0 "install command in XML"
+    xml_error install_error "Unable to create the file /usr/local/zf/etc/params" system
+
+    rm -f "$OPTIONS_INI" "$LOG"
+    mkdir -p /usr/local/zf/etc
+    run "${Z[@]}" "${options[@]}"
+    expect_rc 0 "install command"
+    lacks /tmp/t.out "ERROR" "no error report"
+    same /opt/zf/params.seen \
+        $'admin_email="admin@example.com"\nadmin_password="Secret123"\napi_key="Zk3yQ"\n' \
+        "the parameters the base script saw"
+    same /opt/zf/installed.log $'zf-base 1.0-2 installed\n' "only base installed"
+    [ ! -e /usr/local/zf/etc/params ] || fail "the parameter file is left after the run"
     [ "$(stat -c %a /root/.ziradizi)" = 700 ] || fail "mode of /root/.ziradizi"
     [ "$(stat -c %a "$OPTIONS_INI")" = 600 ] || fail "mode of options.ini"
     same "$OPTIONS_INI" $'[tarvo]\nadmin_email="admin@example.com"\nadmin_password="Secret123"\n\n\n\n' "options.ini"
@@ -324,11 +344,6 @@ case_install() {
     lacks "$LOG" "Zk3yQ" "the secure value is not logged"
     has "$LOG" "DEBUG: ParamLoader: set component from option: [tarvo][admin_password]=********" \
         "the loader's line with the value starred"
-
-    # In XML form (kept in the foreground) the stop is the error document.
-    run "${Z[@]}" --enable-xml-output --no-daemon --install-component base
-    expect_rc 0 "install command in XML"
-    xml_error install_error "Package installation is not available in this build." internal
 }
 
 # Major updates disabled: resolved, nothing installed.

@@ -1,0 +1,187 @@
+#!/bin/bash
+# System cases of the command-line installation of shell-script packages
+# over the script-package update source (tests/fixtures/script-source): the
+# README's demo run, what the scripts do and in which order, a failing
+# script, the XML report and the kernel rule. One case per call, each in its
+# own sandbox:
+#   install_cli.sh CASE BUILD_DIR SOURCE_DIR
+
+. "$(dirname "$0")/startup_lib.sh"
+
+unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
+
+FIXTURE=$SOURCE/tests/fixtures/script-source
+SRC=/tmp/source
+DIST=$SRC/tarvo/1.0/dist-sh
+DESCRIPTION=$SRC/tarvo/1.0/debian-i386.build.inf3
+INSTALLED=/opt/zf/installed.log
+XML_DECLARATION='<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>'
+
+# The command line of the i386 cases: the tarvo release of the fixture on an
+# i686 host.
+S=("$BIN" --source "$SRC/products.inf3" --override-os-arch i686 --select-product-id tarvo
+   --select-release-latest)
+
+script_file() {
+    printf '%s_v1.0_build2_os_Debian_12_i386.sh' "$1"
+}
+
+# prepare_source: a copy of the fixture in $SRC; `finish_source` compresses
+# its header lists, as an update source serves them.
+prepare_source() {
+    cp -r "$FIXTURE" "$SRC" || fail "copy of the fixture"
+}
+finish_source() {
+    find "$SRC" -name '*.hdr' -exec gzip -n {} + || fail "header lists"
+}
+
+# append_to_script NAME TEXT: the i386 script of package NAME ends with TEXT;
+# its MD5 and size follow in the build description and the header list.
+append_to_script() {
+    local file md5 size
+    file=$(script_file "$1")
+    printf '%s\n' "$2" >>"$DIST/$file"
+    md5=$(md5sum "$DIST/$file") && md5=${md5%% *}
+    size=$(stat -c %s "$DIST/$file")
+    sed -i "/file=\"$file\"/{n;s/md5=\"[0-9a-f]*\" size=\"[0-9]*\"/md5=\"$md5\" size=\"$size\"/}" \
+        "$DESCRIPTION" || fail "description of $1"
+    grep -q "md5=\"$md5\" size=\"$size\"" "$DESCRIPTION" || fail "MD5 of $1 in the description"
+    sed -i "/^F:$file\$/,/^X:/{s/^s:.*/s:$size/;s/^M:.*/M:$md5/}" "$DIST/tarvo.hdr" ||
+        fail "header list of $1"
+}
+
+# The commands the log shows, one per line, after "Execute command ".
+commands() {
+    grep -o 'Execute command .*' "$LOG" | sed 's/^Execute command //'
+}
+
+# The stderr lines of a successful Typical run, in this order.
+typical_progress() {
+    local arch=$1
+    printf '%s\n' "Determining the packages that need to be installed." \
+        "Starting installation of packages"
+    for name in zf-base zf-webmail zf-spam; do
+        printf '%s\n' "Installing the package $name-1.0-2.$arch" "$name 1.0-2 installed"
+    done
+    printf '%s\n' "The packages were installed successfully."
+}
+
+# in_order FILE: the lines on standard input are lines of FILE, in that
+# order (other lines may come between them).
+in_order() {
+    local file=$1 line at=0 next
+    while IFS= read -r line; do
+        next=$(tail -n +$((at + 1)) "$file" | grep -nxF -m1 -- "$line") ||
+            { cat "$file" >&2; fail "'$line' after line $at of $file"; }
+        at=$((at + ${next%%:*}))
+    done
+}
+
+# The README's first command, run as it is written after the build: the
+# command line comes from README.md itself.
+case_readme() {
+    local line command prefix args
+    line=$(grep -m1 '^    ./scripts/install-deps ' "$SOURCE/README.md") || fail "README run command"
+    command=${line##*&& }
+    prefix='tests/sandbox/run-in-sandbox ./build/zedeviduv_ozozirovi '
+    [[ "$command" == "$prefix"* ]] || fail "the README runs the installer in the sandbox: $command"
+    args=${command#"$prefix"}
+    # This case already runs in a sandbox of its own; the installer is the
+    # one of this build, run from the top of the source tree.
+    cd "$SOURCE" || fail "cd $SOURCE"
+    eval "run \"\$BIN\" $args"
+    cd /tmp || fail "cd /tmp"
+    expect_rc 0 "README demo"
+    same /tmp/t.out $'\n\n' "README demo: empty report"
+    typical_progress x86_64 | in_order /tmp/t.err
+    same "$INSTALLED" $'zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\nzf-spam 1.0-2 installed\n' \
+        "README demo: what the scripts wrote"
+}
+
+# Typical: one "sh" group per script, in list order, no test run.
+case_script_content() {
+    prepare_source
+    finish_source
+    run "${S[@]}" --installation-type Typical
+    expect_rc 0 "Typical"
+    typical_progress i386 | in_order /tmp/t.err
+    same "$INSTALLED" $'zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\nzf-spam 1.0-2 installed\n' \
+        "what the scripts wrote"
+    local expected=""
+    for name in zf-base zf-webmail zf-spam; do
+        expected+="sh $DIST/$(script_file $name) "$'\n'
+    done
+    [ "$(commands; printf x)" = "${expected}x" ] || { commands >&2; fail "the commands"; }
+}
+
+# The zf-spam script fails with status 3 after writing its line.
+prepare_failing_spam() {
+    prepare_source
+    append_to_script zf-spam 'echo "spam went wrong"; exit 3'
+    finish_source
+}
+
+case_script_failure() {
+    prepare_failing_spam
+    run "${S[@]}" --installation-type Typical
+    expect_rc 1 "failing script"
+    has /tmp/t.out $'\nERROR: An error occurred during installation of the zf-spam-1.0-2.i386 package.\n' \
+        "report of the failing script"
+    has "$LOG" "Some errors were encountered during installation.$DIST/$(script_file zf-spam) "$'\n' \
+        "the failing script right after the level-1 line"
+    same "$INSTALLED" $'zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\nzf-spam 1.0-2 installed\n' \
+        "the failing script ran last"
+    lacks /tmp/t.err "The packages were installed successfully." "no success line"
+}
+
+# The XML report of an install: "install_ok", "install_error" with the
+# failing script, and plain "ok" for an installation type (no prefix).
+case_xml() {
+    prepare_source
+    finish_source
+    run "${S[@]}" --enable-xml-output --no-daemon --install-component base \
+        --install-component webmail --install-component spam
+    expect_rc 0 "XML install"
+    same /tmp/t.out "$XML_DECLARATION<ziradizi status=\"install_ok\" />"$'\n' "install_ok document"
+    [ -s "$INSTALLED" ] || fail "XML install: nothing installed"
+
+    rm -rf "$SRC" /opt/zf
+    prepare_failing_spam
+    run "${S[@]}" --enable-xml-output --no-daemon --install-component base \
+        --install-component webmail --install-component spam
+    expect_rc 0 "XML install with a failing script"
+    local out
+    out=$(content /tmp/t.out)
+    [[ "$out" == "$XML_DECLARATION<ziradizi status=\"install_error\" error_message=\"An error occurred during installation of the zf-spam-1.0-2.i386 package."*"\" error_class=\"packages\" />" ]] ||
+        { cat -A /tmp/t.out >&2; fail "install_error document"; }
+
+    rm -rf "$SRC" /opt/zf
+    prepare_source
+    finish_source
+    run "${S[@]}" --enable-xml-output --no-daemon --installation-type Typical
+    expect_rc 0 "XML installation type"
+    same /tmp/t.out "$XML_DECLARATION<ziradizi status=\"ok\" />"$'\n' "ok document"
+}
+
+# A kernel package needs "--allow-kernel-install"; refused before anything
+# is downloaded or run.
+case_kernel() {
+    prepare_source
+    finish_source
+    run "${S[@]}" --install-component kmod
+    expect_rc 1 "kernel without the option"
+    has /tmp/t.out $'\nERROR: The packages selected for installation include a new kernel of the operating system.\nTo allow the kernel installation, run the Holvantis Products Installer utility with the --allow-kernel-install option.\n' \
+        "report of err_kern_inst"
+    grep -q "Execute command" "$LOG" && fail "a command ran without --allow-kernel-install"
+    [ ! -e "$INSTALLED" ] || fail "a script ran without --allow-kernel-install"
+
+    rm -f "$LOG"
+    run "${S[@]}" --install-component kmod --allow-kernel-install
+    expect_rc 0 "kernel with the option"
+    [ "$(commands)" = "sh $DIST/kernel_v2.6.18_build1_os_Debian_12_i386.sh " ] ||
+        { commands >&2; fail "the kernel script through sh"; }
+    same "$INSTALLED" $'kernel 2.6.18-1 installed\n' "the kernel script ran"
+}
+
+"case_$CASE"
+echo "PASS [$CASE]"
