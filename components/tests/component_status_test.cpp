@@ -196,7 +196,11 @@ class ToolDouble : public SystemSpecificConfigurator {
   Package* findPackage(const std::string& name) override {
     asked.push_back(name);
     for (const std::unique_ptr<Package>& p : known) {
-      if (name == p->getName()) return p.get();
+      if (name != p->getName()) continue;
+      // The configurator keeps what the tool answers: hand it a copy.
+      auto* answer = new Package(p->getName(), p->getVersion().getFullVersion());
+      answer->setBuildTime(p->getBuildTime());
+      return answer;
     }
     return nullptr;
   }

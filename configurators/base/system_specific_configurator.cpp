@@ -1,6 +1,10 @@
 #include "configurators/base/system_specific_configurator.h"
 
+#include <exception>
+#include <utility>
+
 #include "common/error.h"
+#include "core/log/log.h"
 #include "messages/messages.h"
 
 SystemSpecificConfigurator::~SystemSpecificConfigurator() = default;
@@ -11,6 +15,14 @@ void SystemSpecificConfigurator::configure() {
   configured_ = true;
 }
 
+void SystemSpecificConfigurator::prepare() {
+  if (prepared_) throw internal_error("SystemSpecificConfigurator", 32);
+  doPrepareSystem();
+  prepared_ = true;
+}
+
+void SystemSpecificConfigurator::doPrepareSystem() {}
+
 void SystemSpecificConfigurator::restore() {
   if (configured_) doRestoreSystem();
 }
@@ -18,7 +30,14 @@ void SystemSpecificConfigurator::restore() {
 Package* SystemSpecificConfigurator::getPackage(const std::string& name) {
   // The tool answers only once it points at the product sources.
   if (!configured_) throw error(3, 1, 1, 3) << Messages::getMessage("err_sysconf_init");
-  return findPackage(name);
+  // A lookup may run the system's package tool; the component layer asks
+  // for the same key package again and again.
+  auto known = packages_.find(name);
+  if (known != packages_.end()) return known->second.get();
+  std::unique_ptr<Package> found(findPackage(name));
+  Package* answer = found.get();
+  packages_.emplace(name, std::move(found));
+  return answer;
 }
 
 void auto_configurator::DummyConfigurator::reconfigure() {}
@@ -38,12 +57,22 @@ void auto_configurator::DummyConfigurator::doRestoreSystem() {}
 
 namespace {
 
+const char kRestoreFailed[] = "Warning: restoring the package tool configuration failed: ";
+
+// A restore failure must not replace the failure that may be ending the
+// flow, nor stop the run's own end; but a tool left pointing at the product
+// sources must not go unnoticed either.
 void restoreSwallowing(SystemSpecificConfigurator* configurator) {
   try {
     configurator->restore();
+  } catch (const error& e) {
+    std::string text = e.getText();
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    LogStream(1) << kRestoreFailed << text << std::endl;
+  } catch (const std::exception& e) {
+    LogStream(1) << kRestoreFailed << e.what() << std::endl;
   } catch (...) {
-    // A restore failure must not replace the failure that may be ending
-    // the flow, nor stop the run's own end.
+    LogStream(1) << kRestoreFailed << "unknown error" << std::endl;
   }
 }
 

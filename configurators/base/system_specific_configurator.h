@@ -11,11 +11,14 @@
 // The concrete configurators live in configurators/, above the installers;
 // this base needs nothing of them, so the component layer can use it.
 
+#include <map>
+#include <memory>
 #include <string>
+
+#include "packages/package.h"
 
 class ComponentManager;
 class Installer;
-class Package;
 
 class SystemSpecificConfigurator {
  public:
@@ -33,29 +36,42 @@ class SystemSpecificConfigurator {
   // Runs doConfigureSystem once; the configurator counts as configured only
   // when it returned normally. A second call is an internal error.
   void configure();
+  // Runs doPrepareSystem once, right before packages are installed; the
+  // configurator counts as prepared only when it returned normally. A second
+  // call is an internal error.
+  void prepare();
   // Runs doRestoreSystem when configured, else nothing; configured stays
   // set, so a second call restores again.
   void restore();
   // The system tool's package of that name, or null. Before configure it is
-  // the error "err_sysconf_init" (3, 1, 1, 3). Lookup failures pass on.
+  // the error "err_sysconf_init" (3, 1, 1, 3). Lookup failures pass on and
+  // are not remembered. Each name is asked of the tool once: the answer
+  // (null too) is kept, owned by the configurator, for its lifetime.
   Package* getPackage(const std::string& name);
   bool isConfigured() const { return configured_; }
+  bool isPrepared() const { return prepared_; }
 
  protected:
-  // The system tool's package of that name, or null; the package stays
-  // owned by the configurator (or the repository it fills).
+  // The system tool's package of that name, or null. A package returned is
+  // new and passes to the configurator, which keeps it for getPackage.
   virtual Package* findPackage(const std::string& name) = 0;
   virtual void doConfigureSystem() = 0;
+  // Work that must happen right before packages are installed; nothing by
+  // default.
+  virtual void doPrepareSystem();
   virtual void doRestoreSystem() = 0;
 
  private:
   bool configured_ = false;
+  bool prepared_ = false;
+  // The tool's answers by name, null answers included.
+  std::map<std::string, std::unique_ptr<Package>> packages_;
 };
 
 // Holder of the active configurator. It never holds null: an empty request
 // installs a DummyConfigurator. When it ends it restores the held
-// configurator (when restoreOnExit is set), swallowing every failure, and
-// deletes it.
+// configurator (when restoreOnExit is set), swallowing every failure with a
+// level-1 warning, and deletes it.
 class auto_configurator {
  public:
   // The configurator that changes nothing, has no installer and knows no
@@ -84,7 +100,8 @@ class auto_configurator {
 
   // The end of a run that leaves without unwinding this holder (the show
   // commands' successful exits): restores now, as the destructor would
-  // (only when restoreOnExit is set, every failure swallowed), and clears
+  // (only when restoreOnExit is set, every failure swallowed with a
+  // warning), and clears
   // restoreOnExit so that nothing restores a second time. The configurator
   // stays held.
   void restoreNow();

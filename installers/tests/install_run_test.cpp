@@ -1,0 +1,350 @@
+// The install run and the install loop of the base installer, over small
+// repositories in the cache format, with an installer whose installGroup
+// only records the groups it is given: what runs and in which order, what
+// each failure leaves behind, how the groups are formed, and what the
+// repository shows as installed after each group.
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <tinyxml.h>
+
+#include "common/error.h"
+#include "components/tests/component_fixture.h"
+#include "core/opsys.h"
+#include "core/tests/test_support.h"
+#include "installers/installer.h"
+#include "messages/messages.h"
+#include "packages/repository.h"
+#include "packages/source.h"
+#include "packages/tests/resolver_fixture.h"
+
+namespace {
+
+using resolver_fixture::block;
+using resolver_fixture::printed;
+
+// A remote source whose downloads fail.
+class FailingDownloads : public Source {
+ public:
+  explicit FailingDownloads(Repository* repository) : Source(repository) {}
+  void downloadPackage(Package* package) override {
+    throw error(1, 2, 1, 1) << "download of " << package->getName() << " failed";
+  }
+  bool isRemote() const override { return true; }
+  void doGetBrief() override {}
+  void doGetFull() override {}
+};
+
+// Appends every group to the record file ("group", the names of its
+// packages, then a line end), where the actions write too, or fails it:
+// with an `error` when the group holds `failOn`, with a std::runtime_error
+// when it holds `throwStdOn`.
+class RecordingInstaller : public Installer {
+ public:
+  RecordingInstaller(Repository* repository, ComponentManager* components, std::string record)
+      : Installer(repository, components, nullptr), record_(std::move(record)) {}
+
+  const cpkgs_t& resolveAll() override { return resolvedList; }
+
+  void installGroup(const cpkgs_t& group) override {
+    std::string line = "group";
+    bool fail = false;
+    bool failStd = false;
+    for (const Package* package : group) {
+      line += std::string(" ") + package->getName();
+      fail = fail || failOn == package->getName();
+      failStd = failStd || throwStdOn == package->getName();
+    }
+    std::ofstream(record_, std::ios::app) << line << (fail || failStd ? " failed\n" : "\n");
+    if (fail) throw error(6, 1, 3, 3) << "group failed";
+    if (failStd) throw std::runtime_error("group broke");
+  }
+
+  void setLists(const cpkgs_t& bootstrapper, const cpkgs_t& resolved) {
+    bootstrapperPackages = bootstrapper;
+    resolvedList = resolved;
+  }
+  using Installer::updateSystemRepository;
+
+  std::string failOn;
+  std::string throwStdOn;
+
+ private:
+  std::string record_;
+};
+
+// Gives the component actions that append their word to `record`, each with
+// exit status 0 unless `failing` names it.
+void giveActions(RkComponent* component, const std::string& record,
+                 const std::string& failing) {
+  struct Act {
+    const char* sequence;
+    const char* stage;
+    const char* word;
+  };
+  static const Act acts[] = {
+      {"prep", "execute", "prep"},   {"prep", "commit", "prep-commit"},
+      {"prep", "rollback", "prep-rollback"}, {"post", "execute", "post"},
+      {"post", "commit", "post-commit"},     {"post", "rollback", "post-rollback"},
+      {"pkgs", "rollback", "pkgs-rollback"},
+  };
+  TiXmlElement bootstrapper("bootstrapper");
+  for (const Act& act : acts) {
+    TiXmlElement action("action");
+    action.SetAttribute("sequence", act.sequence);
+    action.SetAttribute("stage", act.stage);
+    std::string command = std::string("echo ") + act.word + " >> " + record;
+    if (failing == act.word) command += "; exit 3";
+    action.SetAttribute("exec-cmd", command.c_str());
+    bootstrapper.InsertEndChild(action);
+  }
+  component->selected = true;
+  component->bootstrapper.parseActions(&bootstrapper);
+}
+
+class InstallRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Opsys::resetProcessState();
+    Opsys::setOverrideArch("x86_64");
+  }
+  void TearDown() override { Opsys::resetProcessState(); }
+
+  Package* package(const resolver_fixture::Universe& universe, const std::string& text) {
+    return const_cast<Package*>(universe[text]);
+  }
+};
+
+// The failures of the install run, each with what ran before it and the
+// state it leaves: the record holds the groups and the actions in the order
+// they ran.
+TEST_F(InstallRunTest, FailuresLeaveTheStateOfTheirStep) {
+  const std::string kRun = "group zf-boot\nprep\nprep-commit\ngroup zf-lib\ngroup zf-base\n";
+  struct Case {
+    const char* what;
+    bool systemOnly;
+    bool emptyList;
+    bool remote;             // a package of a source whose downloads fail
+    std::string failOn;      // the group holding it fails with an `error`
+    std::string throwStdOn;  // ... with a std::runtime_error
+    std::string failingAction;
+    std::string record;
+    std::string error;  // the error's text; empty: the run succeeds (or see stdError)
+    std::vector<int> codes;
+    std::string installed;  // the packages of the list that ended installed
+  };
+  const auto text = [](const char* key) { return Messages::getMessage(key) + "\n"; };
+  const Case cases[] = {
+      {"success", false, false, false, "", "", "", kRun + "post\npost-commit\n", "", {},
+       "zf-boot zf-lib zf-base"},
+      {"the download fails: nothing runs", false, false, true, "", "", "", "",
+       "download of zf-remote failed\n", {1, 2, 1, 1}, ""},
+      {"a bootstrapper package fails: no action runs", false, false, false, "zf-boot", "", "",
+       "group zf-boot failed\n", "group failed\n", {6, 1, 3, 3}, ""},
+      {"a prep action fails: rolled back, the bootstrapper package stays", false, false, false,
+       "", "", "prep", "group zf-boot\nprep\nprep-rollback\n", text("err_prep_actions_failed"),
+       {4, 0, 2, 2}, "zf-boot"},
+      {"the package stage fails: the package-failure actions run, earlier groups stay", false,
+       false, false, "zf-base", "", "",
+       "group zf-boot\nprep\nprep-commit\ngroup zf-lib\ngroup zf-base failed\npkgs-rollback\n",
+       "group failed\n", {6, 1, 3, 3}, "zf-boot zf-lib"},
+      {"a std::runtime_error from the stage passes without package-failure actions", false,
+       false, false, "", "zf-base", "",
+       "group zf-boot\nprep\nprep-commit\ngroup zf-lib\ngroup zf-base failed\n", "", {},
+       "zf-boot zf-lib"},
+      {"a post action fails: rolled back, everything installed", false, false, false, "", "",
+       "post", kRun + "post\npost-rollback\n", text("err_post_actions_failed"), {4, 0, 2, 2},
+       "zf-boot zf-lib zf-base"},
+      {"system packages only: no actions, no build package", true, false, false, "", "", "",
+       "group zf-lib\n", "", {}, "zf-lib"},
+      {"system packages only, failing: the package-failure actions still run", true, false,
+       false, "zf-lib", "", "", "group zf-lib failed\npkgs-rollback\n", "group failed\n",
+       {6, 1, 3, 3}, ""},
+      {"an empty list still runs prep and post", false, true, false, "", "", "",
+       "prep\nprep-commit\npost\npost-commit\n", "", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resolver_fixture::Universe universe;
+    universe.load('s', block("sysbase", "1.0-1", "x86_64"));
+    universe.load('b', block("zf-boot", "1.0-1", "noarch") +
+                           block("zf-base", "1.0-2", "noarch", {"R:zf-lib >= 1.1"}));
+    universe.load('u', block("zf-lib", "1.1-1", "x86_64"));
+    FailingDownloads remote(&universe.repository);
+    {
+      const core_test::TextStream stream(block("zf-remote", "1.0-1", "noarch"));
+      universe.repository.addFromCache(stream.file, 'b', Repository::add_all, &remote);
+    }
+    component_test::Tree tree;
+    core_test::TempDir dir;
+    const std::string record = dir.path() + "/record";
+    core_test::write_file(record, "");
+    giveActions(tree.top("base", 1), record, c.failingAction);
+
+    cpkgs_t list;
+    cpkgs_t boot;
+    if (!c.emptyList) {
+      boot = {universe["zf-boot-1.0-1.noarch"]};
+      list = {universe["zf-boot-1.0-1.noarch"], universe["zf-lib-1.1-1.x86_64"],
+              universe["zf-base-1.0-2.noarch"]};
+    }
+    if (c.remote) list.push_back(universe["zf-remote-1.0-1.noarch"]);
+
+    core_test::LogTail log;
+    std::optional<error> failure;
+    bool stdFailure = false;
+    {
+      RecordingInstaller installer(&universe.repository, &tree.manager, record);
+      installer.setLists(boot, list);
+      installer.failOn = c.failOn;
+      installer.throwStdOn = c.throwStdOn;
+      try {
+        failure = core_test::thrown_error([&] { installer.install(c.systemOnly); });
+      } catch (const std::runtime_error&) {
+        stdFailure = true;
+      }
+    }
+    EXPECT_EQ(core_test::read_file(record), c.record);
+    EXPECT_EQ(stdFailure, !c.throwStdOn.empty());
+    if (c.error.empty()) {
+      EXPECT_FALSE(failure.has_value()) << failure->getText();
+    } else {
+      ASSERT_TRUE(failure.has_value());
+      EXPECT_EQ(failure->getText(), c.error);
+      EXPECT_EQ(core_test::codes(*failure), c.codes);
+    }
+    EXPECT_EQ(log.text().find("Starting installation of packages\n") != std::string::npos,
+              !c.remote)
+        << log.text();
+
+    std::string installed;
+    for (const Package* p : list) {
+      if (p->getType() != 's') continue;
+      installed += (installed.empty() ? "" : " ") + std::string(p->getName());
+    }
+    EXPECT_EQ(installed, c.installed);
+  }
+}
+
+// How the install loop cuts a list into groups: one group per package whose
+// other needs are installed, same-version twins together, a cycle in one
+// group, installed packages and build packages (system packages only) left
+// out, and the stage reported with one step per package to install.
+TEST_F(InstallRunTest, GroupsFollowTheDependencies) {
+  struct Case {
+    const char* what;
+    std::string built;          // cache blocks of type 'b'
+    std::vector<std::string> list;  // printed packages; "remover" for zf-old's remover
+    bool systemOnly;
+    std::string groups;
+    int steps;
+  };
+  const Case cases[] = {
+      {"independent packages, one group each, twins together",
+       block("zf-a", "1.0-1", "noarch") + block("zf-multi", "1.0-1", "x86_64") +
+           block("zf-multi", "1.0-1", "i686") + block("zf-multi", "0.9-1", "i686"),
+       {"zf-a-1.0-1.noarch", "zf-multi-1.0-1.x86_64", "zf-multi-0.9-1.i686",
+        "zf-multi-1.0-1.i686"},
+       false, "group zf-a\ngroup zf-multi zf-multi\ngroup zf-multi\n", 4},
+      {"a chain goes in dependency order, installed members never again",
+       block("zf-c", "1.0-1", "noarch", {"R:zf-b"}) + block("zf-b", "1.0-1", "noarch", {"R:zf-a"}) +
+           block("zf-a", "1.0-1", "noarch", {"R:sysbase"}),
+       {"zf-c-1.0-1.noarch", "zf-b-1.0-1.noarch", "zf-a-1.0-1.noarch"},
+       false, "group zf-a\ngroup zf-b\ngroup zf-c\n", 3},
+      {"a cycle is one group, started from the last of the closure",
+       block("zf-cyc-a", "1.0-1", "noarch", {"R:zf-cyc-b"}) +
+           block("zf-cyc-b", "1.0-1", "noarch", {"R:zf-cyc-a"}),
+       {"zf-cyc-a-1.0-1.noarch", "zf-cyc-b-1.0-1.noarch"},
+       false, "group zf-cyc-b zf-cyc-a\n", 2},
+      {"installed packages of the list form no group",
+       "",
+       {"sysbase-1.0-1.x86_64"},
+       false, "", 0},
+      {"system packages only: build packages are left out, updates and removers kept",
+       block("zf-app", "1.0-1", "noarch", {"R:zf-lib"}),
+       {"zf-app-1.0-1.noarch", "zf-lib-1.1-1.x86_64", "remover"},
+       true, "group zf-lib\ngroup dummy_obsoleter_zf-old\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resolver_fixture::Universe universe;
+    universe.load('s', block("sysbase", "1.0-1", "x86_64") + block("zf-old", "1.0-1", "noarch"));
+    universe.load('u', block("zf-lib", "1.1-1", "x86_64"));
+    if (!c.built.empty()) universe.load('b', c.built);
+    const Package* remover = universe.repository.addRemoverFor("zf-old");
+    cpkgs_t list;
+    for (const std::string& text : c.list) {
+      list.push_back(text == "remover" ? remover : universe[text]);
+    }
+    core_test::TempDir dir;
+    const std::string record = dir.path() + "/record";
+    core_test::write_file(record, "");
+    component_test::Tree tree;
+    core_test::LogTail log;
+    {
+      RecordingInstaller installer(&universe.repository, &tree.manager, record);
+      installer.setLists({}, list);
+      EXPECT_NO_THROW(installer.installPackages(list, c.systemOnly));
+    }
+    EXPECT_EQ(core_test::read_file(record), c.groups);
+    EXPECT_NE(log.text().find("(" + std::to_string(c.steps) + " steps)"), std::string::npos)
+        << log.text();
+  }
+}
+
+// After a group: the installed packages it obsoletes and the older
+// installed versions of its packages become 'z' and leave the main
+// repository, while a repository that shares the packages (the loop's own)
+// still lists them; newer installed versions stay; the group becomes 's'.
+TEST_F(InstallRunTest, UpdateSystemRepositoryRemovesReplacedPackagesFromTheMainRepository) {
+  resolver_fixture::Universe universe;
+  universe.load('s', block("zf-lib", "1.0-1", "x86_64") + block("zf-lib", "3.0-1", "x86_64") +
+                         block("zf-legacy", "1.0-1", "x86_64") +
+                         block("zf-other", "1.0-1", "x86_64"));
+  universe.load('u', block("zf-lib", "2.0-1", "x86_64", {"O:zf-legacy"}));
+  Repository shared;
+  for (Package* p : universe.repository.pkgList()) shared.addPackage(p, p->getSource());
+  const Package* older = universe["zf-lib-1.0-1.x86_64"];
+  const Package* newer = universe["zf-lib-3.0-1.x86_64"];
+  const Package* legacy = universe["zf-legacy-1.0-1.x86_64"];
+  const Package* other = universe["zf-other-1.0-1.x86_64"];
+  const Package* update = universe["zf-lib-2.0-1.x86_64"];
+
+  core_test::TempDir dir;
+  component_test::Tree tree;
+  {
+    RecordingInstaller installer(&universe.repository, &tree.manager, dir.path() + "/record");
+    installer.updateSystemRepository({update});
+  }
+  struct Expect {
+    const Package* package;
+    char type;
+    bool inMain;
+  };
+  const Expect expected[] = {
+      {older, 'z', false}, {legacy, 'z', false}, {newer, 's', true},
+      {other, 's', true},  {update, 's', true},
+  };
+  const auto listed = [](const Repository& repository, const Package* package) {
+    for (const Package* p : repository.pkgList()) {
+      if (p == package) return true;
+    }
+    return false;
+  };
+  for (const Expect& e : expected) {
+    SCOPED_TRACE(printed(*e.package));
+    EXPECT_EQ(e.package->getType(), e.type);
+    EXPECT_EQ(listed(universe.repository, e.package), e.inMain);
+    EXPECT_TRUE(listed(shared, e.package));
+  }
+  EXPECT_EQ(universe.repository.findSystemPackage("zf-legacy"), nullptr);
+}
+
+}  // namespace
