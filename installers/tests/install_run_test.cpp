@@ -299,6 +299,62 @@ TEST_F(InstallRunTest, GroupsFollowTheDependencies) {
   }
 }
 
+// The loop resolves an examined package again after each black-listing, at
+// most 100 times. zf-app needs "cap" and the requested zf-anchor; the best
+// providers of "cap" (higher provide versions) are in the resolved list but
+// not among the packages being installed, as in the bootstrapper stage, and
+// each conflicts with zf-anchor, so each attempt black-lists one of them and
+// starts again. zf-good, the weakest provider, fits.
+TEST_F(InstallRunTest, AGroupIsResolvedAgainAtMostOneHundredTimes) {
+  struct Case {
+    const char* what;
+    int conflicting;     // providers of "cap" that conflict with zf-anchor
+    std::string groups;  // empty: the loop gives up
+  };
+  const Case cases[] = {
+      {"100 attempts, each black-listing a provider: err_prep_group", 100, ""},
+      {"the 100th attempt finds zf-good and the loop goes on", 99,
+       "group zf-good\ngroup zf-anchor\ngroup zf-app\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resolver_fixture::Universe universe;
+    universe.load('s', block("sysbase", "1.0-1", "x86_64"));
+    universe.load('b', block("zf-app", "1.0-1", "noarch", {"R:cap", "R:zf-anchor"}) +
+                           block("zf-anchor", "1.0-1", "noarch"));
+    std::string providers = block("zf-good", "1.0-1", "noarch", {"P:cap = 1"});
+    for (int k = 1; k <= c.conflicting; ++k) {
+      providers += block("zf-cap" + std::to_string(k), "1.0-1", "noarch",
+                         {"P:cap = " + std::to_string(k + 1), "C:zf-anchor"});
+    }
+    universe.load('u', providers);
+    cpkgs_t resolved;
+    for (const Package* p : universe.repository.pkgList()) {
+      if (p->getType() != 's') resolved.push_back(p);
+    }
+    cpkgs_t listed = {universe["zf-app-1.0-1.noarch"], universe["zf-anchor-1.0-1.noarch"]};
+
+    core_test::TempDir dir;
+    const std::string record = dir.path() + "/record";
+    core_test::write_file(record, "");
+    component_test::Tree tree;
+    std::optional<error> failure;
+    {
+      RecordingInstaller installer(&universe.repository, &tree.manager, record);
+      installer.setLists({}, resolved);
+      failure = core_test::thrown_error([&] { installer.installPackages(listed, false); });
+    }
+    EXPECT_EQ(core_test::read_file(record), c.groups);
+    if (c.groups.empty()) {
+      ASSERT_TRUE(failure.has_value());
+      EXPECT_EQ(failure->getText(), Messages::getMessage("err_prep_group") + "\n");
+      EXPECT_EQ(core_test::codes(*failure), (std::vector<int>{5, 1, 1, 3}));
+    } else {
+      EXPECT_FALSE(failure.has_value()) << failure->getText();
+    }
+  }
+}
+
 // After a group: the installed packages it obsoletes and the older
 // installed versions of its packages become 'z' and leave the main
 // repository, while a repository that shares the packages (the loop's own)
