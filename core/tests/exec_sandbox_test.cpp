@@ -59,8 +59,9 @@ TEST_F(RunInBackground, ReturnsBeforeTheCommandEnds) {
   ::unlink("/tmp/bg.out");
   Fifo done("/tmp/bg.done");
   const double seconds =
-      seconds_in([] { runInBackground("sleep 0.3; echo x > /tmp/bg.out; echo end > /tmp/bg.done", nullptr); });
-  EXPECT_LT(seconds, 0.2);
+      seconds_in([] { runInBackground("sleep 2; echo x > /tmp/bg.out; echo end > /tmp/bg.done", nullptr); });
+  // Well before the command's end, with room for a loaded machine.
+  EXPECT_LT(seconds, 1.5);
   EXPECT_EQ(done.wait_line(), "end");
   EXPECT_EQ(read_file("/tmp/bg.out"), "x\n");
   ::unlink("/tmp/bg.done");

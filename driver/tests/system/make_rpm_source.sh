@@ -1,0 +1,152 @@
+#!/bin/bash
+# Generates the RPM update source of the RPM-system install tests: noarch
+# packages built with rpmbuild from the table below, the catalogue of the
+# tarvo release for CentOS 5.5 x86_64 and the compressed header lists,
+# whose blocks and package elements come from the built files themselves.
+#
+#   make_rpm_source.sh OUT RPM_HEADERS
+#
+# OUT receives the update source (OUT/products.inf3, OUT/tarvo/...) and,
+# in OUT/system, the packages of the RPM base the tests install first
+# (see rpm_base in rpm_cli.sh). RPM_HEADERS is the tests/tools/rpm_headers
+# program of the build.
+
+set -eu
+
+OUT=$1
+RPM_HEADERS=$2
+DIST=$OUT/tarvo/1.0/dist
+UPDATES=$OUT/tarvo/1.0/updates
+SYSTEM=$OUT/system
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+# Packages: directory | name | version-release | requires | provides |
+# conflicts | %pre text. Lists are comma-separated; "-" is none.
+PACKAGES='
+dist|zf-boot|1.0-1|-|-|-|-
+dist|zf-base|1.0-2|zf-sysupd >= 1.1|-|-|-
+dist|kernel|2.6.18-1|-|-|-|-
+updates|zf-sysupd|1.1-1|-|-|-|-
+system|sysbase|1.0-1|-|/bin/sh|-|-
+system|zf-lib|1.0-2|-|-|-|-
+system|zf-spam|1.0-1|-|-|-|-
+system|zf-mta-old|1.0-1|-|zf-mta|-|-
+system|zf-mailtool|1.0-1|zf-mta|-|-|-
+system|zf-sysupd|1.0-1|-|-|-|-
+'
+
+# tag_lines TAG LIST: one "TAG: item" line per item of the list.
+tag_lines() {
+    [ "$2" = "-" ] && return 0
+    local item
+    IFS=',' read -ra items <<<"$2"
+    for item in "${items[@]}"; do printf '%s: %s\n' "$1" "$item"; done
+}
+
+build_package() {
+    local name=$1 full=$2 requires=$3 provides=$4 conflicts=$5 pre=$6
+    local spec=$WORK/$name-$full.spec
+    {
+        printf '%s\n' "%define debug_package %{nil}" "%define __os_install_post %{nil}" \
+            "Name: $name" "Version: ${full%-*}" "Release: ${full##*-}" \
+            "Summary: Test package $name" "License: MIT" "BuildArch: noarch" "AutoReqProv: no"
+        tag_lines Requires "$requires"
+        tag_lines Provides "$provides"
+        tag_lines Conflicts "$conflicts"
+        printf '\n%%description\nTest package %s.\n\n' "$name"
+        [ "$pre" = "-" ] || printf '%%pre\n%s\n\n' "$pre"
+        printf '%s\n' "%install" "mkdir -p %{buildroot}/opt/zf-test/$name" \
+            "echo '$name $full' > %{buildroot}/opt/zf-test/$name/version" "" \
+            "%files" "/opt/zf-test/$name/version"
+    } >"$spec"
+    rpmbuild -bb --quiet --define "_topdir $WORK/top" "$spec" >"$WORK/rpmbuild.log" 2>&1 ||
+        { cat "$WORK/rpmbuild.log" >&2; return 1; }
+}
+
+mkdir -p "$DIST" "$UPDATES" "$SYSTEM"
+while IFS='|' read -r dir name full requires provides conflicts pre; do
+    [ -n "$dir" ] || continue
+    build_package "$name" "$full" "$requires" "$provides" "$conflicts" "$pre"
+    case $dir in
+        dist) target=$DIST ;;
+        updates) target=$UPDATES ;;
+        system) target=$SYSTEM ;;
+    esac
+    mv "$WORK/top/RPMS/noarch/$name-$full.noarch.rpm" "$target/"
+done <<<"$PACKAGES"
+
+# The header lists, as the build description names them.
+"$RPM_HEADERS" cache "$DIST"/*.rpm | gzip -n >"$DIST/tarvo.hdr.gz"
+"$RPM_HEADERS" cache "$UPDATES"/*.rpm | gzip -n >"$UPDATES/updates.hdr.gz"
+
+# element NAME FULL: the "package" element of the build package.
+element() {
+    "$RPM_HEADERS" xml "$DIST/$1-$2.noarch.rpm"
+}
+
+cat >"$OUT/products.inf3" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<vendors>
+  <vendor>
+    <products>
+      <product id="tarvo" name="Tarvo" reference="tarvo/tarvo.inf3"/>
+    </products>
+  </vendor>
+</vendors>
+XML
+
+cat >"$OUT/tarvo/tarvo.inf3" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<product id="tarvo" name="Tarvo">
+  <keypackages>
+    <keypackage>zf-base</keypackage>
+  </keypackages>
+  <release id="TARVO_1_0" name="Tarvo 1.0" version="1.0" upgrade_allowed_from="0.1">
+    <build os_name="Linux" os_vendor="CentOS" os_version="5" os_arch="x86_64"
+           config="1.0/centos-5-x86_64.build.inf3"/>
+  </release>
+</product>
+XML
+
+# action SEQUENCE STAGE WORD [ORDER]: an action that appends WORD to the
+# actions log.
+action() {
+    printf '      <action sequence="%s" stage="%s"%s exec-cmd="echo %s &gt;&gt; /opt/zf-actions.log"/>\n' \
+        "$1" "$2" "${4:+ sequence-order=\"$4\"}" "$3"
+}
+
+{
+    cat <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<build os_name="Linux" os_vendor="CentOS" os_version="5" os_arch="x86_64" environment="default"
+       build_dir="dist" headers_file="tarvo.hdr.gz">
+  <product id="tarvo">
+    <keypackages><keypackage>zf-base</keypackage></keypackages>
+    <release id="TARVO_1_0" name="Tarvo 1.0" version="1.0" upgrade_allowed_from="0.1"/>
+  </product>
+  <component name="base" description="Base files">
+    <keypackages><keypackage name="zf-base"/></keypackages>
+    <bootstrapper>
+XML
+    printf '      %s\n' "$(element zf-boot 1.0-1)"
+    action prep execute prep-base 10
+    action prep commit prep-commit
+    action prep rollback prep-rollback
+    action post execute post-base
+    action post commit post-commit
+    action post rollback post-rollback
+    action pkgs rollback pkgs-rollback
+    printf '    </bootstrapper>\n    %s\n  </component>\n' "$(element zf-base 1.0-2)"
+    cat <<'XML'
+  <component name="kmod" description="Kernel module">
+    <keypackages><keypackage name="kernel"/></keypackages>
+XML
+    printf '    %s\n  </component>\n' "$(element kernel 2.6.18-1)"
+    cat <<'XML'
+  <updates updates_dir="updates" headers_file="updates.hdr.gz"/>
+  <removable_packages><package name="zf-mta-old"/></removable_packages>
+  <diskspace><directory_use path="/opt" value="1M"/></diskspace>
+</build>
+XML
+} >"$OUT/tarvo/1.0/centos-5-x86_64.build.inf3"
