@@ -349,15 +349,12 @@ TEST_F(CommandLineFlowConfigurator, AFailingInstallRestoresWhileTheFlowUnwinds) 
   installer_.failInstall = true;
   const FakePackageLookup nothing;
   const core_test::LogTail log;
-  std::optional<error> failure;
-  try {
+  const std::optional<error> failure = thrown_error([&] {
     // As in the flow: the services end while the failure leaves.
     driver::CommandLineServices services;
     runFlow(services, withArgs(kTarvoLatest, {"--install-component", "base", "--no-space-check"}),
-            nothing);
-  } catch (const error& e) {
-    failure = e;
-  }
+              nothing);
+  });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->getText(), Messages::getMessage("err_inst_rpms_cmd") + "\n");
   EXPECT_EQ(codes(*failure), (std::vector<int>{4, 1, 3, 3}));
@@ -398,14 +395,11 @@ TEST_F(CommandLineFlowConfigurator, AnInstallChecksInstallsAndThenAsksForThePatc
   const FakePackageLookup nothing;
   const core_test::FileThreshold threshold(3);
   const core_test::LogTail log;
-  std::optional<error> failure;
-  try {
+  const std::optional<error> failure = thrown_error([&] {
     driver::CommandLineServices services;
     runFlow(services, withArgs(kTarvoLatest, {"--install-component", "base", "--no-space-check"}),
-            nothing);
-  } catch (const error& e) {
-    failure = e;
-  }
+              nothing);
+  });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->getText(), kPatchesNotInThisBuild);
   EXPECT_EQ(record_.restores, 1);
@@ -460,14 +454,11 @@ TEST_F(CommandLineFlowConfigurator, KernelRuleDiskTableAndSystemOnly) {
     resolved_ = c.resolved;
     out_.str("");
     const FakePackageLookup nothing;
-    std::optional<error> failure;
-    try {
+    const std::optional<error> failure = thrown_error([&] {
       driver::CommandLineServices services;
       runFlow(services, withArgs(kTarvoLatest, withArgs({"--install-component", "base"}, c.args)),
               nothing);
-    } catch (const error& e) {
-      failure = e;
-    }
+    });
     if (c.printed.empty()) {
       EXPECT_EQ(output(), "");
     } else {
@@ -497,15 +488,12 @@ TEST_F(CommandLineFlowConfigurator, KernelRuleDiskTableAndSystemOnly) {
 
 TEST_F(CommandLineFlowConfigurator, AnInstalledProductHasNoInstallationTypeToChoose) {
   const FakePackageLookup installed(FakePackageLookup::Installed{{"tarvo-core", "9.5.4-1"}});
-  std::optional<error> failure;
-  try {
+  const std::optional<error> failure = thrown_error([&] {
     driver::CommandLineServices services;
     runFlow(services,
-            withArgs(kTarvoLatest, {"--show-packages", "--installation-type", "Typical"}),
-            installed);
-  } catch (const error& e) {
-    failure = e;
-  }
+              withArgs(kTarvoLatest, {"--show-packages", "--installation-type", "Typical"}),
+              installed);
+  });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->getText(), Messages::getMessage("err_no_inst_types") + "\n");
   EXPECT_EQ(codes(*failure), (std::vector<int>{2, 1, 1, 1}));
