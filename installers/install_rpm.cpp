@@ -20,14 +20,6 @@ namespace {
 
 std::atomic<bool> disableMajorUpdatesOption{false};
 
-// Kilobytes of a byte total, each total rounded down on its own; the sum is
-// kept in 64 bits and clamped to what requiredSpace holds.
-int kilobytes(std::uint64_t buildBytes, std::uint64_t updateBytes) {
-  const std::uint64_t total = buildBytes / 1024 + updateBytes / 1024;
-  const std::uint64_t largest = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
-  return static_cast<int>(total < largest ? total : largest);
-}
-
 }  // namespace
 
 InstallRPM::InstallRPM(Repository* repository, ComponentManager* componentManager,
@@ -85,7 +77,7 @@ const cpkgs_t& InstallRPM::resolveAll() {
 
   PkgManager::Statistics statistics;
   resolver.getStatistics(statistics);
-  requiredSpace = kilobytes(statistics.buildSize, statistics.updatesSize);
+  requiredSpace = requiredKilobytes(statistics.buildSize, statistics.updatesSize);
   return resolvedList;
 }
 

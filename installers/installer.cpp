@@ -1,5 +1,7 @@
 #include "installers/installer.h"
 
+#include <limits>
+
 #include <sys/stat.h>
 
 #include <atomic>
@@ -180,10 +182,14 @@ const cpkgs_t& Installer::resolveSelection() {
 
   PkgManager::Statistics statistics;
   resolver.getStatistics(statistics);
-  // Each total is rounded down to kilobytes on its own.
-  const std::uint64_t kilobytes = statistics.buildSize / 1024 + statistics.updatesSize / 1024;
-  requiredSpace = static_cast<int>(kilobytes);
+  requiredSpace = requiredKilobytes(statistics.buildSize, statistics.updatesSize);
   return resolvedList;
+}
+
+int Installer::requiredKilobytes(std::uint64_t buildBytes, std::uint64_t updateBytes) {
+  const std::uint64_t total = buildBytes / 1024 + updateBytes / 1024;
+  const std::uint64_t largest = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+  return static_cast<int>(total < largest ? total : largest);
 }
 
 // ---- The install run.
@@ -463,7 +469,6 @@ void Installer::installGroup(const cpkgs_t& group) {
     Progress::step("removing", title);
     runRpmTransaction(group, *checked_pointer<Repository>(repository),
                       [](const std::string& piece) { ErrorReportStream(0) << piece; });
-    updateSystemRepository(group);
     return;
   }
   runGroupCommand(group);

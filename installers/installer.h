@@ -24,6 +24,7 @@
 // POSIX extended expressions matched anywhere in the name (unanchored unless
 // they say so); installed packages ('s') of the list are not checked.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,10 @@ class Installer {
   // the resolver and sets requiredSpace from the build and update packages'
   // sizes. Resolver errors pass unchanged.
   const cpkgs_t& resolveSelection();
+  // The kilobytes that byte totals of build and update packages need, each
+  // total rounded down on its own; summed in 64 bits and clamped to what
+  // requiredSpace holds.
+  static int requiredKilobytes(std::uint64_t buildBytes, std::uint64_t updateBytes);
 
   // Fills `group` with the next packages to install together: the first
   // package of `installList` not installed yet, whose resolution in
