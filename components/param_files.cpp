@@ -263,10 +263,14 @@ ParamManager::ParamFileExport::file_t::file_t(const std::string& product,
       throw fileCreateError(path);
     }
   }
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // Emptied only once the descriptor is known to be a regular file of ours
+  // with one name: a pipe swapped in must not block the open, and a hard
+  // link to another file must not have that file emptied.
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd_ < 0) throw fileCreateError(path);
   struct stat opened;
-  if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode) || ::fchmod(fd_, 0600) != 0) {
+  if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1 ||
+      opened.st_uid != ::geteuid() || ::ftruncate(fd_, 0) != 0 || ::fchmod(fd_, 0600) != 0) {
     ::close(fd_);
     fd_ = -1;
     throw fileCreateError(path);

@@ -212,7 +212,9 @@ TEST(ParamFiles, ExportRefusesLinksAndDirectories) {
   write_file(out / "target", "keep");
   ::symlink((out / "target").c_str(), (out / "link").c_str());
   ::mkdir((out / "dir").c_str(), 0755);
-  for (const std::string name : {"link", "dir"}) {
+  // A second name of another file: writing through it would empty that file.
+  ::link((out / "target").c_str(), (out / "hardlink").c_str());
+  for (const std::string name : {"link", "dir", "hardlink"}) {
     const std::string path = out / name;
     const std::unique_ptr<RkComponent> a = componentOf("a", 1, path);
     core_test::LogTail log;
