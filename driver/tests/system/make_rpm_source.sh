@@ -4,17 +4,27 @@
 # tarvo release for CentOS 5.5 x86_64 and the compressed header lists,
 # whose blocks and package elements come from the built files themselves.
 #
-#   make_rpm_source.sh OUT RPM_HEADERS
+#   make_rpm_source.sh OUT RPM_HEADERS [VARIANT]
 #
 # OUT receives the update source (OUT/products.inf3, OUT/tarvo/...) and,
 # in OUT/system, the packages of the RPM base the tests install first
 # (see rpm_base in rpm_cli.sh). RPM_HEADERS is the tests/tools/rpm_headers
-# program of the build.
+# program of the build. VARIANT changes one thing of the source:
+#   prep-fail  base's prep action ends with "exit 3";
+#   post-fail  base's post action ends with "exit 4";
+#   pre-wait   zf-mta-new's %pre creates /tmp/pre-started, then waits up
+#              to 30 s for /tmp/go;
+#   size0      the header list gives zf-base size 0.
 
 set -eu
 
 OUT=$1
 RPM_HEADERS=$2
+VARIANT=${3:-}
+case $VARIANT in
+    ""|prep-fail|post-fail|pre-wait|size0) ;;
+    *) echo "make_rpm_source.sh: unknown variant '$VARIANT'" >&2; exit 2 ;;
+esac
 DIST=$OUT/tarvo/1.0/dist
 UPDATES=$OUT/tarvo/1.0/updates
 SYSTEM=$OUT/system
@@ -22,11 +32,28 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
 # Packages: directory | name | version-release | requires | provides |
-# conflicts | %pre text. Lists are comma-separated; "-" is none.
-PACKAGES='
+# conflicts | %pre text. Lists are comma-separated; "-" is none. zf-big's
+# payload is 2 MiB of fixed pseudo-random data, every other payload is one
+# line of text.
+WAIT_PRE='touch /tmp/pre-started; i=0; while [ ! -e /tmp/go ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done'
+MTA_PRE=-
+[ "$VARIANT" = pre-wait ] && MTA_PRE=$WAIT_PRE
+PACKAGES="
 dist|zf-boot|1.0-1|-|-|-|-
 dist|zf-base|1.0-2|zf-sysupd >= 1.1|-|-|-
+dist|zf-fail|1.0-1|-|-|-|exit 7
+dist|zf-spam|1.0-2|-|-|-|-
+dist|zf-stats|1.0-1|zf-logs|-|-|-
+dist|zf-logs|1.0-1|zf-graphs|-|-|-
+dist|zf-graphs|1.0-1|-|-|-|-
+dist|zf-cyc-a|1.0-1|zf-cyc-b|-|-|-
+dist|zf-cyc-b|1.0-1|zf-cyc-a|-|-|-
 dist|kernel|2.6.18-1|-|-|-|-
+dist|zf-mta-new|2.0-1|-|zf-mta|zf-mta-old|$MTA_PRE
+dist|zf-libuser|1.0-1|zf-lib = 1.0-1|-|-|-
+dist|zf-lib|1.0-1|-|-|-|-
+dist|zf-future|1.0-1|rpmlib(ZiradiziFutureFeature) <= 9.9-1|-|-|-
+dist|zf-big|1.0-1|-|-|-|-
 updates|zf-sysupd|1.1-1|-|-|-|-
 system|sysbase|1.0-1|-|/bin/sh|-|-
 system|zf-lib|1.0-2|-|-|-|-
@@ -34,7 +61,7 @@ system|zf-spam|1.0-1|-|-|-|-
 system|zf-mta-old|1.0-1|-|zf-mta|-|-
 system|zf-mailtool|1.0-1|zf-mta|-|-|-
 system|zf-sysupd|1.0-1|-|-|-|-
-'
+"
 
 # tag_lines TAG LIST: one "TAG: item" line per item of the list.
 tag_lines() {
@@ -56,15 +83,24 @@ build_package() {
         tag_lines Conflicts "$conflicts"
         printf '\n%%description\nTest package %s.\n\n' "$name"
         [ "$pre" = "-" ] || printf '%%pre\n%s\n\n' "$pre"
-        printf '%s\n' "%install" "mkdir -p %{buildroot}/opt/zf-test/$name" \
-            "echo '$name $full' > %{buildroot}/opt/zf-test/$name/version" "" \
-            "%files" "/opt/zf-test/$name/version"
+        printf '%s\n' "%install" "mkdir -p %{buildroot}/opt/zf-test/$name"
+        if [ "$name" = zf-big ]; then
+            printf '%s\n' "cp $WORK/zf-big.data %{buildroot}/opt/zf-test/$name/data" "" \
+                "%files" "/opt/zf-test/$name/data"
+        else
+            printf '%s\n' "echo '$name $full' > %{buildroot}/opt/zf-test/$name/version" "" \
+                "%files" "/opt/zf-test/$name/version"
+        fi
     } >"$spec"
     rpmbuild -bb --quiet --define "_topdir $WORK/top" "$spec" >"$WORK/rpmbuild.log" 2>&1 ||
         { cat "$WORK/rpmbuild.log" >&2; return 1; }
 }
 
 mkdir -p "$DIST" "$UPDATES" "$SYSTEM"
+# zf-big's payload: 2 MiB from a fixed seed, so every run builds the same
+# file and compression cannot shrink it.
+openssl enc -aes-128-ctr -nosalt -pass pass:zf-big -pbkdf2 -in /dev/zero 2>/dev/null |
+    head -c 2097152 >"$WORK/zf-big.data"
 while IFS='|' read -r dir name full requires provides conflicts pre; do
     [ -n "$dir" ] || continue
     build_package "$name" "$full" "$requires" "$provides" "$conflicts" "$pre"
@@ -77,7 +113,14 @@ while IFS='|' read -r dir name full requires provides conflicts pre; do
 done <<<"$PACKAGES"
 
 # The header lists, as the build description names them.
-"$RPM_HEADERS" cache "$DIST"/*.rpm | gzip -n >"$DIST/tarvo.hdr.gz"
+# The size-0 variant gives zf-base size 0 there, which means "do not
+# download" and leaves the package its bare file name.
+"$RPM_HEADERS" cache "$DIST"/*.rpm |
+    if [ "$VARIANT" = size0 ]; then
+        awk '/^N:/ { base = ($0 == "N:zf-base") } base && /^s:/ { $0 = "s:0" } { print }'
+    else
+        cat
+    fi | gzip -n >"$DIST/tarvo.hdr.gz"
 "$RPM_HEADERS" cache "$UPDATES"/*.rpm | gzip -n >"$UPDATES/updates.hdr.gz"
 
 # element NAME FULL: the "package" element of the build package.
@@ -109,11 +152,27 @@ cat >"$OUT/tarvo/tarvo.inf3" <<'XML'
 </product>
 XML
 
-# action SEQUENCE STAGE WORD [ORDER]: an action that appends WORD to the
-# actions log.
+# action SEQUENCE STAGE WORD [ORDER [TAIL]]: an action that appends WORD to
+# the actions log, then runs TAIL (a failing "exit N" in the variants).
 action() {
-    printf '      <action sequence="%s" stage="%s"%s exec-cmd="echo %s &gt;&gt; /opt/zf-actions.log"/>\n' \
-        "$1" "$2" "${4:+ sequence-order=\"$4\"}" "$3"
+    printf '      <action sequence="%s" stage="%s"%s exec-cmd="echo %s &gt;&gt; /opt/zf-actions.log%s"/>\n' \
+        "$1" "$2" "${4:+ sequence-order=\"$4\"}" "$3" "${5:+; $5}"
+}
+PREP_TAIL=
+POST_TAIL=
+[ "$VARIANT" = prep-fail ] && PREP_TAIL="exit 3"
+[ "$VARIANT" = post-fail ] && POST_TAIL="exit 4"
+
+# component NAME DESCRIPTION PACKAGE-FULL...: a component whose key packages
+# and packages are the given build packages (name-version-release).
+component() {
+    local name=$1 description=$2 full
+    shift 2
+    printf '  <component name="%s" description="%s">\n    <keypackages>' "$name" "$description"
+    for full in "$@"; do printf '<keypackage name="%s"/>' "${full%-*-*}"; done
+    printf '</keypackages>\n'
+    for full in "$@"; do printf '    %s\n' "$(element "${full%-*-*}" "${full#"${full%-*-*}"-}")"; done
+    printf '  </component>\n'
 }
 
 {
@@ -130,19 +189,29 @@ action() {
     <bootstrapper>
 XML
     printf '      %s\n' "$(element zf-boot 1.0-1)"
-    action prep execute prep-base 10
+    action prep execute prep-base 10 "$PREP_TAIL"
     action prep commit prep-commit
     action prep rollback prep-rollback
-    action post execute post-base
+    action post execute post-base "" "$POST_TAIL"
     action post commit post-commit
     action post rollback post-rollback
     action pkgs rollback pkgs-rollback
     printf '    </bootstrapper>\n    %s\n  </component>\n' "$(element zf-base 1.0-2)"
-    cat <<'XML'
-  <component name="kmod" description="Kernel module">
-    <keypackages><keypackage name="kernel"/></keypackages>
-XML
-    printf '    %s\n  </component>\n' "$(element kernel 2.6.18-1)"
+    component fail "Failing package" zf-fail-1.0-1
+    component spam "Spam filter" zf-spam-1.0-2
+    printf '  <component name="stats" description="Statistics">\n'
+    printf '    <keypackages><keypackage name="zf-stats"/></keypackages>\n    <bootstrapper>\n'
+    action prep execute prep-stats 5
+    printf '    </bootstrapper>\n    %s\n  </component>\n' "$(element zf-stats 1.0-1)"
+    component logs "Logs" zf-logs-1.0-1
+    component graphs "Graphs" zf-graphs-1.0-1
+    component cyc "Cycle" zf-cyc-a-1.0-1 zf-cyc-b-1.0-1
+    component kmod "Kernel module" kernel-2.6.18-1
+    component mail "Mail transfer agent" zf-mta-new-2.0-1
+    component libuser "Library user" zf-libuser-1.0-1
+    component oldlib "Old library" zf-lib-1.0-1
+    component future "Future feature" zf-future-1.0-1
+    component big "Big files" zf-big-1.0-1
     cat <<'XML'
   <updates updates_dir="updates" headers_file="updates.hdr.gz"/>
   <removable_packages><package name="zf-mta-old"/></removable_packages>

@@ -1,0 +1,61 @@
+# Helpers of the system cases of the command-line installation on a
+# simulated RPM system (CentOS 5.5 x86_64 through the "--override-os-*"
+# options), over the RPM update source that make_rpm_source.sh generates in
+# the sandbox, with Debian's rpm and its database in /root/.rpmdb. Sourced
+# by the case scripts, each called as
+#   <script> CASE BUILD_DIR SOURCE_DIR
+# inside a sandbox of its own.
+
+. "$(dirname "$0")/startup_lib.sh"
+
+unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
+export HOME=/root
+
+SRC=/tmp/rpmsrc
+DIST=$SRC/tarvo/1.0/dist
+UPDATES=$SRC/tarvo/1.0/updates
+ACTIONS=/opt/zf-actions.log
+
+R=("$BIN" --source "$SRC/products.inf3" --override-os-vendor CentOS --override-os-version 5.5
+   --override-os-arch x86_64 --select-product-id tarvo --select-release-latest)
+
+# make_source [VARIANT [DIR]]: generates the RPM update source in DIR
+# ($SRC by default), changed as make_rpm_source.sh's VARIANT says.
+make_source() {
+    "$SOURCE/driver/tests/system/make_rpm_source.sh" "${2:-$SRC}" "$BUILD/tests/tools/rpm_headers" \
+        "${1:-}" || fail "generating the RPM update source"
+}
+
+# The RPM base: sysbase only in the database (it provides /bin/sh for the
+# scriptlets), the other packages of $SRC/system installed.
+rpm_base() {
+    rpm --initdb >/tmp/rpmbase.log 2>&1 || { cat /tmp/rpmbase.log >&2; fail "rpm --initdb"; }
+    rpm -i --justdb "$SRC"/system/sysbase-*.rpm >>/tmp/rpmbase.log 2>&1 ||
+        { cat /tmp/rpmbase.log >&2; fail "sysbase"; }
+    local others=()
+    for file in "$SRC"/system/*.rpm; do
+        [[ "$file" == */sysbase-* ]] || others+=("$file")
+    done
+    rpm -i "${others[@]}" >>/tmp/rpmbase.log 2>&1 || { cat /tmp/rpmbase.log >&2; fail "the RPM base"; }
+}
+
+installed() {
+    rpm -qa --queryformat '%{NAME}-%{VERSION}-%{RELEASE}\n' | sort
+}
+
+# The commands the log shows, one per line, after "Execute command ",
+# without the query of the installed packages.
+commands() {
+    grep -o 'Execute command .*' "$LOG" | sed 's/^Execute command //' | grep -v '^rpm -qa '
+}
+
+# action WORD: the command of the action that appends WORD to the actions log.
+action() {
+    printf 'echo %s >> %s\n' "$1" "$ACTIONS"
+}
+
+# pair FILE: the test run and the real run of "rpm -U" for one file.
+pair() {
+    printf '%s\n' "rpm -${2:-U}  --test $1 " "rpm -${2:-U} $1 "
+}
+
