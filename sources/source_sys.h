@@ -65,12 +65,13 @@ class SourceSysDeb : public Source {
  public:
   explicit SourceSysDeb(Repository* repository);
 
-  // The progress step "check_system_packages", then one dpkg-query pipeline
-  // that lists every package whose status begins with "install ok" or "hold
-  // ok" (installed, held, also unpacked or half-configured) as package cache
-  // blocks (`DebPackage`s). A non-zero exit of the pipeline throws (4, 2, 2,
-  // 2) "dpkg-query command failed"; every error leaves under
-  // "err_deb_info_brief" with its codes unchanged.
+  // The progress step "check_system_packages", then one dpkg-query run
+  // whose answer gives every package whose status begins with "install ok"
+  // or "hold ok" (installed, held, also unpacked or half-configured) as
+  // package cache blocks (`DebPackage`s). A non-zero exit of dpkg-query, or
+  // an answer without any such package, throws (4, 2, 2, 2) "dpkg-query
+  // command failed", and nothing of the answer is kept; every error leaves
+  // under "err_deb_info_brief" with its codes unchanged.
   void doGetBrief() override;
   // Nothing: installed Debian packages carry no dependency records.
   void doGetFull() override;

@@ -1,13 +1,17 @@
 // SourceSysDeb: installed packages from the dpkg database.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "common/error.h"
 #include "core/exec_cmd.h"
 #include "core/log/log.h"
-#include "core/progress.h"
 #include "core/shell_quote.h"
 #include "core/system_cmd.h"
 #include "installers/progress_step/progress_step.h"
@@ -19,29 +23,71 @@ namespace {
 
 // dpkg-query writes one block per package: an "s:" status line, then F, N,
 // V, A and X lines ("\n" is backslash and n, which dpkg-query turns into a
-// line end). awk keeps the blocks whose status begins with "install ok" or
-// "hold ok" (a held package is installed as well), and grep drops the status
-// lines, which leaves package cache blocks; the ".deb" file names make
-// DebPackages.
+// line end). installedBlocks keeps the blocks of installed packages, which
+// leaves package cache blocks; the ".deb" file names make DebPackages.
+//
+// The blocks are kept here rather than by a shell pipeline behind
+// dpkg-query: /bin/sh reports the status of a pipeline's last command only,
+// so a dpkg-query that failed, perhaps after part of its answer, would pass
+// as a complete list.
 const char* const kBriefQuery =
     "dpkg-query --show '--showformat=s:${Status}\\nF:${Package}_installed.deb\\nN:${Package}\\n"
-    "V:${Version}\\nA:${Architecture}\\nX:\\n'| awk '/^s:(install|hold) ok/,/^X:/ { print $0}'"
-    "| grep -v '^s:' ";
+    "V:${Version}\\nA:${Architecture}\\nX:\\n'";
 
-void drain(FILE* file) {
-  char buffer[65536];
-  while (std::fread(buffer, 1, sizeof buffer, file) > 0) {
-  }
+bool startsWith(const char* text, std::size_t length, const char* prefix) {
+  const std::size_t size = std::strlen(prefix);
+  return length >= size && std::memcmp(text, prefix, size) == 0;
 }
 
-// Ends the pipeline; a non-zero exit status is an error.
+error commandFailed() {
+  error e(4, 2, 2, 2);
+  e << "dpkg-query command failed";
+  return e;
+}
+
+// The lines of dpkg-query's answer from each status line that begins with
+// "s:install ok" or "s:hold ok" (a held package is installed as well) up to
+// the block's "X:" line, without the status lines themselves.
+std::string installedBlocks(FILE* answer) {
+  struct LineBuffer {
+    ~LineBuffer() { std::free(data); }
+    char* data = nullptr;
+    std::size_t capacity = 0;
+  } line;
+  std::string kept;
+  bool inBlock = false;
+  for (;;) {
+    errno = 0;
+    const ssize_t length = ::getline(&line.data, &line.capacity, answer);
+    if (length < 0) {
+      if (!std::ferror(answer)) break;
+      if (errno == EINTR) {
+        std::clearerr(answer);
+        continue;
+      }
+      error e(4, 2, 2, 2);
+      e << "Reading the output of dpkg-query failed: " << std::strerror(errno);
+      throw e;
+    }
+    const char* text = line.data;
+    const std::size_t size = static_cast<std::size_t>(length);
+    if (!inBlock) {
+      inBlock = startsWith(text, size, "s:install ok") || startsWith(text, size, "s:hold ok");
+    }
+    if (!inBlock) continue;
+    if (!startsWith(text, size, "s:")) {
+      kept.append(text, size);
+      if (text[size - 1] != '\n') kept += '\n';
+    }
+    if (startsWith(text, size, "X:")) inBlock = false;
+  }
+  return kept;
+}
+
+// Ends the command; a non-zero exit status is an error.
 void check_exit(SystemCmd& cmd) {
   cmd.close();
-  if (cmd.wait() != 0) {
-    error e(4, 2, 2, 2);
-    e << "dpkg-query command failed";
-    throw e;
-  }
+  if (cmd.wait() != 0) throw commandFailed();
 }
 
 bool is_installed(const std::string& status) {
@@ -67,22 +113,23 @@ void SourceSysDeb::doGetBrief() {
   LogStream(1) << "DebRepository: readSystemPackagesBrief: execute " << kBriefQuery << std::endl;
   const std::size_t mark = readMark();
   try {
-    SystemCmd cmd(kBriefQuery, SystemCmd::READ, false);
-    try {
-      getRepository()->addFromCache(cmd.file, 's', Repository::add_all, this);
-    } catch (const error&) {
-      // A block dpkg-query left incomplete (no version, say) and a failing
-      // pipeline: the failure of the command is the one to report. The rest
-      // of the output is read first, so that closing the pipe early cannot
-      // itself make the pipeline fail; after a cancel request nothing more
-      // is read.
-      if (!Progress::isCancelled()) {
-        drain(cmd.file);
-        check_exit(cmd);
-      }
-      throw;
+    std::string blocks;
+    {
+      SystemCmd cmd(kBriefQuery, SystemCmd::READ, false);
+      blocks = installedBlocks(cmd.file);
+      check_exit(cmd);
     }
-    check_exit(cmd);
+    // An answer without a single installed package fails too: dpkg itself
+    // is installed wherever its database is in use.
+    if (blocks.empty()) throw commandFailed();
+    const std::unique_ptr<FILE, int (*)(FILE*)> stream(
+        ::fmemopen(&blocks[0], blocks.size(), "r"), std::fclose);
+    if (!stream) {
+      error e(4, 2, 1, 1);
+      e << "fmemopen failed: " << std::strerror(errno);
+      throw e;
+    }
+    getRepository()->addFromCache(stream.get(), 's', Repository::add_all, this);
   } catch (error& e) {
     withdrawSince(mark);
     e.pushMessage(0, 0, 0, 0) << Messages::getMessage("err_deb_info_brief");

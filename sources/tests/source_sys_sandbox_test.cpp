@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -241,7 +242,7 @@ TEST_F(InSandbox, RpmDatabaseThatCannotBeOpened) {
 
 const char* const kDebCommand =
     "dpkg-query --show '--showformat=s:${Status}\\nF:${Package}_installed.deb\\nN:${Package}\\n"
-    "V:${Version}\\nA:${Architecture}\\nX:\\n'| awk '/^s:(install|hold) ok/,/^X:/ { print $0}'| grep -v '^s:' ";
+    "V:${Version}\\nA:${Architecture}\\nX:\\n'";
 
 TEST_F(InSandbox, DebBriefReadOfThisMachineListsWhatDpkgQueryListsAsInstalledOrHeld) {
   Repository repository;
@@ -306,6 +307,44 @@ TEST_F(InSandbox, DebBriefReadFailsWhenNothingIsInstalledAndWithdrawsNothingLeft
   EXPECT_EQ(e->getMessages().back(), Messages::getMessage("err_deb_info_brief"));
   EXPECT_EQ(core_test::codes(*e), (std::vector<int>{4, 2, 2, 2}));
   EXPECT_FALSE(source.isBriefRead());
+}
+
+// A dpkg-query that fails is the brief read's failure, whatever it wrote
+// before: no package of a partial answer stays. Stand-ins answer for
+// dpkg-query, or the real one reads a scratch database it cannot parse.
+TEST_F(InSandbox, DebBriefReadFailsWhenDpkgQueryFails) {
+  const std::string block = "s:install ok installed\\nF:kept_installed.deb\\nN:kept\\nV:1.0-1\\nA:all\\nX:\\n";
+  struct Case {
+    const char* what;
+    std::string standIn;  // body of the dpkg-query stand-in; empty: the real one
+    std::string status;   // the scratch database's status file (real dpkg-query)
+  };
+  const Case cases[] = {
+      {"it fails after a complete answer", "printf '" + block + "'\nexit 2\n", ""},
+      {"it fails in the middle of a block",
+       "printf '" + block + "s:install ok installed\\nF:half_installed.deb\\nN:half\\n'\nexit 2\n", ""},
+      {"it is killed by a signal", "printf '" + block + "'\nkill -9 $$\n", ""},
+      {"its database cannot be parsed", "", "Package: broken\nStatus: garbage\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<StandIn> dpkgQuery;
+    std::optional<ScratchDpkgDb> db;
+    if (!c.standIn.empty()) dpkgQuery.emplace("dpkg-query", c.standIn);
+    if (!c.status.empty()) db.emplace(c.status);
+    Repository repository;
+    SourceSysDeb source(&repository);
+    auto e = thrown_error([&] { repository.getBriefInfo(); });
+    if (!e) {
+      ADD_FAILURE() << "the read succeeded";
+      continue;
+    }
+    EXPECT_EQ(e->getMessages().front(), "dpkg-query command failed");
+    EXPECT_EQ(e->getMessages().back(), Messages::getMessage("err_deb_info_brief"));
+    EXPECT_EQ(core_test::codes(*e), (std::vector<int>{4, 2, 2, 2}));
+    EXPECT_THAT(rowsOf(repository, &source), ElementsAre());
+    EXPECT_FALSE(source.isBriefRead());
+  }
 }
 
 // ---------------------------------------------------------------------------
