@@ -175,13 +175,14 @@ void ParamManager::saveToFile() {
     ParamFileSaver saver;
     accept(saver, nullptr, true);
 
-    // The old file's entries, read with the options' own grammar.
+    // The old file's entries, read with the options' own grammar from the
+    // one opening of the file: what was found readable is what is read.
     Settings old;
     struct stat status;
     const bool fileExists = ::lstat(file.c_str(), &status) == 0;
     if (fileExists) {
-      std::ifstream probe(file.c_str());
-      if (!probe.is_open()) {
+      std::ifstream oldFile(file.c_str());
+      if (!oldFile.is_open()) {
         LogStream(0) << "ERROR: "
                      << (boost::format(Messages::getMessage("err_fileread2")) % file %
                          std::strerror(errno))
@@ -195,7 +196,7 @@ void ParamManager::saveToFile() {
         return;
       }
       try {
-        old = ParamManager::settingsSource()->readSettingsFile(home);
+        old = ParamManager::settingsSource()->readSettingsFile(oldFile);
       } catch (const ::error& e) {
         LogStream(0) << "ERROR: " << file << " cannot be read and is left unchanged: "
                      << e.getMessages().back() << std::endl;

@@ -21,6 +21,7 @@
 
 #include <sys/types.h>
 
+#include <istream>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,10 +43,10 @@ class ParamManager {
     virtual ~SettingsSource();
     // The settings of the options: options.ini merged with "--set-option".
     virtual const Settings& optionSettings() = 0;
-    // The entries of "<home>/.ziradizi/options.ini" read with the options'
-    // grammar (no file: empty). Throws `error` for a file that cannot be
+    // The entries of an options.ini that the caller opened, read from `file`
+    // with the options' grammar. Throws `error` for a text that cannot be
     // parsed.
-    virtual Settings readSettingsFile(const std::string& home) = 0;
+    virtual Settings readSettingsFile(std::istream& file) = 0;
   };
   // Installs the source (not owned; null removes it). Returns the one it
   // replaces.

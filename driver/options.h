@@ -214,6 +214,8 @@ class Options {
   // Environment and per-product settings file (settings_file.cpp).
   void readEnvironment();
   void readComponentSettings(const std::string& home);
+  // The entries of an options.ini text already opened, in the same grammar.
+  void readComponentSettings(std::istream& in);
 
   // Command line (command_line.cpp). Parses a copy of the vector; the
   // process-wide values it sets stay set when it throws.

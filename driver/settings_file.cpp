@@ -30,9 +30,9 @@ class OptionsSettingsSource : public ParamManager::SettingsSource {
   const ParamManager::Settings& optionSettings() override {
     return Options::instance().componentSettings;
   }
-  ParamManager::Settings readSettingsFile(const std::string& home) override {
-    Options reader(home);
-    reader.readComponentSettings(home);
+  ParamManager::Settings readSettingsFile(std::istream& file) override {
+    Options reader((std::string()));
+    reader.readComponentSettings(file);
     return reader.componentSettings;
   }
 };
@@ -75,6 +75,10 @@ void Options::readComponentSettings(const std::string& home) {
                  << std::endl;
     return;
   }
+  readComponentSettings(in);
+}
+
+void Options::readComponentSettings(std::istream& in) {
   std::string product_id;
   for (;;) {
     const int c = in.get();

@@ -2,6 +2,7 @@
 // atomic replacement, modes) and the exported parameter files (modes,
 // refusals, removal), with the log kept free of secret values.
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,8 +10,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <istream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +40,13 @@ ParamManager::Settings readBack(const std::string& home) {
 
 // A source whose file reader is the options' reader.
 struct RealReader : param_test::FakeSource {
-  RealReader() { reader = readBack; }
+  RealReader() {
+    reader = [](std::istream& file) {
+      Options options((std::string()));
+      options.readComponentSettings(file);
+      return options.componentSettings;
+    };
+  }
 };
 
 std::string settingsFile(const TempDir& home) { return home / ".ziradizi/options.ini"; }
@@ -101,6 +110,68 @@ TEST(ParamFiles, SavingMergesWithTheOldFile) {
   EXPECT_EQ("[a]\nx=\"new x\"\nalpha=\"unset this run\"\nzeta=\"old z\"\n\n\n\n"
             "[c]\nother=\"kept\"\n\n\n\n",
             read_file(settingsFile(home)));
+}
+
+// The descriptors of this process open on the file with `device` and
+// `inode`.
+int descriptorsOn(dev_t device, ino_t inode) {
+  int count = 0;
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (fds == nullptr) return -1;
+  while (const struct dirent* entry = ::readdir(fds)) {
+    struct stat status;
+    const std::string path = std::string("/proc/self/fd/") + entry->d_name;
+    if (entry->d_name[0] == '.' || ::stat(path.c_str(), &status) != 0) continue;
+    if (status.st_dev == device && status.st_ino == inode) ++count;
+  }
+  ::closedir(fds);
+  return count;
+}
+
+// A save opens the old file once and reads it through that opening with the
+// program's reader: while the reader runs, the file is open once, and the
+// reader does not go back to the path (it is gone by then).
+TEST(ParamFiles, SavingReadsTheOldFileThroughOneOpening) {
+  TempDir home;
+  ::mkdir((home / ".ziradizi").c_str(), 0700);
+  write_file(settingsFile(home), "[c]\nother=\"kept\"\n\n\n\n[a]\nx=\"old x\"\n");
+  struct stat file;
+  ASSERT_EQ(0, ::stat(settingsFile(home).c_str(), &file));
+
+  // The program's source, with a look at the open descriptors before each
+  // read and the path taken away.
+  struct Watching : ParamManager::SettingsSource {
+    Watching() : previous(ParamManager::settingsSource()) {
+      installComponentSettingsSource();
+      program = ParamManager::setSettingsSource(this);
+    }
+    ~Watching() override { ParamManager::setSettingsSource(previous); }
+    const ParamManager::Settings& optionSettings() override { return program->optionSettings(); }
+    ParamManager::Settings readSettingsFile(std::istream& in) override {
+      openings.push_back(descriptorsOn(device, inode));
+      ::unlink(path.c_str());
+      return program->readSettingsFile(in);
+    }
+    ParamManager::SettingsSource* const previous;
+    ParamManager::SettingsSource* program = nullptr;
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::vector<int> openings;
+  } source;
+  source.path = settingsFile(home);
+  source.device = file.st_dev;
+  source.inode = file.st_ino;
+
+  const std::unique_ptr<RkComponent> a = componentOf("a");
+  {
+    ParamManager manager(home.path());
+    declare(manager, a.get(), R"(<settings><setting id="x" type="string"/></settings>)");
+    manager.params[0]->setValue("new x");
+    manager.saveToFile();
+  }
+  EXPECT_EQ(std::vector<int>{1}, source.openings);
+  EXPECT_EQ("[a]\nx=\"new x\"\n\n\n\n[c]\nother=\"kept\"\n\n\n\n", read_file(settingsFile(home)));
 }
 
 TEST(ParamFiles, AFileThatCannotBeReadOrWrittenIsLeftAlone) {

@@ -53,12 +53,12 @@ class FakeSource : public ParamManager::SettingsSource {
   FakeSource() : previous_(ParamManager::setSettingsSource(this)) {}
   ~FakeSource() override { ParamManager::setSettingsSource(previous_); }
   const ParamManager::Settings& optionSettings() override { return settings; }
-  ParamManager::Settings readSettingsFile(const std::string& home) override {
-    return reader ? reader(home) : ParamManager::Settings();
+  ParamManager::Settings readSettingsFile(std::istream& file) override {
+    return reader ? reader(file) : ParamManager::Settings();
   }
 
   ParamManager::Settings settings;
-  std::function<ParamManager::Settings(const std::string&)> reader;
+  std::function<ParamManager::Settings(std::istream&)> reader;
 
  private:
   ParamManager::SettingsSource* previous_;
