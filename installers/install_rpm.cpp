@@ -33,6 +33,12 @@ bool InstallRPM::disableMajorUpdates() { return disableMajorUpdatesOption; }
 const cpkgs_t& InstallRPM::resolveAll() {
   const checked_pointer<Repository> packages(repository);
   const checked_pointer<ComponentManager> components(componentManager);
+  // The lists are filled once per installer: a second resolution would list
+  // every package twice. It is refused before anything is read, reported or
+  // listed, on either path.
+  if (!resolvedList.empty() || !bootstrapperPackages.empty()) {
+    throw internal_error("InstallRPM", 104, 3, 1, 1, 3);
+  }
 
   if (disableMajorUpdates()) {
     components->getPackagesToInstall(resolvedList, repository, configurator);
@@ -42,9 +48,6 @@ const cpkgs_t& InstallRPM::resolveAll() {
   packages->getFullInfo();
   progressStep("searching_need_pkgs", Messages::getMessage("searching_need_pkgs"));
   components->getBootstrapperPackagesToInstall(bootstrapperPackages, repository);
-  // The list is filled once per installer; a second resolution would list
-  // every package twice.
-  if (!resolvedList.empty()) throw internal_error("InstallRPM", 104, 3, 1, 1, 3);
   resolvedList.insert(resolvedList.end(), bootstrapperPackages.begin(), bootstrapperPackages.end());
   components->getPackagesToInstall(resolvedList, repository, configurator);
   if (resolvedList.empty()) return resolvedList;

@@ -81,9 +81,10 @@ bool contains(const cpkgs_t& list, const Package* package) {
 // Every package file a command or the librpm child will open must be a
 // regular file named by a path: a bare name would be looked up in the
 // working directory, and whatever lies there would be installed as root.
-void checkPackageFiles(const cpkgs_t& group) {
+void checkPackageFiles(const cpkgs_t& group, bool systemOnly = false) {
   for (const Package* package : group) {
-    if (package->getType() == 'd') continue;
+    const char type = package->getType();
+    if (type == 'd' || type == 's' || (systemOnly && type == 'b')) continue;
     const std::string& file = package->getFilename();
     struct stat status;
     if (file.find('/') == std::string::npos || ::stat(file.c_str(), &status) != 0 ||
@@ -196,6 +197,11 @@ int Installer::requiredKilobytes(std::uint64_t buildBytes, std::uint64_t updateB
 
 void Installer::install(bool systemOnly) {
   checked_pointer<Repository>(repository)->downloadPackages(resolvedList);
+  // Every file the run will install is checked once the download is done,
+  // so that a package left without its file stops the run before anything
+  // is installed; each group checks its files again before its commands.
+  checkPackageFiles(bootstrapperPackages, systemOnly);
+  checkPackageFiles(resolvedList, systemOnly);
 
   progressStep("install_start", message("install_start"));
   if (!systemOnly) installPrep();
@@ -486,9 +492,8 @@ void Installer::runGroupCommand(const cpkgs_t& group) {
     const Dependency* removed = first->getObsolete(0);
     if (removed == nullptr) throw INTERNAL_ERROR();
     files = shell_quote(removed->name());
-    const std::string title = message("install_remove") + removed->name();
-    Progress::step("removing", title);
-    progressStep("install_remove", title);
+    // One removal is one step of the stage, as each other group is.
+    progressStep("install_remove", message("install_remove") + removed->name());
   } else {
     bool kernel = false;
     for (const Package* package : group) kernel = kernel || package->isKernel();

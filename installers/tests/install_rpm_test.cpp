@@ -176,17 +176,41 @@ TEST_F(InstallRPMTest, BuildPackagesOfUnselectedComponentsOnlyBecomeThirdparty) 
   }
 }
 
+// A second resolution on one installer is refused before it reads,
+// reports or lists anything, on either path.
 TEST_F(InstallRPMTest, ASecondResolutionIsAnInternalError) {
-  main->packages = packages({"zf-extra-1.0-1.x86_64"});
-  InstallRPM installer(&universe.repository, &manager, nullptr);
-  installer.resolveAll();
-  const std::optional<error> failure = core_test::thrown_error([&] { installer.resolveAll(); });
-  ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ("An internal error occured in ravel-kit, rev.303666 InstallRPM, line 104.\n",
-            failure->getText());
-  EXPECT_EQ((std::vector<int>{3, 1, 1, 3}), core_test::codes(*failure));
-  EXPECT_EQ((std::vector<std::string>{"zf-extra-1.0-1.x86_64"}),
-            texts(installer.getResolvedList()));
+  struct Case {
+    const char* what;
+    bool disableMajorUpdates;
+    std::vector<std::string> resolved;
+    std::vector<std::string> bootstraps;
+  };
+  const Case cases[] = {
+      {"resolution with a bootstrapper package", false,
+       {"zf-boot-1.0-1.x86_64", "zf-extra-1.0-1.x86_64"}, {"zf-boot-1.0-1.x86_64"}},
+      {"disable-major-updates", true, {"zf-extra-1.0-1.x86_64"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallRPM::setDisableMajorUpdates(c.disableMajorUpdates);
+    main->bootstrapperPackages = packages({"zf-boot-1.0-1.x86_64"});
+    main->packages = packages({"zf-extra-1.0-1.x86_64"});
+    InspectedInstallRPM installer(&universe.repository, &manager, nullptr);
+    installer.resolveAll();
+    ASSERT_EQ(c.resolved, texts(installer.getResolvedList()));
+    const int space = installer.getRequiredSpace();
+
+    core_test::LogTail log;
+    const std::optional<error> failure = core_test::thrown_error([&] { installer.resolveAll(); });
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ("An internal error occured in ravel-kit, rev.303666 InstallRPM, line 104.\n",
+              failure->getText());
+    EXPECT_EQ((std::vector<int>{3, 1, 1, 3}), core_test::codes(*failure));
+    EXPECT_EQ(c.resolved, texts(installer.getResolvedList()));
+    EXPECT_EQ(c.bootstraps, texts(installer.bootstraps()));
+    EXPECT_EQ(space, installer.getRequiredSpace());
+    EXPECT_EQ(std::string::npos, log.text().find(kStep)) << log.text();
+  }
 }
 
 TEST_F(InstallRPMTest, AResolverFailureCarriesTheDependencyReportWhenThereIsOne) {

@@ -5,6 +5,7 @@
 // repository shows as installed after each group.
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include <tinyxml.h>
 
+#include "catalogue/release.h"
 #include "common/error.h"
 #include "components/tests/component_fixture.h"
 #include "core/opsys.h"
@@ -24,6 +26,7 @@
 #include "packages/repository.h"
 #include "packages/source.h"
 #include "packages/tests/resolver_fixture.h"
+#include "updates/products_progress/products_progress.h"
 
 namespace {
 
@@ -67,9 +70,23 @@ class RecordingInstaller : public Installer {
     if (failStd) throw std::runtime_error("group broke");
   }
 
-  void setLists(const cpkgs_t& bootstrapper, const cpkgs_t& resolved) {
+  // The lists to install; each listed package to install gets a file of
+  // its own, as a download leaves it, except `withoutFile`, which keeps its
+  // bare name.
+  void setLists(const cpkgs_t& bootstrapper, const cpkgs_t& resolved,
+                const std::string& withoutFile = "") {
     bootstrapperPackages = bootstrapper;
     resolvedList = resolved;
+    for (const cpkgs_t* list : {&bootstrapper, &resolved}) {
+      for (const Package* listed : *list) {
+        if (listed->getType() == 's' || listed->getType() == 'd' ||
+            withoutFile == listed->getName() || listed->getFilename().find('/') != std::string::npos)
+          continue;
+        const std::string file = downloads_.path() + "/" + listed->getFilename();
+        core_test::write_file(file, "package");
+        const_cast<Package*>(listed)->setFilename(file);
+      }
+    }
   }
   using Installer::updateSystemRepository;
 
@@ -78,6 +95,7 @@ class RecordingInstaller : public Installer {
 
  private:
   std::string record_;
+  core_test::TempDir downloads_;
 };
 
 // Gives the component actions that append their word to `record`, each with
@@ -233,6 +251,32 @@ TEST_F(InstallRunTest, FailuresLeaveTheStateOfTheirStep) {
   }
 }
 
+// A package still without its file once the download is done (a size-0
+// entry is never downloaded and keeps its bare name) stops the run before
+// any group or action.
+TEST_F(InstallRunTest, APackageWithoutItsFileStopsTheRunBeforeAnything) {
+  resolver_fixture::Universe universe;
+  universe.load('b', block("zf-boot", "1.0-1", "noarch") + block("zf-base", "1.0-2", "noarch"));
+  component_test::Tree tree;
+  core_test::TempDir dir;
+  const std::string record = dir.path() + "/record";
+  core_test::write_file(record, "");
+  giveActions(tree.top("base", 1), record, "");
+
+  std::optional<error> failure;
+  {
+    RecordingInstaller installer(&universe.repository, &tree.manager, record);
+    installer.setLists({universe["zf-boot-1.0-1.noarch"]},
+                       {universe["zf-boot-1.0-1.noarch"], universe["zf-base-1.0-2.noarch"]},
+                       "zf-base");
+    failure = core_test::thrown_error([&] { installer.install(false); });
+  }
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->getText(), "The file zf-base-1.0-2.noarch.rpm was not found.\n");
+  EXPECT_EQ(core_test::codes(*failure), (std::vector<int>{4, 2, 1, 1}));
+  EXPECT_EQ(core_test::read_file(record), "");
+}
+
 // How the install loop cuts a list into groups: one group per package whose
 // other needs are installed, same-version twins together, a cycle in one
 // group, installed packages and build packages (system packages only) left
@@ -296,6 +340,58 @@ TEST_F(InstallRunTest, GroupsFollowTheDependencies) {
     EXPECT_EQ(core_test::read_file(record), c.groups);
     EXPECT_NE(log.text().find("(" + std::to_string(c.steps) + " steps)"), std::string::npos)
         << log.text();
+  }
+}
+
+// The progress shows a package at stage 3 once its group was handed to
+// installGroup, also when the group failed; the packages after a failing
+// group keep their stage, and the failing group is not marked installed.
+TEST_F(InstallRunTest, EveryGroupTriedReachesStageThreeInTheProgress) {
+  struct Case {
+    const char* what;
+    std::string failOn;
+    std::map<std::string, int> stages;
+  };
+  const Case cases[] = {
+      {"every group installed", "",
+       {{"zf-a", 3}, {"zf-b", 3}, {"zf-c", 3}, {"zf-unlisted", 0}}},
+      {"the middle group fails", "zf-b",
+       {{"zf-a", 3}, {"zf-b", 3}, {"zf-c", 0}, {"zf-unlisted", 0}}},
+      {"the first group fails", "zf-a",
+       {{"zf-a", 3}, {"zf-b", 0}, {"zf-c", 0}, {"zf-unlisted", 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resolver_fixture::Universe universe;
+    universe.load('s', block("sysbase", "1.0-1", "x86_64"));
+    universe.load('b', block("zf-c", "1.0-1", "noarch", {"R:zf-b"}) +
+                           block("zf-b", "1.0-1", "noarch", {"R:zf-a"}) +
+                           block("zf-a", "1.0-1", "noarch"));
+    cpkgs_t list = {universe["zf-c-1.0-1.noarch"], universe["zf-b-1.0-1.noarch"],
+                    universe["zf-a-1.0-1.noarch"]};
+    core_test::TempDir dir;
+    const std::string record = dir.path() + "/record";
+    core_test::write_file(record, "");
+    component_test::Tree tree;
+    std::map<std::string, int> stages;
+    {
+      RecordingInstaller installer(&universe.repository, &tree.manager, record);
+      installer.setLists({}, list);
+      installer.failOn = c.failOn;
+      ProductsProgress* progress = ProductsProgress::instance();
+      ASSERT_NE(progress, nullptr);
+      for (const char* name : {"zf-a", "zf-b", "zf-c", "zf-unlisted"}) {
+        progress->add_product_package(boost::shared_ptr<Release>(), name);
+      }
+      const std::optional<error> failure =
+          core_test::thrown_error([&] { installer.installPackages(list, false); });
+      EXPECT_EQ(failure.has_value(), !c.failOn.empty());
+      for (const auto& entry : progress->packages()) stages[entry.first] = entry.second.stage;
+    }
+    EXPECT_EQ(stages, c.stages);
+    if (!c.failOn.empty()) {
+      EXPECT_NE(universe[c.failOn + "-1.0-1.noarch"]->getType(), 's');
+    }
   }
 }
 

@@ -21,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
+#include "components/component_manager.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
+#include "installers/install_std.h"
 #include "installers/rpm_transaction.h"
 #include "messages/messages.h"
 #include "packages/package.h"
@@ -290,6 +292,64 @@ TEST(RpmTransaction, CancelRequestBecomesUserCancel) {
   EXPECT_EQ(outcome.failure->getClass(), 2);
   EXPECT_TRUE(cancelled);
   EXPECT_FALSE(hasChildren());
+}
+
+// What follows `prefix` up to the line end, for each line of `log` that
+// holds it.
+std::vector<std::string> linesAfter(const std::string& log, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (std::size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1)) {
+    const std::size_t start = at + prefix.size();
+    out.push_back(log.substr(start, log.find('\n', start) - start));
+  }
+  return out;
+}
+
+// A group that removes packages, through the group installer: a single
+// removal runs "rpm -e" with its test run first and is one step of the
+// stage; a removal with a replacement goes to the transaction, which reports
+// its own step after the group's.
+TEST(RpmTransaction, RemovalGroupsThroughTheGroupInstaller) {
+  struct Case {
+    const char* name;
+    std::function<cpkgs_t(ScratchRpmBase&)> group;
+    std::vector<std::string> commands;
+    std::vector<std::string> steps;  // "Progress::step: " lines, without the numbers
+    const char* installedAfter;
+  };
+  const std::vector<Case> cases = {
+      {"a single removal",
+       [](ScratchRpmBase& b) { return cpkgs_t{b.remover("txup")}; },
+       {"rpm -e --allmatches  --test txup", "rpm -e --allmatches txup"},
+       {"Removing the package txup"},
+       "txbase-1.0-1\ntxold-1.0-1\ntxuser-1.0-1\n"},
+      {"a removal with its replacement",
+       [](ScratchRpmBase& b) {
+         return cpkgs_t{b.remover("txold"), b.build("txnew", "2.0-1", "txnew-2.0-1.noarch.rpm")};
+       },
+       {},
+       {"Removing the package dummy_obsoleter_txold txnew ", "Installing the following packages:"},
+       "txbase-1.0-1\ntxnew-2.0-1\ntxup-1.0-1\ntxuser-1.0-1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchRpmBase base;
+    const cpkgs_t group = c.group(base);
+    ComponentManager components;
+    InstallStd installer(&base.repository, &components, nullptr);
+    LogTail log;
+    const std::optional<error> failure = thrown_error([&] { installer.installGroup(group); });
+    ASSERT_FALSE(failure) << failure->getText();
+
+    EXPECT_EQ(c.commands, linesAfter(log.text(), "Execute command "));
+    std::vector<std::string> steps;
+    for (const std::string& line : linesAfter(log.text(), "Progress::step: ")) {
+      steps.push_back(line.substr(line.find(' ') + 1));  // after "N/M "
+    }
+    EXPECT_EQ(c.steps, steps) << log.text();
+    EXPECT_EQ(base.installed(), c.installedAfter);
+    EXPECT_FALSE(hasChildren());
+  }
 }
 
 TEST(RpmTransaction, AddRefusesADummyRemover) {
