@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@
 #include "installers/installer.h"
 #include "packages/deb_package.h"
 #include "packages/repository.h"
+#include "sources/tests/download_test_support.h"
 #include "driver/tests/options_support.h"
 #include "messages/messages.h"
 
@@ -64,8 +66,8 @@ class CommandLineFlow : public options_test::OptionsTest {
   // The process-wide options of a run over the fixture source with the OS
   // overrides, followed by `args`.
   const Options& buildOptions(std::vector<std::string> args) {
-    std::vector<std::string> all = {"zedeviduv_ozozirovi", "--source", ZIRADIZI_FIXTURE_SOURCE,
-                                    "--target", target_.path()};
+    std::vector<std::string> all = {"zedeviduv_ozozirovi", "--source", source_, "--target",
+                                    target_.path()};
     all.insert(all.end(), kDebian12.begin(), kDebian12.end());
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -88,6 +90,9 @@ class CommandLineFlow : public options_test::OptionsTest {
     }, out_);
   }
 
+  // The update source of the runs: the fixture's directory, or another
+  // source's directory or URL (ending with '/').
+  std::string source_ = ZIRADIZI_FIXTURE_SOURCE;
   core_test::TempDir target_;
   driver::CommandLineServices services_;
   std::ostringstream out_;
@@ -208,6 +213,10 @@ struct InstallerRecord {
   bool systemOnly = false;
   // Thrown by install, when set: a package group that failed.
   bool failInstall = false;
+  // Thrown by checkPackageSet, when set: a held package.
+  bool failCheck = false;
+  // Runs inside install, before it records: what the run had done by then.
+  std::function<void()> duringInstall;
   int requiredSpace = 0;
 };
 
@@ -225,8 +234,10 @@ class ListInstaller : public Installer {
     LogStream(0) << "test installer: checkPackageSet" << std::endl;
     ++record_->checks;
     record_->holds = holdPatterns;
+    if (record_->failCheck) throw error(5, 1, 1, 1) << "a held package";
   }
   void install(bool systemOnly) override {
+    if (record_->duringInstall) record_->duringInstall();
     LogStream(0) << "test installer: install" << std::endl;
     ++record_->installs;
     record_->systemOnly = systemOnly;
@@ -483,6 +494,259 @@ TEST_F(CommandLineFlowConfigurator, KernelRuleDiskTableAndSystemOnly) {
     EXPECT_EQ(installer_.installs, c.installs);
     EXPECT_EQ(installer_.systemOnly, c.systemOnly);
     EXPECT_EQ(record_.restores, 1);
+  }
+}
+
+// A copy of the fixture update source for one case: the tarvo 9.5.4 build
+// for Debian 12 with the disk-space entries `diskspace` (directory_use
+// elements) and its parameters exported to "params" inside the copy; with
+// `patches` false the catalogue names no patch descriptions. The catalogue
+// names no addon, whose component would take the place of tarvo's "base"
+// with its parameter and add a disk-space entry of its own.
+class SourceCopy {
+ public:
+  SourceCopy(bool patches, const std::string& diskspace) {
+    std::filesystem::copy(ZIRADIZI_FIXTURE_SOURCE, dir_.path(),
+                          std::filesystem::copy_options::recursive);
+    const std::string build = "tarvo/9.5.4/debian-12-x86_64.build.inf3";
+    edit(build, "<diskspace><directory_use path=\"/opt\" value=\"500M\"/>"
+                "<directory_use path=\"/var\" value=\"100M\"/></diskspace>",
+         "<diskspace>" + diskspace + "</diskspace>");
+    edit(build, "parameters_file=\"parameters.xml\"", "parameters_file=\"" + parameters() + "\"");
+    edit("products.inf3",
+         "      <addon id=\"backup\" name=\"Backup\" reference=\"addons/backup.inf3\"/>\n", "");
+    if (!patches) edit("tarvo/tarvo.inf3", " patches=\"9.5.4/debian-12-x86_64.patches.inf3\"", "");
+  }
+
+  std::string path() const { return dir_.path() + "/"; }
+  std::string parameters() const { return dir_ / "params"; }
+
+  // A disk-space entry of the build description.
+  static std::string entry(const std::string& directory, const std::string& value) {
+    return "<directory_use path=\"" + directory + "\" value=\"" + value + "\"/>";
+  }
+
+ private:
+  void edit(const std::string& file, const std::string& from, const std::string& to) const {
+    std::string text = core_test::read_file(dir_ / file);
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << file;
+    text.replace(at, from.size(), to);
+    core_test::write_file(dir_ / file, text);
+  }
+
+  core_test::TempDir dir_;
+};
+
+const char kErrorReportToolLine[] =
+    "Unknown error occured while trying to install error report utility.";
+const char kNoPatchesLine[] = "Patch will not be installed since there are no patches available.";
+const char kBookkeepingLine[] = "Micro-update bookkeeping is not available in this build.";
+// What the parameters export logs (at level 3) for each parameter it writes.
+const char kExportLine[] = "DEBUG: export to file param admin_email=";
+
+// Steps 38 to 47 in their order, seen from where each one stops the run: the
+// hold check, the line of components added for dependencies (only when the
+// list holds packages of components that are not selected), the kernel
+// rule, the disk table, the export of the parameters, the error-report tool,
+// the installation, the micro-update bookkeeping, the patches and the end.
+TEST_F(CommandLineFlowConfigurator, StepsThirtyEightToFortySevenRunInOrder) {
+  DebPackage core("tarvo-core", "9.5.4-1");
+  DebPackage webmail("tarvo-webmail", "9.5.4-1");  // of the unselected "webmail"
+  DebPackage kernel("kernel", "2.6.18-1");
+  for (DebPackage* p : {&core, &webmail, &kernel}) p->setType('b');
+  const std::string added = Messages::getMessage("added_comps_by_deps") + " 'webmail'\n";
+  const std::string installOk = Messages::getMessage("install_ok");
+  const std::string table = Messages::getMessage("diskspace_page_required_in_dirs");
+  struct Case {
+    const char* what;
+    std::vector<const Package*> resolved;
+    bool failCheck;
+    std::string diskspace;  // "%": the target directory
+    std::string failure;    // the error's text; empty: the run ends normally
+    std::vector<std::string> logged;  // in this order
+    std::vector<std::string> notLogged;
+    bool tablePrinted;
+    int installs;
+  };
+  const std::vector<Case> cases = {
+      {"the hold check stops the run before anything else", {&core, &webmail}, true,
+       SourceCopy::entry("%", "1M"), "a held package\n", {"test installer: checkPackageSet\n"},
+       {added, kExportLine, kErrorReportToolLine}, false, 0},
+      {"the kernel rule comes after the line and before the disk table", {&core, &webmail, &kernel},
+       false, SourceCopy::entry("%", "1M"), Messages::getMessage("err_kern_inst") + "\n",
+       {"test installer: checkPackageSet\n", added}, {kExportLine, kErrorReportToolLine}, false, 0},
+      {"too little room: the table, then the failure; nothing exported", {&core, &webmail}, false,
+       SourceCopy::entry("%", "2097151M"),
+       (boost::format(Messages::getMessage("err_no_space")) % target_.path()).str() + "\n",
+       {"test installer: checkPackageSet\n", added}, {kExportLine, kErrorReportToolLine}, true, 0},
+      {"the whole run", {&core, &webmail}, false, SourceCopy::entry("%", "1M"), "",
+       {"test installer: checkPackageSet\n", added, kExportLine, kErrorReportToolLine,
+        "test installer: install\n", kBookkeepingLine, kNoPatchesLine, installOk},
+       {}, true, 1},
+      {"no package of an unselected component: no line", {&core}, false,
+       SourceCopy::entry("%", "1M"), "",
+       {"test installer: checkPackageSet\n", kExportLine, "test installer: install\n", installOk},
+       {Messages::getMessage("added_comps_by_deps")}, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetProcessWide();
+    record_ = ConfiguratorRecord();
+    installer_ = InstallerRecord();
+    installer_.failCheck = c.failCheck;
+    resolved_ = c.resolved;
+    out_.str("");
+    std::string diskspace = c.diskspace;
+    diskspace.replace(diskspace.find('%'), 1, target_.path());
+    const SourceCopy copy(false, diskspace);
+    source_ = copy.path();
+    // What the installation found done when it began.
+    std::string printedBefore;
+    std::string exportedBefore;
+    installer_.duringInstall = [&] {
+      printedBefore = output();
+      if (core_test::lexists(copy.parameters())) {
+        exportedBefore = core_test::read_file(copy.parameters());
+      }
+    };
+    const FakePackageLookup nothing;
+    const core_test::FileThreshold threshold(3);
+    const core_test::LogTail log;
+    const std::optional<error> failure = thrown_error([&] {
+      driver::CommandLineServices services;
+      EXPECT_FALSE(runFlow(services,
+                           withArgs(kTarvoLatest, {"--install-component", "base", "--set-option",
+                                                   "admin_email=admin@example.com"}),
+                           nothing));
+    });
+    if (c.failure.empty()) {
+      EXPECT_FALSE(failure.has_value()) << failure->getText();
+    } else {
+      ASSERT_TRUE(failure.has_value());
+      EXPECT_EQ(failure->getText(), c.failure);
+    }
+    expectInOrder(log.text(), c.logged);
+    for (const std::string& text : c.notLogged) {
+      EXPECT_EQ(log.text().find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(output().find(table) != std::string::npos, c.tablePrinted) << output();
+    EXPECT_EQ(installer_.installs, c.installs);
+    if (c.installs != 0) {
+      // The table was printed and the parameters exported before the
+      // installation began; the exported file is gone after the run.
+      EXPECT_NE(printedBefore.find(table), std::string::npos);
+      EXPECT_EQ(exportedBefore, "admin_email=\"admin@example.com\"\n");
+      EXPECT_FALSE(core_test::lexists(copy.parameters()));
+    }
+    EXPECT_EQ(record_.restores, 1);
+  }
+}
+
+// The disk table's entry for the target directory: only a remote source
+// adds the download size there (when it is not 0), and that figure stays
+// when the build names the target directory too. The builds' own entries
+// follow in every case.
+TEST_F(CommandLineFlowConfigurator, TheDiskTableHasTheDownloadOfARemoteSourceInTheTarget) {
+  DebPackage core("tarvo-core", "9.5.4-1");
+  core.setType('b');
+  core_test::TempDir other;
+  struct Case {
+    const char* what;
+    bool remote;
+    int requiredSpace;
+    bool targetEntry;     // the build names the target directory with 1M
+    std::string target;   // the target's line; empty: no line
+  };
+  const Case cases[] = {
+      {"local source: no download", false, 4096, false, ""},
+      {"local source: the build's entry for the target", false, 4096, true, ": 1.00 Mb.\n"},
+      {"remote source: the download in the target", true, 4096, false, ": 4.00 Mb.\n"},
+      {"remote source: the download's figure stays", true, 4096, true, ": 4.00 Mb.\n"},
+      {"remote source, nothing to download", true, 0, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetProcessWide();
+    record_ = ConfiguratorRecord();
+    installer_ = InstallerRecord();
+    installer_.requiredSpace = c.requiredSpace;
+    resolved_ = {&core};
+    out_.str("");
+    std::string diskspace = SourceCopy::entry(other.path(), "2M");
+    if (c.targetEntry) diskspace += SourceCopy::entry(target_.path(), "1M");
+    const SourceCopy copy(false, diskspace);
+    std::optional<download_test::HttpServer> server;
+    if (c.remote) {
+      server.emplace(copy.path());
+      source_ = server->url("/files/");
+    } else {
+      source_ = copy.path();
+    }
+    const FakePackageLookup nothing;
+    const std::optional<error> failure = thrown_error([&] {
+      driver::CommandLineServices services;
+      runFlow(services, withArgs(kTarvoLatest, {"--install-component", "base"}), nothing);
+    });
+    EXPECT_FALSE(failure.has_value()) << failure->getText();
+    EXPECT_NE(output().find(other.path() + ": 2.00 Mb.\n"), std::string::npos) << output();
+    const std::size_t line = output().find(target_.path() + ":");
+    if (c.target.empty()) {
+      EXPECT_EQ(line, std::string::npos) << output();
+    } else {
+      EXPECT_EQ(output().find(target_.path() + c.target), line) << output();
+      EXPECT_NE(line, std::string::npos) << output();
+    }
+    EXPECT_EQ(installer_.installs, 1);
+  }
+}
+
+// The package tool's configuration is restored once when a run that
+// installed ends, once while a failed installation unwinds the flow, and
+// never with "--skip-cleanup".
+TEST_F(CommandLineFlowConfigurator, AnInstallRunRestoresOnceAndNeverWithSkipCleanup) {
+  DebPackage core("tarvo-core", "9.5.4-1");
+  core.setType('b');
+  struct Case {
+    const char* what;
+    bool failInstall;
+    bool skipCleanup;
+    int restores;
+    int whileUnwinding;
+  };
+  const Case cases[] = {
+      {"installed", false, false, 1, 0},
+      {"installed, --skip-cleanup", false, true, 0, 0},
+      {"the installation fails", true, false, 1, 1},
+      {"the installation fails, --skip-cleanup", true, true, 0, 0},
+  };
+  const SourceCopy copy(false, SourceCopy::entry("/", "1M"));
+  source_ = copy.path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetProcessWide();
+    record_ = ConfiguratorRecord();
+    installer_ = InstallerRecord();
+    installer_.failInstall = c.failInstall;
+    resolved_ = {&core};
+    std::vector<std::string> args = {"--install-component", "base", "--no-space-check"};
+    if (c.skipCleanup) args.push_back("--skip-cleanup");
+    const FakePackageLookup nothing;
+    const core_test::LogTail log;
+    const std::optional<error> failure = thrown_error([&] {
+      driver::CommandLineServices services;
+      runFlow(services, withArgs(kTarvoLatest, args), nothing);
+      // Not restored before the services are released.
+      EXPECT_EQ(record_.restores, 0);
+    });
+    EXPECT_EQ(failure.has_value(), c.failInstall);
+    EXPECT_EQ(log.text().find(Messages::getMessage("install_ok")) != std::string::npos,
+              !c.failInstall);
+    EXPECT_EQ(installer_.installs, 1);
+    EXPECT_EQ(record_.configures, 1);
+    EXPECT_TRUE(record_.deleted);
+    EXPECT_EQ(record_.restores, c.restores);
+    EXPECT_EQ(record_.restoresWhileUnwinding, c.whileUnwinding);
   }
 }
 

@@ -2,8 +2,8 @@
 # System cases of the command-line installation of shell-script packages
 # over the script-package update source (tests/fixtures/script-source): the
 # README's demo run, what the scripts do and in which order, a failing
-# script, the XML report and the kernel rule. One case per call, each in its
-# own sandbox:
+# script, the XML report, the kernel rule and the disk-space check. One case
+# per call, each in its own sandbox:
 #   install_cli.sh CASE BUILD_DIR SOURCE_DIR
 
 . "$(dirname "$0")/startup_lib.sh"
@@ -35,12 +35,12 @@ finish_source() {
     find "$SRC" -name '*.hdr' -exec gzip -n {} + || fail "header lists"
 }
 
-# append_to_script NAME TEXT: the i386 script of package NAME ends with TEXT;
+# replace_script NAME TEXT: the i386 script of package NAME becomes TEXT;
 # its MD5 and size follow in the build description and the header list.
-append_to_script() {
+replace_script() {
     local file md5 size
     file=$(script_file "$1")
-    printf '%s\n' "$2" >>"$DIST/$file"
+    printf '%s\n' "$2" >"$DIST/$file"
     md5=$(md5sum "$DIST/$file") && md5=${md5%% *}
     size=$(stat -c %s "$DIST/$file")
     sed -i "/file=\"$file\"/{n;s/md5=\"[0-9a-f]*\" size=\"[0-9]*\"/md5=\"$md5\" size=\"$size\"/}" \
@@ -117,7 +117,7 @@ case_script_content() {
 # The zf-spam script fails with status 3 after writing its line.
 prepare_failing_spam() {
     prepare_source
-    append_to_script zf-spam 'echo "spam went wrong"; exit 3'
+    replace_script zf-spam $'#!/bin/sh\necho "spam went wrong"\nexit 3'
     finish_source
 }
 
@@ -129,8 +129,8 @@ case_script_failure() {
         "report of the failing script"
     has "$LOG" "Some errors were encountered during installation.$DIST/$(script_file zf-spam) "$'\n' \
         "the failing script right after the level-1 line"
-    same "$INSTALLED" $'zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\nzf-spam 1.0-2 installed\n' \
-        "the failing script ran last"
+    same "$INSTALLED" $'zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\n' \
+        "the scripts before the failing one"
     lacks /tmp/t.err "The packages were installed successfully." "no success line"
 }
 
@@ -181,6 +181,45 @@ case_kernel() {
     [ "$(commands)" = "sh $DIST/kernel_v2.6.18_build1_os_Debian_12_i386.sh " ] ||
         { commands >&2; fail "the kernel script through sh"; }
     same "$INSTALLED" $'kernel 2.6.18-1 installed\n' "the kernel script ran"
+}
+
+# The build description asks 100M in /opt/zf-small, a 16 MiB tmpfs, and the
+# other loaded build (the lazy addon) asks nothing: the table of the check
+# and the refusal (which names the download target, not the short
+# directory) before the parameters are exported or a script runs.
+# "--no-space-check" skips the check and the table, and the same run
+# installs.
+case_disk_space() {
+    prepare_source
+    local addon=$SRC/addons/tarvo-backup/1.0/debian-i386.build.inf3
+    sed -i 's|<diskspace>.*</diskspace>|<diskspace><directory_use path="/opt/zf-small" value="100M"/></diskspace>|' \
+        "$DESCRIPTION" || fail "diskspace of the description"
+    sed -i 's|<diskspace>.*</diskspace>||' "$addon" || fail "diskspace of the addon"
+    grep -q 'path="/opt/zf-small" value="100M"' "$DESCRIPTION" || fail "diskspace entry in the description"
+    grep -q 'diskspace' "$addon" && fail "diskspace entry left in the addon"
+    finish_source
+    mkdir -p /opt/zf-small /usr/local/zf/etc || fail "directories"
+    mount -t tmpfs -o size=16m tmpfs /opt/zf-small || fail "tmpfs on /opt/zf-small"
+    # The export would create the parameter file in this directory (and
+    # remove it when the run ends): its time stamp shows whether it did.
+    local stamp
+    stamp=$(stat -c %y /usr/local/zf/etc)
+    local options=(--set-option admin_email=admin@example.com --set-option admin_password=Secret123)
+
+    run "${S[@]}" --installation-type Typical "${options[@]}"
+    expect_rc 1 "not enough space"
+    same /tmp/t.out $'Following amount of diskpace required in directories:\n/opt/zf-small: 100.00 Mb.\nTotal required: 100.00 Mb, available 16.00 Mb.\nYou need to free up 84.00 Mb.\n\n'$'\nERROR: There is not enough free disk space to install the packages into the /root/holvantis directory.\n'"$STABLE"$'\n'"$MAYBE"$'\n' \
+        "the disk-space table and the report of err_no_space"
+    [ ! -e "$INSTALLED" ] || fail "a script ran although the space is short"
+    grep -q "Execute command" "$LOG" && fail "a command ran although the space is short"
+    [ "$(stat -c %y /usr/local/zf/etc)" = "$stamp" ] || fail "a parameter file was written"
+
+    run "${S[@]}" --installation-type Typical "${options[@]}" --no-space-check
+    expect_rc 0 "--no-space-check"
+    same /tmp/t.out $'\n\n' "no disk-space table with --no-space-check"
+    same "$INSTALLED" $'zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\nzf-spam 1.0-2 installed\n' \
+        "the scripts ran with --no-space-check"
+    [ -s /opt/zf/params.seen ] || fail "the parameters were exported with --no-space-check"
 }
 
 "case_$CASE"

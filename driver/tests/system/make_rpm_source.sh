@@ -33,8 +33,11 @@ trap 'rm -rf "$WORK"' EXIT
 
 # Packages: directory | name | version-release | requires | provides |
 # conflicts | %pre text. Lists are comma-separated; "-" is none. zf-big's
-# payload is 2 MiB of fixed pseudo-random data, every other payload is one
-# line of text.
+# payload is 2 MiB of fixed pseudo-random data; sysbase's is the file
+# /bin/sh (a symbolic link, installed only into the database), because a
+# path requirement such as the scriptlets' "/bin/sh" is met only by an
+# installed file of that path, not by a provide of that name; every other
+# payload is one line of text.
 WAIT_PRE='touch /tmp/pre-started; i=0; while [ ! -e /tmp/go ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done'
 MTA_PRE=-
 [ "$VARIANT" = pre-wait ] && MTA_PRE=$WAIT_PRE
@@ -84,7 +87,10 @@ build_package() {
         printf '\n%%description\nTest package %s.\n\n' "$name"
         [ "$pre" = "-" ] || printf '%%pre\n%s\n\n' "$pre"
         printf '%s\n' "%install" "mkdir -p %{buildroot}/opt/zf-test/$name"
-        if [ "$name" = zf-big ]; then
+        if [ "$name" = sysbase ]; then
+            printf '%s\n' "mkdir -p %{buildroot}/bin" "ln -s dash %{buildroot}/bin/sh" "" \
+                "%files" "/bin/sh"
+        elif [ "$name" = zf-big ]; then
             printf '%s\n' "cp $WORK/zf-big.data %{buildroot}/opt/zf-test/$name/data" "" \
                 "%files" "/opt/zf-test/$name/data"
         else

@@ -1,0 +1,11 @@
+# The failures of the command-line installation on a simulated RPM system
+# (failing prep and post actions, an rpm command that fails, a test run that
+# rpm refuses, a resolver failure) by the real executable in the sandbox,
+# over the RPM update source that tests/system/make_rpm_source.sh builds
+# inside each case's sandbox, one sandbox per case.
+foreach(case prep post rpm test_run resolver)
+  ziradizi_system_test(rpm_failures_cli.${case}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/system/rpm_failures_cli.sh ${case}
+            ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
+    TIMEOUT 120)
+endforeach()
