@@ -63,6 +63,7 @@
 #include <vector>
 
 #include "bench/apt_universe.h"
+#include "bench/bench_support.h"
 #include "common/error.h"
 #include "core/log/log.h"
 #include "installers/installer.h"
@@ -79,23 +80,6 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 double secondsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
-}
-
-// A value of /proc/self/status in MiB ("VmHWM", "VmRSS"); 0 when unknown.
-double statusMib(const char* field) {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (status == nullptr) return 0;
-  char line[256];
-  long kib = 0;
-  const std::size_t length = std::strlen(field);
-  while (std::fgets(line, sizeof line, status) != nullptr) {
-    if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
-      kib = std::strtol(line + length + 1, nullptr, 10);
-      break;
-    }
-  }
-  std::fclose(status);
-  return static_cast<double>(kib) / 1024.0;
 }
 
 // ---- The generated list.
@@ -445,7 +429,7 @@ int run(const std::string& directory, int level, int count, int upgrades, const 
   // The generator's own memory goes back to the system, and the peak is
   // measured from here on (clear_refs 5 resets VmHWM).
   ::malloc_trim(0);
-  const double peakBefore = statusMib("VmHWM");
+  const double peakBefore = bench_support::statusMib("VmHWM");
   {
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
@@ -454,7 +438,7 @@ int run(const std::string& directory, int level, int count, int upgrades, const 
   RecordingInstaller installer(&repository);
   installer.setResolvedList(list);
   const long logOffset = fileSize(logPath);
-  const double rssBefore = statusMib("VmRSS");
+  const double rssBefore = bench_support::statusMib("VmRSS");
   cpkgs_t toInstall = list;
   start = Clock::now();
   installer.installPackages(toInstall, false);
@@ -519,7 +503,7 @@ int run(const std::string& directory, int level, int count, int upgrades, const 
   std::printf(
       "  memory: %.1f MiB resident before the loop, peak during the loop %.1f MiB"
       " (VmHWM, reset before the loop; %.1f MiB before, with the loading and the generator)\n",
-      rssBefore, statusMib("VmHWM"), peakBefore);
+      rssBefore, bench_support::statusMib("VmHWM"), peakBefore);
 
   // Every package installed, none before a package it requires.
   std::map<const Package*, std::size_t> groupOf;
@@ -612,20 +596,8 @@ int main(int argc, char** argv) {
       }
     }
 
-    std::string directory = keep;
-    if (!directory.empty() && ::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
-      std::perror("install_loop: mkdir");
-      return 2;
-    }
-    if (directory.empty()) {
-      const char* tmp = std::getenv("TMPDIR");
-      std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/install_loop.XXXXXX";
-      if (::mkdtemp(&pattern[0]) == nullptr) {
-        std::perror("install_loop: mkdtemp");
-        return 2;
-      }
-      directory = pattern;
-    }
+    const std::string directory = bench_support::workDirectory(keep, "install_loop");
+    if (directory.empty()) return 2;
 
     std::printf("install_loop: %ld cores\n", ::sysconf(_SC_NPROCESSORS_ONLN));
     const std::string cachePath = directory + "/installed-files.cache";

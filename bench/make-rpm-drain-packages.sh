@@ -8,6 +8,7 @@
 #                    output
 # None carries a file. Usage: make-rpm-drain-packages.sh <output dir> <MIB>
 set -eu
+. "$(dirname "$0")/../packages/tests/fixtures/rpm-fixture-lib.sh"
 if [ $# -ne 2 ]; then
   echo "usage: $0 <output directory> <MiB>" >&2
   exit 2
@@ -45,10 +46,6 @@ for entry in "${packages[@]}"; do
     if [ -n "$post" ]; then printf '\n%%post\n%s\n' "$post"; fi
     printf '\n%%files\n'
   } >"$spec"
-  HOME=$work rpmbuild -bb --quiet --nodeps \
-    --define "_topdir $work/top" \
-    --define "_tmppath $work/tmp" \
-    --define "_build_name_fmt %%{NAME}-%%{VERSION}-%%{RELEASE}.%%{ARCH}.rpm" \
-    "$spec" >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
+  build_rpm "$work" "$spec"
 done
 cp "$work"/top/RPMS/*.rpm "$out/"

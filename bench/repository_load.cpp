@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "bench/apt_universe.h"
+#include "bench/bench_support.h"
 #include "common/error.h"
 #include "core/log/log.h"
 #include "packages/dependency.h"
@@ -255,20 +256,8 @@ int main(int argc, char** argv) {
         return usage();
       }
     }
-    std::string directory = keep;
-    if (!directory.empty() && ::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
-      std::perror("repository_load: mkdir");
-      return 2;
-    }
-    if (directory.empty()) {
-      const char* tmp = std::getenv("TMPDIR");
-      std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/repository_load.XXXXXX";
-      if (::mkdtemp(&pattern[0]) == nullptr) {
-        std::perror("repository_load: mkdtemp");
-        return 2;
-      }
-      directory = pattern;
-    }
+    const std::string directory = bench_support::workDirectory(keep, "repository_load");
+    if (directory.empty()) return 2;
 
     struct DataSet {
       const char* label;

@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/error.h"
 #include "core/log/log.h"
 #include "installers/rpm_transaction.h"
@@ -65,22 +66,6 @@ Cpu cpuOf(int who) {
   rusage usage{};
   ::getrusage(who, &usage);
   return {cpuSeconds(usage.ru_utime), cpuSeconds(usage.ru_stime)};
-}
-
-double statusMib(const char* field) {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (status == nullptr) return 0;
-  char line[256];
-  long kib = 0;
-  const std::size_t length = std::strlen(field);
-  while (std::fgets(line, sizeof line, status) != nullptr) {
-    if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
-      kib = std::strtol(line + length + 1, nullptr, 10);
-      break;
-    }
-  }
-  std::fclose(status);
-  return static_cast<double>(kib) / 1024.0;
 }
 
 long long fileSize(const std::string& path) {
@@ -244,7 +229,7 @@ int main(int argc, char** argv) {
     std::printf("  at about 8 KB/s (4096 bytes per half second) the same output would take %.0f s (%.1f h)\n",
                 payload / partPace, payload / partPace / 3600.0);
     std::printf("  memory: peak RSS %.1f MiB (VmHWM; the mail text and the error-report buffer each keep the output)\n",
-                statusMib("VmHWM"));
+                bench_support::statusMib("VmHWM"));
     std::printf("  error-report buffer: %.1f MiB\n", static_cast<double>(errorReportText().size()) / 1048576.0);
 
     const std::string installed =

@@ -17,6 +17,7 @@
 #   size0      the header list gives zf-base size 0.
 
 set -eu
+. "$(dirname "$0")/../../../packages/tests/fixtures/rpm-fixture-lib.sh"
 
 OUT=$1
 RPM_HEADERS=$2
@@ -98,8 +99,7 @@ build_package() {
                 "%files" "/opt/zf-test/$name/version"
         fi
     } >"$spec"
-    rpmbuild -bb --quiet --define "_topdir $WORK/top" "$spec" >"$WORK/rpmbuild.log" 2>&1 ||
-        { cat "$WORK/rpmbuild.log" >&2; return 1; }
+    build_rpm "$WORK" "$spec"
 }
 
 mkdir -p "$DIST" "$UPDATES" "$SYSTEM"
@@ -115,7 +115,7 @@ while IFS='|' read -r dir name full requires provides conflicts pre; do
         updates) target=$UPDATES ;;
         system) target=$SYSTEM ;;
     esac
-    mv "$WORK/top/RPMS/noarch/$name-$full.noarch.rpm" "$target/"
+    mv "$WORK/top/RPMS/$name-$full.noarch.rpm" "$target/"
 done <<<"$PACKAGES"
 
 # The header lists, as the build description names them.

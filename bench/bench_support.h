@@ -1,0 +1,57 @@
+// Small helpers the timed benchmark programs share: their working directory
+// and the memory figures of /proc/self/status.
+#ifndef ZIRADIZI_BENCH_BENCH_SUPPORT_H
+#define ZIRADIZI_BENCH_BENCH_SUPPORT_H
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace bench_support {
+
+// The directory a program writes its files to: `keep` when given (created if
+// missing, and left behind), else a fresh "<program>.XXXXXX" below $TMPDIR
+// or /tmp. Empty after printing the reason when it cannot be made.
+inline std::string workDirectory(const std::string& keep, const char* program) {
+  if (!keep.empty()) {
+    if (::mkdir(keep.c_str(), 0700) != 0 && errno != EEXIST) {
+      std::fprintf(stderr, "%s: mkdir %s: %s\n", program, keep.c_str(), std::strerror(errno));
+      return std::string();
+    }
+    return keep;
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + program + ".XXXXXX";
+  if (::mkdtemp(&pattern[0]) == nullptr) {
+    std::fprintf(stderr, "%s: mkdtemp: %s\n", program, std::strerror(errno));
+    return std::string();
+  }
+  return pattern;
+}
+
+// A value of /proc/self/status in MiB ("VmHWM", "VmRSS"); 0 when unknown.
+inline double statusMib(const char* field) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  long kib = 0;
+  const std::size_t length = std::strlen(field);
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+      kib = std::strtol(line + length + 1, nullptr, 10);
+      break;
+    }
+  }
+  std::fclose(status);
+  return static_cast<double>(kib) / 1024.0;
+}
+
+}  // namespace bench_support
+
+#endif
