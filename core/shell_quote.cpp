@@ -25,17 +25,20 @@ bool is_plain(unsigned char c) {
   }
 }
 
+// True for a non-empty text of plain characters only, '=' counting as one
+// when `equalsSign` is set.
+bool all_plain(const std::string& text, bool equalsSign) {
+  if (text.empty()) return false;
+  for (unsigned char c : text) {
+    if (!is_plain(c) && !(equalsSign && c == '=')) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string shell_quote(const std::string& text) {
-  bool plain = !text.empty();
-  for (unsigned char c : text) {
-    if (!is_plain(c)) {
-      plain = false;
-      break;
-    }
-  }
-  if (plain) {
+  if (all_plain(text, false)) {
     return text;
   }
   std::string quoted;
@@ -50,4 +53,8 @@ std::string shell_quote(const std::string& text) {
   }
   quoted += '\'';
   return quoted;
+}
+
+std::string shell_operand(const std::string& text) {
+  return all_plain(text, true) ? text : shell_quote(text);
 }

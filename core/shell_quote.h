@@ -20,4 +20,11 @@
 // byte cannot be part of a command line at all: callers must not pass one.
 std::string shell_quote(const std::string& text);
 
+// The text as an operand after a command name (never in command position,
+// so '=' cannot start an assignment there): a non-empty text made only of
+// letters, digits and "@%+=:,./_-" stays as it is, anything else is
+// `shell_quote`d. Package file and package names go into the rpm and sh
+// command lines this way, which keeps the usual names unquoted.
+std::string shell_operand(const std::string& text);
+
 #endif
