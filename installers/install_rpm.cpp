@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <ostream>
 #include <string>
 
 #include "common/checked_pointer"
 #include "common/error.h"
+#include "core/log/log.h"
 #include "components/component.h"
 #include "core/opsys.h"
 #include "installers/progress_step/progress_step.h"
@@ -55,6 +57,7 @@ const cpkgs_t& InstallRPM::resolveAll() {
   {
     NotCheckedToUpdates thirdparty(repository);
     components->accept(thirdparty);
+    thirdparty.apply();
   }
   packages->resolveRequires();
 
@@ -94,11 +97,25 @@ void InstallRPM::NotCheckedToUpdates::visit(RkComponent* component) {
   }
 }
 
-InstallRPM::NotCheckedToUpdates::~NotCheckedToUpdates() {
+void InstallRPM::NotCheckedToUpdates::apply() {
+  if (applied) return;
+  applied = true;
   for (const Package* package : allPackages) {
     if (selectedPackages.count(package) != 0) continue;
     Package* same =
         repository->findPackage(package->getName(), package->getVersion(), package->getArch());
     if (same != nullptr && same->getType() == 'b') same->setType('t');
+  }
+}
+
+InstallRPM::NotCheckedToUpdates::~NotCheckedToUpdates() {
+  try {
+    apply();
+  } catch (const error& e) {
+    LogStream(1) << "Retyping the packages of unselected components failed: " << e.getText()
+                 << std::endl;
+  } catch (const std::exception& e) {
+    LogStream(1) << "Retyping the packages of unselected components failed: " << e.what()
+                 << std::endl;
   }
 }

@@ -36,16 +36,20 @@ class InstallRPM : public Installer {
 
   // Marks as thirdparty ('t') the build packages that only unselected
   // components list, so that the resolver prefers the build packages of
-  // the selection. Collects while visiting; the retyping is done when the
-  // visitor is destroyed.
+  // the selection. Collects while visiting; the retyping is done by
+  // `apply`, or when the visitor is destroyed without it (an error there is
+  // logged, since a destructor cannot pass it on).
   class NotCheckedToUpdates : public ComponentManager::Visitor {
    public:
     explicit NotCheckedToUpdates(Repository* repository);
     void visit(RkComponent* component) override;
+    // Retypes the packages collected so far; once only.
+    void apply();
     ~NotCheckedToUpdates() override;
 
    private:
     Repository* repository;
+    bool applied = false;
     std::set<const Package*> selectedPackages;
     std::set<const Package*> allPackages;
   };

@@ -110,12 +110,7 @@ void Installer::checkPackageSet(const std::vector<std::string>& holdPatterns) {
   std::vector<Regexp> held;
   held.reserve(holdPatterns.size());
   for (const std::string& pattern : holdPatterns) held.emplace_back(pattern, false);
-  const auto isHeld = [&held](const char* name) {
-    for (const Regexp& pattern : held) {
-      if (pattern.match(name)) return true;
-    }
-    return false;
-  };
+  const auto isHeld = [&held](const char* name) { return match_any(held, name); };
 
   const checked_pointer<Repository> packages(repository);
   for (const Package* candidate : resolvedList) {
@@ -475,6 +470,8 @@ void Installer::installGroup(const cpkgs_t& group) {
     Progress::step("removing", title);
     runRpmTransaction(group, *checked_pointer<Repository>(repository),
                       [](const std::string& piece) { ErrorReportStream(0) << piece; });
+    // Recorded here and once more by the install loop.
+    updateSystemRepository(group);
     return;
   }
   runGroupCommand(group);
@@ -486,14 +483,15 @@ void Installer::runGroupCommand(const cpkgs_t& group) {
   std::string files;
   const Package* first = group.front();
 
-  if (isRemover(first)) {
+  if (first->getType() == 'd') {
     cmd = "rpm -e --allmatches " + verbose;
     LogStream(3) << "installPackages: removers found in installGroup, use 'rpm -e'\n" << std::endl;
     const Dependency* removed = first->getObsolete(0);
-    if (removed == nullptr) throw INTERNAL_ERROR();
-    files = shell_quote(removed->name());
-    // One removal is one step of the stage, as each other group is.
-    progressStep("install_remove", message("install_remove") + removed->name());
+    if (removed == nullptr) throw internal_error("Installer", 478);
+    files = shell_operand(removed->name());
+    const std::string title = message("install_remove") + removed->name();
+    Progress::step("removing", title);
+    progressStep("install_remove", title);
   } else {
     bool kernel = false;
     for (const Package* package : group) kernel = kernel || package->isKernel();
@@ -507,7 +505,7 @@ void Installer::runGroupCommand(const cpkgs_t& group) {
       const Opsys os;
       if (os.getVendor() == "FedoraCore" && os.getVersion() == "7" &&
           std::string(first->getName()) == "xml-commons-apis" && first->hasVersion() &&
-          first->getVersion().getVersion() == "1.3.03") {
+          first->getVersion().getVersionPart() == "1.3.03") {
         cmd = "rpm -i " + verbose;
         LogStream(3) << "Notice: install xml-commons-apis-1.3.03 with rpm -i flag\n" << std::endl;
       }
@@ -519,7 +517,7 @@ void Installer::runGroupCommand(const cpkgs_t& group) {
     }
     // File and package names come from the update source: each operand is
     // quoted for the shell, which leaves ordinary names as they are.
-    for (const Package* package : group) files += shell_quote(package->getFilename()) + " ";
+    for (const Package* package : group) files += shell_operand(package->getFilename()) + " ";
     progressStep("install_install_package", title);
   }
 

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include <boost/format.hpp>
 #include <rpm/rpmcli.h>
@@ -182,10 +183,28 @@ void RpmTransaction::close() {
 
 namespace {
 
+// The names of the installed packages (type 's') that each dummy remover of
+// `group` obsoletes in `repository`, in group order; empty for the other
+// members. Looked up in the parent: a lookup may rebuild the repository's
+// indexes, which logs.
+std::vector<std::set<std::string>> namesToErase(const cpkgs_t& group,
+                                                const Repository& repository) {
+  std::vector<std::set<std::string>> names(group.size());
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    if (!isDummyRemover(*group[i])) continue;
+    const Repository::pkg_range_t obsoleted = repository.getObsoletedBy(group[i]);
+    for (auto it = obsoleted.first; it != obsoleted.second; ++it) {
+      if (it->second->getType() == 's') names[i].insert(it->second->getName());
+    }
+  }
+  return names;
+}
+
 // The child: runs the transaction with its standard output and standard
 // error on the pipe, and never returns.
 [[noreturn]] void runChild(int readEnd, int writeEnd, const cpkgs_t& group,
-                           const Repository& repository, const RpmTransactionTexts& texts) {
+                           const std::vector<std::set<std::string>>& erased,
+                           const RpmTransactionTexts& texts) {
   ::close(readEnd);
   ::dup2(writeEnd, STDOUT_FILENO);
   ::dup2(writeEnd, STDERR_FILENO);
@@ -194,17 +213,12 @@ namespace {
     RpmTransaction transaction(texts);
     try {
       transaction.open();
-      for (const Package* package : group) {
-        if (!isDummyRemover(*package)) {
-          transaction.add(*package);
+      for (std::size_t i = 0; i < group.size(); ++i) {
+        if (!isDummyRemover(*group[i])) {
+          transaction.add(*group[i]);
           continue;
         }
-        std::set<std::string> names;
-        Repository::pkg_range_t obsoleted = repository.getObsoletedBy(package);
-        for (auto it = obsoleted.first; it != obsoleted.second; ++it) {
-          if (it->second->getType() == 's') names.insert(it->second->getName());
-        }
-        for (const std::string& name : names) transaction.remove(name);
+        for (const std::string& name : erased[i]) transaction.remove(name);
       }
       transaction.check();
       say(STDOUT_FILENO, "Committing changes...\n");
@@ -273,11 +287,15 @@ DrainResult drain(ChildGuard& child, const RpmTransactionReport& report) {
     if (got == 0) return total > 0 ? DrainResult::data : DrainResult::endOfFile;
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-    ::kill(child.pid, SIGTERM);
-    int status;
-    while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    // A child already reaped is not signalled: its process id may be
+    // another process's by now.
+    if (!child.reaped) {
+      ::kill(child.pid, SIGTERM);
+      int status;
+      while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      child.reaped = true;
     }
-    child.reaped = true;
     throw error(4, 1, 3, 2) << Messages::getMessage("err_rpmtrans_read");
   }
   return total > 0 ? DrainResult::data : DrainResult::nothing;
@@ -294,6 +312,7 @@ bool childExited(ChildGuard& child, int& status) {
 void runRpmTransaction(const cpkgs_t& group, const Repository& repository,
                        const RpmTransactionReport& report) {
   progressStep("installing_pkglist", Messages::getMessage("installing_pkglist"));
+  const std::vector<std::set<std::string>> erased = namesToErase(group, repository);
   for (const Package* package : group) {
     std::ostringstream line;
     line << "package " << *package << '\n';
@@ -303,8 +322,9 @@ void runRpmTransaction(const cpkgs_t& group, const Repository& repository,
   const RpmTransactionTexts texts = RpmTransactionTexts::load();
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) {
+    const int pipeErrno = errno;
     throw error(4, 1, 1, 2) << filled(Messages::getMessage("err_rpmtrans_pipe"),
-                                      systemErrorText(errno));
+                                      systemErrorText(pipeErrno));
   }
   const std::string& forkText = Messages::getMessage("err_rpmtrans_fork");
   // What the parent has buffered must not be written a second time by the
@@ -319,14 +339,15 @@ void runRpmTransaction(const cpkgs_t& group, const Repository& repository,
     ::close(ends[1]);
     throw error(4, 1, 1, 2) << filled(forkText, systemErrorText(forkErrno));
   }
-  if (pid == 0) runChild(ends[0], ends[1], group, repository, texts);
+  if (pid == 0) runChild(ends[0], ends[1], group, erased, texts);
 
   ChildGuard child{pid, ends[0]};
   ::close(ends[1]);
   int flags = ::fcntl(child.readEnd, F_GETFL);
   if (flags < 0 || ::fcntl(child.readEnd, F_SETFL, flags | O_NONBLOCK) != 0) {
+    const int fcntlErrno = errno;
     throw error(4, 1, 1, 2) << filled(Messages::getMessage("err_rpmtrans_noblock"),
-                                      systemErrorText(errno));
+                                      systemErrorText(fcntlErrno));
   }
 
   int status = 0;

@@ -157,4 +157,33 @@ TEST_F(PackageSetChecks, APatternThatDoesNotCompileIsTheRegularExpressionError) 
   EXPECT_EQ(core_test::codes(*failure), core_test::codes(*expected));
 }
 
+// The kernel rule of the flows asks whether the resolved set would install
+// a kernel: an installed kernel in the list does not count, nor does a
+// package that is no kernel.
+TEST_F(PackageSetChecks, TheKernelRuleLooksOnlyAtKernelsStillToInstall) {
+  universe.load('s', block("kernel", "2.6.18-1", "x86_64"));
+  universe.load('b', block("kernel", "2.6.18-8", "x86_64") +
+                         block("zf-kmod", "1.0-1", "x86_64", {"P:kernel-module"}));
+  struct Case {
+    const char* what;
+    std::vector<std::string> list;  // "printed/type"
+    bool kernel;
+  };
+  const Case cases[] = {
+      {"an empty list", {}, false},
+      {"a kernel to install", {"zf-new-1.0-1.x86_64/b", "kernel-2.6.18-8.x86_64/b"}, true},
+      {"only the installed kernel", {"kernel-2.6.18-1.x86_64/s", "zf-new-1.0-1.x86_64/b"}, false},
+      {"a package whose provide only begins like a kernel", {"zf-kmod-1.0-1.x86_64/b"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cpkgs_t list;
+    for (const std::string& entry : c.list) {
+      list.push_back(find(entry.substr(0, entry.size() - 2), entry.back()));
+    }
+    const ListInstaller installer(&universe.repository, list);
+    EXPECT_EQ(c.kernel, installer.resolvedListHasKernel());
+  }
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "installers/install_std.h"
 #include "packages/repository.h"
 #include "packages/tests/resolver_fixture.h"
+#include "updates/error_report_lines/error_report_stream.h"
 
 namespace {
 
@@ -58,9 +59,10 @@ class ResolveAllTest : public ::testing::Test {
   RkComponent* main = nullptr;
 };
 
-// Both installers resolve alike for now; each must follow the same steps.
-// They are made one at a time: only one installer (with its
-// ProductsProgress) may be alive.
+// What both installers share: the selection's packages closed over their
+// dependencies, the space they need and the kernel question. They are made
+// one at a time: only one installer (with its ProductsProgress) may be
+// alive.
 typedef std::function<std::unique_ptr<Installer>()> installer_maker_t;
 std::vector<installer_maker_t> installersOver(Repository* repository, ComponentManager* manager) {
   return {
@@ -141,11 +143,28 @@ TEST_F(ResolveAllTest, AnUnresolvableRequirementIsTheResolversError) {
   main->packages = {package("zf-broken-1.0-1.x86_64")};
   main->selected = true;
   for (const installer_maker_t& make : installersOver(&universe.repository, &manager)) {
-      const std::unique_ptr<Installer> installer = make();
+    const std::unique_ptr<Installer> installer = make();
+    const std::size_t reportBefore = errorReportText().size();
+    core_test::LogTail log;
     const std::optional<error> failure =
         core_test::thrown_error([&] { installer->resolveAll(); });
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(5, failure->getClass()) << failure->getText();
+    // Only the RPM installer black-lists the packages with unresolved
+    // requirements before the resolver runs.
+    const bool scripts = dynamic_cast<const InstallStd*>(installer.get()) != nullptr;
+    EXPECT_EQ(!scripts, log.text().find("Add packages with unresolved deps to blacklist") !=
+                        std::string::npos)
+        << log.text();
+    // The script-package installer passes the resolver's error on as it is:
+    // no dependency report, no tag, nothing in the error report.
+    if (scripts) {
+      EXPECT_EQ(1u, failure->getMessages().size()) << failure->getText();
+      EXPECT_EQ(std::string::npos, failure->getText().find("could cause the installation failure"))
+          << failure->getText();
+      EXPECT_FALSE(failure->hasTag(0));
+      EXPECT_EQ(reportBefore, errorReportText().size()) << errorReportText().substr(reportBefore);
+    }
   }
 }
 

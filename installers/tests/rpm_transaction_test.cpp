@@ -9,26 +9,35 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <boost/format.hpp>
 #include <gtest/gtest.h>
 
 #include "common/error.h"
 #include "components/component_manager.h"
+#include "core/log/log.h"
+#include "core/opsys.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
 #include "installers/install_std.h"
+#include "installers/installer.h"
 #include "installers/rpm_transaction.h"
 #include "messages/messages.h"
 #include "packages/package.h"
 #include "packages/repository.h"
+#include "updates/error_report_lines/error_report_stream.h"
 
 namespace {
 
@@ -294,6 +303,67 @@ TEST(RpmTransaction, CancelRequestBecomesUserCancel) {
   EXPECT_FALSE(hasChildren());
 }
 
+// The child takes no lock of the installer process: another thread that
+// holds the log while the child is forked (the web interface runs the
+// install in a thread of its own) does not stop the transaction. The
+// repository's indexes are stale here, as after any group that replaced a
+// package, so looking up what a remover erases rebuilds and logs; a child
+// that did so would wait forever for a lock whose owner it does not have.
+TEST(RpmTransaction, ChildTakesNoLockHeldByAnotherThread) {
+  ScratchRpmBase base;
+  const cpkgs_t group{base.remover("txold"),
+                      base.build("txnew", "2.0-1", "txnew-2.0-1.noarch.rpm")};
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false;
+  bool finished = false;
+  std::thread holder;
+  std::size_t packageLines = 0;
+  std::string report;
+  LogTail log;
+  Progress::resetCancel();
+  const std::optional<error> failure = thrown_error([&] {
+    runRpmTransaction(group, base.repository, [&](const std::string& text) {
+      report += text;
+      if (text.rfind("package ", 0) != 0 || ++packageLines != group.size()) return;
+      // After the last "package" line the child is forked: take the log in
+      // another thread first and keep it a moment.
+      holder = std::thread([&] {
+        {
+          LogStream line(3);
+          {
+            std::lock_guard<std::mutex> lock(mutex);
+            held = true;
+          }
+          changed.notify_all();
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        // A child stuck on the log never ends: stop it as a cancel does, so
+        // that the test fails instead of hanging.
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return finished; })) {
+          Progress::requestCancel(15);
+        }
+      });
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return held; });
+    });
+  });
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    finished = true;
+  }
+  changed.notify_all();
+  if (holder.joinable()) holder.join();
+  Progress::resetCancel();
+
+  ASSERT_TRUE(held);
+  EXPECT_FALSE(failure) << failure->getText() << report;
+  EXPECT_EQ(base.installed(), "txbase-1.0-1\ntxnew-2.0-1\ntxup-1.0-1\ntxuser-1.0-1\n");
+  EXPECT_NE(log.text().find("Installation with rpm transaction OK\n"), std::string::npos);
+  EXPECT_FALSE(hasChildren());
+}
+
 // What follows `prefix` up to the line end, for each line of `log` that
 // holds it.
 std::vector<std::string> linesAfter(const std::string& log, const std::string& prefix) {
@@ -306,9 +376,9 @@ std::vector<std::string> linesAfter(const std::string& log, const std::string& p
 }
 
 // A group that removes packages, through the group installer: a single
-// removal runs "rpm -e" with its test run first and is one step of the
-// stage; a removal with a replacement goes to the transaction, which reports
-// its own step after the group's.
+// removal runs "rpm -e" with its test run first and reports the "removing"
+// step and then the "install_remove" one; a removal with a replacement goes
+// to the transaction, which reports its own step after the group's.
 TEST(RpmTransaction, RemovalGroupsThroughTheGroupInstaller) {
   struct Case {
     const char* name;
@@ -316,20 +386,25 @@ TEST(RpmTransaction, RemovalGroupsThroughTheGroupInstaller) {
     std::vector<std::string> commands;
     std::vector<std::string> steps;  // "Progress::step: " lines, without the numbers
     const char* installedAfter;
+    // The types of the group's members and then of the installed txold,
+    // afterwards: a transaction group is recorded in the repository before
+    // the group installer returns (and again by the install loop); the
+    // other groups only by the loop.
+    const char* typesAfter;
   };
   const std::vector<Case> cases = {
       {"a single removal",
        [](ScratchRpmBase& b) { return cpkgs_t{b.remover("txup")}; },
        {"rpm -e --allmatches  --test txup", "rpm -e --allmatches txup"},
-       {"Removing the package txup"},
-       "txbase-1.0-1\ntxold-1.0-1\ntxuser-1.0-1\n"},
+       {"Removing the package txup", "Removing the package txup"},
+       "txbase-1.0-1\ntxold-1.0-1\ntxuser-1.0-1\n", "ds"},
       {"a removal with its replacement",
        [](ScratchRpmBase& b) {
          return cpkgs_t{b.remover("txold"), b.build("txnew", "2.0-1", "txnew-2.0-1.noarch.rpm")};
        },
        {},
        {"Removing the package dummy_obsoleter_txold txnew ", "Installing the following packages:"},
-       "txbase-1.0-1\ntxnew-2.0-1\ntxup-1.0-1\ntxuser-1.0-1\n"},
+       "txbase-1.0-1\ntxnew-2.0-1\ntxup-1.0-1\ntxuser-1.0-1\n", "ssz"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -348,8 +423,146 @@ TEST(RpmTransaction, RemovalGroupsThroughTheGroupInstaller) {
     }
     EXPECT_EQ(c.steps, steps) << log.text();
     EXPECT_EQ(base.installed(), c.installedAfter);
+    std::string types;
+    for (const Package* package : group) types += package->getType();
+    for (const auto& package : base.owned) {
+      if (std::string(package->getName()) == "txold") types += package->getType();
+    }
+    EXPECT_EQ(c.typesAfter, types);
     EXPECT_FALSE(hasChildren());
   }
+}
+
+// Groups that the group installer runs as rpm command lines against the
+// scratch database: the commands of the log (test run first), the error
+// with its codes, and the error-report block of a failed command, which
+// holds the command that failed, its status and its output only.
+TEST(RpmTransaction, CommandGroupsThroughTheGroupInstaller) {
+  const std::string up = kFixtures + "/txup-1.1-1.noarch.rpm";
+  const std::string needy = kFixtures + "/txneedy-1.0-1.noarch.rpm";
+  const std::string failing = kFixtures + "/txfail-1.0-1.noarch.rpm";
+  struct Case {
+    const char* name;
+    std::function<cpkgs_t(ScratchRpmBase&)> group;
+    bool debug;
+    std::vector<std::string> commands;
+    const char* installedAfter;
+    const char* errorKey;  // null for success
+    std::vector<int> codes;
+    // The report block's lines up to "Output:\n", when one is written,
+    // and a text its output holds.
+    std::string report;
+    std::string output;
+    bool fedoraCore7 = false;  // the detected system is FedoraCore 7
+  };
+  const std::vector<Case> cases = {
+      {"an upgrade", [](ScratchRpmBase& b) { return cpkgs_t{b.build("txup", "1.1-1", "txup-1.1-1.noarch.rpm")}; },
+       false, {"rpm -U  --test " + up + " ", "rpm -U " + up + " "},
+       "txbase-1.0-1\ntxold-1.0-1\ntxup-1.1-1\ntxuser-1.0-1\n", nullptr, {}, "", ""},
+      {"an upgrade with the debug option",
+       [](ScratchRpmBase& b) { return cpkgs_t{b.build("txup", "1.1-1", "txup-1.1-1.noarch.rpm")}; },
+       true, {"rpm -U -v  --test " + up + " ", "rpm -U -v " + up + " "},
+       "txbase-1.0-1\ntxold-1.0-1\ntxup-1.1-1\ntxuser-1.0-1\n", nullptr, {}, "", ""},
+      {"xml-commons-apis 1.3.03 on FedoraCore 7 goes in with 'rpm -i', whatever its epoch",
+       [](ScratchRpmBase& b) {
+         return cpkgs_t{b.build("xml-commons-apis", "0:1.3.03-1", "txup-1.1-1.noarch.rpm")};
+       },
+       false, {"rpm -i  --test " + up + " ", "rpm -i " + up + " "},
+       "txbase-1.0-1\ntxold-1.0-1\ntxup-1.0-1\ntxup-1.1-1\ntxuser-1.0-1\n", nullptr, {}, "", "",
+       true},
+      {"a kernel package with another package",
+       [](ScratchRpmBase& b) {
+         return cpkgs_t{b.build("kernel", "2.6.18-1", "txup-1.1-1.noarch.rpm"),
+                        b.build("txup", "1.1-1", "txup-1.1-1.noarch.rpm")};
+       },
+       false, {}, kBase, "err_kernel_depsproblem", {5, 1, 1, 3}, "", ""},
+      {"a test run that fails changes nothing",
+       [](ScratchRpmBase& b) { return cpkgs_t{b.build("txneedy", "1.0-1", "txneedy-1.0-1.noarch.rpm")}; },
+       false, {"rpm -U  --test " + needy + " "}, kBase, "err_installation_stopped", {5, 1, 2, 3},
+       "Rpm failed to install packages:\nError: Installation will not continue\n\n"
+       "Command line: rpm -U  --test " + needy + " \nReturn code: 1\nOutput:\n",
+       "txmissing >= 2 is needed by txneedy-1.0-1.noarch"},
+      {"a real run that fails",
+       [](ScratchRpmBase& b) { return cpkgs_t{b.build("txfail", "1.0-1", "txfail-1.0-1.noarch.rpm")}; },
+       false, {"rpm -U  --test " + failing + " ", "rpm -U " + failing + " "}, kBase,
+       "err_inst_rpms_cmd", {4, 1, 3, 3},
+       "Rpm failed to install packages:\nError: An error occurred during installation of "
+       "packages.\n\nCommand line: rpm -U " + failing + " \nReturn code: 1\nOutput:\n",
+       "txfail refuses"},
+      {"a bare file name, even of a file in the working directory",
+       [](ScratchRpmBase& b) { return cpkgs_t{b.build("txup", "1.1-1", "txup-1.1-1.noarch.rpm")}; },
+       false, {}, kBase, "err_misfile", {4, 2, 1, 1}, "", ""},
+  };
+  char savedDirectory[4096];
+  ASSERT_NE(::getcwd(savedDirectory, sizeof savedDirectory), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchRpmBase base;
+    cpkgs_t group = c.group(base);
+    const bool bare = c.errorKey != nullptr && std::string(c.errorKey) == "err_misfile";
+    if (bare) {
+      const_cast<Package*>(group[0])->setFilename("txup-1.1-1.noarch.rpm");
+      ASSERT_EQ(::chdir(kFixtures.c_str()), 0);
+    }
+    ComponentManager components;
+    InstallStd installer(&base.repository, &components, nullptr);
+    Installer::setDebug(c.debug);
+    Opsys::resetProcessState();
+    if (c.fedoraCore7) {
+      Opsys::setOverrideVendor("FedoraCore");
+      Opsys::setOverrideVersion("7");
+    }
+    LogTail log;
+    const std::string reportBefore = errorReportText();
+    const std::optional<error> failure = thrown_error([&] { installer.installGroup(group); });
+    Installer::setDebug(false);
+    Opsys::resetProcessState();
+    if (bare) {
+      ASSERT_EQ(::chdir(savedDirectory), 0);
+    }
+    const std::string report = errorReportText().substr(reportBefore.size());
+
+    EXPECT_EQ(c.commands, linesAfter(log.text(), "Execute command "));
+    EXPECT_EQ(base.installed(), c.installedAfter);
+    if (c.errorKey == nullptr) {
+      EXPECT_FALSE(failure) << failure->getText();
+    } else {
+      ASSERT_TRUE(failure);
+      std::string text = Messages::getMessage(c.errorKey);
+      if (bare) text = (boost::format(text) % "txup-1.1-1.noarch.rpm").str();
+      EXPECT_EQ(failure->getText(), text + "\n");
+      EXPECT_EQ(c.codes, core_test::codes(*failure));
+    }
+    if (c.report.empty()) {
+      EXPECT_EQ(report, "");
+    } else {
+      EXPECT_EQ(report.substr(0, c.report.size()), c.report);
+      EXPECT_NE(report.find(c.output, c.report.size()), std::string::npos) << report;
+      EXPECT_EQ(report.back(), '\n');
+    }
+    EXPECT_FALSE(hasChildren());
+  }
+}
+
+// A dummy package that names nothing to remove cannot be run: an internal
+// error before any command, and no error-report block.
+TEST(RpmTransaction, ADummyWithoutAnObsoletesEntryIsAnInternalError) {
+  Repository repository;
+  std::unique_ptr<Package> dummy(new Package("dummy_requirer", "0.0"));
+  dummy->setType('d');
+  dummy->addRequire("txmta");
+  ComponentManager components;
+  InstallStd installer(&repository, &components, nullptr);
+  LogTail log;
+  const std::string reportBefore = errorReportText();
+  const std::optional<error> failure =
+      thrown_error([&] { installer.installGroup(cpkgs_t{dummy.get()}); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->getText(),
+            "An internal error occured in ravel-kit, rev.303666 Installer, line 478.\n");
+  EXPECT_EQ(failure->getClass(), 3);
+  EXPECT_TRUE(linesAfter(log.text(), "Execute command ").empty());
+  EXPECT_EQ(errorReportText(), reportBefore);
 }
 
 TEST(RpmTransaction, AddRefusesADummyRemover) {
