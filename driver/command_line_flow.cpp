@@ -317,7 +317,7 @@ bool runCommandLineSteps(const Options& options, CommandLineServices& services,
   // 38
   services.installer->checkPackageSet(options.holdPackages);
 
-  // 39: packages that no selected component lists.
+  // 39: the unselected components whose packages the resolved set holds.
   const std::vector<std::string> alsoNeeded = components->needAlso(resolved);
   if (!alsoNeeded.empty()) {
     LogStream(0) << Messages::getMessage("added_comps_by_deps") << alsoNeeded << std::endl;

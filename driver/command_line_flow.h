@@ -57,7 +57,8 @@
 //  37  "--disable-major-updates": the run ends normally, nothing installed;
 //  38  the hold rule: the installer checks the resolved set against the
 //      options' hold patterns (and for downgrades);
-//  39  the packages that no selected component lists are logged;
+//  39  the unselected components whose packages the resolved set holds are
+//      logged;
 //  40  a kernel package needs "--allow-kernel-install";
 //  41  the free disk space (unless "--no-space-check"): the download size in
 //      the target directory for a remote source, and the builds' own

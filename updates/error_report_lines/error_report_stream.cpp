@@ -24,7 +24,7 @@ std::string& buffer() {
 ErrorReportStream& ErrorReportStream::write(const std::string& text) {
   try {
     if (level >= 0) {
-      // One log line per piece: the log mutex is taken and released here, not
+      // One LogStream per piece: the log mutex is taken and released here, not
       // held from the first piece of a report line to its last.
       LogStream(level) << text;
     }

@@ -10,10 +10,11 @@
 //
 //   ErrorReportStream(-1) << "Return code: " << status << std::endl;
 //
-// Every piece is logged as a log line of its own at the stream's level when
-// that level is 0 or more (-1: the report only), and every non-empty piece
-// is appended to the buffer. Pieces of different threads may interleave
-// between pieces, never within one. Writing never throws.
+// Every piece is written to the log through a LogStream of its own, at the
+// stream's level when that level is 0 or more (-1: the report only), and
+// every non-empty piece is appended to the buffer. Pieces of different
+// threads may interleave between pieces, never within one. Writing never
+// throws.
 
 #include <ostream>
 #include <sstream>
