@@ -16,6 +16,14 @@ DIST=$SRC/tarvo/1.0/dist-sh
 DESCRIPTION=$SRC/tarvo/1.0/debian-i386.build.inf3
 INSTALLED=/opt/zf/installed.log
 XML_DECLARATION='<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>'
+# The catalogue's advice for a broken system.
+BROKEN=$'Attention! Your software might be inoperable.'
+# The report of the failing zf-spam script: the text of "err_inst_shpkg"
+# and the advice of its codes (a broken system, contact support).
+SPAM_FAILED=$'An error occurred during installation of the zf-spam-1.0-2.i386 package.\n'"$BROKEN"$'\n'"$NEED"
+# The report of "err_kern_inst": its text and the advice of its codes (an
+# unchanged system, resolve it first).
+KERNEL_REFUSED=$'The packages selected for installation include a new kernel of the operating system.\nTo allow the kernel installation, run the Holvantis Products Installer utility with the --allow-kernel-install option.\n'"$STABLE"$'\n'"$MAYBE"
 
 # The command line of the i386 cases: the tarvo release of the fixture on an
 # i686 host.
@@ -123,12 +131,21 @@ prepare_failing_spam() {
 
 case_script_failure() {
     prepare_failing_spam
-    run "${S[@]}" --installation-type Typical
+    cp "$STANDINS/mail" /usr/bin/mail || fail "the mail stand-in"
+    run "${S[@]}" --installation-type Typical --notify-email admin@example.com
     expect_rc 1 "failing script"
-    has /tmp/t.out $'\nERROR: An error occurred during installation of the zf-spam-1.0-2.i386 package.\n' \
-        "report of the failing script"
+    # The disk-space table of the build's entry for /usr/local (its
+    # available figure compared as "A"), then the report.
+    sed -E 's/^(Total required: 11\.00 Mb, available )[0-9]+\.[0-9]{2}( Mb\.)$/\1A\2/' /tmp/t.out >/tmp/t.norm
+    same /tmp/t.norm $'Following amount of diskpace required in directories:\n/usr/local: 11.00 Mb.\nTotal required: 11.00 Mb, available A Mb.\n\n\nERROR: '"$SPAM_FAILED"$'\n' \
+        "the disk-space table and the report of the failing script"
     has "$LOG" "Some errors were encountered during installation.$DIST/$(script_file zf-spam) "$'\n' \
         "the failing script right after the level-1 line"
+    # Level 1: in the report mail, which takes the lines of levels 0 and 1
+    # only.
+    has /tmp/mail.record $'\nSome errors were encountered during installation.'"$DIST/$(script_file zf-spam) "$'\n' \
+        "the level-1 line in the mail"
+    lacks /tmp/mail.record "Execute command" "a level-2 line in the mail"
     same "$INSTALLED" $'zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\n' \
         "the scripts before the failing one"
     lacks /tmp/t.err "The packages were installed successfully." "no success line"
@@ -150,10 +167,8 @@ case_xml() {
     run "${S[@]}" --enable-xml-output --no-daemon --install-component base \
         --install-component webmail --install-component spam
     expect_rc 0 "XML install with a failing script"
-    local out
-    out=$(content /tmp/t.out)
-    [[ "$out" == "$XML_DECLARATION<ziradizi status=\"install_error\" error_message=\"An error occurred during installation of the zf-spam-1.0-2.i386 package."*"\" error_class=\"packages\" />" ]] ||
-        { cat -A /tmp/t.out >&2; fail "install_error document"; }
+    same /tmp/t.out "$XML_DECLARATION<ziradizi status=\"install_error\" error_message=\"${SPAM_FAILED//$'\n'/\&#x0A;}\" error_class=\"packages\" />"$'\n' \
+        "install_error document"
 
     rm -rf "$SRC" /opt/zf
     prepare_source
@@ -170,9 +185,9 @@ case_kernel() {
     finish_source
     run "${S[@]}" --install-component kmod
     expect_rc 1 "kernel without the option"
-    has /tmp/t.out $'\nERROR: The packages selected for installation include a new kernel of the operating system.\nTo allow the kernel installation, run the Holvantis Products Installer utility with the --allow-kernel-install option.\n' \
-        "report of err_kern_inst"
+    same /tmp/t.out $'\nERROR: '"$KERNEL_REFUSED"$'\n' "report of err_kern_inst"
     grep -q "Execute command" "$LOG" && fail "a command ran without --allow-kernel-install"
+    grep -q "FileFetcher: get file .*/kernel_" "$LOG" && fail "the kernel script was fetched"
     [ ! -e "$INSTALLED" ] || fail "a script ran without --allow-kernel-install"
 
     rm -f "$LOG"
@@ -180,6 +195,7 @@ case_kernel() {
     expect_rc 0 "kernel with the option"
     [ "$(commands)" = "sh $DIST/kernel_v2.6.18_build1_os_Debian_12_i386.sh " ] ||
         { commands >&2; fail "the kernel script through sh"; }
+    grep -q "FileFetcher: get file .*/kernel_" "$LOG" || fail "the kernel script was not fetched"
     same "$INSTALLED" $'kernel 2.6.18-1 installed\n' "the kernel script ran"
 }
 

@@ -221,7 +221,6 @@ XML
     cat <<'XML'
   <updates updates_dir="updates" headers_file="updates.hdr.gz"/>
   <removable_packages><package name="zf-mta-old"/></removable_packages>
-  <diskspace><directory_use path="/opt" value="1M"/></diskspace>
 </build>
 XML
 } >"$OUT/tarvo/1.0/centos-5-x86_64.build.inf3"

@@ -146,7 +146,7 @@ case_disk_space() {
     read -r blocks block_size < <(stat -f -c '%a %S' /opt/zf-dl)
     free=$(( blocks * block_size / 1024 ))
     [ "$free" -lt "$required" ] || fail "the tmpfs has room for zf-big ($free KiB free)"
-    local expected out table
+    local expected
     expected=$(awk -v required="$required" -v free="$free" 'BEGIN {
         printf "Following amount of diskpace required in directories:\n"
         printf "/opt/zf-dl/sub: %.2f Mb.\n", required / 1024
@@ -154,16 +154,7 @@ case_disk_space() {
         printf "You need to free up %.2f Mb.\n\n", (required - free) / 1024 }'; printf x)
     report 'There is not enough free disk space to install the packages into the /opt/zf-dl/sub directory.' \
         "$STABLE" "$MAYBE"
-    expected=${expected%x}$REPORT
-    out=$(content /tmp/t.out; printf x)
-    out=${out%x}
-    # Before it, the row of the build's own entry for /opt, on another file
-    # system.
-    table=${out%"$expected"}
-    [ "$table" != "$out" ] || { cat -A /tmp/t.out >&2; printf '%s' "$expected" | cat -A >&2
-                                fail "the target's table and the report of err_no_space"; }
-    [[ "$table" =~ ^'Following amount of diskpace required in directories:'$'\n''/opt: 1.00 Mb.'$'\n''Total required: 1.00 Mb, available '[0-9]+\.[0-9][0-9]' Mb.'$'\n\n'$ ]] ||
-        { cat -A /tmp/t.out >&2; fail "the table of /opt before the target's"; }
+    same /tmp/t.out "${expected%x}$REPORT" "the target's table and the report of err_no_space"
     # The catalogue and header lists landed in the target; no package did.
     [ -f /opt/zf-dl/sub/tarvo/1.0/dist/tarvo.hdr.gz ] || fail "the header list in the target"
     [ -z "$(find /opt/zf-dl -name '*.rpm')" ] || { find /opt/zf-dl >&2; fail "a package was downloaded"; }
@@ -262,16 +253,9 @@ case_size0() {
     before=$(installed)
     run "${R[@]}" --install-component base
     expect_rc 1 "package without a file"
-    local out table
     report 'The file zf-base-1.0-2.noarch.rpm was not found.' "$STABLE" \
         'Please try installing packages again later.' "$NONE"
-    out=$(content /tmp/t.out; printf x)
-    out=${out%x}
-    # The disk-space table of the build's entry comes first.
-    table=${out%"$REPORT"}
-    [ "$table" != "$out" ] || { cat -A /tmp/t.out >&2; fail "report of err_misfile"; }
-    [[ "$table" == "Following amount of diskpace required in directories:"* && "$table" != *ERROR* ]] ||
-        { cat -A /tmp/t.out >&2; fail "only the disk-space table before the report"; }
+    same /tmp/t.out "$REPORT" "the report of err_misfile"
     # Refused once the download is done, before any command or action.
     [ -z "$(commands)" ] || { commands >&2; fail "a command ran before the refusal"; }
     [ ! -e "$ACTIONS" ] || fail "an action ran before the refusal"

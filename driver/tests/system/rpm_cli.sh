@@ -54,15 +54,19 @@ case_kernel() {
     rpm_base
     run "${R[@]}" --install-component kmod
     expect_rc 1 "kernel without the option"
-    has /tmp/t.out $'\nERROR: The packages selected for installation include a new kernel of the operating system.\nTo allow the kernel installation, run the Holvantis Products Installer utility with the --allow-kernel-install option.\n' \
+    same /tmp/t.out $'\nERROR: The packages selected for installation include a new kernel of the operating system.\nTo allow the kernel installation, run the Holvantis Products Installer utility with the --allow-kernel-install option.\n'"$STABLE"$'\n'"$MAYBE"$'\n' \
         "report of err_kern_inst"
     [ -z "$(commands)" ] || { commands >&2; fail "a command ran without --allow-kernel-install"; }
+    ! grep -E 'FileFetcher: get file \(.*\)/.*\.rpm$' "$LOG" >&2 ||
+        fail "a package file was fetched without --allow-kernel-install"
 
     rm -f "$LOG"
     run "${R[@]}" --install-component kmod --allow-kernel-install
     expect_rc 0 "kernel with the option"
     [ "$(commands)" = "$(pair "$DIST/kernel-2.6.18-1.noarch.rpm" i)" ] ||
         { commands >&2; fail "the kernel commands"; }
+    has "$LOG" $'FileFetcher: get file (tarvo/1.0/dist/)/kernel-2.6.18-1.noarch.rpm\n' \
+        "the kernel package fetched with --allow-kernel-install"
     installed | grep -qx 'kernel-2.6.18-1' || fail "kernel installed"
 }
 

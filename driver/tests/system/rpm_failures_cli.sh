@@ -11,17 +11,10 @@
 UNSURE=$'Warning! Not all packages were installed.\nPlease check if your system services are operable.'
 BROKEN=$'Attention! Your software might be inoperable.'
 
-# The disk-space table that standard output shows before the installation
-# (the build asks 1M for /opt), with the available figure as "A".
-DISK_TABLE=$'Following amount of diskpace required in directories:\n/opt: 1.00 Mb.\nTotal required: 1.00 Mb, available A Mb.\n\n'
-
-# expect_report TABLE TEXT WHAT: standard output is exactly the disk-space
-# TABLE (may be empty) followed by the report of an error whose report is
-# TEXT. The table's available figure, which depends on the machine, is
-# compared as "A".
+# expect_report TEXT WHAT: standard output is exactly the report of an
+# error whose report is TEXT.
 expect_report() {
-    sed -E 's/^(Total required: [0-9.]+ Mb, available )[0-9]+\.[0-9]{2}( Mb\.)$/\1A\2/' /tmp/t.out >/tmp/t.norm
-    same /tmp/t.norm "$1"$'\nERROR: '"$2"$'\n' "$3"
+    same /tmp/t.out $'\nERROR: '"$1"$'\n' "$2"
 }
 
 # installed_now REMOVED ADDED WHAT: rpm -qa lists exactly the packages of
@@ -53,7 +46,7 @@ case_prep() {
     BEFORE=$(installed)
     run "${R[@]}" --install-component base
     expect_rc 1 "install base with a failing prep action"
-    expect_report "$DISK_TABLE" "An error occurred during performing of installation PREP actions (see log for details). Installation was rolled back."$'\n'"$UNSURE"$'\n'"$MAYBE" \
+    expect_report "An error occurred during performing of installation PREP actions (see log for details). Installation was rolled back."$'\n'"$UNSURE"$'\n'"$MAYBE" \
         "report of err_prep_actions_failed"
     commands_are "$(pair "$DIST/zf-boot-1.0-1.noarch.rpm"
                     printf 'echo prep-base >> %s; exit 3\n' "$ACTIONS"; action prep-rollback)" \
@@ -69,7 +62,7 @@ case_post() {
     BEFORE=$(installed)
     run "${R[@]}" --install-component base
     expect_rc 1 "install base with a failing post action"
-    expect_report "$DISK_TABLE" "An error occurred during performing of installation POST actions (see log for details)."$'\n'"$UNSURE"$'\n'"$MAYBE" \
+    expect_report "An error occurred during performing of installation POST actions (see log for details)."$'\n'"$UNSURE"$'\n'"$MAYBE" \
         "report of err_post_actions_failed"
     commands_are "$(pair "$DIST/zf-boot-1.0-1.noarch.rpm"; action prep-base; action prep-commit
                     pair "$UPDATES/zf-sysupd-1.1-1.noarch.rpm"; pair "$DIST/zf-base-1.0-2.noarch.rpm"
@@ -89,7 +82,7 @@ case_rpm() {
     BEFORE=$(installed)
     run "${R[@]}" --install-component base --install-component fail --install-component spam
     expect_rc 1 "install with zf-fail"
-    expect_report "$DISK_TABLE" "An error occurred during installation of packages."$'\n'"$BROKEN"$'\n'"$NEED" \
+    expect_report "An error occurred during installation of packages."$'\n'"$BROKEN"$'\n'"$NEED" \
         "report of err_inst_rpms_cmd"
     has "$LOG" $'error: %prein(zf-fail-1.0-1.noarch) scriptlet failed, exit status 7\n' \
         "rpm's scriptlet failure in the log"
@@ -110,7 +103,7 @@ case_test_run() {
     BEFORE=$(installed)
     run "${R[@]}" --install-component future
     expect_rc 1 "install future"
-    expect_report "$DISK_TABLE" "Installation will not continue"$'\n'"$UNSURE"$'\n'"$NEED" \
+    expect_report "Installation will not continue"$'\n'"$UNSURE"$'\n'"$NEED" \
         "report of err_installation_stopped"
     has "$LOG" $'rpmlib(ZiradiziFutureFeature) <= 9.9-1 is needed by zf-future-1.0-1.noarch\n' \
         "rpm's failed dependency in the log"
@@ -136,7 +129,7 @@ case_resolver() {
     local dependency_report message
     dependency_report=$'\n\nThe following could cause the installation failure:\n1) zf-base-1.0-2.noarch: No suitable solutions were found\nfor the "zf-sysupd >= 1.1" dependency.\n\n2) The dependency for "zf-sysupd >= 1.1" required\n by the "zf-base-1.0-2.noarch" package could not be resolved.\n\n'
     message='Unable to install the "zf-base-1.0-2.noarch" package.'"$dependency_report"
-    expect_report "" "$message"$'\n'"$STABLE"$'\n'"$NEED" "report of the resolver's error"
+    expect_report "$message"$'\n'"$STABLE"$'\n'"$NEED" "report of the resolver's error"
     has "$LOG" $'The requested package "zf-base" could not be installed: dependency \'zf-sysupd >= 1.1\' is unresolved\n' \
         "the requested package's line"
     has "$LOG" $'Searching problems for the "zf-base" package.\n    zf-base-1.0-2.noarch: No suitable solutions were found\nfor the "zf-sysupd >= 1.1" dependency.\nThe dependency for "zf-sysupd >= 1.1" required\n by the "zf-base-1.0-2.noarch" package could not be resolved.\n' \

@@ -121,16 +121,7 @@ case_cancel() {
     exec 4<&-
 
     expect_rc 1 "cancelled install"
-    # Step 41 prints the build's disk-space table first (it declares 1M for
-    # /opt); the report follows it.
-    local text table
-    text=$(content /tmp/t.out; printf x)
-    text=${text%x}
-    table=${text%%$'\n\n'*}$'\n\n'
-    [[ "$table" =~ ^'Following amount of diskpace required in directories:'$'\n''/opt: 1.00 Mb.'$'\n''Total required: 1.00 Mb, available '[0-9]+\.[0-9][0-9]' Mb.'$'\n\n'$ ]] ||
-        { cat -A /tmp/t.out >&2; fail "the disk-space table"; }
-    [ "${text#"$table"}" = $'\nERROR: Interrupted by user\n\n' ] ||
-        { cat -A /tmp/t.out >&2; fail "the report of the cancelled run"; }
+    same /tmp/t.out $'\nERROR: Interrupted by user\n\n' "the report of the cancelled run"
     has "$LOG" 'Holvantis Products Installer process has received termination signal and stopped working (signal number 2).' \
         "the termination-signal line"
     # The package-failure action of base ran, no post action did.
