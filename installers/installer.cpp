@@ -239,6 +239,13 @@ void Installer::installPackages(cpkgs_t& packages, bool systemOnly) {
   LogStream(2) << "Create tiny repository only with resolved list and system packages"
                << std::endl;
   Repository tinyRepository;
+  // Resolving in the small repository rewrites the requirement lists of
+  // the shared packages; whatever way the loop ends, the main repository
+  // resolves them again before it next answers from them.
+  struct RequiresGuard {
+    Repository* main;
+    ~RequiresGuard() { main->markRequiresStale(); }
+  } requiresGuard{mainRepository.get()};
   for (const Package* package : resolvedList) {
     if (isRequirer(package)) continue;
     Package* shared = const_cast<Package*>(package);

@@ -341,6 +341,8 @@ Repository::pkg_range_t Repository::getObsoleters(const Package* package) const 
 
 void Repository::resolveRequires() { rebuildRequires(); }
 
+void Repository::markRequiresStale() { requiresStale_ = true; }
+
 // ---------------------------------------------------------------- rebuilds
 
 void Repository::markAllStale() {

@@ -140,6 +140,10 @@ class Repository : public SystemPackageLookup {
   // (Progress::checkCancel, once per package) throws the user-cancelled
   // error; the indexes keep what was built so far and are not stale.
   void resolveRequires();
+  // The requirements of this repository's packages were resolved against
+  // another repository that shares the packages (the install loop's group
+  // repository): the next lookup that needs them resolves them here again.
+  void markRequiresStale();
 
   // ---- Contents.
 

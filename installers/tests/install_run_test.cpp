@@ -277,6 +277,39 @@ TEST_F(InstallRunTest, APackageWithoutItsFileStopsTheRunBeforeAnything) {
   EXPECT_EQ(core_test::read_file(record), "");
 }
 
+// The loop resolves in a repository of its own, which rewrites the
+// requirement lists of the packages both share; the main repository then
+// resolves them again before it answers, so that a provider only it holds
+// is still known.
+TEST_F(InstallRunTest, TheMainRepositoryResolvesAgainAfterTheLoop) {
+  resolver_fixture::Universe universe;
+  universe.load('s', block("sysbase", "1.0-1", "x86_64", {"P:cap"}));
+  universe.load('u', block("zf-alt", "1.0-1", "x86_64", {"P:cap"}));
+  universe.load('b', block("zf-a", "1.0-1", "noarch", {"R:cap"}));
+  const Package* a = universe["zf-a-1.0-1.noarch"];
+  const auto providers = [&] {
+    universe.repository.getRequirers(a);  // a lookup that needs the lists
+    std::string names;
+    for (std::size_t i = 0; const Dependency* provide = a->getRequire(0)->getResolved(i); ++i) {
+      names += std::string(names.empty() ? "" : " ") + provide->getOwner()->getName();
+    }
+    return names;
+  };
+  const std::string before = providers();
+  ASSERT_TRUE(before == "sysbase zf-alt" || before == "zf-alt sysbase") << before;
+
+  component_test::Tree tree;
+  core_test::TempDir dir;
+  {
+    RecordingInstaller installer(&universe.repository, &tree.manager, dir.path() + "/record");
+    installer.setLists({}, {a});
+    cpkgs_t list = {a};
+    installer.installPackages(list, false);
+  }
+  EXPECT_EQ(core_test::read_file(dir.path() + "/record"), "group zf-a\n");
+  EXPECT_EQ(providers(), before);
+}
+
 // How the install loop cuts a list into groups: one group per package whose
 // other needs are installed, same-version twins together, a cycle in one
 // group, installed packages and build packages (system packages only) left
