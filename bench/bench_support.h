@@ -1,9 +1,12 @@
-// Small helpers the timed benchmark programs share: their working directory
-// and the memory figures of /proc/self/status.
+// Small helpers the timed benchmark programs share: their working directory,
+// the memory figures of /proc/self/status, and a run of the program itself
+// in a fresh process (so that each measurement has a peak of its own).
 #ifndef ZIRADIZI_BENCH_BENCH_SUPPORT_H
 #define ZIRADIZI_BENCH_BENCH_SUPPORT_H
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace bench_support {
 
@@ -50,6 +54,22 @@ inline double statusMib(const char* field) {
   }
   std::fclose(status);
   return static_cast<double>(kib) / 1024.0;
+}
+
+// Runs this program in a new process with `arguments`; its exit status
+// (128 + the signal for a killed one, 127 when it could not be started).
+inline int runSelf(const std::vector<std::string>& arguments) {
+  std::vector<std::string> copies(arguments);
+  std::string self = "/proc/self/exe";
+  std::vector<char*> argv{&self[0]};
+  for (std::string& argument : copies) argv.push_back(&argument[0]);
+  argv.push_back(nullptr);
+  std::fflush(stdout);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return 127;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return 127;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace bench_support

@@ -539,21 +539,6 @@ int run(const std::string& directory, int level, int count, int upgrades, const 
   return status;
 }
 
-// Runs this program in a new process with `arguments`; its exit status.
-int runSelf(const std::vector<std::string>& arguments) {
-  std::vector<std::string> copies(arguments);
-  std::string self = "/proc/self/exe";
-  std::vector<char*> argv{&self[0]};
-  for (std::string& argument : copies) argv.push_back(&argument[0]);
-  argv.push_back(nullptr);
-  std::fflush(stdout);
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return 127;
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return 127;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 int usage() {
   std::fprintf(stderr,
                "usage: install_loop [--packages N] [--upgrades N] [--order shuffled|reverse|forward]"
@@ -618,7 +603,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     for (int level : {2, 3}) {
-      const int result = runSelf({"--run", directory, std::to_string(level), std::to_string(count),
+      const int result = bench_support::runSelf({"--run", directory, std::to_string(level), std::to_string(count),
                                   std::to_string(upgrades), order, std::to_string(seed)});
       if (result != 0) {
         std::printf("  the loop process ended with status %d\n", result);

@@ -201,22 +201,6 @@ int load(const std::string& cachePath, char type, const std::string& logPath,
   return status;
 }
 
-// Runs this program in a new process with `arguments`; its exit status.
-int runSelf(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  std::string self = "/proc/self/exe";
-  argv.push_back(&self[0]);
-  std::vector<std::string> copies(arguments);
-  for (std::string& argument : copies) argv.push_back(&argument[0]);
-  argv.push_back(nullptr);
-  std::fflush(stdout);
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return 127;
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return 127;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 void printCounts(const apt_universe::Counts& counts, double seconds) {
   std::printf(
       "  converted in %.3f s (not timed below): %zu records, %zu left out, %zu packages, %zu dependencies"
@@ -294,7 +278,7 @@ int main(int argc, char** argv) {
       }
       std::vector<std::string> arguments = {"--load", cachePath, std::string(1, set.type), logPath};
       for (std::size_t count : expectedCounts(counts)) arguments.push_back(std::to_string(count));
-      const int result = runSelf(arguments);
+      const int result = bench_support::runSelf(arguments);
       if (result != 0) {
         std::printf("  the loading process ended with status %d\n", result);
         status = 1;

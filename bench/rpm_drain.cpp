@@ -42,6 +42,7 @@
 #include "bench/bench_support.h"
 #include "common/error.h"
 #include "core/log/log.h"
+#include "core/tests/test_support.h"
 #include "installers/rpm_transaction.h"
 #include "packages/package.h"
 #include "packages/repository.h"
@@ -79,17 +80,6 @@ bool shell(const std::string& command, const std::string& logPath) {
   if (std::system(line.c_str()) == 0) return true;
   std::fprintf(stderr, "rpm_drain: failed: %s (see %s)\n", command.c_str(), logPath.c_str());
   return false;
-}
-
-std::string commandOutput(const std::string& command) {
-  std::string text;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-  ::pclose(pipe);
-  return text;
 }
 
 // The number of whole output lines in the log file from `offset` on.
@@ -233,7 +223,7 @@ int main(int argc, char** argv) {
     std::printf("  error-report buffer: %.1f MiB\n", static_cast<double>(errorReportText().size()) / 1048576.0);
 
     const std::string installed =
-        commandOutput("rpm -qa --qf '%{NAME}-%{VERSION}-%{RELEASE}\\n' 2>/dev/null | LC_ALL=C sort | tr '\\n' ' '");
+        core_test::command_output("rpm -qa --qf '%{NAME}-%{VERSION}-%{RELEASE}\\n' 2>/dev/null | LC_ALL=C sort | tr '\\n' ' '");
     std::printf("  rpm -qa: %s\n", installed.c_str());
     int status = 0;
     if (!failure.empty() || lines != expectedLines || installed.find("drainnew-2.0-1") == std::string::npos ||

@@ -9,19 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "core/opsys.h"
+#include "core/tests/test_support.h"
 #include "core/utils.h"
 
 namespace {
 
-std::string command_output(const char* command) {
-  FILE* pipe = ::popen(command, "r");
-  if (pipe == nullptr) return "";
-  std::string text;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
-  ::pclose(pipe);
-  return trim(text);
-}
+std::string command_output(const char* command) { return trim(core_test::command_output(command)); }
 
 TEST(OpsysMachine, DebianWithItsReleaseNumberAndUnameMachine) {
   ASSERT_FALSE(std::ifstream("/etc/lsb-release").good())

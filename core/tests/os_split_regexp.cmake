@@ -11,7 +11,7 @@ ziradizi_unit_test(core_split_regexp_tests
 
 # Detection on the machine itself reads /etc, so it runs only in the sandbox.
 ziradizi_test_program(core_opsys_machine_tests
-  SOURCES tests/opsys_machine_test.cpp
+  SOURCES tests/opsys_machine_test.cpp tests/test_support.cpp
   USES core)
 ziradizi_system_test(core_opsys_machine COMMAND $<TARGET_FILE:core_opsys_machine_tests>)
 add_dependencies(core_opsys_tests core_opsys_machine_tests)

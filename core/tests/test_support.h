@@ -52,6 +52,9 @@ class TempDir {
 
 void write_file(const std::string& path, const std::string& content);
 std::string read_file(const std::string& path);
+// The standard output of a shell command; its wait status goes to `status`
+// when given (-1 when the command could not be started).
+std::string command_output(const std::string& command, int* status = nullptr);
 // A text of `size` bytes that differs at every offset modulo 251, so that a
 // lost or repeated block shows.
 std::string pattern(std::size_t size);

@@ -41,22 +41,12 @@
 
 namespace {
 
+using core_test::command_output;
 using core_test::LogTail;
 using core_test::TempDir;
 using core_test::thrown_error;
 
 const std::string kFixtures = ZIRADIZI_RPMTX_FIXTURES_DIR;
-
-std::string commandOutput(const std::string& command) {
-  std::string text;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-  ::pclose(pipe);
-  return text;
-}
 
 // Whether this process has any child left, reaped or not.
 bool hasChildren() {
@@ -112,7 +102,7 @@ class ScratchRpmBase {
 
   // The installed packages, sorted, as name-version-release lines.
   std::string installed() const {
-    return commandOutput("rpm -qa --qf '%{NAME}-%{VERSION}-%{RELEASE}\\n' | LC_ALL=C sort");
+    return command_output("rpm -qa --qf '%{NAME}-%{VERSION}-%{RELEASE}\\n' | LC_ALL=C sort");
   }
 
   // A package to install from the fixture file `file` (relative to the

@@ -12,22 +12,15 @@
 #include <gtest/gtest.h>
 
 #include "core/shell_quote.h"
+#include "core/tests/test_support.h"
 
 namespace reader_test {
 
 // The standard output of a shell command; a failing command fails the test.
 inline std::string commandOutput(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
-    return output;
-  }
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  const int status = pclose(pipe);
-  EXPECT_EQ(status, 0) << command;
+  int status = 0;
+  const std::string output = core_test::command_output(command, &status);
+  EXPECT_EQ(status, 0) << "cannot run or failed: " << command;
   return output;
 }
 

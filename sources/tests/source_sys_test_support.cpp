@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/shell_quote.h"
+#include "core/tests/test_support.h"
 
 namespace source_sys_test {
 
@@ -73,16 +74,9 @@ StandIn::StandIn(const std::string& tool, const std::string& body) {
 }
 
 std::string commandOutput(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
-    return output;
-  }
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  EXPECT_EQ(::pclose(pipe), 0) << command << "\n" << output;
+  int status = 0;
+  const std::string output = core_test::command_output(command, &status);
+  EXPECT_EQ(status, 0) << command << "\n" << output;
   return output;
 }
 
