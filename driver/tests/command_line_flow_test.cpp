@@ -266,6 +266,16 @@ class CommandLineFlowConfigurator : public CommandLineFlow {
     CommandLineFlow::TearDown();
   }
 
+  // A fresh run of a table row: the process-wide state, the records and
+  // the output cleared, `resolved` as what the installer resolves.
+  void startRun(const cpkgs_t& resolved) {
+    resetProcessWide();
+    record_ = ConfiguratorRecord();
+    installer_ = InstallerRecord();
+    resolved_ = resolved;
+    out_.str("");
+  }
+
   bool settingsFileExists() const {
     struct stat st {};
     return ::stat(inHome(".ziradizi/options.ini").c_str(), &st) == 0;
@@ -458,12 +468,8 @@ TEST_F(CommandLineFlowConfigurator, KernelRuleDiskTableAndSystemOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    resetProcessWide();
-    record_ = ConfiguratorRecord();
-    installer_ = InstallerRecord();
+    startRun(c.resolved);
     installer_.requiredSpace = c.requiredSpace;
-    resolved_ = c.resolved;
-    out_.str("");
     const FakePackageLookup nothing;
     const std::optional<error> failure = thrown_error([&] {
       driver::CommandLineServices services;
@@ -591,12 +597,8 @@ TEST_F(CommandLineFlowConfigurator, StepsThirtyEightToFortySevenRunInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    resetProcessWide();
-    record_ = ConfiguratorRecord();
-    installer_ = InstallerRecord();
+    startRun(c.resolved);
     installer_.failCheck = c.failCheck;
-    resolved_ = c.resolved;
-    out_.str("");
     std::string diskspace = c.diskspace;
     diskspace.replace(diskspace.find('%'), 1, target_.path());
     const SourceCopy copy(false, diskspace);
@@ -667,12 +669,8 @@ TEST_F(CommandLineFlowConfigurator, TheDiskTableHasTheDownloadOfARemoteSourceInT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    resetProcessWide();
-    record_ = ConfiguratorRecord();
-    installer_ = InstallerRecord();
+    startRun({&core});
     installer_.requiredSpace = c.requiredSpace;
-    resolved_ = {&core};
-    out_.str("");
     std::string diskspace = SourceCopy::entry(other.path(), "2M");
     if (c.targetEntry) diskspace += SourceCopy::entry(target_.path(), "1M");
     const SourceCopy copy(false, diskspace);

@@ -361,19 +361,10 @@ case_no_major_updates() {
 # loopback port).
 case_http() {
     setup
-    local port pid tries=0
-    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-    python3 -m http.server --bind 127.0.0.1 --directory "$SRC" "$port" >/tmp/http.out 2>/tmp/http.err &
-    pid=$!
-    until (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
-        tries=$((tries + 1))
-        [ $tries -le 1000 ] || { kill "$pid"; fail "http.server did not start"; }
-        sleep 0.01
-    done
-    run "$BIN" --source "http://127.0.0.1:$port/products.inf3" --override-os-arch i686 \
+    serve "$SRC"
+    run "$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --override-os-arch i686 \
         --select-product-id tarvo --select-release-latest --show-components
-    kill "$pid"
-    wait "$pid" 2>/dev/null
+    stop_serving
     expect_rc 0 "--show-components over HTTP"
     same_golden /tmp/t.out show_components.txt "component listing over HTTP"
     has /tmp/http.err '"GET /tarvo/1.0/debian-i386.build.inf3 HTTP/1.1" 200' "build description fetched over HTTP"

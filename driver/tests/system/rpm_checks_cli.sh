@@ -11,24 +11,11 @@
 
 TARGET=/root/holvantis
 
-# serve DIR: python3's http.server over DIR on a free loopback port ($PORT,
-# process $HTTP_PID, request log /tmp/http.err); $H is $R over it.
-serve() {
-    local tries=0
-    PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ||
-        fail "a free port"
-    python3 -m http.server --bind 127.0.0.1 --directory "$1" "$PORT" >/tmp/http.out 2>/tmp/http.err &
-    HTTP_PID=$!
-    until (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; do
-        tries=$((tries + 1))
-        [ $tries -le 1000 ] || { kill "$HTTP_PID"; fail "http.server did not start"; }
-        sleep 0.01
-    done
+# serve_rpm DIR: the update source DIR over HTTP (see serve); $H is $R over
+# it.
+serve_rpm() {
+    serve "$1"
     H=("$BIN" --source "http://127.0.0.1:$PORT/products.inf3" "${R[@]:3}")
-}
-stop_serving() {
-    kill "$HTTP_PID"
-    wait "$HTTP_PID" 2>/dev/null
 }
 
 # report TEXT ADVICE...: $REPORT is what main prints for an error of that
@@ -134,7 +121,7 @@ case_disk_space() {
     rpm_base
     mkdir -p /opt/zf-dl || fail "mkdir /opt/zf-dl"
     mount -t tmpfs -o size=1m tmpfs /opt/zf-dl || fail "tmpfs on /opt/zf-dl"
-    serve "$SRC"
+    serve_rpm "$SRC"
     local before
     before=$(installed)
     run "${H[@]}" --target /opt/zf-dl/sub --install-component big
@@ -211,7 +198,7 @@ base_installed() {
 case_http() {
     make_source
     rpm_base
-    serve "$SRC"
+    serve_rpm "$SRC"
     local before
     before=$(installed)
     run "${H[@]}" --install-component base

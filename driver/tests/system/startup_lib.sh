@@ -130,3 +130,22 @@ MAYBE=$'Please resolve this issue and try installing the packages again.\nIf you
 # The report of a command-line run whose source, the empty directory
 # /tmp/empty-source, has no catalogue.
 NO_CATALOGUE="Failed to read product information from the file : Can't process products.inf3: The file /tmp/empty-source/products.inf3 was not found."$'\n\n'"Can't process versions.inf3: The file /tmp/empty-source/versions.inf3 was not found."$'\n\n\n'"$STABLE"$'\n'"$MAYBE"
+
+# serve DIR: python3's http.server over DIR on a free loopback port ($PORT,
+# process $HTTP_PID, request log /tmp/http.err); `stop_serving` ends it.
+serve() {
+    local tries=0
+    PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ||
+        fail "a free port"
+    python3 -m http.server --bind 127.0.0.1 --directory "$1" "$PORT" >/tmp/http.out 2>/tmp/http.err &
+    HTTP_PID=$!
+    until (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; do
+        tries=$((tries + 1))
+        [ $tries -le 1000 ] || { kill "$HTTP_PID"; fail "http.server did not start"; }
+        sleep 0.01
+    done
+}
+stop_serving() {
+    kill "$HTTP_PID"
+    wait "$HTTP_PID" 2>/dev/null
+}
