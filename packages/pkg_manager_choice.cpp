@@ -119,6 +119,19 @@ bool PkgManager::selectBestResolvers(const Dependency* requirement, int atLevel,
         logRule("reject currBest by smartGravity().");
         rejected = true;
         break;
+      } else if (atLevel >= 5 && best->getType() == 's' && test->getType() == 's') {
+        // Two installed packages that not even the last level tells apart:
+        // either meets the requirement without installing anything, so the
+        // earlier one is taken, as between two builds of one package. A tie
+        // here would black-list the requirer although the system already
+        // satisfies it.
+        if (i < k) {
+          logRule("select currBest by index.");
+          continue;
+        }
+        logRule("reject currBest by index.");
+        rejected = true;
+        break;
       } else {
         logRule("packages are equal on this level");
         tie = true;

@@ -310,6 +310,27 @@ TEST_F(InstallRunTest, TheMainRepositoryResolvesAgainAfterTheLoop) {
   EXPECT_EQ(providers(), before);
 }
 
+// A requirement that two installed packages meet alike (gawk and mawk both
+// provide "awk") needs nothing installed: the package forms its group.
+TEST_F(InstallRunTest, TwoInstalledProvidersOfOneRequirementNeedNothing) {
+  resolver_fixture::Universe universe;
+  universe.load('s', block("gawk", "1.0-1", "x86_64", {"P:awk"}) +
+                         block("mawk", "1.0-1", "x86_64", {"P:awk"}));
+  universe.load('b', block("zf-a", "1.0-1", "noarch", {"R:awk"}));
+  const Package* a = universe["zf-a-1.0-1.noarch"];
+  component_test::Tree tree;
+  core_test::TempDir dir;
+  {
+    RecordingInstaller installer(&universe.repository, &tree.manager, dir.path() + "/record");
+    installer.setLists({}, {a});
+    cpkgs_t list = {a};
+    const std::optional<error> failure =
+        core_test::thrown_error([&] { installer.installPackages(list, false); });
+    EXPECT_FALSE(failure.has_value()) << failure->getText();
+  }
+  EXPECT_EQ(core_test::read_file(dir.path() + "/record"), "group zf-a\n");
+}
+
 // How the install loop cuts a list into groups: one group per package whose
 // other needs are installed, same-version twins together, a cycle in one
 // group, installed packages and build packages (system packages only) left

@@ -192,6 +192,26 @@ std::vector<ChoiceCase> choiceCases() {
        {"top-1.0-1.x86_64", "beta-1.0-1.x86_64"},
        "currTest has less dependencies.",
        ""},
+      {"level 5: two installed providers the rules cannot tell apart, the earlier one",
+       [](Universe& u) {
+         u.add('s', block("gawk", "1.0-1", {"P:awk"}) + block("mawk", "1.0-1", {"P:awk"}));
+         u.add('b', block("top", "1.0-1", {"R:awk"}));
+       },
+       {"top-1.0-1.x86_64"},
+       Options(),
+       {"top-1.0-1.x86_64", "mawk-1.0-1.x86_64"},
+       "      select currBest by index.",
+       ""},
+      {"level 5: two providers to install that the rules cannot tell apart fail",
+       [](Universe& u) {
+         u.add('b', block("gawk", "1.0-1", {"P:awk"}) + block("mawk", "1.0-1", {"P:awk"}) +
+                        block("top", "1.0-1", {"R:awk"}));
+       },
+       {"top-1.0-1.x86_64"},
+       Options(),
+       {},
+       "",
+       "Unable to install the \"top-1.0-1.x86_64\" package."},
       {"a provider whose name is listed wins at level 1",
        [](Universe& u) {
          u.add('u', block("alpha", "1.0-1", {"P:cap"}) + block("beta", "1.0-1", {"P:cap"}) +
