@@ -93,6 +93,10 @@ void PkgManager::appendNecessaryPackage(const Package* package) {
       if (lower == package) return;
       continue;
     }
+    // Two installed packages already live together, whatever conflict the
+    // data shows between them (a shared path, say): adding both to the list
+    // installs and removes nothing, so there is no loser to black-list.
+    if (listed->getType() == 's' && package->getType() == 's') continue;
     LogStream(2) << " - conflicts with " << *listed << " which is already in necessaryList" << std::endl;
     handleListConflict(listed, package);
     // Back here only when the loser was black already.

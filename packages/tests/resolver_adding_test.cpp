@@ -64,6 +64,17 @@ std::vector<AddingCase> addingCases() {
        "",
        {},
        {}},
+      {"two installed packages in conflict both stay listed: they live together already",
+       [](Universe& u) {
+         u.add('s', block("perl", "1.0-1", {"P:capa", "C:perl-base"}) + block("perl-base", "1.0-1", {"P:capb"}));
+         u.add('b', block("top", "1.0-1", {"R:capa", "R:capb"}));
+       },
+       {"top-1.0-1.x86_64"},
+       {"top-1.0-1.x86_64", "perl-1.0-1.x86_64", "perl-base-1.0-1.x86_64"},
+       "",
+       "",
+       {},
+       {}},
       {"same name and version in another arch is added beside",
        [](Universe& u) {
          u.add('u', block("foo", "1.0-1", {"P:cap1"}) + block("foo", "1.0-1", {"P:cap2"}, "i686") +
