@@ -13,8 +13,7 @@
 // versioned name or by a capability "zb-cap-NNN" that some of them provide)
 // and one to three installed capabilities (installed names, some with a
 // ">=" condition on the installed version, virtual provides and files under
-// /usr/bin; only capabilities that one installed package alone provides,
-// and none of an installed package that conflicts with another), plus five
+// /usr/bin, also those that several installed packages provide), plus five
 // 2-cycles (two neighbours that require each other).
 // --upgrades N adds N update packages that replace installed packages that
 // nothing installed requires with a newer version; one generated package
@@ -118,32 +117,15 @@ struct Capabilities {
   std::vector<Installed> leaves;
 };
 
-// Only capabilities with a single installed provider are offered: the
-// loop's resolver (level 5) cannot choose between two installed packages of
-// different names that provide the same capability, and gives up on the
-// requirement. Installed packages that conflict with another installed one
-// (Debian packages may share a path with different contents, which an rpm
-// database does not hold) offer nothing either: two of them in one
-// resolution stop the loop.
 Capabilities collectCapabilities(const Repository& repository) {
   Capabilities found;
   std::map<std::string, int> perName;
-  std::map<std::string, std::set<std::string>> providers;
-  for (const Package* package : repository.pkgList()) {
-    ++perName[package->getName()];
-    for (std::size_t i = 0; const Dependency* provide = package->getProvide(i); ++i) {
-      providers[provide->name()].insert(package->getName());
-    }
-  }
+  for (const Package* package : repository.pkgList()) ++perName[package->getName()];
   std::set<std::string> virtuals;
   for (const Package* package : repository.pkgList()) {
     const std::string name = package->getName();
-    const Repository::pkg_range_t conflicts = repository.getConflicts(package);
-    const Repository::pkg_range_t conflictedBy = repository.getConflictedBy(package);
-    if (conflicts.first != conflicts.second || conflictedBy.first != conflictedBy.second) continue;
     for (std::size_t i = 0; const Dependency* provide = package->getProvide(i); ++i) {
       const std::string text = provide->name();
-      if (providers[text].size() != 1) continue;
       if (dynamic_cast<const DependencyFile*>(provide) != nullptr) {
         if (text.compare(0, 9, "/usr/bin/") == 0 && text.size() > 9) found.files.push_back({text, name});
         continue;
