@@ -392,7 +392,9 @@ TEST_F(InstallRunTest, GroupsFollowTheDependencies) {
       EXPECT_NO_THROW(installer.installPackages(list, c.systemOnly));
     }
     EXPECT_EQ(core_test::read_file(record), c.groups);
-    EXPECT_NE(log.text().find("(" + std::to_string(c.steps) + " steps)"), std::string::npos)
+    // The install stage, 4 of 4, with one step per package to install.
+    EXPECT_NE(log.text().find("Progress::stage: --- 4/4 (" + std::to_string(c.steps) + " steps) "),
+              std::string::npos)
         << log.text();
   }
 }

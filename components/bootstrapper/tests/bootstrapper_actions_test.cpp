@@ -99,12 +99,16 @@ TEST(BootstrapperParseTest, ReadsActionElementsWithTheirDefaultsAndFailures) {
 }
 
 TEST(BootstrapperParseTest, LogsEachActionAtDebugLevel) {
-  core_test::LogTail log;
-  parse(R"(<bootstrapper><action sequence="prep" exec-cmd="true"/></bootstrapper>)");
-  EXPECT_NE(std::string::npos,
-            log.text().find(" add action sequence: prep, sequence_order:0, operation:install, "
-                            "stage:execute, exec_cmd: true\n"))
-      << log.text();
+  for (const int threshold : {2, 3}) {
+    SCOPED_TRACE("file threshold " + std::to_string(threshold));
+    const core_test::LogTail log;  // opens the scratch log first
+    const core_test::FileThreshold saved(threshold);
+    parse(R"(<bootstrapper><action sequence="prep" exec-cmd="true"/></bootstrapper>)");
+    EXPECT_EQ(threshold >= 3,
+              log.text().find(" add action sequence: prep, sequence_order:0, operation:install, "
+                              "stage:execute, exec_cmd: true\n") != std::string::npos)
+        << log.text();
+  }
 }
 
 // Components are copied while the tree is built; the copies run the same

@@ -421,24 +421,32 @@ TEST(ConfiguratorLifecycleTest, Table) {
        kWarning + "tool config locked\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<std::string> journal;
-    Run run{journal, std::nullopt};
-    core_test::LogTail log;
-    EXPECT_NO_THROW(c.run(run));
-    EXPECT_EQ(journal, c.journal);
-    if (c.errorText.empty()) {
-      EXPECT_FALSE(run.failure.has_value()) << run.failure->getText();
-    } else if (run.failure.has_value()) {
-      EXPECT_EQ(run.failure->getText(), c.errorText);
-      EXPECT_EQ(core_test::codes(*run.failure), c.errorCodes);
-    } else {
-      ADD_FAILURE() << "no call failed";
-    }
-    if (c.logLine.empty()) {
-      EXPECT_EQ(log.text().find(kWarning), std::string::npos) << log.text();
-    } else {
-      EXPECT_NE(log.text().find(c.logLine), std::string::npos) << log.text();
+    // The warning is a level-1 line: a row that logs it runs with the file
+    // threshold just below that level, where the line must stay out of the
+    // file, and at it.
+    const std::vector<int> thresholds =
+        c.logLine.empty() ? std::vector<int>{3} : std::vector<int>{0, 1};
+    for (const int threshold : thresholds) {
+      SCOPED_TRACE(std::string(c.what) + ", file threshold " + std::to_string(threshold));
+      std::vector<std::string> journal;
+      Run run{journal, std::nullopt};
+      core_test::LogTail log;  // opens the scratch log first
+      const core_test::FileThreshold saved(threshold);
+      EXPECT_NO_THROW(c.run(run));
+      EXPECT_EQ(journal, c.journal);
+      if (c.errorText.empty()) {
+        EXPECT_FALSE(run.failure.has_value()) << run.failure->getText();
+      } else if (run.failure.has_value()) {
+        EXPECT_EQ(run.failure->getText(), c.errorText);
+        EXPECT_EQ(core_test::codes(*run.failure), c.errorCodes);
+      } else {
+        ADD_FAILURE() << "no call failed";
+      }
+      if (c.logLine.empty() || threshold < 1) {
+        EXPECT_EQ(log.text().find(kWarning), std::string::npos) << log.text();
+      } else {
+        EXPECT_NE(log.text().find(c.logLine), std::string::npos) << log.text();
+      }
     }
   }
 }
