@@ -40,15 +40,11 @@
 // Internal form, run by the program itself:
 //   install_loop --run <dir> <log level> <packages> <upgrades> <order> <seed>
 
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,12 +61,11 @@
 #include "bench/bench_support.h"
 #include "common/error.h"
 #include "core/log/log.h"
+#include "core/tests/test_support.h"
 #include "installers/installer.h"
 #include "packages/dependency.h"
 #include "packages/package.h"
 #include "packages/repository.h"
-
-extern char** environ;
 
 namespace {
 
@@ -287,10 +282,8 @@ std::string cacheText(const std::vector<Generated>& list, bool updates) {
 
 void addFromText(Repository& repository, const std::string& text, char type) {
   if (text.empty()) return;
-  std::FILE* stream = ::fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  if (stream == nullptr) throw error(4, 2, 2, 2) << "fmemopen failed";
-  repository.addFromCache(stream, type, Repository::add_all, nullptr);
-  std::fclose(stream);
+  const core_test::TextStream stream(text);
+  repository.addFromCache(stream.file, type, Repository::add_all, nullptr);
 }
 
 // ---- The installer that records.
@@ -468,7 +461,7 @@ int run(const std::string& directory, int level, int count, int upgrades, const 
         "  per group: mean %.2f ms; the first %.1f ms (with the tiny repository and its indexes);"
         " the longest after it %.2f ms (group %zu of %zu package(s))\n",
         1000.0 * total / static_cast<double>(groupCount), 1000.0 * first, 1000.0 * longest, longestAt + 1,
-        groupCount == 0 ? 0 : installer.groups[longestAt].size());
+        installer.groups[longestAt].size());
   }
   if (level >= 3) {
     std::printf("  resolutions: %zu (%.2f per group), %zu retries after a black-listing\n", resolutions,

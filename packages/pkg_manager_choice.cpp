@@ -104,38 +104,34 @@ bool PkgManager::selectBestResolvers(const Dependency* requirement, int atLevel,
           rejected = true;
           break;
         }
-        if (i < k) {
-          logRule("select currBest by index.");
-          continue;
-        }
-        logRule("reject currBest by index.");
-        rejected = true;
-        break;
-      }
-      const int r = smartGravity(requirement, best, test, atLevel);
-      if (r > 0) {
-        logRule("select currBest by smartGravity().");
-      } else if (r < 0) {
-        logRule("reject currBest by smartGravity().");
-        rejected = true;
-        break;
-      } else if (atLevel >= 5 && best->getType() == 's' && test->getType() == 's') {
-        // Two installed packages that not even the last level tells apart:
-        // either meets the requirement without installing anything, so the
-        // earlier one is taken, as between two builds of one package. A tie
-        // here would black-list the requirer although the system already
-        // satisfies it.
-        if (i < k) {
-          logRule("select currBest by index.");
-          continue;
-        }
-        logRule("reject currBest by index.");
-        rejected = true;
-        break;
       } else {
-        logRule("packages are equal on this level");
-        tie = true;
+        const int r = smartGravity(requirement, best, test, atLevel);
+        if (r > 0) {
+          logRule("select currBest by smartGravity().");
+          continue;
+        }
+        if (r < 0) {
+          logRule("reject currBest by smartGravity().");
+          rejected = true;
+          break;
+        }
+        // Two installed packages that not even the last level tells apart
+        // are decided by index like two builds of one package: either meets
+        // the requirement without installing anything, and a tie would
+        // black-list the requirer although the system already satisfies it.
+        if (atLevel < 5 || best->getType() != 's' || test->getType() != 's') {
+          logRule("packages are equal on this level");
+          tie = true;
+          continue;
+        }
       }
+      if (i < k) {
+        logRule("select currBest by index.");
+        continue;
+      }
+      logRule("reject currBest by index.");
+      rejected = true;
+      break;
     }
     if (rejected) continue;
     if (tie) {

@@ -722,11 +722,8 @@ TEST_F(CommandLineFlowConfigurator, AnInstallRunRestoresOnceAndNeverWithSkipClea
   source_ = copy.path();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    resetProcessWide();
-    record_ = ConfiguratorRecord();
-    installer_ = InstallerRecord();
+    startRun({&core});
     installer_.failInstall = c.failInstall;
-    resolved_ = {&core};
     std::vector<std::string> args = {"--install-component", "base", "--no-space-check"};
     if (c.skipCleanup) args.push_back("--skip-cleanup");
     const FakePackageLookup nothing;

@@ -16,8 +16,6 @@ DIST=$SRC/tarvo/1.0/dist-sh
 DESCRIPTION=$SRC/tarvo/1.0/debian-i386.build.inf3
 INSTALLED=/opt/zf/installed.log
 XML_DECLARATION='<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>'
-# The catalogue's advice for a broken system.
-BROKEN=$'Attention! Your software might be inoperable.'
 # The report of the failing zf-spam script: the text of "err_inst_shpkg"
 # and the advice of its codes (a broken system, contact support).
 SPAM_FAILED=$'An error occurred during installation of the zf-spam-1.0-2.i386 package.\n'"$BROKEN"$'\n'"$NEED"

@@ -56,9 +56,7 @@ case_kernel() {
     expect_rc 1 "kernel without the option"
     same /tmp/t.out $'\nERROR: The packages selected for installation include a new kernel of the operating system.\nTo allow the kernel installation, run the Holvantis Products Installer utility with the --allow-kernel-install option.\n'"$STABLE"$'\n'"$MAYBE"$'\n' \
         "report of err_kern_inst"
-    [ -z "$(commands)" ] || { commands >&2; fail "a command ran without --allow-kernel-install"; }
-    ! grep -E 'FileFetcher: get file \(.*\)/.*\.rpm$' "$LOG" >&2 ||
-        fail "a package file was fetched without --allow-kernel-install"
+    nothing_downloaded "without --allow-kernel-install"
 
     rm -f "$LOG"
     run "${R[@]}" --install-component kmod --allow-kernel-install

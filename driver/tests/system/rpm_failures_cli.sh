@@ -7,10 +7,6 @@
 
 . "$(dirname "$0")/rpm_lib.sh"
 
-# The catalogue's system states that the failures here report.
-UNSURE=$'Warning! Not all packages were installed.\nPlease check if your system services are operable.'
-BROKEN=$'Attention! Your software might be inoperable.'
-
 # expect_report TEXT WHAT: standard output is exactly the report of an
 # error whose report is TEXT.
 expect_report() {
@@ -109,12 +105,6 @@ case_test_run() {
         "rpm's failed dependency in the log"
     commands_are "rpm -U  --test $DIST/zf-future-1.0-1.noarch.rpm " "only the test run"
     installed_now "" "" "rpm -qa unchanged"
-}
-
-# nothing_downloaded WHAT: the run fetched no package file and ran no command.
-nothing_downloaded() {
-    ! grep -E 'FileFetcher: get file \(.*\)/.*\.rpm$' "$LOG" >&2 || fail "$1: a package file was fetched"
-    [ -z "$(commands)" ] || { commands >&2; fail "$1: a command ran"; }
 }
 
 # Without the updates source zf-base's "zf-sysupd >= 1.1" is unresolved: the

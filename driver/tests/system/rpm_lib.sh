@@ -49,6 +49,12 @@ commands() {
     grep -o 'Execute command .*' "$LOG" | sed 's/^Execute command //' | grep -v '^rpm -qa '
 }
 
+# nothing_downloaded WHAT: the run fetched no package file and ran no command.
+nothing_downloaded() {
+    ! grep -E 'FileFetcher: get file \(.*\)/.*\.rpm$' "$LOG" >&2 || fail "$1: a package file was fetched"
+    [ -z "$(commands)" ] || { commands >&2; fail "$1: a command ran"; }
+}
+
 # action WORD: the command of the action that appends WORD to the actions log.
 action() {
     printf 'echo %s >> %s\n' "$1" "$ACTIONS"

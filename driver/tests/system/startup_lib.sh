@@ -125,6 +125,8 @@ remove_getenforce() {
 NOT_RUNNING=$'\nHolvantis Products Installer is not running.\n\n'
 BUSY=$'\nBUSY: Update operation was locked by another update process.\n'
 STABLE=$'Not all packages were installed.'
+UNSURE=$'Warning! Not all packages were installed.\nPlease check if your system services are operable.'
+BROKEN=$'Attention! Your software might be inoperable.'
 NEED=$'Please, contact product technical support.'
 MAYBE=$'Please resolve this issue and try installing the packages again.\nIf you cannot resolve the issue on your own, contact product technical support for assistance.'
 # The report of a command-line run whose source, the empty directory
