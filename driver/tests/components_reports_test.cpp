@@ -28,6 +28,7 @@
 #include "driver/installation_types_reporter.h"
 #include "driver/options.h"
 #include "driver/reporter.h"
+#include "driver/tests/report_fixture.h"
 #include "messages/messages.h"
 
 namespace {
@@ -41,39 +42,17 @@ std::string okDocument(const std::string& payload) {
   return std::string(kXmlHead) + "<ziradizi status=\"ok\">" + payload + "</ziradizi>\n";
 }
 
-// Text mode, no status prefix, English, fresh options over an empty home.
-class ReportsTest : public ::testing::Test {
+// Text mode, no status prefix, English, fresh options over an empty home,
+// without the options' own listing.
+class ReportsTest : public report_test::ReportFixture {
  protected:
-  ReportsTest() {
-    Messages::setLocale("C");
-    resetReporter();
-    Options::resetInstance();
-    char program[] = "zedeviduv_ozozirovi";
-    char* argv[] = {program, nullptr};
-    Options::saveArguments(1, argv);
-    Options::instance(home_.path()).showOptions = false;
-  }
-  ~ReportsTest() override {
-    resetReporter();
-    Options::resetInstance();
-    Options::saveArguments(0, nullptr);
-  }
-
-  static void resetReporter() {
-    Reporter::xml_output = false;
-    Reporter::status_prefix.clear();
-  }
+  ReportsTest() { Options::instance().showOptions = false; }
 
   static std::string print(const Reporter& report) {
     std::ostringstream out;
     report.put(out);
     return out.str();
   }
-
-  const std::string& home() const { return home_.path(); }
-
- private:
-  core_test::TempDir home_;
 };
 
 // A catalogue of releases and the component tree over their builds.

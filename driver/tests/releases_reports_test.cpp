@@ -20,6 +20,7 @@
 #include "driver/options.h"
 #include "driver/releases_reporter.h"
 #include "driver/reporter.h"
+#include "driver/tests/report_fixture.h"
 #include "messages/messages.h"
 
 namespace {
@@ -72,28 +73,9 @@ class CatalogueBuilder {
 // Every case starts in text mode without a status prefix, in English, with a
 // fresh process-wide options object over an empty home and no release
 // selection.
-class ReleasesReports : public ::testing::Test {
+class ReleasesReports : public report_test::ReportFixture {
  protected:
-  ReleasesReports() {
-    Messages::setLocale("C");
-    resetReporter();
-    Options::resetInstance();
-    char program[] = "zedeviduv_ozozirovi";
-    char* argv[] = {program, nullptr};
-    Options::saveArguments(1, argv);
-    Options::instance(home_.path()).releaseSelections.clear();
-    resetReporter();
-  }
-  ~ReleasesReports() override {
-    resetReporter();
-    Options::resetInstance();
-    Options::saveArguments(0, nullptr);
-  }
-
-  static void resetReporter() {
-    Reporter::xml_output = false;
-    Reporter::status_prefix.clear();
-  }
+  ReleasesReports() { Options::instance().releaseSelections.clear(); }
 
   static void selectProducts(const std::vector<std::string>& products) {
     std::vector<Options::ReleaseSelection>& selections = Options::instance().releaseSelections;
@@ -108,9 +90,6 @@ class ReleasesReports : public ::testing::Test {
     report.put(out);
     return out.str();
   }
-
- private:
-  core_test::TempDir home_;
 };
 
 // ---------------------------------------------------------------------------
