@@ -17,14 +17,25 @@
 
 namespace component_test {
 
-inline boost::shared_ptr<Build> buildOf(const std::string& productId) {
+// A build of product `productId`, release "<productId>-r" 1.0, for Linux of
+// `vendor` `version` on `arch`.
+inline boost::shared_ptr<Build> buildFor(const std::string& productId,
+                                         const std::string& vendor = "Debian",
+                                         const std::string& version = "12",
+                                         const std::string& arch = "x86_64") {
   boost::shared_ptr<Product> product(new Product(productId, productId));
   boost::shared_ptr<Release> release(new Release(product, productId + "-r", "r", "1.0", "1.0"));
-  // Checked against the system: actual and not installed.
-  release->actuality = Release::ACTUAL;
-  release->update_mode = Release::MODE_INSTALL;
   return boost::shared_ptr<Build>(
-      new Build(release, "Linux", "Debian", "12", "x86_64", "", "", "x.build.inf3", ""));
+      new Build(release, "Linux", vendor, version, arch, "", "", "x.build.inf3", ""));
+}
+
+// The same on Debian 12 x86_64, with its release checked against the
+// system: actual and not installed.
+inline boost::shared_ptr<Build> buildOf(const std::string& productId) {
+  boost::shared_ptr<Build> build = buildFor(productId);
+  build->release->actuality = Release::ACTUAL;
+  build->release->update_mode = Release::MODE_INSTALL;
+  return build;
 }
 
 // A manager with two products, "A" and "B". Components are created through

@@ -12,6 +12,7 @@
 #include "common/error.h"
 #include "components/component_manager.h"
 #include "core/opsys.h"
+#include "components/tests/component_fixture.h"
 #include "core/tests/test_support.h"
 #include "installers/install_rpm.h"
 #include "packages/repository.h"
@@ -22,13 +23,6 @@ namespace {
 
 using resolver_fixture::block;
 using resolver_fixture::texts;
-
-boost::shared_ptr<Build> tarvoBuild() {
-  boost::shared_ptr<Product> product(new Product("tarvo", "Tarvo"));
-  boost::shared_ptr<Release> release(new Release(product, "tarvo-r", "r", "1.0", "1.0"));
-  return boost::shared_ptr<Build>(
-      new Build(release, "Linux", "CentOS", "5", "x86_64", "", "", "x.build.inf3", ""));
-}
 
 // Opens the lists the resolution fills.
 class InspectedInstallRPM : public InstallRPM {
@@ -77,7 +71,8 @@ class InstallRPMTest : public ::testing::Test {
   }
 
   RkComponent* addComponent(const char* name) {
-    RkComponent* component = manager.createComponent(tarvoBuild(), name, name, "", {}).get();
+    const boost::shared_ptr<Build> build = component_test::buildFor("tarvo", "CentOS", "5", "x86_64");
+    RkComponent* component = manager.createComponent(build, name, name, "", {}).get();
     component->status = 1;
     manager.nodes.push_back(manager.sharedComponent(component));
     return component;

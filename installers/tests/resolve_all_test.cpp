@@ -12,6 +12,7 @@
 #include "common/error.h"
 #include "components/component_manager.h"
 #include "core/opsys.h"
+#include "components/tests/component_fixture.h"
 #include "core/tests/test_support.h"
 #include "installers/install_rpm.h"
 #include "installers/install_std.h"
@@ -23,13 +24,6 @@ namespace {
 
 using resolver_fixture::block;
 using resolver_fixture::printed;
-
-boost::shared_ptr<Build> tarvoBuild() {
-  boost::shared_ptr<Product> product(new Product("tarvo", "Tarvo"));
-  boost::shared_ptr<Release> release(new Release(product, "tarvo-r", "r", "1.0", "1.0"));
-  return boost::shared_ptr<Build>(
-      new Build(release, "Linux", "Debian", "12", "x86_64", "", "", "x.build.inf3", ""));
-}
 
 // A repository with a product package that needs a system update and one
 // installed package, and one component ("main") listing the product
@@ -44,7 +38,7 @@ class ResolveAllTest : public ::testing::Test {
                            block("zf-solo", "1.0-1", "x86_64", {"s:1023"}) +
                            block("kernel", "2.6.18-1", "x86_64", {"s:4096"}));
     universe.load('u', block("libzf", "2.0-1", "x86_64", {"s:3000"}));
-    main = manager.createComponent(tarvoBuild(), "main", "Main", "", {}).get();
+    main = manager.createComponent(component_test::buildFor("tarvo"), "main", "Main", "", {}).get();
     main->status = 1;
     manager.nodes.push_back(manager.sharedComponent(main));
   }

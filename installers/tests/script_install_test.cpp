@@ -18,6 +18,7 @@
 #include "common/error.h"
 #include "components/component_manager.h"
 #include "core/opsys.h"
+#include "components/tests/component_fixture.h"
 #include "core/tests/test_support.h"
 #include "installers/install_std.h"
 #include "packages/repository.h"
@@ -26,13 +27,6 @@
 namespace {
 
 const std::string kFixture = ZIRADIZI_SCRIPT_SOURCE "tarvo/1.0/dist-sh/";
-
-boost::shared_ptr<Build> tarvoBuild() {
-  boost::shared_ptr<Product> product(new Product("tarvo", "Tarvo"));
-  boost::shared_ptr<Release> release(new Release(product, "tarvo-r", "r", "1.0", "1.0"));
-  return boost::shared_ptr<Build>(
-      new Build(release, "Linux", "Debian", "12", "i386", "", "", "x.build.inf3", ""));
-}
 
 // One script package of the fixture: its file, copied into the temporary
 // directory, with a body that records into that directory.
@@ -50,7 +44,8 @@ class ScriptInstall : public ::testing::Test {
   void SetUp() override {
     Opsys::resetProcessState();
     Opsys::setOverrideArch("i686");
-    main = manager.createComponent(tarvoBuild(), "main", "Main", "", {}).get();
+    const boost::shared_ptr<Build> build = component_test::buildFor("tarvo", "Debian", "12", "i386");
+    main = manager.createComponent(build, "main", "Main", "", {}).get();
     main->status = 1;
     main->selected = true;
     manager.nodes.push_back(manager.sharedComponent(main));
