@@ -15,6 +15,7 @@
 #include "common/error.h"
 #include "core/log/log.h"
 #include "core/tinybind.h"
+#include "core/xml_guard.h"
 #include "messages/messages.h"
 #include "packages/package.h"
 #include "updates/self_upgrade/self_upgrade.h"
@@ -84,9 +85,8 @@ BuildInfFile::BuildInfFile(const std::string& path, const std::string& config,
   if (path.empty()) throw fileError("err_inf_fname");
   LogStream(3) << "Load and parse component list from " << path << std::endl;
   TiXmlDocument document;
-  if (!document.LoadFile(path.c_str())) {
-    throw fileError("err_config_parse", path, document.ErrorDesc());
-  }
+  const tinybind::ParseResult parsed = tinybind::guardedLoad(document, path);
+  if (!parsed.ok()) throw fileError("err_config_parse", path, parsed.description);
   read(document, path, selfUpgradeEnabled);
 }
 

@@ -17,6 +17,7 @@
 #include "common/error.h"
 #include "core/log/log.h"
 #include "core/tinybind.h"
+#include "core/xml_guard.h"
 #include "messages/messages.h"
 #include "updates/self_upgrade/self_upgrade.h"
 
@@ -61,9 +62,8 @@ void BuildManager::parseProduct(const CatalogueEntry& entry, const std::string& 
   LogStream(3) << "Try to read and parse " << localPath << std::endl;
 
   TiXmlDocument document;
-  if (!document.LoadFile(localPath.c_str())) {
-    throw fileError("err_inf3_parse", localPath, document.ErrorDesc());
-  }
+  const tinybind::ParseResult parsed = tinybind::guardedLoad(document, localPath);
+  if (!parsed.ok()) throw fileError("err_inf3_parse", localPath, parsed.description);
   const TiXmlElement* root = document.FirstChildElement();
   if (root == nullptr) throw fileError("err_inf3_root", localPath);
   if (root->ValueStr() != "product") throw fileError("err_inf3_nonprod", localPath);

@@ -1,6 +1,7 @@
 #include "core/tinybind.h"
 
 #include "core/fileops.h"
+#include "core/xml_guard.h"
 
 namespace tinybind {
 
@@ -74,10 +75,8 @@ TiXmlElement& Element::require() const { return *requireNotNull(element_); }
 Document::Document(const std::string& path) : TiXmlDocument(path) {
   if (!fileops::exists(path)) throw err(-1, "File " + path + " not exists");
   if (fileops::is_directory(path)) throw err(-1, path + " is directory, xml file expected.");
-  if (!LoadFile(TIXML_DEFAULT_ENCODING)) {
-    // TinyXML reports its location counted from 1, and 0 when it has none.
-    throw parse_err(ErrorId(), ErrorDesc(), ErrorRow(), ErrorCol());
-  }
+  const ParseResult result = guardedLoad(*this, path);
+  if (!result.ok()) throw parse_err(result.id, result.description, result.row, result.col);
 }
 
 Document::~Document() = default;

@@ -3,8 +3,9 @@
 
 // tinybind: the program's reading layer over the TinyXML document model.
 //
-// Every XML document the program reads goes through this layer. It adds to
-// TinyXML:
+// Every XML document the program reads goes through this layer, and every
+// text or file reaches TinyXML through its guarded parse (core/xml_guard.h).
+// It adds to TinyXML:
 //   - loading a file with existence and directory checks (Document);
 //   - element handles that remember why a look-up failed (Element and its
 //     read-only form ConstElement);
@@ -199,7 +200,8 @@ class Document : public TiXmlDocument {
   //   - no such local file (a network URL is never local): err(-1, "File " +
   //     path + " not exists");
   //   - a directory: err(-1, path + " is directory, xml file expected.");
-  //   - TinyXML fails: parse_err with its error id, description and location.
+  //   - TinyXML fails, or the guarded parse refuses the file (core/xml_guard.h):
+  //     parse_err with the error id, description and location.
   explicit Document(const std::string& path);
   ~Document() override;
 

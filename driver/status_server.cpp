@@ -27,6 +27,7 @@
 #include "core/lock.h"
 #include "core/log/log.h"
 #include "core/progress.h"
+#include "core/xml_guard.h"
 #include "messages/messages.h"
 
 namespace {
@@ -70,8 +71,7 @@ void on_terminate(int) { g_stop = 1; }
 // started with). An empty result means "close without an answer".
 std::string answer_request(const std::string& request, bool remote_peer) {
   TiXmlDocument document;
-  document.Parse(request.c_str());
-  if (document.Error()) return kParseError;
+  if (!tinybind::guardedParse(document, request).ok()) return kParseError;
 
   TiXmlElement progress("progress");
   {

@@ -1,5 +1,5 @@
-// The guarded XML parse: the depth and size limits, and the depth scan
-// checked against TinyXML's own parser.
+// The guarded XML parse: the depth and size limits, the depth scan checked
+// against TinyXML's own parser, and the one entry for every reader.
 #include "core/xml_guard.h"
 
 #include <fcntl.h>
@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -14,6 +15,10 @@
 #include <vector>
 
 #include "core/tests/test_support.h"
+
+#ifndef ZIRADIZI_SOURCE_DIR
+#error "ZIRADIZI_SOURCE_DIR must name the top of the source tree"
+#endif
 
 namespace {
 
@@ -276,6 +281,50 @@ TEST_F(XmlGuardFile, AFileOfTheLimitsSizeIsReadAndOneByteMoreIsNot) {
       EXPECT_NE(document.RootElement(), nullptr);
     }
   }
+}
+
+// ---- One entry.
+
+// No code but the guard hands a text or a file to TinyXML: every
+// TiXmlDocument::LoadFile or Parse call outside it and the tests is named.
+TEST(XmlGuard, NoCodeOutsideTheGuardParsesXml) {
+  namespace fs = std::filesystem;
+  const fs::path top = ZIRADIZI_SOURCE_DIR;
+  const fs::path guard = top / "core" / "xml_guard.cpp";
+  const char* const calls[] = {"LoadFile(", ".Parse(", "->Parse("};
+  std::vector<std::string> offenders;
+  int scanned = 0;
+  for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator();
+       ++it) {
+    const fs::path& path = it->path();
+    const std::string name = path.filename().string();
+    if (it->is_directory()) {
+      // Tests, hidden folders and build trees are not the product's code.
+      if (name == "tests" || name[0] == '.' || fs::exists(path / "CMakeCache.txt")) {
+        it.disable_recursion_pending();
+      }
+      continue;
+    }
+    const std::string extension = path.extension().string();
+    if (extension != ".cpp" && extension != ".h" && extension != ".cc" && extension != ".hpp") {
+      continue;
+    }
+    if (fs::equivalent(path, guard)) continue;
+    ++scanned;
+    std::ifstream in(path);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      for (const char* call : calls) {
+        if (line.find(call) != std::string::npos) {
+          offenders.push_back(fs::relative(path, top).string() + ":" + std::to_string(number) +
+                              ": " + line);
+        }
+      }
+    }
+  }
+  EXPECT_GT(scanned, 100) << "the source tree was not found at " << top;
+  EXPECT_TRUE(offenders.empty()) << "XML parsed outside core/xml_guard.cpp:\n"
+                                 << ::testing::PrintToString(offenders);
 }
 
 }  // namespace
