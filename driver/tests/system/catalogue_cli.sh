@@ -284,5 +284,4 @@ case_default_source() {
         "missing product file on another server"
 }
 
-"case_$CASE"
-echo "PASS [$CASE]"
+run_case

@@ -392,5 +392,4 @@ case_releases() {
     no_settings_file "--show-releases"
 }
 
-"case_$CASE"
-echo "PASS [$CASE]"
+run_case

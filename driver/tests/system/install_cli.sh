@@ -72,17 +72,6 @@ typical_progress() {
     printf '%s\n' "The packages were installed successfully."
 }
 
-# in_order FILE: the lines on standard input are lines of FILE, in that
-# order (other lines may come between them).
-in_order() {
-    local file=$1 line at=0 next
-    while IFS= read -r line; do
-        next=$(tail -n +$((at + 1)) "$file" | grep -nxF -m1 -- "$line") ||
-            { cat "$file" >&2; fail "'$line' after line $at of $file"; }
-        at=$((at + ${next%%:*}))
-    done
-}
-
 # The README's first command, run as it is written after the build: the
 # command line comes from README.md itself.
 case_readme() {
@@ -236,5 +225,4 @@ case_disk_space() {
     [ -s /opt/zf/params.seen ] || fail "the parameters were exported with --no-space-check"
 }
 
-"case_$CASE"
-echo "PASS [$CASE]"
+run_case

@@ -249,5 +249,4 @@ case_size0() {
     [ "$(installed)" = "$before" ] || { installed >&2; fail "rpm -qa afterwards"; }
 }
 
-"case_$CASE"
-echo "PASS [$CASE]"
+run_case

@@ -154,5 +154,4 @@ case_debug() {
     [ "$(commands)" = "$expected" ] || { commands >&2; fail "the commands with TARVO_INSTALLER_DEBUG"; }
 }
 
-"case_$CASE"
-echo "PASS [$CASE]"
+run_case

@@ -143,5 +143,4 @@ case_resolver() {
     nothing_downloaded "resolver failure in XML mode"
 }
 
-"case_$CASE"
-echo "PASS [$CASE]"
+run_case

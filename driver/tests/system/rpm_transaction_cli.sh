@@ -148,5 +148,4 @@ case_cancel() {
     [ -e /tmp/getenforce.record ] || fail "getenforce did not run after an ordinary failure"
 }
 
-"case_$CASE"
-echo "PASS [$CASE]"
+run_case

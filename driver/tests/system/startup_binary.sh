@@ -412,5 +412,4 @@ case_mirroring() {
     has /tmp/t.out 'ERROR: Mirror is not available in this build.' "network source reaches the mirror"
 }
 
-"case_$CASE"
-echo "PASS [$CASE]"
+run_case

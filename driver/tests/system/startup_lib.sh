@@ -3,7 +3,8 @@
 #
 # The case scripts are called as
 #   <script> CASE BUILD_DIR SOURCE_DIR
-# and find the programs they need there.
+# and find the programs they need there. Each defines its cases as
+# functions case_<name> and ends with `run_case`.
 
 set -u
 
@@ -24,9 +25,34 @@ unset LANG LC_ALL LC_MESSAGES LC_CTYPE LANGUAGE TARVO_INSTALLER_DEBUG \
 export TZ=UTC
 cd /tmp || exit 1
 
+# A failed check ends the case with status 1, wherever it runs. In the
+# case's own shell `fail` exits it. In a subshell (a pipeline, a command
+# substitution, a background job) the exit would end only the subshell, so
+# there `fail` also sends SIGUSR1 to the case's shell, whose trap ends the
+# case as soon as the command that held the subshell returns: no check can
+# fail unseen, and nothing after it runs.
+CASE_SHELL=$$
+trap 'exit 1' USR1
+
 fail() {
     echo "FAIL [$CASE]: $*" >&2
+    [ "$BASHPID" = "$CASE_SHELL" ] || kill -USR1 "$CASE_SHELL"
     exit 1
+}
+
+# A command that is neither a program nor a function (a misspelt helper, a
+# case without its function) fails the case instead of being skipped with
+# status 127. Bash runs this in the child it forked for the command.
+command_not_found_handle() {
+    fail "no command or function named '$1'"
+}
+
+# run_case: runs the case named on the command line (its function
+# case_<name>) and, when no check failed, says PASS.
+run_case() {
+    declare -F "case_$CASE" >/dev/null || fail "$0 has no case '$CASE'"
+    "case_$CASE"
+    echo "PASS [$CASE]"
 }
 
 # run PROGRAM ARGS...: runs it with standard output in /tmp/t.out, standard
@@ -68,6 +94,17 @@ lacks() {
     local text
     text=$(content "$1"; printf x)
     [[ "${text%x}" != *"$2"* ]] || { echo "--- $1:" >&2; cat -A "$1" >&2; fail "$3"; }
+}
+
+# in_order FILE: the lines on standard input are lines of FILE, in that
+# order (other lines may come between them).
+in_order() {
+    local file=$1 line at=0 next
+    while IFS= read -r line; do
+        next=$(tail -n +$((at + 1)) "$file" | grep -nxF -m1 -- "$line") ||
+            { cat "$file" >&2; fail "'$line' after line $at of $file"; }
+        at=$((at + ${next%%:*}))
+    done
 }
 
 expect_rc() {

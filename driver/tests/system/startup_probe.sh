@@ -186,5 +186,4 @@ case_launcher() {
     same /tmp/probe.env "WEB_SECRET=${BASH_REMATCH[1]}"$'\nRK_WEB_UI_DEFAULT_PAGE_OVERRIDE=update_components\n' "background environment"
 }
 
-"case_$CASE"
-echo "PASS [$CASE]"
+run_case
