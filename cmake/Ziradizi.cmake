@@ -2,6 +2,7 @@
 include(GoogleTest)
 
 set(ZIRADIZI_SANDBOX ${PROJECT_SOURCE_DIR}/tests/sandbox/run-in-sandbox)
+set(ZIRADIZI_GTEST_IN_SANDBOX ${PROJECT_SOURCE_DIR}/tests/sandbox/gtest-in-sandbox)
 
 function(ziradizi_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -51,6 +52,67 @@ function(ziradizi_system_test name)
   endif()
   add_test(NAME ${name} COMMAND ${ZIRADIZI_SANDBOX} ${ARG_COMMAND})
   set_tests_properties(${name} PROPERTIES LABELS system TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# ziradizi_system_script(<script> [TIMEOUT <s>]): one system test per case of
+# a system-test script (see driver/tests/system/startup_lib.sh), named
+# <script name without .sh>.<case> and run as
+#   <script> <case> BUILD_DIR SOURCE_DIR
+# in a sandbox of its own. The cases are the functions case_<name> that the
+# script defines at the start of a line: read from the script itself, so no
+# case is left out or registered without its function. Editing the script
+# reruns CMake.
+function(ziradizi_system_script script)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "" ${ARGN})
+  get_filename_component(path ${script} ABSOLUTE)
+  get_filename_component(area ${script} NAME_WE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+  # A line holding ";" comes as several list items; only the first can start
+  # a definition.
+  file(STRINGS ${path} lines REGEX "^case_[A-Za-z0-9_]+\\(\\)")
+  set(cases)
+  foreach(line ${lines})
+    if(line MATCHES "^case_([A-Za-z0-9_]+)\\(\\)")
+      list(APPEND cases ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(NOT cases)
+    message(FATAL_ERROR "${script} defines no case (a function case_<name>)")
+  endif()
+  foreach(case ${cases})
+    ziradizi_system_test(${area}.${case}
+      COMMAND ${path} ${case} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
+      TIMEOUT ${ARG_TIMEOUT})
+  endforeach()
+endfunction()
+
+# ziradizi_system_test_cases(<program> [TIMEOUT <s>]): one system test per case
+# of a GoogleTest program (ziradizi_test_program), as the program lists its
+# cases when it is built, named <program>.<Suite>.<Case>. Each case runs alone
+# in a sandbox of its own, in English and in UTC as the product's tests
+# expect. A case renamed or added in the source is registered as it is; a
+# program that lists no case registers a test that fails.
+function(ziradizi_system_test_cases program)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_property(TARGET ${program} PROPERTY CROSSCOMPILING_EMULATOR
+    ${ZIRADIZI_GTEST_IN_SANDBOX} env -u LANG -u LC_ALL -u LC_MESSAGES -u LANGUAGE TZ=UTC)
+  gtest_discover_tests(${program}
+    TEST_PREFIX "${program}."
+    TEST_LIST ${program}_CASES
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS system TIMEOUT ${ARG_TIMEOUT}
+    DISCOVERY_TIMEOUT 60)
+  # Read by CTest after the cases the discovery found.
+  set(check ${CMAKE_CURRENT_BINARY_DIR}/${program}_cases_check.cmake)
+  file(WRITE ${check}
+    "if(NOT ${program}_CASES)\n"
+    "  add_test(${program}.lists_no_case ${program}_lists_no_case)\n"
+    "  set_tests_properties(${program}.lists_no_case PROPERTIES LABELS system)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${check})
 endfunction()
 
 # ziradizi_folder_library(<name> [USES ...] [EXTERNAL ...]): the library of a

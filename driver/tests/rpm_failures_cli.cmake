@@ -3,9 +3,4 @@
 # rpm refuses, a resolver failure) by the real executable in the sandbox,
 # over the RPM update source that tests/system/make_rpm_source.sh builds
 # inside each case's sandbox, one sandbox per case.
-foreach(case prep post rpm test_run resolver)
-  ziradizi_system_test(rpm_failures_cli.${case}
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/system/rpm_failures_cli.sh ${case}
-            ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-    TIMEOUT 120)
-endforeach()
+ziradizi_system_script(tests/system/rpm_failures_cli.sh TIMEOUT 120)

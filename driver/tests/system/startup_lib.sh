@@ -4,7 +4,8 @@
 # The case scripts are called as
 #   <script> CASE BUILD_DIR SOURCE_DIR
 # and find the programs they need there. Each defines its cases as
-# functions case_<name> and ends with `run_case`.
+# functions case_<name> (CMake registers one test per such function, see
+# ziradizi_system_script) and ends with `run_case`.
 
 set -u
 
