@@ -581,8 +581,14 @@ TEST_F(BuildInfTest, RequiredInstallerVersionIsCheckedBeforeTheRootName) {
                             "upgrade self due --disable-self-upgrade"),
             std::string::npos);
 
+  // The installer's own version needs no upgrade: the description reads as
+  // usual and the requirement recorded is the one it states.
   const std::string same = write(build("<required_ziradizi version=\"3.10.1\"/>" + kBase));
-  EXPECT_NO_THROW(BuildInfFile(same, kConfig));
+  LogTail sameLog;
+  BuildInfFile current(same, kConfig);
+  EXPECT_EQ(current.components.size(), 1u);
+  EXPECT_EQ(SelfUpgrade::requirement().version, "3.10.1");
+  EXPECT_EQ(sameLog.text().find("won't upgrade self"), std::string::npos) << sameLog.text();
   SelfUpgrade::requirement() = SelfUpgrade::Requirement();
 }
 

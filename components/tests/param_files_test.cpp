@@ -192,24 +192,43 @@ TEST(ParamFiles, AFileThatCannotBeReadOrWrittenIsLeftAlone) {
   }
   EXPECT_EQ(broken, read_file(settingsFile(home)));
 
-  // A write that fails (the file-size limit) leaves the old file and no
-  // temporary file behind.
+  // A write that fails (the file-size limit, in a child process) is
+  // reported, and leaves the old file and no temporary file behind. The
+  // child's standard error comes through a pipe, which the limit does not
+  // cut; its exit status says whether saveToFile returned (0) or threw (2).
   const std::string old = "[a]\nx=\"old\"\n\n\n\n";
   write_file(settingsFile(home), old);
+  int childErr[2];
+  ASSERT_EQ(0, ::pipe(childErr));
   const pid_t child = ::fork();
   ASSERT_LE(0, child);
   if (child == 0) {
+    ::close(childErr[0]);
+    ::dup2(childErr[1], STDERR_FILENO);
     ::signal(SIGXFSZ, SIG_IGN);
-    ParamManager manager(home.path());
-    declare(manager, a.get(), R"(<settings><setting id="x" type="string"/></settings>)");
-    manager.params[0]->setValue(std::string(4096, 'v'));
-    struct rlimit limit = {1024, 1024};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    manager.saveToFile();
-    ::_exit(0);
+    int code = 0;
+    try {
+      ParamManager manager(home.path());
+      declare(manager, a.get(), R"(<settings><setting id="x" type="string"/></settings>)");
+      manager.params[0]->setValue(std::string(4096, 'v'));
+      struct rlimit limit = {1024, 1024};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      manager.saveToFile();
+    } catch (...) {
+      code = 2;
+    }
+    ::_exit(code);
   }
+  ::close(childErr[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(childErr[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+  ::close(childErr[0]);
   int status = 0;
   ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  EXPECT_NE(std::string::npos, report.find("ERROR: Unable to create the file .ziradizi/options.ini\n"))
+      << report;
   EXPECT_EQ(old, read_file(settingsFile(home)));
   EXPECT_EQ(0, std::system(("test $(ls " + home / ".ziradizi" + " | wc -l) -eq 1").c_str()));
 

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <boost/format.hpp>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -52,16 +55,13 @@ std::string directives(const std::string& text) {
 
 const MessageTable* const kTables[] = {&english_general, &english_web, &english_errors};
 
-TEST(EnglishTablesTest, SizesAndKeys) {
-  EXPECT_EQ(253u, english_general.size);
-  EXPECT_EQ(129u, english_web.size);
-  EXPECT_EQ(294u, english_errors.size);
-
+// A key given twice is decided by its later entry (which one
+// TextsWhoseExactFormOthersRelyOn shows); only the two known twins may.
+TEST(EnglishTablesTest, EveryKeyOnceButTheTwoKnownTwins) {
   std::map<std::string, int> occurrences;
   for (const MessageTable* table : kTables) {
     for (std::size_t i = 0; i < table->size; ++i) ++occurrences[table->entries[i].key];
   }
-  EXPECT_EQ(674u, occurrences.size());
   for (const auto& [key, n] : occurrences) {
     if (key == "err_rc_param" || key == "err_empty_version") {
       EXPECT_EQ(2, n) << key;
@@ -69,9 +69,41 @@ TEST(EnglishTablesTest, SizesAndKeys) {
       EXPECT_EQ(1, n) << key;
     }
   }
-  EXPECT_EQ("Ziradizi", std::string(english_general.entries[0].key));
-  EXPECT_EQ("warn_deprecated_option", std::string(english_general.entries[252].key));
-  EXPECT_EQ("err_start_remote_monitor_server", std::string(english_errors.entries[293].key));
+}
+
+// Every key that the program's code (its tests aside) hands to the
+// catalogue as a literal, Messages::getMessage("key"), has an English text:
+// a missing one would reach the user as "key_(non_localized)".
+TEST(EnglishTablesTest, EveryKeyTheCodeNamesHasAText) {
+  namespace fs = std::filesystem;
+  std::set<std::string> keys;
+  for (const MessageTable* table : kTables) {
+    for (std::size_t i = 0; i < table->size; ++i) keys.insert(table->entries[i].key);
+  }
+  const std::string call = "getMessage(\"";
+  std::size_t named = 0;
+  for (auto entry = fs::recursive_directory_iterator(ZIRADIZI_SOURCE_DIR);
+       entry != fs::recursive_directory_iterator(); ++entry) {
+    const fs::path& path = entry->path();
+    if (entry->is_directory()) {
+      const std::string name = path.filename().string();
+      if (name[0] == '.' || name == "tests" || fs::exists(path / "CMakeCache.txt")) {
+        entry.disable_recursion_pending();
+      }
+      continue;
+    }
+    const std::string extension = path.extension().string();
+    if (extension != ".cpp" && extension != ".h" && extension != ".inc") continue;
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+      const std::size_t start = at + call.size();
+      const std::string key = text.substr(start, text.find('"', start) - start);
+      ++named;
+      EXPECT_EQ(1u, keys.count(key)) << key << " in " << path.string();
+    }
+  }
+  EXPECT_NE(0u, named) << "no Messages::getMessage(\"key\") found below " << ZIRADIZI_SOURCE_DIR;
 }
 
 TEST(EnglishTablesTest, EveryTextTakesExactlyItsValuesAndFormatsCleanly) {

@@ -219,7 +219,9 @@ TEST(ResolverFrame, PredictiveCandidateBlackAfterRestartHasNoChance) {
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(codes(*failure), (std::vector<int>{5, 1, 1, 3}));
   EXPECT_EQ(failure->getText(), catalogue("err_deps_nochance") + "\n");
-  EXPECT_EQ(catalogue("err_deps_nochance"), catalogue("err_bad_deps"));
+  // The user reads the same report as for any other dependency failure.
+  EXPECT_EQ(failure->getText(),
+            "Unable to install the selected components because of package dependency problems.\n");
   EXPECT_THAT(tail.text(), HasSubstr("Can't find solution with predictionally for package cand-1.x86_64: it was "
                                      "added to blacklist\n"));
 }

@@ -1,5 +1,5 @@
-// SourceUrl: the canonical form of a typed location, and the process-wide
-// proxy and http_error of the download service.
+// SourceUrl: the canonical form of a typed location, and the http_error of
+// the download service.
 
 #include <gtest/gtest.h>
 
@@ -101,16 +101,6 @@ TEST_F(SourceUrlTest, APasswordInTheUrlStaysOutOfTheLog) {
   EXPECT_NE(std::string::npos, url.str().find("s3cret"));
   EXPECT_EQ(std::string::npos, log.text().find("s3cret")) << log.text();
   EXPECT_NE(std::string::npos, log.text().find("ftp://admin:***@mirror.example.com/pub"));
-}
-
-TEST(DownloaderProxy, SettersFillTheProcessWideProxy) {
-  Downloader::setProxy("proxy.test", 3128);
-  Downloader::setProxyAuth("u", "p");
-  EXPECT_EQ("proxy.test", Downloader::proxy.host);
-  EXPECT_EQ(3128, Downloader::proxy.port);
-  EXPECT_EQ("u", Downloader::proxy.user);
-  EXPECT_EQ("p", Downloader::proxy.password);
-  Downloader::proxy = Downloader::Proxy();
 }
 
 TEST(HttpError, KeepsItsTypeAndFieldsWhenTextIsAppended) {

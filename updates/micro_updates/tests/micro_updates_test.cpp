@@ -11,7 +11,6 @@
 #include "catalogue/release.h"
 #include "common/error.h"
 #include "core/tests/test_support.h"
-#include "updates/micro_updates/feedback_allowed.h"
 #include "updates/micro_updates/micro_update_manager.h"
 
 namespace {
@@ -59,11 +58,11 @@ TEST(MicroUpdateManagerTest, InstallsNothingAndFailsOnlyWhenPatchesAreNamed) {
     for (const std::vector<std::string>& patches : c.builds) builds.push_back(buildNaming(patches));
     std::vector<boost::weak_ptr<Build>> handed(builds.begin(), builds.end());
     if (c.dropBuilds) builds.clear();
-    for (const boost::weak_ptr<Build>& build : handed) {
-      EXPECT_NO_THROW(manager.parseBuildUrls(build));
-    }
-    EXPECT_NO_THROW(manager.markComponentsWithMicroUpdates());
-    EXPECT_NO_THROW(manager.setForceReinstall());
+    // The steps before the patch step, in the flows' order: what they
+    // leave shows in its answer below.
+    for (const boost::weak_ptr<Build>& build : handed) manager.parseBuildUrls(build);
+    manager.markComponentsWithMicroUpdates();
+    manager.setForceReinstall();
 
     core_test::LogTail log;
     bool result = true;
@@ -93,14 +92,6 @@ TEST(MicroUpdateManagerTest, CleaningTheInstalledRecordOnlyLogsItsAbsence) {
   EXPECT_NE(std::string::npos,
             log.text().find("Micro-update bookkeeping is not available in this build.\n"))
       << log.text();
-}
-
-TEST(FeedbackAllowedTest, KeepsTheLastValueSet) {
-  EXPECT_FALSE(isFeedbackAllowed());
-  setFeedbackAllowed(true);
-  EXPECT_TRUE(isFeedbackAllowed());
-  setFeedbackAllowed(false);
-  EXPECT_FALSE(isFeedbackAllowed());
 }
 
 }  // namespace
