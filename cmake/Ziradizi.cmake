@@ -32,11 +32,14 @@ function(ziradizi_test_program name)
 endfunction()
 
 # ziradizi_unit_test(<name> SOURCES ... USES ...): a GoogleTest executable whose
-# cases CTest discovers one by one under the label "unit".
+# cases CTest discovers one by one under the label "unit". A parameterised
+# case is named by its parameter's name, without the printed value (which,
+# for a struct, holds addresses that change from build to build).
 function(ziradizi_unit_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;USES" ${ARGN})
   ziradizi_test_program(${name} SOURCES ${ARG_SOURCES} USES ${ARG_USES})
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     TEST_PREFIX "${name}."
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS unit
