@@ -287,6 +287,22 @@ TEST(StatusDaemon, OversizeRequestIsCutAndAnsweredAsUnparsable) {
   EXPECT_EQ(ask(fits), std::string("<progress>") + kStageInit + "</progress>");
 }
 
+// TinyXML reads nested elements by recursion; under a 4 MiB stack a request
+// of 21,845 of them would end the server. The guarded parse refuses it as
+// unparsable, and the server goes on to the next client.
+TEST(StatusDaemon, DeeplyNestedRequestUnderASmallStackIsAnsweredAsUnparsable) {
+  const std::string command = std::string("ulimit -s 4096 && ") + STATUS_SERVER_START;
+  ASSERT_EQ(run(command), 0) << command;
+  const pid_t server = Lock::test(1);
+  ASSERT_NE(server, 0);
+  std::string request;
+  for (int level = 0; level < 21845; ++level) request += "<a>";
+  ASSERT_LE(request.size(), 65536u) << "the request must be read whole";
+  EXPECT_EQ(ask(request), kParseError);
+  EXPECT_EQ(Lock::test(1), server) << "the request ended the server";
+  EXPECT_EQ(ask("<status/>"), std::string("<progress>") + kStageInit + "</progress>");
+}
+
 TEST(StatusDaemon, ClientsThatResetDoNotEndTheServer) {
   start_server(nullptr);
   const pid_t server = Lock::test(1);

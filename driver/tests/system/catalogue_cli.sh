@@ -284,4 +284,74 @@ case_default_source() {
         "missing product file on another server"
 }
 
+# catalogue_file DIR LEVELS: a copy of the fixture in DIR whose
+# products.inf3 holds elements nested LEVELS levels in all (its root
+# included) beside the vendor.
+catalogue_file() {
+    local open close text
+    cp -r "$FIXTURE" "$1"
+    printf -v open '%*s' $(($2 - 1)) ''
+    close=${open// /</a>}
+    open=${open// /<a>}
+    text=$(content "$1/products.inf3")
+    [[ "$text" == *$'<vendors>\n'* ]] || fail "no <vendors> line in the fixture"
+    printf '%s' "${text/$'<vendors>\n'/<vendors>$open$close$'\n'}" >"$1/products.inf3"
+}
+
+# written_since MARKER: the files that changed after MARKER where a run of
+# the catalogue commands could write (the sandbox's own /tmp, /etc, /opt and
+# the per-user state), but for the test's own files.
+written_since() {
+    find /tmp /etc /opt /root/.ziradizi /root/.ziradizirc -xdev -type f -newer "$1" 2>/dev/null |
+        grep -v -e '^/tmp/t\.out$' -e '^/tmp/t\.err$' -e '^/tmp/deep\.' | sort
+}
+
+# The report of a catalogue file that cannot be parsed, DESCRIPTION in
+# place of the parser's text.
+unparsable_report() {
+    printf '\nERROR: Can'"'"'t parse %s: %s\n%s\n%s\n' "$1" "$2" "$STABLE" "$MAYBE"
+}
+
+# A catalogue nested 60,000 levels deep, local and over HTTP, under the
+# usual 8 MiB stack and under a 1 MiB one: the run fails where a catalogue that
+# cannot be parsed fails, with the guarded parse's description in place of
+# the parser's, and writes no file but the log and the downloaded catalogue.
+# 256 levels are read.
+case_deep_catalogue() {
+    local deep='XML elements nested deeper than 256 levels' stack source file expected
+    catalogue_file /tmp/broken 3
+    sed -i 's|</a></a>|</a>|' /tmp/broken/products.inf3
+    run "$BIN" --source /tmp/broken --show-all-releases
+    expect_rc 1 "malformed catalogue"
+    same /tmp/t.out "$(unparsable_report /tmp/broken/products.inf3 'Error reading end tag.')"$'\n' \
+        "malformed catalogue"
+
+    catalogue_file /tmp/shallow 256
+    run "$BIN" --source /tmp/shallow --show-all-releases
+    expect_rc 0 "catalogue of 256 levels"
+    same /tmp/t.out "$LISTING" "catalogue of 256 levels"
+
+    catalogue_file /tmp/deep 60000
+    start_server deep /usr/bin/python3 "$FIXTURE_SERVER" /tmp/deep /tmp/deep.requests
+    for stack in 8192 1024; do
+        for source in /tmp/deep "http://127.0.0.1:$PORT/"; do
+            rm -rf /tmp/dl "$LOG"
+            touch /tmp/deep.marker
+            run bash -c 'ulimit -s "$0" && exec "$@"' "$stack" \
+                "$BIN" --source "$source" --target /tmp/dl --show-all-releases
+            expect_rc 1 "60,000 levels from $source, stack $stack"
+            file=/tmp/deep/products.inf3
+            expected=$LOG
+            if [ "$source" != /tmp/deep ]; then
+                file=/tmp/dl/products.inf3
+                expected=$'/tmp/dl/products.inf3\n'$LOG
+            fi
+            same /tmp/t.out "$(unparsable_report "$file" "$deep")"$'\n' \
+                "60,000 levels from $source, stack $stack"
+            has "$LOG" "Error: Can't parse $file: $deep" "the report in the log"
+            same <(written_since /tmp/deep.marker) "$expected"$'\n' "files written, $source, stack $stack"
+        done
+    done
+}
+
 run_case
