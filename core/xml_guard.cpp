@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "core/descriptor.h"
 
@@ -22,12 +21,66 @@ namespace {
 struct Lexicon : TiXmlBase {
   using TiXmlBase::GetEntity;
   using TiXmlBase::StringEqual;
+  using TiXmlBase::ToLower;
 };
 
 // The NUL bytes after every text handed to TinyXML: a UTF-8 lead byte right
 // before the end takes it up to three bytes past the NUL that ends the text,
 // and it stops at the next.
 constexpr std::size_t kPadding = 8;
+
+// The classes of a byte that the scan asks for, as TinyXML's IsWhiteSpace,
+// IsAlpha and IsAlphaNum answer them through <ctype.h> in the current
+// locale. Filled once per thread and locale, not once per byte or per scan.
+enum : unsigned char { kWhite = 1, kNameStart = 2, kNameChar = 4 };
+
+const unsigned char* byteClasses() {
+  thread_local unsigned char classes[256];
+#ifdef __GLIBC__
+  // The C library's table for the current locale: the cache is for it.
+  thread_local const unsigned short* filledFor = nullptr;
+  const unsigned short* table = *__ctype_b_loc();
+  if (table == filledFor) return classes;
+  filledFor = table;
+#endif
+  for (int c = 0; c < 256; ++c) {
+    unsigned char bits = 0;
+    if (std::isspace(c) || c == '\n' || c == '\r') bits |= kWhite;
+    if ((c < 127 ? std::isalpha(c) != 0 : true) || c == '_') bits |= kNameStart;
+    if ((c < 127 ? std::isalnum(c) != 0 : true) || c == '_' || c == '-' || c == '.' || c == ':') {
+      bits |= kNameChar;
+    }
+    classes[c] = bits;
+  }
+  return classes;
+}
+
+// The bytes a run of text or of a quoted attribute value passes one at a
+// time without a second look: all but NUL, '<' (text) or the quote (value),
+// '&' and, in UTF-8 mode, the lead bytes of longer characters (TinyXML's own
+// table says which). One set per encoding mode and run.
+struct PlainBytes {
+  enum Run { kText, kDoubleQuoted, kSingleQuoted, kRuns };
+
+  PlainBytes() {
+    for (int c = 0; c < 256; ++c) {
+      const bool plain = c != 0 && c != '&';
+      const bool single = TiXmlBase::utf8ByteTable[c] == 1;
+      const bool run[kRuns] = {plain && c != '<', plain && c != '"', plain && c != '\''};
+      for (int r = 0; r < kRuns; ++r) {
+        other[r][c] = run[r];
+        utf8[r][c] = run[r] && single;
+      }
+    }
+  }
+  bool other[kRuns][256];
+  bool utf8[kRuns][256];
+};
+
+const PlainBytes& plainBytes() {
+  static const PlainBytes bytes;
+  return bytes;
+}
 
 // The scan mirrors TiXmlDocument::Parse and the Parse functions of the node
 // kinds (TinyXML 2.6.2): the same node kinds are recognised at the same
@@ -42,8 +95,12 @@ class DepthScan {
       : begin_(begin),
         end_(end),
         encoding_(encoding),
-        maxDepth_(maxDepth),
-        condensed_(TiXmlBase::IsWhiteSpaceCondensed()) {}
+        maxDepth_(std::min(maxDepth, kXmlMaxDepth)),
+        condensed_(TiXmlBase::IsWhiteSpaceCondensed()),
+        plain_(plainBytes().other),
+        classes_(byteClasses()) {
+    setEncoding(encoding);
+  }
 
   const char* firstTooDeep();
 
@@ -55,16 +112,10 @@ class DepthScan {
     std::size_t size;
   };
 
-  static bool isWhite(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) || c == '\n' || c == '\r';
-  }
-  static bool isNameStart(unsigned char c) {
-    return (c < 127 ? std::isalpha(c) != 0 : true) || c == '_';
-  }
-  static bool isNameChar(unsigned char c) {
-    return (c < 127 ? std::isalnum(c) != 0 : true) || c == '_' || c == '-' || c == '.' ||
-           c == ':';
-  }
+  static unsigned char byte(const char* p) { return static_cast<unsigned char>(*p); }
+  bool isWhite(unsigned char c) const { return (classes_[c] & kWhite) != 0; }
+  bool isNameStart(unsigned char c) const { return (classes_[c] & kNameStart) != 0; }
+  bool isNameChar(unsigned char c) const { return (classes_[c] & kNameChar) != 0; }
   static bool startsWith(const char* p, const char* literal) {
     // The text ends in a NUL, which differs from every literal character.
     for (; *literal != '\0'; ++p, ++literal) {
@@ -73,6 +124,10 @@ class DepthScan {
     return true;
   }
 
+  void setEncoding(TiXmlEncoding encoding) {
+    encoding_ = encoding;
+    plain_ = utf8() ? plainBytes().utf8 : plainBytes().other;
+  }
   bool utf8() const { return encoding_ == TIXML_ENCODING_UTF8; }
 
   const char* skipWhite(const char* p) const;
@@ -91,35 +146,39 @@ class DepthScan {
   TiXmlEncoding encoding_;
   const int maxDepth_;
   const bool condensed_;
+  const bool (*plain_)[256];
+  const unsigned char* const classes_;
+  Name open_[kXmlMaxDepth];
 };
 
 // TiXmlBase::SkipWhiteSpace: white space, and in UTF-8 mode also the byte
 // order mark and the two non-characters U+FFFE and U+FFFF.
-const char* DepthScan::skipWhite(const char* p) const {
-  if (utf8()) {
-    for (;;) {
-      const auto* u = reinterpret_cast<const unsigned char*>(p);
-      if (u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) ||
-                           (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)))) {
-        p += 3;
-      } else if (isWhite(*p)) {
-        ++p;
-      } else {
-        return p;
-      }
+inline const char* DepthScan::skipWhite(const char* p) const {
+  for (;;) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    if (u[0] == 0xEF && utf8() &&
+        ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)))) {
+      p += 3;
+    } else if (isWhite(u[0])) {
+      ++p;
+    } else {
+      return p;
     }
   }
-  while (isWhite(*p)) ++p;
-  return p;
 }
 
 // TiXmlNode::Identify, at a '<'.
 DepthScan::Kind DepthScan::identify(const char* p) const {
-  if (Lexicon::StringEqual(p, "<?xml", true, encoding_)) return Kind::kDeclaration;
-  if (startsWith(p, "<!--")) return Kind::kComment;
-  if (startsWith(p, "<![CDATA[")) return Kind::kCData;
-  if (p[1] == '!') return Kind::kUnknown;
-  if (isNameStart(static_cast<unsigned char>(p[1]))) return Kind::kElement;
+  // Only '?' compares equal to '?' without case.
+  if (p[1] == '?' && Lexicon::StringEqual(p, "<?xml", true, encoding_)) {
+    return Kind::kDeclaration;
+  }
+  if (p[1] == '!') {
+    if (startsWith(p, "<!--")) return Kind::kComment;
+    if (startsWith(p, "<![CDATA[")) return Kind::kCData;
+    return Kind::kUnknown;
+  }
+  if (isNameStart(byte(p + 1))) return Kind::kElement;
   return Kind::kUnknown;
 }
 
@@ -147,23 +206,26 @@ const char* DepthScan::nextChar(const char* p, std::string* value) const {
 // TiXmlText::Parse outside CDATA, at a character other than '<': up to the
 // next '<' (null when the parser fails, or a position at or past the end).
 const char* DepthScan::text(const char* p) const {
-  while (p < end_ && *p != '<') {
+  for (;;) {
+    const bool* plain = plain_[PlainBytes::kText];
+    while (plain[byte(p)]) ++p;
+    const unsigned char c = byte(p);
+    if (c == '<' || c == '\0') return p;
     // Condensing white space, the parser steps over it byte by byte.
-    if (condensed_ && isWhite(*p)) {
+    if (condensed_ && isWhite(c)) {
       ++p;
       continue;
     }
     p = nextChar(p, nullptr);
-    if (p == nullptr) return nullptr;
+    if (p == nullptr || p >= end_) return p;
   }
-  return p;
 }
 
 // TiXmlBase::ReadName: the position after the name, null when none starts here.
 const char* DepthScan::name(const char* p) const {
-  if (!isNameStart(static_cast<unsigned char>(*p))) return nullptr;
+  if (!isNameStart(byte(p))) return nullptr;
   ++p;
-  while (isNameChar(static_cast<unsigned char>(*p))) ++p;
+  while (isNameChar(byte(p))) ++p;
   return p;
 }
 
@@ -178,15 +240,20 @@ const char* DepthScan::attribute(const char* p, std::string* value) const {
   if (p >= end_) return nullptr;
   if (*p == '\'' || *p == '"') {
     const char quote = *p++;
-    while (p < end_ && *p != quote) {
+    const bool* plain =
+        plain_[quote == '"' ? PlainBytes::kDoubleQuoted : PlainBytes::kSingleQuoted];
+    for (;;) {
+      if (value == nullptr) {
+        while (plain[byte(p)]) ++p;
+      }
+      if (*p == quote) return p + 1;
+      if (*p == '\0') return nullptr;  // unterminated: the parser fails
       p = nextChar(p, value);
-      if (p == nullptr) return nullptr;
+      if (p == nullptr || p >= end_) return nullptr;
     }
-    // Unterminated: the parser steps past the end and stops.
-    return p < end_ ? p + 1 : nullptr;
   }
   // An unquoted value ends at white space, '/' or '>'; a quote in it fails.
-  while (p < end_ && !isWhite(*p) && *p != '/' && *p != '>') {
+  while (p < end_ && !isWhite(byte(p)) && *p != '/' && *p != '>') {
     if (*p == '\'' || *p == '"') return nullptr;
     if (value != nullptr) value->push_back(*p);
     ++p;
@@ -202,14 +269,15 @@ const char* DepthScan::declaration(const char* p, std::string* encodingValue) co
     if (*p == '>') return p + 1;
     p = skipWhite(p);
     if (p >= end_) return nullptr;
-    if (Lexicon::StringEqual(p, "version", true, encoding_) ||
-        Lexicon::StringEqual(p, "standalone", true, encoding_)) {
+    const int first = Lexicon::ToLower(*p, encoding_);
+    if ((first == 'v' && Lexicon::StringEqual(p, "version", true, encoding_)) ||
+        (first == 's' && Lexicon::StringEqual(p, "standalone", true, encoding_))) {
       p = attribute(p, nullptr);
-    } else if (Lexicon::StringEqual(p, "encoding", true, encoding_)) {
+    } else if (first == 'e' && Lexicon::StringEqual(p, "encoding", true, encoding_)) {
       if (encodingValue != nullptr) encodingValue->clear();
       p = attribute(p, encodingValue);
     } else {
-      while (p < end_ && *p != '>' && !isWhite(*p)) ++p;
+      while (p < end_ && *p != '>' && !isWhite(byte(p))) ++p;
     }
     if (p == nullptr) return nullptr;
   }
@@ -246,40 +314,39 @@ TiXmlEncoding DepthScan::encodingNamed(const std::string& value) {
 const char* DepthScan::firstTooDeep() {
   const auto* u = reinterpret_cast<const unsigned char*>(begin_);
   if (encoding_ == TIXML_ENCODING_UNKNOWN && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
-    encoding_ = TIXML_ENCODING_UTF8;
+    setEncoding(TIXML_ENCODING_UTF8);
   }
-  std::vector<Name> open;
-  open.reserve(static_cast<std::size_t>(std::min(maxDepth_, kXmlMaxDepth)));
+  int depth = 0;  // open elements, named in open_[0, depth)
 
   const char* p = skipWhite(begin_);
   while (p < end_) {
     if (*p != '<') {
       // Between top-level nodes anything but markup ends the parse.
-      if (open.empty()) return nullptr;
+      if (depth == 0) return nullptr;
       p = text(p);
       if (p == nullptr || p >= end_) return nullptr;
       continue;
     }
-    if (!open.empty() && p[1] == '/') {
+    if (depth > 0 && p[1] == '/') {
       // The parser accepts only "</name", white space and '>' for the
       // innermost open element.
-      const Name& innermost = open.back();
+      const Name& innermost = open_[depth - 1];
       if (static_cast<std::size_t>(end_ - p) < innermost.size + 2 ||
-          std::memcmp(p + 2, innermost.start, innermost.size) != 0) {
+          !std::equal(innermost.start, innermost.start + innermost.size, p + 2)) {
         return nullptr;
       }
       p = skipWhite(p + 2 + innermost.size);
       if (*p != '>') return nullptr;
       ++p;
-      open.pop_back();
+      --depth;
     } else {
       switch (identify(p)) {
         case Kind::kDeclaration: {
           // The first declaration of the document may set the encoding.
-          const bool decides = open.empty() && encoding_ == TIXML_ENCODING_UNKNOWN;
+          const bool decides = depth == 0 && encoding_ == TIXML_ENCODING_UNKNOWN;
           std::string value;
           p = declaration(p, decides ? &value : nullptr);
-          if (decides) encoding_ = encodingNamed(value);
+          if (decides) setEncoding(encodingNamed(value));
           break;
         }
         case Kind::kComment:
@@ -292,7 +359,7 @@ const char* DepthScan::firstTooDeep() {
           p = unknown(p);
           break;
         case Kind::kElement: {
-          if (open.size() >= static_cast<std::size_t>(maxDepth_)) return p;
+          if (depth >= maxDepth_) return p;
           const char* start = skipWhite(p + 1);
           const char* after = name(start);
           if (after == nullptr || after >= end_) return nullptr;
@@ -307,7 +374,7 @@ const char* DepthScan::firstTooDeep() {
             }
             if (*p == '>') {
               ++p;
-              open.push_back({start, static_cast<std::size_t>(after - start)});
+              open_[depth++] = {start, static_cast<std::size_t>(after - start)};
               break;
             }
             p = attribute(p, nullptr);
@@ -428,7 +495,8 @@ ParseResult load(TiXmlDocument& document, const std::string& path, TiXmlEncoding
   if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
     return tinyXmlFailure(document, TiXmlBase::TIXML_ERROR_OPENING_FILE);
   }
-  const std::uint64_t size = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+  const std::uint64_t size =
+      S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
   if (size > limit) {
     return failure(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, tooLargeText(limit), 0, 0);
   }
@@ -460,11 +528,11 @@ const std::string& xmlTooLargeText() {
   return text;
 }
 
-ParseResult guardedParse(TiXmlDocument& document, const std::string& text,
-                         TiXmlEncoding encoding) {
+ParseResult guardedParse(TiXmlDocument& document, const std::string& text, TiXmlEncoding encoding) {
   const void* nul = std::memchr(text.data(), '\0', text.size());
   const std::size_t length =
-      nul == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
+      nul == nullptr ? text.size()
+                     : static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
   std::string buffer;
   buffer.reserve(length + kPadding);
   buffer.assign(text, 0, length);
@@ -472,15 +540,13 @@ ParseResult guardedParse(TiXmlDocument& document, const std::string& text,
   return parseBuffer(document, buffer, length, encoding);
 }
 
-ParseResult guardedLoad(TiXmlDocument& document, const std::string& path,
-                        TiXmlEncoding encoding) {
+ParseResult guardedLoad(TiXmlDocument& document, const std::string& path, TiXmlEncoding encoding) {
   return load(document, path, encoding, kXmlMaxFileBytes);
 }
 
 namespace xml_guard_detail {
 
-const char* firstTooDeep(const char* begin, const char* end, TiXmlEncoding encoding,
-                         int maxDepth) {
+const char* firstTooDeep(const char* begin, const char* end, TiXmlEncoding encoding, int maxDepth) {
   return DepthScan(begin, end, encoding, maxDepth).firstTooDeep();
 }
 

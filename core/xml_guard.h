@@ -79,11 +79,10 @@ ParseResult loadWithin(TiXmlDocument& document, const std::string& path,
                        std::uint64_t maxFileBytes);
 
 // The depth scan alone, for the tests: the '<' of the first element that
-// TinyXML would place deeper than `maxDepth` levels in the text [begin, end),
-// where *end is NUL and [begin, end) holds none; null when there is none.
-// The scan stops where TinyXML's parser would stop.
-const char* firstTooDeep(const char* begin, const char* end, TiXmlEncoding encoding,
-                         int maxDepth);
+// TinyXML would place deeper than `maxDepth` levels (at most kXmlMaxDepth)
+// in the text [begin, end), where *end is NUL and [begin, end) holds none;
+// null when there is none. The scan stops where TinyXML's parser would stop.
+const char* firstTooDeep(const char* begin, const char* end, TiXmlEncoding encoding, int maxDepth);
 
 }  // namespace xml_guard_detail
 

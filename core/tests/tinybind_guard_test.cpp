@@ -73,8 +73,8 @@ TEST(XmlGuard, RefusesElementsDeeperThan256LevelsAndCountsOnlyElements) {
       {"a self-closing element at level 256", nest(255, "<f/>"), false},
       {"a self-closing element at level 257", nest(256, "<f />"), true, 1, 3 * 256 + 1},
       {"siblings do not nest", "<r>" + repeat("<e></e><f/>", 600) + "</r>", false},
-      {"the location counts lines from 1", "<?xml version=\"1.0\"?>\n<r>\n" + nest(255, "\n  <f/>") + "\n</r>",
-       true, 4, 3},
+      {"the location counts lines from 1",
+       "<?xml version=\"1.0\"?>\n<r>\n" + nest(255, "\n  <f/>") + "\n</r>", true, 4, 3},
       {"comments", nest(256, "<!-- " + repeat("<e>", 300) + " -->"), false},
       {"an unterminated comment is TinyXML's error", nest(10, "<!-- <e><e>"), false},
       {"CDATA", nest(256, "<![CDATA[" + repeat("<e>", 300) + "]]>"), false},
@@ -87,14 +87,15 @@ TEST(XmlGuard, RefusesElementsDeeperThan256LevelsAndCountsOnlyElements) {
       // follows is read as elements, and counts.
       {"elements after the subset's first '>'",
        "<!DOCTYPE r [<!ELEMENT r ANY> " + nest(257) + " ]>", true},
-      {"'<' and '>' in quoted values",
-       nest(255, "<f a=\"<e><e>\" b='<e>' c=\"x > y\"/>"), false},
+      {"'<' and '>' in quoted values", nest(255, "<f a=\"<e><e>\" b='<e>' c=\"x > y\"/>"), false},
       {"end tags in quoted values do not close",
        repeat("<e a=\"</e>\" b='/>'>", 257) + repeat("</e>", 257), true, 1, 257 * 19 - 18},
       {"an unterminated quote is TinyXML's error", nest(10, "<f a=\"<e><e>/>"), false},
       // Entities and UTF-8 characters move TinyXML's parser over '<' as
       // well: the scan steps as it does.
       {"an end tag inside a numeric entity", repeat("<e>&#x</e>x41;", 257), true},
+      {"a quote inside a numeric entity", repeat("<e a=\"&#x\"/>x;\">", 257), true},
+      {"... single-quoted", repeat("<e a='&#38'/>#38;'>", 257), true},
       {"UTF-8 mode: a lead byte takes the '<' of an end tag",
        "<?xml version=\"1.0\"?>" + repeat("<e>\xC2</e>", 257), true},
       {"no declaration: the same bytes are Latin-1 text", repeat("<e>\xC2</e>", 257), false},
@@ -127,8 +128,7 @@ TEST(XmlGuard, RefusesElementsDeeperThan256LevelsAndCountsOnlyElements) {
 // A text is cut at its first NUL byte, so nothing after one reaches TinyXML
 // (which otherwise steps over a NUL that ends a UTF-8 lead byte).
 TEST(XmlGuard, TextIsCutAtItsFirstNulByte) {
-  const std::string text =
-      std::string("<?xml version=\"1.0\"?><r>\xC2") + '\0' + "<e/></r>";
+  const std::string text = std::string("<?xml version=\"1.0\"?><r>\xC2") + '\0' + "<e/></r>";
   TiXmlDocument document;
   const ParseResult result = tinybind::guardedParse(document, text);
   EXPECT_FALSE(result.ok()) << "TinyXML read past the NUL";
@@ -141,13 +141,14 @@ TEST(XmlGuard, TextIsCutAtItsFirstNulByte) {
 // entities, UTF-8 lead bytes, declarations that switch the encoding.
 TEST(XmlGuard, ScanCountsTheLevelsTinyXmlBuilds) {
   const std::vector<std::string> pieces = {
-      "<a>", "</a>", "<b>", "</b>", "<a/>", "<b x='1'>", "<a x=\"</a>\">", "<a x=y>", "<a\t>",
-      "</a >", "<!--", "-->", "<![CDATA[", "]]>", "<?pi", "?>", "<!DOCTYPE a [", "]>", "<",
-      ">", "/", "/>", "=", "'", "\"", " ", "\n", "\r", "t", "&#x", "&#", "x;", "#9;", "1;",
-      "&amp;", "&", ";", "\xC2", "\xE0", "\xF0", "\xEF\xBB\xBF", "\xEF\xBF\xBE", "<_c>",
-      "</_c>", "<\xC3\xA9>", "<?xml version='1.0'?>", "<?xml encoding='latin1'?>",
-      "<?XML version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml encoding=utf8 ?>", "</", "</a\n>", "</b >", "<?xml", "<?xml-stylesheet a='>'?>",
-      "&#x41;", "&#65;", "&lt;", " encoding='UTF-8'", " version=", "<a b='1' b='2'>"};
+      "<a>", "</a>", "<b>", "</b>", "<a/>", "<b x='1'>", "<a x=\"</a>\">", "<a x=\"&#x", "<a x='&#",
+      "<a x=y>", "<a\t>", "</a >", "</a\n>", "</b >", "</", "<_c>", "</_c>", "<\xC3\xA9>",
+      "<a b='1' b='2'>", "<!--", "-->", "<![CDATA[", "]]>", "<?pi", "?>", "<!DOCTYPE a [", "]>",
+      "<", ">", "/", "/>", "=", "'", "\"", " ", "\n", "\r", "t", "&#x", "&#", "x;", "#9;", "1;",
+      "&#x41;", "&#65;", "&amp;", "&lt;", "&", ";", "\xC2", "\xE0", "\xF0", "\xEF\xBB\xBF",
+      "\xEF\xBF\xBE", "<?xml", "<?xml version='1.0'?>", "<?xml encoding='latin1'?>",
+      "<?XML version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml encoding=utf8 ?>",
+      "<?xml-stylesheet a='>'?>", " encoding='UTF-8'", " version="};
   const TiXmlEncoding encodings[] = {TIXML_ENCODING_UNKNOWN, TIXML_ENCODING_UTF8,
                                      TIXML_ENCODING_LEGACY};
   std::mt19937 random(20240611);
@@ -176,8 +177,8 @@ TEST(XmlGuard, ScanCountsTheLevelsTinyXmlBuilds) {
     if (!document.Error()) {
       ++parsed;
       ASSERT_EQ(firstTooDeep(begin, end, encoding, depth), nullptr)
-          << "counted more than TinyXML's " << depth << " levels of: "
-          << ::testing::PrintToString(text) << " (encoding " << encoding << ")";
+          << "counted more than TinyXML's " << depth
+          << " levels of: " << ::testing::PrintToString(text) << " (encoding " << encoding << ")";
     }
   }
   EXPECT_GT(parsed, 3000) << "too few well-formed texts to check the exact count";

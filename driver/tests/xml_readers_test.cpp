@@ -102,9 +102,8 @@ Reader catalogueFile(const char* name) {
 
 TEST(XmlReaders, ReadTwoHundredFiftySixLevelsAndRefuseTwoHundredFiftySeven) {
   ASSERT_TRUE(sandbox::in_sandbox()) << "this test runs only inside tests/sandbox/run-in-sandbox";
-  const std::string fixtureBuild =
-      core_test::read_file(std::string(ZIRADIZI_FIXTURE_UPDATE_SOURCE) +
-                           "/tarvo/9.5.4/debian-12-x86_64.build.inf3");
+  const std::string fixtureBuild = core_test::read_file(
+      std::string(ZIRADIZI_FIXTURE_UPDATE_SOURCE) + "/tarvo/9.5.4/debian-12-x86_64.build.inf3");
   const std::string::size_type buildEnd = fixtureBuild.rfind("</build>");
   ASSERT_NE(buildEnd, std::string::npos);
 
@@ -133,9 +132,9 @@ TEST(XmlReaders, ReadTwoHundredFiftySixLevelsAndRefuseTwoHundredFiftySeven) {
        }},
       {"build description",
        [&](const TempDir& dir, int levels) {
-         core_test::write_file(dir / "d.build.inf3", fixtureBuild.substr(0, buildEnd) +
-                                                         nest(levels - 1) +
-                                                         fixtureBuild.substr(buildEnd));
+         core_test::write_file(
+             dir / "d.build.inf3",
+             fixtureBuild.substr(0, buildEnd) + nest(levels - 1) + fixtureBuild.substr(buildEnd));
          try {
            BuildInfFile build(dir / "d.build.inf3", "d.build.inf3");
            return build.release_id == "TARVO_9_5_4" ? std::string() : "release " + build.release_id;
