@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "core/descriptor.h"
 
@@ -410,11 +411,10 @@ ParseResult tinyXmlFailure(TiXmlDocument& document, int id) {
   return result;
 }
 
-// Scans and parses `buffer`: `length` bytes of text without a NUL, then
-// kPadding NUL bytes.
-ParseResult parseBuffer(TiXmlDocument& document, const std::string& buffer, std::size_t length,
+// Scans and parses the `length` bytes of text at `begin`, which hold no NUL
+// and are followed by kPadding NUL bytes.
+ParseResult parseBuffer(TiXmlDocument& document, const char* begin, std::size_t length,
                         TiXmlEncoding encoding) {
-  const char* begin = buffer.data();
   const char* end = begin + length;
   const char* deep = DepthScan(begin, end, encoding, kXmlMaxDepth).firstTooDeep();
   if (deep != nullptr) {
@@ -440,30 +440,61 @@ ParseResult parseBuffer(TiXmlDocument& document, const std::string& buffer, std:
   return result;
 }
 
-// TiXmlDocument::LoadFile's line ends, up to the first NUL byte: CR LF and CR
-// become LF. Returns the length of the text that is left.
-std::size_t normaliseLineEnds(std::string& text) {
-  char* data = &text[0];
-  const void* nul = std::memchr(data, '\0', text.size());
-  const char* end = nul == nullptr ? data + text.size() : static_cast<const char*>(nul);
-  auto* cr = static_cast<char*>(std::memchr(data, '\r', static_cast<std::size_t>(end - data)));
-  if (cr == nullptr) return static_cast<std::size_t>(end - data);
-  char* out = cr;
-  for (const char* in = cr; in < end;) {
-    if (*in == '\r') {
-      *out++ = '\n';
-      ++in;
-      if (in < end && *in == '\n') ++in;
-    } else {
-      *out++ = *in++;
+// The bytes of a file, in storage left uninitialised until read (a
+// file's text is read once, not also cleared first).
+class FileBytes {
+ public:
+  char* data() { return data_.get(); }
+  std::size_t size() const { return size_; }
+
+  // Room for `count` more bytes and the padding after them; the place for
+  // the first of them.
+  char* room(std::size_t count) {
+    const std::size_t needed = size_ + count + kPadding;
+    if (needed > capacity_) {
+      const std::size_t capacity = std::max(needed, 2 * capacity_);
+      std::unique_ptr<char[]> grown(new char[capacity]);
+      if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+      data_ = std::move(grown);
+      capacity_ = capacity;
     }
+    return data_.get() + size_;
   }
-  return static_cast<std::size_t>(out - data);
-}
+  void grow(std::size_t count) { size_ += count; }
+
+  // TiXmlDocument::LoadFile's text: cut at the first NUL byte, line ends CR
+  // LF and CR made LF, then the padding. Returns the length of the text.
+  std::size_t finish() {
+    char* text = data_.get();
+    const void* nul = std::memchr(text, '\0', size_);
+    const char* end = nul == nullptr ? text + size_ : static_cast<const char*>(nul);
+    char* out = static_cast<char*>(std::memchr(text, '\r', static_cast<std::size_t>(end - text)));
+    if (out == nullptr) {
+      out = text + (end - text);
+    } else {
+      for (const char* in = out; in < end;) {
+        if (*in == '\r') {
+          *out++ = '\n';
+          ++in;
+          if (in < end && *in == '\n') ++in;
+        } else {
+          *out++ = *in++;
+        }
+      }
+    }
+    std::memset(out, 0, kPadding);
+    return static_cast<std::size_t>(out - text);
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
 
 // Reads the whole file, at most `limit` + 1 bytes of it. False on a read
 // error.
-bool readBounded(int fd, std::uint64_t expected, std::uint64_t limit, std::string& content) {
+bool readBounded(int fd, std::uint64_t expected, std::uint64_t limit, FileBytes& content) {
   constexpr std::size_t kChunk = 64 * 1024;
   const std::size_t cap = static_cast<std::size_t>(limit) + 1;
   while (content.size() < cap) {
@@ -473,12 +504,13 @@ bool readBounded(int fd, std::uint64_t expected, std::uint64_t limit, std::strin
                            ? static_cast<std::size_t>(expected) - content.size() + 1
                            : kChunk;
     want = std::min(want, cap - content.size());
-    const std::size_t before = content.size();
-    content.resize(before + want);
-    const ssize_t got = ::read(fd, &content[before], want);
-    content.resize(before + (got > 0 ? static_cast<std::size_t>(got) : 0));
+    const ssize_t got = ::read(fd, content.room(want), want);
     if (got == 0) return true;
-    if (got < 0 && errno != EINTR) return false;
+    if (got > 0) {
+      content.grow(static_cast<std::size_t>(got));
+    } else if (errno != EINTR) {
+      return false;
+    }
   }
   return true;
 }
@@ -500,19 +532,18 @@ ParseResult load(TiXmlDocument& document, const std::string& path, TiXmlEncoding
   if (size > limit) {
     return failure(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, tooLargeText(limit), 0, 0);
   }
-  std::string buffer;
-  buffer.reserve(static_cast<std::size_t>(size) + kPadding + 1);
-  if (!readBounded(fd.get(), size, limit, buffer)) {
+  FileBytes content;
+  if (!readBounded(fd.get(), size, limit, content)) {
     return tinyXmlFailure(document, TiXmlBase::TIXML_ERROR_OPENING_FILE);
   }
-  if (buffer.size() > limit) {
+  if (content.size() > limit) {
     return failure(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, tooLargeText(limit), 0, 0);
   }
-  if (buffer.empty()) return tinyXmlFailure(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY);
-  const std::size_t length = normaliseLineEnds(buffer);
-  buffer.resize(length);
-  buffer.append(kPadding, '\0');
-  return parseBuffer(document, buffer, length, encoding);
+  if (content.size() == 0) {
+    return tinyXmlFailure(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY);
+  }
+  const std::size_t length = content.finish();
+  return parseBuffer(document, content.data(), length, encoding);
 }
 
 }  // namespace
@@ -537,7 +568,7 @@ ParseResult guardedParse(TiXmlDocument& document, const std::string& text, TiXml
   buffer.reserve(length + kPadding);
   buffer.assign(text, 0, length);
   buffer.append(kPadding, '\0');
-  return parseBuffer(document, buffer, length, encoding);
+  return parseBuffer(document, buffer.data(), length, encoding);
 }
 
 ParseResult guardedLoad(TiXmlDocument& document, const std::string& path, TiXmlEncoding encoding) {
