@@ -13,6 +13,7 @@
 #include <cstring>
 #include <istream>
 #include <mutex>
+#include <optional>
 #include <ostream>
 
 #include <boost/format.hpp>
@@ -78,6 +79,15 @@ int reap(pid_t pid) {
     if (errno != EINTR) return -1;
   }
   return status;
+}
+
+// Collects the child `pid` when it has ended, without waiting; true when it
+// has been collected, with its wait status in `status`.
+bool collect_if_ended(pid_t pid, int& status) {
+  pid_t r;
+  while ((r = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  return r == pid;
 }
 
 void write_all(int fd, const char* data, std::size_t size) {
@@ -215,15 +225,13 @@ class SigchldHandler {
 };
 
 // The runner of executeCommand, until it has been reaped: when the call
-// leaves by an exception, the runner is stopped and reaped, so that no
-// zombie is left behind.
+// leaves by an exception, the runner's whole group is stopped and the
+// runner reaped, so that neither the command nor a zombie is left behind.
 class RunnerGuard {
  public:
   explicit RunnerGuard(pid_t pid) : pid_(pid) {}
   ~RunnerGuard() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    reap(pid_);
+    if (pid_ > 0) child_exec::stop_group(pid_);
   }
   RunnerGuard(const RunnerGuard&) = delete;
   RunnerGuard& operator=(const RunnerGuard&) = delete;
@@ -233,15 +241,31 @@ class RunnerGuard {
   pid_t pid_;
 };
 
-// The body of executeCommand's runner process: runs the shell as system()
-// would (SIGINT and SIGQUIT ignored in the runner while it waits, the
-// shell's output on the pipe) and exits with the shell's exit status, or 1
-// when the shell could not be forked or was ended by a signal. Only
-// async-signal-safe calls.
+// The runner does not exec, so it would keep the handlers the installer
+// has for its termination signals: SIGTERM and SIGHUP get their default
+// action back (a SIGHUP the installer ignores stays ignored), so that the
+// runner ends with its group when a cancel stops the group.
+void default_termination_signals() noexcept {
+  struct sigaction dfl;
+  std::memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(SIGTERM, &dfl, nullptr);
+  struct sigaction hup;
+  if (::sigaction(SIGHUP, nullptr, &hup) == 0 && hup.sa_handler != SIG_IGN) ::sigaction(SIGHUP, &dfl, nullptr);
+}
+
+// The body of executeCommand's runner process: leads the command's process
+// group, runs the shell as system() would (SIGINT and SIGQUIT ignored in
+// the runner while it waits, the shell's output on the pipe) and exits with
+// the shell's exit status, or 1 when the shell could not be forked or was
+// ended by a signal. Only async-signal-safe calls.
 [[noreturn]] void run_runner(int read_end, int write_end, const child_exec::ShellProgram& program,
                              const child_exec::FailureLine& system_failed) {
+  child_exec::lead_own_group();
   ::close(read_end);
   child_exec::reset_signals();
+  default_termination_signals();
   if (!child_exec::redirect(-1, write_end, write_end)) {
     system_failed.write(errno);
     ::_exit(1);
@@ -305,6 +329,7 @@ int executeCommand(const char* command_text, bool show, bool check, std::ostring
     fail_system_call("err_exec_forkfail", err);
   }
   if (runner == 0) run_runner(read_end.get(), write_end.get(), program, system_failed);
+  child_exec::put_in_own_group(runner);
 
   RunnerGuard guard(runner);
   write_end.reset();
@@ -316,6 +341,9 @@ int executeCommand(const char* command_text, bool show, bool check, std::ostring
   bool at_eof = false;
   int status = 0;
   Clock::time_point last_activity = Clock::now();
+  // Set once this call has taken a cancel request: the command's group is
+  // ending, and the call returns only when every process of it has ended.
+  std::optional<child_exec::GroupStop> stop;
 
   for (;;) {
     if (!reaped) {
@@ -332,9 +360,9 @@ int executeCommand(const char* command_text, bool show, bool check, std::ostring
         // The runner cannot be waited for: someone else reaped it.
         guard.release();
         throw internal_error("exec_cmd", 462);
-      } else if (Progress::takeCancelRequest()) {
+      } else if (!stop && Progress::takeCancelRequest()) {
         LogStream(3) << "DEBUG: send SIGTERM to child process because Holvantis Installer was canceled by user.\n";
-        ::kill(runner, SIGTERM);
+        stop.emplace(runner);
       }
     }
 
@@ -360,7 +388,13 @@ int executeCommand(const char* command_text, bool show, bool check, std::ostring
     }
 
     milliseconds timeout = kCancelPollInterval;
-    if (reaped) {
+    if (stop) {
+      // What the ending processes still write is drained meanwhile, so that
+      // none of them stays blocked on a full pipe.
+      const bool ended = stop->ended();
+      if (ended && reaped) break;
+      timeout = std::min(timeout, milliseconds(ended ? 0 : stop->next_look_ms()));
+    } else if (reaped) {
       if (at_eof) break;
       const auto quiet = std::chrono::duration_cast<milliseconds>(Clock::now() - last_activity);
       if (quiet >= kLeftBehindQuietPeriod) break;
@@ -371,11 +405,14 @@ int executeCommand(const char* command_text, bool show, bool check, std::ostring
     nfds_t count = 0;
     if (!at_eof) fds[count++] = {read_end.get(), POLLIN, 0};
     if (!reaped && g_wake_read_fd >= 0) fds[count++] = {g_wake_read_fd, POLLIN, 0};
-    ::poll(fds, count, static_cast<int>(std::max<long long>(timeout.count(), 1)));
+    ::poll(fds, count, static_cast<int>(std::max<long long>(timeout.count(), stop ? 0 : 1)));
     if (!reaped) drain_wake_pipe();
   }
   read_end.reset();
 
+  // Whatever the runner's end, a command stopped for a cancel ends the call
+  // with the user-canceled error.
+  if (stop) Progress::checkCancel();
   if (WIFSIGNALED(status)) {
     Progress::checkCancel();
     const std::string& text = Messages::getMessage("err_exec_signal");
@@ -406,8 +443,9 @@ std::vector<std::string> getCommandOutput(const std::string& program, const std:
   LogStream(2) << ("ziradizi: read output of " + command + " with popen\n");
 
   // What popen(command, "r") does, with a child that resets its signals
-  // like every other runner: the command's standard output on a pipe, its
-  // standard input and error and the environment inherited.
+  // and leads its own process group like every other runner: the command's
+  // standard output on a pipe, its standard input and error and the
+  // environment inherited.
   const child_exec::ShellProgram shell("sh", command, false);
   errno = 0;
   int ends[2];
@@ -415,13 +453,18 @@ std::vector<std::string> getCommandOutput(const std::string& program, const std:
   if (::pipe2(ends, O_CLOEXEC) == 0) {
     pid = ::fork();
     if (pid == 0) {
+      child_exec::lead_own_group();
       child_exec::reset_signals();
       if (child_exec::redirect(-1, ends[1], -1)) shell.exec();
       ::_exit(127);
     }
     const int err = errno;
     ::close(ends[1]);
-    if (pid < 0) ::close(ends[0]);
+    if (pid < 0) {
+      ::close(ends[0]);
+    } else {
+      child_exec::put_in_own_group(pid);
+    }
     errno = err;
   }
   if (pid < 0) {
@@ -431,33 +474,98 @@ std::vector<std::string> getCommandOutput(const std::string& program, const std:
     throw e;
   }
 
-  std::vector<std::string> lines;
-  FILE* stream = ::fdopen(ends[0], "r");
-  if (stream == nullptr) {
+  Descriptor read_end(ends[0]);
+  if (!set_nonblocking(read_end.get())) {
     const int err = errno;
-    ::close(ends[0]);
-    ::kill(pid, SIGTERM);
-    reap(pid);
+    read_end.reset();
+    child_exec::stop_group(pid);
     LogStream(2) << ("popen error: " + system_error_text(err)) << std::endl;
     error e(4, 2, 2, 2);
     e << "ziradizi: Can't execute " << programName(command);
     throw e;
   }
+
+  // The lines as fgets into a 4096-byte buffer gives them: a line ends at
+  // its line end or after 4095 bytes, and a last line without a line end
+  // counts too; each is trimmed.
+  std::vector<std::string> lines;
+  char line[4096];
+  std::size_t length = 0;
+  auto end_line = [&] {
+    line[length] = '\0';
+    length = 0;
+    trim(line);
+    lines.emplace_back(line);
+  };
+
+  // Set once a cancel request was taken: the command's group is ending.
+  std::optional<child_exec::GroupStop> stop;
+  bool reaped = false;
+  int status = -1;
   try {
-    char line[4096];
-    while (std::fgets(line, sizeof line, stream) != nullptr) {
-      trim(line);
-      lines.emplace_back(line);
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    bool at_eof = false;
+    for (;;) {
+      if (!stop && Progress::takeCancelRequest()) stop.emplace(pid);
+      if (stop) {
+        if (!reaped) reaped = collect_if_ended(pid, status);
+        if (stop->ended()) break;
+      }
+      bool got = false;
+      for (int reads = 0; !at_eof && reads < kMaxReadsPerPass; ++reads) {
+        const ssize_t n = ::read(read_end.get(), buffer.get(), kChunk);
+        if (n > 0) {
+          const char* at = buffer.get();
+          const char* const stop_at = at + n;
+          while (at < stop_at) {
+            // Up to the line end or until the line is full, whichever is first.
+            const std::size_t room = sizeof line - 1 - length;
+            const std::size_t left = static_cast<std::size_t>(stop_at - at);
+            const std::size_t span = std::min(room, left);
+            const char* newline = static_cast<const char*>(std::memchr(at, '\n', span));
+            const std::size_t take = newline != nullptr ? static_cast<std::size_t>(newline - at) + 1 : span;
+            std::memcpy(line + length, at, take);
+            length += take;
+            at += take;
+            if (newline != nullptr || length == sizeof line - 1) end_line();
+          }
+          got = true;
+          continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) break;
+        at_eof = true;  // end of file, or a read error, which ends the output as it ends fgets
+      }
+      if (at_eof && !stop) break;
+      if (got) continue;
+      struct pollfd pfd = {read_end.get(), POLLIN, 0};
+      const int timeout = stop ? stop->next_look_ms() : static_cast<int>(kCancelPollInterval.count());
+      ::poll(&pfd, at_eof ? 0 : 1, timeout);
     }
+    if (length > 0) end_line();
   } catch (...) {
-    ::fclose(stream);
-    reap(pid);
+    read_end.reset();
+    if (!reaped) {
+      if (stop || Progress::cancelState() != Progress::kCancelNone) {
+        child_exec::stop_group(pid);
+      } else {
+        reap(pid);
+      }
+    }
     throw;
   }
-  ::fclose(stream);
+  read_end.reset();
+
+  if (stop) {
+    // Every process of the group has ended; a command not collected yet is
+    // a zombie.
+    if (!reaped) status = reap(pid);
+    reaped = true;
+    Progress::checkCancel();
+  }
 
   errno = 0;
-  const int status = reap(pid);
+  if (!reaped) status = reap(pid);
   if (status != 0) {
     LogStream(2) << ("pclose error: " + system_error_text(errno)) << std::endl;
     LogStream(2) << ("Execution of '" + programName(command) + "' failed - exit code not zero") << std::endl;
@@ -620,11 +728,13 @@ ChildProcess::ChildProcess(const std::string& command, std::istream* input, std:
   const pid_t pid = ::fork();
   if (pid < 0) throw_catalogue_error("err_exec_forkfail");
   if (pid == 0) {
+    child_exec::lead_own_group();
     child_exec::reset_signals();
     if (child_exec::redirect(p.stdin_pipe[0], p.stdout_pipe[1], p.stderr_pipe[1])) program.exec();
     exec_failed.write(errno);
     ::_exit(1);
   }
+  child_exec::put_in_own_group(pid);
   p.pid = pid;
 
   // The child's ends belong to the child alone: a copy kept here would hide
@@ -637,7 +747,16 @@ ChildProcess::ChildProcess(const std::string& command, std::istream* input, std:
   set_nonblocking(p.stderr_pipe[0]);
 }
 
-ChildProcess::~ChildProcess() = default;
+ChildProcess::~ChildProcess() {
+  // A child left running while the run is being cancelled ends with its
+  // group: nothing of a cancelled run outlives it.
+  Impl& p = *impl_;
+  if (p.pid > 0 && !p.reaped && Progress::cancelState() != Progress::kCancelNone) {
+    close_fd(p.stdin_pipe[1]);
+    p.status = child_exec::stop_group(p.pid, {p.stdout_pipe[0], p.stderr_pipe[0]});
+    p.reaped = true;
+  }
+}
 
 int ChildProcess::wait(bool echo) {
   Impl& p = *impl_;
@@ -653,7 +772,18 @@ int ChildProcess::wait(bool echo) {
   std::size_t pending_pos = 0;
   std::size_t pending_len = 0;
 
-  while (in_fd != -1 || out_fd != -1 || err_fd != -1) {
+  // Set once a cancel request was taken: the child's group is ending, and
+  // what its processes still write is collected until every one has ended.
+  std::optional<child_exec::GroupStop> stop;
+
+  for (;;) {
+    if (!stop && Progress::takeCancelRequest()) {
+      stop.emplace(p.pid);
+      close_fd(in_fd);
+    }
+    if (stop && stop->ended()) break;
+    if (in_fd == -1 && out_fd == -1 && err_fd == -1) break;
+
     struct pollfd fds[3];
     nfds_t count = 0;
     int in_index = -1, out_index = -1, err_index = -1;
@@ -669,7 +799,8 @@ int ChildProcess::wait(bool echo) {
       err_index = static_cast<int>(count);
       fds[count++] = {err_fd, POLLIN, 0};
     }
-    if (::poll(fds, count, static_cast<int>(kChildPollInterval.count())) < 0 && errno != EINTR) break;
+    const int timeout = stop ? stop->next_look_ms() : static_cast<int>(kChildPollInterval.count());
+    if (::poll(fds, count, timeout) < 0 && errno != EINTR) break;
 
     if (in_index >= 0 && (fds[in_index].revents & POLLOUT) != 0) {
       if (pending_pos == pending_len) {
@@ -698,18 +829,33 @@ int ChildProcess::wait(bool echo) {
     if (err_index >= 0 && fds[err_index].revents != 0) p.pump(err_fd, p.err, echo, buffer.get(), false);
 
     int status = 0;
-    if (::waitpid(p.pid, &status, WNOHANG) == p.pid) {
-      // What the child wrote before it ended is in the pipes now; a process
-      // it left behind may keep them open, so read only what is there.
-      p.pump(out_fd, p.out, echo, buffer.get(), true);
-      p.pump(err_fd, p.err, echo, buffer.get(), true);
-      close_fd(in_fd);
-      close_fd(out_fd);
-      close_fd(err_fd);
+    if (!p.reaped && collect_if_ended(p.pid, status)) {
       p.reaped = true;
       p.status = status;
-      return status;
+      if (!stop) {
+        // What the child wrote before it ended is in the pipes now; a
+        // process it left behind may keep them open, so read only what is
+        // there.
+        p.pump(out_fd, p.out, echo, buffer.get(), true);
+        p.pump(err_fd, p.err, echo, buffer.get(), true);
+        close_fd(in_fd);
+        close_fd(out_fd);
+        close_fd(err_fd);
+        return status;
+      }
     }
+  }
+  if (stop) {
+    while (!stop->ended()) ::poll(nullptr, 0, stop->next_look_ms());
+    close_fd(in_fd);
+    close_fd(out_fd);
+    close_fd(err_fd);
+    // Every process of the group has ended; a child not collected yet is a
+    // zombie.
+    if (!p.reaped) p.status = reap(p.pid);
+    p.reaped = true;
+    Progress::checkCancel();
+    return p.status;
   }
   p.status = reap(p.pid);
   p.reaped = true;

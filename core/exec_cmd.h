@@ -19,6 +19,15 @@
 // No runner leaves a descriptor of the installer open in its command beyond
 // 0, 1 and 2, and writing a command's input never raises SIGPIPE in the
 // installer.
+//
+// executeCommand, getCommandOutput, ChildProcess and SystemCmd start their
+// command as the leader of a process group of its own (child_exec in
+// core/system_cmd.h): a terminal's Ctrl-C reaches the installer only. When
+// one of them takes a cancel request (Progress) while its command runs, it
+// sends SIGTERM to the whole group, waits until every process of the group
+// has ended (SIGKILL to the group after child_exec::kGroupKillDelay, 30 s),
+// and only then throws the "user_canceled" error; nothing of the command
+// outlives the call.
 
 #include <sys/types.h>
 
@@ -37,8 +46,9 @@
 // 127 throws (4, 1, 0, 3) "err_exec_cmd_not_found" and any other non-zero
 // status throws (0, 0, 0, 0) "Command <program> exited with non-zero status
 // (<status>).". A cancel request (Progress) taken while the command runs
-// sends SIGTERM to the runner process and ends in the "user_canceled" error;
-// a runner ended by another signal throws (4, 2, 0, 2) "err_exec_signal".
+// stops the command's process group (see above) and ends in the
+// "user_canceled" error; a runner ended by a signal without a cancel throws
+// (4, 2, 0, 2) "err_exec_signal".
 // Pipe, fork and read failures throw (4, 1, 0, 2) "err_exec_pipefail",
 // "err_exec_forkfail", "err_exec_pipenoblock", "err_exec_pipenoread".
 //
@@ -50,7 +60,9 @@ int executeCommand(const char* command, bool show, bool check, std::ostringstrea
 // program alone when arguments is empty), each trimmed; a line longer than
 // 4095 bytes gives several entries. A start failure throws (4, 2, 2, 2)
 // "ziradizi: Can't execute <program>", a non-zero status or an end by a
-// signal (4, 2, 2, 2) "ziradizi: Error in execution of <program>".
+// signal (4, 2, 2, 2) "ziradizi: Error in execution of <program>". A
+// cancel request taken while the output is read stops the command's group
+// and throws the "user_canceled" error.
 std::vector<std::string> getCommandOutput(const std::string& program, const std::string& arguments);
 
 // The first line of getCommandOutput ("" for an empty first line). No output
@@ -71,7 +83,8 @@ void runInBackground(const std::string& command, const std::string* input);
 // The constructor starts it; wait() feeds `input` to it, collects its output
 // into `out` and its error output into `err` (which may be the same stream)
 // and reaps it. Destroying the object closes the pipes; a child not waited
-// for keeps running.
+// for keeps running, unless the run is being cancelled (a cancel request
+// pending, taken or carried out): then its group is stopped.
 class ChildProcess {
  public:
   // Throws (4, 1, 0, 2) "err_exec_pipefail" or "err_exec_forkfail".
@@ -84,7 +97,9 @@ class ChildProcess {
   // status (decode it with WIFEXITED and the like). Output still in the
   // pipes when the child ends is collected first. With `echo`, the input and
   // output bytes are also written to descriptor 2 as they pass. A later call
-  // returns the same status.
+  // returns the same status. A cancel request taken meanwhile stops the
+  // child's group (its output is still collected until the group has ended)
+  // and throws the "user_canceled" error.
   int wait(bool echo);
 
   struct Impl;

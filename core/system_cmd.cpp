@@ -1,10 +1,14 @@
 #include "core/system_cmd.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sstream>
@@ -12,6 +16,7 @@
 
 #include "common/error.h"
 #include "core/log/log.h"
+#include "core/progress.h"
 #include "messages/messages.h"
 
 extern char** environ;
@@ -212,6 +217,151 @@ void reset_signals() noexcept {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// ---- Process groups
+
+void lead_own_group() noexcept {
+  ::setpgid(0, 0);
+  struct sigaction ignore;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGTTIN, &ignore, nullptr);
+  ::sigaction(SIGTTOU, &ignore, nullptr);
+}
+
+void put_in_own_group(pid_t child) noexcept {
+  // Fails harmlessly when the child has already made the group itself and
+  // gone on to exec.
+  ::setpgid(child, child);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<long long> g_group_kill_delay_ms{kGroupKillDelay.count()};
+
+// The longest pause between two looks at a group that is ending.
+constexpr int kMaxLookIntervalMs = 50;
+
+// Whether /proc/<pid>/stat names a live member of `group`: its state is
+// neither zombie nor dead and its process group is `group`.
+bool live_member(const char* pid, pid_t group) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%s/stat", pid);
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;  // ended meanwhile
+  char stat[512];
+  const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+  ::close(fd);
+  if (n <= 0) return false;
+  stat[n] = '\0';
+  // "pid (name) state ppid pgrp ...": the name may hold blanks and ')'.
+  const char* after_name = std::strrchr(stat, ')');
+  if (after_name == nullptr) return false;
+  char state = 0;
+  long ppid = 0, pgrp = 0;
+  if (std::sscanf(after_name + 1, " %c %ld %ld", &state, &ppid, &pgrp) != 3) return false;
+  return pgrp == group && state != 'Z' && state != 'X';
+}
+
+}  // namespace
+
+std::chrono::milliseconds group_kill_delay() { return std::chrono::milliseconds(g_group_kill_delay_ms.load()); }
+
+void set_group_kill_delay(std::chrono::milliseconds delay) {
+  g_group_kill_delay_ms.store(delay.count() > 0 ? delay.count() : kGroupKillDelay.count());
+}
+
+bool group_alive(pid_t group) {
+  if (group <= 0) return false;
+  if (::kill(-group, 0) != 0 && errno == ESRCH) return false;
+  // kill() finds zombies too: look at the members themselves.
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return true;  // without /proc, kill() has the last word
+  bool alive = false;
+  while (!alive) {
+    const struct dirent* entry = ::readdir(proc);
+    if (entry == nullptr) break;
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    alive = live_member(entry->d_name, group);
+  }
+  ::closedir(proc);
+  return alive;
+}
+
+GroupStop::GroupStop(pid_t group) : group_(group), kill_at_(Clock::now() + group_kill_delay()) {
+  ::kill(-group_, SIGTERM);
+  ::kill(-group_, SIGCONT);
+}
+
+bool GroupStop::ended() {
+  if (!group_alive(group_)) return true;
+  if (!killed_ && Clock::now() >= kill_at_) {
+    LogStream(2) << "DEBUG: the command has not ended within " << static_cast<long long>(group_kill_delay().count())
+                 << " ms of SIGTERM; send SIGKILL to its process group " << static_cast<long>(group_) << ".\n";
+    ::kill(-group_, SIGKILL);
+    killed_ = true;
+    interval_ms_ = 1;
+  }
+  return false;
+}
+
+int GroupStop::next_look_ms() {
+  int wait = interval_ms_;
+  interval_ms_ = std::min(interval_ms_ * 2, kMaxLookIntervalMs);
+  if (!killed_) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(kill_at_ - Clock::now()).count();
+    wait = static_cast<int>(std::max<long long>(0, std::min<long long>(wait, left)));
+  }
+  return wait;
+}
+
+int stop_group(pid_t leader, const std::vector<int>& drain) {
+  GroupStop stop(leader);
+  std::vector<struct pollfd> open_ends;
+  for (int fd : drain) {
+    if (fd >= 0) open_ends.push_back({fd, POLLIN, 0});
+  }
+  int status = -1;
+  bool reaped = false;
+  for (;;) {
+    if (!reaped) {
+      int s = 0;
+      const pid_t r = ::waitpid(leader, &s, WNOHANG);
+      if (r == leader) {
+        status = s;
+        reaped = true;
+      } else if (r < 0 && errno != EINTR) {
+        reaped = true;  // collected elsewhere: nothing to wait for
+      }
+    }
+    if (stop.ended()) break;
+    if (::poll(open_ends.data(), open_ends.size(), stop.next_look_ms()) > 0) {
+      for (std::size_t i = 0; i < open_ends.size();) {
+        if (open_ends[i].revents != 0) {
+          // One read each: poll said it would not block.
+          char dropped[4096];
+          const ssize_t n = ::read(open_ends[i].fd, dropped, sizeof dropped);
+          if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+            open_ends.erase(open_ends.begin() + static_cast<std::ptrdiff_t>(i));  // end of file or error
+            continue;
+          }
+        }
+        ++i;
+      }
+    }
+  }
+  // Every member has ended; a leader not collected yet is a zombie.
+  while (!reaped) {
+    int s = 0;
+    const pid_t r = ::waitpid(leader, &s, 0);
+    if (r == leader) status = s;
+    reaped = r == leader || errno != EINTR;
+  }
+  return status;
+}
+
 }  // namespace child_exec
 
 // ---------------------------------------------------------------------------
@@ -232,7 +382,7 @@ void SystemCmd::StderrLogger::operator()() const {
 }
 
 SystemCmd::SystemCmd(const std::string& command, open_mode_t mode, bool check)
-    : file(nullptr), command_(command), check_(check), pid_(0), status_(0), closed_(false) {
+    : file(nullptr), command_(command), check_(check), pid_(0), status_(0), closed_(false), stopped_(false) {
   if (mode != READ) throw INTERNAL_ERROR();
 
   // Everything the child needs, prepared before the fork.
@@ -254,6 +404,7 @@ SystemCmd::SystemCmd(const std::string& command, open_mode_t mode, bool check)
     throw e;
   }
   if (pid == 0) {
+    child_exec::lead_own_group();
     if (!child_exec::redirect(-1, out_write, err_write)) {
       redirect_failed.write(errno);
       ::_exit(kChildFailureStatus);
@@ -263,6 +414,7 @@ SystemCmd::SystemCmd(const std::string& command, open_mode_t mode, bool check)
     exec_failed.write(errno);
     ::_exit(kChildFailureStatus);
   }
+  child_exec::put_in_own_group(pid);
   pid_ = pid;
 
   try {
@@ -290,17 +442,23 @@ void SystemCmd::abandonChild() noexcept {
     file = nullptr;
   }
   if (pid_ != 0) {
-    ::kill(pid_, SIGTERM);
-    int ignored;
-    while (::waitpid(pid_, &ignored, 0) < 0 && errno == EINTR) {
-    }
+    child_exec::stop_group(pid_);
     pid_ = 0;
   }
   closed_ = true;
 }
 
-int SystemCmd::wait() {
-  if (pid_ != 0) {
+void SystemCmd::reapChild() {
+  if (pid_ == 0) return;
+  if (Progress::cancelState() != Progress::kCancelNone) {
+    // The run is being cancelled: the command and whatever it started end
+    // now, instead of running on after the installer. (The logger thread
+    // drains the error pipe meanwhile.)
+    std::vector<int> drain;
+    if (file != nullptr) drain.push_back(::fileno(file));
+    status_ = child_exec::stop_group(pid_, drain);
+    stopped_ = true;
+  } else {
     int status = 0;
     pid_t r;
     while ((r = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
@@ -308,21 +466,36 @@ int SystemCmd::wait() {
     // A child reaped elsewhere (SIGCHLD ignored by someone) leaves no status:
     // count it as abnormal, like an end by a signal.
     status_ = r == pid_ ? status : -1;
-    pid_ = 0;
   }
+  pid_ = 0;
+}
+
+int SystemCmd::wait() {
+  reapChild();
   return status_ != -1 && WIFEXITED(status_) ? WEXITSTATUS(status_) : 127;
 }
 
-void SystemCmd::close() {
+void SystemCmd::close() { finish(true); }
+
+void SystemCmd::finish(bool checkpoint) {
   if (closed_) return;
   closed_ = true;
   LogStream(3) << "SystemCmd::~SystemCmd() entry \n";
+  // A command stopped for a cancel has its output drained while it ends;
+  // otherwise the stream is closed first, so that a command still writing
+  // ends on a broken pipe.
+  if (Progress::cancelState() != Progress::kCancelNone) reapChild();
   if (file != nullptr) {
     ::fclose(file);
     file = nullptr;
   }
-  if (pid_ != 0) wait();
+  reapChild();
   if (thread_ && thread_->joinable()) thread_->join();
+  if (stopped_) {
+    // The status of a stopped command says nothing about the command.
+    if (checkpoint) Progress::checkCancel();
+    return;
+  }
   if (check_ && wait() != 0) {
     error e(4, 2, 2, 2);
     e << "ziradizi: Error in execution of " << programName(command_);
@@ -333,7 +506,9 @@ void SystemCmd::close() {
 
 SystemCmd::~SystemCmd() {
   try {
-    close();
+    // Not a checkpoint: a destructor that threw the user-canceled error
+    // away would leave the run going on as if it had stopped.
+    finish(false);
   } catch (const error& e) {
     try {
       LogStream(1) << e.getText();

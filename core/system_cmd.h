@@ -10,20 +10,23 @@
 //   while (fgets(line, sizeof line, cmd.file)) { ... }
 //   cmd.close();   // throws when the command failed and check was set
 //
-// The command runs as "/bin/sh -c <command>" with LC_ALL=C and LANG=C; its
-// standard input and the rest of the environment are the installer's. The
-// child keeps no descriptor of the installer beyond its 0, 1 and 2.
+// The command runs as "/bin/sh -c <command>" with LC_ALL=C and LANG=C, as
+// the leader of a process group of its own; its standard input and the rest
+// of the environment are the installer's. The child keeps no descriptor of
+// the installer beyond its 0, 1 and 2.
 //
 // Callers that rely on the failure of a checked command MUST call close():
 // destructors never throw, so a destructor that finds a failed command only
 // logs the error at level 1.
 //
 // Also here: `Pipe`, the pipe record of the command runners, `programName`,
-// the program a command line names in error texts, and the preparation of
-// forked children shared by every command runner (namespace child_exec).
+// the program a command line names in error texts, and what every command
+// runner shares (namespace child_exec): the preparation of forked children
+// and the process group of each command, which a cancel stops as a whole.
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -81,21 +84,28 @@ class SystemCmd {
   // error>" when the stream cannot be opened; a failure after the fork stops
   // and reaps the child first.
   SystemCmd(const std::string& command, open_mode_t mode, bool check);
-  // Calls close() when it has not run; a failure is logged, never thrown.
+  // Does what close() does when it has not run, except that it is no
+  // checkpoint; a failure is logged, never thrown.
   ~SystemCmd();
   SystemCmd(const SystemCmd&) = delete;
   SystemCmd& operator=(const SystemCmd&) = delete;
 
   // Waits for the command once (later calls return the stored result): its
-  // exit status, or 127 when it was ended by a signal.
+  // exit status, or 127 when it was ended by a signal. While the run is
+  // being cancelled (a cancel request pending, taken or carried out), the
+  // command is not waited for but stopped, with every process of its group
+  // (child_exec::stop_group).
   int wait();
 
-  // Closes `file`, waits for the command, joins the logger thread (it ends
-  // when every process holding the command's standard error has closed it)
-  // and, with check set, throws error (4, 2, 2, 2) "ziradizi: Error in
-  // execution of <programName>" for a non-zero status. Logs the level-3
-  // lines "SystemCmd::~SystemCmd() entry " and "SystemCmd::~SystemCmd() out "
-  // around it. Only the first call does anything.
+  // Closes `file`, waits for the command as wait() does, joins the logger
+  // thread (it ends when every process holding the command's standard error
+  // has closed it) and, with check set, throws error (4, 2, 2, 2)
+  // "ziradizi: Error in execution of <programName>" for a non-zero status.
+  // A command stopped for a cancel makes close() a checkpoint instead
+  // (Progress::checkCancel: the user-canceled error while the request is
+  // pending or taken). Logs the level-3 lines "SystemCmd::~SystemCmd()
+  // entry " and "SystemCmd::~SystemCmd() out " around it. Only the first
+  // call does anything.
   void close();
 
   // The read end of the command's standard output, mode "r".
@@ -115,12 +125,19 @@ class SystemCmd {
  private:
   // Stops a child that was started by a constructor that now fails.
   void abandonChild() noexcept;
+  // Collects the child once: waits for it, or stops its group while the run
+  // is being cancelled.
+  void reapChild();
+  // close(); with `checkpoint` false (the destructor), a stopped command
+  // leaves the cancellation state as it is.
+  void finish(bool checkpoint);
 
   std::string command_;
   bool check_;
   pid_t pid_;
   int status_;
   bool closed_;
+  bool stopped_;  // ended by stop_group for a cancel
   Pipe output_;
   Pipe error_;
   std::unique_ptr<StderrLogger> logger_;
@@ -189,6 +206,73 @@ bool redirect(int in, int out, int err) noexcept;
 // In the child before exec: the default disposition of SIGPIPE (the
 // installer may ignore it) and of SIGCHLD, and an empty signal mask.
 void reset_signals() noexcept;
+
+// ---- The process group of a command.
+//
+// Every command that executeCommand, SystemCmd, ChildProcess and
+// getCommandOutput start leads a process group of its own: a terminal's
+// Ctrl-C reaches only the installer (which turns it into a cancel request),
+// and a cancel ends the command together with everything it started.
+
+// In the child, before exec: makes the child the leader of a new process
+// group. That group is not the terminal's foreground group, where reading
+// from (or configuring) the terminal would stop the command for good with
+// SIGTTIN or SIGTTOU; both are ignored, so such a command gets an error
+// instead. Only async-signal-safe calls.
+void lead_own_group() noexcept;
+
+// In the parent, right after the fork: puts the child into its own group
+// from this side as well, so that the group exists before either of the two
+// goes on, whichever runs first.
+void put_in_own_group(pid_t child) noexcept;
+
+// How long a stopped command's group has after SIGTERM before it gets
+// SIGKILL.
+constexpr std::chrono::milliseconds kGroupKillDelay{30000};
+
+// The delay in force: kGroupKillDelay unless a test has lowered it.
+std::chrono::milliseconds group_kill_delay();
+// For tests: replaces the delay (zero or negative restores kGroupKillDelay).
+void set_group_kill_delay(std::chrono::milliseconds delay);
+
+// True while a process of group `group` is alive. A zombie does not count:
+// it has ended, only its parent has not collected it yet (an init that
+// never reaps leaves such zombies in the group for good).
+bool group_alive(pid_t group);
+
+// Ends the process group of a command that a cancel stops: the constructor
+// sends SIGTERM to the whole group (and SIGCONT, so that a stopped member
+// gets it); ended() tells when no member is alive and sends SIGKILL to the
+// group once the kill delay has passed. The leader is the caller's child,
+// which the caller reaps itself.
+class GroupStop {
+ public:
+  explicit GroupStop(pid_t group);
+  GroupStop(const GroupStop&) = delete;
+  GroupStop& operator=(const GroupStop&) = delete;
+
+  // One look at the group; sends SIGKILL when the delay has run out.
+  bool ended();
+  // How long the caller may wait before the next look, in milliseconds:
+  // short at first, longer while the group takes its time, never past the
+  // moment SIGKILL is due.
+  int next_look_ms();
+
+ private:
+  pid_t group_;
+  std::chrono::steady_clock::time_point kill_at_;
+  bool killed_ = false;
+  int interval_ms_ = 1;
+};
+
+// Stops the group that the child `leader` leads, as GroupStop does, reaps
+// the leader and returns once no member of the group is alive. The result
+// is the leader's wait status (-1 when it could not be collected).
+// Meanwhile whatever arrives on the descriptors `drain` (read ends of the
+// command's output pipes) is read and dropped: an ending process that
+// writes a last word (a shell reporting a job killed by the signal, a trap
+// that cleans up) must not die of SIGPIPE or block on a full pipe.
+int stop_group(pid_t leader, const std::vector<int>& drain = {});
 
 }  // namespace child_exec
 

@@ -221,40 +221,6 @@ TEST(ExecuteCommand, LargeOutputIsCapturedWhole) {
   EXPECT_EQ(capture.str(), std::string(3000000, 'a'));
 }
 
-TEST(ExecuteCommand, CancelRequestStopsTheRunner) {
-  for (bool check : {false, true}) {
-    SCOPED_TRACE(check ? "checked" : "not checked");
-    TempDir dir;
-    Fifo started(dir / "started");
-    HeldPipe hold;
-    LogTail log;
-    std::ostringstream capture;
-    std::chrono::steady_clock::time_point requested;
-    std::thread canceller([&] {
-      EXPECT_EQ(started.wait_line(), "go");
-      requested = std::chrono::steady_clock::now();
-      Progress::requestCancel(2);
-    });
-    // The shell blocks in "read" on the held pipe; it is not signalled and
-    // ends when the test lets it go.
-    const std::string command = "echo go > " + started.path() + "; read x <&9; echo never";
-    auto e = thrown_error([&] { executeCommand(command.c_str(), false, check, &capture); });
-    const auto returned = std::chrono::steady_clock::now();
-    canceller.join();
-    hold.release();
-
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->getText(), "Interrupted by user\n");
-    EXPECT_EQ(codes(*e), (std::vector<int>{2, 2, 2, 1}));
-    EXPECT_LT(std::chrono::duration<double>(returned - requested).count(), 1.0);
-    EXPECT_TRUE(Progress::isCancelled());
-    EXPECT_THAT(log.text(), HasSubstr("DEBUG: send SIGTERM to child process because Holvantis Installer was "
-                                      "canceled by user.\n"));
-    EXPECT_THAT(capture.str(), Not(HasSubstr("never")));
-    Progress::resetCancel();
-  }
-}
-
 TEST(ExecuteCommand, RunnerKilledWithoutCancelIsASystemError) {
   HeldPipe hold;
   LogTail log;
@@ -340,6 +306,215 @@ TEST(ExecuteCommand, SigchldDispositionIsRestoredAndOtherChildrenAreLeftAlone) {
   EXPECT_EQ(current_handler(), test_sigchld_handler) << "after the internal error";
 
   ::sigaction(SIGCHLD, &saved, nullptr);
+}
+
+// ---- A cancel ends the command's whole process group
+
+using Clock = std::chrono::steady_clock;
+
+// A shell that starts a background child and waits for it, both trapping
+// TERM: either ending on it (each writes its name into "trapped") or
+// ignoring it. The shell writes both process ids into "pids"; the child,
+// its trap set and the ids written, says "go" into the named pipe.
+class GroupCommand {
+ public:
+  GroupCommand() : started_(dir_ / "started") {}
+
+  std::string command(bool ends_on_term) const {
+    auto trap = [&](const std::string& who) {
+      return ends_on_term ? "trap \"echo " + who + " >> " + (dir_ / "trapped") + "; exit 0\" TERM; "
+                          : std::string("trap '' TERM; ");
+    };
+    const std::string pids = dir_ / "pids";
+    return trap("shell") + "(" + trap("child") + "while [ ! -s " + pids + " ]; do sleep 0.01; done; echo go > " +
+           started_.path() + "; while :; do sleep 0.05; done) & echo $$ $! > " + pids + "; wait; echo never";
+  }
+  const Fifo& started() const { return started_; }
+
+  std::vector<pid_t> pids() const {
+    std::istringstream in(core_test::read_file(dir_ / "pids"));
+    std::vector<pid_t> pids;
+    for (pid_t pid; in >> pid;) pids.push_back(pid);
+    return pids;
+  }
+  // The names in "trapped", sorted, one per line.
+  std::string trapped() const {
+    std::istringstream in(::access((dir_ / "trapped").c_str(), F_OK) == 0 ? core_test::read_file(dir_ / "trapped") : "");
+    std::vector<std::string> names;
+    for (std::string name; std::getline(in, name);) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) text += name + "\n";
+    return text;
+  }
+
+ private:
+  TempDir dir_;
+  Fifo started_;
+};
+
+// Once the command has said "go": the cancel request, with SIGTERM's number
+// as the installer's handler records it, and its moment.
+void request_when_started(const Fifo& started, Clock::time_point& requested) {
+  EXPECT_EQ(started.wait_line(), "go");
+  requested = Clock::now();
+  Progress::requestCancel(SIGTERM);
+}
+
+// Runs `call` while another thread requests the cancel.
+template <typename F>
+void with_canceller(const Fifo& started, Clock::time_point& requested, F&& call) {
+  std::thread canceller([&] { request_when_started(started, requested); });
+  try {
+    call();
+  } catch (...) {
+    canceller.join();
+    throw;
+  }
+  canceller.join();
+}
+
+using CancelRun = std::function<void(const std::string& command, const Fifo& started, Clock::time_point& requested)>;
+
+TEST(CancelledCommand, TheWholeGroupEndsBeforeTheCallThrows) {
+  struct Runner {
+    const char* name;
+    CancelRun run;
+    bool logs_sigterm_line;
+  };
+  const Runner runners[] = {
+      {"executeCommand",
+       [](const std::string& command, const Fifo& started, Clock::time_point& requested) {
+         with_canceller(started, requested, [&] { executeCommand(command.c_str(), false, false, nullptr); });
+       },
+       true},
+      {"executeCommand checked",
+       [](const std::string& command, const Fifo& started, Clock::time_point& requested) {
+         with_canceller(started, requested, [&] { executeCommand(command.c_str(), false, true, nullptr); });
+       },
+       true},
+      {"ChildProcess::wait",
+       [](const std::string& command, const Fifo& started, Clock::time_point& requested) {
+         std::istringstream in;
+         std::ostringstream out;
+         ChildProcess child(command, &in, &out, &out);
+         with_canceller(started, requested, [&] { child.wait(false); });
+       },
+       false},
+      {"ChildProcess left unwaited at the caller's checkpoint",
+       [](const std::string& command, const Fifo& started, Clock::time_point& requested) {
+         std::istringstream in;
+         std::ostringstream out;
+         ChildProcess child(command, &in, &out, &out);
+         request_when_started(started, requested);
+         Progress::checkCancel();
+       },
+       false},
+      {"getCommandOutput",
+       [](const std::string& command, const Fifo& started, Clock::time_point& requested) {
+         with_canceller(started, requested, [&] { getCommandOutput(command, ""); });
+       },
+       false},
+      {"SystemCmd::close",
+       [](const std::string& command, const Fifo& started, Clock::time_point& requested) {
+         SystemCmd cmd(command, SystemCmd::READ, true);
+         request_when_started(started, requested);
+         cmd.close();
+       },
+       false},
+      {"SystemCmd destroyed at the caller's checkpoint",
+       [](const std::string& command, const Fifo& started, Clock::time_point& requested) {
+         SystemCmd cmd(command, SystemCmd::READ, true);
+         request_when_started(started, requested);
+         Progress::checkCancel();
+       },
+       false},
+  };
+  struct Trap {
+    const char* what;
+    bool ends_on_term;
+    std::chrono::milliseconds kill_delay;
+  };
+  // Ending on SIGTERM, the group is gone long before SIGKILL would be due;
+  // ignoring it, the group lasts until the (lowered) SIGKILL.
+  const Trap traps[] = {{"TERM trapped, ending", true, std::chrono::milliseconds(20000)},
+                        {"TERM ignored", false, std::chrono::milliseconds(300)}};
+  for (const Trap& trap : traps) {
+    for (const Runner& runner : runners) {
+      SCOPED_TRACE(std::string(runner.name) + ", " + trap.what);
+      child_exec::set_group_kill_delay(trap.kill_delay);
+      GroupCommand group;
+      LogTail log;
+      Clock::time_point requested{};
+      const auto e = thrown_error([&] { runner.run(group.command(trap.ends_on_term), group.started(), requested); });
+      const double seconds = std::chrono::duration<double>(Clock::now() - requested).count();
+
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->getText(), "Interrupted by user\n");
+      EXPECT_EQ(codes(*e), (std::vector<int>{2, 2, 2, 1}));
+      EXPECT_TRUE(Progress::isCancelled());
+      const std::vector<pid_t> pids = group.pids();
+      ASSERT_EQ(pids.size(), 2u);
+      EXPECT_FALSE(commands_test::process_alive(pids[0])) << "the shell";
+      EXPECT_FALSE(commands_test::process_alive(pids[1])) << "its background child";
+      if (trap.ends_on_term) {
+        EXPECT_EQ(group.trapped(), "child\nshell\n") << "SIGTERM reached both";
+        EXPECT_LT(seconds, 5.0);
+      } else {
+        EXPECT_GE(seconds, 0.3);
+        EXPECT_LT(seconds, 5.0);
+        EXPECT_THAT(log.text(), HasSubstr("; send SIGKILL to its process group "));
+      }
+      EXPECT_EQ(log.text().find("DEBUG: send SIGTERM to child process because Holvantis Installer was canceled by "
+                                "user.\n") != std::string::npos,
+                runner.logs_sigterm_line);
+      Progress::resetCancel();
+    }
+  }
+  child_exec::set_group_kill_delay(std::chrono::milliseconds(0));
+}
+
+// The handler the installer has for SIGINT, SIGHUP and SIGTERM.
+void forward_as_cancel(int signal) { Progress::requestCancel(signal); }
+
+// A terminal's Ctrl-C goes to its foreground process group, the
+// installer's. The command runs in a group of its own: it never sees the
+// SIGINT, and the installer forwards it as a cancel, SIGTERM to the
+// command's group.
+TEST(CancelledCommand, CtrlCReachesTheInstallerOnly) {
+  TempDir dir;
+  Fifo started(dir / "started");
+  const std::string seen = dir / "seen";
+  const std::string command = "trap \"echo INT >> " + seen + "\" INT; trap \"echo TERM >> " + seen +
+                              "; exit 0\" TERM; echo go > " + started.path() +
+                              "; i=0; while [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done";
+  // The installer, leading a process group as a program started from a
+  // terminal's shell does.
+  const pid_t installer = ::fork();
+  ASSERT_GE(installer, 0);
+  if (installer == 0) {
+    ::setpgid(0, 0);
+    struct sigaction action = {};
+    action.sa_handler = forward_as_cancel;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    int code = 1;
+    try {
+      executeCommand(command.c_str(), false, false, nullptr);
+    } catch (const error& e) {
+      code = e.getText() == "Interrupted by user\n" ? 0 : 2;
+    } catch (...) {
+      code = 3;
+    }
+    ::_exit(code);
+  }
+  ::setpgid(installer, installer);
+  ASSERT_EQ(started.wait_line(), "go");
+  EXPECT_EQ(::kill(-installer, SIGINT), 0);  // what the terminal does on Ctrl-C
+  int status = 0;
+  ASSERT_EQ(::waitpid(installer, &status, 0), installer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  EXPECT_EQ(core_test::read_file(seen), "TERM\n");
 }
 
 // ---- getCommandOutput, getCommandOutputLine

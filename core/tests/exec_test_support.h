@@ -3,7 +3,7 @@
 
 // Helpers of the command-runner tests: a capture of descriptor 2, a named
 // pipe through which a command tells the test where it is, wall-clock
-// timing and environment overrides.
+// timing, whether a process is alive, and environment overrides.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -125,6 +125,18 @@ double seconds_in(F&& f) {
   const auto start = std::chrono::steady_clock::now();
   f();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Whether process `pid` is alive: it exists and is not a zombie (an init
+// that never reaps keeps ended orphans as zombies).
+inline bool process_alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos || name_end + 2 >= line.size()) return false;
+  const char state = line[name_end + 2];
+  return state != 'Z' && state != 'X';
 }
 
 // Sets an environment variable for the life of the object.
