@@ -151,14 +151,25 @@ TEST(CommandRunners, StatusesAndErrorsAsEachContractSays) {
   }
 }
 
+// A fixed pause in a runner (a sleep after each read, or before the child
+// is collected) costs every command its whole length; 100 ms is the
+// shortest such pause a runner of this kind has been known to take. The
+// runner is timed against a plain fork and exec of the same shell, so that
+// the machine's load does not count, and half the pause is left to the
+// runner's own work.
 TEST(CommandRunners, ShortCommandsTakeNoFixedPause) {
-  const std::vector<std::pair<const char*, Runner>> runners = {
-      {"executeCommand", run_execute}, {"ChildProcess", run_child_process}};
-  for (const auto& [name, runner] : runners) {
-    std::vector<double> times;
-    for (int i = 0; i < 50; ++i) times.push_back(seconds_in([&] { runner("true", true); }));
-    std::sort(times.begin(), times.end());
-    EXPECT_LT(times[times.size() / 2], 0.015) << name;
+  const double kShortestPause = 0.100;
+  struct Case {
+    const char* name;
+    Runner runner;
+    bool through_child;  // the shell is forked by a runner process
+  };
+  const Case cases[] = {{"executeCommand", run_execute, true},
+                        {"ChildProcess", run_child_process, false},
+                        {"getCommandOutput", run_get_output, false}};
+  for (const Case& c : cases) {
+    const double extra = commands_test::median_extra_seconds([&] { c.runner("true", true); }, 30, c.through_child);
+    EXPECT_LT(extra, kShortestPause / 2) << c.name;
   }
 }
 

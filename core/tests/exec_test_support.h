@@ -3,13 +3,17 @@
 
 // Helpers of the command-runner tests: a capture of descriptor 2, a named
 // pipe through which a command tells the test where it is, wall-clock
-// timing, whether a process is alive, and environment overrides.
+// timing (also against a plain fork and exec), whether a process is alive,
+// and environment overrides.
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/tests/test_support.h"
 
@@ -137,6 +142,54 @@ inline bool process_alive(pid_t pid) {
   if (name_end == std::string::npos || name_end + 2 >= line.size()) return false;
   const char state = line[name_end + 2];
   return state != 'Z' && state != 'X';
+}
+
+// The wall time of a plain fork and exec of "/bin/sh -c true", waited for:
+// what any runner of a shell command needs at least. With `through_child`,
+// the shell is forked by a child that waits for it, as system() in a
+// forked runner process does.
+inline double plain_shell_seconds(bool through_child) {
+  return seconds_in([through_child] {
+    auto run_shell = [] {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::execl("/bin/sh", "sh", "-c", "true", static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      int status = 0;
+      while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    };
+    if (!through_child) {
+      run_shell();
+      return;
+    }
+    const pid_t runner = ::fork();
+    if (runner == 0) {
+      run_shell();
+      ::_exit(0);
+    }
+    int status = 0;
+    while (runner > 0 && ::waitpid(runner, &status, 0) < 0 && errno == EINTR) {
+    }
+  });
+}
+
+// What `run` takes beyond the plain fork and exec of the same shell (with
+// the same number of processes: `through_child` for a runner that forks a
+// process which forks the shell): the median, over `runs` pairs measured
+// one right after the other, of the difference between the two. Load slows
+// both alike, so a fixed pause in the runner shows in full while the
+// machine's load largely cancels out.
+template <typename F>
+double median_extra_seconds(F&& run, int runs, bool through_child = false) {
+  std::vector<double> extra;
+  for (int i = 0; i < runs; ++i) {
+    const double plain = plain_shell_seconds(through_child);
+    extra.push_back(seconds_in(run) - plain);
+  }
+  std::sort(extra.begin(), extra.end());
+  return extra[extra.size() / 2];
 }
 
 // Sets an environment variable for the life of the object.

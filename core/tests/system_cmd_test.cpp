@@ -184,16 +184,20 @@ TEST(SystemCmd, CommandSeesTheCLocale) {
   cmd.close();
 }
 
+// A fixed pause when the object is closed (100 ms, as such a command
+// object has been known to take) costs every command its whole length. The
+// command is timed against a plain fork and exec of the same shell, so that
+// the machine's load does not count, and half the pause is left to the
+// object's own work (its logger thread, the stream).
 TEST(SystemCmd, ShortCommandsTakeNoFixedPause) {
-  std::vector<double> times;
-  for (int i = 0; i < 30; ++i) {
-    times.push_back(seconds_in([] {
-      SystemCmd cmd("true", SystemCmd::READ, true);
-      cmd.close();
-    }));
-  }
-  std::sort(times.begin(), times.end());
-  EXPECT_LT(times[times.size() / 2], 0.015);
+  const double kPause = 0.100;
+  const double extra = commands_test::median_extra_seconds(
+      [] {
+        SystemCmd cmd("true", SystemCmd::READ, true);
+        cmd.close();
+      },
+      30);
+  EXPECT_LT(extra, kPause / 2);
 }
 
 }  // namespace
