@@ -91,7 +91,8 @@ void log_interrupted(const char* operation) {
 // The cancellation state and the signal number of the request share one
 // lock-free word (state in the low half, signal in the high half), so that
 // every transition is a single atomic step and a reader never sees a state
-// without its signal. The SIGINT/SIGHUP handler writes it with nothing else.
+// without its signal. The handler of SIGINT, SIGHUP and SIGTERM writes it with
+// nothing else.
 std::atomic<std::uint64_t> g_cancel{0};
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free,
               "the signal handler needs a lock-free cancellation word");

@@ -150,11 +150,12 @@ class Progress {
 
   // Cancellation, process-wide, lock-free:
   // Records a termination request (0 -> 1 with the signal number; 0 for the
-  // web interface's cancel). Async-signal-safe: the SIGINT/SIGHUP handler
-  // calls it. In any state other than 0 nothing changes.
+  // web interface's cancel). Async-signal-safe: the handler of SIGINT,
+  // SIGHUP and SIGTERM calls it. In any state other than 0 nothing changes.
   static void requestCancel(int signal);
   // Takes a pending request (1 -> 2); true when this call took it. The taker
-  // stops what it runs (child process, transfer, prompt).
+  // stops what it runs (a command's whole process group, the librpm child,
+  // a transfer, a prompt).
   static bool takeCancelRequest();
   // True only once the run has stopped (state 3).
   static bool isCancelled();

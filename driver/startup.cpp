@@ -1,5 +1,6 @@
 #include "driver/startup.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -272,14 +273,32 @@ std::string logFileName(const Options& options) {
   return name;
 }
 
+// In a child forked from the installer: SIGTERM gets its default action
+// back. A child that runs code of its own without exec (the librpm
+// transaction) must end on the SIGTERM its parent sends it, not take it for
+// a cancel request of its own; children that exec lose the handler anyway.
+void defaultSigtermInChild() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
 void installTerminationHandler() {
+  static const bool childHookRegistered = ::pthread_atfork(nullptr, nullptr, defaultSigtermInChild) == 0;
+  (void)childHookRegistered;
   struct sigaction action = {};
   action.sa_handler = onTerminationSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGHUP, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
 }
+
+namespace {
 
 // The command-line flow, whose failures are also recorded for the error
 // report and in the shared status, so that "--query-status" and the status

@@ -65,8 +65,13 @@ void printUsage();
 // own failures are swallowed; nothing runs when neither exists.
 void runGetenforce();
 
-// The SIGINT and SIGHUP handler: records a cancel request.
+// The SIGINT, SIGHUP and SIGTERM handler: records a cancel request.
 void onTerminationSignal(int signal);
+
+// Installs onTerminationSignal for SIGINT, SIGHUP and SIGTERM (empty mask,
+// no flags). The children the installer forks afterwards get SIGTERM's
+// default action back.
+void installTerminationHandler();
 
 // ---- Steps of runInstaller, exposed so that they are tested in-process.
 

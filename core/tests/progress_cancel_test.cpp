@@ -153,23 +153,25 @@ TEST_F(Cancellation, CheckpointLineIsLoggedAtLevelTwo) {
   EXPECT_THAT(Log::getMailText(), ::testing::Not(::testing::HasSubstr("signal number 1)")));
 }
 
-// The handler a program installs for SIGINT and SIGHUP: nothing but the
-// request.
+// The handler a program installs for SIGINT, SIGHUP and SIGTERM: nothing
+// but the request.
 void on_termination_signal(int signal) { Progress::requestCancel(signal); }
 
 TEST_F(Cancellation, RealSignalHandlerRecordsTheFirstSignalOnly) {
-  struct sigaction action, old_int, old_hup;
+  struct sigaction action, old_int, old_hup, old_term;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = on_termination_signal;
   sigemptyset(&action.sa_mask);
   ASSERT_EQ(::sigaction(SIGINT, &action, &old_int), 0);
   ASSERT_EQ(::sigaction(SIGHUP, &action, &old_hup), 0);
+  ASSERT_EQ(::sigaction(SIGTERM, &action, &old_term), 0);
 
   ::raise(SIGINT);
   EXPECT_EQ(Progress::cancelState(), Progress::kCancelRequested);
   EXPECT_EQ(Progress::cancelSignal(), SIGINT);
   ::raise(SIGINT);
   ::raise(SIGHUP);
+  ::raise(SIGTERM);
   EXPECT_EQ(Progress::cancelState(), Progress::kCancelRequested);
   EXPECT_EQ(Progress::cancelSignal(), SIGINT);
 
@@ -179,6 +181,7 @@ TEST_F(Cancellation, RealSignalHandlerRecordsTheFirstSignalOnly) {
 
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGHUP, &old_hup, nullptr);
+  ::sigaction(SIGTERM, &old_term, nullptr);
 }
 
 // Many threads race for one request: exactly one takes it, and a checkpoint

@@ -4,6 +4,7 @@
 // package tool's configuration is put back.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,12 +23,14 @@
 #include "catalogue/tests/fake_package_lookup.h"
 #include "common/error.h"
 #include "core/log/log.h"
+#include "core/progress.h"
 #include "core/tests/test_support.h"
 #include "configurators/base/system_specific_configurator.h"
 #include "driver/command_line_flow.h"
 #include "driver/factories.h"
 #include "driver/options.h"
 #include "driver/settings_file.h"
+#include "driver/startup.h"
 #include "installers/installer.h"
 #include "packages/deb_package.h"
 #include "packages/repository.h"
@@ -700,23 +703,26 @@ TEST_F(CommandLineFlowConfigurator, TheDiskTableHasTheDownloadOfARemoteSourceInT
 }
 
 // The package tool's configuration is restored once when a run that
-// installed ends, once while a failed installation unwinds the flow, and
-// never with "--skip-cleanup".
+// installed ends, once while a failed installation unwinds the flow (a
+// SIGTERM during the installation, which the installer's handler turns into
+// a cancel, included), and never with "--skip-cleanup".
 TEST_F(CommandLineFlowConfigurator, AnInstallRunRestoresOnceAndNeverWithSkipCleanup) {
   DebPackage core("tarvo-core", "9.5.4-1");
   core.setType('b');
   struct Case {
     const char* what;
     bool failInstall;
+    bool sigterm;  // SIGTERM arrives while the packages are installed
     bool skipCleanup;
     int restores;
     int whileUnwinding;
   };
   const Case cases[] = {
-      {"installed", false, false, 1, 0},
-      {"installed, --skip-cleanup", false, true, 0, 0},
-      {"the installation fails", true, false, 1, 1},
-      {"the installation fails, --skip-cleanup", true, true, 0, 0},
+      {"installed", false, false, false, 1, 0},
+      {"installed, --skip-cleanup", false, false, true, 0, 0},
+      {"the installation fails", true, false, false, 1, 1},
+      {"the installation fails, --skip-cleanup", true, false, true, 0, 0},
+      {"SIGTERM during the installation", false, true, false, 1, 1},
   };
   const SourceCopy copy(false, SourceCopy::entry("/", "1M"));
   source_ = copy.path();
@@ -724,6 +730,14 @@ TEST_F(CommandLineFlowConfigurator, AnInstallRunRestoresOnceAndNeverWithSkipClea
     SCOPED_TRACE(c.what);
     startRun({&core});
     installer_.failInstall = c.failInstall;
+    if (c.sigterm) {
+      // The run's signal set-up; the installers' next checkpoint stops it.
+      installTerminationHandler();
+      installer_.duringInstall = [] {
+        ::raise(SIGTERM);
+        Progress::checkCancel();
+      };
+    }
     std::vector<std::string> args = {"--install-component", "base", "--no-space-check"};
     if (c.skipCleanup) args.push_back("--skip-cleanup");
     const FakePackageLookup nothing;
@@ -734,10 +748,21 @@ TEST_F(CommandLineFlowConfigurator, AnInstallRunRestoresOnceAndNeverWithSkipClea
       // Not restored before the services are released.
       EXPECT_EQ(record_.restores, 0);
     });
-    EXPECT_EQ(failure.has_value(), c.failInstall);
+    if (c.sigterm) {
+      ::signal(SIGTERM, SIG_DFL);
+      ASSERT_TRUE(failure.has_value());
+      EXPECT_EQ(failure->getText(), Messages::getMessage("user_canceled") + "\n");
+      EXPECT_NE(log.text().find("process has received termination signal and stopped working (signal "
+                                "number 15)."),
+                std::string::npos);
+      Progress::resetCancel();
+    }
+    EXPECT_EQ(failure.has_value(), c.failInstall || c.sigterm);
     EXPECT_EQ(log.text().find(Messages::getMessage("install_ok")) != std::string::npos,
-              !c.failInstall);
-    EXPECT_EQ(installer_.installs, 1);
+              !c.failInstall && !c.sigterm);
+    // The cancel stops the installation before the test installer records
+    // it.
+    EXPECT_EQ(installer_.installs, c.sigterm ? 0 : 1);
     EXPECT_EQ(record_.configures, 1);
     EXPECT_TRUE(record_.deleted);
     EXPECT_EQ(record_.restores, c.restores);

@@ -1,8 +1,13 @@
 // The start-up's policies in-process: the handler table that turns a caught
 // failure into the report, the log text, the SELinux-probe decision and the
-// exit status; the proxy export; the run-mode dispatch.
+// exit status; the proxy export; the run-mode dispatch; the termination
+// signals.
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <exception>
@@ -11,6 +16,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "core/progress.h"
 #include "core/tinybind.h"
 #include "driver/startup.h"
 #include "messages/messages.h"
@@ -262,6 +268,34 @@ TEST(Dispatch, ModeOutsideTheWorkingOnesIsAnInternalError) {
     }
   }
   EXPECT_FALSE(called);
+}
+
+// SIGINT, SIGHUP and SIGTERM are cancel requests that carry their number.
+// A child forked afterwards has SIGTERM's default action again: the librpm
+// transaction runs in such a child, which must end on the SIGTERM its
+// parent sends it rather than take it for a cancel of its own.
+TEST(TerminationSignals, AreCancelRequestsAndForkedChildrenEndOnSigterm) {
+  installTerminationHandler();
+  for (int signal : {SIGINT, SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    Progress::resetCancel();
+    ::raise(signal);
+    EXPECT_EQ(Progress::cancelState(), Progress::kCancelRequested);
+    EXPECT_EQ(Progress::cancelSignal(), signal);
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct sigaction term = {};
+    ::sigaction(SIGTERM, nullptr, &term);
+    ::_exit(term.sa_handler == SIG_DFL ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "SIGTERM is still handled in the child";
+
+  for (int signal : {SIGINT, SIGHUP, SIGTERM}) ::signal(signal, SIG_DFL);
+  Progress::resetCancel();
 }
 
 }  // namespace
