@@ -6,15 +6,8 @@
 # per call, each in its own sandbox:
 #   install_cli.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/startup_lib.sh"
+. "$(dirname "$0")/script_lib.sh"
 
-unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
-
-FIXTURE=$SOURCE/tests/fixtures/script-source
-SRC=/tmp/source
-DIST=$SRC/tarvo/1.0/dist-sh
-DESCRIPTION=$SRC/tarvo/1.0/debian-i386.build.inf3
-INSTALLED=/opt/zf/installed.log
 XML_DECLARATION='<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>'
 # The report of the failing zf-spam script: the text of "err_inst_shpkg"
 # and the advice of its codes (a broken system, contact support).
@@ -22,39 +15,6 @@ SPAM_FAILED=$'An error occurred during installation of the zf-spam-1.0-2.i386 pa
 # The report of "err_kern_inst": its text and the advice of its codes (an
 # unchanged system, resolve it first).
 KERNEL_REFUSED=$'The packages selected for installation include a new kernel of the operating system.\nTo allow the kernel installation, run the Holvantis Products Installer utility with the --allow-kernel-install option.\n'"$STABLE"$'\n'"$MAYBE"
-
-# The command line of the i386 cases: the tarvo release of the fixture on an
-# i686 host.
-S=("$BIN" --source "$SRC/products.inf3" --override-os-arch i686 --select-product-id tarvo
-   --select-release-latest)
-
-script_file() {
-    printf '%s_v1.0_build2_os_Debian_12_i386.sh' "$1"
-}
-
-# prepare_source: a copy of the fixture in $SRC; `finish_source` compresses
-# its header lists, as an update source serves them.
-prepare_source() {
-    cp -r "$FIXTURE" "$SRC" || fail "copy of the fixture"
-}
-finish_source() {
-    find "$SRC" -name '*.hdr' -exec gzip -n {} + || fail "header lists"
-}
-
-# replace_script NAME TEXT: the i386 script of package NAME becomes TEXT;
-# its MD5 and size follow in the build description and the header list.
-replace_script() {
-    local file md5 size
-    file=$(script_file "$1")
-    printf '%s\n' "$2" >"$DIST/$file"
-    md5=$(md5sum "$DIST/$file") && md5=${md5%% *}
-    size=$(stat -c %s "$DIST/$file")
-    sed -i "/file=\"$file\"/{n;s/md5=\"[0-9a-f]*\" size=\"[0-9]*\"/md5=\"$md5\" size=\"$size\"/}" \
-        "$DESCRIPTION" || fail "description of $1"
-    grep -q "md5=\"$md5\" size=\"$size\"" "$DESCRIPTION" || fail "MD5 of $1 in the description"
-    sed -i "/^F:$file\$/,/^X:/{s/^s:.*/s:$size/;s/^M:.*/M:$md5/}" "$DIST/tarvo.hdr" ||
-        fail "header list of $1"
-}
 
 # The commands the log shows, one per line, after "Execute command ".
 commands() {

@@ -14,6 +14,10 @@
 #   post-fail  base's post action ends with "exit 4";
 #   pre-wait   zf-mta-new's %pre creates /tmp/pre-started, then waits up
 #              to 30 s for /tmp/go;
+#   base-pre-wait  zf-base's %pre starts a background child, both trap TERM
+#              (each writes its name, "pre" or "child", into /tmp/trapped
+#              and exits), then creates /tmp/pre-started and waits up to
+#              30 s for /tmp/go (the child loops until it is signalled);
 #   size0      the header list gives zf-base size 0.
 
 set -eu
@@ -23,7 +27,7 @@ OUT=$1
 RPM_HEADERS=$2
 VARIANT=${3:-}
 case $VARIANT in
-    ""|prep-fail|post-fail|pre-wait|size0) ;;
+    ""|prep-fail|post-fail|pre-wait|base-pre-wait|size0) ;;
     *) echo "make_rpm_source.sh: unknown variant '$VARIANT'" >&2; exit 2 ;;
 esac
 DIST=$OUT/tarvo/1.0/dist
@@ -42,9 +46,12 @@ trap 'rm -rf "$WORK"' EXIT
 WAIT_PRE='touch /tmp/pre-started; i=0; while [ ! -e /tmp/go ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done'
 MTA_PRE=-
 [ "$VARIANT" = pre-wait ] && MTA_PRE=$WAIT_PRE
+BASE_PRE=-
+[ "$VARIANT" = base-pre-wait ] &&
+    BASE_PRE='trap "echo pre >> /tmp/trapped; exit 1" TERM; (trap "echo child >> /tmp/trapped; exit 0" TERM; while :; do sleep 0.1; done) & '"$WAIT_PRE"
 PACKAGES="
 dist|zf-boot|1.0-1|-|-|-|-
-dist|zf-base|1.0-2|zf-sysupd >= 1.1|-|-|-
+dist|zf-base|1.0-2|zf-sysupd >= 1.1|-|-|$BASE_PRE
 dist|zf-fail|1.0-1|-|-|-|exit 7
 dist|zf-spam|1.0-2|-|-|-|-
 dist|zf-stats|1.0-1|zf-logs|-|-|-
