@@ -441,6 +441,7 @@ std::vector<std::string> getCommandOutput(const std::string& program, const std:
   const std::string command = arguments.empty() ? program : program + " " + arguments;
   LogStream(3) << ("Get output from command '" + command + "'") << std::endl;
   LogStream(2) << ("ziradizi: read output of " + command + " with popen\n");
+  const int cancel_at_start = Progress::cancelState();
 
   // What popen(command, "r") does, with a child that resets its signals
   // and leads its own process group like every other runner: the command's
@@ -546,7 +547,7 @@ std::vector<std::string> getCommandOutput(const std::string& program, const std:
   } catch (...) {
     read_end.reset();
     if (!reaped) {
-      if (stop || Progress::cancelState() != Progress::kCancelNone) {
+      if (stop || child_exec::stopped_by_cancel(cancel_at_start)) {
         child_exec::stop_group(pid);
       } else {
         reap(pid);
@@ -681,6 +682,7 @@ struct ChildProcess::Impl {
   std::ostream* err = nullptr;
   bool reaped = false;
   int status = -1;
+  int cancel_at_start = Progress::cancelState();
 
   ~Impl() {
     for (int* pipe : {stdin_pipe, stdout_pipe, stderr_pipe}) {
@@ -751,7 +753,7 @@ ChildProcess::~ChildProcess() {
   // A child left running while the run is being cancelled ends with its
   // group: nothing of a cancelled run outlives it.
   Impl& p = *impl_;
-  if (p.pid > 0 && !p.reaped && Progress::cancelState() != Progress::kCancelNone) {
+  if (p.pid > 0 && !p.reaped && child_exec::stopped_by_cancel(p.cancel_at_start)) {
     close_fd(p.stdin_pipe[1]);
     p.status = child_exec::stop_group(p.pid, {p.stdout_pipe[0], p.stderr_pipe[0]});
     p.reaped = true;

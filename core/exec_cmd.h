@@ -83,8 +83,8 @@ void runInBackground(const std::string& command, const std::string* input);
 // The constructor starts it; wait() feeds `input` to it, collects its output
 // into `out` and its error output into `err` (which may be the same stream)
 // and reaps it. Destroying the object closes the pipes; a child not waited
-// for keeps running, unless the run is being cancelled (a cancel request
-// pending, taken or carried out): then its group is stopped.
+// for keeps running, unless the run is being cancelled
+// (child_exec::stopped_by_cancel): then its group is stopped.
 class ChildProcess {
  public:
   // Throws (4, 1, 0, 2) "err_exec_pipefail" or "err_exec_forkfail".

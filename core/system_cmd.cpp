@@ -317,6 +317,12 @@ int GroupStop::next_look_ms() {
   return wait;
 }
 
+bool stopped_by_cancel(int state_at_start) {
+  const int now = Progress::cancelState();
+  return now == Progress::kCancelRequested || now == Progress::kCancelTaken ||
+         (now == Progress::kCancelStopped && state_at_start != Progress::kCancelStopped);
+}
+
 int stop_group(pid_t leader, const std::vector<int>& drain) {
   GroupStop stop(leader);
   std::vector<struct pollfd> open_ends;
@@ -382,7 +388,14 @@ void SystemCmd::StderrLogger::operator()() const {
 }
 
 SystemCmd::SystemCmd(const std::string& command, open_mode_t mode, bool check)
-    : file(nullptr), command_(command), check_(check), pid_(0), status_(0), closed_(false), stopped_(false) {
+    : file(nullptr),
+      command_(command),
+      check_(check),
+      pid_(0),
+      status_(0),
+      closed_(false),
+      cancel_at_start_(Progress::cancelState()),
+      stopped_(false) {
   if (mode != READ) throw INTERNAL_ERROR();
 
   // Everything the child needs, prepared before the fork.
@@ -450,7 +463,7 @@ void SystemCmd::abandonChild() noexcept {
 
 void SystemCmd::reapChild() {
   if (pid_ == 0) return;
-  if (Progress::cancelState() != Progress::kCancelNone) {
+  if (child_exec::stopped_by_cancel(cancel_at_start_)) {
     // The run is being cancelled: the command and whatever it started end
     // now, instead of running on after the installer. (The logger thread
     // drains the error pipe meanwhile.)
@@ -484,7 +497,7 @@ void SystemCmd::finish(bool checkpoint) {
   // A command stopped for a cancel has its output drained while it ends;
   // otherwise the stream is closed first, so that a command still writing
   // ends on a broken pipe.
-  if (Progress::cancelState() != Progress::kCancelNone) reapChild();
+  if (child_exec::stopped_by_cancel(cancel_at_start_)) reapChild();
   if (file != nullptr) {
     ::fclose(file);
     file = nullptr;

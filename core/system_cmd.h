@@ -92,8 +92,8 @@ class SystemCmd {
 
   // Waits for the command once (later calls return the stored result): its
   // exit status, or 127 when it was ended by a signal. While the run is
-  // being cancelled (a cancel request pending, taken or carried out), the
-  // command is not waited for but stopped, with every process of its group
+  // being cancelled (child_exec::stopped_by_cancel), the command is not
+  // waited for but stopped, with every process of its group
   // (child_exec::stop_group).
   int wait();
 
@@ -137,7 +137,8 @@ class SystemCmd {
   pid_t pid_;
   int status_;
   bool closed_;
-  bool stopped_;  // ended by stop_group for a cancel
+  int cancel_at_start_;  // the cancellation state when the command started
+  bool stopped_;         // ended by stop_group for a cancel
   Pipe output_;
   Pipe error_;
   std::unique_ptr<StderrLogger> logger_;
@@ -264,6 +265,13 @@ class GroupStop {
   bool killed_ = false;
   int interval_ms_ = 1;
 };
+
+// Whether a command started in cancellation state `state_at_start`
+// (Progress::cancelState) is to be stopped now: a cancel request is pending
+// or taken, or the run has stopped since the command started. A command
+// started after the run had stopped belongs to what the stopped run still
+// does on its way out (a roll-back, a restore) and runs to its end.
+bool stopped_by_cancel(int state_at_start);
 
 // Stops the group that the child `leader` leads, as GroupStop does, reaps
 // the leader and returns once no member of the group is alive. The result

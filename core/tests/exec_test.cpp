@@ -100,6 +100,8 @@ Outcome outcome_of(const Runner& runner, const std::string& command, bool check)
 }
 
 Outcome status(int s) { return Outcome{s, "", {}}; }
+
+int exit_code(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
 Outcome failure(const std::string& text, std::vector<int> c) { return Outcome{std::nullopt, text, std::move(c)}; }
 
 TEST(CommandRunners, StatusesAndErrorsAsEachContractSays) {
@@ -485,6 +487,46 @@ TEST(CancelledCommand, TheWholeGroupEndsBeforeTheCallThrows) {
   child_exec::set_group_kill_delay(std::chrono::milliseconds(0));
 }
 
+// A stopped run still runs commands on its way out (a roll-back action, the
+// restore of the package tool): they run to their end, also those whose
+// runner would stop them for a cancel that is still on its way.
+TEST(CancelledCommand, CommandsStartedAfterTheRunStoppedRunToTheirEnd) {
+  Progress::resetCancel();
+  Progress::requestCancel(SIGTERM);
+  ASSERT_TRUE(thrown_error([] { Progress::checkCancel(); }));
+  const std::string command = "sleep 0.2; echo done";
+
+  std::ostringstream capture;
+  EXPECT_EQ(executeCommand(command.c_str(), false, true, &capture), 0);
+  EXPECT_EQ(capture.str(), "done\n");
+  EXPECT_EQ(getCommandOutput(command, ""), std::vector<std::string>{"done"});
+  {
+    SystemCmd cmd(command, SystemCmd::READ, true);
+    EXPECT_EQ(cmd.wait(), 0);
+    char line[64] = "";
+    EXPECT_STREQ(std::fgets(line, sizeof line, cmd.file) != nullptr ? line : "(nothing)", "done\n");
+    EXPECT_FALSE(thrown_error([&] { cmd.close(); }));
+  }
+  {
+    std::istringstream in;
+    std::ostringstream out;
+    ChildProcess child(command, &in, &out, &out);
+    EXPECT_EQ(exit_code(child.wait(false)), 0);
+    EXPECT_EQ(out.str(), "done\n");
+  }
+  // Left unwaited, it keeps running as outside a cancel.
+  TempDir dir;
+  {
+    std::istringstream in;
+    std::ostringstream out;
+    ChildProcess child("sleep 0.2; echo done > " + (dir / "done"), &in, &out, &out);
+  }
+  for (int tries = 0; tries < 500 && ::access((dir / "done").c_str(), F_OK) != 0; ++tries) ::usleep(10000);
+  EXPECT_EQ(::access((dir / "done").c_str(), F_OK), 0) << "the unwaited child was stopped";
+  EXPECT_TRUE(Progress::isCancelled());
+  Progress::resetCancel();
+}
+
 // The handler the installer has for SIGINT, SIGHUP and SIGTERM.
 void forward_as_cancel(int signal) { Progress::requestCancel(signal); }
 
@@ -559,8 +601,6 @@ TEST(GetCommandOutputLine, GivesTheFirstLineEvenWhenEmpty) {
 }
 
 // ---- ChildProcess
-
-int exit_code(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
 
 bool sigpipe_pending() {
   sigset_t pending;
