@@ -21,6 +21,9 @@ char g_error_text[CURL_ERROR_SIZE];
 
 constexpr int kRetries = 3;
 constexpr long kConnectTimeout = 120;
+// Bytes per second below which a transfer counts as stalled once it has
+// lasted Downloader::stallTime().
+constexpr long kLowSpeedLimit = 1;
 
 bool is_final_http_code(long code) {
   return code == 401 || code == 402 || code == 403 || code == 404 || code == 418;
@@ -69,6 +72,10 @@ CURLcode CurlDownloader::setupOptions(FILE* file, const char* url) {
   if (std::strncmp(url, "https://", 8) == 0) ZIRADIZI_SETOPT(CURLOPT_REDIR_PROTOCOLS_STR, "https");
   ZIRADIZI_SETOPT(CURLOPT_FAILONERROR, 1L);
   ZIRADIZI_SETOPT(CURLOPT_CONNECTTIMEOUT, kConnectTimeout);
+  // A server that stops sending fails the transfer instead of holding the
+  // run: it is then retried as any failed transfer is.
+  ZIRADIZI_SETOPT(CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
+  ZIRADIZI_SETOPT(CURLOPT_LOW_SPEED_TIME, static_cast<long>(stallTime().count()));
   if (!user_.empty()) {
     const std::string credentials = user_ + ":" + password_;
     ZIRADIZI_SETOPT(CURLOPT_USERPWD, credentials.c_str());

@@ -3,10 +3,12 @@
 
 // The Downloader on libcurl's easy interface (HTTP, HTTPS, FTP): at most 4
 // transfers (the first and 3 retries, Downloader::retryPause apart); HTTP
-// 401 to 404 and 418 end the attempts; connect timeout 120 s; at most one
-// redirect, and from an https URL only to https; peer and host verification
-// as libcurl's defaults have them (on). The body is written straight to the
-// local path; a failed or cancelled download leaves the partial file.
+// 401 to 404 and 418 end the attempts; connect timeout 120 s; a transfer
+// that receives less than 1 byte per second for Downloader::stallTime()
+// (120 s) fails and is retried; at most one redirect, and from an https URL
+// only to https; peer and host verification as libcurl's defaults have them
+// (on). The body is written straight to the local path; a failed or
+// cancelled download leaves the partial file.
 
 #include <cstdio>
 

@@ -17,6 +17,7 @@ int Downloader::lastPercent = 0;
 namespace {
 
 std::atomic<long long> g_retry_pause_ms{15000};
+std::atomic<long long> g_stall_seconds{Downloader::kStallTime.count()};
 
 }  // namespace
 
@@ -87,6 +88,10 @@ void Downloader::setRetryPause(std::chrono::milliseconds pause) {
 std::chrono::milliseconds Downloader::retryPause() {
   return std::chrono::milliseconds(g_retry_pause_ms.load());
 }
+
+void Downloader::setStallTime(std::chrono::seconds time) { g_stall_seconds.store(time.count()); }
+
+std::chrono::seconds Downloader::stallTime() { return std::chrono::seconds(g_stall_seconds.load()); }
 
 void Downloader::globalInit() {
   static std::once_flag once;

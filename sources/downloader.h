@@ -77,6 +77,14 @@ class Downloader {
   static void setRetryPause(std::chrono::milliseconds pause);
   static std::chrono::milliseconds retryPause();
 
+  // A transfer that receives less than 1 byte per second for the stall time
+  // fails, and is retried like any other failed transfer, so that a server
+  // that stops sending cannot hold a run forever. kStallTime unless a test
+  // shortens it (libcurl counts whole seconds).
+  static constexpr std::chrono::seconds kStallTime{120};
+  static void setStallTime(std::chrono::seconds time);
+  static std::chrono::seconds stallTime();
+
   // Initialises libcurl for the whole process. Call once at program start
   // before any thread exists; later calls do nothing. The first downloader
   // also calls it.

@@ -47,6 +47,7 @@ class DownloaderTest : public ::testing::Test {
     core_test::write_file(root_ / "slow.bin", core_test::pattern(20 * 1024));
   }
   void TearDown() override {
+    Downloader::setStallTime(Downloader::kStallTime);
     Downloader::setProxy("", 0);
     Downloader::setProxyAuth("", "");
     Progress::resetCancel();
@@ -76,6 +77,7 @@ TEST_F(DownloaderTest, AnswersRetriesAndFinalCodes) {
       {"redirect/2/a.bin", "", 4, 302},
       {"cut/big.bin", "big.bin", 2, 0},
       {"overlong/a.bin", "a.bin", 2, 0},  // the retry is shorter than what the first wrote
+      {"cutafter/1000/big.bin", "", 4, 200},  // every transfer cut short
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.rel);
@@ -101,7 +103,43 @@ TEST_F(DownloaderTest, AnswersRetriesAndFinalCodes) {
     }
   }
   // Nothing else was asked: each redirect row adds the redirect's target.
-  EXPECT_EQ(1 + 5 + 4 + (1 + 1) + 4 * (1 + 1) + 2 + 2, static_cast<int>(server.requests().size()));
+  EXPECT_EQ(1 + 5 + 4 + (1 + 1) + 4 * (1 + 1) + 2 + 2 + 4, static_cast<int>(server.requests().size()));
+}
+
+// A server that sends half the file and then nothing more: each transfer
+// fails once it has received nothing for the stall time, and the download
+// ends after the four transfers with the download error instead of hanging.
+// A transfer that is slow but keeps receiving may last longer than that.
+TEST_F(DownloaderTest, StalledTransfersFailAndAreRetried) {
+  ASSERT_EQ(std::chrono::seconds(120), Downloader::stallTime());
+  Downloader::setStallTime(std::chrono::seconds(1));
+  HttpServer server(root_.path());
+  core_test::LogTail log;
+  const std::string rel = "stallafter/100000/big.bin";
+  const std::string local = out_ / "stalled.bin";
+  const auto started = std::chrono::steady_clock::now();
+  const std::optional<http_error> e = http_failure(server.url("/"), rel, local);
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(4, server.count("/" + rel));
+  EXPECT_EQ(3, occurrences(log.text(), ", retry...\n"));
+  EXPECT_EQ((std::vector<int>{1, 2, 1, 2}), codes(*e));
+  EXPECT_EQ(200, e->code);
+  const std::string prefix = "Failed to download the package " + server.url("/" + rel) + ":\n";
+  EXPECT_EQ(prefix, e->getText().substr(0, prefix.size()));
+  EXPECT_NE(std::string::npos, e->getText().find("too slow", prefix.size())) << e->getText();
+  EXPECT_GE(took, std::chrono::seconds(4));
+  EXPECT_LT(took, std::chrono::seconds(60));
+  // The last transfer's half stays.
+  EXPECT_EQ(core_test::read_file(root_ / "big.bin").substr(0, 100000), core_test::read_file(local));
+
+  // 40 KiB in 1 KiB pieces 50 ms apart: twice the stall time, never below
+  // the limit.
+  core_test::write_file(root_ / "slower.bin", core_test::pattern(40 * 1024));
+  std::unique_ptr<Downloader> slow(Downloader::create(out_ / "slower.bin", "slow/slower.bin"));
+  slow->addUrl(server.url("/"));
+  EXPECT_NO_THROW(slow->download());
+  EXPECT_EQ(core_test::read_file(root_ / "slower.bin"), core_test::read_file(out_ / "slower.bin"));
 }
 
 TEST_F(DownloaderTest, RefusedPortIsTriedFourTimes) {

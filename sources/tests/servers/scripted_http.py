@@ -9,6 +9,12 @@ Serves ROOT; behaviour by path prefix:
   /redirect/<n>/<name>   a redirect to /redirect/<n-1>/<name>; n == 0 serves
   /goto/<port>/<name>    a redirect to http://127.0.0.1:<port>/files/<name>
   /cut/<name>            first request: half the body, then the connection closes
+  /cutafter/<n>/<name>   every request: announces the whole body, sends its
+                         first n bytes, then closes the connection
+  /stallafter/<n>/<name> every request: announces the whole body, sends its
+                         first n bytes, then sends nothing more and keeps the
+                         connection open until the client closes it (at most
+                         10 minutes)
   /overlong/<name>       first request: announces 1000 bytes more than the body,
                          sends the body and 500 bytes more, then closes
   /slow/<name>           the body in 1 KiB pieces, 50 ms apart
@@ -21,6 +27,7 @@ answer. The chosen port is printed on the first line of standard output.
 import base64
 import http.server
 import os
+import select
 import socketserver
 import ssl
 import sys
@@ -59,6 +66,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+
+    def send_head_of(self, name, n):
+        """Announces the whole body of `name` and sends its first n bytes."""
+        body = self.body_of(name)
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body[:n])
+        self.wfile.flush()
+
+    def wait_for_client_close(self, limit=600):
+        """Sends nothing until the client closes the connection."""
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([self.connection], [], [], 0.2)
+            if not ready:
+                continue
+            try:
+                if not self.connection.recv(4096):
+                    break
+            except OSError:
+                break
+        self.close_connection = True
 
     def serve(self, name):
         body = self.body_of(name)
@@ -104,6 +134,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.close_connection = True
             else:
                 self.answer(200, body)
+        elif kind == "cutafter":
+            self.send_head_of(parts[2], int(parts[1]))
+            self.close_connection = True
+        elif kind == "stallafter":
+            self.send_head_of(parts[2], int(parts[1]))
+            self.wait_for_client_close()
         elif kind == "overlong":
             name = path[len("/overlong/"):]
             body = self.body_of(name)
