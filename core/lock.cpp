@@ -1,6 +1,7 @@
 #include "core/lock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/format.hpp>
@@ -48,16 +49,62 @@ error bad_slot() {
   return e;
 }
 
+// Why the open file may not serve as the lock file, or "" when it may: the
+// checks of the log file, a regular file with a single link owned by the
+// effective user.
+std::string unusable_reason(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return system_error_text(errno);
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (st.st_nlink != 1) return "the file has more than one link";
+  if (st.st_uid != ::geteuid()) return "the file belongs to another user";
+  return "";
+}
+
+// O_NOFOLLOW refuses a symbolic link, O_NONBLOCK keeps a FIFO from blocking
+// the open (it fails with ENXIO without a reader); O_NONBLOCK is dropped
+// again once the file is accepted.
+constexpr int kOpenFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+
+// Removes what stands at the lock file's name and creates the file anew,
+// once; any failure is the open error.
+int recreate_lock_file() {
+  if (::unlink(Lock::kPath) != 0 && errno != ENOENT) {
+    throw system_error("err_lock_file", 4, 1, 1, 2, system_error_text(errno));
+  }
+  int fd = ::open(Lock::kPath, kOpenFlags | O_EXCL, 0600);
+  if (fd < 0) throw system_error("err_lock_file", 4, 1, 1, 2, system_error_text(errno));
+  std::string reason = unusable_reason(fd);
+  if (!reason.empty()) {
+    ::close(fd);
+    throw system_error("err_lock_file", 4, 1, 1, 2, reason);
+  }
+  return fd;
+}
+
 // Opens the lock file when it is not open. Called with the mutex held.
 //
-// root opens a predictable name in a world-writable directory, so the name is
-// not trusted: O_NOFOLLOW refuses a planted symbolic link, O_NONBLOCK keeps a
-// planted FIFO from blocking the open (it fails with ENXIO without a reader),
-// a directory fails with EISDIR. O_NONBLOCK is dropped again afterwards.
+// root opens a predictable name in a world-writable directory, so whatever
+// stands there is checked before its slots count: another user's file (whose
+// owner could hold slot 0 for ever and make every run busy), a FIFO, a
+// socket, a symbolic link or a second name of some other file is removed and
+// the lock file created anew with O_EXCL. A directory cannot be removed
+// that way and fails with EISDIR.
 int open_if_needed(LockFile& state) {
   if (state.fd >= 0) return state.fd;
-  int fd = ::open(Lock::kPath, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-  if (fd < 0) throw system_error("err_lock_file", 4, 1, 1, 2, system_error_text(errno));
+  int fd = ::open(Lock::kPath, kOpenFlags, 0600);
+  if (fd < 0) {
+    int code = errno;
+    struct stat st;
+    // Nothing at the name: the directory itself is the trouble.
+    if (::lstat(Lock::kPath, &st) != 0) {
+      throw system_error("err_lock_file", 4, 1, 1, 2, system_error_text(code));
+    }
+    fd = recreate_lock_file();
+  } else if (!unusable_reason(fd).empty()) {
+    ::close(fd);
+    fd = recreate_lock_file();
+  }
   int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   state.fd = fd;

@@ -15,8 +15,14 @@
 // go away when the process ends or closes any descriptor of the file, and a
 // forked child does not inherit them. The file is therefore opened once per
 // process and kept open as long as at least one Lock object lives; it is
-// closed when the last one goes. The file is never truncated, written or
-// removed.
+// closed when the last one goes. The file is never truncated or written.
+//
+// The name lies in a world-writable directory, so the file is used only when
+// it passes the log file's checks: a regular file with a single link, owned
+// by the effective user. Anything else at the name (another user's file, a
+// FIFO, a socket, a symbolic link, a second name of another file) is removed
+// once and the file created anew with O_EXCL; when that fails too, the
+// opening fails with "err_lock_file".
 //
 // The descriptor and the number of live Lock objects are guarded by a mutex,
 // so threads may create and destroy Lock objects concurrently. A blocking
@@ -33,8 +39,8 @@ class Lock {
   // open. With `wait` it blocks until the slot is free (interrupting signals
   // do not end the wait); without it, a slot held by another process throws
   // "err_lock_locked" (4, 2, 1, 1) at once. Other failures: "err_lock_file"
-  // (the file cannot be opened; a symbolic link, FIFO, socket or directory
-  // under the name is refused), "err_bad_semnum" (slot out of range),
+  // (the file can neither be opened nor made anew; a directory under the
+  // name is not removed), "err_bad_semnum" (slot out of range),
   // "err_lock_failed". A failed take holds nothing and leaves the live count
   // unchanged.
   Lock(int slot, bool wait);

@@ -6,19 +6,24 @@
 // a pipe and leaves the asserting to the parent.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
+#include <sys/types.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <thread>
@@ -308,27 +313,42 @@ TEST_F(LockSandbox, ExistingFileIsNeitherTruncatedNorWritten) {
   EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
-// Names planted under the lock file's path are refused, and what a link
-// points to is neither opened nor created nor changed.
-TEST_F(LockSandbox, PlantedNamesAreRefused) {
+// The user whose lock file another user planted.
+constexpr uid_t kStranger = 65534;
+
+// Becomes the unprivileged stranger (in a child).
+void become_stranger() {
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kStranger) != 0 || ::setuid(kStranger) != 0) {
+    throw std::runtime_error("cannot become the stranger");
+  }
+}
+
+// "<type> <links> <owner> <mode>" of what stands at the lock file's name.
+std::string lock_file_kind() {
+  struct stat st;
+  if (::lstat(kPath.c_str(), &st) != 0) return "missing";
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", st.st_mode & 07777);
+  return std::string(S_ISREG(st.st_mode) ? "file" : "other") + " " + std::to_string(st.st_nlink) +
+         " " + std::to_string(st.st_uid) + " " + mode;
+}
+
+// Whatever stands under the lock file's name without passing the log
+// file's checks (a regular file with one link, owned by the effective user)
+// is removed and the file made anew before any slot counts, by every way in;
+// what a link names is neither opened nor changed.
+TEST_F(LockSandbox, PlantedNamesAreReplaced) {
   const std::string target = "/tmp/lock-target";
   const std::string dangling = "/tmp/lock-dangling-target";
   struct Case {
     const char* name;
     std::function<void()> plant;
-    int code;
   };
   const std::vector<Case> cases = {
-      {"directory", [] { ASSERT_EQ(::mkdir(kPath.c_str(), 0755), 0); }, EISDIR},
-      {"link to a file",
-       [&] {
-         core_test::write_file(target, "target\n");
-         ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
-         ASSERT_EQ(::symlink(target.c_str(), kPath.c_str()), 0);
-       },
-       ELOOP},
-      {"dangling link", [&] { ASSERT_EQ(::symlink(dangling.c_str(), kPath.c_str()), 0); }, ELOOP},
-      {"fifo", [] { ASSERT_EQ(::mkfifo(kPath.c_str(), 0666), 0); }, ENXIO},
+      {"link to a file", [&] { ASSERT_EQ(::symlink(target.c_str(), kPath.c_str()), 0); }},
+      {"dangling link", [&] { ASSERT_EQ(::symlink(dangling.c_str(), kPath.c_str()), 0); }},
+      {"hard link to a file", [&] { ASSERT_EQ(::link(target.c_str(), kPath.c_str()), 0); }},
+      {"fifo", [] { ASSERT_EQ(::mkfifo(kPath.c_str(), 0666), 0); }},
       {"socket",
        [] {
          int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -339,24 +359,87 @@ TEST_F(LockSandbox, PlantedNamesAreRefused) {
          std::strcpy(address.sun_path, kPath.c_str());
          ASSERT_EQ(::bind(s, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
          ::close(s);
-       },
-       ENXIO},
+       }},
+      {"file of another user",
+       [] {
+         core_test::write_file(kPath, "");
+         ASSERT_EQ(::chown(kPath.c_str(), kStranger, kStranger), 0);
+       }},
   };
+  const std::vector<std::pair<const char*, std::function<void()>>> ways_in = {
+      {"take", [] { Lock lock(0, false); }},
+      {"waiting take", [] { Lock lock(2, true); }},
+      {"test", [] { Lock::test(0); }},
+  };
+  core_test::write_file(target, "target\n");
+  ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    remove_lock_path();
-    c.plant();
-    EXPECT_EQ(in_fresh_process([] { Lock lock(0, false); }), open_failure(c.code));
-    EXPECT_EQ(in_fresh_process([] { Lock lock(2, true); }), open_failure(c.code));
-    EXPECT_EQ(in_fresh_process([] { Lock::test(0); }), open_failure(c.code));
+    for (const auto& [way, enter] : ways_in) {
+      SCOPED_TRACE(std::string(c.name) + ", " + way);
+      remove_lock_path();
+      c.plant();
+      EXPECT_EQ(in_fresh_process(enter), "ok");
+      EXPECT_EQ(lock_file_kind(), "file 1 0 0600");
+    }
   }
   EXPECT_EQ(core_test::read_file(target), "target\n");
   EXPECT_EQ(core_test::mode_of(target), 0644u);
   EXPECT_FALSE(core_test::lexists(dangling));
+  struct stat st;
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 1u);
+  ::unlink(target.c_str());
+}
+
+// A lock file that an unprivileged user made and holds slot 0 of no longer
+// makes every run busy: the next run replaces it and takes slot 0, and the
+// busy check of a later run names that run.
+TEST_F(LockSandbox, AnotherUsersHeldFileIsReplaced) {
+  Child stranger([](const Child::Link& link) {
+    become_stranger();
+    Lock lock(0, false);
+    link.say("held");
+    link.hear();
+  });
+  ASSERT_EQ(stranger.next(), "held");
+  EXPECT_EQ(lock_file_kind(), "file 1 65534 0600");
+
+  Child run([](const Child::Link& link) {
+    link.say(outcome([&] {
+      link.say(slot_holder(0));
+      Lock lock(0, false);
+      link.say("running");
+      link.hear();
+    }));
+  });
+  EXPECT_EQ(run.next(), "0");
+  EXPECT_EQ(run.next(), "running");
+  EXPECT_EQ(lock_file_kind(), "file 1 0 0600");
+  EXPECT_EQ(holders(), (std::vector<std::string>{std::to_string(run.pid()), "0", "0"}));
+  run.tell("done");
+  EXPECT_EQ(run.next(), "ok");
+}
+
+// What cannot be removed is the lock error: a directory, and for an
+// unprivileged user another user's file in the sticky /tmp.
+TEST_F(LockSandbox, NamesThatCannotBeReplacedAreRefused) {
+  ASSERT_EQ(::mkdir(kPath.c_str(), 0755), 0);
+  EXPECT_EQ(in_fresh_process([] { Lock lock(0, false); }), open_failure(EISDIR));
+  EXPECT_EQ(in_fresh_process([] { Lock lock(2, true); }), open_failure(EISDIR));
+  EXPECT_EQ(in_fresh_process([] { Lock::test(0); }), open_failure(EISDIR));
   EXPECT_EQ(open_failure(EISDIR),
             "Failed to lock the file /tmp/zoz-odavezoza.lock due to system error: Is a "
             "directory\n|4,1,1,2");
-  ::unlink(target.c_str());
+  remove_lock_path();
+
+  core_test::write_file(kPath, "");
+  ASSERT_EQ(::chmod(kPath.c_str(), 0600), 0);
+  EXPECT_EQ(in_fresh_process([] {
+              become_stranger();
+              Lock lock(0, false);
+            }),
+            open_failure(EPERM));
+  EXPECT_EQ(lock_file_kind(), "file 1 0 0600");
 }
 
 TEST_F(LockSandbox, KilledHolderLeavesTheSlotFree) {

@@ -179,6 +179,26 @@ case_lock_is_directory() {
     no_log "lock failure"
 }
 
+# An unprivileged user made the lock file and holds slot 0 of it: it is not
+# a file of root's, so the next run replaces it instead of reporting busy.
+case_lock_of_another_user() {
+    local lock=/tmp/zoz-odavezoza.lock stranger
+    coproc STRANGER { exec setpriv --reuid=65534 --regid=65534 --clear-groups "$LOCKTOOL" hold 0; }
+    read -r stranger <&"${STRANGER[0]}" || fail "the unprivileged user did not take slot 0"
+    [ "$(stat -c '%u %h %a' "$lock")" = "65534 1 600" ] || fail "the unprivileged user's lock file"
+    run "$BIN" --query-status
+    expect_rc 0 "query status"
+    same /tmp/t.out "$NOT_RUNNING" "query status beside the other user's lock file"
+    [ "$(stat -c '%u %h %a' "$lock")" = "0 1 600" ] || fail "the lock file made anew"
+    mkdir -p /tmp/empty-source
+    run "$BIN" --source /tmp/empty-source --show-components
+    expect_rc 1 "a working run"
+    same /tmp/t.out $'\nERROR: '"$NO_CATALOGUE"$'\n' "the working run went ahead"
+    kill -0 "$stranger" || fail "the unprivileged holder ended"
+    eval "exec ${STRANGER[1]}>&-"
+    wait "$STRANGER_PID"
+}
+
 case_log_file() {
     run "$BIN" --proxy-password=first --proxy-pa second --proxy-password third
     expect_rc 1 "wizard placeholder"
