@@ -84,11 +84,18 @@ void file_write(const char* data, std::size_t size) {
 
 LogStream::LogStream(int level) : level_(level) {
   state().mutex.lock();
-  int depth = state().trial_depth.load(std::memory_order_relaxed);
-  if (depth > 0 && Log::stream != nullptr && Log::stream->fd >= 0) {
-    std::string hashes(static_cast<std::size_t>(depth), '#');
+  prefix_ = state().trial_depth.load(std::memory_order_relaxed);
+}
+
+void LogStream::fileWrite(const char* data, std::size_t size) {
+  // The trial-depth prefix goes before the line's first piece that reaches
+  // the file: a line that the file's threshold keeps out leaves nothing.
+  if (prefix_ > 0 && Log::stream != nullptr && Log::stream->fd >= 0) {
+    const std::string hashes(static_cast<std::size_t>(prefix_), '#');
     write_all(Log::stream->fd, hashes.data(), hashes.size());
   }
+  prefix_ = 0;
+  file_write(data, size);
 }
 
 LogStream::~LogStream() { state().mutex.unlock(); }
@@ -103,7 +110,7 @@ void LogStream::write(int level, const std::string& text) {
     s.mail += piece;
   }
   if (level <= s.file_threshold.load(std::memory_order_relaxed)) {
-    file_write(piece.data(), piece.size());
+    fileWrite(piece.data(), piece.size());
   }
   if (s.capture && level <= kCaptureThreshold) {
     *s.capture += piece;
@@ -126,7 +133,7 @@ void LogStream::write(const char* data, int length) {
     if ((c >= 0x20 && c <= 0x7F) || c == '\n') filtered.push_back(static_cast<char>(c));
   }
   if (level_ == 0) s.mail += filtered;
-  file_write(filtered.data(), filtered.size());
+  fileWrite(filtered.data(), filtered.size());
   if (s.capture && level_ <= kCaptureThreshold) *s.capture += filtered;
 }
 

@@ -77,7 +77,13 @@ class LogStream {
   void write(const char* data, int length);
 
  private:
+  // Writes a piece to the log file (or the pending buffer), after the
+  // trial-depth prefix when this is the line's first piece there.
+  void fileWrite(const char* data, std::size_t size);
+
   int level_;
+  // '#' characters still owed before the line's first piece in the file.
+  int prefix_ = 0;
 };
 
 namespace Log {
@@ -110,8 +116,9 @@ int captureThreshold();
 // body of the notification mail.
 std::string getMailText();
 
-// Nesting depth of trial dependency resolutions: each new log-file line starts
-// with that many '#'. Changed only through TrialDepthGuard.
+// Nesting depth of trial dependency resolutions: each line that reaches the
+// log file starts there with that many '#' (a line that the file's threshold
+// keeps out leaves none). Changed only through TrialDepthGuard.
 int trialDepth();
 
 class TrialDepthGuard {

@@ -115,7 +115,10 @@ TEST_F(LogTest, PiecesAreFormattedAsAStreamWouldAndEmptyPiecesAreMarked) {
   EXPECT_TRUE(contains(Log::getMailText(), expected));
 }
 
-TEST_F(LogTest, TrialDepthPrefixesEveryLineInTheFileWhateverItsLevel) {
+// Inside a trial every line that reaches the file starts with the depth's
+// '#'s, child output included; a line kept out of the file leaves none, so
+// the next line, logged outside the trial, starts clean.
+TEST_F(LogTest, TrialDepthPrefixesTheLinesThatReachTheFile) {
   const std::string path = dir_.file("depth.log");
   Log::open(path, true);
   {
@@ -123,10 +126,18 @@ TEST_F(LogTest, TrialDepthPrefixesEveryLineInTheFileWhateverItsLevel) {
     Log::TrialDepthGuard inner;
     EXPECT_EQ(2, Log::trialDepth());
     LogStream(1) << "inside" << std::endl;
+    {
+      LogStream output(2);
+      output.write("child\n", 6);
+    }
+    LogStream(3) << "debug text stays out" << std::endl;
+    Log::setFileThreshold(3);
+    LogStream(3) << "debug text with --debug" << std::endl;
+    Log::setFileThreshold(2);
     LogStream(3) << "debug text stays out" << std::endl;
   }
   LogStream(1) << "outside" << std::endl;
-  EXPECT_EQ("##inside\n##outside\n", read_file(path));
+  EXPECT_EQ("##inside\n##child\n##debug text with --debug\noutside\n", read_file(path));
 }
 
 TEST_F(LogTest, TrialDepthGuardLowersTheDepthWhenAnExceptionLeaves) {
