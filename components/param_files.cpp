@@ -225,13 +225,11 @@ void ParamManager::saveToFile() {
     // Nothing to keep and no file yet: a run that saved no setting (a show
     // command or an early failure) leaves the home directory as it was.
     if (!fileExists && content.empty()) return;
-    if (!fileops::exists(dir)) {
-      try {
-        fileops::create_directory(dir);
-      } catch (const ::error& e) {
-        LogStream(0) << "ERROR: " << e.getMessages().back() << std::endl;
-        return;
-      }
+    try {
+      fileops::create_state_directory(home);
+    } catch (const ::error& e) {
+      LogStream(0) << "ERROR: " << e.getMessages().back() << std::endl;
+      return;
     }
     if (!replaceAtomically(dir, file, content)) {
       LogStream(0) << "ERROR: "

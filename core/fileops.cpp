@@ -344,6 +344,23 @@ bool create_directory(const std::string& path) {
   return true;
 }
 
+std::string create_state_directory(const std::string& home) {
+  const std::string path = home + "/.ziradizi";
+  LogStream(3) << "fileops::create_state_directory(" << path << ")" << std::endl;
+  if (exists(path)) return path;
+  create_directory(dirname(path));
+  // Only its owner may read the settings, the certificate and its key,
+  // whatever the umask of the process.
+  if (::mkdir(path.c_str(), 0700) != 0) {
+    int err = errno;
+    if (err == EEXIST && is_directory_path(path)) return path;
+    const std::string reason = system_message(err);
+    LogStream(1) << "Can't create directory " << path << ": " << reason << std::endl;
+    throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_mkdir")) % path % reason;
+  }
+  return path;
+}
+
 }  // namespace fileops
 
 // ---- FileHandle

@@ -468,6 +468,44 @@ TEST(FileopsCreateDirectory, FileInTheWayRaisesAndLogs) {
               HasSubstr("Can't create directory " + path + ": error in create " + (dir / "a/b") + ": File exists\n"));
 }
 
+// ---- create_state_directory
+
+// Created owner-only whatever the umask, with the missing parents as
+// create_directory makes them; what stands at the path already is left as
+// it is.
+TEST(FileopsStateDirectory, CreatedOwnerOnlyAndOnlyWhenMissing) {
+  for (mode_t umask : {mode_t(0), mode_t(022), mode_t(077)}) {
+    SCOPED_TRACE(umask);
+    TempDir dir;
+    ScopedUmask mask(umask);
+    LogTail log;
+    const std::string path = fileops::create_state_directory(dir / "home");
+    EXPECT_EQ(dir / "home/.ziradizi", path);
+    EXPECT_EQ(0700u, core_test::mode_of(path));
+    EXPECT_EQ(0777u & ~umask & 0755u, core_test::mode_of(dir / "home"));
+    EXPECT_THAT(log.text(), HasSubstr("fileops::create_state_directory(" + path + ")\n"));
+  }
+
+  TempDir dir;
+  ASSERT_EQ(0, ::mkdir((dir / ".ziradizi").c_str(), 0755));
+  ASSERT_EQ(0, ::chmod((dir / ".ziradizi").c_str(), 0755));
+  EXPECT_EQ(dir / ".ziradizi", fileops::create_state_directory(dir.path()));
+  EXPECT_EQ(0755u, core_test::mode_of(dir / ".ziradizi"));
+
+  TempDir other;
+  write_file(other / ".ziradizi", "x");
+  EXPECT_EQ(other / ".ziradizi", fileops::create_state_directory(other.path()));
+  EXPECT_EQ("x", read_file(other / ".ziradizi"));
+
+  // A file in place of the home directory.
+  const std::string home = other / ".ziradizi";
+  auto e = thrown_error([&] { fileops::create_state_directory(home); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(codes(*e), kSystemError);
+  EXPECT_EQ(e->getMessages().back(),
+            "Failed to create the directory " + home + "/.ziradizi: Not a directory");
+}
+
 // ---- FileHandle and create_empty_file
 
 TEST(FileopsFileHandle, OpenFailuresNameTheFile) {

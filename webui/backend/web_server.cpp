@@ -11,10 +11,7 @@
 #include "core/utils.h"
 
 std::string certificatePathUnder(const std::string& home) {
-  const std::string path = home + "/.ziradizi/ziradizi.pem";
-  const std::string directory = path.substr(0, path.rfind('/'));
-  if (!fileops::exists(directory)) fileops::create_directory(directory);
-  return path;
+  return fileops::create_state_directory(home) + "/ziradizi.pem";
 }
 
 std::string defaultCertificatePath() { return certificatePathUnder(get_home_dir()); }

@@ -7,8 +7,8 @@
 #include <string>
 
 // "<home>/.ziradizi/ziradizi.pem" for the effective user's home directory
-// (get_home_dir); creates "<home>/.ziradizi" when it is missing (failure:
-// "err_mkdir").
+// (get_home_dir); creates "<home>/.ziradizi" (mode 0700) when it is missing
+// (fileops::create_state_directory; failure: "err_mkdir").
 std::string defaultCertificatePath();
 // The same under a given home directory.
 std::string certificatePathUnder(const std::string& home);
