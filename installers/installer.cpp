@@ -40,6 +40,10 @@ std::atomic<bool> debugOption{false};
 // resolver black-listed something and asked to start again.
 constexpr int kResolveAttempts = 100;
 
+// Ends rpm's options on every command line before the package names and
+// file paths.
+const char kEndOfOptions[] = "-- ";
+
 const std::string& message(const char* key) { return Messages::getMessage(key); }
 
 // A dummy package that stands for the removal of the package it obsoletes.
@@ -542,11 +546,13 @@ void Installer::runGroupCommand(const cpkgs_t& group) {
   };
   try {
     if (dynamic_cast<const RPMPackage*>(first) != nullptr || isRemover(first)) {
-      lastCommand = cmd + " --test " + files;
+      // Names and paths come from the update source: "--" ends rpm's
+      // options, so that none of them is ever read as an option.
+      lastCommand = cmd + " --test " + kEndOfOptions + files;
       run(4, 2, 2, "err_inst_rpms_cmd_exec");
       if (lastStatus != 0) throw error(5, 1, 2, 3) << message("err_installation_stopped");
       // The test run's output is not part of the report.
-      lastCommand = cmd + files;
+      lastCommand = cmd + kEndOfOptions + files;
       capture.str("");
       capture.clear();
       run(4, 2, 2, "err_inst_rpms_cmd_exec");

@@ -385,7 +385,7 @@ TEST(RpmTransaction, RemovalGroupsThroughTheGroupInstaller) {
   const std::vector<Case> cases = {
       {"a single removal",
        [](ScratchRpmBase& b) { return cpkgs_t{b.remover("txup")}; },
-       {"rpm -e --allmatches  --test txup", "rpm -e --allmatches txup"},
+       {"rpm -e --allmatches  --test -- txup", "rpm -e --allmatches -- txup"},
        {"Removing the package txup", "Removing the package txup"},
        "txbase-1.0-1\ntxold-1.0-1\ntxuser-1.0-1\n", "ds"},
       {"a removal with its replacement",
@@ -447,17 +447,17 @@ TEST(RpmTransaction, CommandGroupsThroughTheGroupInstaller) {
   };
   const std::vector<Case> cases = {
       {"an upgrade", [](ScratchRpmBase& b) { return cpkgs_t{b.build("txup", "1.1-1", "txup-1.1-1.noarch.rpm")}; },
-       false, {"rpm -U  --test " + up + " ", "rpm -U " + up + " "},
+       false, {"rpm -U  --test -- " + up + " ", "rpm -U -- " + up + " "},
        "txbase-1.0-1\ntxold-1.0-1\ntxup-1.1-1\ntxuser-1.0-1\n", nullptr, {}, "", ""},
       {"an upgrade with the debug option",
        [](ScratchRpmBase& b) { return cpkgs_t{b.build("txup", "1.1-1", "txup-1.1-1.noarch.rpm")}; },
-       true, {"rpm -U -v  --test " + up + " ", "rpm -U -v " + up + " "},
+       true, {"rpm -U -v  --test -- " + up + " ", "rpm -U -v -- " + up + " "},
        "txbase-1.0-1\ntxold-1.0-1\ntxup-1.1-1\ntxuser-1.0-1\n", nullptr, {}, "", ""},
       {"xml-commons-apis 1.3.03 on FedoraCore 7 goes in with 'rpm -i', whatever its epoch",
        [](ScratchRpmBase& b) {
          return cpkgs_t{b.build("xml-commons-apis", "0:1.3.03-1", "txup-1.1-1.noarch.rpm")};
        },
-       false, {"rpm -i  --test " + up + " ", "rpm -i " + up + " "},
+       false, {"rpm -i  --test -- " + up + " ", "rpm -i -- " + up + " "},
        "txbase-1.0-1\ntxold-1.0-1\ntxup-1.0-1\ntxup-1.1-1\ntxuser-1.0-1\n", nullptr, {}, "", "",
        true},
       {"a kernel package with another package",
@@ -468,16 +468,16 @@ TEST(RpmTransaction, CommandGroupsThroughTheGroupInstaller) {
        false, {}, kBase, "err_kernel_depsproblem", {5, 1, 1, 3}, "", ""},
       {"a test run that fails changes nothing",
        [](ScratchRpmBase& b) { return cpkgs_t{b.build("txneedy", "1.0-1", "txneedy-1.0-1.noarch.rpm")}; },
-       false, {"rpm -U  --test " + needy + " "}, kBase, "err_installation_stopped", {5, 1, 2, 3},
+       false, {"rpm -U  --test -- " + needy + " "}, kBase, "err_installation_stopped", {5, 1, 2, 3},
        "Rpm failed to install packages:\nError: Installation will not continue\n\n"
-       "Command line: rpm -U  --test " + needy + " \nReturn code: 1\nOutput:\n",
+       "Command line: rpm -U  --test -- " + needy + " \nReturn code: 1\nOutput:\n",
        "txmissing >= 2 is needed by txneedy-1.0-1.noarch"},
       {"a real run that fails",
        [](ScratchRpmBase& b) { return cpkgs_t{b.build("txfail", "1.0-1", "txfail-1.0-1.noarch.rpm")}; },
-       false, {"rpm -U  --test " + failing + " ", "rpm -U " + failing + " "}, kBase,
+       false, {"rpm -U  --test -- " + failing + " ", "rpm -U -- " + failing + " "}, kBase,
        "err_inst_rpms_cmd", {4, 1, 3, 3},
        "Rpm failed to install packages:\nError: An error occurred during installation of "
-       "packages.\n\nCommand line: rpm -U " + failing + " \nReturn code: 1\nOutput:\n",
+       "packages.\n\nCommand line: rpm -U -- " + failing + " \nReturn code: 1\nOutput:\n",
        "txfail refuses"},
       {"a bare file name, even of a file in the working directory",
        [](ScratchRpmBase& b) { return cpkgs_t{b.build("txup", "1.1-1", "txup-1.1-1.noarch.rpm")}; },

@@ -18,7 +18,14 @@
 #              (each writes its name, "pre" or "child", into /tmp/trapped
 #              and exits), then creates /tmp/pre-started and waits up to
 #              30 s for /tmp/go (the child loops until it is signalled);
-#   size0      the header list gives zf-base size 0.
+#   size0      the header list gives zf-base size 0;
+#   hostile-name  the build lets the installer remove a package named
+#              "--eval=%(touch /tmp/pwned)", and its component newcomer
+#              installs zf-newcomer, with which the package of that name
+#              conflicts. That package, OUT/hostile/hostile.rpm, is made from
+#              a built one whose name bytes are replaced (rpmbuild refuses
+#              such a name), so that its header digests no longer match: rpm
+#              lists and removes it only with header digest checks off.
 
 set -eu
 . "$(dirname "$0")/../../../packages/tests/fixtures/rpm-fixture-lib.sh"
@@ -27,7 +34,7 @@ OUT=$1
 RPM_HEADERS=$2
 VARIANT=${3:-}
 case $VARIANT in
-    ""|prep-fail|post-fail|pre-wait|base-pre-wait|size0) ;;
+    ""|prep-fail|post-fail|pre-wait|base-pre-wait|size0|hostile-name) ;;
     *) echo "make_rpm_source.sh: unknown variant '$VARIANT'" >&2; exit 2 ;;
 esac
 DIST=$OUT/tarvo/1.0/dist
@@ -41,8 +48,9 @@ trap 'rm -rf "$WORK"' EXIT
 # payload is 2 MiB of fixed pseudo-random data; sysbase's is the file
 # /bin/sh (a symbolic link, installed only into the database), because a
 # path requirement such as the scriptlets' "/bin/sh" is met only by an
-# installed file of that path, not by a provide of that name; every other
-# payload is one line of text.
+# installed file of that path, not by a provide of that name; the
+# placeholder of the hostile-name variant has none; every other payload is
+# one line of text.
 WAIT_PRE='touch /tmp/pre-started; i=0; while [ ! -e /tmp/go ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done'
 MTA_PRE=-
 [ "$VARIANT" = pre-wait ] && MTA_PRE=$WAIT_PRE
@@ -73,6 +81,14 @@ system|zf-mta-old|1.0-1|-|zf-mta|-|-
 system|zf-mailtool|1.0-1|zf-mta|-|-|-
 system|zf-sysupd|1.0-1|-|-|-|-
 "
+# The hostile name and the placeholder of the same length it replaces.
+HOSTILE_NAME='--eval=%(touch /tmp/pwned)'
+HOSTILE_PLACEHOLDER=zf-hostilexxxxxxxxxxxxxxxx
+if [ "$VARIANT" = hostile-name ]; then
+    PACKAGES+="dist|zf-newcomer|1.0-1|-|-|-|-
+hostile|$HOSTILE_PLACEHOLDER|1.0-1|-|-|zf-newcomer|-
+"
+fi
 
 # tag_lines TAG LIST: one "TAG: item" line per item of the list.
 tag_lines() {
@@ -98,6 +114,8 @@ build_package() {
         if [ "$name" = sysbase ]; then
             printf '%s\n' "mkdir -p %{buildroot}/bin" "ln -s dash %{buildroot}/bin/sh" "" \
                 "%files" "/bin/sh"
+        elif [ "$name" = "$HOSTILE_PLACEHOLDER" ]; then
+            printf '%s\n' "" "%files"
         elif [ "$name" = zf-big ]; then
             printf '%s\n' "cp $WORK/zf-big.data %{buildroot}/opt/zf-test/$name/data" "" \
                 "%files" "/opt/zf-test/$name/data"
@@ -110,6 +128,7 @@ build_package() {
 }
 
 mkdir -p "$DIST" "$UPDATES" "$SYSTEM"
+[ "$VARIANT" = hostile-name ] && mkdir -p "$OUT/hostile"
 # zf-big's payload: 2 MiB from a fixed seed, so every run builds the same
 # file and compression cannot shrink it.
 openssl enc -aes-128-ctr -nosalt -pass pass:zf-big -pbkdf2 -in /dev/zero 2>/dev/null |
@@ -121,9 +140,17 @@ while IFS='|' read -r dir name full requires provides conflicts pre; do
         dist) target=$DIST ;;
         updates) target=$UPDATES ;;
         system) target=$SYSTEM ;;
+        hostile) target=$OUT/hostile ;;
     esac
     mv "$WORK/top/RPMS/$name-$full.noarch.rpm" "$target/"
 done <<<"$PACKAGES"
+
+if [ "$VARIANT" = hostile-name ]; then
+    # Same length, so that every offset of the header stays right.
+    HOSTILE_NAME=$HOSTILE_NAME perl -0777 -pe "s/$HOSTILE_PLACEHOLDER/\$ENV{HOSTILE_NAME}/g" \
+        "$OUT/hostile/$HOSTILE_PLACEHOLDER-1.0-1.noarch.rpm" >"$OUT/hostile/hostile.rpm"
+    rm "$OUT/hostile/$HOSTILE_PLACEHOLDER-1.0-1.noarch.rpm"
+fi
 
 # The header lists, as the build description names them.
 # The size-0 variant gives zf-base size 0 there, which means "do not
@@ -225,9 +252,11 @@ XML
     component oldlib "Old library" zf-lib-1.0-1
     component future "Future feature" zf-future-1.0-1
     component big "Big files" zf-big-1.0-1
-    cat <<'XML'
-  <updates updates_dir="updates" headers_file="updates.hdr.gz"/>
-  <removable_packages><package name="zf-mta-old"/></removable_packages>
-</build>
-XML
+    REMOVABLE='<package name="zf-mta-old"/>'
+    if [ "$VARIANT" = hostile-name ]; then
+        component newcomer "Newcomer" zf-newcomer-1.0-1
+        REMOVABLE+="<package name=\"$HOSTILE_NAME\"/>"
+    fi
+    printf '%s\n' '  <updates updates_dir="updates" headers_file="updates.hdr.gz"/>' \
+        "  <removable_packages>$REMOVABLE</removable_packages>" '</build>'
 } >"$OUT/tarvo/1.0/centos-5-x86_64.build.inf3"

@@ -3,7 +3,8 @@
 # (see rpm_lib.sh): the checks before the installation (held packages, a
 # downgrade, the free disk space of the download target), the system
 # packages alone, and the ways packages reach the commands (over HTTP, from
-# a directory whose name needs quoting, a package left without a file). One
+# a directory whose name needs quoting, a package left without a file, a
+# package name that looks like an rpm option). One
 # case per call, each in its own sandbox:
 #   rpm_checks_cli.sh CASE BUILD_DIR SOURCE_DIR
 
@@ -247,6 +248,35 @@ case_size0() {
     [ -z "$(commands)" ] || { commands >&2; fail "a command ran before the refusal"; }
     [ ! -e "$ACTIONS" ] || fail "an action ran before the refusal"
     [ "$(installed)" = "$before" ] || { installed >&2; fail "rpm -qa afterwards"; }
+}
+
+# The build lets the installer remove a package named
+# "--eval=%(touch /tmp/pwned)", which conflicts with the newcomer to
+# install: the name reaches "rpm -e" after "--", as a package name and never
+# as an option, so rpm expands no macro of it. Here rpm then finds no
+# package of that exact name: the test run fails and nothing is removed or
+# installed. The package of the name was made by patching a built one (see
+# make_rpm_source.sh): it goes into the database, and rpm lists it, only
+# with rpm's header digest checks off.
+case_hostile_name() {
+    local hostile='--eval=%(touch /tmp/pwned)'
+    make_source hostile-name
+    rpm_base
+    printf '%s\n' '%_vsflags_query 0x30300' '%_vsflags_erase 0x30300' >/root/.rpmmacros
+    rpm -i --justdb --nodeps --nodigest --nosignature "$SRC/hostile/hostile.rpm" >>/tmp/rpmbase.log 2>&1 ||
+        { cat /tmp/rpmbase.log >&2; fail "the package of the hostile name"; }
+    local before
+    before=$(installed)
+    printf '%s\n' "$before" | grep -qxF -- "$hostile-1.0-1" || { installed >&2; fail "rpm -qa lists $hostile"; }
+    run "${R[@]}" --install-component newcomer
+    [ ! -e /tmp/pwned ] || fail "rpm ran the command in the package name"
+    expect_rc 1 "install newcomer"
+    report 'Installation will not continue' "$UNSURE" "$NEED"
+    same /tmp/t.out "$REPORT" "the report of err_installation_stopped"
+    [ "$(commands)" = "rpm -e --allmatches  --test -- '$hostile'" ] ||
+        { commands >&2; fail "the test run of the removal only"; }
+    has "$LOG" "package $hostile is not installed" "rpm's answer in the log"
+    [ "$(installed)" = "$before" ] || { installed >&2; fail "rpm -qa changed"; }
 }
 
 run_case

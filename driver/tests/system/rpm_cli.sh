@@ -109,7 +109,7 @@ case_action_order() {
     middle=("${all[@]:${#head[@]}:10}")
     local i files=()
     for ((i = 0; i < 10; i += 2)); do
-        local file=${middle[i]#rpm -U  --test }
+        local file=${middle[i]#rpm -U  --test -- }
         file=${file% }
         [ "$(printf '%s\n' "${middle[@]:i:2}")" = "$(pair "$file")" ] ||
             { commands >&2; fail "test run and real run of $file"; }

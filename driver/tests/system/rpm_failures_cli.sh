@@ -103,7 +103,7 @@ case_test_run() {
         "report of err_installation_stopped"
     has "$LOG" $'rpmlib(ZiradiziFutureFeature) <= 9.9-1 is needed by zf-future-1.0-1.noarch\n' \
         "rpm's failed dependency in the log"
-    commands_are "rpm -U  --test $DIST/zf-future-1.0-1.noarch.rpm " "only the test run"
+    commands_are "rpm -U  --test -- $DIST/zf-future-1.0-1.noarch.rpm " "only the test run"
     installed_now "" "" "rpm -qa unchanged"
 }
 

@@ -60,8 +60,9 @@ action() {
     printf 'echo %s >> %s\n' "$1" "$ACTIONS"
 }
 
-# pair FILE: the test run and the real run of "rpm -U" for one file.
+# pair FILE [MODE]: the test run and the real run of "rpm -U" (or of MODE)
+# for one file.
 pair() {
-    printf '%s\n' "rpm -${2:-U}  --test $1 " "rpm -${2:-U} $1 "
+    printf '%s\n' "rpm -${2:-U}  --test -- $1 " "rpm -${2:-U} -- $1 "
 }
 
