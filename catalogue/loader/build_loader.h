@@ -132,7 +132,9 @@ class BuildLoader : public BuildManager::Visitor {
   std::vector<boost::shared_ptr<Build> > loadedBuilds;
 
  private:
-  // Steps 6 and 7 of a visit: the guarded fetch and the parsed description.
+  // Fetches the build's description under a `ProductInf3FileGuard`, which
+  // joins the caller's guards, and attaches the description read from it to
+  // the build (`build_inf`); used for releases and addons alike.
   void attachBuildDescription(const boost::shared_ptr<Build>& build);
 
   Opsys os_;
