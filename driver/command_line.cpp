@@ -174,275 +174,423 @@ std::vector<std::string> maskSecretArguments(const std::vector<std::string>& arg
 }
 
 // ---------------------------------------------------------------------------
-// The parse loop.
+// The parse loop: every option the table returns is applied at once, in the
+// order given; the words that are not options are refused at the end.
+
+namespace {
+
+// One option as getopt_long returned it: its code, the long option's table
+// name (the letter itself for "-h" and "-v") and its argument ("" without).
+struct ScannedOption {
+  int code = 0;
+  std::string name;
+  std::string argument;
+};
+
+// getopt_long over the argument vector. It reorders the vector it is given:
+// it gets a copy of the pointers, so the caller's vector keeps the user's
+// order. optind = 0 makes it start over, also after an earlier parse in this
+// process; its own diagnostics go to standard error.
+class OptionScanner {
+ public:
+  OptionScanner(int argc, char** argv) : argc_(argc), words_(argv, argv + argc) {
+    words_.push_back(nullptr);
+    optind = 0;
+    opterr = 1;
+  }
+
+  // The next option; false when the options are exhausted.
+  bool next(ScannedOption& option) {
+    int index = -1;
+    const int code = getopt_long(argc_, words_.data(), "hv", kLongOptions, &index);
+    if (code == -1) return false;
+    option.code = code;
+    option.name =
+        index >= 0 ? std::string(kLongOptions[index].name) : std::string(1, static_cast<char>(code));
+    option.argument = optarg != nullptr ? std::string(optarg) : std::string();
+    return true;
+  }
+
+  // After the last option: the words that are not options, which
+  // getopt_long has moved to the end.
+  int firstRemainingWord() const { return optind; }
+  int wordCount() const { return argc_; }
+  const char* word(int i) const { return words_[static_cast<std::size_t>(i)]; }
+
+ private:
+  int argc_;
+  std::vector<char*> words_;
+};
+
+// What the options act on: the record, and the parse's own state that
+// selections depend on.
+struct ParseContext {
+  Options& options;
+  std::string& productId;      // of the last "--select-product-id"
+  std::string& lastReleaseId;  // of the last "--select-release-id"
+};
+
+// Each group below applies the options of one area and returns false for a
+// code that is not its own.
+
+// The update source, the target directory, additional sources and the proxy.
+bool applySourceOption(ParseContext& context, const ScannedOption& option) {
+  Options& options = context.options;
+  switch (option.code) {
+    case 't':  // source-type
+      return true;
+    case 's':
+      options.source = SourceUrl(option.argument);
+      return true;
+    case 'g':
+      options.target = option.argument;
+      return true;
+    case 'Y':
+      options.addAdditionalSource(option.argument, true);
+      return true;
+    case 'L':
+      options.useProductUpdates = false;
+      return true;
+    case 'a':
+      options.proxy.host = option.argument;
+      return true;
+    case 'p':
+      options.proxy.port = static_cast<int>(std::strtol(option.argument.c_str(), nullptr, 10));
+      return true;
+    case 'u':
+      options.proxy.user = option.argument;
+      return true;
+    case 'w':
+      options.proxy.password = option.argument;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The commands of the command-line run mode (and "--show-options", which
+// goes with "--show-components").
+bool applyCommandOption(ParseContext& context, const ScannedOption& option) {
+  Options& options = context.options;
+  switch (option.code) {
+    case 'd':
+      options.setCommand(option.name, Options::CMD_CHECK_UPDATES);
+      options.selectRelease(Options::ReleaseSelection::CURRENT, context.productId, std::string());
+      return true;
+    case 'o':
+      options.setCommand(option.name, Options::CMD_SHOW_ALL_RELEASES);
+      return true;
+    case 'l':
+      options.setCommand(option.name, Options::CMD_SHOW_OS_LIST);
+      return true;
+    case 'r':
+      options.setCommand(option.name, Options::CMD_SHOW_RELEASES);
+      options.selectRelease(Options::ReleaseSelection::CURRENT, context.productId, std::string());
+      return true;
+    case OPT_SHOW_INSTALLATION_TYPES:
+      options.setCommand(option.name, Options::CMD_SHOW_INSTALLATION_TYPES);
+      return true;
+    case 'c':
+      options.setCommand(option.name, Options::CMD_SHOW_COMPONENTS);
+      return true;
+    case OPT_SHOW_OPTIONS:
+      options.showOptions = true;
+      return true;
+    case 'H':
+      options.setCommand(option.name, Options::CMD_SHOW_PACKAGES);
+      return true;
+    case OPT_ENABLE_FEEDBACK:
+      options.setCommand(option.name, Options::CMD_ENABLE_FEEDBACK);
+      return true;
+    case OPT_DISABLE_FEEDBACK:
+      options.setCommand(option.name, Options::CMD_DISABLE_FEEDBACK);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// "--service-mode": the web-interface launcher, unless this process is the
+// web interface a launcher started (WEB_SECRET set); the start page either
+// way.
+void applyServiceMode(Options& options, const ScannedOption& option) {
+  const std::string secret = get_env("WEB_SECRET");
+  if (secret.empty()) {
+    options.setWorkMode(option.name, Options::WM_LAUNCHER);
+  } else {
+    LogStream(2) << "DEBUG: ignore option --service-mode because environment variable "
+                 << "WEB_SECRET" << " is allready contains value." << std::endl;
+  }
+  std::string page;
+  if (option.argument == "update") {
+    page = "update_components";
+  } else if (option.argument == "components") {
+    page = "components";
+  }
+  if (!page.empty()) {
+    options.webUiStartPage = page;
+    set_env("RK_WEB_UI_DEFAULT_PAGE_OVERRIDE", page);
+  }
+}
+
+// The run modes other than the command line's own.
+bool applyWorkModeOption(ParseContext& context, const ScannedOption& option) {
+  Options& options = context.options;
+  switch (option.code) {
+    case 'q':
+      options.setWorkMode(option.name, Options::WM_QUERY_STATUS);
+      Reporter::status_prefix = "query_";
+      return true;
+    case 'W':
+      options.setWorkMode(option.name, Options::WM_SOURCE_TYPES);
+      return true;
+    case 'Q':
+      options.setWorkMode(option.name, Options::WM_SOURCES);
+      return true;
+    case 'm':
+      options.setWorkMode(option.name, Options::WM_MIRROR);
+      if (context.lastReleaseId.empty()) {
+        throw error(2, 1, 1, 2) << Messages::getMessage("err_mirror_order");
+      }
+      options.mirrorBuilds.emplace_back(context.lastReleaseId, option.argument);
+      return true;
+    case OPT_WEB_INTERFACE:
+      options.setWorkMode(option.name, Options::WM_WEB_UI);
+      return true;
+    case OPT_CONSOLE_INTERFACE:
+      options.setWorkMode(option.name, Options::WM_TEXT_UI);
+      return true;
+    case OPT_SERVICE_MODE:
+      applyServiceMode(options, option);
+      return true;
+    case 'v':
+      options.setWorkMode(option.name, Options::WM_VERSION);
+      return true;
+    case OPT_PRINT_VERSION:
+      options.setWorkMode(option.name, Options::WM_BARE_VERSION);
+      return true;
+    case OPT_SET_INTERACTION_MODE:
+      options.setInteractionMode(option.name, option.argument);
+      return true;
+    case 'h':
+      options.setWorkMode(option.name, Options::WM_USAGE);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The release and component selections, for the current product id.
+bool applySelectionOption(ParseContext& context, const ScannedOption& option) {
+  Options& options = context.options;
+  const std::string& product = context.productId;
+  switch (option.code) {
+    case OPT_INSTALLATION_TYPE:
+      options.setCommand(option.name, Options::CMD_INSTALL);
+      options.setSelectionMode(product, Options::ComponentSelection::INSTALLATION_TYPE);
+      options.componentSelections[product].installationType = option.argument;
+      return true;
+    case 'n':
+      options.setCommand(option.name, Options::CMD_INSTALL);
+      options.setSelectionMode(product, Options::ComponentSelection::LISTED);
+      options.componentSelections[product].componentNames.push_back(option.argument);
+      Reporter::status_prefix = "install_";
+      return true;
+    case 'y':
+      options.setCommand(option.name, Options::CMD_INSTALL);
+      options.setSelectionMode(product, Options::ComponentSelection::EVERYTHING);
+      Reporter::status_prefix = "install_";
+      return true;
+    case OPT_UPGRADE_INSTALLED:
+      options.setCommand(option.name, Options::CMD_INSTALL);
+      options.setSelectionMode(product, Options::ComponentSelection::UPGRADE);
+      return true;
+    case 'D':
+      context.productId = option.argument;
+      return true;
+    case OPT_SET_OPTION:
+      options.setComponentOption(product, option.argument);
+      return true;
+    case 'i':
+      options.selectRelease(Options::ReleaseSelection::BY_ID, product, option.argument);
+      context.lastReleaseId = option.argument;
+      return true;
+    case 'b':
+      options.selectRelease(Options::ReleaseSelection::LATEST, product, std::string());
+      return true;
+    case 'z':
+      options.selectRelease(Options::ReleaseSelection::CURRENT, product, std::string());
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The overrides of the detected operating system.
+bool applySystemOverride(const ScannedOption& option) {
+  switch (option.code) {
+    case 'N':
+      Opsys::setOverrideOsName(option.argument);
+      return true;
+    case 'M':
+      Opsys::setOverrideVendor(option.argument);
+      return true;
+    case 'V':
+      Opsys::setOverrideVersion(option.argument);
+      return true;
+    case 'A':
+      Opsys::setOverrideArch(option.argument);
+      return true;
+    case 'Z':
+      Opsys::setOverrideEnvironment(option.argument);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// How the installation runs: its packages, patches, clean-up, self-upgrade
+// and disk-space check.
+bool applyInstallOption(ParseContext& context, const ScannedOption& option) {
+  Options& options = context.options;
+  switch (option.code) {
+    case 'O':
+      options.installSystemOnly = true;
+      return true;
+    case 'k':
+      options.allowKernelInstall = true;
+      return true;
+    case OPT_DISABLE_MAJOR_UPDATES:
+      options.disableMajorUpdates = true;
+      return true;
+    case 'j':
+      options.upgradeSystemPackages = true;
+      return true;
+    case OPT_REINSTALL_PATCH:
+      options.reinstallPatches = true;
+      return true;
+    case OPT_SKIP_PATCH:
+      options.skipPatches = true;
+      return true;
+    case OPT_SKIP_CLEANUP:
+      options.skipCleanup = true;
+      return true;
+    case OPT_DISABLE_SELF_UPGRADE:
+      options.selfUpgrade = false;
+      return true;
+    case 'I':
+      options.checkDiskSpace = false;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// How the run presents itself: the XML status document, the web
+// interface's certificate and browser, the wizard's screen.
+bool applyInterfaceOption(ParseContext& context, const ScannedOption& option) {
+  Options& options = context.options;
+  switch (option.code) {
+    case 'x':
+      Reporter::xml_output = true;
+      return true;
+    case OPT_SSL_CERT:
+      options.sslCertificate = option.argument;
+      return true;
+    case OPT_WITHOUT_SSL:
+      options.withoutSsl = true;
+      return true;
+    case OPT_DISABLE_BROWSER:
+      options.openBrowser = false;
+      return true;
+    case OPT_WITH_SSL:
+      options.withoutSsl = false;
+      return true;
+    case 'C':
+      wizardNoClear = true;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The log, the detaching and the notification mail.
+bool applyRunOption(ParseContext& context, const ScannedOption& option) {
+  Options& options = context.options;
+  switch (option.code) {
+    case 'T':
+      options.truncateLog = true;
+      return true;
+    case 'X':
+      options.separateLogs = true;
+      return true;
+    case 'E':
+      options.noDaemon = true;
+      return true;
+    case 'e':
+      options.notifyEmail = option.argument;
+      return true;
+    case 'G':
+      options.debug = true;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Options kept for old scripts: accepted without effect, two of them with
+// a deprecation warning.
+bool applyObsoleteOption(const ScannedOption& option) {
+  switch (option.code) {
+    case OPT_USE_EXISTING_PORTS:
+    case 'K':  // cvsup-host
+      return true;
+    case 'R':  // no-cvsup
+    case 'U':  // supfile-or-url
+      logDeprecatedOption(option.name);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Applies one option to the record at once. A code the table does not have
+// (also the '?' of an unknown option or a missing argument, after
+// getopt_long's own diagnostic) is "err_unkn_option".
+void applyOption(ParseContext& context, const ScannedOption& option) {
+  const bool applied =
+      applySourceOption(context, option) || applyCommandOption(context, option) ||
+      applyWorkModeOption(context, option) || applySelectionOption(context, option) ||
+      applySystemOverride(option) || applyInstallOption(context, option) ||
+      applyInterfaceOption(context, option) || applyRunOption(context, option) ||
+      applyObsoleteOption(option);
+  if (!applied) throw error(2, 1, 1, 2) << Messages::getMessage("err_unkn_option");
+}
+
+// Words left after the options: one error naming each of them, one a line.
+void refuseRemainingWords(const OptionScanner& scanner) {
+  if (scanner.firstRemainingWord() >= scanner.wordCount()) return;
+  error e;
+  e << Messages::getMessage("err_unkn_arg");
+  for (int i = scanner.firstRemainingWord(); i < scanner.wordCount(); ++i) {
+    e << scanner.word(i) << "\n";
+  }
+  throw e;
+}
+
+}  // namespace
 
 void Options::parseCommandLine(int argc, char** argv) {
   currentProductId_.clear();
   lastReleaseId_.clear();
+  ParseContext context{*this, currentProductId_, lastReleaseId_};
 
-  // getopt_long reorders the vector it is given: it gets a copy of the
-  // pointers, so the caller's vector keeps the user's order. optind = 0 makes
-  // it start over, also after an earlier parse in this process.
-  std::vector<char*> words(argv, argv + argc);
-  words.push_back(nullptr);
-  optind = 0;
-  opterr = 1;
-
-  for (;;) {
-    int index = -1;
-    const int code = getopt_long(argc, words.data(), "hv", kLongOptions, &index);
-    if (code == -1) {
-      break;
-    }
-    const std::string name =
-        index >= 0 ? std::string(kLongOptions[index].name) : std::string(1, static_cast<char>(code));
-    const std::string argument = optarg != nullptr ? std::string(optarg) : std::string();
-
-    switch (code) {
-      case 't':  // source-type
-        break;
-      case 's':
-        source = SourceUrl(argument);
-        break;
-      case 'g':
-        target = argument;
-        break;
-      case 'Y':
-        addAdditionalSource(argument, true);
-        break;
-      case 'L':
-        useProductUpdates = false;
-        break;
-      case 'a':
-        proxy.host = argument;
-        break;
-      case 'p':
-        proxy.port = static_cast<int>(std::strtol(argument.c_str(), nullptr, 10));
-        break;
-      case 'u':
-        proxy.user = argument;
-        break;
-      case 'w':
-        proxy.password = argument;
-        break;
-      case 'q':
-        setWorkMode(name, WM_QUERY_STATUS);
-        Reporter::status_prefix = "query_";
-        break;
-      case 'd':
-        setCommand(name, CMD_CHECK_UPDATES);
-        selectRelease(ReleaseSelection::CURRENT, currentProductId_, std::string());
-        break;
-      case 'o':
-        setCommand(name, CMD_SHOW_ALL_RELEASES);
-        break;
-      case 'l':
-        setCommand(name, CMD_SHOW_OS_LIST);
-        break;
-      case 'r':
-        setCommand(name, CMD_SHOW_RELEASES);
-        selectRelease(ReleaseSelection::CURRENT, currentProductId_, std::string());
-        break;
-      case OPT_SHOW_INSTALLATION_TYPES:
-        setCommand(name, CMD_SHOW_INSTALLATION_TYPES);
-        break;
-      case 'c':
-        setCommand(name, CMD_SHOW_COMPONENTS);
-        break;
-      case OPT_SHOW_OPTIONS:
-        showOptions = true;
-        break;
-      case 'H':
-        setCommand(name, CMD_SHOW_PACKAGES);
-        break;
-      case 'W':
-        setWorkMode(name, WM_SOURCE_TYPES);
-        break;
-      case 'Q':
-        setWorkMode(name, WM_SOURCES);
-        break;
-      case OPT_ENABLE_FEEDBACK:
-        setCommand(name, CMD_ENABLE_FEEDBACK);
-        break;
-      case OPT_DISABLE_FEEDBACK:
-        setCommand(name, CMD_DISABLE_FEEDBACK);
-        break;
-      case 'm':
-        setWorkMode(name, WM_MIRROR);
-        if (lastReleaseId_.empty()) {
-          throw error(2, 1, 1, 2) << Messages::getMessage("err_mirror_order");
-        }
-        mirrorBuilds.emplace_back(lastReleaseId_, argument);
-        break;
-      case OPT_INSTALLATION_TYPE:
-        setCommand(name, CMD_INSTALL);
-        setSelectionMode(currentProductId_, ComponentSelection::INSTALLATION_TYPE);
-        componentSelections[currentProductId_].installationType = argument;
-        break;
-      case 'n':
-        setCommand(name, CMD_INSTALL);
-        setSelectionMode(currentProductId_, ComponentSelection::LISTED);
-        componentSelections[currentProductId_].componentNames.push_back(argument);
-        Reporter::status_prefix = "install_";
-        break;
-      case 'y':
-        setCommand(name, CMD_INSTALL);
-        setSelectionMode(currentProductId_, ComponentSelection::EVERYTHING);
-        Reporter::status_prefix = "install_";
-        break;
-      case OPT_UPGRADE_INSTALLED:
-        setCommand(name, CMD_INSTALL);
-        setSelectionMode(currentProductId_, ComponentSelection::UPGRADE);
-        break;
-      case 'D':
-        currentProductId_ = argument;
-        break;
-      case OPT_SET_OPTION:
-        setComponentOption(currentProductId_, argument);
-        break;
-      case 'i':
-        selectRelease(ReleaseSelection::BY_ID, currentProductId_, argument);
-        lastReleaseId_ = argument;
-        break;
-      case 'b':
-        selectRelease(ReleaseSelection::LATEST, currentProductId_, std::string());
-        break;
-      case 'z':
-        selectRelease(ReleaseSelection::CURRENT, currentProductId_, std::string());
-        break;
-      case 'x':
-        Reporter::xml_output = true;
-        break;
-      case 'N':
-        Opsys::setOverrideOsName(argument);
-        break;
-      case 'M':
-        Opsys::setOverrideVendor(argument);
-        break;
-      case 'V':
-        Opsys::setOverrideVersion(argument);
-        break;
-      case 'A':
-        Opsys::setOverrideArch(argument);
-        break;
-      case 'Z':
-        Opsys::setOverrideEnvironment(argument);
-        break;
-      case 'O':
-        installSystemOnly = true;
-        break;
-      case 'k':
-        allowKernelInstall = true;
-        break;
-      case OPT_DISABLE_MAJOR_UPDATES:
-        disableMajorUpdates = true;
-        break;
-      case 'j':
-        upgradeSystemPackages = true;
-        break;
-      case OPT_USE_EXISTING_PORTS:
-      case 'K':  // cvsup-host
-        break;
-      case 'R':  // no-cvsup
-      case 'U':  // supfile-or-url
-        logDeprecatedOption(name);
-        break;
-      case OPT_WEB_INTERFACE:
-        setWorkMode(name, WM_WEB_UI);
-        break;
-      case OPT_SSL_CERT:
-        sslCertificate = argument;
-        break;
-      case OPT_WITHOUT_SSL:
-        withoutSsl = true;
-        break;
-      case OPT_CONSOLE_INTERFACE:
-        setWorkMode(name, WM_TEXT_UI);
-        break;
-      case OPT_DISABLE_BROWSER:
-        openBrowser = false;
-        break;
-      case OPT_WITH_SSL:
-        withoutSsl = false;
-        break;
-      case OPT_SERVICE_MODE: {
-        const std::string secret = get_env("WEB_SECRET");
-        if (secret.empty()) {
-          setWorkMode(name, WM_LAUNCHER);
-        } else {
-          LogStream(2) << "DEBUG: ignore option --service-mode because environment variable "
-                       << "WEB_SECRET" << " is allready contains value." << std::endl;
-        }
-        std::string page;
-        if (argument == "update") {
-          page = "update_components";
-        } else if (argument == "components") {
-          page = "components";
-        }
-        if (!page.empty()) {
-          webUiStartPage = page;
-          set_env("RK_WEB_UI_DEFAULT_PAGE_OVERRIDE", page);
-        }
-        break;
-      }
-      case OPT_REINSTALL_PATCH:
-        reinstallPatches = true;
-        break;
-      case OPT_SKIP_PATCH:
-        skipPatches = true;
-        break;
-      case 'C':
-        wizardNoClear = true;
-        break;
-      case 'T':
-        truncateLog = true;
-        break;
-      case 'X':
-        separateLogs = true;
-        break;
-      case 'E':
-        noDaemon = true;
-        break;
-      case 'e':
-        notifyEmail = argument;
-        break;
-      case 'v':
-        setWorkMode(name, WM_VERSION);
-        break;
-      case OPT_PRINT_VERSION:
-        setWorkMode(name, WM_BARE_VERSION);
-        break;
-      case OPT_SET_INTERACTION_MODE:
-        setInteractionMode(name, argument);
-        break;
-      case OPT_SKIP_CLEANUP:
-        skipCleanup = true;
-        break;
-      case OPT_DISABLE_SELF_UPGRADE:
-        selfUpgrade = false;
-        break;
-      case 'h':
-        setWorkMode(name, WM_USAGE);
-        break;
-      case 'G':
-        debug = true;
-        break;
-      case 'I':
-        checkDiskSpace = false;
-        break;
-      default:  // '?' and anything the table does not have
-        throw error(2, 1, 1, 2) << Messages::getMessage("err_unkn_option");
-    }
+  OptionScanner scanner(argc, argv);
+  ScannedOption option;
+  while (scanner.next(option)) {
+    applyOption(context, option);
   }
-
-  if (optind < argc) {
-    error e;
-    e << Messages::getMessage("err_unkn_arg");
-    for (int i = optind; i < argc; ++i) {
-      e << words[i] << "\n";
-    }
-    throw e;
-  }
+  refuseRemainingWords(scanner);
 }
 
 // ---------------------------------------------------------------------------
