@@ -120,6 +120,207 @@ bool endShowCommand(CommandLineServices& services) {
   return true;
 }
 
+// Step 13: the selected releases must go together; an incompatible pair is
+// a user error, a best-with advice a warning.
+void checkReleasesCompatibility(CommandLineServices& services) {
+  services.compatibility.reset(
+      new ReleasesCompatibilityChecker(services.catalogue.get(), services.repository.get()));
+  services.catalogue->accept(*services.compatibility);
+  if (!services.compatibility->warningText().empty()) {
+    LogStream(0) << "Warning: " << services.compatibility->warningText() << std::endl;
+  }
+  if (!services.compatibility->errorText().empty()) {
+    throw error(2, 1, 1, 1) << services.compatibility->errorText();
+  }
+}
+
+// Step 14: the component tree, the source manager, the parameters and the
+// micro-update manager.
+void createReleaseServices(const Options& options, CommandLineServices& services) {
+  services.components.reset(new ComponentManager);
+  services.sources.reset(new SourceManager(services.repository.get(), options.useProductUpdates));
+  services.params.reset(services.settingsHome.empty() ? new ParamManager
+                                                      : new ParamManager(services.settingsHome));
+  services.microUpdates.reset(
+      new MicroUpdateManager(services.fetcher.get(), services.components.get()));
+}
+
+// Step 15: the selected releases loaded into the component tree. A build
+// description that needs a newer installer throws
+// SelfUpgrade::NeedSelfUpgrade, which leaves the flow as the catalogue's does.
+void loadSelectedReleases(const Options& options, CommandLineServices& services) {
+  BuildLoader loader(services.repository.get(), services.components.get(), services.fetcher.get(),
+                     services.sources.get(), services.params.get(), services.microUpdates.get(),
+                     &services.buildDescriptions);
+  loader.pagecrafterSelected = services.catalogue->isProductSelected("pagecrafter");
+  loader.selfUpgradeEnabled = options.selfUpgrade;
+  services.catalogue->accept(loader);
+  loader.commit();
+}
+
+// Steps 17, 18: the source of installed standard products for a main
+// component of shell-script packages, then the options' additional sources.
+void addPackageSources(const Options& options, CommandLineServices& services) {
+  ComponentManager* components = services.components.get();
+  if (components->getMainComponent("")->isStdBased()) {
+    services.sources->addSystemStdSource(components);
+  }
+  services.sources->addAdditionalSources(options.additionalSources, services.target);
+}
+
+// Step 19: the guard exists before the tool is configured, so that a failure
+// of any later step puts the configuration back.
+void configurePackageTool(const Options& options, CommandLineServices& services) {
+  {
+    std::unique_ptr<SystemSpecificConfigurator> chosen(createSystemSpecificConfigurator(
+        services.repository.get(), *services.fetcher, services.sourceText,
+        services.components.get(), services.ports, services.sources.get()));
+    services.configurator.reset(new auto_configurator(!options.skipCleanup));
+    services.configurator->reset(chosen.release());
+  }
+  services.configurator->get()->configure();
+}
+
+// Steps 20 to 24: the installed packages read again (with the sources added
+// since), every component's installation status, radio groups reduced to the
+// members that may be switched to, components with micro-updates marked, and
+// all of "tarvo" required under a FreeBSD control panel older than 8.1.
+void checkComponentsStatus(CommandLineServices& services) {
+  Repository* repository = services.repository.get();
+  ComponentManager* components = services.components.get();
+  repository->getBriefInfo();
+
+  // The check reports its progress step and logs its title itself.
+  {
+    ComponentManager::CheckInstalled check(repository, services.configurator->get());
+    components->accept(check);
+  }
+  {
+    ComponentManager::ShriveledRadioGroupsRemover remover(components);
+    components->accept(remover);
+    remover.apply();
+  }
+
+  services.microUpdates->markComponentsWithMicroUpdates();
+  if (freeBsdPanelBefore81) components->markAllAsRequired("tarvo");
+}
+
+// Steps 25 to 27: "--show-components", "--show-releases" and
+// "--check-updates" print their report to `out`. Returns whether one did.
+bool printComponentStateReport(const Options& options, CommandLineServices& services,
+                               std::ostream& out) {
+  if (options.command == Options::CMD_SHOW_COMPONENTS) {
+    if (options.showOptions) services.params->loadFromOptions();
+    ComponentsReporter(services.catalogue.get(), services.components.get(), services.params.get())
+        .put(out);
+    return true;
+  }
+  if (options.command == Options::CMD_SHOW_RELEASES) {
+    ReleasesReporter(services.catalogue.get(), ReleasesReporter::MODE_LISTING).put(out);
+    return true;
+  }
+  if (options.command == Options::CMD_CHECK_UPDATES) {
+    ReleasesReporter(services.catalogue.get(), ReleasesReporter::MODE_UPDATES).put(out);
+    return true;
+  }
+  return false;
+}
+
+// Step 28: the options' component selections, product by product.
+void applyComponentSelections(const Options& options, CommandLineServices& services) {
+  for (const auto& entry : options.componentSelections) {
+    selectComponents(entry.first, entry.second, *services.catalogue, *services.components);
+  }
+}
+
+// Steps 30 to 32: the selection closed over the requirements, the package
+// sources of lazily loaded addons switched on or off to match it, the
+// parameters told the components' status and loaded from the options, and
+// the resolving stage begun.
+void completeSelection(CommandLineServices& services) {
+  ComponentManager* components = services.components.get();
+  {
+    ComponentManager::MarkNeedForChecked closure(components);
+    components->accept(closure);
+  }
+  {
+    LazyAddonProcessor lazy(services.repository.get(), services.fetcher.get(),
+                            services.sources.get(), services.configurator->get());
+    components->accept(lazy);
+    lazy.apply();
+  }
+  services.params->investigateComponentsStatus(*components);
+  services.params->loadFromOptions();
+  Progress::stage(2, 3);
+}
+
+// Steps 33, 34: the installer, and the package set it resolves (a non-empty
+// set makes the patches of the updated components reinstall).
+const cpkgs_t& resolvePackageSet(CommandLineServices& services) {
+  services.installer.reset(createInstaller(services.repository.get(), services.components.get(),
+                                           services.configurator->get()));
+  const cpkgs_t& resolved = services.installer->resolveAll();
+  if (!resolved.empty()) services.microUpdates->setForceReinstall();
+  return resolved;
+}
+
+// Step 36: no package to install; the patches may still be.
+void installPatchesOnly(CommandLineServices& services) {
+  if (!services.microUpdates->installPatches(services.installer.get(),
+                                             services.repository.get())) {
+    logText(0, "components_allready_installed");
+  }
+}
+
+// Steps 38 to 40: the hold rule (the installer checks the resolved set
+// against the options' hold patterns and for downgrades), the unselected
+// components whose packages the set holds logged, and a kernel package only
+// with "--allow-kernel-install".
+void checkPackageSetRules(const Options& options, CommandLineServices& services,
+                          const cpkgs_t& resolved) {
+  services.installer->checkPackageSet(options.holdPackages);
+
+  const std::vector<std::string> alsoNeeded = services.components->needAlso(resolved);
+  if (!alsoNeeded.empty()) {
+    LogStream(0) << Messages::getMessage("added_comps_by_deps") << alsoNeeded << std::endl;
+  }
+
+  if (services.installer->resolvedListHasKernel() && !options.allowKernelInstall) {
+    throw error(5, 1, 1, 2) << Messages::getMessage("err_kern_inst");
+  }
+}
+
+// Step 41 (unless "--no-space-check"): the download goes to the target
+// directory only from a remote source; the builds' own entries do not
+// replace it.
+void checkFreeDiskSpace(const Options& options, CommandLineServices& services, std::ostream& out) {
+  if (!options.checkDiskSpace) return;
+  std::map<std::string, int> required;
+  const int downloadSize = services.installer->getRequiredSpace();
+  if (!options.source.isLocal() && downloadSize != 0) required[options.target] = downloadSize;
+  services.components->getDiskSpaceRequirements(required);
+  if (required.empty()) return;
+  // Standard output carries nothing but the status document in XML mode:
+  // the table then goes to the log.
+  std::ostringstream table;
+  const bool enough = check_disk_space(required, Reporter::xml_output ? table : out);
+  if (Reporter::xml_output) LogStream(1) << table.str();
+  if (!enough) {
+    throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_no_space")) % options.target;
+  }
+}
+
+// Steps 42 to 47: the parameters exported, the error-report tool, the
+// installation, the micro-update bookkeeping and the patches, "install_ok".
+void installSelection(const Options& options, CommandLineServices& services) {
+  services.params->exportToFiles();
+  installErrorReportTool();
+  services.installer->install(options.installSystemOnly);
+  services.microUpdates->cleanInstalledMUDB(services.catalogue.get());
+  services.microUpdates->installPatches(services.installer.get(), services.repository.get());
+  logText(0, "install_ok");
+}
+
 }  // namespace
 
 bool runCatalogueSteps(const Options& options, CommandLineServices& services,
@@ -173,140 +374,33 @@ bool runCommandLineSteps(const Options& options, CommandLineServices& services,
   services.target = options.target;
   if (runCatalogueSteps(options, services, readInstalled, out)) return true;
 
-  // 13: the selected releases must go together.
-  services.compatibility.reset(
-      new ReleasesCompatibilityChecker(services.catalogue.get(), services.repository.get()));
-  services.catalogue->accept(*services.compatibility);
-  if (!services.compatibility->warningText().empty()) {
-    LogStream(0) << "Warning: " << services.compatibility->warningText() << std::endl;
-  }
-  if (!services.compatibility->errorText().empty()) {
-    throw error(2, 1, 1, 1) << services.compatibility->errorText();
-  }
-
-  // 14
-  Repository* repository = services.repository.get();
-  services.components.reset(new ComponentManager);
-  ComponentManager* components = services.components.get();
-  services.sources.reset(new SourceManager(repository, options.useProductUpdates));
-  services.params.reset(services.settingsHome.empty() ? new ParamManager
-                                                      : new ParamManager(services.settingsHome));
-  services.microUpdates.reset(new MicroUpdateManager(services.fetcher.get(), components));
-
-  // 15: a build description that needs a newer installer throws
-  // SelfUpgrade::NeedSelfUpgrade, which leaves the flow as at step 7.
-  {
-    BuildLoader loader(repository, components, services.fetcher.get(), services.sources.get(),
-                       services.params.get(), services.microUpdates.get(),
-                       &services.buildDescriptions);
-    loader.pagecrafterSelected = services.catalogue->isProductSelected("pagecrafter");
-    loader.selfUpgradeEnabled = options.selfUpgrade;
-    services.catalogue->accept(loader);
-    loader.commit();
-  }
-
-  // 16
+  checkReleasesCompatibility(services);
+  createReleaseServices(options, services);
+  loadSelectedReleases(options, services);
   if (options.command == Options::CMD_SHOW_INSTALLATION_TYPES) {
-    InstallationTypesReporter(components).put(out);
+    InstallationTypesReporter(services.components.get()).put(out);
     return true;
   }
 
-  // 17, 18
-  if (components->getMainComponent("")->isStdBased()) {
-    services.sources->addSystemStdSource(components);
-  }
-  services.sources->addAdditionalSources(options.additionalSources, services.target);
+  addPackageSources(options, services);
+  configurePackageTool(options, services);
+  checkComponentsStatus(services);
+  if (printComponentStateReport(options, services, out)) return endShowCommand(services);
 
-  // 19: the guard exists before the tool is configured, so that a failure
-  // of any later step puts the configuration back.
-  {
-    std::unique_ptr<SystemSpecificConfigurator> chosen(createSystemSpecificConfigurator(
-        repository, *services.fetcher, services.sourceText, components, services.ports,
-        services.sources.get()));
-    services.configurator.reset(new auto_configurator(!options.skipCleanup));
-    services.configurator->reset(chosen.release());
-  }
-  SystemSpecificConfigurator* configurator = services.configurator->get();
-  configurator->configure();
-
-  // 20
-  repository->getBriefInfo();
-
-  // 21: the check reports its progress step and logs its title itself.
-  {
-    ComponentManager::CheckInstalled check(repository, configurator);
-    components->accept(check);
-  }
-
-  // 22
-  {
-    ComponentManager::ShriveledRadioGroupsRemover remover(components);
-    components->accept(remover);
-    remover.apply();
-  }
-
-  // 23, 24
-  services.microUpdates->markComponentsWithMicroUpdates();
-  if (freeBsdPanelBefore81) components->markAllAsRequired("tarvo");
-
-  // 25
-  if (options.command == Options::CMD_SHOW_COMPONENTS) {
-    if (options.showOptions) services.params->loadFromOptions();
-    ComponentsReporter(services.catalogue.get(), components, services.params.get()).put(out);
-    return endShowCommand(services);
-  }
-  // 26, 27
-  if (options.command == Options::CMD_SHOW_RELEASES) {
-    ReleasesReporter(services.catalogue.get(), ReleasesReporter::MODE_LISTING).put(out);
-    return endShowCommand(services);
-  }
-  if (options.command == Options::CMD_CHECK_UPDATES) {
-    ReleasesReporter(services.catalogue.get(), ReleasesReporter::MODE_UPDATES).put(out);
-    return endShowCommand(services);
-  }
-
-  // 28, 29
-  for (const auto& entry : options.componentSelections) {
-    selectComponents(entry.first, entry.second, *services.catalogue, *components);
-  }
-  if (!components->isAnySelected()) {
+  applyComponentSelections(options, services);
+  if (!services.components->isAnySelected()) {
     logText(0, "components_allready_installed");
     return false;
   }
+  completeSelection(services);
 
-  // 30
-  {
-    ComponentManager::MarkNeedForChecked closure(components);
-    components->accept(closure);
-  }
-  {
-    LazyAddonProcessor lazy(repository, services.fetcher.get(), services.sources.get(),
-                            configurator);
-    components->accept(lazy);
-    lazy.apply();
-  }
-
-  // 31, 32
-  services.params->investigateComponentsStatus(*components);
-  services.params->loadFromOptions();
-  Progress::stage(2, 3);
-
-  // 33, 34
-  services.installer.reset(createInstaller(repository, components, configurator));
-  const cpkgs_t& resolved = services.installer->resolveAll();
-  if (!resolved.empty()) services.microUpdates->setForceReinstall();
-
-  // 35
+  const cpkgs_t& resolved = resolvePackageSet(services);
   if (options.command == Options::CMD_SHOW_PACKAGES) {
-    PackagesReporter(resolved, repository).put(out);
+    PackagesReporter(resolved, services.repository.get()).put(out);
     return endShowCommand(services);
   }
-
-  // 36, 37
   if (resolved.empty()) {
-    if (!services.microUpdates->installPatches(services.installer.get(), repository)) {
-      logText(0, "components_allready_installed");
-    }
+    installPatchesOnly(services);
     return false;
   }
   if (options.disableMajorUpdates) {
@@ -314,48 +408,9 @@ bool runCommandLineSteps(const Options& options, CommandLineServices& services,
     return false;
   }
 
-  // 38
-  services.installer->checkPackageSet(options.holdPackages);
-
-  // 39: the unselected components whose packages the resolved set holds.
-  const std::vector<std::string> alsoNeeded = components->needAlso(resolved);
-  if (!alsoNeeded.empty()) {
-    LogStream(0) << Messages::getMessage("added_comps_by_deps") << alsoNeeded << std::endl;
-  }
-
-  // 40
-  if (services.installer->resolvedListHasKernel() && !options.allowKernelInstall) {
-    throw error(5, 1, 1, 2) << Messages::getMessage("err_kern_inst");
-  }
-
-  // 41: the download goes to the target directory only from a remote
-  // source; the builds' own entries do not replace it.
-  if (options.checkDiskSpace) {
-    std::map<std::string, int> required;
-    const int downloadSize = services.installer->getRequiredSpace();
-    if (!options.source.isLocal() && downloadSize != 0) required[options.target] = downloadSize;
-    components->getDiskSpaceRequirements(required);
-    if (!required.empty()) {
-      // Standard output carries nothing but the status document in XML
-      // mode: the table then goes to the log.
-      std::ostringstream table;
-      const bool enough = check_disk_space(required, Reporter::xml_output ? table : out);
-      if (Reporter::xml_output) LogStream(1) << table.str();
-      if (!enough) {
-        throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_no_space")) % options.target;
-      }
-    }
-  }
-
-  // 42 to 46
-  services.params->exportToFiles();
-  installErrorReportTool();
-  services.installer->install(options.installSystemOnly);
-  services.microUpdates->cleanInstalledMUDB(services.catalogue.get());
-  services.microUpdates->installPatches(services.installer.get(), repository);
-
-  // 47
-  logText(0, "install_ok");
+  checkPackageSetRules(options, services, resolved);
+  checkFreeDiskSpace(options, services, out);
+  installSelection(options, services);
   return false;
 }
 
