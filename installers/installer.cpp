@@ -259,7 +259,9 @@ void Installer::installPackages(cpkgs_t& packages, bool systemOnly) {
     if (package->getType() == 's') tinyRepository.addPackage(package, package->getSource());
   }
   tinyRepository.resolveRequires();
-  {
+  // The listing names every package of the small repository: it is built
+  // only when a sink takes it.
+  if (Log::wanted(3)) {
     LogStream line(3);
     line << "Installer::installPackages: tiny repository following: \n"
          << "Number of packages: " << tinyRepository.pkgList().size() << "\n";

@@ -41,10 +41,7 @@ std::string printed(const Package& package) {
 // ---------------------------------------------------------------------------
 // FunctionTrace
 
-bool FunctionTrace::wanted(int level) {
-  return level <= Log::fileThreshold() || level <= Log::consoleThreshold() || level <= Log::mailThreshold() ||
-         level <= Log::captureThreshold();
-}
+bool FunctionTrace::wanted(int level) { return Log::wanted(level); }
 
 FunctionTrace::FunctionTrace(const char* text) : active_(wanted(3)), uncaught_(std::uncaught_exceptions()) {
   if (active_) {

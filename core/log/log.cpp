@@ -305,6 +305,10 @@ void setFileThreshold(int level) { state().file_threshold.store(level, std::memo
 int fileThreshold() { return state().file_threshold.load(std::memory_order_relaxed); }
 int mailThreshold() { return kMailThreshold; }
 int captureThreshold() { return kCaptureThreshold; }
+bool wanted(int level) {
+  return level <= consoleThreshold() || level <= kMailThreshold || level <= fileThreshold() ||
+         level <= kCaptureThreshold;
+}
 
 std::string getMailText() {
   std::lock_guard<std::recursive_mutex> lock(state().mutex);

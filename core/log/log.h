@@ -112,6 +112,10 @@ int fileThreshold();
 int mailThreshold();
 int captureThreshold();
 
+// Whether some sink takes a piece at `level`. A text built only for a
+// level that may be filtered (a debug listing) is built only when true.
+bool wanted(int level);
+
 // Everything written at the e-mail threshold or below during this run: the
 // body of the notification mail.
 std::string getMailText();

@@ -75,6 +75,7 @@ TEST_F(LogTest, EachSinkTakesThePiecesAtOrBelowItsThreshold) {
       {3, 0, 2, false, false, false, false},
       {3, 0, 3, false, false, true, false},
       {0, -1, 2, false, true, true, true},
+      {3, 3, 2, true, false, false, false},
   };
   const std::string path = dir_.file("routing.log");
   Log::open(path, true);
@@ -95,6 +96,7 @@ TEST_F(LogTest, EachSinkTakesThePiecesAtOrBelowItsThreshold) {
     EXPECT_EQ(c.to_mail, contains(Log::getMailText(), marker));
     EXPECT_EQ(c.to_file, contains(read_file(path), marker));
     EXPECT_EQ(c.to_capture, contains(capture.get_all(), marker));
+    EXPECT_EQ(c.to_stderr || c.to_mail || c.to_file || c.to_capture, Log::wanted(c.level));
   }
 }
 
