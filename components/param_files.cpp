@@ -29,6 +29,7 @@
 #include "components/param_manager.h"
 #include "core/fileops.h"
 #include "core/log/log.h"
+#include "core/log/posix_io.h"
 #include "core/utils.h"
 #include "messages/messages.h"
 
@@ -57,20 +58,6 @@ class UmaskScope {
   return ::error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_file_create")) % path;
 }
 
-// Writes the whole buffer; false on a failure (errno set).
-bool writeAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Every parameter below `param` (itself included), depth first.
 void collectAll(const ParamPtr& param, std::vector<ParamPtr>& out) {
   out.push_back(param);
@@ -92,7 +79,7 @@ bool replaceAtomically(const std::string& dir, const std::string& target,
   const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
   if (fd < 0) return false;
   const std::string temporary(buffer.data());
-  bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, 0600) == 0 && write_all(fd, content) == 0 && ::fsync(fd) == 0;
   int saved_errno = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -288,7 +275,7 @@ ParamManager::ParamFileExport::file_t::~file_t() {
 
 void ParamManager::ParamFileExport::file_t::write(const std::string& line) {
   if (!opened_) return;
-  if (fd_ < 0 || !writeAll(fd_, line)) throw fileCreateError(path);
+  if (fd_ < 0 || write_all(fd_, line) != 0) throw fileCreateError(path);
 }
 
 void ParamManager::ParamFileExport::file_t::close() {

@@ -21,6 +21,7 @@
 #include "common/error.h"
 #include "core/descriptor.h"
 #include "core/log/log.h"
+#include "core/log/posix_io.h"
 #include "core/progress.h"
 #include "core/system_cmd.h"
 #include "core/utils.h"
@@ -59,8 +60,6 @@ constexpr std::size_t kChunk = 65536;
 // still stopped.
 constexpr int kMaxReadsPerPass = 64;
 
-std::string system_error_text(int err) { return std::strerror(err); }
-
 std::atomic<exec_cmd_testing::WaitFunction> g_wait_function{nullptr};
 std::atomic<long long> g_input_timeout_ms{kBackgroundInputTimeout.count()};
 
@@ -88,18 +87,6 @@ bool collect_if_ended(pid_t pid, int& status) {
   while ((r = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
   }
   return r == pid;
-}
-
-void write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
 }
 
 void close_fd(int& fd) {

@@ -19,6 +19,7 @@
 #include "common/error.h"
 #include "core/descriptor.h"
 #include "core/log/log.h"
+#include "core/log/posix_io.h"
 #include "messages/messages.h"
 
 namespace fs = boost::filesystem;
@@ -57,21 +58,6 @@ int open_file(const std::string& path, int flags, mode_t mode = 0) {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
-}
-
-// Writes the whole block. Returns 0 or the errno of the failed write.
-int write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;  // a regular file never accepts nothing; do not spin
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return 0;
 }
 
 // Where a data copy failed, with the errno of the failing call.

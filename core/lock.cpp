@@ -12,6 +12,7 @@
 
 #include "common/error.h"
 #include "core/log/log.h"
+#include "core/log/posix_io.h"
 #include "messages/messages.h"
 
 namespace {
@@ -31,8 +32,6 @@ LockFile& lock_file() {
   static LockFile state;
   return state;
 }
-
-std::string system_error_text(int code) { return std::strerror(code); }
 
 error system_error(const char* key, int e_class, int retry, int state, int support,
                    const std::string& system_text) {

@@ -10,6 +10,7 @@
 
 #include "common/error.h"
 #include "core/log/log.h"
+#include "core/log/posix_io.h"
 #include "messages/messages.h"
 
 namespace {
@@ -33,8 +34,6 @@ StatusState& status_state() {
 // on the mutex (or, with a recursive one, its slot-2 unlock would end the
 // outer access's protection).
 thread_local bool t_in_access = false;
-
-std::string system_error_text(int code) { return std::strerror(code); }
 
 std::string field_text(const char* field, std::size_t size) {
   return std::string(field, ::strnlen(field, size));

@@ -16,14 +16,13 @@
 
 #include "common/error.h"
 #include "core/log/log.h"
+#include "core/log/posix_io.h"
 #include "core/progress.h"
 #include "messages/messages.h"
 
 extern char** environ;
 
 namespace {
-
-std::string system_error_text(int err) { return std::strerror(err); }
 
 // Exit status for a child that could not set itself up or start the shell.
 constexpr int kChildFailureStatus = 127;

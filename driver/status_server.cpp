@@ -26,6 +26,7 @@
 #include "common/error.h"
 #include "core/lock.h"
 #include "core/log/log.h"
+#include "core/log/posix_io.h"
 #include "core/progress.h"
 #include "core/xml_guard.h"
 #include "messages/messages.h"
@@ -39,8 +40,6 @@ volatile sig_atomic_t g_alarms = 0;
 const char kParseError[] = "<error text=\"error parse request\" />";
 const char kNoCookie[] = "<error text=\"not specified secure cookie in request\" />";
 const char kWrongCookie[] = "<error text=\"secure cookie don't match\" />";
-
-std::string system_error_text(int code) { return std::strerror(code); }
 
 std::string field_text(const char* field, std::size_t size) {
   return std::string(field, ::strnlen(field, size));

@@ -23,6 +23,7 @@
 
 #include "common/error.h"
 #include "core/log/log.h"
+#include "core/log/posix_io.h"
 #include "core/progress.h"
 #include "installers/progress_step/progress_step.h"
 #include "messages/messages.h"
@@ -38,32 +39,14 @@ bool isDummyRemover(const Package& package) {
   return package.getType() == 'd' && package.getObsolete(0) != nullptr;
 }
 
-// Writes all of `text` to a descriptor; used by the child, which has no
-// other output than its descriptors 1 and 2.
-void writeAll(int fd, const std::string& text) {
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-}
-
 // The child's own lines go straight to its descriptors, after what librpm
 // has buffered in stdio, so that the order in the pipe is the order of
-// writing.
+// writing. The child has no other output, so a failed write is dropped.
 void say(int fd, const std::string& text) {
   std::fflush(stdout);
   std::fflush(stderr);
-  writeAll(fd, text);
+  write_all(fd, text);
 }
-
-std::string systemErrorText(int errnum) { return std::strerror(errnum); }
 
 }  // namespace
 
@@ -324,7 +307,7 @@ void runRpmTransaction(const cpkgs_t& group, const Repository& repository,
   if (::pipe2(ends, O_CLOEXEC) != 0) {
     const int pipeErrno = errno;
     throw error(4, 1, 1, 2) << filled(Messages::getMessage("err_rpmtrans_pipe"),
-                                      systemErrorText(pipeErrno));
+                                      system_error_text(pipeErrno));
   }
   const std::string& forkText = Messages::getMessage("err_rpmtrans_fork");
   // What the parent has buffered must not be written a second time by the
@@ -337,7 +320,7 @@ void runRpmTransaction(const cpkgs_t& group, const Repository& repository,
     int forkErrno = errno;
     ::close(ends[0]);
     ::close(ends[1]);
-    throw error(4, 1, 1, 2) << filled(forkText, systemErrorText(forkErrno));
+    throw error(4, 1, 1, 2) << filled(forkText, system_error_text(forkErrno));
   }
   if (pid == 0) runChild(ends[0], ends[1], group, erased, texts);
 
@@ -347,7 +330,7 @@ void runRpmTransaction(const cpkgs_t& group, const Repository& repository,
   if (flags < 0 || ::fcntl(child.readEnd, F_SETFL, flags | O_NONBLOCK) != 0) {
     const int fcntlErrno = errno;
     throw error(4, 1, 1, 2) << filled(Messages::getMessage("err_rpmtrans_noblock"),
-                                      systemErrorText(fcntlErrno));
+                                      system_error_text(fcntlErrno));
   }
 
   int status = 0;

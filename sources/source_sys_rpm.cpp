@@ -17,6 +17,7 @@
 #include "core/descriptor.h"
 #include "core/exec_cmd.h"
 #include "core/log/log.h"
+#include "core/log/posix_io.h"
 #include "core/progress.h"
 #include "core/shell_quote.h"
 #include "core/system_cmd.h"
@@ -85,17 +86,9 @@ int create_cache_file(const std::string& path) {
   return fd;
 }
 
-void write_all(int fd, const char* data, std::size_t size, const std::string& path) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      throw system_error("Can't write " + path + ": " + std::strerror(err));
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
+void write_block(int fd, const char* data, std::size_t size, const std::string& path) {
+  const int err = write_all(fd, data, size);
+  if (err != 0) throw system_error("Can't write " + path + ": " + system_error_text(err));
 }
 
 // Runs `command` with its standard output going into `fd`, as it streams;
@@ -108,7 +101,7 @@ void run_into(const std::string& command, int fd, const std::string& path) {
   std::size_t n;
   while ((n = std::fread(buffer.data(), 1, buffer.size(), cmd.file)) > 0) {
     Progress::checkCancel();
-    write_all(fd, buffer.data(), n, path);
+    write_block(fd, buffer.data(), n, path);
   }
   if (std::ferror(cmd.file)) {
     const int err = errno;

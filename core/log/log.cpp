@@ -13,25 +13,13 @@
 #include <mutex>
 #include <sstream>
 
+#include "core/log/posix_io.h"
+
 namespace {
 
 constexpr int kMailThreshold = 1;
 constexpr int kCaptureThreshold = 0;
 const std::string kEmptyPiece = "~empty";
-
-// Writes the whole buffer, retrying after signals and short writes. Sinks
-// never report failures: a write that cannot be completed is dropped.
-void write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
 
 // The log file once Log::open has been called. A failed open leaves a sink
 // with no descriptor: its text is lost, as is the text that was pending.
@@ -69,6 +57,8 @@ FileSink* stream = nullptr;
 
 namespace {
 
+// The sinks never report failures: a write that cannot be completed is
+// dropped (write_all's result is ignored).
 void file_write(const char* data, std::size_t size) {
   if (Log::stream == nullptr) {
     state().pending.append(data, size);
