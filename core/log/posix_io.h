@@ -2,9 +2,8 @@
 #define ZIRADIZI_CORE_LOG_POSIX_IO_H
 
 // The small POSIX helpers that every library shares. They live in the bottom
-// library because the log itself writes through them; nothing here logs,
-// throws or allocates (but the text of system_error_text), so a forked child
-// may call write_all.
+// library because the log itself writes through them. write_all logs,
+// throws and allocates nothing, so a forked child may call it.
 
 #include <cstddef>
 #include <string>
