@@ -153,6 +153,17 @@ class BuildManager {
 
   // ---- Steps of the loading constructor (catalogue_loading.cpp)
 
+  // Reads the catalogue file at `localPath` by its root: a product list
+  // ("vendors") fills `productEntries` and `addonEntries`, a product file
+  // ("product") gives the one entry of the file itself (its reference is
+  // the file's name), a build description ("build") is read into
+  // `releases` at once (parseSingleBuild); another root throws (1, 1, 1, 3)
+  // "Unsupported config file". XML faults throw tinybind::err; the required
+  // installer version may throw SelfUpgrade::NeedSelfUpgrade.
+  void parseCatalogueFile(const std::string& localPath,
+                          std::vector<CatalogueEntry>& productEntries,
+                          std::vector<CatalogueEntry>& addonEntries);
+
   // The product list of a catalogue file whose root is "vendors": the
   // product entries, returned, and the addon entries ("addon",
   // "lazy_addon"), appended to `addonEntries`, each in document order. A

@@ -72,27 +72,7 @@ BuildManager::BuildManager(const FileFetcher& fetcher, const std::string& catalo
   std::vector<CatalogueEntry> productEntries;
   std::vector<CatalogueEntry> addonEntries;
   try {
-    {
-      tinybind::Document document(localPath);
-      const tinybind::Element root = document.root();
-      const std::string& rootName = root->ValueStr();
-      if (rootName == "vendors") {
-        SelfUpgrade::check_required_RK_version(root.get(), selfUpgradeEnabled);
-        productEntries = parseProductList(document, addonEntries);
-      } else if (rootName == "product") {
-        SelfUpgrade::check_required_RK_version(root.get(), selfUpgradeEnabled);
-        // The catalogue file is itself the product file; it is fetched again
-        // below by its own name, so its builds' config paths are relative to
-        // the top of the update source.
-        productEntries.push_back(CatalogueEntry(tinybind::attribute(root, "id"),
-                                                tinybind::attribute(root, "name"),
-                                                lastComponent(localPath)));
-      } else if (rootName == "build") {
-        parseSingleBuild(localPath);
-      } else {
-        throw error(1, 1, 1, 3) << "Unsupported config file";
-      }
-    }
+    parseCatalogueFile(localPath, productEntries, addonEntries);
 
     // Each file is fetched just before it is read; every product file before
     // the first addon file.
@@ -104,6 +84,30 @@ BuildManager::BuildManager(const FileFetcher& fetcher, const std::string& catalo
     }
   } catch (const tinybind::err& e) {
     throw error(1, 1, 1, 2) << "Can't parse " << localPath << ": " << e.text;
+  }
+}
+
+void BuildManager::parseCatalogueFile(const std::string& localPath,
+                                      std::vector<CatalogueEntry>& productEntries,
+                                      std::vector<CatalogueEntry>& addonEntries) {
+  tinybind::Document document(localPath);
+  const tinybind::Element root = document.root();
+  const std::string& rootName = root->ValueStr();
+  if (rootName == "vendors") {
+    SelfUpgrade::check_required_RK_version(root.get(), selfUpgradeEnabled);
+    productEntries = parseProductList(document, addonEntries);
+  } else if (rootName == "product") {
+    SelfUpgrade::check_required_RK_version(root.get(), selfUpgradeEnabled);
+    // The catalogue file is itself the product file; it is fetched again
+    // by its own name, so its builds' config paths are relative to the top
+    // of the update source.
+    productEntries.push_back(CatalogueEntry(tinybind::attribute(root, "id"),
+                                            tinybind::attribute(root, "name"),
+                                            lastComponent(localPath)));
+  } else if (rootName == "build") {
+    parseSingleBuild(localPath);
+  } else {
+    throw error(1, 1, 1, 3) << "Unsupported config file";
   }
 }
 

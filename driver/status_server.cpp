@@ -19,6 +19,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,16 +68,19 @@ void on_terminate(int) { g_stop = 1; }
 // The answer, with the exposure rule of a server that listens on every
 // address: a request from another host is answered only while a cookie
 // guards the record (a later run may have cleared the cookie this server
-// started with). An empty result means "close without an answer".
-std::string answer_request(const std::string& request, bool remote_peer) {
+// started with). An empty result means "close without an answer". The
+// record is the shared one unless `fixed` names another.
+std::string answer_request(const std::string& request, bool remote_peer,
+                           const StatusRecord* fixed = nullptr) {
   TiXmlDocument document;
   if (!tinybind::guardedParse(document, request).ok()) return kParseError;
 
   TiXmlElement progress("progress");
   {
     // Slot 2 is held only while the record is read.
-    StatusShm shm;
-    const StatusRecord& record = shm.record();
+    std::optional<StatusShm> shm;
+    if (fixed == nullptr) shm.emplace();
+    const StatusRecord& record = fixed != nullptr ? *fixed : shm->record();
     const std::string cookie = field_text(record.cookie, sizeof record.cookie);
     if (cookie.empty()) {
       if (remote_peer) return std::string();
@@ -398,6 +402,10 @@ void fillProgressElement(TiXmlElement& progress, const StatusRecord& record) {
 
 std::string answerStatusRequest(const std::string& request) {
   return answer_request(request, false);
+}
+
+std::string answerStatusRequest(const std::string& request, const StatusRecord& record) {
+  return answer_request(request, false, &record);
 }
 
 void startStatusServer(const std::string& cookie) {

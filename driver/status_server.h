@@ -52,6 +52,9 @@ void stopStatusServer();
 // the progress element. When the record says finished, the server's stop
 // flag is set (see status_server::stopRequested). Opens one status access.
 std::string answerStatusRequest(const std::string& request);
+// The same against a given record, without a status access (the request
+// handling alone, for tests and fuzzing).
+std::string answerStatusRequest(const std::string& request, const StatusRecord& record);
 
 // Fills `progress` (an element named "progress", empty) from the record:
 // the attributes finished and failed, the children error, stage and step.

@@ -25,6 +25,7 @@
 // path is removed without being followed) and reads back through the same
 // descriptor. The file stays on disk afterwards.
 
+#include <cstdio>
 #include <string>
 
 #include "packages/source.h"
@@ -75,6 +76,14 @@ class SourceSysDeb : public Source {
   void doGetBrief() override;
   // Nothing: installed Debian packages carry no dependency records.
   void doGetFull() override;
+
+  // The two halves of the brief read around the command: the package cache
+  // blocks of the installed packages in dpkg-query's answer (read to its
+  // end; a read error throws (4, 2, 2, 2)), and their addition to the
+  // repository (none at all is "dpkg-query command failed"; malformed
+  // blocks fail as Repository::addFromCache says). `blocks` is read in place.
+  static std::string installedBlocks(FILE* answer);
+  void addInstalledBlocks(std::string& blocks);
 
   bool answersSystemVersionQuery() const override { return true; }
   // dpkg-query's ${Status} and ${Version} of the package. The answer is the

@@ -45,10 +45,12 @@ error commandFailed() {
   return e;
 }
 
+}  // namespace
+
 // The lines of dpkg-query's answer from each status line that begins with
 // "s:install ok" or "s:hold ok" (a held package is installed as well) up to
 // the block's "X:" line, without the status lines themselves.
-std::string installedBlocks(FILE* answer) {
+std::string SourceSysDeb::installedBlocks(FILE* answer) {
   struct LineBuffer {
     ~LineBuffer() { std::free(data); }
     char* data = nullptr;
@@ -83,6 +85,8 @@ std::string installedBlocks(FILE* answer) {
   }
   return kept;
 }
+
+namespace {
 
 // Ends the command; a non-zero exit status is an error.
 void check_exit(SystemCmd& cmd) {
@@ -119,17 +123,7 @@ void SourceSysDeb::doGetBrief() {
       blocks = installedBlocks(cmd.file);
       check_exit(cmd);
     }
-    // An answer without a single installed package fails too: dpkg itself
-    // is installed wherever its database is in use.
-    if (blocks.empty()) throw commandFailed();
-    const std::unique_ptr<FILE, int (*)(FILE*)> stream(
-        ::fmemopen(&blocks[0], blocks.size(), "r"), std::fclose);
-    if (!stream) {
-      error e(4, 2, 1, 1);
-      e << "fmemopen failed: " << std::strerror(errno);
-      throw e;
-    }
-    getRepository()->addFromCache(stream.get(), 's', Repository::add_all, this);
+    addInstalledBlocks(blocks);
   } catch (error& e) {
     withdrawSince(mark);
     e.pushMessage(0, 0, 0, 0) << Messages::getMessage("err_deb_info_brief");
@@ -138,6 +132,20 @@ void SourceSysDeb::doGetBrief() {
     withdrawSince(mark);
     throw;
   }
+}
+
+void SourceSysDeb::addInstalledBlocks(std::string& blocks) {
+  // An answer without a single installed package fails too: dpkg itself
+  // is installed wherever its database is in use.
+  if (blocks.empty()) throw commandFailed();
+  const std::unique_ptr<FILE, int (*)(FILE*)> stream(
+      ::fmemopen(&blocks[0], blocks.size(), "r"), std::fclose);
+  if (!stream) {
+    error e(4, 2, 1, 1);
+    e << "fmemopen failed: " << std::strerror(errno);
+    throw e;
+  }
+  getRepository()->addFromCache(stream.get(), 's', Repository::add_all, this);
 }
 
 void SourceSysDeb::doGetFull() {}

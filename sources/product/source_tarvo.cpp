@@ -115,28 +115,32 @@ void SourceTarvo::doGetFull() {
     const std::string local = fetcher.getFile(headersFile, "");
     // The path comes from the build description: quoted for the shell.
     SystemCmd cmd("gunzip  --stdout " + shell_quote(local), SystemCmd::READ, true);
-    int lineNumber = 0;
-    for (;;) {
-      int c = std::fgetc(cmd.file);
-      while (c != EOF && std::isspace(c)) c = std::fgetc(cmd.file);
-      if (c == EOF) break;
-      std::ungetc(c, cmd.file);
-      Package* package = nullptr;
-      try {
-        package = Package::createFromCache(cmd.file, lineNumber);
-      } catch (const error& e) {
-        LogStream(0) << "Error: Unable to process " << local << ": " << e.getText() << std::endl;
-        throw error(1, 1, 1, 3) << Messages::getMessage("err_prodpkg_read");
-      }
-      package->setType(kind);
-      getRepository()->addPackage(package, this);
-    }
+    readHeaderList(cmd.file, local, kind, *this);
     cmd.close();
   } catch (...) {
     // A read that failed midway takes back what it added, so that the next
     // full read does not add the same packages twice.
     withdrawSince(mark);
     throw;
+  }
+}
+
+void readHeaderList(FILE* stream, const std::string& name, Package::type_t kind, Source& source) {
+  int lineNumber = 0;
+  for (;;) {
+    int c = std::fgetc(stream);
+    while (c != EOF && std::isspace(c)) c = std::fgetc(stream);
+    if (c == EOF) break;
+    std::ungetc(c, stream);
+    Package* package = nullptr;
+    try {
+      package = Package::createFromCache(stream, lineNumber);
+    } catch (const error& e) {
+      LogStream(0) << "Error: Unable to process " << name << ": " << e.getText() << std::endl;
+      throw error(1, 1, 1, 3) << Messages::getMessage("err_prodpkg_read");
+    }
+    package->setType(kind);
+    source.getRepository()->addPackage(package, &source);
   }
 }
 

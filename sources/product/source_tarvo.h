@@ -18,6 +18,7 @@
 // Each source keeps its own copy of the fetcher, whose offset points into
 // the source's directory, and a weak reference to its build.
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,11 +26,11 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include "packages/package.h"
 #include "packages/source.h"
 #include "sources/file_fetcher.h"
 
 class Build;
-class Package;
 class Repository;
 
 class SourceConfig : public Source {
@@ -108,6 +109,15 @@ class SourceDistTarvo : public SourceTarvo {
  private:
   std::vector<std::string> portsArchives;
 };
+
+// Reads a header list (package cache blocks; white space between blocks is
+// skipped) from `stream` to its end, and adds every package, of type `kind`,
+// to the repository of `source` as that source's. A malformed block logs
+// "Error: Unable to process <name>: <its error>" at level 0 and throws
+// (1, 1, 1, 3) "err_prodpkg_read"; the packages added before it stay (the
+// caller withdraws them). The full read of SourceTarvo, without the fetch
+// and the decompression.
+void readHeaderList(FILE* stream, const std::string& name, Package::type_t kind, Source& source);
 
 // The lower-case hexadecimal digit of 0 to 15; a larger value throws
 // (3, 1, 1, 3) " htos(): number too big (<n>)".

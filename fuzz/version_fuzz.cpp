@@ -1,0 +1,38 @@
+// Version texts under the RPM rule (Version): up to three lines of the
+// input, each parsed and printed, then compared pairwise. Equal texts must
+// compare equal and every other asymmetry is a fault; two texts that are
+// each lower than the other (a text that runs out of segments after a
+// separator is lower, whichever side it is on) and non-transitive triples
+// follow from the rule itself and are only reported.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+#include "core/version.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/order_properties.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::setUp();
+  std::vector<std::string> texts;
+  std::vector<std::unique_ptr<Version>> owned;
+  std::vector<const Version*> versions;
+  for (const std::string& text : fuzz::split(data, size, '\n', 3)) {
+    try {
+      owned.emplace_back(new Version(text));
+    } catch (const error&) {
+      continue;
+    }
+    owned.back()->getFullVersion();
+    texts.push_back(text);
+    versions.push_back(owned.back().get());
+  }
+  fuzz::checkOrder(
+      texts, versions, [](const Version& a, const Version& b) { return a.compare(b); },
+      fuzz::Violation::kReport, fuzz::Violation::kReport);
+  return 0;
+}
