@@ -83,7 +83,8 @@ class ReleasesCompatibilityChecker : public BuildManager::Visitor {
   std::vector<BestWithRecord> records_;
   std::ostringstream error_;
   const BuildManager* catalogue_;
-  const Repository* repository_;
+  // Kept from the constructor; the check does not consult it.
+  [[maybe_unused]] const Repository* repository_;
 };
 
 #endif

@@ -117,7 +117,8 @@ class ComponentManager {
    private:
     void change(RkComponent* component);
 
-    ComponentManager* manager_;
+    // Kept from the constructor; the walk does not consult it.
+    [[maybe_unused]] ComponentManager* manager_;
     std::string productId_;
     int mode_;
     std::set<std::string> unmatched_;

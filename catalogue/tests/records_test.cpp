@@ -625,8 +625,8 @@ TEST(ReleaseRecord, ConstructionParsesBothVersionsAndStartsUnchecked) {
   ASSERT_TRUE(version_error);
   for (const auto& [version, allowed] :
        std::vector<std::pair<std::string, std::string> >{{"", "8.6"}, {"9.5", ""}}) {
-    const auto e =
-        core_test::thrown_error([&] { make_release(product, "R", "", version, allowed); });
+    const auto e = core_test::thrown_error(
+        [&, &v = version, &a = allowed] { make_release(product, "R", "", v, a); });
     ASSERT_TRUE(e) << version << "/" << allowed;
     EXPECT_EQ(version_error->getText(), e->getText());
   }

@@ -58,7 +58,8 @@ class LazyAddonProcessor : public ComponentManager::Visitor {
  private:
   typedef boost::owner_less<boost::weak_ptr<Build> > build_less;
 
-  Repository* repository_;
+  // Kept from the constructor; the source manager adds to its own repository.
+  [[maybe_unused]] Repository* repository_;
   FileFetcher* fetcher_;
   SourceManager* sources_;
   checked_pointer<SystemSpecificConfigurator> configurator_;
