@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::setUp();
-  Repository repository;
+  Repository repository(fuzz::emptyRepository());
   {
     SourceSysDeb source(&repository);
     try {

@@ -60,7 +60,10 @@ std::string writeScratchFile(const std::string& relative, const std::uint8_t* da
   boost::system::error_code code;
   boost::filesystem::create_directories(path.parent_path(), code);
   if (code) fail("cannot make " + path.parent_path().string());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // A new file each time: truncating one that holds data makes ext4 write
+  // it back at close, which would cost milliseconds per input.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail("cannot remove " + path.string());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) fail("cannot write " + path.string());
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
@@ -97,6 +100,11 @@ MemoryStream::MemoryStream(const std::uint8_t* data, std::size_t size)
 }
 
 MemoryStream::~MemoryStream() { std::fclose(stream_); }
+
+const Repository& emptyRepository() {
+  static const Repository* empty = new Repository;
+  return *empty;
+}
 
 void deletePackages(const Repository& repository) {
   std::set<Package*> packages(repository.pkgList().begin(), repository.pkgList().end());

@@ -54,6 +54,10 @@ class MemoryStream {
   FILE* stream_;
 };
 
+// An empty repository to copy from: a new Repository allocates its large
+// hash tables at once, a copy of an empty one only when it first needs them.
+const Repository& emptyRepository();
+
 // Deletes every package the repository holds or held (its list, the
 // packages that left it and the dummy removers). Destroy the sources first:
 // they withdraw their packages, which touches them.

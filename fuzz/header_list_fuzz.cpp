@@ -24,7 +24,7 @@ class ListSource : public Source {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::setUp();
-  Repository repository;
+  Repository repository(fuzz::emptyRepository());
   {
     ListSource source(&repository);
     const fuzz::MemoryStream stream(data, size);

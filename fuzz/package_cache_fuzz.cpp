@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::setUp();
   const std::string path = fuzz::writeScratchFile("system_packages.cache", data, size);
-  Repository repository;
+  Repository repository(fuzz::emptyRepository());
   {
     SourceSysCache source(&repository, path);
     try {

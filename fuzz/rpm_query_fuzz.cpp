@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::setUp();
-  Repository repository;
+  Repository repository(fuzz::emptyRepository());
   {
     // The cache file is named only; the source's own reads are never run.
     SourceSysRPM source(&repository, fuzz::scratchDirectory() + "/rpm.cache");
