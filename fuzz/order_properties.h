@@ -29,7 +29,7 @@ inline int sign(int value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
 // Reports a finding once per process (at most kMaxReports of them).
 inline void report(const std::string& what, const std::vector<std::string>& texts) {
   static std::set<std::string> seen;
-  constexpr std::size_t kMaxReports = 100;
+  constexpr std::size_t kMaxReports = 20;
   std::string line = what;
   for (const std::string& text : texts) {
     line += " '";
