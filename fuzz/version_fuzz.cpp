@@ -21,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> texts;
   std::vector<std::unique_ptr<Version>> owned;
   std::vector<const Version*> versions;
-  for (const std::string& text : fuzz::split(data, size, '\n', 3)) {
+  for (std::string text : fuzz::split(data, size, '\n', 3)) {
+    // The version is read as a C string: what follows a NUL byte is not part
+    // of it.
+    text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
     try {
       owned.emplace_back(new Version(text));
     } catch (const error&) {
