@@ -131,8 +131,11 @@ int Version::compareStrings(const char* a_text, const char* b_text) const {
       while (is_letter(*b)) ++b;
     }
 
-    if (a == a_start) return -1;  // a has run out of segments
-    if (b == b_start) return numeric ? 1 : -1;  // a number beats letters
+    // A text that has run out of segments (only separators were left) is
+    // lower than one that has a segment left, whichever side it is on, and
+    // equal to another that has run out too. A number beats letters.
+    if (a == a_start) return *b_start == '\0' ? 0 : -1;
+    if (b == b_start) return numeric || *b_start == '\0' ? 1 : -1;
 
     if (numeric) {
       // Leading zeros do not count; then the longer number is the greater.

@@ -13,9 +13,10 @@
 // operations; the comparison operators always go through them, so a
 // comparison follows the rules of its left operand.
 //
-// The order is not a strict weak ordering ("1.0." and "1.0_" are each lower
-// than the other). Never hand compare() or operator< straight to std::sort,
-// std::map or std::set; add a tie-break that makes the order strict.
+// Different texts can compare equal ("1.010" and "1.10"), and a comparison
+// follows the rules of its left operand, so versions of mixed kinds have no
+// single order: a std::sort, std::map or std::set over such versions, or one
+// that must keep equal texts apart, needs a tie-break of its own.
 
 #include <cstdint>
 #include <ostream>

@@ -33,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::checkOrder(
       texts, versions, [](const DebVersion& a, const DebVersion& b) { return a.compare(b); },
-      fuzz::Violation::kAbort, fuzz::Violation::kAbort);
+      fuzz::Violation::kAbort);
   return 0;
 }

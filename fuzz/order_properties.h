@@ -7,8 +7,9 @@
 //   - a compared with b is the negation of b compared with a (signs);
 //   - the order is transitive: for every arrangement x, y, z of the texts,
 //     x <= y and y <= z give x <= z, strictly when either step is strict.
-// A violation either aborts (a fault) or is reported once (a property the
-// comparison's own rule does not have), as the target decides. Reports go
+// A broken equality or antisymmetry always aborts (a fault); a failed
+// transitivity either aborts or is reported once (a property the
+// comparison's own rule need not have), as the target decides. Reports go
 // to the file named by ZIRADIZI_FUZZ_REPORT (appended), else to standard
 // output.
 
@@ -68,12 +69,10 @@ inline void violated(Violation action, const std::string& what,
 }
 
 // `versions[i]` is the value of `texts[i]`; `compare(a, b)` compares two of
-// them. `bothLower` is what to do when a and b are each lower than the
-// other, `otherAsymmetry` with any other pair whose two results are not
-// each other's negation, `intransitive` with a failed transitivity.
+// them. `intransitive` is what to do with a failed transitivity.
 template <typename V, typename Compare>
 void checkOrder(const std::vector<std::string>& texts, const std::vector<const V*>& versions,
-                Compare compare, Violation bothLower, Violation intransitive) {
+                Compare compare, Violation intransitive) {
   const std::size_t n = versions.size();
   std::vector<std::vector<int>> s(n, std::vector<int>(n, 0));
   for (std::size_t i = 0; i < n; ++i) {
@@ -85,11 +84,9 @@ void checkOrder(const std::vector<std::string>& texts, const std::vector<const V
         violated(Violation::kAbort, "equal texts not equal:", {texts[i], texts[j]});
       }
       if (i < j && s[i][j] != -s[j][i]) {
-        if (s[i][j] < 0 && s[j][i] < 0) {
-          violated(bothLower, "each lower than the other:", {texts[i], texts[j]});
-        } else {
-          violated(Violation::kAbort, "not antisymmetric:", {texts[i], texts[j]});
-        }
+        violated(Violation::kAbort,
+                 s[i][j] < 0 && s[j][i] < 0 ? "each lower than the other:" : "not antisymmetric:",
+                 {texts[i], texts[j]});
       }
     }
   }

@@ -1,9 +1,8 @@
 // Version texts under the RPM rule (Version): up to three lines of the
 // input, each parsed and printed, then compared pairwise. Equal texts must
-// compare equal and every other asymmetry is a fault; two texts that are
-// each lower than the other (a text that runs out of segments after a
-// separator is lower, whichever side it is on) and non-transitive triples
-// follow from the rule itself and are only reported.
+// compare equal and a compared with b must be the negation of b compared
+// with a; a non-transitive triple is only reported, since the segment rule
+// is not held to be transitive for every odd text.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::checkOrder(
       texts, versions, [](const Version& a, const Version& b) { return a.compare(b); },
-      fuzz::Violation::kReport, fuzz::Violation::kReport);
+      fuzz::Violation::kReport);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -52,11 +53,17 @@ TEST(VersionOrder, SignsAndOperatorsAgreeBothWays) {
        "2",
        "1.2", 0, 0},
       {"1..2", "1.2", 0, 0},
-      // Leftover separators: running out after a separator is lower.
-      {"1.0.", "1.0_", -1, -1},
+      // Leftover separators: a text that runs out of segments after a
+      // separator is lower than one with a segment left, on either side, and
+      // equal to another that ran out.
+      {"1.0.", "1.0_", 0, 0},
       {"1.0.", "1.0", 1, -1},
       {".1", "1", 0, 0},
-      {"1.0.", "1.0.a", -1, -1},
+      {"1.0.", "1.0.a", -1, 1},
+      {"1.0.", "1.0~rc1", -1, 1},
+      {"1.0_", "1.0~rc1", -1, 1},
+      {"1.0.", "1.0a", -1, 1},
+      {"1.0.", "1.0.1", -1, 1},
       // Epoch, then version, then release.
       {"1.0-1", "1.0", 1, -1},
       {"1.0-2", "1.0-10", -1, 1},
@@ -116,13 +123,36 @@ TEST(VersionOrder, CompareStringsEdges) {
   };
   const Case cases[] = {
       {"", "", 0},       {"", "0", -1},   {"0", "", 1},     {"", ".", -1},    {".", "", 1},
-      {".", "_", -1},    {"_", ".", -1},  {"a", "1", -1},   {"1", "a", 1},    {"a.", "a", 1},
+      {".", "_", 0},     {"_", ".", 0},   {"a", "1", -1},   {"1", "a", 1},    {"a.", "a", 1},
       {"a", "a.", -1},   {"1a", "1", 1},  {"1", "1a", -1},  {"a1", "a", 1},   {"\xff", "", 1},
-      {"\xff", "a", -1}, {"z", "Z", 1},   {"01", "1", 0},   {"1.01", "1.1", 0},
+      {"\xff", "a", -1}, {"a", "\xff", 1}, {"\xff", "1", -1}, {"1", "\xff", 1},
+      {"z", "Z", 1},     {"01", "1", 0},  {"1.01", "1.1", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.a + "\" vs \"" + c.b + "\"");
     EXPECT_EQ(sign(v.compareStrings(c.a, c.b)), c.expected);
+  }
+}
+
+// Every pair of short texts over digits, letters and separators: a compared
+// with b is the negation of b compared with a.
+TEST(VersionOrder, SegmentComparisonIsAntisymmetric) {
+  const std::string alphabet = "1a.~";
+  std::vector<std::string> texts{""};
+  for (std::size_t from = 0, length = 1; length <= 4; ++length) {
+    const std::size_t to = texts.size();
+    for (std::size_t i = from; i < to; ++i) {
+      for (char c : alphabet) texts.push_back(texts[i] + c);
+    }
+    from = to;
+  }
+  const Version v{std::string("1")};
+  for (const std::string& a : texts) {
+    for (const std::string& b : texts) {
+      ASSERT_EQ(sign(v.compareStrings(a.c_str(), b.c_str())),
+                -sign(v.compareStrings(b.c_str(), a.c_str())))
+          << "\"" << a << "\" vs \"" << b << "\"";
+    }
   }
 }
 
