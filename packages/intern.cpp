@@ -1,5 +1,6 @@
 #include "packages/intern.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -13,17 +14,29 @@ const std::size_t kPrimes[] = {
     805306457ul, 1610612741ul, 3221225473ul, 4294967291ul,
 };
 
+// The link at the start of every block: room for a pointer, rounded up so
+// that the usable bytes after it keep the alignment of the allocation.
+constexpr std::size_t kLinkSize = alignof(std::max_align_t);
+static_assert(kLinkSize >= sizeof(void*), "a block's link holds a pointer");
+
 }  // namespace
+
+char* intern_alloc::takeBlock(std::size_t size) {
+  char* block = static_cast<char*>(::operator new(kLinkSize + size));
+  std::memcpy(block, &blocks_, sizeof blocks_);
+  blocks_ = block;
+  return block + kLinkSize;
+}
 
 const char* intern_alloc::copy(const char* text, std::size_t length) {
   const std::size_t needed = length + 1;
   char* place;
   if (needed > kArenaSize) {
-    place = static_cast<char*>(::operator new(needed));
+    place = takeBlock(needed);
   } else {
     const std::size_t start = (used_ + kAlignment - 1) / kAlignment * kAlignment;
     if (arena_ == nullptr || start > kArenaSize || kArenaSize - start < needed) {
-      arena_ = static_cast<char*>(::operator new(kArenaSize));
+      arena_ = takeBlock(kArenaSize);
       ++arenas_;
       place = arena_;
       used_ = needed;

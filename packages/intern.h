@@ -20,7 +20,10 @@
 // goes to the next 4-byte boundary of the current 65536-byte arena; when the
 // rest of the arena is too small, a new arena is taken and the rest of the
 // old one stays unused. A copy larger than an arena gets a block of its own
-// and leaves the current arena as it is. Nothing is ever freed.
+// and leaves the current arena as it is. Nothing is ever freed: every block
+// starts with a link to the block taken before it, so all of them stay
+// reachable from the newest one until the process ends (a leak check at exit
+// finds them held, not lost, once the pool's nodes are gone).
 class intern_alloc {
  public:
   static constexpr std::size_t kArenaSize = 65536;
@@ -39,6 +42,10 @@ class intern_alloc {
   std::size_t arenaUsed() const { return used_; }
 
  private:
+  // A new block of `size` usable bytes, linked to the former ones.
+  char* takeBlock(std::size_t size);
+
+  void* blocks_ = nullptr;  // the newest block, the head of the links
   char* arena_ = nullptr;
   std::size_t used_ = kArenaSize;
   std::size_t arenas_ = 0;
