@@ -25,7 +25,13 @@
 #              conflicts. That package, OUT/hostile/hostile.rpm, is made from
 #              a built one whose name bytes are replaced (rpmbuild refuses
 #              such a name), so that its header digests no longer match: rpm
-#              lists and removes it only with header digest checks off.
+#              lists and removes it only with header digest checks off;
+#   hooks      the %pre of every package of the update source (zf-fail's
+#              aside) and base's prep and post execute actions end by
+#              running the program /tmp/zf-hook.<point> when a test has put
+#              one there (points "pre-<name>", "prep", "post"), so that one
+#              source, generated once, serves every fault that a test
+#              injects at those points.
 
 set -eu
 . "$(dirname "$0")/../../../packages/tests/fixtures/rpm-fixture-lib.sh"
@@ -34,7 +40,7 @@ OUT=$1
 RPM_HEADERS=$2
 VARIANT=${3:-}
 case $VARIANT in
-    ""|prep-fail|post-fail|pre-wait|base-pre-wait|size0|hostile-name) ;;
+    ""|prep-fail|post-fail|pre-wait|base-pre-wait|size0|hostile-name|hooks) ;;
     *) echo "make_rpm_source.sh: unknown variant '$VARIANT'" >&2; exit 2 ;;
 esac
 DIST=$OUT/tarvo/1.0/dist
@@ -57,6 +63,10 @@ MTA_PRE=-
 BASE_PRE=-
 [ "$VARIANT" = base-pre-wait ] &&
     BASE_PRE='trap "echo pre >> /tmp/trapped; exit 1" TERM; (trap "echo child >> /tmp/trapped; exit 0" TERM; while :; do sleep 0.1; done) & '"$WAIT_PRE"
+# hook POINT: runs /tmp/zf-hook.POINT when it is there; true otherwise.
+hook() {
+    printf '[ ! -x /tmp/zf-hook.%s ] || /tmp/zf-hook.%s' "$1" "$1"
+}
 PACKAGES="
 dist|zf-boot|1.0-1|-|-|-|-
 dist|zf-base|1.0-2|zf-sysupd >= 1.1|-|-|$BASE_PRE
@@ -135,6 +145,7 @@ openssl enc -aes-128-ctr -nosalt -pass pass:zf-big -pbkdf2 -in /dev/zero 2>/dev/
     head -c 2097152 >"$WORK/zf-big.data"
 while IFS='|' read -r dir name full requires provides conflicts pre; do
     [ -n "$dir" ] || continue
+    [ "$VARIANT" = hooks ] && [ "$pre" = - ] && [ "$dir" != system ] && pre=$(hook "pre-$name")
     build_package "$name" "$full" "$requires" "$provides" "$conflicts" "$pre"
     case $dir in
         dist) target=$DIST ;;
@@ -202,6 +213,10 @@ PREP_TAIL=
 POST_TAIL=
 [ "$VARIANT" = prep-fail ] && PREP_TAIL="exit 3"
 [ "$VARIANT" = post-fail ] && POST_TAIL="exit 4"
+if [ "$VARIANT" = hooks ]; then
+    PREP_TAIL=$(hook prep)
+    POST_TAIL=$(hook post)
+fi
 
 # component NAME DESCRIPTION PACKAGE-FULL...: a component whose key packages
 # and packages are the given build packages (name-version-release).

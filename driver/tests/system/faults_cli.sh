@@ -1,0 +1,288 @@
+#!/bin/bash
+# The fault table: one fault injected into a command-line installation per
+# row, over the generated RPM source and over the script-package fixture,
+# each row in a sandbox of its own; after the fault every invariant of
+# faults_lib.sh is checked (the report and its class, the packages and
+# actions as the install Parts leave them, options.ini and the parameter
+# file, no process left, lock slot 0 free, the status). Called as
+#   faults_cli.sh ROW BUILD_DIR SOURCE_DIR
+# with ROW a row name below, or "rpm_source", which generates the RPM
+# source that the rows share into the build tree (the CTest fixture of the
+# rows). driver/tests/faults_cli.cmake registers one case per row line.
+#
+# A row: name, road, exit status (text mode), error class of the status
+# document ("-" none, "busy" the busy report), injection, what it injects.
+# A later road adds its rows here and its road functions to faults_lib.sh.
+
+. "$(dirname "$0")/faults_lib.sh"
+
+#   name                           road   exit class       injection
+row none.rpm                       rpm    0    -           inject_none              "no fault: the whole installation"
+row none.script                    script 0    -           inject_none              "no fault: the whole installation"
+row catalogue.server_500.script    script 1    repository  inject_server_500        "catalogue: HTTP 500 for every file"
+row catalogue.cut.script           script 0    -           inject_catalogue_cut     "catalogue: every file's first transfer cut mid-file"
+row catalogue.nested.script        script 1    repository  inject_nested            "catalogue: products.inf3 nested 60000 deep"
+row catalogue.nested_http.rpm      rpm    1    repository  inject_nested_http       "catalogue: products.inf3 nested 60000 deep, over HTTP"
+row catalogue.no_build.rpm         rpm    1    system      inject_no_build          "catalogue: the build description is missing"
+row resolution.sigint.rpm          rpm    1    user        inject_resolution_sigint "resolution: SIGINT while the installed packages are read"
+row resolution.sigterm.rpm         rpm    1    user        inject_resolution_sigterm "resolution: SIGTERM while the installed packages are read"
+row resolution.sighup.script       script 1    user        inject_resolution_sighup "resolution: SIGHUP while the header list is read"
+row download.cut.rpm               rpm    0    -           inject_download_cut      "download: every file's first transfer cut mid-file"
+row download.md5.rpm               rpm    1    system      inject_download_md5      "download: a package whose MD5 differs"
+row download.disk_full.rpm         rpm    1    system      inject_download_disk_full "download: the download directory full"
+row download.sigint.rpm            rpm    1    user        inject_download_sigint   "download: SIGINT during a transfer"
+row download.sigterm.rpm           rpm    1    user        inject_download_sigterm  "download: SIGTERM during a transfer"
+row prep.fail.rpm                  rpm    1    system      inject_prep_fail         "prep actions: an action fails"
+row prep.sigint.rpm                rpm    1    user        inject_prep_sigint       "prep actions: SIGINT while an action runs"
+row prep.sigterm.rpm               rpm    1    user        inject_prep_sigterm      "prep actions: SIGTERM while an action runs"
+row package.scriptlet.rpm          rpm    1    system      inject_scriptlet_fail    "package stage: a %pre scriptlet fails"
+row package.script_fail.script     script 1    packages    inject_script_fail       "package stage: a script package fails"
+row package.sigint_script.script   script 1    user        inject_script_sigint     "package stage: SIGINT during a script package"
+row package.sigterm_script.script  script 1    user        inject_script_sigterm    "package stage: SIGTERM during a script package"
+row package.sigint_librpm.rpm      rpm    1    user        inject_librpm_sigint     "package stage: SIGINT during the librpm transaction"
+row package.sigterm_librpm.rpm     rpm    1    user        inject_librpm_sigterm    "package stage: SIGTERM during the librpm transaction"
+row post.fail.rpm                  rpm    1    system      inject_post_fail         "post actions: an action fails"
+row post.sigterm.rpm               rpm    1    user        inject_post_sigterm      "post actions: SIGTERM while an action runs"
+row settings.ini_full.script       script 0    -           inject_settings_full     "settings: no room for the new options.ini"
+row settings.params_full.script    script 1    system      inject_params_full       "settings: no room for the parameter file"
+row lock.held.script               script 1    busy        inject_lock_held         "lock: slot 0 held by another process"
+
+# ---------------------------------------------------------------------------
+# Injections. Each runs the installer with its fault and says what the
+# Parts leave behind: EXPECT_REPORT (the report of a failure),
+# EXPECT_STATE (expect_rpm, expect_scripts), EXPECT_ACTIONS and, where only
+# one is right, EXPECT_SETTINGS.
+
+ALL_ACTIONS=$'prep-base\nprep-commit\npost-base\npost-commit\n'
+
+inject_none() {
+    run_installer
+    if [ "$ROAD" = rpm ]; then
+        expect_rpm_all
+        EXPECT_ACTIONS=$ALL_ACTIONS
+    else
+        expect_scripts zf-base zf-webmail zf-spam
+    fi
+    EXPECT_SETTINGS=("$NEW_SETTINGS")
+}
+
+inject_server_500() {
+    serve_scripted status/500
+    run_installer
+    EXPECT_REPORT="Failed to read product information from the file : Can't process products.inf3: Failed to download the package http://127.0.0.1:$PORT/status/500/products.inf3:"$'\nThe requested URL returned error: 500\n\n\n'"$STABLE"$'\n'"$MAYBE"
+    EXPECT_SETTINGS=("$OLD_SETTINGS")
+}
+
+# The first transfer of every file is cut half-way, the retry brings it
+# whole: the run ends well.
+inject_catalogue_cut() {
+    serve_scripted cut
+    run_installer
+    expect_scripts zf-base zf-webmail zf-spam
+    EXPECT_SETTINGS=("$NEW_SETTINGS")
+}
+
+# deep_products FILE: a products.inf3 of 60000 nested elements.
+deep_products() {
+    python3 -c 'import sys; n = 60000; sys.stdout.write("<?xml version=\"1.0\"?>" + "<a>" * n + "</a>" * n + "\n")' \
+        >"$1" || fail "the deep products.inf3"
+}
+
+inject_nested() {
+    deep_products "$SCRIPT_SRC/products.inf3"
+    run_installer
+    EXPECT_REPORT="TODO"
+    EXPECT_SETTINGS=("$OLD_SETTINGS")
+}
+
+inject_nested_http() {
+    deep_products "$SRC/products.inf3"
+    serve_scripted files
+    run_installer
+    EXPECT_REPORT="TODO"
+    EXPECT_SETTINGS=("$OLD_SETTINGS")
+}
+
+inject_no_build() {
+    rm "$SRC/tarvo/1.0/centos-5-x86_64.build.inf3" || fail "removing the build description"
+    run_installer
+    EXPECT_REPORT="The file $SRC/tarvo/1.0/centos-5-x86_64.build.inf3 was not found."$'\n'"$STABLE"$'\nPlease try installing packages again later.\nPlease resolve this issue and try installing the packages again.'
+
+    EXPECT_SETTINGS=("$OLD_SETTINGS")
+}
+
+# The resolution reads the full information of the installed packages
+# through one rpm query, which waits here.
+resolution_signal_rpm() {
+    wrap rpm '*system_installed_%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm*' resolution
+    signal_at resolution "$1"
+    EXPECT_REPORT=$CANCELLED
+}
+inject_resolution_sigint() { resolution_signal_rpm INT; }
+inject_resolution_sigterm() { resolution_signal_rpm TERM; }
+
+# The script road's resolution reads the header list of the build through
+# gunzip, which waits here; the installer reads its output to the end, so
+# the hook is let go.
+inject_resolution_sighup() {
+    wrap gunzip '*tarvo.hdr.gz*' resolution
+    signal_at resolution HUP go
+    EXPECT_REPORT=$CANCELLED
+}
+
+# The download rows install the big component alone: one package of 2 MiB
+# (without the disk-space table, which a remote source's download adds).
+BIG=(--select-product-id tarvo --select-release-latest --install-component big --no-space-check)
+
+inject_download_cut() {
+    COMMAND_ARGS=("${BIG[@]}")
+    serve_scripted cut
+    run_installer
+    expect_rpm "" zf-big-1.0-1
+}
+
+inject_download_md5() {
+    printf 'x' >>"$DIST/zf-base-1.0-2.noarch.rpm" || fail "changing zf-base"
+    run_installer
+    EXPECT_REPORT="The MD5 checksum of the $DIST/zf-base-1.0-2.noarch.rpm file does not match the value specified in the configuration file."$'\n'"$STABLE"$'\n'"$MAYBE"
+}
+
+inject_download_disk_full() {
+    COMMAND_ARGS=("${BIG[@]}")
+    small_tmpfs "$TARGET" 1m
+    serve_scripted files
+    run_installer
+    EXPECT_REPORT=$'File could not be downloaded, probably due to insufficient amount of free disk space.\n\n'"$STABLE"$'\n'"$MAYBE"
+}
+
+# The big package comes slowly (1 KiB every 50 ms); the signal comes once
+# the server has its request.
+download_signal() {
+    COMMAND_ARGS=("${BIG[@]}")
+    serve_scripted slow
+    start_installer
+    wait_for_announcement "$REQUESTS" /slow/tarvo/1.0/dist/zf-big-1.0-1.noarch.rpm
+    kill -s "$1" "$PID" || fail "kill -s $1"
+    wait_installer
+    EXPECT_REPORT=$CANCELLED
+}
+inject_download_sigint() { download_signal INT; }
+inject_download_sigterm() { download_signal TERM; }
+
+# A failing prep action: its rollback runs, the bootstrapper package stays.
+inject_prep_fail() {
+    hook_fail prep 3
+    run_installer
+    EXPECT_REPORT="An error occurred during performing of installation PREP actions (see log for details). Installation was rolled back."$'\n'"$UNSURE"$'\n'"$MAYBE"
+    expect_rpm "" zf-boot-1.0-1
+    EXPECT_ACTIONS=$'prep-base\nprep-rollback\n'
+}
+
+# A cancel while a prep action runs: the error of the stopped command leaves
+# the sequence, no commit or rollback runs, the bootstrapper package stays.
+prep_signal() {
+    signal_at prep "$1"
+    EXPECT_REPORT=$CANCELLED
+    expect_rpm "" zf-boot-1.0-1
+    EXPECT_ACTIONS=$'prep-base\n'
+}
+inject_prep_sigint() { prep_signal INT; }
+inject_prep_sigterm() { prep_signal TERM; }
+
+# zf-base's %pre fails in the real run (a test run runs no scriptlet): the
+# group before it stays, the package-failure actions run.
+inject_scriptlet_fail() {
+    hook_fail pre-zf-base 7
+    run_installer
+    EXPECT_REPORT="An error occurred during installation of packages."$'\n'"$BROKEN"$'\n'"$NEED"
+    expect_rpm zf-sysupd-1.0-1 "zf-boot-1.0-1 zf-sysupd-1.1-1"
+    EXPECT_ACTIONS=$'prep-base\nprep-commit\npkgs-rollback\n'
+}
+
+inject_script_fail() {
+    hook_fail sh-zf-spam 3
+    run_installer
+    EXPECT_REPORT=$'An error occurred during installation of the zf-spam-1.0-2.i386 package.\n'"$BROKEN"$'\n'"$NEED"
+    expect_scripts zf-base zf-webmail
+}
+
+# A cancel while zf-spam's script runs: the scripts before it stay done.
+script_signal() {
+    signal_at sh-zf-spam "$1"
+    EXPECT_REPORT=$CANCELLED
+    expect_scripts zf-base zf-webmail
+}
+inject_script_sigint() { script_signal INT; }
+inject_script_sigterm() { script_signal TERM; }
+
+# A cancel while zf-mta-new's %pre runs in the librpm transaction: librpm
+# finishes the transaction it has begun, so every package is installed;
+# the package-failure actions run.
+librpm_signal() {
+    signal_at pre-zf-mta-new "$1" go
+    EXPECT_REPORT=$CANCELLED
+    expect_rpm_all
+    EXPECT_ACTIONS=$'prep-base\nprep-commit\npkgs-rollback\n'
+}
+inject_librpm_sigint() { librpm_signal INT; }
+inject_librpm_sigterm() { librpm_signal TERM; }
+
+inject_post_fail() {
+    hook_fail post 4
+    run_installer
+    EXPECT_REPORT="An error occurred during performing of installation POST actions (see log for details)."$'\n'"$UNSURE"$'\n'"$MAYBE"
+    expect_rpm_all
+    EXPECT_ACTIONS=$'prep-base\nprep-commit\npost-base\npost-rollback\n'
+}
+
+inject_post_sigterm() {
+    signal_at post TERM
+    EXPECT_REPORT=$CANCELLED
+    expect_rpm_all
+    EXPECT_ACTIONS=$'prep-base\nprep-commit\npost-base\n'
+}
+
+# No room beside options.ini: the new file cannot be written, the old one
+# stays whole, and the run (whose settings are only kept for the next one)
+# ends well.
+inject_settings_full() {
+    small_tmpfs "$SETTINGS_DIR" 4k
+    fill "$SETTINGS_DIR"
+    run_installer
+    expect_scripts zf-base zf-webmail zf-spam
+    EXPECT_SETTINGS=("$OLD_SETTINGS")
+}
+
+# No room for the exported parameter file: the export fails before any
+# script runs.
+inject_params_full() {
+    small_tmpfs "$PARAMS_DIR" 4k
+    fill "$PARAMS_DIR"
+    run_installer
+    EXPECT_REPORT="Unable to create the file $PARAMS"$'\n'"$STABLE"$'\n'"$MAYBE"
+}
+
+inject_lock_held() {
+    hold_slot0
+    run_query_status
+    BEFORE_QUERY=$(content /tmp/q.out; printf x)
+    run_installer
+    EXPECT_SETTINGS=("$OLD_SETTINGS")
+}
+
+# ---------------------------------------------------------------------------
+
+# The RPM source of the rows, generated once into the build tree.
+case_rpm_source() {
+    rm -rf "$FAULTS_RPM_SOURCE.new"
+    make_source hooks "$FAULTS_RPM_SOURCE.new"
+    rm -rf "$FAULTS_RPM_SOURCE"
+    mv "$FAULTS_RPM_SOURCE.new" "$FAULTS_RPM_SOURCE" || fail "publishing the RPM source"
+}
+
+if [ "$CASE" = rpm_source ]; then
+    case_rpm_source
+else
+    run_row "$CASE"
+fi
+echo "PASS [$CASE]"

@@ -1,0 +1,449 @@
+# Helpers of the fault table (faults_cli.sh): the roads a row runs on, the
+# injections, and the checks that every row makes once its fault has hit.
+# Sourced by faults_cli.sh, which is called as
+#   faults_cli.sh ROW BUILD_DIR SOURCE_DIR
+# inside a sandbox of its own.
+#
+# A road is an update source with the command line that installs from it
+# and the state it leaves: "rpm" (the RPM source that make_rpm_source.sh
+# generates with its "hooks" variant, once for all rows, installed over the
+# RPM base of rpm_lib.sh) and "script" (a copy of the script-package fixture,
+# whose zf-spam script runs a hook first). A later road (a package tool with
+# a configuration of its own) brings its road_setup_<road>, road_state_<road>
+# and, when its tool's files must come back, a check of them in
+# check_invariants.
+#
+# A row runs its injection twice on a freshly set-up road: in text mode
+# (exit status and report) and with "--enable-xml-output --no-daemon" (the
+# status document, whose error_class is the report's class). After each run
+# the invariants are checked:
+#   - the exit status and the report (text), the status and class (XML);
+#   - the road's state (rpm -qa, or what the scripts recorded) is the state
+#     before, or the state that the install Parts give for the point where
+#     the fault hit, never a mixture; and the actions log likewise;
+#   - options.ini holds its old or its new content, the exported parameter
+#     file is gone, and both directories hold what they held before (no
+#     temporary file beside them);
+#   - no process of the run is left (the remote status server excepted);
+#   - lock slot 0 is free;
+#   - "--query-status" names the failure (or the success).
+
+. "$(dirname "$0")/rpm_lib.sh"
+
+FAULTS_RPM_SOURCE=$BUILD/tests/faults-rpmsrc
+FAULTS_INSTALLER=$BUILD/tests/faults_installer
+SCRIPTED_HTTP=$SOURCE/sources/tests/servers/scripted_http.py
+SCRIPT_FIXTURE=$SOURCE/tests/fixtures/script-source
+SCRIPT_SRC=/tmp/source
+SCRIPT_DIST=$SCRIPT_SRC/tarvo/1.0/dist-sh
+SCRIPT_DESCRIPTION=$SCRIPT_SRC/tarvo/1.0/debian-i386.build.inf3
+SCRIPTS_LOG=/opt/zf/installed.log
+SETTINGS_DIR=/root/.ziradizi
+SETTINGS=$SETTINGS_DIR/options.ini
+PARAMS_DIR=/usr/local/zf/etc
+PARAMS=$PARAMS_DIR/params
+TARGET=/root/holvantis
+WRAPPERS=/tmp/faults-bin
+REQUESTS=/tmp/requests.log
+# The report of a cancelled run: the text alone, without advice.
+CANCELLED=$'Interrupted by user\n'
+# The wait of a hook: it announces itself, then waits up to 30 s for /tmp/go.
+HOOK_WAIT='i=0; while [ ! -e /tmp/go ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done'
+
+# ---------------------------------------------------------------------------
+# The table
+
+ROW_NAMES=()
+declare -A ROW_ROAD ROW_EXIT ROW_CLASS ROW_INJECT ROW_WHAT
+
+# row NAME ROAD EXIT CLASS INJECTION WHAT: one row of the table. EXIT is the
+# exit status in text mode; CLASS the error class of the status document
+# ("-" for a run that ends well, "busy" for the busy report); INJECTION the
+# function that injects the fault and runs the installer; WHAT the stage and
+# the fault in words.
+row() {
+    ROW_NAMES+=("$1")
+    ROW_ROAD[$1]=$2
+    ROW_EXIT[$1]=$3
+    ROW_CLASS[$1]=$4
+    ROW_INJECT[$1]=$5
+    ROW_WHAT[$1]=$6
+}
+
+# run_row NAME: the row in both modes, on a road set up afresh for each.
+run_row() {
+    local name=$1 mode
+    [ -n "${ROW_ROAD[$name]+set}" ] || fail "no row named '$name'"
+    declare -F "${ROW_INJECT[$name]}" >/dev/null || fail "no injection ${ROW_INJECT[$name]}"
+    declare -F "road_setup_${ROW_ROAD[$name]}" >/dev/null || fail "no road ${ROW_ROAD[$name]}"
+    for mode in text xml; do
+        MODE=$mode
+        set_up_road "${ROW_ROAD[$name]}"
+        "${ROW_INJECT[$name]}"
+        check_invariants "${ROW_EXIT[$name]}" "${ROW_CLASS[$name]}"
+        tear_down_mode
+    done
+    echo "ROW [$name] ${ROW_WHAT[$name]}: ${ROW_ROAD[$name]} road, exit ${ROW_EXIT[$name]}, class ${ROW_CLASS[$name]}: nothing lost"
+}
+
+# ---------------------------------------------------------------------------
+# Roads
+
+# set_up_road ROAD: the road's source and base, the old settings file, the
+# empty parameters directory, and the expectations of a run that the fault
+# leaves as it was (the injection changes what it changes).
+set_up_road() {
+    ROAD=$1
+    rm -rf "$SRC" "$SCRIPT_SRC" /root/.rpmdb /opt/zf-test /opt/zf "$ACTIONS" "$TARGET" \
+        "$SETTINGS_DIR" "$PARAMS_DIR" "$WRAPPERS" "$LOG" /tmp/zf-hook.* /tmp/hook.*.started \
+        /tmp/go "$REQUESTS" /tmp/t.out /tmp/t.err /tmp/q.out
+    INSTALLER=$BIN
+    RUN_ENV=()
+    FAULT_MOUNTS=()
+    HTTP_PIDS=()
+    EXPECT_REPORT=
+    EXPECT_ACTIONS=
+    "road_setup_$ROAD"
+    mkdir -p "$SETTINGS_DIR" "$PARAMS_DIR" || fail "the settings and parameters directories"
+    printf '%s' "$OLD_SETTINGS" >"$SETTINGS" || fail "the old options.ini"
+    BEFORE_STATE=$("road_state_$ROAD")
+    EXPECT_STATE=$BEFORE_STATE
+    EXPECT_SETTINGS=("$OLD_SETTINGS" "$NEW_SETTINGS")
+    run_query_status
+    BEFORE_QUERY=$(content /tmp/q.out; printf x)
+}
+
+# The RPM road: base and mail of the generated source on the RPM base (the
+# groups zf-sysupd and zf-base, then zf-mta-new replacing zf-mta-old in one
+# librpm transaction, around base's prep and post actions). Its source has
+# no parameters, so options.ini keeps its entries.
+road_setup_rpm() {
+    cp -r "$FAULTS_RPM_SOURCE" "$SRC" || fail "copy of the generated RPM source"
+    rpm_base
+    SOURCE_ARGS=(--source "$SRC/products.inf3")
+    HOST_ARGS=(--override-os-vendor CentOS --override-os-version 5.5 --override-os-arch x86_64)
+    COMMAND_ARGS=(--select-product-id tarvo --select-release-latest
+                  --install-component base --install-component mail)
+    OLD_SETTINGS=$'[tarvo]\nadmin_email="old@example.com"\n\n\n\n'
+    NEW_SETTINGS=$OLD_SETTINGS
+    # The status of the document: listed components are an install.
+    XML_PREFIX=install_
+}
+road_state_rpm() {
+    installed
+}
+
+# The script road: the Typical installation type of the script-package
+# fixture (zf-base, zf-webmail, zf-spam in this order, one "sh" each) with
+# two settings of base given, which the run exports and saves; the
+# disk-space table is left out of the report. zf-spam's script runs the hook
+# "sh-zf-spam" before it does anything.
+road_setup_script() {
+    cp -r "$SCRIPT_FIXTURE" "$SCRIPT_SRC" || fail "copy of the script-package fixture"
+    local spam=zf-spam_v1.0_build2_os_Debian_12_i386.sh
+    { printf '%s\n' '#!/bin/sh' '[ ! -x /tmp/zf-hook.sh-zf-spam ] || /tmp/zf-hook.sh-zf-spam || exit $?'
+      tail -n +2 "$SCRIPT_FIXTURE/tarvo/1.0/dist-sh/$spam"; } >"$SCRIPT_DIST/$spam"
+    local md5 size
+    md5=$(md5sum "$SCRIPT_DIST/$spam") && md5=${md5%% *}
+    size=$(stat -c %s "$SCRIPT_DIST/$spam")
+    sed -i "/file=\"$spam\"/{n;s/md5=\"[0-9a-f]*\" size=\"[0-9]*\"/md5=\"$md5\" size=\"$size\"/}" \
+        "$SCRIPT_DESCRIPTION" || fail "description of zf-spam"
+    grep -q "md5=\"$md5\" size=\"$size\"" "$SCRIPT_DESCRIPTION" || fail "MD5 of zf-spam in the description"
+    sed -i "/^F:$spam\$/,/^X:/{s/^s:.*/s:$size/;s/^M:.*/M:$md5/}" "$SCRIPT_DIST/tarvo.hdr" ||
+        fail "header list of zf-spam"
+    find "$SCRIPT_SRC" -name '*.hdr' -exec gzip -n {} + || fail "header lists"
+    SOURCE_ARGS=(--source "$SCRIPT_SRC/products.inf3")
+    HOST_ARGS=(--override-os-arch i686)
+    COMMAND_ARGS=(--select-product-id tarvo --select-release-latest --installation-type Typical
+                  --no-space-check --set-option admin_email=new@example.com
+                  --set-option admin_password=Secret123)
+    OLD_SETTINGS=$'[tarvo]\nadmin_email="old@example.com"\nwebroot="/var/www/old"\n\n\n\n'
+    NEW_SETTINGS=$'[tarvo]\nwebroot="/var/www/old"\nadmin_email="new@example.com"\nadmin_password="Secret123"\n\n\n\n'
+    # An installation type is not an install command: plain "ok", "error".
+    XML_PREFIX=
+}
+road_state_script() {
+    content "$SCRIPTS_LOG"
+}
+
+# What the road looks like when the fault hit where a run that began had
+# done some of its work.
+#   expect_rpm REMOVED ADDED: rpm -qa is the set before without the
+#   packages of REMOVED plus those of ADDED (blank-separated lists).
+expect_rpm() {
+    local expected=$BEFORE_STATE name
+    for name in $1; do expected=$(printf '%s\n' "$expected" | grep -vxF "$name"); done
+    EXPECT_STATE=$( (printf '%s\n' "$expected"; for name in $2; do printf '%s\n' "$name"; done) |
+                    sed '/^$/d' | sort)
+}
+#   expect_scripts NAME...: the scripts of these packages have run, in order.
+expect_scripts() {
+    EXPECT_STATE=$(for name; do printf '%s 1.0-2 installed\n' "$name"; done)
+}
+# The RPM road's installation, all of it (the control row, and the faults
+# after which the Parts keep every package: post actions, the librpm
+# transaction begun).
+expect_rpm_all() {
+    expect_rpm "zf-sysupd-1.0-1 zf-mta-old-1.0-1" \
+        "zf-boot-1.0-1 zf-sysupd-1.1-1 zf-base-1.0-2 zf-mta-new-2.0-1"
+}
+
+# ---------------------------------------------------------------------------
+# Running the installer
+
+# The command line of the row in the current mode.
+installer_command() {
+    CMD=(env "${RUN_ENV[@]}" "$INSTALLER" "${SOURCE_ARGS[@]}" "${HOST_ARGS[@]}" "${COMMAND_ARGS[@]}")
+    [ "$MODE" = xml ] && CMD+=(--enable-xml-output --no-daemon)
+    return 0
+}
+
+# run_installer: runs the row's command to its end.
+run_installer() {
+    installer_command
+    run "${CMD[@]}"
+}
+
+# start_installer: starts the row's command in the background ($PID).
+start_installer() {
+    installer_command
+    "${CMD[@]}" </dev/null >/tmp/t.out 2>/tmp/t.err &
+    PID=$!
+}
+
+# wait_installer: waits (bounded: a cancelled command may take 30 s to end
+# before it is killed) for the installer; its status in $rc.
+wait_installer() {
+    local tries=0
+    while kill -0 "$PID" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ $tries -le 600 ] || { kill -KILL "$PID"; fail "the installer did not end within 60 s"; }
+        sleep 0.1
+    done
+    wait "$PID"
+    rc=$?
+}
+
+# wait_for_announcement FILE [LINE]: waits (bounded) until FILE exists (and
+# holds the line LINE) while the installer runs.
+wait_for_announcement() {
+    local tries=0
+    until [ -e "$1" ] && { [ -z "${2:-}" ] || grep -qxF -- "$2" "$1"; }; do
+        kill -0 "$PID" 2>/dev/null ||
+            { cat /tmp/t.out /tmp/t.err >&2; fail "the installer ended before ${2:-$1} was announced"; }
+        tries=$((tries + 1))
+        [ $tries -le 6000 ] || fail "timed out waiting for ${2:-$1}"
+        sleep 0.01
+    done
+}
+
+# Hooks of the fixture scripts. hook_fail POINT STATUS: the hook ends with
+# STATUS. hook_wait POINT: the hook announces /tmp/hook.POINT.started and
+# waits for /tmp/go.
+hook_fail() {
+    printf '#!/bin/sh\nexit %s\n' "$2" >"/tmp/zf-hook.$1" && chmod +x "/tmp/zf-hook.$1" ||
+        fail "hook $1"
+}
+hook_wait() {
+    printf '#!/bin/sh\ntouch /tmp/hook.%s.started\n%s\n' "$1" "$HOOK_WAIT" >"/tmp/zf-hook.$1" &&
+        chmod +x "/tmp/zf-hook.$1" || fail "hook $1"
+}
+
+# signal_at POINT SIGNAL [go]: the installer, with the hook POINT waiting;
+# once the hook has announced itself the installer gets SIGNAL. With "go"
+# the hook is let go at once (a transaction that must finish what it has
+# begun, a command whose runner the installer waits for); otherwise the
+# hook goes on waiting until the checks are done, so that a hook that
+# outlives the installer shows.
+signal_at() {
+    hook_wait "$1"
+    start_installer
+    wait_for_announcement "/tmp/hook.$1.started"
+    kill -s "$2" "$PID" || fail "kill -s $2"
+    [ "${3:-}" = go ] && touch /tmp/go
+    wait_installer
+}
+
+# wrap PROGRAM PATTERN POINT: a program of that name in front of PATH for
+# the installer, which runs the hook POINT when its arguments match the
+# shell pattern PATTERN, then the real program.
+wrap() {
+    local real
+    real=$(command -v "$1") || fail "$1 is not installed"
+    mkdir -p "$WRAPPERS"
+    printf '#!/bin/sh\ncase "$*" in %s) /tmp/zf-hook.%s || exit $? ;; esac\nexec %s "$@"\n' \
+        "$2" "$3" "$real" >"$WRAPPERS/$1" && chmod +x "$WRAPPERS/$1" || fail "wrapper of $1"
+    RUN_ENV=(PATH="$WRAPPERS:$PATH")
+}
+
+# serve_scripted PREFIX: the scripted loopback HTTP server over the road's
+# source on a free port ($PORT); the run's source becomes
+# http://127.0.0.1:$PORT/PREFIX/ (see
+# scripted_http.py for the prefixes), its downloads are logged in
+# $REQUESTS, and the installer is the one whose retries do not wait 15 s.
+serve_scripted() {
+    local root=$SRC
+    [ "$ROAD" = script ] && root=$SCRIPT_SRC
+    coproc SCRIPTED { exec python3 "$SCRIPTED_HTTP" "$root" "$REQUESTS"; }
+    HTTP_PIDS+=("$SCRIPTED_PID")
+    read -r PORT <&"${SCRIPTED[0]}" || fail "the scripted HTTP server did not start"
+    SOURCE_ARGS=(--source "http://127.0.0.1:$PORT/$1/products.inf3")
+    INSTALLER=$FAULTS_INSTALLER
+}
+
+# small_tmpfs DIR SIZE: an empty tmpfs of SIZE on DIR for the rest of the
+# mode (what DIR held is copied in first).
+small_tmpfs() {
+    local saved=/tmp/saved.$RANDOM
+    mkdir -p "$1" "$saved" && cp -a "$1/." "$saved/" || fail "saving $1"
+    mount -t tmpfs -o "size=$2" tmpfs "$1" || fail "tmpfs on $1"
+    FAULT_MOUNTS+=("$1")
+    cp -a "$saved/." "$1/" || fail "restoring $1 on its tmpfs"
+    rm -rf "$saved"
+}
+# fill DIR: DIR's file system left without a free block.
+fill() {
+    dd if=/dev/zero of="$1/filler" bs=4096 status=none 2>/dev/null
+    [ "$(stat -f -c %a "$1")" = 0 ] || fail "$1 is not full"
+}
+
+# ---------------------------------------------------------------------------
+# The checks
+
+# check_invariants EXIT CLASS: every check of the table after one run.
+check_invariants() {
+    check_report "$1" "$2"
+    check_state
+    check_settings
+    no_process_left
+    [ "$("$LOCKTOOL" test 0)" = "${HOLDER:-0}" ] || fail "lock slot 0 is held after the run"
+    check_query_status "$1" "$2"
+}
+
+# check_report EXIT CLASS: the exit status and the report (text mode), or
+# the status document with its class (XML mode).
+check_report() {
+    if [ "$MODE" = text ]; then
+        expect_rc "$1" "$MODE run"
+        if [ "$2" = busy ]; then
+            same /tmp/t.out "$BUSY" "the busy report"
+        elif [ "$1" = 0 ]; then
+            same /tmp/t.out $'\n\n' "the empty report of a run that ended well"
+        else
+            same /tmp/t.out $'\nERROR: '"$EXPECT_REPORT"$'\n' "the report"
+        fi
+        return 0
+    fi
+    expect_rc 0 "$MODE run"
+    local document='<?xml version="1.0" encoding="UTF-8" standalone="yes" ?><ziradizi status='
+    if [ "$2" = busy ]; then
+        local message=${BUSY#$'\nBUSY: '}
+        document+="\"busy\" error_message=\"$(xml_value "${message%$'\n'}")\" />"
+    elif [ "$1" = 0 ]; then
+        document+="\"${XML_PREFIX}ok\" />"
+    else
+        local quote='"'
+        [[ "$EXPECT_REPORT" == *'"'* ]] && quote="'"
+        document+="\"${XML_PREFIX}error\" error_message=$quote$(xml_value "$EXPECT_REPORT")$quote"
+        document+=" error_class=\"$2\" />"
+    fi
+    same /tmp/t.out "$document"$'\n' "the status document"
+}
+
+# xml_value TEXT: TEXT as the status document writes an attribute value.
+xml_value() {
+    printf '%sx' "$1" | sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g' \
+        -e "s/'/\\&apos;/g" | sed -e ':a' -e 'N' -e '$!ba' -e 's/\n/\&#x0A;/g' -e 's/x$//'
+}
+
+check_state() {
+    local state
+    state=$("road_state_$ROAD")
+    [ "$state" = "$EXPECT_STATE" ] ||
+        { echo "--- expected:" >&2; printf '%s\n' "$EXPECT_STATE" >&2; echo "--- found:" >&2
+          printf '%s\n' "$state" >&2; fail "the $ROAD road's state ($MODE run)"; }
+    local actions
+    actions=$(content "$ACTIONS"; printf x)
+    [ "${actions%x}" = "$EXPECT_ACTIONS" ] ||
+        { content "$ACTIONS" | cat -A >&2; fail "the actions that ran ($MODE run)"; }
+}
+
+# options.ini holds its old or its new content, the parameter file is gone,
+# and nothing else is beside them.
+check_settings() {
+    local settings listing
+    settings=$(content "$SETTINGS"; printf x)
+    settings=${settings%x}
+    [ "$settings" = "${EXPECT_SETTINGS[0]}" ] || [ "$settings" = "${EXPECT_SETTINGS[1]}" ] ||
+        { printf '%s' "$settings" | cat -A >&2; fail "options.ini is neither its old nor its new content"; }
+    listing=$(cd "$SETTINGS_DIR" && find . -mindepth 1 ! -name filler | sort)
+    [ "$listing" = "./options.ini" ] || { echo "$listing" >&2; fail "files beside options.ini"; }
+    [ ! -e "$PARAMS" ] || fail "the exported parameter file is left"
+    listing=$(cd "$PARAMS_DIR" && find . -mindepth 1 ! -name filler | sort)
+    [ -z "$listing" ] || { echo "$listing" >&2; fail "files left in $PARAMS_DIR"; }
+}
+
+# No process is left but the sandbox's first process, this script with its
+# children (the servers it started, the lock holder) and the remote status
+# server, which outlives a run by design. A process that has ended and not
+# yet been reaped does not count.
+no_process_left() {
+    local server stat line fields pid ppid state left=()
+    server=$("$LOCKTOOL" test 1)
+    declare -A parent
+    declare -A status
+    for stat in /proc/[0-9]*/stat; do
+        read -r line <"$stat" 2>/dev/null || continue
+        read -r -a fields <<<"${line##*) }"
+        pid=${line%% *}
+        status[$pid]=${fields[0]}
+        parent[$pid]=${fields[1]}
+    done
+    for pid in "${!parent[@]}"; do
+        [ "$pid" = 1 ] || [ "$pid" = "$server" ] || [ "${status[$pid]}" = Z ] && continue
+        ppid=$pid
+        while [ "$ppid" != 1 ] && [ "$ppid" != 0 ] && [ "$ppid" != "$$" ] && [ -n "$ppid" ]; do
+            ppid=${parent[$ppid]:-}
+        done
+        [ "$ppid" = "$$" ] && continue
+        left+=("$pid")
+    done
+    if [ ${#left[@]} -gt 0 ]; then
+        for pid in "${left[@]}"; do
+            printf '%s %s\n' "$pid" "$( { tr '\0' ' ' </proc/"$pid"/cmdline; } 2>/dev/null)" >&2
+        done
+        fail "processes of the run are left ($MODE run)"
+    fi
+}
+
+run_query_status() {
+    "$BIN" --query-status </dev/null >/tmp/q.out 2>/tmp/q.err || fail "--query-status"
+}
+
+# check_query_status EXIT CLASS: "--query-status" names the failure, the
+# success, or (for a run that never began) what it named before.
+check_query_status() {
+    run_query_status
+    if [ "$2" = busy ]; then
+        same /tmp/q.out "${BEFORE_QUERY%x}" "the status of a run that never began"
+    elif [ "$1" = 0 ]; then
+        has /tmp/q.out $'\n\nZiradizi finished. \n' "the status names the success"
+    else
+        has /tmp/q.out $'\n\nZiradizi failed: '"$EXPECT_REPORT"$'\n' "the status names the failure"
+    fi
+}
+
+# The end of a mode: hooks let go, servers stopped, the row's mounts gone.
+tear_down_mode() {
+    local pid dir
+    touch /tmp/go
+    for pid in "${HTTP_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    for dir in "${FAULT_MOUNTS[@]}"; do umount "$dir" || fail "umount $dir"; done
+    [ -z "${HOLDER:-}" ] || { release_slot0; HOLDER=; }
+    # The hooks that waited end within their next tenth of a second.
+    sleep 0.2
+    return 0
+}
