@@ -786,3 +786,169 @@ TEST_F(CommandLineFlowConfigurator, AnInstalledProductHasNoInstallationTypeToCho
 }
 
 }  // namespace
+
+// ---- The fault table's twin: the package tool's configuration after a fault
+
+#include <csignal>
+#include <new>
+
+#include "core/progress.h"
+#include "sources/downloader.h"
+
+namespace {
+
+// An installer whose stages only call `fault` with their name, in the order
+// of an install run: "resolution" (resolveAll), then "download", "prep",
+// "package" and "post" (install). Its list is one build package.
+class FaultInstaller : public Installer {
+ public:
+  FaultInstaller(ComponentManager* components, std::function<void(const std::string&)> fault)
+      : Installer(nullptr, components, nullptr), fault_(std::move(fault)), core_("tarvo-core", "9.5.4-1") {
+    core_.setType('b');
+    resolvedList = {&core_};
+  }
+  const cpkgs_t& resolveAll() override {
+    fault_("resolution");
+    return resolvedList;
+  }
+  void checkPackageSet(const std::vector<std::string>&) override {}
+  void install(bool) override {
+    for (const char* stage : {"download", "prep", "package", "post"}) fault_(stage);
+  }
+
+ private:
+  std::function<void(const std::string&)> fault_;
+  DebPackage core_;
+};
+
+// The flow over a copy of the fixture source whose parameters go to a file
+// of the copy, with the recording configurator and the fault installer.
+class CommandLineFlowFaults : public CommandLineFlow {
+ protected:
+  void SetUp() override {
+    CommandLineFlow::SetUp();
+    installComponentSettingsSource();
+    previous_ = setConfiguratorMaker([this]() -> SystemSpecificConfigurator* {
+      return new RecordingConfigurator(&record_, [this](ComponentManager* components) {
+        return new FaultInstaller(components, [this](const std::string& stage) {
+          if (stage == faultStage_) fault_();
+        });
+      });
+    });
+  }
+  void TearDown() override {
+    setConfiguratorMaker(previous_);
+    Progress::resetCancel();
+    CommandLineFlow::TearDown();
+  }
+
+  ConfiguratorRecord record_;
+  std::string faultStage_;
+  std::function<void()> fault_;
+  ConfiguratorMaker previous_;
+};
+
+// A cancel request as the signal handler leaves it, taken at the stage's
+// next checkpoint.
+std::function<void()> cancelBy(int signal) {
+  return [signal] {
+    Progress::requestCancel(signal);
+    Progress::checkCancel();
+  };
+}
+
+// Every fault that a row of the fault table injects, where the flow can
+// meet it in process: the configurator that the flow configured is restored
+// exactly once, while the fault unwinds the flow, and deleted; one that the
+// fault came before is neither configured nor restored.
+TEST_F(CommandLineFlowFaults, EveryFaultRestoresThePackageToolItConfigured) {
+  const std::string canceled = Messages::getMessage("user_canceled") + "\n";
+  struct Case {
+    const char* what;
+    std::string stage;  // where `fault` hits; empty: in the source itself
+    std::function<void()> fault;
+    std::function<void(const SourceCopy&)> breakSource;
+    std::string failure;  // the error's text
+    std::vector<int> codes;
+    int configured;  // 1: the fault came after the configuration
+  };
+  const std::vector<Case> cases = {
+      {"catalogue: no products.inf3", "", nullptr,
+       [](const SourceCopy& copy) { std::filesystem::remove(copy.path() + "products.inf3"); },
+       "", {}, 0},
+      {"catalogue: no build description", "", nullptr,
+       [](const SourceCopy& copy) {
+         std::filesystem::remove(copy.path() + "tarvo/9.5.4/debian-12-x86_64.build.inf3");
+       },
+       "", {}, 0},
+      {"resolution: SIGINT", "resolution", cancelBy(SIGINT), nullptr, canceled, {2, 2, 2, 1}, 1},
+      {"resolution: SIGTERM", "resolution", cancelBy(SIGTERM), nullptr, canceled, {2, 2, 2, 1}, 1},
+      {"resolution: SIGHUP", "resolution", cancelBy(SIGHUP), nullptr, canceled, {2, 2, 2, 1}, 1},
+      {"settings: the parameter file cannot be written", "", nullptr,
+       [](const SourceCopy& copy) { std::filesystem::create_directory(copy.parameters()); },
+       "", {}, 1},
+      {"download: HTTP 500", "download",
+       [] {
+         throw http_error("http://127.0.0.1:1/tarvo-core.deb", 500) << "a transfer failed";
+       },
+       nullptr, "a transfer failed\n", {1, 2, 1, 2}, 1},
+      {"download: SIGINT", "download", cancelBy(SIGINT), nullptr, canceled, {2, 2, 2, 1}, 1},
+      {"download: SIGTERM", "download", cancelBy(SIGTERM), nullptr, canceled, {2, 2, 2, 1}, 1},
+      {"prep actions: an action fails", "prep",
+       [] { throw error(4, 0, 2, 2) << Messages::getMessage("err_prep_actions_failed"); }, nullptr,
+       Messages::getMessage("err_prep_actions_failed") + "\n", {4, 0, 2, 2}, 1},
+      {"prep actions: SIGTERM", "prep", cancelBy(SIGTERM), nullptr, canceled, {2, 2, 2, 1}, 1},
+      {"package stage: a package fails", "package",
+       [] { throw error(4, 1, 3, 3) << Messages::getMessage("err_inst_rpms_cmd"); }, nullptr,
+       Messages::getMessage("err_inst_rpms_cmd") + "\n", {4, 1, 3, 3}, 1},
+      {"package stage: SIGINT", "package", cancelBy(SIGINT), nullptr, canceled, {2, 2, 2, 1}, 1},
+      {"package stage: SIGTERM", "package", cancelBy(SIGTERM), nullptr, canceled, {2, 2, 2, 1}, 1},
+      {"package stage: an exception that is no error", "package",
+       [] { throw std::bad_alloc(); }, nullptr, "", {}, 1},
+      {"post actions: an action fails", "post",
+       [] { throw error(4, 0, 2, 2) << Messages::getMessage("err_post_actions_failed"); }, nullptr,
+       Messages::getMessage("err_post_actions_failed") + "\n", {4, 0, 2, 2}, 1},
+      {"post actions: SIGTERM", "post", cancelBy(SIGTERM), nullptr, canceled, {2, 2, 2, 1}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetProcessWide();
+    Progress::resetCancel();
+    record_ = ConfiguratorRecord();
+    faultStage_ = c.stage;
+    fault_ = c.fault;
+    const SourceCopy copy(false, SourceCopy::entry("/", "1M"));
+    if (c.breakSource) c.breakSource(copy);
+    source_ = copy.path();
+    const FakePackageLookup nothing;
+    bool failed = false;
+    std::optional<error> failure;
+    try {
+      driver::CommandLineServices services;
+      runFlow(services,
+              withArgs(kTarvoLatest, {"--install-component", "base", "--no-space-check",
+                                      "--set-option", "admin_email=admin@example.com"}),
+              nothing);
+    } catch (const error& e) {
+      failed = true;
+      failure = e;
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    ASSERT_TRUE(failed);
+    if (!c.failure.empty()) {
+      ASSERT_TRUE(failure.has_value());
+      EXPECT_EQ(failure->getText(), c.failure);
+      EXPECT_EQ(codes(*failure), c.codes);
+    }
+    EXPECT_EQ(record_.configures, c.configured);
+    EXPECT_EQ(record_.restores, c.configured);
+    EXPECT_EQ(record_.restoresWhileUnwinding, c.configured);
+    EXPECT_EQ(record_.deleted, c.configured == 1);
+    // The parameter file exists only while the run lasts.
+    EXPECT_FALSE(core_test::lexists(copy.parameters()) &&
+                 !std::filesystem::is_directory(copy.parameters()));
+  }
+}
+
+}  // namespace
