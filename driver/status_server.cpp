@@ -12,6 +12,7 @@
 #include <tinyxml.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -110,89 +111,116 @@ int remaining_ms(Clock::time_point deadline) {
   return left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
 
-// Reads the request: chunks until the client ends its side, the size limit
-// or the deadline, whichever comes first. A read failure is reported on
-// standard error; the bytes read so far are the request either way.
-std::string read_request(int fd, Clock::time_point deadline) {
-  std::string request;
-  char buffer[status_server::kReadChunk];
-  while (request.size() < status_server::kMaxRequestBytes) {
-    struct pollfd item = {fd, POLLIN, 0};
-    int ready = ::poll(&item, 1, remaining_ms(deadline));
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      std::cerr << "ERROR reading from socket: " << system_error_text(errno) << std::endl;
-      break;
-    }
-    if (ready == 0) break;  // the connection's time is up
-    std::size_t room = status_server::kMaxRequestBytes - request.size();
-    ssize_t got = ::recv(fd, buffer, room < sizeof buffer ? room : sizeof buffer, 0);
-    if (got > 0) {
-      request.append(buffer, static_cast<std::size_t>(got));
-      continue;
-    }
-    if (got == 0) break;
-    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-    std::cerr << "ERROR reading from socket: " << system_error_text(errno) << std::endl;
-    break;
-  }
-  return request;
-}
-
-// Sends the whole answer, continuing partial writes; false when the
-// connection failed or the client took in nothing for the connection's time
-// limit again (a client that never reads must not hold the server).
-bool send_answer(int fd, const std::string& answer) {
-  Clock::time_point deadline =
-      Clock::now() + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
-  std::size_t sent = 0;
-  while (sent < answer.size()) {
-    ssize_t n = ::send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n >= 0) {
-      sent += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    struct pollfd item = {fd, POLLOUT, 0};
-    int ready = ::poll(&item, 1, remaining_ms(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-  }
-  return true;
-}
-
-// Ends a connection. Input the client sent beyond the request is read and
-// dropped first (until its end or the connection's deadline), so that the
-// close does not reset the connection and destroy the answer in flight.
-void finish_connection(int fd, Clock::time_point deadline) {
-  ::shutdown(fd, SHUT_WR);
-  char buffer[status_server::kReadChunk];
-  for (;;) {
-    struct pollfd item = {fd, POLLIN, 0};
-    int ready = ::poll(&item, 1, remaining_ms(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-  }
-  ::close(fd);
-}
-
 bool is_loopback(const sockaddr_in& peer) { return (ntohl(peer.sin_addr.s_addr) >> 24) == 127; }
 
-void serve_connection(int fd, const sockaddr_in& peer, bool all_addresses) {
-  Clock::time_point deadline =
-      Clock::now() + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
-  std::string request = read_request(fd, deadline);
-  std::string answer = answer_request(request, all_addresses && !is_loopback(peer));
-  if (!answer.empty() && !send_answer(fd, answer)) {
-    // The client went away; only this connection is affected.
-    ::close(fd);
-    return;
+// One client of the server, from its accept to its close. The request is
+// read until the client ends its side, the size limit or the connection's
+// time limit, whichever comes first; then the answer is written, and what
+// the client still sends is read and dropped until it closes or the time
+// is up, so that the close does not reset the connection and destroy the
+// answer in flight. A client that never reads gets as long again to take
+// in the answer. Every socket is non-blocking: a slow client holds its own
+// slot, never the loop.
+struct Connection {
+  enum Phase { kReading, kWriting, kDraining };
+
+  int fd;
+  bool remote;
+  Phase phase;
+  Clock::time_point deadline;  // of the current phase
+  Clock::time_point drainDeadline;
+  std::string request;
+  std::string answer;
+  std::size_t sent;
+};
+
+Clock::time_point connection_deadline() {
+  return Clock::now() + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
+}
+
+// Reads what the socket holds into the request. True while the request is
+// still coming: the client has not ended its side, the size limit is not
+// reached and the connection's time is not up.
+bool read_more(Connection& c) {
+  char buffer[status_server::kReadChunk];
+  for (;;) {
+    const std::size_t room = status_server::kMaxRequestBytes - c.request.size();
+    if (room == 0) return false;
+    const ssize_t got = ::recv(c.fd, buffer, room < sizeof buffer ? room : sizeof buffer, 0);
+    if (got > 0) {
+      c.request.append(buffer, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got == 0) return false;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return Clock::now() < c.deadline;
+    std::cerr << "ERROR reading from socket: " << system_error_text(errno) << std::endl;
+    return false;
   }
-  finish_connection(fd, deadline);
+}
+
+// Moves one connection on as far as its socket allows without waiting.
+// Returns false when it is done (the caller closes it).
+bool advance(Connection& c) {
+  if (c.phase == Connection::kReading) {
+    if (read_more(c)) return true;
+    c.answer = answer_request(c.request, c.remote);
+    std::string().swap(c.request);
+    if (c.answer.empty()) return false;
+    c.phase = Connection::kWriting;
+    c.deadline = connection_deadline();
+  }
+  if (c.phase == Connection::kWriting) {
+    while (c.sent < c.answer.size()) {
+      const ssize_t n = ::send(c.fd, c.answer.data() + c.sent, c.answer.size() - c.sent,
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n >= 0) {
+        c.sent += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (errno == EINTR) continue;
+      // The client went away, or took in nothing for the time limit: only
+      // this connection is affected.
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+      return Clock::now() < c.deadline;
+    }
+    std::string().swap(c.answer);
+    ::shutdown(c.fd, SHUT_WR);
+    c.phase = Connection::kDraining;
+    c.deadline = c.drainDeadline;
+  }
+  char buffer[status_server::kReadChunk];
+  for (;;) {
+    const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, 0);
+    if (got > 0) continue;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Clock::now() < c.deadline;
+    return false;
+  }
+}
+
+// Takes the clients waiting on the listener, as many as there are free
+// slots.
+void accept_clients(int listener, bool all_addresses, std::vector<Connection>& connections) {
+  while (connections.size() < status_server::kMaxConnections) {
+    struct sockaddr_in peer;
+    socklen_t peer_size = sizeof peer;
+    const int fd = ::accept4(listener, reinterpret_cast<struct sockaddr*>(&peer), &peer_size,
+                             SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      throw socket_error("ERROR on accept: ", errno);
+    }
+    Connection c{};
+    c.fd = fd;
+    c.remote = all_addresses && !is_loopback(peer);
+    c.phase = Connection::kReading;
+    c.deadline = connection_deadline();
+    c.drainDeadline = c.deadline;
+    c.sent = 0;
+    connections.push_back(std::move(c));
+  }
 }
 
 // Closes the descriptors inherited from the installer (pipes of its
@@ -288,30 +316,67 @@ void report_listening(int& ready_fd) {
   g_alarms = 0;
   ::alarm(status_server::kFirstAlarmSeconds);
 
+  std::vector<Connection> connections;
+  std::vector<struct pollfd> items;
   for (;;) {
+    // A stop ends the server once the answers already built are written:
+    // the one that reported a finished run above all.
     if (g_stop) {
-      {
-        StatusShm shm;
-        shm.markForRemoval();
+      bool answering = false;
+      for (const Connection& c : connections) answering |= c.phase != Connection::kReading;
+      if (!answering) {
+        {
+          StatusShm shm;
+          shm.markForRemoval();
+        }
+        std::cerr.flush();
+        ::_exit(0);
       }
-      std::cerr.flush();
-      ::_exit(0);
     }
-    struct pollfd item = {listener, POLLIN, 0};
-    if (::ppoll(&item, 1, nullptr, &waiting_mask) < 0) {
+
+    // Waits for the listener (while a slot is free and no stop is asked),
+    // for every connection's socket, and for the nearest time limit.
+    items.clear();
+    const bool accepting = !g_stop && connections.size() < status_server::kMaxConnections;
+    if (accepting) items.push_back({listener, POLLIN, 0});
+    Clock::time_point nearest = Clock::time_point::max();
+    for (const Connection& c : connections) {
+      items.push_back({c.fd, static_cast<short>(c.phase == Connection::kWriting ? POLLOUT : POLLIN), 0});
+      if (c.deadline < nearest) nearest = c.deadline;
+    }
+    struct timespec wait_time;
+    struct timespec* timeout = nullptr;
+    if (!connections.empty()) {
+      const long long left = std::max<long long>(
+          0, std::chrono::duration_cast<std::chrono::nanoseconds>(nearest - Clock::now()).count());
+      wait_time.tv_sec = static_cast<time_t>(left / 1000000000LL);
+      wait_time.tv_nsec = static_cast<long>(left % 1000000000LL);
+      timeout = &wait_time;
+    }
+    if (::ppoll(items.data(), items.size(), timeout, &waiting_mask) < 0) {
       if (errno == EINTR) continue;
       throw socket_error("ERROR on accept: ", errno);
     }
-    struct sockaddr_in peer;
-    socklen_t peer_size = sizeof peer;
-    int connection =
-        ::accept4(listener, reinterpret_cast<struct sockaddr*>(&peer), &peer_size, SOCK_CLOEXEC);
-    if (connection < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED)
+
+    // Every connection moves on (those whose time is up end their phase),
+    // then the new clients come in.
+    const Clock::time_point now = Clock::now();
+    const std::size_t first = accepting ? 1 : 0;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+      Connection& c = connections[i];
+      const bool ready = items[first + i].revents != 0 || now >= c.deadline;
+      if (ready && !advance(c)) {
+        ::close(c.fd);
         continue;
-      throw socket_error("ERROR on accept: ", errno);
+      }
+      if (kept != i) connections[kept] = std::move(c);
+      ++kept;
     }
-    serve_connection(connection, peer, all_addresses);
+    connections.resize(kept);
+    if (accepting && (items[0].revents & POLLIN) != 0) {
+      accept_clients(listener, all_addresses, connections);
+    }
   }
 }
 

@@ -64,12 +64,18 @@ void fillProgressElement(TiXmlElement& progress, const StatusRecord& record);
 namespace status_server {
 
 constexpr int kPort = 10108;
-constexpr int kBacklog = 5;
+// Clients waiting for their accept. A burst of clients larger than the
+// queue has some of its connections reset by the kernel (SYN cookies that
+// fail), so the queue holds a busy monitoring load: hundreds of clients.
+constexpr int kBacklog = 256;
 // Limits of one connection: the request is cut at this many bytes, a
 // client gets this long from its accept to end its request, and as long
 // again to take in the answer.
 constexpr std::size_t kMaxRequestBytes = 65536;
 constexpr int kConnectionTimeoutMs = 5000;
+// Connections served at once, each at its own pace; while all are taken,
+// new clients wait in the listen backlog.
+constexpr std::size_t kMaxConnections = 64;
 // Requests are read in chunks of this size.
 constexpr std::size_t kReadChunk = 4096;
 
