@@ -364,7 +364,14 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
   startDaemonIfAsked(*options);
 
   try {
-    g_run_lock = new Lock(0, false);
+    try {
+      g_run_lock = new Lock(0, false);
+    } catch (const error&) {
+      // Another run took the slot between the busy check and here: it gets
+      // the same answer as one that held it before.
+      checkNotBusy(*options);
+      throw;
+    }
     Log::open(logFileName(*options), options->truncateLog);
     setProxyEnvironment(options->proxy);
     // Progress keeps its state in the shared status record; the reporter
