@@ -1,0 +1,244 @@
+// status_load_client: a bounded load on the remote status server, for the
+// load case of driver/tests/system/load_cli.sh (run in the sandbox, where
+// the server listens on 127.0.0.1:10108).
+//
+//   status_load_client SERVER_PID FAST SLOW SECONDS
+//
+// For SECONDS, FAST clients in parallel each send well-formed requests, one
+// per connection, as fast as they are answered, while SLOW clients each
+// send a well-formed request one byte a second, on a new connection each
+// time the server ends the last one. The server's resident memory is read
+// from /proc every 50 ms. Afterwards one more request must be answered.
+//
+// It prints the figures and exits 0 when: every request of a fast client
+// was answered with the progress element; every slow connection was ended
+// by the server with the parse-error answer (the request was cut) after
+// the connection's time limit, neither sooner nor much later; the server's
+// peak resident memory stayed within 2 MiB of its idle figure; and the last
+// request was answered. Otherwise it says what failed and exits 1.
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/status_server.h"
+#include "tests/tools/status_client.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+const char kRequest[] = "<request/>";
+const char kParseError[] = "<error text=\"error parse request\" />";
+// Slack on the slow clients' cut: the server's poll and the client's own
+// one-second steps.
+const long kCutSlackMs = 1500;
+const long kAllowedGrowthKiB = 2048;
+
+long residentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 6, "VmRSS:") == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return -1;
+}
+
+bool isProgress(const std::string& answer) {
+  return answer.compare(0, 9, "<progress") == 0 &&
+         answer.size() >= 11 && answer.compare(answer.size() - 11, 11, "</progress>") == 0;
+}
+
+struct Totals {
+  std::atomic<long> answered{0};
+  std::atomic<long> failed{0};
+  std::atomic<long> cuts{0};
+  std::atomic<long> badCuts{0};
+  std::mutex mutex;
+  long shortestCutMs = -1;
+  long longestCutMs = -1;
+  std::string firstFailure;
+
+  void fail(const std::string& what) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (firstFailure.empty()) firstFailure = what;
+  }
+  void cut(long ms) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (shortestCutMs < 0 || ms < shortestCutMs) shortestCutMs = ms;
+    if (ms > longestCutMs) longestCutMs = ms;
+  }
+};
+
+// One request on a new connection, its answer read to the end; false when
+// the connection failed or the answer did not come within 15 s.
+bool roundTrip(std::string& answer) {
+  const int fd = status_client::connectTo("127.0.0.1", status_server::kPort, 5000);
+  if (fd < 0) {
+    answer = std::string("(no connection: ") + std::strerror(errno) + ")";
+    return false;
+  }
+  const Clock::time_point deadline = Clock::now() + milliseconds(15000);
+  bool ok = status_client::sendAll(fd, kRequest) && ::shutdown(fd, SHUT_WR) == 0;
+  while (ok) {
+    const long left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+    struct pollfd item = {fd, POLLIN, 0};
+    if (left <= 0 || ::poll(&item, 1, static_cast<int>(left)) <= 0) {
+      answer += "(no answer within 15 s)";
+      ok = false;
+      break;
+    }
+    char buffer[4096];
+    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (got == 0) break;
+    if (got < 0) {
+      answer += std::string("(") + std::strerror(errno) + ")";
+      ok = false;
+    } else {
+      answer.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+void fastClient(Clock::time_point end, Totals& totals) {
+  while (Clock::now() < end) {
+    std::string answer;
+    if (!roundTrip(answer) || !isProgress(answer)) {
+      ++totals.failed;
+      totals.fail("a fast request got '" + answer + "'");
+      continue;
+    }
+    ++totals.answered;
+  }
+}
+
+// One slow connection: a byte a second until the server answers and ends
+// it. Returns false when the client's own time was up first.
+bool slowConnection(Clock::time_point end, Totals& totals) {
+  const int fd = status_client::connectTo("127.0.0.1", status_server::kPort, 5000);
+  if (fd < 0) {
+    ++totals.badCuts;
+    totals.fail("a slow client could not connect");
+    return true;
+  }
+  const Clock::time_point start = Clock::now();
+  const std::string request = kRequest;
+  std::string answer;
+  std::size_t sent = 0;
+  bool ended = false;
+  while (!ended) {
+    if (sent < request.size()) {
+      ::send(fd, request.data() + sent, 1, MSG_NOSIGNAL);
+      ++sent;
+    }
+    // Reads what the server sends during the next second.
+    const Clock::time_point next = Clock::now() + milliseconds(1000);
+    for (;;) {
+      const long left = std::chrono::duration_cast<milliseconds>(next - Clock::now()).count();
+      if (left <= 0) break;
+      struct pollfd item = {fd, POLLIN, 0};
+      if (::poll(&item, 1, static_cast<int>(left)) <= 0) continue;
+      char buffer[256];
+      const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+      if (got <= 0) {
+        ended = true;
+        break;
+      }
+      answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (!ended && sent >= request.size() && Clock::now() > end + milliseconds(10000)) break;
+  }
+  ::close(fd);
+  const long ms = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+  ++totals.cuts;
+  totals.cut(ms);
+  if (!ended || answer != kParseError || ms < status_server::kConnectionTimeoutMs - 100 ||
+      ms > status_server::kConnectionTimeoutMs + kCutSlackMs) {
+    ++totals.badCuts;
+    totals.fail("a slow connection ended after " + std::to_string(ms) + " ms with '" + answer + "'");
+  }
+  return Clock::now() < end;
+}
+
+void slowClient(Clock::time_point end, Totals& totals) {
+  while (slowConnection(end, totals)) {
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::cerr << "usage: status_load_client SERVER_PID FAST SLOW SECONDS" << std::endl;
+    return 2;
+  }
+  const pid_t server = static_cast<pid_t>(std::atol(argv[1]));
+  const int fast = std::atoi(argv[2]);
+  const int slow = std::atoi(argv[3]);
+  const int seconds = std::atoi(argv[4]);
+
+  std::string answer;
+  if (!roundTrip(answer) || !isProgress(answer)) {
+    std::cerr << "the server does not answer before the load: '" << answer << "'" << std::endl;
+    return 1;
+  }
+  const long idle = residentKiB(server);
+
+  Totals totals;
+  std::atomic<bool> sampling{true};
+  std::atomic<long> peak{idle};
+  std::thread sampler([&] {
+    while (sampling) {
+      const long now = residentKiB(server);
+      if (now > peak) peak = now;
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+  });
+
+  const Clock::time_point begin = Clock::now();
+  const Clock::time_point end = begin + std::chrono::seconds(seconds);
+  std::vector<std::thread> clients;
+  for (int i = 0; i < slow; ++i) clients.emplace_back(slowClient, end, std::ref(totals));
+  for (int i = 0; i < fast; ++i) clients.emplace_back(fastClient, end, std::ref(totals));
+  for (std::thread& client : clients) client.join();
+  const double elapsed =
+      std::chrono::duration_cast<milliseconds>(Clock::now() - begin).count() / 1000.0;
+  sampling = false;
+  sampler.join();
+
+  answer.clear();
+  const bool after = roundTrip(answer) && isProgress(answer);
+
+  std::printf("requests answered: %ld in %.1f s (%.0f per second), unanswered: %ld\n",
+              totals.answered.load(), elapsed, totals.answered.load() / elapsed,
+              totals.failed.load());
+  std::printf("slow connections cut: %ld, after %ld to %ld ms, wrong: %ld\n", totals.cuts.load(),
+              totals.shortestCutMs, totals.longestCutMs, totals.badCuts.load());
+  std::printf("server RSS: idle %ld KiB, peak %ld KiB, growth %ld KiB\n", idle, peak.load(),
+              peak.load() - idle);
+  std::printf("answered afterwards: %s\n", after ? "yes" : "no");
+
+  bool ok = true;
+  if (totals.failed != 0 || totals.answered == 0) ok = false;
+  if (totals.badCuts != 0 || (slow > 0 && totals.cuts == 0)) ok = false;
+  if (idle <= 0 || peak - idle > kAllowedGrowthKiB) ok = false;
+  if (!after) ok = false;
+  if (!totals.firstFailure.empty()) std::printf("first failure: %s\n", totals.firstFailure.c_str());
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,106 @@
+#!/bin/bash
+# Load on the single-instance lock and on the remote status server, each
+# case in a sandbox of its own:
+#   fifty_runs     fifty installations of the script road started at once:
+#                  one runs, every other gives the busy report, and neither
+#                  the log nor the status record shows anything of them;
+#   status_server  200 clients sending well-formed requests for 10 s and 50
+#                  sending one byte a second (status_load_client): every
+#                  request answered, the slow ones cut at the connection's
+#                  limit, the server's memory held, and it answers after.
+#   load_cli.sh CASE BUILD_DIR SOURCE_DIR
+
+. "$(dirname "$0")/faults_lib.sh"
+
+LOAD_CLIENT=$BUILD/tests/status_load_client
+STATUS_SERVER_START=$BUILD/tests/tools/status_server_start
+RUNS=50
+
+case_fifty_runs() {
+    MODE=text
+    set_up_road script
+    # The run that gets the lock stops in zf-spam's script until every
+    # other has ended.
+    hook_wait sh-zf-spam
+    installer_command
+    # Each run waits for this script's lock on /tmp/start.lock, so that all
+    # begin at one moment when it is released (one that comes later goes
+    # at once).
+    exec 9>/tmp/start.lock && flock -x 9 || fail "the start lock"
+    local i pids=()
+    for ((i = 0; i < RUNS; i++)); do
+        ( exec 9>&-; flock -s /tmp/start.lock true
+          exec "${CMD[@]}" </dev/null >/tmp/run.$i.out 2>/tmp/run.$i.err ) &
+        pids+=($!)
+    done
+    sleep 0.5
+    flock -u 9 && exec 9>&- || fail "releasing the start lock"
+    # Every run but one ends; the one left has reached zf-spam's script.
+    local tries=0 running
+    for (( ; ; )); do
+        running=0
+        for i in "${!pids[@]}"; do kill -0 "${pids[$i]}" 2>/dev/null && running=$((running + 1)); done
+        [ $running -le 1 ] && [ -e /tmp/hook.sh-zf-spam.started ] && break
+        [ $running -ge 1 ] || fail "every run ended: none took the lock"
+        tries=$((tries + 1))
+        [ $tries -le 3000 ] || fail "timed out: $running runs still going"
+        sleep 0.02
+    done
+    # While it waits, the status record is the working run's own.
+    run_query_status
+    same /tmp/q.out "$BUSY"$'\n'"Overall progress: 4/4: - Starting installation of packages"$'\n'"Current step: 3/3: - Installing the package zf-spam-1.0-2.i386"$'\n' \
+        "the status while the working run waits"
+    touch /tmp/go
+    local ok=0 busy=0 status
+    for i in "${!pids[@]}"; do
+        wait "${pids[$i]}"
+        status=$?
+        if [ $status = 0 ]; then
+            ok=$((ok + 1))
+            same /tmp/run.$i.out $'\n\n' "the report of the run that worked"
+            [ ! -s /tmp/run.$i.err ] || has /tmp/run.$i.err "zf-spam 1.0-2 installed" "run $i installed"
+        else
+            busy=$((busy + 1))
+            [ $status = 1 ] || fail "run $i: exit status $status"
+            same /tmp/run.$i.out "$BUSY" "the busy report of run $i"
+            [ ! -s /tmp/run.$i.err ] || { cat /tmp/run.$i.err >&2; fail "run $i wrote to standard error"; }
+        fi
+    done
+    [ $ok = 1 ] && [ $busy = $((RUNS - 1)) ] || fail "$ok runs worked and $busy were busy"
+    echo "$RUNS runs at once: $ok worked, $busy gave the busy report"
+    # The log is the working run's alone: one banner, its lines whole.
+    [ "$(grep -c 'Command line arguments: ' "$LOG")" = 1 ] || fail "one banner in the log"
+    has "$LOG" "Holvantis Products Installer 3.10.1 (built on" "the banner"
+    [ "$(tr -d '\n[:print:]\t' <"$LOG" | wc -c)" = 0 ] || fail "bytes that are no text in the log"
+    has "$LOG" $'\nzf-spam 1.0-2 installed\n' "the working run's last script in the log"
+    lacks "$LOG" "locked by another" "a busy run's answer in the log"
+    expect_scripts zf-base zf-webmail zf-spam
+    check_state
+    check_settings
+    no_process_left
+    [ "$("$LOCKTOOL" test 0)" = 0 ] || fail "lock slot 0 is held at the end"
+    run_query_status
+    same /tmp/q.out "$NOT_RUNNING"$'Ziradizi finished. \n\n'"Overall progress: 4/4: - Starting installation of packages"$'\n'"Current step: 3/3: - Installing the package zf-spam-1.0-2.i386"$'\n' \
+        "the status at the end"
+}
+
+case_status_server() {
+    "$STATUS_SERVER_START" || fail "starting the status server"
+    # A run in its installation stage (the start set the record to stage 0).
+    "$STATUS_FIXTURE" stage 4 5 step install_install_package "Installing the package zf-base" ||
+        fail "the status record"
+    local server
+    server=$("$LOCKTOOL" test 1)
+    [ "$server" != 0 ] || fail "no status server"
+    run "$LOAD_CLIENT" "$server" 200 50 10
+    cat /tmp/t.out
+    expect_rc 0 "the load"
+    kill -0 "$server" || fail "the status server ended"
+}
+
+run_load_case() {
+    declare -F "case_$CASE" >/dev/null || fail "no case '$CASE'"
+    "case_$CASE"
+    echo "PASS [$CASE]"
+}
+run_load_case
