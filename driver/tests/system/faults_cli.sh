@@ -91,7 +91,7 @@ deep_products() {
 inject_nested() {
     deep_products "$SCRIPT_SRC/products.inf3"
     run_installer
-    EXPECT_REPORT="TODO"
+    EXPECT_REPORT="Can't parse $SCRIPT_SRC/products.inf3: XML elements nested deeper than 256 levels"$'\n'"$STABLE"$'\n'"$MAYBE"
     EXPECT_SETTINGS=("$OLD_SETTINGS")
 }
 
@@ -99,7 +99,7 @@ inject_nested_http() {
     deep_products "$SRC/products.inf3"
     serve_scripted files
     run_installer
-    EXPECT_REPORT="TODO"
+    EXPECT_REPORT="Can't parse $TARGET/products.inf3: XML elements nested deeper than 256 levels"$'\n'"$STABLE"$'\n'"$MAYBE"
     EXPECT_SETTINGS=("$OLD_SETTINGS")
 }
 
