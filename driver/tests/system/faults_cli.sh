@@ -3,7 +3,7 @@
 # row, over the generated RPM source and over the script-package fixture,
 # each row in a sandbox of its own; after the fault every invariant of
 # faults_lib.sh is checked (the report and its class, the packages and
-# actions as the install Parts leave them, options.ini and the parameter
+# actions as the install run leaves them, options.ini and the parameter
 # file, no process left, lock slot 0 free, the status). Called as
 #   faults_cli.sh ROW BUILD_DIR SOURCE_DIR
 # with ROW a row name below, or "rpm_source", which generates the RPM
@@ -49,7 +49,7 @@ row lock.held.script               script 1    busy        inject_lock_held     
 
 # ---------------------------------------------------------------------------
 # Injections. Each runs the installer with its fault and says what the
-# Parts leave behind: EXPECT_REPORT (the report of a failure),
+# install run leaves behind: EXPECT_REPORT (the report of a failure),
 # EXPECT_STATE (expect_rpm, expect_scripts), EXPECT_ACTIONS and, where only
 # one is right, EXPECT_SETTINGS.
 

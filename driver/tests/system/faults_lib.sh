@@ -19,7 +19,7 @@
 # the invariants are checked:
 #   - the exit status and the report (text), the status and class (XML);
 #   - the road's state (rpm -qa, or what the scripts recorded) is the state
-#     before, or the state that the install Parts give for the point where
+#     before, or the state that the install run leaves at the point where
 #     the fault hit, never a mixture; and the actions log likewise;
 #   - options.ini holds its old or its new content, the exported parameter
 #     file is gone, and both directories hold what they held before (no
@@ -181,7 +181,7 @@ expect_scripts() {
     EXPECT_STATE=$(for name; do printf '%s 1.0-2 installed\n' "$name"; done)
 }
 # The RPM road's installation, all of it (the control row, and the faults
-# after which the Parts keep every package: post actions, the librpm
+# after which the install run keeps every package: post actions, the librpm
 # transaction begun).
 expect_rpm_all() {
     expect_rpm "zf-sysupd-1.0-1 zf-mta-old-1.0-1" \
