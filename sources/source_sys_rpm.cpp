@@ -94,14 +94,21 @@ void write_block(int fd, const char* data, std::size_t size, const std::string& 
 // Runs `command` with its standard output going into `fd`, as it streams;
 // rpm's error output goes to the log. A non-zero exit status fails as a
 // checked executeCommand fails. A cancel request stops the copy (closing
-// the pipe ends rpm).
+// the pipe ends rpm); the signal that brings it interrupts the read, which
+// goes on when the signal was no cancel request.
 void run_into(const std::string& command, int fd, const std::string& path) {
   SystemCmd cmd(command, SystemCmd::READ, false);
   std::vector<char> buffer(65536);
-  std::size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), cmd.file)) > 0) {
+  for (;;) {
+    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), cmd.file);
+    const bool interrupted = std::ferror(cmd.file) && errno == EINTR;
     Progress::checkCancel();
-    write_block(fd, buffer.data(), n, path);
+    if (n > 0) write_block(fd, buffer.data(), n, path);
+    if (interrupted) {
+      std::clearerr(cmd.file);
+      continue;
+    }
+    if (n < buffer.size()) break;
   }
   if (std::ferror(cmd.file)) {
     const int err = errno;
