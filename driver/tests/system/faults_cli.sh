@@ -112,11 +112,12 @@ inject_no_build() {
 }
 
 # The resolution reads the full information of the installed packages
-# through one rpm query, which waits here.
+# through one rpm query, which waits here; the reader gives the cancel its
+# own context, as it does to every error of the query.
 resolution_signal_rpm() {
     wrap rpm '*system_installed_%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm*' resolution
     signal_at resolution "$1"
-    EXPECT_REPORT=$CANCELLED
+    EXPECT_REPORT=$'Unable to retrieve the detailed information about the packages installed in the system:\n'"$CANCELLED"
 }
 inject_resolution_sigint() { resolution_signal_rpm INT; }
 inject_resolution_sigterm() { resolution_signal_rpm TERM; }

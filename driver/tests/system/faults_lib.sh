@@ -352,8 +352,10 @@ check_report() {
 
 # xml_value TEXT: TEXT as the status document writes an attribute value.
 xml_value() {
-    printf '%sx' "$1" | sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g' \
-        -e "s/'/\\&apos;/g" | sed -e ':a' -e 'N' -e '$!ba' -e 's/\n/\&#x0A;/g' -e 's/x$//'
+    local value
+    value=$(printf '%sx' "$1" | sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' \
+                -e 's/"/\&quot;/g' -e "s/'/\\&apos;/g" | sed -e ':a' -e 'N' -e '$!ba' -e 's/\n/\&#x0A;/g')
+    printf '%s' "${value%x}"
 }
 
 check_state() {
