@@ -8,9 +8,4 @@ target_include_directories(status_load_client PRIVATE ${PROJECT_SOURCE_DIR})
 set_target_properties(status_load_client PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
 ziradizi_warnings(status_load_client)
 
-foreach(case fifty_runs status_server)
-  ziradizi_system_test(load_cli.${case}
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/system/load_cli.sh ${case}
-            ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-    TIMEOUT 180)
-endforeach()
+ziradizi_system_script(tests/system/load_cli.sh TIMEOUT 180)

@@ -6,9 +6,10 @@
 # actions as the install run leaves them, options.ini and the parameter
 # file, no process left, lock slot 0 free, the status). Called as
 #   faults_cli.sh ROW BUILD_DIR SOURCE_DIR
-# with ROW a row name below, or "rpm_source", which generates the RPM
-# source that the rows share into the build tree (the CTest fixture of the
-# rows). driver/tests/faults_cli.cmake registers one case per row line.
+# with ROW a row name below, or "rpm_source" (case_rpm_source), which
+# generates the RPM source that the rows share into the build tree (the
+# CTest fixture of the rows). driver/tests/faults_cli.cmake registers one
+# case per row line.
 #
 # A row: name, road, exit status (text mode), error class of the status
 # document ("-" none, "busy" the busy report), injection, what it injects.
@@ -281,9 +282,10 @@ case_rpm_source() {
     mv "$FAULTS_RPM_SOURCE.new" "$FAULTS_RPM_SOURCE" || fail "publishing the RPM source"
 }
 
-if [ "$CASE" = rpm_source ]; then
-    case_rpm_source
-else
+# A row of the table, or a case of its own (the RPM source).
+if [ -n "${ROW_ROAD[$CASE]+set}" ]; then
     run_row "$CASE"
+    echo "PASS [$CASE]"
+else
+    run_case
 fi
-echo "PASS [$CASE]"

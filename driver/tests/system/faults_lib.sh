@@ -73,7 +73,6 @@ row() {
 # run_row NAME: the row in both modes, on a road set up afresh for each.
 run_row() {
     local name=$1 mode
-    [ -n "${ROW_ROAD[$name]+set}" ] || fail "no row named '$name'"
     declare -F "${ROW_INJECT[$name]}" >/dev/null || fail "no injection ${ROW_INJECT[$name]}"
     declare -F "road_setup_${ROW_ROAD[$name]}" >/dev/null || fail "no road ${ROW_ROAD[$name]}"
     for mode in text xml; do

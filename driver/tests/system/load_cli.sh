@@ -98,9 +98,4 @@ case_status_server() {
     kill -0 "$server" || fail "the status server ended"
 }
 
-run_load_case() {
-    declare -F "case_$CASE" >/dev/null || fail "no case '$CASE'"
-    "case_$CASE"
-    echo "PASS [$CASE]"
-}
-run_load_case
+run_case
