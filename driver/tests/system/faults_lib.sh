@@ -375,7 +375,11 @@ check_settings() {
     local settings listing
     settings=$(content "$SETTINGS"; printf x)
     settings=${settings%x}
-    [ "$settings" = "${EXPECT_SETTINGS[0]}" ] || [ "$settings" = "${EXPECT_SETTINGS[1]}" ] ||
+    local expected matched=
+    for expected in "${EXPECT_SETTINGS[@]}"; do
+        [ "$settings" = "$expected" ] && matched=yes
+    done
+    [ -n "$matched" ] ||
         { printf '%s' "$settings" | cat -A >&2; fail "options.ini is neither its old nor its new content"; }
     listing=$(cd "$SETTINGS_DIR" && find . -mindepth 1 ! -name filler | sort)
     [ "$listing" = "./options.ini" ] || { echo "$listing" >&2; fail "files beside options.ini"; }
