@@ -22,6 +22,7 @@ row none.rpm                       rpm    0    -           inject_none          
 row none.script                    script 0    -           inject_none              "no fault: the whole installation"
 row catalogue.server_500.script    script 1    repository  inject_server_500        "catalogue: HTTP 500 for every file"
 row catalogue.cut.script           script 0    -           inject_catalogue_cut     "catalogue: every file's first transfer cut mid-file"
+row catalogue.cut_always.script    script 1    repository  inject_catalogue_cut_always "catalogue: every transfer of products.inf3 cut after 100 bytes"
 row catalogue.nested.script        script 1    repository  inject_nested            "catalogue: products.inf3 nested 60000 deep"
 row catalogue.nested_http.rpm      rpm    1    repository  inject_nested_http       "catalogue: products.inf3 nested 60000 deep, over HTTP"
 row catalogue.no_build.rpm         rpm    1    system      inject_no_build          "catalogue: the build description is missing"
@@ -29,6 +30,8 @@ row resolution.sigint.rpm          rpm    1    user        inject_resolution_sig
 row resolution.sigterm.rpm         rpm    1    user        inject_resolution_sigterm "resolution: SIGTERM while the installed packages are read"
 row resolution.sighup.script       script 1    user        inject_resolution_sighup "resolution: SIGHUP while the header list is read"
 row download.cut.rpm               rpm    0    -           inject_download_cut      "download: every file's first transfer cut mid-file"
+row download.cut_always.rpm        rpm    1    repository  inject_download_cut_always "download: every transfer of a package cut after 100000 bytes"
+row download.stall.rpm             rpm    1    repository  inject_download_stall    "download: a package's transfers stall after 100000 bytes"
 row download.md5.rpm               rpm    1    system      inject_download_md5      "download: a package whose MD5 differs"
 row download.disk_full.rpm         rpm    1    system      inject_download_disk_full "download: the download directory full"
 row download.sigint.rpm            rpm    1    user        inject_download_sigint   "download: SIGINT during a transfer"
@@ -55,6 +58,8 @@ row lock.held.script               script 1    busy        inject_lock_held     
 # one is right, EXPECT_SETTINGS.
 
 ALL_ACTIONS=$'prep-base\nprep-commit\npost-base\npost-commit\n'
+# The advice of a download that may work later.
+AGAIN="$STABLE"$'\nPlease try installing packages again later.\n'"$MAYBE"
 
 inject_none() {
     run_installer
@@ -81,6 +86,14 @@ inject_catalogue_cut() {
     run_installer
     expect_scripts zf-base zf-webmail zf-spam
     EXPECT_SETTINGS=("$NEW_SETTINGS")
+}
+
+inject_catalogue_cut_always() {
+    serve_scripted cutafter/100
+    run_installer
+    local left=$(($(stat -c %s "$SCRIPT_SRC/products.inf3") - 100))
+    EXPECT_REPORT="Failed to read product information from the file : Can't process products.inf3: Failed to download the package http://127.0.0.1:$PORT/cutafter/100/products.inf3:"$'\n'"transfer closed with $left bytes remaining to read"$'\n\n\n'"$STABLE"$'\n'"$MAYBE"
+    EXPECT_SETTINGS=("$OLD_SETTINGS")
 }
 
 # deep_products FILE: a products.inf3 of 60000 nested elements.
@@ -141,6 +154,25 @@ inject_download_cut() {
     serve_scripted cut
     run_installer
     expect_rpm "" zf-big-1.0-1
+}
+
+# Every transfer of the big package ends after 100000 bytes (the catalogue
+# files are smaller): the download fails after its four transfers.
+inject_download_cut_always() {
+    COMMAND_ARGS=("${BIG[@]}")
+    serve_scripted cutafter/100000
+    run_installer
+    local left=$(($(stat -c %s "$DIST/zf-big-1.0-1.noarch.rpm") - 100000))
+    EXPECT_REPORT="Failed to download the package http://127.0.0.1:$PORT/cutafter/100000/tarvo/1.0/dist/zf-big-1.0-1.noarch.rpm:"$'\n'"transfer closed with $left bytes remaining to read"$'\n'"$AGAIN"
+}
+
+# Every transfer of the big package stops sending after 100000 bytes and
+# keeps the connection open: each fails at the stall time.
+inject_download_stall() {
+    COMMAND_ARGS=("${BIG[@]}")
+    serve_scripted stallafter/100000
+    run_installer
+    EXPECT_REPORT="Failed to download the package http://127.0.0.1:$PORT/stallafter/100000/tarvo/1.0/dist/zf-big-1.0-1.noarch.rpm:"$'\nOperation too slow. Less than 1 bytes/sec transferred the last 1 seconds\n'"$AGAIN"
 }
 
 inject_download_md5() {
