@@ -22,7 +22,7 @@ set_tests_properties(faults_cli.rpm_source PROPERTIES FIXTURES_SETUP faults_rpm_
 
 file(STRINGS ${faults_script} faults_rows REGEX "^row ")
 foreach(line ${faults_rows})
-  string(REGEX REPLACE "^row +([^ ]+) .*" "\\1" row "${line}")
+  string(REGEX REPLACE "^row +([^ ]+) +([^ ]+) +([^ ]+) .*" "\\1.\\2.\\3" row "${line}")
   ziradizi_system_test(faults_cli.${row}
     COMMAND ${faults_script} ${row} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
     TIMEOUT 180)

@@ -6,50 +6,51 @@
 # actions as the install run leaves them, options.ini and the parameter
 # file, no process left, lock slot 0 free, the status). Called as
 #   faults_cli.sh ROW BUILD_DIR SOURCE_DIR
-# with ROW a row name below, or "rpm_source" (case_rpm_source), which
-# generates the RPM source that the rows share into the build tree (the
-# CTest fixture of the rows). driver/tests/faults_cli.cmake registers one
-# case per row line.
+# with ROW the case of a row below (stage.fault.road), or "rpm_source"
+# (case_rpm_source), which generates the RPM source that the rows share
+# into the build tree (the CTest fixture of the rows).
+# driver/tests/faults_cli.cmake registers one case per row line.
 #
-# A row: name, road, exit status (text mode), error class of the status
-# document ("-" none, "busy" the busy report), injection, what it injects.
-# A later road adds its rows here and its road functions to faults_lib.sh.
+# A row: stage, fault, road, exit status (text mode), error class of the
+# status document ("-" none, "busy" the busy report), injection, and the
+# fault in words; its case is named stage.fault.road. A later road adds its
+# rows here and its road functions to faults_lib.sh.
 
 . "$(dirname "$0")/faults_lib.sh"
 
-#   name                           road   exit class       injection
-row none.rpm                       rpm    0    -           inject_none              "no fault: the whole installation"
-row none.script                    script 0    -           inject_none              "no fault: the whole installation"
-row catalogue.server_500.script    script 1    repository  inject_server_500        "catalogue: HTTP 500 for every file"
-row catalogue.cut.script           script 0    -           inject_catalogue_cut     "catalogue: every file's first transfer cut mid-file"
-row catalogue.cut_always.script    script 1    repository  inject_catalogue_cut_always "catalogue: every transfer of products.inf3 cut after 100 bytes"
-row catalogue.nested.script        script 1    repository  inject_nested            "catalogue: products.inf3 nested 60000 deep"
-row catalogue.nested_http.rpm      rpm    1    repository  inject_nested_http       "catalogue: products.inf3 nested 60000 deep, over HTTP"
-row catalogue.no_build.rpm         rpm    1    system      inject_no_build          "catalogue: the build description is missing"
-row resolution.sigint.rpm          rpm    1    user        inject_resolution_sigint "resolution: SIGINT while the installed packages are read"
-row resolution.sigterm.rpm         rpm    1    user        inject_resolution_sigterm "resolution: SIGTERM while the installed packages are read"
-row resolution.sighup.script       script 1    user        inject_resolution_sighup "resolution: SIGHUP while the header list is read"
-row download.cut.rpm               rpm    0    -           inject_download_cut      "download: every file's first transfer cut mid-file"
-row download.cut_always.rpm        rpm    1    repository  inject_download_cut_always "download: every transfer of a package cut after 100000 bytes"
-row download.stall.rpm             rpm    1    repository  inject_download_stall    "download: a package's transfers stall after 100000 bytes"
-row download.md5.rpm               rpm    1    system      inject_download_md5      "download: a package whose MD5 differs"
-row download.disk_full.rpm         rpm    1    system      inject_download_disk_full "download: the download directory full"
-row download.sigint.rpm            rpm    1    user        inject_download_sigint   "download: SIGINT during a transfer"
-row download.sigterm.rpm           rpm    1    user        inject_download_sigterm  "download: SIGTERM during a transfer"
-row prep.fail.rpm                  rpm    1    system      inject_prep_fail         "prep actions: an action fails"
-row prep.sigint.rpm                rpm    1    user        inject_prep_sigint       "prep actions: SIGINT while an action runs"
-row prep.sigterm.rpm               rpm    1    user        inject_prep_sigterm      "prep actions: SIGTERM while an action runs"
-row package.scriptlet.rpm          rpm    1    system      inject_scriptlet_fail    "package stage: a %pre scriptlet fails"
-row package.script_fail.script     script 1    packages    inject_script_fail       "package stage: a script package fails"
-row package.sigint_script.script   script 1    user        inject_script_sigint     "package stage: SIGINT during a script package"
-row package.sigterm_script.script  script 1    user        inject_script_sigterm    "package stage: SIGTERM during a script package"
-row package.sigint_librpm.rpm      rpm    1    user        inject_librpm_sigint     "package stage: SIGINT during the librpm transaction"
-row package.sigterm_librpm.rpm     rpm    1    user        inject_librpm_sigterm    "package stage: SIGTERM during the librpm transaction"
-row post.fail.rpm                  rpm    1    system      inject_post_fail         "post actions: an action fails"
-row post.sigterm.rpm               rpm    1    user        inject_post_sigterm      "post actions: SIGTERM while an action runs"
-row settings.ini_full.script       script 0    -           inject_settings_full     "settings: no room for the new options.ini"
-row settings.params_full.script    script 1    system      inject_params_full       "settings: no room for the parameter file"
-row lock.held.script               script 1    busy        inject_lock_held         "lock: slot 0 held by another process"
+#   stage      fault          road   exit class      injection
+row all        none           rpm    0    -          inject_none                 "no fault, the whole installation"
+row all        none           script 0    -          inject_none                 "no fault, the whole installation"
+row catalogue  server_500     script 1    repository inject_server_500           "HTTP 500 for every file"
+row catalogue  cut            script 0    -          inject_catalogue_cut        "every file's first transfer cut mid-file"
+row catalogue  cut_always     script 1    repository inject_catalogue_cut_always "every transfer of products.inf3 cut after 100 bytes"
+row catalogue  nested         script 1    repository inject_nested               "products.inf3 nested 60000 deep"
+row catalogue  nested_http    rpm    1    repository inject_nested_http          "products.inf3 nested 60000 deep, over HTTP"
+row catalogue  no_build       rpm    1    system     inject_no_build             "the build description is missing"
+row resolution sigint         rpm    1    user       inject_resolution_sigint    "SIGINT while the installed packages are read"
+row resolution sigterm        rpm    1    user       inject_resolution_sigterm   "SIGTERM while the installed packages are read"
+row resolution sighup         script 1    user       inject_resolution_sighup    "SIGHUP while the header list is read"
+row download   cut            rpm    0    -          inject_download_cut         "every file's first transfer cut mid-file"
+row download   cut_always     rpm    1    repository inject_download_cut_always  "every transfer of a package cut after 100000 bytes"
+row download   stall          rpm    1    repository inject_download_stall       "a package's transfers stall after 100000 bytes"
+row download   md5            rpm    1    system     inject_download_md5         "a package whose MD5 differs"
+row download   disk_full      rpm    1    system     inject_download_disk_full   "the download directory full"
+row download   sigint         rpm    1    user       inject_download_sigint      "SIGINT during a transfer"
+row download   sigterm        rpm    1    user       inject_download_sigterm     "SIGTERM during a transfer"
+row prep       fail           rpm    1    system     inject_prep_fail            "an action fails"
+row prep       sigint         rpm    1    user       inject_prep_sigint          "SIGINT while an action runs"
+row prep       sigterm        rpm    1    user       inject_prep_sigterm         "SIGTERM while an action runs"
+row package    scriptlet      rpm    1    system     inject_scriptlet_fail       "a %pre scriptlet fails"
+row package    script_fail    script 1    packages   inject_script_fail          "a script package fails"
+row package    sigint_script  script 1    user       inject_script_sigint        "SIGINT during a script package"
+row package    sigterm_script script 1    user       inject_script_sigterm       "SIGTERM during a script package"
+row package    sigint_librpm  rpm    1    user       inject_librpm_sigint        "SIGINT during the librpm transaction"
+row package    sigterm_librpm rpm    1    user       inject_librpm_sigterm       "SIGTERM during the librpm transaction"
+row post       fail           rpm    1    system     inject_post_fail            "an action fails"
+row post       sigterm        rpm    1    user       inject_post_sigterm         "SIGTERM while an action runs"
+row settings   ini_full       script 0    -          inject_settings_full        "no room for the new options.ini"
+row settings   params_full    script 1    system     inject_params_full          "no room for the parameter file"
+row lock       held           script 1    busy       inject_lock_held            "slot 0 held by another process"
 
 # ---------------------------------------------------------------------------
 # Injections. Each runs the installer with its fault and says what the

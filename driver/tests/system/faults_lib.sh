@@ -8,10 +8,11 @@
 # and the state it leaves: "rpm" (the RPM source that make_rpm_source.sh
 # generates with its "hooks" variant, once for all rows, installed over the
 # RPM base of rpm_lib.sh) and "script" (a copy of the script-package fixture,
-# whose zf-spam script runs a hook first). A later road (a package tool with
-# a configuration of its own) brings its road_setup_<road>, road_state_<road>
-# and, when its tool's files must come back, a check of them in
-# check_invariants.
+# whose zf-spam script runs a hook first). A road brings road_setup_<road>
+# and road_state_<road>; a later road whose package tool has a
+# configuration of its own (APT sources, a yum repository file, zypper
+# repositories) also brings road_config_<road>, which prints that
+# configuration: after every row it must be what it was before the run.
 #
 # A row runs its injection twice on a freshly set-up road: in text mode
 # (exit status and report) and with "--enable-xml-output --no-daemon" (the
@@ -21,6 +22,7 @@
 #   - the road's state (rpm -qa, or what the scripts recorded) is the state
 #     before, or the state that the install run leaves at the point where
 #     the fault hit, never a mixture; and the actions log likewise;
+#   - the package tool's configuration is as before (roads that have one);
 #   - options.ini holds its old or its new content, the exported parameter
 #     file is gone, and both directories hold what they held before (no
 #     temporary file beside them);
@@ -54,35 +56,37 @@ HOOK_WAIT='i=0; while [ ! -e /tmp/go ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1
 # The table
 
 ROW_NAMES=()
-declare -A ROW_ROAD ROW_EXIT ROW_CLASS ROW_INJECT ROW_WHAT
+declare -A ROW_STAGE ROW_FAULT ROW_ROAD ROW_EXIT ROW_CLASS ROW_INJECT ROW_WHAT
 
-# row NAME ROAD EXIT CLASS INJECTION WHAT: one row of the table. EXIT is the
-# exit status in text mode; CLASS the error class of the status document
-# ("-" for a run that ends well, "busy" for the busy report); INJECTION the
-# function that injects the fault and runs the installer; WHAT the stage and
-# the fault in words.
+# row STAGE FAULT ROAD EXIT CLASS INJECTION WHAT: one row of the table, the
+# case STAGE.FAULT.ROAD. EXIT is the exit status in text mode; CLASS the
+# error class of the status document ("-" for a run that ends well, "busy"
+# for the busy report); INJECTION the function that injects the fault and
+# runs the installer; WHAT the fault in words.
 row() {
-    ROW_NAMES+=("$1")
-    ROW_ROAD[$1]=$2
-    ROW_EXIT[$1]=$3
-    ROW_CLASS[$1]=$4
-    ROW_INJECT[$1]=$5
-    ROW_WHAT[$1]=$6
+    local name=$1.$2.$3
+    ROW_NAMES+=("$name")
+    ROW_STAGE[$name]=$1
+    ROW_FAULT[$name]=$2
+    ROW_ROAD[$name]=$3
+    ROW_EXIT[$name]=$4
+    ROW_CLASS[$name]=$5
+    ROW_INJECT[$name]=$6
+    ROW_WHAT[$name]=$7
 }
 
 # run_row NAME: the row in both modes, on a road set up afresh for each.
 run_row() {
-    local name=$1 mode
+    local name=$1
     declare -F "${ROW_INJECT[$name]}" >/dev/null || fail "no injection ${ROW_INJECT[$name]}"
     declare -F "road_setup_${ROW_ROAD[$name]}" >/dev/null || fail "no road ${ROW_ROAD[$name]}"
-    for mode in text xml; do
-        MODE=$mode
+    for MODE in text xml; do
         set_up_road "${ROW_ROAD[$name]}"
         "${ROW_INJECT[$name]}"
         check_invariants "${ROW_EXIT[$name]}" "${ROW_CLASS[$name]}"
         tear_down_mode
     done
-    echo "ROW [$name] ${ROW_WHAT[$name]}: ${ROW_ROAD[$name]} road, exit ${ROW_EXIT[$name]}, class ${ROW_CLASS[$name]}: nothing lost"
+    echo "ROW [$name] ${ROW_STAGE[$name]}: ${ROW_WHAT[$name]} (${ROW_ROAD[$name]} road): exit ${ROW_EXIT[$name]}, class ${ROW_CLASS[$name]}, nothing lost"
 }
 
 # ---------------------------------------------------------------------------
@@ -107,6 +111,7 @@ set_up_road() {
     printf '%s' "$OLD_SETTINGS" >"$SETTINGS" || fail "the old options.ini"
     BEFORE_STATE=$("road_state_$ROAD")
     EXPECT_STATE=$BEFORE_STATE
+    BEFORE_CONFIG=$(road_config)
     EXPECT_SETTINGS=("$OLD_SETTINGS" "$NEW_SETTINGS")
     run_query_status
     BEFORE_QUERY=$(content /tmp/q.out; printf x)
@@ -357,6 +362,14 @@ xml_value() {
     printf '%s' "${value%x}"
 }
 
+# road_config: the package tool's configuration that the road's
+# configurator changes during a run (road_config_<road>, when the road has
+# one), printed whole; nothing for a road without one.
+road_config() {
+    if declare -F "road_config_$ROAD" >/dev/null; then "road_config_$ROAD"; fi
+    return 0
+}
+
 check_state() {
     local state
     state=$("road_state_$ROAD")
@@ -367,6 +380,9 @@ check_state() {
     actions=$(content "$ACTIONS"; printf x)
     [ "${actions%x}" = "$EXPECT_ACTIONS" ] ||
         { content "$ACTIONS" | cat -A >&2; fail "the actions that ran ($MODE run)"; }
+    # The configurator put the package tool's configuration back.
+    [ "$(road_config)" = "$BEFORE_CONFIG" ] ||
+        { road_config >&2; fail "the package tool's configuration is not restored ($MODE run)"; }
 }
 
 # options.ini holds its old or its new content, the parameter file is gone,
