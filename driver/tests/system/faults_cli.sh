@@ -29,6 +29,9 @@ row catalogue  nested_http    rpm    1    repository inject_nested_http         
 row catalogue  no_build       rpm    1    system     inject_no_build             "the build description is missing"
 row resolution sigint         rpm    1    user       inject_resolution_sigint    "SIGINT while the installed packages are read"
 row resolution sigterm        rpm    1    user       inject_resolution_sigterm   "SIGTERM while the installed packages are read"
+row resolution sighup         rpm    1    user       inject_resolution_sighup    "SIGHUP while the installed packages are read"
+row resolution sigint         script 1    user       inject_resolution_sigint    "SIGINT while the header list is read"
+row resolution sigterm        script 1    user       inject_resolution_sigterm   "SIGTERM while the header list is read"
 row resolution sighup         script 1    user       inject_resolution_sighup    "SIGHUP while the header list is read"
 row download   cut            rpm    0    -          inject_download_cut         "every file's first transfer cut mid-file"
 row download   cut_always     rpm    1    repository inject_download_cut_always  "every transfer of a package cut after 100000 bytes"
@@ -134,17 +137,18 @@ resolution_signal_rpm() {
     signal_at resolution "$1"
     EXPECT_REPORT=$'Unable to retrieve the detailed information about the packages installed in the system:\n'"$CANCELLED"
 }
-inject_resolution_sigint() { resolution_signal_rpm INT; }
-inject_resolution_sigterm() { resolution_signal_rpm TERM; }
 
 # The script road's resolution reads the header list of the build through
 # gunzip, which waits here; the installer reads its output to the end, so
 # the hook is let go.
-inject_resolution_sighup() {
+resolution_signal_script() {
     wrap gunzip '*tarvo.hdr.gz*' resolution
-    signal_at resolution HUP go
+    signal_at resolution "$1" go
     EXPECT_REPORT=$CANCELLED
 }
+inject_resolution_sigint() { "resolution_signal_$ROAD" INT; }
+inject_resolution_sigterm() { "resolution_signal_$ROAD" TERM; }
+inject_resolution_sighup() { "resolution_signal_$ROAD" HUP; }
 
 # The download rows install the big component alone: one package of 2 MiB
 # (without the disk-space table, which a remote source's download adds).
