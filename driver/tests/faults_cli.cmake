@@ -6,7 +6,7 @@
 # case faults_cli.rpm_source, which every row requires.
 
 # The installer for the rows that break transfers: the product's entry with
-# a 200 ms pause between the transfers of one file.
+# a 200 ms pause between the transfers of one file and a stall time of 1 s.
 add_executable(faults_installer tests/faults_installer.cpp)
 target_link_libraries(faults_installer PRIVATE driver)
 set_target_properties(faults_installer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)

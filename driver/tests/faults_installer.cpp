@@ -1,8 +1,10 @@
 // The installer as the product's entry builds it (see driver/main.cpp), with
 // the download service's waits lowered, for the fault-table cases that
 // inject faults into transfers: the pause between two transfers of one
-// file is 200 ms instead of 15 s, so that a row whose four transfers all
-// fail takes a moment, not 45 s. Everything else is the product's code.
+// file is 200 ms instead of 15 s, and a transfer fails after 1 s without a
+// byte instead of 120 s, so that a row whose four transfers all fail or
+// stall takes a few seconds, not minutes. Everything else is the product's
+// code.
 
 #include <chrono>
 
@@ -16,6 +18,7 @@
 int main(int argc, char** argv) {
   Downloader::globalInit();
   Downloader::setRetryPause(std::chrono::milliseconds(200));
+  Downloader::setStallTime(std::chrono::seconds(1));
   WorkModeEntries entries;
   entries.wizard = driver::text_ui;
   entries.commandLine = driver::command_line;
