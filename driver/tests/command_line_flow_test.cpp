@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -34,6 +35,7 @@
 #include "installers/installer.h"
 #include "packages/deb_package.h"
 #include "packages/repository.h"
+#include "sources/downloader.h"
 #include "sources/tests/download_test_support.h"
 #include "driver/tests/options_support.h"
 #include "messages/messages.h"
@@ -788,12 +790,6 @@ TEST_F(CommandLineFlowConfigurator, AnInstalledProductHasNoInstallationTypeToCho
 }  // namespace
 
 // ---- The fault table's twin: the package tool's configuration after a fault
-
-#include <csignal>
-#include <new>
-
-#include "core/progress.h"
-#include "sources/downloader.h"
 
 namespace {
 
