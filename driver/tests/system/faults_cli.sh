@@ -37,6 +37,7 @@ row download   cut            rpm    0    -          inject_download_cut        
 row download   cut_always     rpm    1    repository inject_download_cut_always  "every transfer of a package cut after 100000 bytes"
 row download   stall          rpm    1    repository inject_download_stall       "a package's transfers stall after 100000 bytes"
 row download   md5            rpm    1    system     inject_download_md5         "a package whose MD5 differs"
+row download   md5            script 1    system     inject_download_md5         "a package whose MD5 differs"
 row download   disk_full      rpm    1    system     inject_download_disk_full   "the download directory full"
 row download   sigint         rpm    1    user       inject_download_sigint      "SIGINT during a transfer"
 row download   sigterm        rpm    1    user       inject_download_sigterm     "SIGTERM during a transfer"
@@ -180,10 +181,14 @@ inject_download_stall() {
     EXPECT_REPORT="Failed to download the package http://127.0.0.1:$PORT/stallafter/100000/tarvo/1.0/dist/zf-big-1.0-1.noarch.rpm:"$'\nOperation too slow. Less than 1 bytes/sec transferred the last 1 seconds\n'"$AGAIN"
 }
 
+# One package of the road's source (zf-base's package, zf-webmail's script)
+# gains a byte: the run stops at its check, before any package is touched.
 inject_download_md5() {
-    printf 'x' >>"$DIST/zf-base-1.0-2.noarch.rpm" || fail "changing zf-base"
+    local file=$DIST/zf-base-1.0-2.noarch.rpm
+    [ "$ROAD" = script ] && file=$SCRIPT_DIST/zf-webmail_v1.0_build2_os_Debian_12_i386.sh
+    printf 'x' >>"$file" || fail "changing $file"
     run_installer
-    EXPECT_REPORT="The MD5 checksum of the $DIST/zf-base-1.0-2.noarch.rpm file does not match the value specified in the configuration file."$'\n'"$STABLE"$'\n'"$MAYBE"
+    EXPECT_REPORT="The MD5 checksum of the $file file does not match the value specified in the configuration file."$'\n'"$STABLE"$'\n'"$MAYBE"
 }
 
 inject_download_disk_full() {
