@@ -147,14 +147,7 @@ road_setup_script() {
     local spam=zf-spam_v1.0_build2_os_Debian_12_i386.sh
     { printf '%s\n' '#!/bin/sh' '[ ! -x /tmp/zf-hook.sh-zf-spam ] || /tmp/zf-hook.sh-zf-spam || exit $?'
       tail -n +2 "$SCRIPT_FIXTURE/tarvo/1.0/dist-sh/$spam"; } >"$SCRIPT_DIST/$spam"
-    local md5 size
-    md5=$(md5sum "$SCRIPT_DIST/$spam") && md5=${md5%% *}
-    size=$(stat -c %s "$SCRIPT_DIST/$spam")
-    sed -i "/file=\"$spam\"/{n;s/md5=\"[0-9a-f]*\" size=\"[0-9]*\"/md5=\"$md5\" size=\"$size\"/}" \
-        "$SCRIPT_DESCRIPTION" || fail "description of zf-spam"
-    grep -q "md5=\"$md5\" size=\"$size\"" "$SCRIPT_DESCRIPTION" || fail "MD5 of zf-spam in the description"
-    sed -i "/^F:$spam\$/,/^X:/{s/^s:.*/s:$size/;s/^M:.*/M:$md5/}" "$SCRIPT_DIST/tarvo.hdr" ||
-        fail "header list of zf-spam"
+    restamp_script "$SCRIPT_DIST" "$SCRIPT_DESCRIPTION" "$spam"
     find "$SCRIPT_SRC" -name '*.hdr' -exec gzip -n {} + || fail "header lists"
     SOURCE_ARGS=(--source "$SCRIPT_SRC/products.inf3")
     HOST_ARGS=(--override-os-arch i686)

@@ -35,14 +35,8 @@ finish_source() {
 # replace_script NAME TEXT: the i386 script of package NAME becomes TEXT;
 # its MD5 and size follow in the build description and the header list.
 replace_script() {
-    local file md5 size
+    local file
     file=$(script_file "$1")
     printf '%s\n' "$2" >"$DIST/$file"
-    md5=$(md5sum "$DIST/$file") && md5=${md5%% *}
-    size=$(stat -c %s "$DIST/$file")
-    sed -i "/file=\"$file\"/{n;s/md5=\"[0-9a-f]*\" size=\"[0-9]*\"/md5=\"$md5\" size=\"$size\"/}" \
-        "$DESCRIPTION" || fail "description of $1"
-    grep -q "md5=\"$md5\" size=\"$size\"" "$DESCRIPTION" || fail "MD5 of $1 in the description"
-    sed -i "/^F:$file\$/,/^X:/{s/^s:.*/s:$size/;s/^M:.*/M:$md5/}" "$DIST/tarvo.hdr" ||
-        fail "header list of $1"
+    restamp_script "$DIST" "$DESCRIPTION" "$file"
 }

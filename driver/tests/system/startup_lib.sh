@@ -189,3 +189,17 @@ stop_serving() {
     kill "$HTTP_PID"
     wait "$HTTP_PID" 2>/dev/null
 }
+
+# restamp_script DIST DESCRIPTION FILE: the MD5 and size of the script
+# DIST/FILE, changed by a case, follow in the build description and in the
+# (uncompressed) header list DIST/tarvo.hdr.
+restamp_script() {
+    local dist=$1 description=$2 file=$3 md5 size
+    md5=$(md5sum "$dist/$file") && md5=${md5%% *}
+    size=$(stat -c %s "$dist/$file")
+    sed -i "/file=\"$file\"/{n;s/md5=\"[0-9a-f]*\" size=\"[0-9]*\"/md5=\"$md5\" size=\"$size\"/}" \
+        "$description" || fail "description of $file"
+    grep -q "md5=\"$md5\" size=\"$size\"" "$description" || fail "MD5 of $file in the description"
+    sed -i "/^F:$file\$/,/^X:/{s/^s:.*/s:$size/;s/^M:.*/M:$md5/}" "$dist/tarvo.hdr" ||
+        fail "header list of $file"
+}
