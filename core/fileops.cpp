@@ -209,6 +209,11 @@ void rename(const std::string& from, const std::string& to) {
   throw_rename_error(from, to, err);
 }
 
+void replace(const std::string& from, const std::string& to) {
+  LogStream(3) << "fileops::replace(" << from << ", " << to << ")" << std::endl;
+  if (::rename(from.c_str(), to.c_str()) != 0) throw_rename_error(from, to, errno);
+}
+
 void remove(const std::string& path) {
   LogStream(3) << "fileops::remove(" << path << ")" << std::endl;
   if (!fs::exists(fs::path(path))) return;

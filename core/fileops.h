@@ -64,6 +64,11 @@ void create_empty_file(const std::string& path);
 // filesystem_error as well.
 void rename(const std::string& from, const std::string& to);
 
+// Renames in one rename(2), replacing whatever file stands at `to`, so that
+// `to` is never missing in between (a backup put back over the file it
+// saved). Failures throw filesystem_error, as rename does.
+void replace(const std::string& from, const std::string& to);
+
 // Removes a file or an empty directory. A missing path (a dangling symbolic
 // link included) is left alone. A failed removal raises "err_rmfile2";
 // a failing existence query throws filesystem_error.

@@ -211,6 +211,9 @@ const MessageEntry entries[] = {
     {"err_srclist_restore", "Failed to restore the file %s:"},
     {"err_srclist_backup", "Failed to back up the file %s:"},
     {"err_aptget_update_exec", "Failed to update the apt cache."},
+    {"err_apt_source_line",
+     "Holvantis Products Installer's configuration file contains a wrong reference to the APT "
+     "packages repository: %s"},
     {"err_misfile", "The file %s was not found."},
     {"err_mk5check",
      "The MD5 checksum of the %s file does not match the value specified in the configuration "

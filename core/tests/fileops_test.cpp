@@ -256,6 +256,38 @@ TEST(FileopsRename, MovesAndReportsAMissingSource) {
   }
 }
 
+TEST(FileopsReplace, ReplacesAnExistingTargetAndReportsFailures) {
+  TempDir dir;
+  write_file(dir / "backup", "saved");
+  write_file(dir / "list", "changed");
+  LogTail log;
+  fileops::replace(dir / "backup", dir / "list");
+  EXPECT_EQ(read_file(dir / "list"), "saved");
+  EXPECT_FALSE(core_test::lexists(dir / "backup"));
+  EXPECT_THAT(log.text(),
+              HasSubstr("fileops::replace(" + (dir / "backup") + ", " + (dir / "list") + ")\n"));
+  struct Case {
+    const char* what;
+    std::string from;
+    std::string to;
+    int err;
+  };
+  fs::create_directory(dir / "full");
+  write_file(dir / "full/x", "x");
+  const Case cases[] = {{"missing source", dir / "backup", dir / "list", ENOENT},
+                        {"a non-empty directory in the way", dir / "list", dir / "full", EISDIR}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      fileops::replace(c.from, c.to);
+      ADD_FAILURE() << "the rename went through";
+    } catch (const fs::filesystem_error& e) {
+      EXPECT_EQ(e.code().value(), c.err);
+    }
+  }
+  EXPECT_EQ(read_file(dir / "list"), "saved");
+}
+
 TEST(FileopsRemove, WhatStaysAndWhatGoes) {
   TempDir dir;
   write_file(dir / "file", "x");

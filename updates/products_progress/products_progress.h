@@ -15,6 +15,7 @@
 // log before they take the mutex; the constructor and destructor log while
 // they hold it, so the progress mutex is always taken before the log mutex.
 
+#include <atomic>
 #include <map>
 #include <string>
 
@@ -61,11 +62,17 @@ class ProductsProgress {
   // A copy of the package table, taken under the progress mutex.
   std::map<std::string, PackageProgress> packages() const;
 
+  // Raised by an installer right before its package tool starts installing;
+  // never cleared. The web back end reads it from its own thread.
+  void setInstallRunning() { installRunning_ = true; }
+  bool isInstallRunning() const { return installRunning_; }
+
  private:
   void addPackage(const boost::shared_ptr<Release>& release, const std::string& releaseName,
                   const std::string& package);
 
   std::map<std::string, PackageProgress> packages_;
+  std::atomic<bool> installRunning_{false};
 };
 
 #endif
