@@ -1,11 +1,12 @@
 // rpm_headers: the header list and the build-description elements of a
-// generated RPM update source, read from the built .rpm files themselves so
-// that MD5s, sizes and build times always match.
+// generated RPM or APT update source, read from the built .rpm or .deb files
+// themselves (through Package::createPackageObject) so that MD5s, sizes and
+// build times always match.
 //
-//   rpm_headers cache FILE.rpm...  writes one package cache block per file
+//   rpm_headers cache FILE...      writes one package cache block per file
 //                                  (its F: line names the file without its
 //                                  directory), as a header list holds them;
-//   rpm_headers xml FILE.rpm...    writes one "package" element per line,
+//   rpm_headers xml FILE...        writes one "package" element per line,
 //                                  as a build description names the package.
 #include <cinttypes>
 #include <cstdio>
@@ -21,7 +22,7 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: rpm_headers cache|xml FILE.rpm..." << std::endl;
+  std::cerr << "usage: rpm_headers cache|xml FILE.rpm|FILE.deb..." << std::endl;
   return 2;
 }
 

@@ -33,17 +33,6 @@ tarvo/tarvo.inf3
 pagecrafter/pagecrafter.inf3
 addons/backup.inf3'
 
-# start_server NAME COMMAND...: a loopback server in the background, its
-# output in /tmp/NAME.out; $PORT is the port it printed first.
-start_server() {
-    local name=$1
-    shift
-    "$@" >/tmp/"$name".out 2>/tmp/"$name".err &
-    wait_for_file /tmp/"$name".out
-    read -r PORT </tmp/"$name".out
-    [[ "$PORT" =~ ^[0-9]+$ ]] || { cat /tmp/"$name".err >&2; fail "$name did not start"; }
-}
-
 # requests FILE PREFIX: FILE holds one line per fetched file of the
 # catalogue, each the PREFIX followed by the file's name.
 requests() {

@@ -171,6 +171,17 @@ MAYBE=$'Please resolve this issue and try installing the packages again.\nIf you
 # /tmp/empty-source, has no catalogue.
 NO_CATALOGUE="Failed to read product information from the file : Can't process products.inf3: The file /tmp/empty-source/products.inf3 was not found."$'\n\n'"Can't process versions.inf3: The file /tmp/empty-source/versions.inf3 was not found."$'\n\n\n'"$STABLE"$'\n'"$MAYBE"
 
+# start_server NAME COMMAND...: a loopback server in the background, its
+# output in /tmp/NAME.out; $PORT is the port it printed first.
+start_server() {
+    local name=$1
+    shift
+    "$@" >/tmp/"$name".out 2>/tmp/"$name".err &
+    wait_for_file /tmp/"$name".out
+    read -r PORT </tmp/"$name".out
+    [[ "$PORT" =~ ^[0-9]+$ ]] || { cat /tmp/"$name".err >&2; fail "$name did not start"; }
+}
+
 # serve DIR: python3's http.server over DIR on a free loopback port ($PORT,
 # process $HTTP_PID, request log /tmp/http.err); `stop_serving` ends it.
 serve() {
