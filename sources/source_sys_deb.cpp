@@ -22,9 +22,11 @@
 namespace {
 
 // dpkg-query writes one block per package: an "s:" status line, then F, N,
-// V, A and X lines ("\n" is backslash and n, which dpkg-query turns into a
-// line end). installedBlocks keeps the blocks of installed packages, which
-// leaves package cache blocks; the ".deb" file names make DebPackages.
+// V, A, P and X lines ("\n" is backslash and n, which dpkg-query turns into
+// a line end). installedBlocks keeps the blocks of installed packages, which
+// leaves package cache blocks; the ".deb" file names make DebPackages. Each
+// package provides its own name at its version, as dpkg has it, so that a
+// remover of that name (Repository::addRemoverFor) finds it.
 //
 // The blocks are kept here rather than by a shell pipeline behind
 // dpkg-query: /bin/sh reports the status of a pipeline's last command only,
@@ -32,7 +34,7 @@ namespace {
 // as a complete list.
 const char* const kBriefQuery =
     "dpkg-query --show '--showformat=s:${Status}\\nF:${Package}_installed.deb\\nN:${Package}\\n"
-    "V:${Version}\\nA:${Architecture}\\nX:\\n'";
+    "V:${Version}\\nA:${Architecture}\\nP:${Package} = ${Version}\\nX:\\n'";
 
 bool startsWith(const char* text, std::size_t length, const char* prefix) {
   const std::size_t size = std::strlen(prefix);

@@ -242,7 +242,7 @@ TEST_F(InSandbox, RpmDatabaseThatCannotBeOpened) {
 
 const char* const kDebCommand =
     "dpkg-query --show '--showformat=s:${Status}\\nF:${Package}_installed.deb\\nN:${Package}\\n"
-    "V:${Version}\\nA:${Architecture}\\nX:\\n'";
+    "V:${Version}\\nA:${Architecture}\\nP:${Package} = ${Version}\\nX:\\n'";
 
 TEST_F(InSandbox, DebBriefReadOfThisMachineListsWhatDpkgQueryListsAsInstalledOrHeld) {
   Repository repository;
@@ -291,6 +291,11 @@ TEST_F(InSandbox, DebBriefReadOfAScratchDatabase) {
   for (const Package* package : repository.pkgList()) {
     EXPECT_NE(dynamic_cast<const DebPackage*>(package), nullptr) << package->getName();
   }
+  // A remover of a name finds the installed package of that name.
+  const Package* remover = repository.addRemoverFor("held");
+  const Repository::pkg_range_t obsoleted = repository.getObsoletedBy(remover);
+  ASSERT_EQ(1, std::distance(obsoleted.first, obsoleted.second));
+  EXPECT_STREQ("held", obsoleted.first->second->getName());
   // Held and installed counts for the direct query; unpacked does not.
   EXPECT_EQ(source.getPkgVersionFromSystemDirectly("held"), "4.5");
   EXPECT_EQ(source.getPkgVersionFromSystemDirectly("unpacked"), "");
