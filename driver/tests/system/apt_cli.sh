@@ -37,4 +37,142 @@ case_install() {
     base_installed "$L"
 }
 
+case_local_source() {
+    setup_apt append
+    run "$BIN" --source "$SRC/products.inf3" --select-product-id tarvo --select-release-latest \
+        --install-component base
+    base_installed "deb file://$SRC/tarvo/apt/debian bookworm main"
+}
+
+case_dropin() {
+    setup_apt dropin
+    run "${A[@]}" --install-component base
+    expect_rc 0 "install base in drop-in mode"
+    same /tmp/seen/50lr_ziradizi.list "$H$L"$'\n' "the drop-in list during the run"
+    restored "after the run"
+    installed_as zf-base 1.0-2 "drop-in"
+    [ "$(count 'Execute command apt-get update' "$LOG")" = 1 ] || fail "one index update"
+    [ "$(count 'Synchronizing the Debian APT package index files...' /tmp/t.err)" = 1 ] ||
+        fail "one synchronizing line"
+}
+
+case_show_components() {
+    setup_apt append
+    run "${A[@]}" --show-components
+    expect_rc 0 "show components"
+    same /tmp/t.out "  base              [install] - Base files
+  logs              [install] - Log collector
+  extra             [install] - Extra system tool
+  ghost             [error] - Never available
+  java              [install] - Java runtime
+  broken            [install] - Broken package
+  slow              [install] - Slow package
+  backup            [install] - Backup
+" "the component report"
+    restored "after the report"
+}
+
+case_show_packages() {
+    setup_apt append
+    run "${A[@]}" --show-packages --install-component base
+    expect_rc 0 "show packages of base"
+    same /tmp/t.out $'  1. [I] zf-base-1.0-2.all\n  2. [I] zf-boot-1.0-1.all\n  3. [I] zz-syslib-2.0-1\n  4. [U] zz-tool-1.0-1\n' \
+        "the packages of base"
+    restored "after the base report"
+    run "${A[@]}" --show-packages --install-component logs
+    expect_rc 0 "show packages of logs"
+    same /tmp/t.out $'  1. [I] zf-logs-1.0-2.all\n  2. [R] zz-oldlog-1.0-1.all\n' "the packages of logs"
+    restored "after the logs report"
+}
+
+case_key_package_from_apt() {
+    setup_apt append
+    run "${A[@]}" --install-component extra
+    expect_rc 0 "install extra"
+    installed_as zz-extra 3.0-1 "extra"
+    grep -q 'Execute command .*  install zz-extra $' "$LOG" || { grep 'Execute command' "$LOG" >&2; fail "the installation command"; }
+    restored "after the run"
+}
+
+case_system_only() {
+    setup_apt append
+    run "${A[@]}" --install-component base --install-system-only
+    expect_rc 0 "system only"
+    installed_as zz-syslib 2.0-1 "system only"
+    installed_as zz-tool 1.0-1 "system only"
+    not_installed zf-boot "system only"
+    not_installed zf-base "system only"
+    [ ! -e "$ACTIONS" ] || fail "an action ran"
+    restored "after the run"
+}
+
+case_lazy_addon() {
+    setup_apt append
+    run "${A[@]}" --install-component base --install-component backup
+    expect_rc 0 "base and the addon"
+    has "$LOG" "Info: dynamic components selection was changed, reconfiguring sources." "the reconfiguration"
+    [ "$(count 'Synchronizing the Debian APT package index files...' /tmp/t.err)" = 3 ] ||
+        { cat /tmp/t.err >&2; fail "three synchronizing lines"; }
+    same /tmp/seen/sources.list "$ORIG"$'\n'"$H$L"$'\n'"$LB"$'\n' "the list during the run"
+    installed_as zf-backup 1.0-1 "the addon"
+    restored "after the run"
+}
+
+case_skip_cleanup() {
+    setup_apt append
+    run "${A[@]}" --install-component base --skip-cleanup
+    expect_rc 0 "skip cleanup"
+    same /etc/apt/sources.list "$ORIG"$'\n'"$H$L"$'\n' "the block stays"
+    cmp -s /tmp/orig.list /etc/apt/sources.list.rk_back || fail "the backup stays"
+    run "${A[@]}" --install-component base
+    expect_rc 0 "the next run"
+    restored "after the next run"
+}
+
+case_line_already_listed() {
+    setup_apt append
+    printf '%s\n' "$L" >>/etc/apt/sources.list
+    apt-get update >/dev/null 2>&1 || fail "apt-get update"
+    save_orig
+    rm -f "$LOG"
+    run "${A[@]}" --install-component base
+    expect_rc 0 "install base"
+    same /tmp/seen/backup $'no\n' "no backup during the run"
+    has "$LOG" "all source lines is already in source list, sources.list is not modified" "the log line"
+    [ "$(count 'Execute command apt-get update' "$LOG")" = 1 ] || fail "one index update"
+    restored "after the run"
+}
+
+case_debconf() {
+    setup_apt append
+    printf 'keep\n' >/etc/zz-victim
+    ln -s /etc/zz-victim /tmp/ziradizi3_debconf_answ
+    run "${A[@]}" --install-component java
+    expect_rc 0 "install java"
+    same <(echo 'GET shared/accepted-sun-dlj-v1-1' | debconf-communicate) $'0 true\n' "the debconf answer"
+    grep 'Execute command' "$LOG" | grep -e 'debconf-set-selections /tmp/ziradizi3_debconf_answ' -e '  install ' |
+        head -n 1 | grep -q debconf-set-selections || fail "debconf before apt-get"
+    same /etc/zz-victim $'keep\n' "the planted link's target"
+    [ ! -e /tmp/ziradizi3_debconf_answ ] && [ ! -L /tmp/ziradizi3_debconf_answ ] || fail "the answers file is left"
+    installed_as sun-java6-jre 1.0-1 "java"
+    restored "after the run"
+}
+
+# The target host 127.0.0.2:9 serves nothing: only the proxy answers.
+case_proxy() {
+    setup_apt append "" --proxy-auth
+    run "$BIN" --source http://127.0.0.2:9/products.inf3 --proxy-host 127.0.0.1 --proxy-port "$PORT" \
+        --proxy-user u --proxy-password 'p@ss:w' --select-product-id tarvo --select-release-latest \
+        --show-components
+    expect_rc 0 "through the proxy"
+    grep -A1 -xF 'http://127.0.0.2:9/tarvo/apt/debian/dists/bookworm/InRelease' "$REQUESTS" >/tmp/inrelease ||
+        { cat "$REQUESTS" >&2; fail "apt's request through the proxy"; }
+    local auth
+    auth=$(sed -n 's/^Proxy-Authorization: Basic //p' /tmp/inrelease | base64 -d)
+    [ "$auth" = "u:p@ss:w" ] || fail "the proxy credentials: '$auth'"
+    lacks "$LOG" "p@ss" "the password in the log"
+    lacks /tmp/t.err "p@ss" "the password on standard error"
+    restored "after the run"
+}
+
 run_case
