@@ -4,3 +4,4 @@
 # each case's sandbox, one sandbox per case: the successful runs and reports
 # (apt_cli.sh) and the failures with the sources put back (apt_failures_cli.sh).
 ziradizi_system_script(tests/system/apt_cli.sh TIMEOUT 240)
+ziradizi_system_script(tests/system/apt_failures_cli.sh TIMEOUT 240)

@@ -1,0 +1,112 @@
+#!/bin/bash
+# System cases of the command-line installation through APT that fail: a
+# broken product repository, a missing system release repository, a package
+# script that fails, held packages, apt-get missing, and an interrupt while
+# the index is refreshed. Each ends with exit status 1, a clear error, and
+# APT's sources put back (see apt_lib.sh). One case per call, each in its
+# own sandbox:
+#   apt_failures_cli.sh CASE BUILD_DIR SOURCE_DIR
+
+. "$(dirname "$0")/apt_lib.sh"
+
+case_unsigned_repository() {
+    setup_apt append unsigned
+    run "${A[@]}" --install-component base
+    error_out "Installation will not continue" "unsigned"
+    has /tmp/t.err "Warning: there are errors in 'apt-get update'" "the update warning"
+    has "$LOG" "---X--- \`apt-get\` output ---------------------" "the output markers"
+    not_installed zf-base "unsigned"
+    restored "unsigned"
+}
+
+case_missing_deb() {
+    setup_apt append nodeb
+    run "${A[@]}" --install-component base
+    error_out "An error occurred on attempt to install packages." "missing .deb"
+    installed_as zf-boot 1.0-1 "the bootstrapper run"
+    not_installed zf-base "missing .deb"
+    same "$ACTIONS" $'prep\npkgs-rollback\n' "the actions log"
+    restored "missing .deb"
+}
+
+case_unknown_target_release() {
+    setup_apt append trixie
+    run "${A[@]}" --install-component base
+    error_out "Installation will not continue" "trixie"
+    has "$LOG" "E: The value 'trixie*' is invalid for APT::Default-Release" "apt's complaint"
+    restored "trixie"
+}
+
+case_no_system_release() {
+    setup_apt append oldsys
+    run "${A[@]}" --install-component base
+    error_out "Not found source for system packages (release $(cat /etc/debian_version)) in APT software sources configuration" \
+        "no system release"
+    restored "no system release"
+}
+
+case_failing_postinst() {
+    setup_apt append
+    run "${A[@]}" --install-component base --install-component broken
+    error_out "An error occurred on attempt to install packages." "failing postinst"
+    dpkg -s zf-broken 2>/dev/null | grep -q '^Status: install ok installed' && fail "zf-broken configured"
+    has "$ACTIONS" $'prep\npkgs-rollback\n' "the actions log"
+    lacks "$ACTIONS" "post" "no post action"
+    restored "failing postinst"
+}
+
+case_held_removal() {
+    setup_apt append
+    printf 'HOLD_PACKAGES=^zz-oldlog$\n' >/root/.ziradizirc
+    run "${A[@]}" --install-component logs
+    error_out "Unable to remove the package zz-oldlog because you told the system not to do so." "held removal"
+    installed_as zz-oldlog 1.0-1 "held removal"
+    not_installed zf-logs "held removal"
+    restored "held removal"
+    rm /root/.ziradizirc
+    run "${A[@]}" --install-component logs
+    expect_rc 0 "without the hold"
+    installed_as zf-logs 1.0-2 "without the hold"
+    not_installed zz-oldlog "without the hold"
+    restored "without the hold"
+}
+
+case_held_upgrade() {
+    setup_apt append
+    printf 'HOLD_PACKAGES=^zz-tool$\n' >/root/.ziradizirc
+    run "${A[@]}" --install-component base
+    error_out "Unable to replace the package zz-tool-1.0~rc1-1.all because you told the system not to do so." \
+        "held upgrade"
+    installed_as zz-tool 1.0~rc1-1 "held upgrade"
+    restored "held upgrade"
+}
+
+case_no_apt_get() {
+    setup_apt append
+    rm /usr/bin/apt-get
+    run "${A[@]}" --install-component base
+    error_out "The 'apt' utility was not found in the system." "no apt-get"
+    restored "no apt-get"
+}
+
+# SIGINT while apt-get update waits for the product repository's InRelease.
+case_interrupt_during_update() {
+    setup_apt append "" --drip /tarvo/apt/debian/dists/bookworm/InRelease
+    "${A[@]}" --install-component base </dev/null >/tmp/t.out 2>/tmp/t.err &
+    local pid=$! tries=0
+    until grep -q '/tarvo/apt/debian/dists/bookworm/InRelease' "$REQUESTS"; do
+        tries=$((tries + 1))
+        [ $tries -le 3000 ] || fail "apt never asked for the product's InRelease"
+        sleep 0.01
+    done
+    kill -INT "$pid"
+    wait "$pid"
+    rc=$?
+    expect_rc 1 "interrupted"
+    same /tmp/t.out $'\nERROR: Interrupted by user\n\n' "standard output"
+    has "$LOG" "Holvantis Products Installer process has received termination signal and stopped working (signal number 2)." \
+        "the signal line"
+    restored "interrupted"
+}
+
+run_case
