@@ -43,10 +43,15 @@ case_readme() {
     args=${command#"$prefix"}
     # This case already runs in a sandbox of its own; the installer is the
     # one of this build, run from the top of the source tree.
+    # Shell-script packages take no system package tool: APT stays as it was.
+    tar -C /etc -cf /tmp/apt-before.tar apt 2>/dev/null
     cd "$SOURCE" || fail "cd $SOURCE"
     eval "run \"\$BIN\" $args"
     cd /tmp || fail "cd /tmp"
     expect_rc 0 "README demo"
+    tar -C /etc -cf /tmp/apt-after.tar apt 2>/dev/null
+    cmp -s /tmp/apt-before.tar /tmp/apt-after.tar || fail "README demo: /etc/apt changed"
+    lacks "$LOG" "Execute command apt-" "README demo: an apt command ran"
     same /tmp/t.out $'\n\n' "README demo: empty report"
     typical_progress x86_64 | in_order /tmp/t.err
     same "$INSTALLED" $'zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\nzf-spam 1.0-2 installed\n' \
