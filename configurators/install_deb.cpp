@@ -191,9 +191,12 @@ std::string InstallDeb::getAptGetCommand() const {
       quoted += c;
     }
   }
+  // Without a pseudo-terminal apt runs dpkg in its own process group, not
+  // in a session of its own, so a cancel that ends the command's group ends
+  // dpkg and the maintainer scripts as well.
   return "DEBIAN_FRONTEND=noninteractive LANG=C apt-get --assume-yes --show-upgraded --purge "
          "--no-reinstall -o Dpkg::options::=--force-confdef -o Dpkg::options::=--force-confold "
-         "-o Acquire::Retries=3  -t '" +
+         "-o Dpkg::Use-Pty=0 -o Acquire::Retries=3  -t '" +
          quoted + "*' ";
 }
 

@@ -52,7 +52,7 @@ using ::testing::Not;
 const char kPrefix[] =
     "DEBIAN_FRONTEND=noninteractive LANG=C apt-get --assume-yes --show-upgraded --purge "
     "--no-reinstall -o Dpkg::options::=--force-confdef -o Dpkg::options::=--force-confold -o "
-    "Acquire::Retries=3  -t 'bookworm*' ";
+    "Dpkg::Use-Pty=0 -o Acquire::Retries=3  -t 'bookworm*' ";
 const std::string kPlan = std::string(kPrefix) + " --just-print install ";
 const std::string kInstall = std::string(kPrefix) + " install ";
 
