@@ -1,10 +1,11 @@
 #!/bin/bash
 # System cases of the command-line installation through APT that fail: a
 # broken product repository, a missing system release repository, a package
-# script that fails, held packages, apt-get missing, and an interrupt while
-# the index is refreshed. Each ends with exit status 1, a clear error, and
-# APT's sources put back (see apt_lib.sh). One case per call, each in its
-# own sandbox:
+# script that fails, held packages, apt-get missing, dpkg's or debconf's lock
+# held by another process, and an interrupt while the index is refreshed or
+# while the packages are installed. Each ends with exit status 1, a clear
+# error, and APT's sources put back (see apt_lib.sh). One case per call,
+# each in its own sandbox:
 #   apt_failures_cli.sh CASE BUILD_DIR SOURCE_DIR
 
 . "$(dirname "$0")/apt_lib.sh"
@@ -107,6 +108,73 @@ case_interrupt_during_update() {
     has "$LOG" "Holvantis Products Installer process has received termination signal and stopped working (signal number 2)." \
         "the signal line"
     restored "interrupted"
+}
+
+# Another process holds dpkg's front-end lock (an fcntl lock, as apt's own)
+# for the whole run: apt-get does not wait for it, so the bootstrapper run
+# fails before any action.
+case_dpkg_lock_held() {
+    setup_apt append
+    python3 -c 'import fcntl, time
+lock = open("/var/lib/dpkg/lock-frontend", "w")
+fcntl.lockf(lock, fcntl.LOCK_EX)
+print("held", flush=True)
+time.sleep(600)' >/tmp/holder.out &
+    local holder=$!
+    wait_for_file /tmp/holder.out
+    run "${A[@]}" --install-component base
+    kill "$holder"
+    error_out "An error occurred on attempt to install packages." "dpkg's lock held"
+    has /tmp/t.err "Could not get lock /var/lib/dpkg/lock-frontend" "apt's lock line"
+    [ "$(grep -c 'Execute command DEBIAN_FRONTEND=.*  install ' "$LOG")" = 1 ] ||
+        { grep 'Execute command' "$LOG" >&2; fail "one installation run, the bootstrapper's"; }
+    [ ! -e "$ACTIONS" ] || fail "an action ran"
+    dpkg-query -W | cmp -s - /tmp/dpkg.before || fail "the installed packages changed"
+    restored "dpkg's lock held"
+}
+
+# Debconf's database is locked (flock) while the Java answers are passed.
+case_debconf_locked() {
+    setup_apt append
+    flock /var/cache/debconf/config.dat sh -c 'echo held >/tmp/holder.out; exec sleep 600' &
+    local holder=$!
+    wait_for_file /tmp/holder.out
+    run "${A[@]}" --install-component java
+    kill "$holder"
+    error_out "Unable to pass the default installation options to the packages." "debconf locked"
+    has "$LOG" "is locked by another process" "debconf's lock line"
+    not_installed sun-java6-jre "debconf locked"
+    restored "debconf locked"
+}
+
+# SIGINT while zf-slow's preinst waits for /tmp/go inside the installation
+# run: the whole command group ends before the installer reports, and the
+# sources are put back.
+case_interrupt_during_install() {
+    setup_apt append
+    "${A[@]}" --install-component base --install-component slow </dev/null >/tmp/t.out 2>/tmp/t.err &
+    local pid=$! tries=0
+    until [ -e /tmp/slow.started ]; do
+        tries=$((tries + 1))
+        kill -0 "$pid" 2>/dev/null || { cat /tmp/t.err >&2; fail "the installer ended before the preinst ran"; }
+        [ $tries -le 12000 ] || fail "zf-slow's preinst never started"
+        sleep 0.01
+    done
+    kill -INT "$pid"
+    wait "$pid"
+    rc=$?
+    expect_rc 1 "interrupted"
+    same /tmp/t.out $'\nERROR: Interrupted by user\n\n' "standard output"
+    has "$ACTIONS" "pkgs-rollback" "the rollback action"
+    restored "interrupted"
+    local left
+    left=$(leftovers)
+    [ -z "$left" ] || { printf '%s\n' "$left" >&2; fail "processes of the run are left"; }
+    # Nothing waits for /tmp/go any more: zf-slow stays unpacked at most.
+    touch /tmp/go
+    sleep 0.5
+    dpkg -s zf-slow 2>/dev/null | grep -q '^Status: install ok installed' && fail "zf-slow installed"
+    true
 }
 
 run_case

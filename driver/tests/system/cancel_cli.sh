@@ -42,34 +42,6 @@ term_when() {
     rc=$?
 }
 
-# The status server's process id, from the run's log.
-status_server() {
-    sed -n 's/^Server for reporting status run OK: pid=\([0-9]*\)$/\1/p' "$LOG" | tail -n 1
-}
-
-# leftovers: the processes of the sandbox's PID namespace that are not PID 1,
-# this script or anything it runs, or the status server, which outlives a
-# command-line run by design; zombies, which have ended, are left out. One
-# "pid state command" line each.
-leftovers() {
-    local server pid ppid state args row up
-    server=$(status_server)
-    local -A parent=()
-    local rows=()
-    while read -r pid ppid state args; do
-        parent[$pid]=$ppid
-        rows+=("$pid $state $args")
-    done < <(ps -e -o pid=,ppid=,stat=,args=)
-    for row in "${rows[@]}"; do
-        read -r pid state _ <<<"$row"
-        [[ $pid == 1 || $pid == "$server" || $state == Z* ]] && continue
-        up=$pid
-        while [[ -n $up && $up != 0 && $up != 1 && $up != "$$" ]]; do up=${parent[$up]:-}; done
-        [[ $up == "$$" ]] && continue
-        printf '%s\n' "$row"
-    done
-}
-
 # The names in /tmp/trapped, sorted, one per line.
 trapped() {
     sort /tmp/trapped 2>/dev/null
