@@ -129,6 +129,7 @@ class InstallDebTest : public ::testing::Test {
   }
 
   Package* add(Package* package) {
+    owned.emplace_back(package);
     repository.addPackage(package, nullptr);
     return package;
   }
@@ -154,6 +155,8 @@ class InstallDebTest : public ::testing::Test {
   }
   std::string recorded() const { return core_test::lexists(record) ? read_file(record) : ""; }
 
+  // The tree's packages; the repository only lists them, so they outlive it.
+  std::vector<std::unique_ptr<Package>> owned;
   apt_test::AptWorld world;
   ScriptedRunner& runner = world.runner;
   Repository& repository = world.repository;
