@@ -24,7 +24,9 @@
 #   nodeb      zf-base's .deb, which the index lists, is missing;
 #   trixie     the build description's os_release_name is "trixie";
 #   oldsys     the system repository is one major version lower
-#              (Version "<major-1>.9", Codename bullseye).
+#              (Version "<major-1>.9", Codename bullseye);
+#   many       the product also has 200 packages zf-many-001 ... zf-many-200
+#              1.0-1, all in the component "many" (bench/apt_install.sh).
 # The paths above the repositories hold no "debian": the source line's cut
 # would apply there.
 
@@ -34,7 +36,7 @@ OUT=$1
 RPM_HEADERS=$2
 VARIANT=${3:-}
 case $VARIANT in
-    ""|unsigned|nodeb|trixie|oldsys) ;;
+    ""|unsigned|nodeb|trixie|oldsys|many) ;;
     *) echo "make_apt_source.sh: unknown variant '$VARIANT'" >&2; exit 2 ;;
 esac
 WORK=$(mktemp -d)
@@ -90,6 +92,13 @@ build_deb() {
     dpkg-deb --root-owner-group -Zgzip --build "$root" "$pool/${name}_${version}_all.deb" >/dev/null
 }
 
+MANY=()
+if [ "$VARIANT" = many ]; then
+    for i in $(seq -f %03g 1 200); do
+        MANY+=("zf-many-$i")
+        PACKAGES+="tarvo|zf-many-$i|1.0-1|-|-"$'\n'
+    done
+fi
 while IFS='|' read -r repo name version control script; do
     [ -n "$repo" ] || continue
     build_deb "$repo" "$name" "$version" "$control" "$script"
@@ -225,6 +234,12 @@ XML
     component java "Java runtime" sun-java6-jre sun-java6-jre_1.0-1_all.deb
     component broken "Broken package" zf-broken zf-broken_1.0-2_all.deb
     component slow "Slow package" zf-slow zf-slow_1.0-1_all.deb
+    if [ ${#MANY[@]} -gt 0 ]; then
+        printf '  <component name="many" description="Many packages">\n'
+        printf '    <keypackages><keypackage name="%s"/></keypackages>\n' "${MANY[0]}"
+        for name in "${MANY[@]}"; do printf '    %s\n' "$(elem "${name}_1.0-1_all.deb")"; done
+        printf '  </component>\n'
+    fi
     printf '</build>\n'
 } >"$OUT/tarvo/debian-$MAJOR-x86_64.build.inf3"
 
