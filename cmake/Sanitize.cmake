@@ -1,0 +1,31 @@
+# Sanitized builds. -DZIRADIZI_SANITIZE=address,undefined (a comma list)
+# compiles and links every library, test, tool and the executable with those
+# sanitizers, so that the whole suite, the system tests included, runs
+# checked. scripts/check-sanitizers configures such a tree and runs the suite
+# with leak detection on. Empty (the default) builds without sanitizers.
+
+set(ZIRADIZI_SANITIZE "" CACHE STRING
+    "Sanitizers to build with, a comma list of address, undefined, leak (empty: none)")
+
+if(ZIRADIZI_SANITIZE)
+  string(REPLACE "," ";" ziradizi_sanitizers "${ZIRADIZI_SANITIZE}")
+  foreach(sanitizer IN LISTS ziradizi_sanitizers)
+    if(NOT sanitizer MATCHES "^(address|undefined|leak)$")
+      message(FATAL_ERROR "ZIRADIZI_SANITIZE: unknown sanitizer '${sanitizer}' "
+                          "(known: address, undefined, leak)")
+    endif()
+  endforeach()
+  list(JOIN ziradizi_sanitizers "," ziradizi_sanitizer_list)
+
+  set(ziradizi_sanitize_flags -fsanitize=${ziradizi_sanitizer_list} -fno-omit-frame-pointer)
+  if("undefined" IN_LIST ziradizi_sanitizers)
+    # Undefined behaviour ends the program, so that a test that meets it fails.
+    list(APPEND ziradizi_sanitize_flags -fno-sanitize-recover=undefined)
+  endif()
+  # The instrumentation misleads gcc's flow analysis into false
+  # "may be used uninitialized" warnings inside the standard library
+  # (std::regex, std::function); the plain build still checks that warning.
+  add_compile_options(${ziradizi_sanitize_flags} -Wno-maybe-uninitialized)
+  add_link_options(${ziradizi_sanitize_flags})
+  message(STATUS "Sanitizers: ${ziradizi_sanitizer_list}")
+endif()
