@@ -58,9 +58,9 @@ bool Build::isArchSuitable(const std::string& osArch) const {
 }
 
 void Build::setRelease(const boost::shared_ptr<Release>& newRelease) {
-  if (release) {
+  if (const boost::shared_ptr<Release> old = release.lock()) {
     LogStream(3) << "DEBUG: Build (addon?) " << *this << " change parent from "
-                 << release->displayName() << " to " << newRelease->displayName() << std::endl;
+                 << old->displayName() << " to " << newRelease->displayName() << std::endl;
   }
   release = newRelease;
 }

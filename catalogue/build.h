@@ -4,11 +4,14 @@
 // `Build`: one build of a release or of an addon, made for one operating
 // system, and the test whether it fits a given system.
 //
-// A build owns its release (boost::shared_ptr), just as the release owns its
-// builds, so a build keeps its release alive after the release has left the
-// catalogue. An addon's builds have no release until the build loader
-// attaches them. The loaded build description is filled in by the build
-// loader; until then `build_inf` is empty.
+// The release owns its builds; a build's link back to its release is weak
+// (boost::weak_ptr), so that the two never keep each other alive: a build
+// whose release has left the catalogue and been destroyed reads an empty
+// release. Whoever keeps a build and needs its release keeps the release
+// too (the catalogue does, for every build it holds). An addon's builds have
+// no release until the build loader attaches them. The loaded build
+// description is filled in by the build loader; until then `build_inf` is
+// empty.
 //
 // Printed form (ostream and log lines):
 //   build for <os_name> <os_vendor> <os_version> <os_arch>[ under <environment>][ (<config>)]
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 class BuildInfFile;
 class LogStream;
@@ -49,8 +53,9 @@ class Build {
   // i486 and i386 builds; any other architecture only its own.
   bool isArchSuitable(const std::string& osArch) const;
 
-  // Attaches the build to `newRelease` (not empty). Moving an attached build
-  // to another release writes a debug line naming both releases.
+  // Attaches the build to `newRelease` (not empty), without owning it.
+  // Moving an attached build to another release writes a debug line naming
+  // both releases.
   void setRelease(const boost::shared_ptr<Release>& newRelease);
 
   // The printed form; no line end.
@@ -70,7 +75,7 @@ class Build {
   std::string base_dir;         // directory of the declaring inf3 file
   bool deprecated;
   std::vector<std::string> patches;  // micro-update patch descriptions, in reading order
-  boost::shared_ptr<Release> release;
+  boost::weak_ptr<Release> release;  // not owned: see above
   boost::shared_ptr<BuildInfFile> build_inf;
 };
 

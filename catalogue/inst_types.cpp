@@ -20,8 +20,9 @@ bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 void InstTypesData::add(const Build& build, const type_t& type) {
-  if (!build.release || !build.release->prod()) throw INTERNAL_ERROR();
-  const Product& product = *build.release->prod();
+  const boost::shared_ptr<Release> release = build.release.lock();
+  if (!release || !release->prod()) throw INTERNAL_ERROR();
+  const Product& product = *release->prod();
   for (product_t& entry : products) {
     if (entry.id == product.id) {
       entry.types.push_back(type);

@@ -80,8 +80,10 @@ char RkComponent::getMark() const {
 std::string RkComponent::getTitle() const { return description; }
 
 std::string RkComponent::getProductId() const {
-  if (!build || !build->release || !build->release->prod()) return "";
-  return build->release->prod()->id;
+  if (!build) return "";
+  const boost::shared_ptr<Release> release = build->release.lock();
+  if (!release || !release->prod()) return "";
+  return release->prod()->id;
 }
 
 std::string RkComponent::getQualifiedName() const {
@@ -174,7 +176,9 @@ void RkComponent::setRequired() {
 void RkComponent::setMicroUpdateAvailable() {
   LogStream(3) << "DEBUG: RkComponent::setMicroUpdateAvailable: " << name << " have microupdate\n";
   microUpdate = true;
-  if (build->release) build->release->markMicroUpdatesAvailable();
+  if (const boost::shared_ptr<Release> release = build->release.lock()) {
+    release->markMicroUpdatesAvailable();
+  }
 }
 
 bool RkComponent::requires(const RkComponent* other) const {

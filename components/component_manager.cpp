@@ -68,7 +68,7 @@ bool ComponentManager::isSelectedFromRelease(const Release* release) const {
    public:
     explicit Checker(const Release* wanted) : wanted_(wanted) {}
     void visit(RkComponent* component) override {
-      if (component->selected && component->build->release.get() == wanted_) found = true;
+      if (component->selected && component->build->release.lock().get() == wanted_) found = true;
     }
     bool found = false;
 

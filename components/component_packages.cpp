@@ -66,7 +66,7 @@ bool changesX86Arch(const Package* installed, const Package* candidate) {
 void countForProgress(ProductsProgress* progress, const RkComponent* component,
                       const Package* package) {
   if (progress != nullptr) {
-    progress->add_product_package(component->build->release, package->getName());
+    progress->add_product_package(component->build->release.lock(), package->getName());
   }
 }
 

@@ -157,8 +157,10 @@ void RkComponent::checkInstalled(const Repository* repository,
                       " installed="
                << installedTime << ", " << " available=" << availableTime << std::endl;
 
-  if (status == 2 && build->release) build->release->markComponentUpdatesAvailable();
-  if (status == 1 && build->release) build->release->addNotInstalledComponent(name);
+  if (const boost::shared_ptr<Release> release = build->release.lock()) {
+    if (status == 2) release->markComponentUpdatesAvailable();
+    if (status == 1) release->addNotInstalledComponent(name);
+  }
 }
 
 Package* RkComponent::findAvailablePackage(const std::string& name, const Repository* repository,

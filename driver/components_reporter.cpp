@@ -50,7 +50,7 @@ class CompNodeInserter : public ComponentManager::Visitor {
       : list_(list), release_(release), showOptions_(showOptions) {}
 
   void visit(RkComponent* component) override {
-    const boost::shared_ptr<Release>& owner = component->build->release;
+    const boost::shared_ptr<Release> owner = component->build->release.lock();
     if (!owner || owner->id != release_.id) return;
 
     TiXmlElement element(component->isComponent1 ? "component_1" : "component");

@@ -29,7 +29,7 @@ void BuildLoader::commit() {
   std::vector<boost::shared_ptr<RkGroup> >& made = ownedGroups_;
   for (const boost::shared_ptr<Build>& build : loadedBuilds) {
     for (const BuildInfFile::group_t& record : build->build_inf->component_groups) {
-      RkGroup* group = makeGroupNode(record, componentIndex, build->release);
+      RkGroup* group = makeGroupNode(record, componentIndex, build->release.lock());
       made.push_back(boost::shared_ptr<RkGroup>(group));
       groups.push_back(group);
     }

@@ -68,7 +68,7 @@ TEST(AddonInf3, ReadsAddonsWithCompatibilityAndBuilds) {
   EXPECT_EQ("addons/1.0/debian-12-x86_64.build.inf3", debian.config);
   EXPECT_EQ("addons", debian.base_dir);
   EXPECT_EQ(std::vector<std::string>{"addons/1.0/p.inf3"}, debian.patches);
-  EXPECT_FALSE(debian.release);
+  EXPECT_FALSE(debian.release.lock());
   EXPECT_FALSE(debian.deprecated);
   EXPECT_TRUE(first.builds[1]->deprecated);
   EXPECT_EQ("zb", first.builds[1]->environment);

@@ -128,7 +128,7 @@ TEST(ProductInf3, ReadsProductReleasesBuildsAndBestWith) {
             debian.toString());
   EXPECT_EQ("tarvo", debian.base_dir);
   EXPECT_EQ("", debian.os_release_name);
-  EXPECT_EQ(r930, debian.release);
+  EXPECT_EQ(r930, debian.release.lock());
   EXPECT_FALSE(debian.deprecated);
   EXPECT_TRUE(debian.patches.empty());
   EXPECT_TRUE(r930->builds[1]->deprecated);

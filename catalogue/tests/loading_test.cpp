@@ -121,7 +121,7 @@ TEST(CatalogueLoadingTest, FixtureUpdateSourceLoadsWithItsContent) {
   EXPECT_EQ("x86_64", debian.os_arch);
   EXPECT_EQ("tarvo", debian.base_dir);
   EXPECT_EQ(Strings{"tarvo/9.5.4/debian-12-x86_64.patches.inf3"}, debian.patches);
-  EXPECT_EQ(current, debian.release);
+  EXPECT_EQ(current, debian.release.lock());
   const Build& freebsd = *current->builds[2];
   EXPECT_EQ("FreeBSD", freebsd.os_vendor);
   EXPECT_EQ("8.2", freebsd.os_version);
@@ -138,7 +138,7 @@ TEST(CatalogueLoadingTest, FixtureUpdateSourceLoadsWithItsContent) {
   EXPECT_TRUE(backup.applicableTo(*current));
   EXPECT_TRUE(backup.applicableTo(*old));
   EXPECT_FALSE(backup.applicableTo(*catalogue.getRelease("PC_10_1_0")));
-  EXPECT_FALSE(backup.builds[0]->release);
+  EXPECT_FALSE(backup.builds[0]->release.lock());
   EXPECT_EQ("addons", backup.builds[0]->base_dir);
 }
 
@@ -477,7 +477,7 @@ TEST(CatalogueLoadingTest, BuildDescriptionAsCatalogueIsAPlaceholderCatalogue) {
   EXPECT_EQ("default", build.environment);
   EXPECT_EQ("", build.base_dir);
   EXPECT_FALSE(build.build_inf);
-  EXPECT_EQ(catalogue.releases[0], build.release);
+  EXPECT_EQ(catalogue.releases[0], build.release.lock());
 }
 
 TEST(CatalogueLoadingTest, PlaceholderCatalogueNamesTheProductByItsId) {

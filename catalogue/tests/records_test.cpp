@@ -114,26 +114,40 @@ TEST(BuildRecord, SetReleaseLogsOnlyWhenMovingAnAttachedBuild) {
     const LogTail tail;
     build->setRelease(unnamed);
     EXPECT_EQ("", tail.text());
-    EXPECT_EQ(unnamed, build->release);
+    EXPECT_EQ(unnamed, build->release.lock());
   }
   {
     const LogTail tail;
-    const long before = unnamed.use_count();
+    const long before = named.use_count();
     build->setRelease(named);
-    EXPECT_EQ(named, build->release);
-    EXPECT_EQ(before - 1, unnamed.use_count());
+    EXPECT_EQ(named, build->release.lock());
+    EXPECT_EQ(before, named.use_count());
     EXPECT_EQ(
         "DEBUG: Build (addon?) build for Linux Debian 12 x86_64 (a/d.build.inf3) change parent "
         "from TARVO_9_3_0 to Tarvo 9.5.4\n",
         tail.text());
   }
+}
 
-  // The build owns its release: the release outlives the catalogue's link.
-  ReleasePtr kept = make_release(product, "R", "", "1.0");
-  const boost::weak_ptr<Release> watch = kept;
-  const BuildPtr owner = make_build({"Debian", "Linux", "12", "x86_64", "", "", ""}, kept);
-  kept.reset();
-  EXPECT_FALSE(watch.expired());
+// A release owns its builds; a build's link back does not own the release,
+// so neither keeps the other alive: the last owner of the release frees it
+// and the builds only it held, and a build kept elsewhere then reads an
+// empty release.
+TEST(BuildRecord, ReleaseAndBuildDoNotKeepEachOtherAlive) {
+  const ProductPtr product = make_product("tarvo");
+  ReleasePtr release = make_release(product, "R", "", "1.0");
+  const BuildFields fields{"Debian", "Linux", "12", "x86_64", "", "", ""};
+  release->addBuild(make_build(fields, release));
+  const BuildPtr kept = make_build(fields, release);
+  release->addBuild(kept);
+  const boost::weak_ptr<Release> watchRelease = release;
+  const boost::weak_ptr<Build> watchBuild = release->builds[0];
+  EXPECT_EQ(1, release.use_count());
+
+  release.reset();
+  EXPECT_TRUE(watchRelease.expired());
+  EXPECT_TRUE(watchBuild.expired());
+  EXPECT_FALSE(kept->release.lock());
 }
 
 TEST(BuildListLookup, GetBuildMatchesTheConfigFileNameFirstWins) {

@@ -12,29 +12,30 @@
 #include "catalogue/build.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
+#include "catalogue/tests/build_owner.h"
 #include "components/component_manager.h"
 #include "components/rk_group.h"
 
 namespace component_test {
 
 // A build of product `productId`, release "<productId>-r" 1.0, for Linux of
-// `vendor` `version` on `arch`.
+// `vendor` `version` on `arch`; the pointer keeps the release too.
 inline boost::shared_ptr<Build> buildFor(const std::string& productId,
                                          const std::string& vendor = "Debian",
                                          const std::string& version = "12",
                                          const std::string& arch = "x86_64") {
   boost::shared_ptr<Product> product(new Product(productId, productId));
   boost::shared_ptr<Release> release(new Release(product, productId + "-r", "r", "1.0", "1.0"));
-  return boost::shared_ptr<Build>(
-      new Build(release, "Linux", vendor, version, arch, "", "", "x.build.inf3", ""));
+  return catalogue_test::holdingRelease(boost::shared_ptr<Build>(
+      new Build(release, "Linux", vendor, version, arch, "", "", "x.build.inf3", "")));
 }
 
 // The same on Debian 12 x86_64, with its release checked against the
 // system: actual and not installed.
 inline boost::shared_ptr<Build> buildOf(const std::string& productId) {
   boost::shared_ptr<Build> build = buildFor(productId);
-  build->release->actuality = Release::ACTUAL;
-  build->release->update_mode = Release::MODE_INSTALL;
+  build->release.lock()->actuality = Release::ACTUAL;
+  build->release.lock()->update_mode = Release::MODE_INSTALL;
   return build;
 }
 
@@ -64,7 +65,7 @@ struct Tree {
   boost::shared_ptr<RkRadioGroup> radio(const std::string& name,
                                         std::initializer_list<RkComponent*> members,
                                         const std::string& defaultName = "") {
-    boost::shared_ptr<RkRadioGroup> group(new RkRadioGroup(name, name + " title", a->release));
+    boost::shared_ptr<RkRadioGroup> group(new RkRadioGroup(name, name + " title", a->release.lock()));
     group->defaultName = defaultName;
     for (RkComponent* member : members) group->addComponent(member);
     return group;

@@ -37,7 +37,7 @@ TEST(ComponentManager, MainComponentAmongTopLevelComponents) {
   Tree t;
   // A: "web" before "base"; B: only "mail" on top, its "base" in a subgroup.
   t.top("web", 1);
-  boost::shared_ptr<RkSubGroup> sub(new RkSubGroup("s", "S", t.b->release));
+  boost::shared_ptr<RkSubGroup> sub(new RkSubGroup("s", "S", t.b->release.lock()));
   sub->children.push_back(t.node(t.make("base", 1, t.b)));
   t.manager.nodes.push_back(sub);
   RkComponent* aBase = t.top("base", 1);
@@ -48,7 +48,7 @@ TEST(ComponentManager, MainComponentAmongTopLevelComponents) {
 
   // Without a "base" on top: the first top-level component of any product.
   Tree u;
-  boost::shared_ptr<RkSubGroup> only(new RkSubGroup("s", "S", u.a->release));
+  boost::shared_ptr<RkSubGroup> only(new RkSubGroup("s", "S", u.a->release.lock()));
   only->children.push_back(u.node(u.make("base", 1)));
   u.manager.nodes.push_back(only);
   RkComponent* first = u.top("mail", 1, u.b);
@@ -72,7 +72,7 @@ TEST(ComponentManager, SelectAllSkipsWhatItMayNotTouch) {
   RkComponent* broken = t.top("broken", 4);
   RkComponent* must = t.top("must", 2);
   RkComponent* other = t.top("other", 1, t.b);
-  boost::shared_ptr<RkSubGroup> sub(new RkSubGroup("s", "S", t.a->release));
+  boost::shared_ptr<RkSubGroup> sub(new RkSubGroup("s", "S", t.a->release.lock()));
   RkComponent* inner = t.make("inner", 1);
   sub->children.push_back(t.node(inner));
   t.manager.nodes.push_back(sub);
@@ -131,13 +131,13 @@ TEST(ComponentManager, SelectionQueries) {
   mail->kxTemplates = {"zzz"};
 
   EXPECT_FALSE(t.manager.isAllInstalled());
-  EXPECT_FALSE(t.manager.isSelectedFromRelease(t.a->release.get()));
+  EXPECT_FALSE(t.manager.isSelectedFromRelease(t.a->release.lock().get()));
   base->select(true);
   other->select(true);
   bare->select(true);
   EXPECT_TRUE(t.manager.isAnySelected());
-  EXPECT_TRUE(t.manager.isSelectedFromRelease(t.a->release.get()));
-  EXPECT_FALSE(t.manager.isSelectedFromRelease(buildOf("A")->release.get()))
+  EXPECT_TRUE(t.manager.isSelectedFromRelease(t.a->release.lock().get()));
+  EXPECT_FALSE(t.manager.isSelectedFromRelease(buildOf("A")->release.lock().get()))
       << "another release object of the same product";
   EXPECT_EQ((std::vector<std::string>{"A/base", "B/base", "bare"}), t.manager.getSelection());
   EXPECT_EQ((std::vector<std::string>{"abc", "tarvo8", "tarvo8-web"}),
@@ -202,14 +202,14 @@ TEST(ComponentManager, SelectedCounterCountsItemsOfOneProduct) {
   RkComponent* a1 = t.top("a1", 1);
   t.top("a2", 1);
   t.top("b1", 1, t.b)->select(true);
-  boost::shared_ptr<RkSubGroup> sub(new RkSubGroup("s", "S", t.a->release));
+  boost::shared_ptr<RkSubGroup> sub(new RkSubGroup("s", "S", t.a->release.lock()));
   RkComponent* inner = t.make("inner", 1);
   sub->children.push_back(t.node(inner));
   t.manager.nodes.push_back(sub);
   // A radio group of product A and one of product B.
   RkComponent* x = t.make("x", 1);
   t.manager.nodes.push_back(t.radio("ra", {x, t.make("y", 1)}));
-  boost::shared_ptr<RkRadioGroup> rb(new RkRadioGroup("rb", "RB", t.b->release));
+  boost::shared_ptr<RkRadioGroup> rb(new RkRadioGroup("rb", "RB", t.b->release.lock()));
   RkComponent* z = t.make("z", 1, t.b);
   rb->addComponent(z);
   t.manager.nodes.push_back(rb);

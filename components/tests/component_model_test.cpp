@@ -265,7 +265,7 @@ TEST(ComponentModel, MicroUpdateIsNotedOnTheComponentAndItsRelease) {
   Tree t;
   RkComponent* c = t.make("base", 3);
   // The release is the installed, up-to-date one.
-  Release& release = *t.a->release;
+  Release& release = *t.a->release.lock();
   release.actuality = Release::ACTUAL;
   release.installed_version = "1.0";
   release.update_mode = Release::MODE_UP2DATE;
@@ -299,7 +299,7 @@ TEST(ComponentModel, SubgroupMarkAndTitleCountMarkedChildren) {
   };
   for (const Case& c : cases) {
     Tree t;
-    RkSubGroup group("mail", "Mail", t.a->release);
+    RkSubGroup group("mail", "Mail", t.a->release.lock());
     for (const Child& child : c.children) {
       RkComponent* component = t.make("c", child.status);
       component->selected = child.selected;
@@ -311,11 +311,11 @@ TEST(ComponentModel, SubgroupMarkAndTitleCountMarkedChildren) {
 
   // A subgroup whose only child is a subgroup with mixed marks.
   Tree t;
-  boost::shared_ptr<RkSubGroup> inner(new RkSubGroup("inner", "Inner", t.a->release));
+  boost::shared_ptr<RkSubGroup> inner(new RkSubGroup("inner", "Inner", t.a->release.lock()));
   RkComponent* on = t.make("on", 1);
   on->selected = true;
   inner->children = {t.node(on), t.node(t.make("off", 1))};
-  RkSubGroup outer("outer", "Outer", t.a->release);
+  RkSubGroup outer("outer", "Outer", t.a->release.lock());
   outer.children = {inner};
   EXPECT_EQ('.', outer.getMark());
   EXPECT_EQ("<+> Outer // 1 of 1 components selected", outer.getTitle());

@@ -35,7 +35,7 @@ TEST(ComponentSelection, NamesMatchTheFirstComponentOfTheProduct) {
   Tree t;
   RkComponent* aMail = t.top("mail", 1);
   RkComponent* bMail = t.top("mail", 1, t.b);
-  boost::shared_ptr<RkSubGroup> sub(new RkSubGroup("s", "S", t.a->release));
+  boost::shared_ptr<RkSubGroup> sub(new RkSubGroup("s", "S", t.a->release.lock()));
   RkComponent* twin = t.make("mail", 1);
   RkComponent* web = t.make("web", 1);
   sub->children = {t.node(twin), t.node(web)};
@@ -271,7 +271,7 @@ TEST(ComponentSelection, ReplacedGroupTakesThePlaceOfTheFirstGroup) {
     Tree t;
     t.top("c1", 1);
     if (c.otherGroupFirst) {
-      boost::shared_ptr<RkSubGroup> big(new RkSubGroup("G", "G", t.a->release));
+      boost::shared_ptr<RkSubGroup> big(new RkSubGroup("G", "G", t.a->release.lock()));
       big->children.push_back(t.node(t.make("inside", 1)));
       t.manager.nodes.push_back(big);
     } else {
@@ -304,7 +304,7 @@ TEST(ComponentSelection, ShriveledGroupsAreEditedInsideSubgroups) {
   RkComponent* other = t.make("other", 1);
   boost::shared_ptr<RkRadioGroup> single = t.radio("single", {installed, other});
   single->restrictSwitches = true;
-  boost::shared_ptr<RkSubGroup> sub(new RkSubGroup("s", "S", t.a->release));
+  boost::shared_ptr<RkSubGroup> sub(new RkSubGroup("s", "S", t.a->release.lock()));
   RkComponent* before = t.make("before", 1);
   sub->children = {t.node(before), single};
   // A group left without members goes; one with two stays.

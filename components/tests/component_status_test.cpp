@@ -144,7 +144,7 @@ TEST(ComponentStatus, VersionsAreThoseOfTheLatestCheck) {
 
 TEST(ComponentStatus, TheInstalledReleaseLearnsOfMissingAndUpgradableComponents) {
   Tree t;
-  Release& release = *t.a->release;
+  Release& release = *t.a->release.lock();
   release.actuality = Release::ACTUAL;
   release.installed_version = "1.0";
   release.update_mode = Release::MODE_UP2DATE;

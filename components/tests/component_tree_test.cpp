@@ -9,6 +9,7 @@
 #include "catalogue/build.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
+#include "catalogue/tests/build_owner.h"
 #include "components/component_manager.h"
 #include "components/rk_group.h"
 #include "core/tests/test_support.h"
@@ -18,8 +19,8 @@ namespace {
 boost::shared_ptr<Build> buildOf(const std::string& productId) {
   boost::shared_ptr<Product> product(new Product(productId, productId));
   boost::shared_ptr<Release> release(new Release(product, "r", "r", "1.0", "1.0"));
-  return boost::shared_ptr<Build>(
-      new Build(release, "Linux", "Debian", "12", "x86_64", "", "", "x.build.inf3", ""));
+  return catalogue_test::holdingRelease(boost::shared_ptr<Build>(
+      new Build(release, "Linux", "Debian", "12", "x86_64", "", "", "x.build.inf3", "")));
 }
 
 // Records every call of the walk.
@@ -54,15 +55,15 @@ TEST(ComponentTree, WalkVisitsEveryComponentDepthFirstInListOrder) {
 
   boost::shared_ptr<RkComponent> apache(new RkComponent(a, "apache", "", "", {}));
   boost::shared_ptr<RkComponent> nginx(new RkComponent(a, "nginx", "", "", {}));
-  boost::shared_ptr<RkRadioGroup> web(new RkRadioGroup("web", "Web", a->release));
+  boost::shared_ptr<RkRadioGroup> web(new RkRadioGroup("web", "Web", a->release.lock()));
   web->addComponent(apache.get());
   web->addComponent(nginx.get());
-  boost::shared_ptr<RkSubGroup> inner(new RkSubGroup("inner", "Inner", a->release));
+  boost::shared_ptr<RkSubGroup> inner(new RkSubGroup("inner", "Inner", a->release.lock()));
   inner->children.push_back(web);
-  boost::shared_ptr<RkSubGroup> outer(new RkSubGroup("outer", "Outer", a->release));
+  boost::shared_ptr<RkSubGroup> outer(new RkSubGroup("outer", "Outer", a->release.lock()));
   outer->children.push_back(boost::shared_ptr<RkCompNode>(new RkComponent(a, "mail", "", "", {})));
   outer->children.push_back(inner);
-  outer->children.push_back(boost::shared_ptr<RkSubGroup>(new RkSubGroup("none", "", b->release)));
+  outer->children.push_back(boost::shared_ptr<RkSubGroup>(new RkSubGroup("none", "", b->release.lock())));
   manager.nodes = {boost::shared_ptr<RkCompNode>(new RkComponent(a, "base", "", "", {})), outer,
                    boost::shared_ptr<RkCompNode>(new RkComponent(b, "base", "", "", {}))};
 
@@ -75,7 +76,7 @@ TEST(ComponentTree, WalkVisitsEveryComponentDepthFirstInListOrder) {
   EXPECT_EQ(web.get(), apache->radioGroup.get());
   EXPECT_EQ("A", web->getProductId());
   EXPECT_FALSE(web->isEmpty());
-  EXPECT_TRUE(RkSubGroup("e", "", b->release).isEmpty());
+  EXPECT_TRUE(RkSubGroup("e", "", b->release.lock()).isEmpty());
 
   // A node of no known kind stops the walk with the internal error.
   outer->children.push_back(boost::shared_ptr<RkCompNode>(new Stranger));

@@ -14,6 +14,7 @@
 #include "catalogue/build.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
+#include "catalogue/tests/build_owner.h"
 #include "components/component.h"
 #include "components/param_manager.h"
 
@@ -27,7 +28,7 @@ inline boost::shared_ptr<Build> buildOf(const std::string& productId,
   boost::shared_ptr<Build> build(
       new Build(release, "Linux", "Debian", "12", "x86_64", "", "", "x.build.inf3", ""));
   build->parameters_file = parametersFile;
-  return build;
+  return catalogue_test::holdingRelease(build);
 }
 
 // A selected component of that product with the given status.

@@ -93,7 +93,7 @@ struct World {
 struct TarvoTree : World {
   boost::shared_ptr<Build> tarvo = release("tarvo", "tarvo-1.0", "Tarvo 1.0");
   // The lazy addon's build, set to the release it fits.
-  boost::shared_ptr<Build> backupAddon = boost::make_shared<Build>(tarvo->release, "Linux", "Debian", "", "i386",
+  boost::shared_ptr<Build> backupAddon = boost::make_shared<Build>(tarvo->release.lock(), "Linux", "Debian", "", "i386",
                                                                    "", "", "backup.build.inf3", "");
   RkComponent* base;
   RkComponent* stats;
@@ -160,11 +160,11 @@ TEST_F(ReportsTest, ComponentNameColumnAndGroups) {
   world.top(build, "a-name-of-twenty-ch", "Longer", 2);
   // Members of a radio group and of a subgroup print like any component;
   // the groups themselves print nothing.
-  boost::shared_ptr<RkRadioGroup> radio(new RkRadioGroup("db", "Databases", build->release));
+  boost::shared_ptr<RkRadioGroup> radio(new RkRadioGroup("db", "Databases", build->release.lock()));
   radio->addComponent(world.make(build, "lite", "Lite", 1));
   radio->addComponent(world.make(build, "full", "Full", 3));
   world.manager.nodes.push_back(radio);
-  boost::shared_ptr<RkSubGroup> sub(new RkSubGroup("extras", "Extras", build->release));
+  boost::shared_ptr<RkSubGroup> sub(new RkSubGroup("extras", "Extras", build->release.lock()));
   sub->children.push_back(world.manager.sharedComponent(world.make(build, "x", "X", 4)));
   world.manager.nodes.push_back(sub);
 

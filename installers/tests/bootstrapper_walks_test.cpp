@@ -88,7 +88,7 @@ TEST(BootstrapperWalkTest, CollectsTheSelectedComponentsActionsInOrder) {
   RkComponent* c = tree.top("c", 1);
   RkComponent* d = tree.make("d", 1);
   RkComponent* e = tree.make("e", 1);
-  boost::shared_ptr<RkSubGroup> group(new RkSubGroup("tools", "Tools", tree.a->release));
+  boost::shared_ptr<RkSubGroup> group(new RkSubGroup("tools", "Tools", tree.a->release.lock()));
   group->children.push_back(tree.node(b));
   tree.manager.nodes.push_back(group);
   tree.manager.nodes.push_back(tree.radio("web", {d, e}));

@@ -151,7 +151,7 @@ TEST(BuildLoaderVariants, TreeOfTwoProductsWithAddonAndLazyAddon) {
   const auto* backup = dynamic_cast<const RkComponent*>(run.components.nodes[2].get());
   ASSERT_TRUE(base && backup);
   EXPECT_EQ(base->build, overBuild);
-  EXPECT_EQ(overBuild->release, alpha);
+  EXPECT_EQ(overBuild->release.lock(), alpha);
   EXPECT_EQ(base->getProductId(), "alpha");
   EXPECT_TRUE(base->lazyAddonBuild.expired());
   EXPECT_EQ(backup->lazyAddonBuild.lock(), lazyBuild);

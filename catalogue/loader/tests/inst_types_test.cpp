@@ -11,6 +11,7 @@
 #include "catalogue/inst_types.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
+#include "catalogue/tests/build_owner.h"
 #include "core/tests/test_support.h"
 
 namespace {
@@ -18,7 +19,8 @@ namespace {
 boost::shared_ptr<Build> buildOf(const std::string& productId, const std::string& productName) {
   const auto product = boost::make_shared<Product>(productId, productName);
   const auto release = boost::make_shared<Release>(product, productId + "-1", "", "1.0", "0.1");
-  return boost::make_shared<Build>(release, "Linux", "Debian", "12", "x86_64", "", "", "b.inf3", "");
+  return catalogue_test::holdingRelease(
+      boost::make_shared<Build>(release, "Linux", "Debian", "12", "x86_64", "", "", "b.inf3", ""));
 }
 
 InstTypesData::type_t type(const std::string& name, int kind) {

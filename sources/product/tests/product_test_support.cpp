@@ -6,6 +6,7 @@
 #include "catalogue/build_inf_file.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
+#include "catalogue/tests/build_owner.h"
 #include "core/fileops.h"
 #include "core/md5.h"
 #include "core/shell_quote.h"
@@ -26,7 +27,7 @@ boost::shared_ptr<Build> loadBuild(const std::string& path, const std::string& c
   build->build_inf = inf;
   build->base_dir = fileops::dirname(config);
   release->addBuild(build);
-  return build;
+  return catalogue_test::holdingRelease(build);
 }
 
 boost::shared_ptr<Build> UpdateSource::copyBuild(const std::string& config,

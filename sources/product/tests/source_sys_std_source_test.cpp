@@ -10,6 +10,7 @@
 #include "catalogue/build.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
+#include "catalogue/tests/build_owner.h"
 #include "components/component_manager.h"
 #include "components/rk_group.h"
 #include "core/fileops.h"
@@ -24,8 +25,8 @@ namespace {
 boost::shared_ptr<Build> buildOf(const std::string& productId) {
   boost::shared_ptr<Product> product(new Product(productId, productId));
   boost::shared_ptr<Release> release(new Release(product, productId + "-r", productId, "1.0", "1.0"));
-  return boost::shared_ptr<Build>(
-      new Build(release, "Linux", "Debian", "12", "x86_64", "", "", "x.build.inf3", ""));
+  return catalogue_test::holdingRelease(boost::shared_ptr<Build>(
+      new Build(release, "Linux", "Debian", "12", "x86_64", "", "", "x.build.inf3", "")));
 }
 
 class SourceSysStdTest : public ::testing::Test {
@@ -45,9 +46,9 @@ class SourceSysStdTest : public ::testing::Test {
 
     site_.reset(new RkComponent(buildOf("pagecrafter"), "base", "", "", {}));
     site_->packages = {package("pc", "10.1.0"), package("pc-next", "10.2")};
-    boost::shared_ptr<RkRadioGroup> radio(new RkRadioGroup("r", "R", site_->build->release));
+    boost::shared_ptr<RkRadioGroup> radio(new RkRadioGroup("r", "R", site_->build->release.lock()));
     radio->addComponent(site_.get());
-    boost::shared_ptr<RkSubGroup> sub(new RkSubGroup("s", "S", site_->build->release));
+    boost::shared_ptr<RkSubGroup> sub(new RkSubGroup("s", "S", site_->build->release.lock()));
     sub->children.push_back(radio);
 
     boost::shared_ptr<RkComponent> other(new RkComponent(buildOf("TARVO_OTHER"), "base", "", "", {}));

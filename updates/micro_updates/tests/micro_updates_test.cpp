@@ -9,6 +9,7 @@
 #include "catalogue/build.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
+#include "catalogue/tests/build_owner.h"
 #include "common/error.h"
 #include "core/tests/test_support.h"
 #include "updates/micro_updates/micro_update_manager.h"
@@ -21,7 +22,7 @@ boost::shared_ptr<Build> buildNaming(const std::vector<std::string>& patches) {
   boost::shared_ptr<Build> build(
       new Build(release, "Linux", "Debian", "12", "x86_64", "", "", "x.build.inf3", ""));
   build->patches = patches;
-  return build;
+  return catalogue_test::holdingRelease(build);
 }
 
 const char kNoPatches[] = "Patch will not be installed since there are no patches available.\n";
