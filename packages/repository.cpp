@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <iterator>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -623,6 +624,24 @@ void Repository::removeDeletedPackages() {
   list.packages.erase(kept, list.packages.end());
   // The indexes would otherwise still hand out the removed packages.
   markAllStale();
+}
+
+void Repository::forgetPackagesOf(const Source* source) {
+  const auto ofSource = [source](const Package* package) { return package->getSource() == source; };
+  if (std::any_of(list_->packages.begin(), list_->packages.end(), ofSource)) {
+    ListBlock& list = list_.edit();
+    const auto kept = std::stable_partition(list.packages.begin(), list.packages.end(),
+                                            [&](const Package* package) { return !ofSource(package); });
+    for (auto it = kept; it != list.packages.end(); ++it) list.listed.erase(*it);
+    list.packages.erase(kept, list.packages.end());
+    markAllStale();
+  }
+  if (std::any_of(removedPackages_->begin(), removedPackages_->end(), ofSource)) {
+    std::set<const Package*>& removed = removedPackages_.edit();
+    for (auto it = removed.begin(); it != removed.end();) {
+      it = ofSource(*it) ? removed.erase(it) : std::next(it);
+    }
+  }
 }
 
 Package* Repository::addRemoverFor(const std::string& name) {

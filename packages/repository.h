@@ -182,6 +182,11 @@ class Repository : public SystemPackageLookup {
   // Moves the packages of type 'z' from the list to removedPackages (the
   // others keep their order) and marks every index stale when any left.
   void removeDeletedPackages();
+  // For a source about to free the packages it owns: every package of
+  // `source`, listed or removed, leaves the list and removedPackages alike,
+  // so that the repository keeps no pointer to them; every index is marked
+  // stale when any left. The other packages keep their order.
+  void forgetPackagesOf(const Source* source);
   // The dummy package that obsoletes every package providing `name`:
   // "dummy_obsoleter_<name>" 0.0, type 'd', file "dummy_remover_for_<name>",
   // made once per name and repository. Its obsoletes are indexed at once.

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -276,6 +277,38 @@ TEST(RepositorySources, DestroyingASourceWithdrawsExactlyItsPackages) {
   { RecordingSource passing(&repository, "passing", &journal); }
   EXPECT_THAT(listed(repository), ElementsAre("k1-1.0", "k2-1.0", "k3-1.0"));
   EXPECT_THAT(repository.sources(), ElementsAre(&keeper));
+}
+
+// A source that frees its packages first makes the repository forget them,
+// listed or removed: afterwards nothing there points at them (the source's
+// own withdrawal, which walks the removed packages, touches none of them).
+TEST(RepositorySources, ForgettingASourcesPackagesDropsThemFromListAndRemovedAlike) {
+  std::vector<std::string> journal;
+  Repository repository;
+  RecordingSource keeper(&repository, "keeper", &journal);
+  std::unique_ptr<RecordingSource> owner(new RecordingSource(&repository, "owner", &journal));
+  std::vector<std::unique_ptr<Package> > packages;
+  for (const char* name : {"k1", "o1", "k2", "o2", "k3"}) {
+    packages.emplace_back(new Package(name, "1.0"));
+    repository.addPackage(packages.back().get(), name[0] == 'k' ? &keeper : owner.get());
+  }
+  packages[2]->setType('z');
+  packages[3]->setType('z');
+  repository.removeDeletedPackages();
+  repository.resolveRequires();
+
+  repository.forgetPackagesOf(owner.get());
+  EXPECT_THAT(listed(repository), ElementsAre("k1-1.0", "k3-1.0"));
+  EXPECT_THAT(repository.removedPackages(), ElementsAre(packages[2].get()));
+  EXPECT_EQ(repository.findNewestPackage("o1"), nullptr);
+  EXPECT_EQ(repository.getPackagesByName(intern("o1")).first,
+            repository.getPackagesByName(intern("o1")).second);
+
+  packages[1].reset();
+  packages[3].reset();
+  owner.reset();
+  EXPECT_THAT(listed(repository), ElementsAre("k1-1.0", "k3-1.0"));
+  EXPECT_EQ(packages[2]->getSource(), &keeper);
 }
 
 TEST(RepositorySources, SourceOutlivingItsRepositoryIsDetached) {

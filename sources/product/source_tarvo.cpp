@@ -21,10 +21,15 @@
 
 SourceConfig::SourceConfig(Repository* repository) : Source(repository) {}
 
-SourceConfig::~SourceConfig() = default;
+SourceConfig::~SourceConfig() {
+  // The repository forgets the packages before they are freed with owned_.
+  if (Repository* repository = getRepository()) repository->forgetPackagesOf(this);
+}
 
 bool SourceConfig::addPackage(Package* package) {
-  return getRepository()->addPackage(package, this);
+  if (!getRepository()->addPackage(package, this)) return false;
+  owned_.emplace_back(package);
+  return true;
 }
 
 void SourceConfig::doGetBrief() {}

@@ -163,7 +163,7 @@ TEST(BuildLoaderFixture, KxTemplateNames) {
     if (c.php5) {
       Package* installed = new Package("apache2-mod_php5", "2.2-1");
       installed->setType('s');
-      run.repository.addPackage(installed, run.loader->sourceConfig.get());
+      run.loader->sourceConfig->addPackage(installed);
     }
     const auto release = run.catalogue.getRelease("TARVO_9_3_0");
     const auto component = run.components.createComponent(release->builds.at(0), c.name, "", "", {});

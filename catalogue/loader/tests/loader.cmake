@@ -1,9 +1,11 @@
 # The build loader over the fixture update source and over small update
-# sources written by the tests, the installation-types data and the build
-# description guard (over a local source and the loopback HTTP server).
+# sources written by the tests, the installation-types data, the build
+# description guard (over a local source and the loopback HTTP server) and
+# the memory held across repeated loads.
 ziradizi_unit_test(catalogue_loader_tests
   SOURCES tests/build_loader_fixture_test.cpp tests/build_loader_variants_test.cpp
-          tests/inst_types_test.cpp tests/inf3_guard_test.cpp tests/loader_test_support.cpp
+          tests/inst_types_test.cpp tests/inf3_guard_test.cpp tests/catalogue_memory_test.cpp
+          tests/loader_test_support.cpp
           ${PROJECT_SOURCE_DIR}/sources/tests/download_test_support.cpp
           ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES catalogue_loader)
