@@ -284,10 +284,11 @@ TEST(RepositorySources, DestroyingASourceWithdrawsExactlyItsPackages) {
 // own withdrawal, which walks the removed packages, touches none of them).
 TEST(RepositorySources, ForgettingASourcesPackagesDropsThemFromListAndRemovedAlike) {
   std::vector<std::string> journal;
+  // Declared first, so that the packages outlive the keeper's withdrawal.
+  std::vector<std::unique_ptr<Package> > packages;
   Repository repository;
   RecordingSource keeper(&repository, "keeper", &journal);
   std::unique_ptr<RecordingSource> owner(new RecordingSource(&repository, "owner", &journal));
-  std::vector<std::unique_ptr<Package> > packages;
   for (const char* name : {"k1", "o1", "k2", "o2", "k3"}) {
     packages.emplace_back(new Package(name, "1.0"));
     repository.addPackage(packages.back().get(), name[0] == 'k' ? &keeper : owner.get());
