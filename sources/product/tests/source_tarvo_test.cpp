@@ -48,6 +48,14 @@ std::string internal(const std::string& unit, int line) {
   return internal_error(unit, line).getText();
 }
 
+// The first package of a component record, taken out of the record as the
+// build loader takes them: the source it is added to owns it from then on.
+Package* takeFirstPackage(BuildInfFile::component_t& record) {
+  Package* package = record.packages.front();
+  record.packages.erase(record.packages.begin());
+  return package;
+}
+
 // The packages of the repository's list whose source is `source`, as
 // "<type> <print form>".
 std::vector<std::string> packagesOf(const Repository& repository, const Source* source) {
@@ -190,7 +198,7 @@ TEST_P(ProductSourceTest, FullReadTypesEachDirectorysPackagesAndReplacesTheDecla
 
   Repository repository;
   SourceConfig config(&repository);
-  Package* declared = build->build_inf->components.front()->packages.front();
+  Package* declared = takeFirstPackage(*build->build_inf->components.front());
   EXPECT_TRUE(config.addPackage(declared));
   EXPECT_FALSE(config.addPackage(declared));
   const FileFetcher fetch = fetcher();
@@ -208,7 +216,7 @@ TEST_P(ProductSourceTest, FullReadTypesEachDirectorysPackagesAndReplacesTheDecla
   EXPECT_EQ(3, download_test::occurrences(log.text(), "Get full packages info from headers.\n"));
 
   // A package declared after the full read stays: each read runs once.
-  Package* later = build->build_inf->components[1]->packages.front();
+  Package* later = takeFirstPackage(*build->build_inf->components[1]);
   EXPECT_TRUE(config.addPackage(later));
   repository.getFullInfo();
   EXPECT_EQ(1u, packagesOf(repository, &config).size());
