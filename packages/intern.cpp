@@ -21,6 +21,14 @@ static_assert(kLinkSize >= sizeof(void*), "a block's link holds a pointer");
 
 }  // namespace
 
+intern_alloc::~intern_alloc() {
+  while (blocks_ != nullptr) {
+    char* block = static_cast<char*>(blocks_);
+    std::memcpy(&blocks_, block, sizeof blocks_);
+    ::operator delete(block);
+  }
+}
+
 char* intern_alloc::takeBlock(std::size_t size) {
   char* block = static_cast<char*>(::operator new(kLinkSize + size));
   std::memcpy(block, &blocks_, sizeof blocks_);
@@ -113,8 +121,8 @@ const char* intern_pool::intern(const char* text, std::size_t length) {
 }
 
 intern_pool& intern_pool::instance() {
-  static intern_pool pool;
-  return pool;
+  static intern_pool* const pool = new intern_pool;
+  return *pool;
 }
 
 void intern_string(const char*& slot, const char* text) { slot = intern_pool::instance().intern(text); }

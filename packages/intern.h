@@ -5,8 +5,9 @@
 // stored once per process and handed out as one pointer per distinct text,
 // so the package model compares and hashes names by their address.
 //
-// An interned pointer stays valid until the process ends: the copies live in
-// 64 KiB arenas that are never freed. Interning a pointer obtained from the
+// An interned pointer of the process-wide pool stays valid until the process
+// ends: that pool is never destroyed. A pool of its own (tests make them)
+// frees its copies with itself. Interning a pointer obtained from the
 // pool returns it unchanged. The pool takes no locks; like the whole package
 // model it is used by one thread at a time.
 
@@ -20,16 +21,16 @@
 // goes to the next 4-byte boundary of the current 65536-byte arena; when the
 // rest of the arena is too small, a new arena is taken and the rest of the
 // old one stays unused. A copy larger than an arena gets a block of its own
-// and leaves the current arena as it is. Nothing is ever freed: every block
-// starts with a link to the block taken before it, so all of them stay
-// reachable from the newest one until the process ends (a leak check at exit
-// finds them held, not lost, once the pool's nodes are gone).
+// and leaves the current arena as it is. Every block starts with a link to
+// the block taken before it, so all of them stay reachable from the newest
+// one; they are freed with the storage.
 class intern_alloc {
  public:
   static constexpr std::size_t kArenaSize = 65536;
   static constexpr std::size_t kAlignment = 4;
 
   intern_alloc() = default;
+  ~intern_alloc();
   intern_alloc(const intern_alloc&) = delete;
   intern_alloc& operator=(const intern_alloc&) = delete;
 
@@ -80,8 +81,8 @@ class intern_pool {
   // (4294967291 when none is).
   static std::size_t bucketCountFor(std::size_t wanted);
 
-  // The process-wide pool, built on first use. Its chain nodes are released
-  // at exit; its arenas are not, so interned pointers outlive it.
+  // The process-wide pool, built on first use and never destroyed, so that
+  // its pointers stay valid for everything that runs at exit.
   static intern_pool& instance();
 
  private:
