@@ -7,6 +7,7 @@
 #include <new>
 #include <sstream>
 #include <typeinfo>
+#include <vector>
 
 #include "common/checked_pointer"
 #include "common/error.h"
@@ -30,7 +31,8 @@ const int kMd5PoolSizeLine = 8;
 
 // Objects of one size handed out in order from chunks of 16384, taken from
 // the general allocator when the previous chunk is used up. Nothing is ever
-// returned.
+// returned; the pool keeps every chunk it took, so that the memory stays its
+// own until the process ends.
 class ChunkPool {
  public:
   static constexpr std::size_t kPerChunk = 16384;
@@ -39,7 +41,9 @@ class ChunkPool {
 
   void* take() {
     if (next_ == kPerChunk) {
+      chunks_.reserve(chunks_.size() + 1);
       chunk_ = static_cast<char*>(::operator new(size_ * kPerChunk));
+      chunks_.push_back(chunk_);
       if (zeroed_) std::memset(chunk_, 0, size_ * kPerChunk);
       next_ = 0;
     }
@@ -51,6 +55,7 @@ class ChunkPool {
   bool zeroed_;
   char* chunk_ = nullptr;
   std::size_t next_ = kPerChunk;
+  std::vector<char*> chunks_;
 };
 
 ChunkPool& filePool() {
