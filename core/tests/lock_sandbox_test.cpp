@@ -103,6 +103,11 @@ class LockSandbox : public ::testing::Test {
     Messages::createIfNeeded();
   }
 
+  static void TearDownTestSuite() {
+    delete tail_;
+    tail_ = nullptr;
+  }
+
   void SetUp() override {
     ASSERT_TRUE(core_test::in_sandbox())
         << "these tests use the real lock file and run only inside tests/sandbox/run-in-sandbox";

@@ -6,11 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include <boost/filesystem.hpp>
 
 #include "core/log/log.h"
 
@@ -23,9 +22,12 @@ TempDir::TempDir() {
   path_ = templ;
 }
 
+// std::filesystem rather than Boost's: Boost 1.74 frees the state of a
+// directory walk with free() after taking it with operator new, which
+// AddressSanitizer reports as a mismatch.
 TempDir::~TempDir() {
-  boost::system::error_code ec;
-  boost::filesystem::remove_all(path_, ec);
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
 }
 
 void write_file(const std::string& path, const std::string& content) {
