@@ -66,6 +66,14 @@ bool lexists(const std::string& path);
 int open_descriptor_count();
 // Whether this process runs inside the test sandbox.
 using sandbox::in_sandbox;
+// Whether this program is built with AddressSanitizer. Its allocator keeps
+// freed memory in quarantine, so tests of resident memory measure the
+// sanitizer there, not the code: they run in the plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 // The text that the log wrote to its file since construction. The first
 // LogTail of a process opens the log in a scratch directory with the file

@@ -10,15 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/loader/tests/loader_test_support.h"
+#include "core/tests/test_support.h"
 #include "core/log/log.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZIRADIZI_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZIRADIZI_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 #ifndef ZIRADIZI_FIXTURE_UPDATE_SOURCE
 #error "ZIRADIZI_FIXTURE_UPDATE_SOURCE must name tests/fixtures/update-source"
@@ -52,12 +45,10 @@ void loadFixtureCatalogue() {
 }
 
 TEST(CatalogueMemory, AThousandLoadsHoldTheResidentSetWithinFivePercentOfTheTenth) {
-#ifdef ZIRADIZI_ADDRESS_SANITIZER
   // Freed blocks wait in the sanitizer's quarantine, so the resident set
   // grows whatever the program frees; the leak check of the sanitized run
   // reports what a load would leave behind.
-  GTEST_SKIP() << "the resident set is not a measure under AddressSanitizer";
-#endif
+  if (core_test::kAddressSanitizer) GTEST_SKIP() << "the resident set is not a measure under AddressSanitizer";
   // The log is open, as in a run: until it is, the log keeps its text in
   // memory.
   const core_test::LogTail openTheLog;
