@@ -7,6 +7,20 @@
 set(ZIRADIZI_SANITIZE "" CACHE STRING
     "Sanitizers to build with, a comma list of address, undefined, leak (empty: none)")
 
+# A sanitized program runs several times slower than a plain one, and every
+# fork of it costs more: the tests' time limits (CTest's TIMEOUT) are
+# multiplied by this factor. The checks inside the tests stay as they are.
+set(ZIRADIZI_TIMEOUT_FACTOR 1)
+if(ZIRADIZI_SANITIZE)
+  set(ZIRADIZI_TIMEOUT_FACTOR 4)
+endif()
+
+# ziradizi_timeout(<var> <seconds>): the time limit of a test in this build.
+function(ziradizi_timeout var seconds)
+  math(EXPR scaled "${seconds} * ${ZIRADIZI_TIMEOUT_FACTOR}")
+  set(${var} ${scaled} PARENT_SCOPE)
+endfunction()
+
 if(ZIRADIZI_SANITIZE)
   string(REPLACE "," ";" ziradizi_sanitizers "${ZIRADIZI_SANITIZE}")
   foreach(sanitizer IN LISTS ziradizi_sanitizers)

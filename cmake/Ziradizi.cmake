@@ -53,8 +53,9 @@ function(ziradizi_system_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  ziradizi_timeout(timeout ${ARG_TIMEOUT})
   add_test(NAME ${name} COMMAND ${ZIRADIZI_SANDBOX} ${ARG_COMMAND})
-  set_tests_properties(${name} PROPERTIES LABELS system TIMEOUT ${ARG_TIMEOUT})
+  set_tests_properties(${name} PROPERTIES LABELS system TIMEOUT ${timeout})
 endfunction()
 
 # ziradizi_system_script(<script> [TIMEOUT <s>]): one system test per case of
@@ -100,13 +101,14 @@ function(ziradizi_system_test_cases program)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  ziradizi_timeout(timeout ${ARG_TIMEOUT})
   set_property(TARGET ${program} PROPERTY CROSSCOMPILING_EMULATOR
     ${ZIRADIZI_GTEST_IN_SANDBOX} env -u LANG -u LC_ALL -u LC_MESSAGES -u LANGUAGE TZ=UTC)
   gtest_discover_tests(${program}
     TEST_PREFIX "${program}."
     TEST_LIST ${program}_CASES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS system TIMEOUT ${ARG_TIMEOUT}
+    PROPERTIES LABELS system TIMEOUT ${timeout}
     DISCOVERY_TIMEOUT 60)
   # Read by CTest after the cases the discovery found.
   set(check ${CMAKE_CURRENT_BINARY_DIR}/${program}_cases_check.cmake)

@@ -21,12 +21,14 @@ ziradizi_warnings(resolver_test_harness)
 
 # The resolver on generated universes: checked results, determinism, the
 # limits. TIMEOUT is the guard against a resolution that never ends.
+ziradizi_timeout(resolver_timeout_300 300)
+ziradizi_timeout(resolver_timeout_900 900)
 ziradizi_test_program(resolver_checked_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/resolver_generated_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES resolver_test_harness)
 gtest_discover_tests(resolver_checked_tests
   TEST_PREFIX "resolver_checked_tests."
-  PROPERTIES LABELS unit TIMEOUT 300
+  PROPERTIES LABELS unit TIMEOUT ${resolver_timeout_300}
   DISCOVERY_TIMEOUT 60)
 
 # The resolver on this machine's APT universe, through the benchmark's
@@ -37,5 +39,5 @@ ziradizi_test_program(resolver_real_universe_tests
   USES resolver_test_harness bench_apt_universe sources)
 gtest_discover_tests(resolver_real_universe_tests
   TEST_PREFIX "resolver_real_universe_tests."
-  PROPERTIES LABELS unit TIMEOUT 900
+  PROPERTIES LABELS unit TIMEOUT ${resolver_timeout_900}
   DISCOVERY_TIMEOUT 60)
