@@ -288,13 +288,7 @@ void InstallDeb::install(bool systemOnly) {
     return;
   }
   if (!systemOnly) installPrep();
-  try {
-    installPackages(resolvedList, systemOnly);
-  } catch (const error&) {
-    LogStream(3) << "DEBUG: Bootstrapper::performPkgsFailureActions\n" << std::endl;
-    Bootstrapper::performPkgsFailureActions(*checked_pointer<ComponentManager>(componentManager));
-    throw;
-  }
+  installResolvedPackages(systemOnly);
   if (!systemOnly) installPost();
   LogStream(1) << "Install command execution success" << std::endl;
 }

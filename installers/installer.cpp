@@ -164,6 +164,16 @@ void Installer::setDebug(bool debug) { debugOption = debug; }
 
 bool Installer::debug() { return debugOption; }
 
+void Installer::installResolvedPackages(bool systemOnly) {
+  try {
+    installPackages(resolvedList, systemOnly);
+  } catch (const error&) {
+    LogStream(3) << "DEBUG: Bootstrapper::performPkgsFailureActions\n" << std::endl;
+    Bootstrapper::performPkgsFailureActions(*checked_pointer<ComponentManager>(componentManager));
+    throw;
+  }
+}
+
 const cpkgs_t& Installer::resolveSelection() {
   const checked_pointer<Repository> packages(repository);
   const checked_pointer<ComponentManager> components(componentManager);
@@ -205,13 +215,7 @@ void Installer::install(bool systemOnly) {
   progressStep("install_start", message("install_start"));
   if (!systemOnly) installPrep();
 
-  try {
-    installPackages(resolvedList, systemOnly);
-  } catch (const error&) {
-    LogStream(3) << "DEBUG: Bootstrapper::performPkgsFailureActions\n" << std::endl;
-    Bootstrapper::performPkgsFailureActions(*checked_pointer<ComponentManager>(componentManager));
-    throw;
-  }
+  installResolvedPackages(systemOnly);
 
   if (systemOnly) return;
   installPost();

@@ -94,6 +94,10 @@ class Installer {
   // the resolver and sets requiredSpace from the build and update packages'
   // sizes. Resolver errors pass unchanged.
   const cpkgs_t& resolveSelection();
+  // The package stage (installPackages) over the resolved list; when it
+  // fails, the components' "pkgs-failure" actions run before the error
+  // passes on.
+  void installResolvedPackages(bool systemOnly);
   // The kilobytes that byte totals of build and update packages need, each
   // total rounded down on its own; summed in 64 bits and clamped to what
   // requiredSpace holds.
