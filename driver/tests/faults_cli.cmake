@@ -23,8 +23,13 @@ set_tests_properties(faults_cli.rpm_source PROPERTIES FIXTURES_SETUP faults_rpm_
 file(STRINGS ${faults_script} faults_rows REGEX "^row ")
 foreach(line ${faults_rows})
   string(REGEX REPLACE "^row +([^ ]+) +([^ ]+) +([^ ]+) .*" "\\1.\\2.\\3" row "${line}")
+  # The APT rows set APT up and install through apt-get and dpkg twice.
+  set(timeout 180)
+  if(row MATCHES "\\.apt$")
+    set(timeout 300)
+  endif()
   ziradizi_system_test(faults_cli.${row}
     COMMAND ${faults_script} ${row} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-    TIMEOUT 180)
+    TIMEOUT ${timeout})
   set_tests_properties(faults_cli.${row} PROPERTIES FIXTURES_REQUIRED faults_rpm_source)
 endforeach()

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The fault table: one fault injected into a command-line installation per
-# row, over the generated RPM source and over the script-package fixture,
+# row, over the generated RPM source, over the script-package fixture and
+# over the generated APT source (the real apt-get and dpkg),
 # each row in a sandbox of its own; after the fault every invariant of
 # faults_lib.sh is checked (the report and its class, the packages and
 # actions as the install run leaves them, options.ini and the parameter
@@ -55,6 +56,13 @@ row post       sigterm        rpm    1    user       inject_post_sigterm        
 row settings   ini_full       script 0    -          inject_settings_full        "no room for the new options.ini"
 row settings   params_full    script 1    system     inject_params_full          "no room for the parameter file"
 row lock       held           script 1    busy       inject_lock_held            "slot 0 held by another process"
+row all        none           apt    0    -          inject_none                 "no fault, the whole installation"
+row update     sigint         apt    1    user       inject_update_sigint        "SIGINT during apt-get update"
+row update     sigterm        apt    1    user       inject_update_sigterm       "SIGTERM during apt-get update"
+row download   disk_full      apt    1    packages   inject_apt_disk_full        "/var/cache/apt/archives full"
+row package    apt_fail       apt    1    packages   inject_apt_fail             "the installation's apt-get fails"
+row package    sigint_apt     apt    1    user       inject_apt_sigint           "SIGINT during the installation's apt-get"
+row package    sigterm_apt    apt    1    user       inject_apt_sigterm          "SIGTERM during the installation's apt-get"
 
 # ---------------------------------------------------------------------------
 # Injections. Each runs the installer with its fault and says what the
@@ -71,6 +79,9 @@ inject_none() {
     if [ "$ROAD" = rpm ]; then
         expect_rpm_all
         EXPECT_ACTIONS=$ALL_ACTIONS
+    elif [ "$ROAD" = apt ]; then
+        expect_apt "$APT_ALL"
+        EXPECT_ACTIONS=$'prep\npost\n'
     else
         expect_scripts zf-base zf-webmail zf-spam
     fi
@@ -313,6 +324,63 @@ inject_lock_held() {
     run_installer
     EXPECT_SETTINGS=("$OLD_SETTINGS")
 }
+
+# The APT road's installation: the bootstrapper, then base with the
+# system packages it needs (zz-tool upgraded from its release candidate).
+APT_ALL=$'ii zf-boot 1.0-1\nii zf-base 1.0-2\nii zz-syslib 2.0-1\nii zz-tool 1.0-1'
+
+# apt-get update waits in its wrapper (once: the update of the restore
+# runs) until the signal has ended the run's command.
+update_signal() {
+    wrap apt-get '*update*' update
+    printf '#!/bin/sh\n[ ! -e /tmp/hook.update.started ] || exit 0\ntouch /tmp/hook.update.started\n%s\n' \
+        "$HOOK_WAIT" >/tmp/zf-hook.update && chmod +x /tmp/zf-hook.update || fail "hook update"
+    start_installer
+    wait_for_announcement /tmp/hook.update.started
+    kill -s "$1" "$PID" || fail "kill -s $1"
+    wait_installer
+    EXPECT_REPORT=$CANCELLED
+}
+inject_update_sigint() { update_signal INT; }
+inject_update_sigterm() { update_signal TERM; }
+
+# No free block where apt-get keeps the packages it downloads: the
+# bootstrapper's installation fails before any action.
+inject_apt_disk_full() {
+    mount -t tmpfs -o size=16k tmpfs /var/cache/apt/archives || fail "tmpfs on the archives"
+    FAULT_MOUNTS+=(/var/cache/apt/archives)
+    mkdir /var/cache/apt/archives/partial || fail "the archives' partial directory"
+    fill /var/cache/apt/archives
+    run_installer
+    EXPECT_REPORT="An error occurred on attempt to install packages."$'\n'"$BROKEN"$'\n'"$NEED"
+}
+
+# The installation of base's packages (not its plan) fails as apt-get
+# does: the bootstrapper and the prep action stay, the rollback runs.
+inject_apt_fail() {
+    wrap apt-get '*"* install "*zf-base=*' install
+    hook_fail install 100
+    run_installer
+    EXPECT_REPORT="An error occurred on attempt to install packages."$'\n'"$BROKEN"$'\n'"$NEED"
+    expect_apt "ii zf-boot 1.0-1"
+    EXPECT_ACTIONS=$'prep\npkgs-rollback\n'
+}
+
+# A cancel while zf-slow's preinst waits inside the installation run: the
+# bootstrapper stays, the packages dpkg unpacked before zf-slow stay
+# unpacked, zf-slow half-installed; the rollback runs.
+apt_signal() {
+    COMMAND_ARGS+=(--install-component slow)
+    start_installer
+    wait_for_announcement /tmp/slow.started
+    kill -s "$1" "$PID" || fail "kill -s $1"
+    wait_installer
+    EXPECT_REPORT=$CANCELLED
+    expect_apt $'ii zf-boot 1.0-1\niU zf-base 1.0-2\niU zz-syslib 2.0-1\niU zz-tool 1.0-1\niHR zf-slow 1.0-1'
+    EXPECT_ACTIONS=$'prep\npkgs-rollback\n'
+}
+inject_apt_sigint() { apt_signal INT; }
+inject_apt_sigterm() { apt_signal TERM; }
 
 # ---------------------------------------------------------------------------
 

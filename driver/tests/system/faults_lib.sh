@@ -8,7 +8,8 @@
 # and the state it leaves: "rpm" (the RPM source that make_rpm_source.sh
 # generates with its "hooks" variant, once for all rows, installed over the
 # RPM base of rpm_lib.sh) and "script" (a copy of the script-package fixture,
-# whose zf-spam script runs a hook first). A road brings road_setup_<road>
+# whose zf-spam script runs a hook first) and "apt" (the APT source of
+# make_apt_source.sh through the real apt-get and dpkg). A road brings road_setup_<road>
 # and road_state_<road>; a later road whose package tool has a
 # configuration of its own (APT sources, a yum repository file, zypper
 # repositories) also brings road_config_<road>, which prints that
@@ -161,6 +162,77 @@ road_setup_script() {
 }
 road_state_script() {
     content "$SCRIPTS_LOG"
+}
+
+# The APT road: the base component of the source that make_apt_source.sh
+# generates (once per sandbox), served by fixture_server.py, installed by
+# the real apt-get and dpkg over the APT base of apt_lib.sh: the system
+# repository alone in /etc/apt/sources.list, zz-oldlog 1.0-1 and zz-tool
+# 1.0~rc1-1 installed. Its source has no parameters, so options.ini keeps
+# its entries; its configuration is APT's sources (road_config_apt).
+APT_SOURCE=/tmp/aptsrc.generated
+road_setup_apt() {
+    if [ ! -d "$APT_SOURCE" ]; then
+        "$SOURCE/driver/tests/system/make_apt_source.sh" "$APT_SOURCE" "$BUILD/tests/tools/rpm_headers" \
+            >/tmp/make_source.log 2>&1 || { cat /tmp/make_source.log >&2; fail "generating the APT source"; }
+    fi
+    unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
+    SRC=/tmp/aptsrc
+    ACTIONS=/tmp/actions.log
+    rm -rf "$SRC" "$ACTIONS" /tmp/seen /tmp/slow.started
+    cp -a "$APT_SOURCE" "$SRC" || fail "copy of the APT source"
+    rm -f /tmp/aptsrv.out
+    python3 "$SOURCE/driver/tests/system/fixture_server.py" "$SRC" "$REQUESTS" >/tmp/aptsrv.out 2>/tmp/aptsrv.err &
+    HTTP_PIDS+=($!)
+    wait_for_file /tmp/aptsrv.out
+    read -r PORT </tmp/aptsrv.out
+    [[ "$PORT" =~ ^[0-9]+$ ]] || { cat /tmp/aptsrv.err >&2; fail "the APT source's server did not start"; }
+    install -m 0644 "$SRC/key.asc" /etc/apt/trusted.gpg.d/ziradizi-test.asc || fail "the source's key"
+    rm -rf /etc/apt/sources.list.d /etc/apt/sources.list.rk_back
+    mkdir -p /etc/apt/sources.list.d
+    printf 'deb http://127.0.0.1:%s/sysrepo bookworm main contrib non-free\n' "$PORT" >/etc/apt/sources.list
+    chmod 0644 /etc/apt/sources.list
+    # What an earlier mode installed, or left half-installed, goes first.
+    local left
+    left=$(dpkg-query -W -f '${Package}\n' 'zf-*' 'zz-*' 2>/dev/null)
+    {
+        [ -z "$left" ] || dpkg --purge --force-all $left
+        apt-get update && apt-get install -y --allow-downgrades zz-oldlog=1.0-1 zz-tool=1.0~rc1-1
+    } >/tmp/setup_apt.log 2>&1 || { cat /tmp/setup_apt.log >&2; fail "the APT base"; }
+    : >"$REQUESTS"
+    SOURCE_ARGS=(--source "http://127.0.0.1:$PORT/products.inf3")
+    HOST_ARGS=()
+    COMMAND_ARGS=(--select-product-id tarvo --select-release-latest --install-component base)
+    OLD_SETTINGS=$'[tarvo]\nadmin_email="old@example.com"\n\n\n\n'
+    NEW_SETTINGS=$OLD_SETTINGS
+    XML_PREFIX=install_
+}
+road_state_apt() {
+    dpkg-query -W -f '${db:Status-Abbrev} ${Package} ${Version}\n' 'zf-*' 'zz-*' 2>/dev/null |
+        awk '$1 !~ /^[up]n/ { print $1, $2, $3 }' | sort
+}
+# APT's sources: the list with its mode and bytes, the backup and the
+# drop-in list when they exist.
+road_config_apt() {
+    local file
+    for file in /etc/apt/sources.list /etc/apt/sources.list.rk_back \
+                /etc/apt/sources.list.d/50lr_ziradizi.list; do
+        [ -e "$file" ] || continue
+        printf '%s %s\n' "$file" "$(stat -c %a "$file")"
+        od -c "$file"
+    done
+}
+#   expect_apt PACKAGES: dpkg's state is the state before with these
+#   packages (lines "status name version", as road_state_apt prints them)
+#   in place of the versions of the same names.
+expect_apt() {
+    local expected=$BEFORE_STATE line name
+    while IFS= read -r line; do
+        name=${line#* }
+        expected=$(printf '%s\n' "$expected" | awk -v n="${name%% *}" '$2 != n')
+        expected+=$'\n'"$line"
+    done <<<"$1"
+    EXPECT_STATE=$(printf '%s\n' "$expected" | sed '/^$/d' | sort)
 }
 
 # What the road looks like when the fault hit where a run that began had
