@@ -137,3 +137,21 @@ function(ziradizi_folder_library name)
     include(${area})
   endforeach()
 endfunction()
+
+# ziradizi_embed_text(<target> <symbol> <file>): the bytes of <file> (relative
+# to the calling folder) become part of <target> as
+#   extern const char <symbol>[];            // NUL-terminated
+#   extern const std::size_t <symbol>Size;   // without the NUL
+# regenerated whenever the file changes, so the program carries exactly the
+# text kept in the repository.
+function(ziradizi_embed_text target symbol file)
+  get_filename_component(input ${file} ABSOLUTE)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/embedded_${symbol}.cpp)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DSYMBOL=${symbol}
+            -P ${PROJECT_SOURCE_DIR}/cmake/EmbedText.cmake
+    DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/EmbedText.cmake
+    COMMENT "Embedding ${file}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()

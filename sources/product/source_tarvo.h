@@ -88,6 +88,9 @@ class SourceTarvo : public Source {
   void doGetFull() override;
 
   char getKind() const { return kind; }
+  // The release the source's build belongs to (the id the package tools'
+  // repository names are made of).
+  const std::string& getReleaseId() const { return releaseId; }
   const boost::weak_ptr<Build>& getBuild() const { return build; }
   // The directory of the source on the update source: the fetcher's first
   // base URL and its offset.
