@@ -413,6 +413,12 @@ ParseResult tinyXmlFailure(TiXmlDocument& document, int id) {
 
 // Scans and parses the `length` bytes of text at `begin`, which hold no NUL
 // and are followed by kPadding NUL bytes.
+// Held while TinyXML parses, and by a WhiteSpaceKept for its whole life.
+std::recursive_mutex& whiteSpaceMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
 ParseResult parseBuffer(TiXmlDocument& document, const char* begin, std::size_t length,
                         TiXmlEncoding encoding) {
   const char* end = begin + length;
@@ -430,7 +436,10 @@ ParseResult parseBuffer(TiXmlDocument& document, const char* begin, std::size_t 
                    static_cast<int>(rows + 1), static_cast<int>(deep - lineStart + 1));
   }
   document.Clear();
-  document.Parse(begin, nullptr, encoding);
+  {
+    const std::lock_guard<std::recursive_mutex> guard(whiteSpaceMutex());
+    document.Parse(begin, nullptr, encoding);
+  }
   if (!document.Error()) return ParseResult();
   ParseResult result;
   result.id = document.ErrorId();
@@ -574,6 +583,13 @@ ParseResult guardedParse(TiXmlDocument& document, const std::string& text, TiXml
 ParseResult guardedLoad(TiXmlDocument& document, const std::string& path, TiXmlEncoding encoding) {
   return load(document, path, encoding, kXmlMaxFileBytes);
 }
+
+WhiteSpaceKept::WhiteSpaceKept()
+    : lock_(whiteSpaceMutex()), previous_(TiXmlBase::IsWhiteSpaceCondensed()) {
+  TiXmlBase::SetCondenseWhiteSpace(false);
+}
+
+WhiteSpaceKept::~WhiteSpaceKept() { TiXmlBase::SetCondenseWhiteSpace(previous_); }
 
 namespace xml_guard_detail {
 

@@ -26,6 +26,7 @@
 #include <tinyxml.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace tinybind {
@@ -70,6 +71,24 @@ ParseResult guardedParse(TiXmlDocument& document, const std::string& text,
 // other file is read up to one byte past the limit and then refused.
 ParseResult guardedLoad(TiXmlDocument& document, const std::string& path,
                         TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+
+// TinyXML's white-space condensing is one process-wide setting, read while a
+// text is parsed. Every guarded parse holds one process-wide recursive mutex
+// while TinyXML parses; a WhiteSpaceKept holds it for its whole life, with
+// condensing switched off, so that the parses of its own thread keep the
+// texts' white space (line breaks, runs of blanks) and no other thread
+// parses meanwhile. Its end puts the previous setting back.
+class WhiteSpaceKept {
+ public:
+  WhiteSpaceKept();
+  ~WhiteSpaceKept();
+  WhiteSpaceKept(const WhiteSpaceKept&) = delete;
+  WhiteSpaceKept& operator=(const WhiteSpaceKept&) = delete;
+
+ private:
+  std::unique_lock<std::recursive_mutex> lock_;
+  bool previous_;
+};
 
 namespace xml_guard_detail {
 
