@@ -40,6 +40,11 @@
 #
 # VARIANT: "" or "broken" (see above), or "no-repodata" (no build
 # description carries repodata="yes" or a yum element).
+#
+# Building the packages takes most of the time: when OUT already holds
+# them (a copy of a generated source, marked by OUT/.packages), only the
+# catalogue and the build descriptions are written again, so that a test
+# turns a copy into a variant in a moment.
 
 set -eu
 . "$(dirname "$0")/../../../packages/tests/fixtures/rpm-fixture-lib.sh"
@@ -100,6 +105,7 @@ build_package() {
     build_rpm "$WORK" "$spec"
 }
 
+build_all() {
 mkdir -p "$REL/dist" "$REL/thirdparty" "$REL/updates" "$OUT/system" "$OUT/sysrepo" "$OUT/tools" \
     "$OUT/yumcat/yum/3.2.22"
 while IFS='|' read -r dir name full requires pre; do
@@ -121,6 +127,9 @@ done
 "$RPM_HEADERS" cache "$REL/thirdparty"/*.rpm | gzip -n >"$REL/thirdparty/thirdparty.hdr.gz"
 "$RPM_HEADERS" cache "$REL/updates"/*.rpm | gzip -n >"$REL/updates/updates.hdr.gz"
 "$RPM_HEADERS" cache "$OUT/yumcat/yum/3.2.22"/*.rpm | gzip -n >"$OUT/yumcat/yum/3.2.22/yum.hdr.gz"
+touch "$OUT/.packages"
+}
+[ -e "$OUT/.packages" ] || build_all
 
 # element DIR NAME FULL: the "package" element of a built package.
 element() {

@@ -1,0 +1,27 @@
+# The zypper configurator and installer. The pure parts (command lines,
+# the dry run's summary and messages, "zypper info") run anywhere; the rest
+# runs the real zypper and rpm, one sandbox per case, over the tool source
+# that the case tool_source generates once per test run
+# (driver/tests/tools_cli.cmake).
+ziradizi_unit_test(zypper_tests
+  SOURCES tests/zypper_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  USES configurators)
+
+ziradizi_test_program(zypper_sandbox_tests
+  SOURCES tests/zypper_sandbox_test.cpp
+          ${PROJECT_SOURCE_DIR}/sources/product/tests/product_test_support.cpp
+          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  USES configurators)
+target_compile_definitions(zypper_sandbox_tests PRIVATE
+  ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source"
+  ZYPPER_TOOL_SOURCE="${PROJECT_BINARY_DIR}/tests/tool-source"
+  ZYPPER_REPLAY="${PROJECT_SOURCE_DIR}/tests/standins/zypper-replay")
+ziradizi_system_test_cases(zypper_sandbox_tests TIMEOUT 180)
+# Read by CTest after the discovered cases: each needs the tool source.
+set(zypper_fixture_check ${CMAKE_CURRENT_BINARY_DIR}/zypper_sandbox_tests_fixture.cmake)
+file(WRITE ${zypper_fixture_check}
+  "if(zypper_sandbox_tests_CASES)\n"
+  "  set_tests_properties(\${zypper_sandbox_tests_CASES} PROPERTIES FIXTURES_REQUIRED tool_source)\n"
+  "endif()\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${zypper_fixture_check})
+add_dependencies(zypper_tests zypper_sandbox_tests)

@@ -1,0 +1,555 @@
+// The zypper configurator and installer against the real zypper and rpm,
+// one sandbox per case, over the tool source that make_tool_source.sh
+// generated for the test run: the sandbox's rpm database at /var/lib/rpm
+// (HOME=/root with its "%_dbpath" macro) holds sysbase (glibc and /bin/sh,
+// which zypper's system check and the scriptlets need) and zt-old.
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <tinyxml.h>
+
+#include "catalogue/build.h"
+#include "common/error.h"
+#include "components/component_manager.h"
+#include "components/tests/component_fixture.h"
+#include "configurators/install_zypper.h"
+#include "configurators/zypper_configurator.h"
+#include "core/fileops.h"
+#include "core/opsys.h"
+#include "core/progress.h"
+#include "core/tests/test_support.h"
+#include "core/tinybind.h"
+#include "core/xml_guard.h"
+#include "messages/messages.h"
+#include "packages/repository.h"
+#include "packages/rpm_package.h"
+#include "sources/file_fetcher.h"
+#include "sources/product/source_manager.h"
+#include "sources/product/source_tarvo.h"
+#include "sources/product/tests/product_test_support.h"
+#include "sources/source_sys.h"
+#include "sources/source_url.h"
+#include "updates/error_report_lines/error_report_stream.h"
+#include "updates/products_progress/products_progress.h"
+
+namespace {
+
+using core_test::catalogue;
+using core_test::codes;
+using core_test::LogTail;
+using core_test::read_file;
+using core_test::thrown_error;
+using core_test::write_file;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::string kSource = ZYPPER_TOOL_SOURCE;
+const std::string kReplay = ZYPPER_REPLAY;
+const std::string kOutput = InstallZypper::kOutputPath;
+const std::string kActions = "/opt/zt-actions.log";
+
+// What a call added to the error-report buffer.
+class ReportTail {
+ public:
+  ReportTail() : start_(errorReportText().size()) {}
+  std::string text() const { return errorReportText().substr(start_); }
+
+ private:
+  std::size_t start_;
+};
+
+// Runs a shell command; its output, and a failure of the test when it
+// exits with another status than `expected`.
+std::string sh(const std::string& command, int expected = 0) {
+  int status = 0;
+  const std::string output = core_test::command_output(command + " 2>&1", &status);
+  EXPECT_EQ(expected, status) << command << "\n" << output;
+  return output;
+}
+
+// zypper's repositories as "<alias> <url>" lines, in zypper's order.
+std::vector<std::string> zypperRepositories() {
+  const std::string xml = sh("zypper -x lr");
+  std::vector<std::string> out;
+  const std::regex repo("<repo alias=\"([^\"]*)\"[^>]*>[\\s\\S]*?<url>([^<]*)</url>");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), repo); it != std::sregex_iterator();
+       ++it) {
+    out.push_back((*it)[1].str() + " " + (*it)[2].str());
+  }
+  return out;
+}
+
+std::string printed(const Package& package) {
+  std::ostringstream out;
+  package.print(out);
+  return out.str();
+}
+
+std::vector<std::string> printed(const cpkgs_t& packages) {
+  std::vector<std::string> out;
+  for (const Package* package : packages) out.push_back(printed(*package) + "/" + package->getType());
+  return out;
+}
+
+// The sandbox's rpm base, SuSE 11.1, the installed packages read into the
+// repository, no pending cancel.
+class ZypperSandbox : public ::testing::Test {
+ protected:
+  ZypperSandbox() {
+    if (!core_test::in_sandbox()) throw std::runtime_error("runs only in the test sandbox");
+    ::setenv("HOME", "/root", 1);
+    write_file("/root/.rpmmacros", "%_dbpath /var/lib/rpm\n");
+    sh("rpm --initdb && rpm -i --justdb " + kSource + "/system/sysbase-1.0-1.noarch.rpm && rpm -i " +
+       kSource + "/system/zt-old-1.0-1.noarch.rpm");
+    Opsys::resetProcessState();
+    Opsys::setOverrideVendor("SuSE");
+    Opsys::setOverrideVersion("11.1");
+    Opsys::setOverrideArch("x86_64");
+    Progress::resetCancel();
+    system_.reset(new SourceSysRPM(&repository, scratch / "cache"));
+    repository.getBriefInfo();
+  }
+  ~ZypperSandbox() override {
+    Opsys::resetProcessState();
+    Progress::resetCancel();
+  }
+
+  // The product sources of the generated build description of `system`
+  // under the update source `location` (a URL or a local path).
+  void addBuild(const std::string& location, const std::string& system = "suse-11") {
+    const std::string config = "zt/1.0/" + system + ".build.inf3";
+    builds.push_back(product_test::loadBuild(kSource + "/" + config, config, "zt"));
+    fetchers.emplace_back(new FileFetcher(SourceUrl(location + "/products.inf3"), target.path()));
+    manager.addBuildSources(*fetchers.back(), builds.back());
+  }
+
+  core_test::TempDir scratch;
+  core_test::TempDir target;
+  Repository repository;
+  std::unique_ptr<SourceSysRPM> system_;
+  SourceManager manager{&repository, true};
+  std::vector<boost::shared_ptr<Build>> builds;
+  std::vector<std::unique_ptr<FileFetcher>> fetchers;
+};
+
+// ---- The configurator
+
+TEST_F(ZypperSandbox, CheckZypperAsksForTheToolAndItsVersion) {
+  ZypperConfigurator zypper("", &manager, &repository);
+  {
+    const LogTail log;
+    zypper.checkZypper();  // no "zypper" package: no version check
+    EXPECT_THAT(log.text(), HasSubstr("Notice: seems zypper is ready to use\n"));
+  }
+  struct Case {
+    const char* file;
+    bool accepted;
+  };
+  for (const Case& c : {Case{"zypper-0.11.5-1", false}, Case{"zypper-0.11.6-1", true},
+                        Case{"zypper-1.0-1", true}}) {
+    SCOPED_TRACE(c.file);
+    sh("rpm -U --oldpackage --justdb " + kSource + "/tools/" + c.file + ".noarch.rpm");
+    manager.refreshSystemSource();
+    const ReportTail report;
+    const auto failure = thrown_error([&] { zypper.checkZypper(); });
+    EXPECT_EQ(!c.accepted, failure.has_value());
+    if (failure) {
+      EXPECT_EQ("Info: zypper version is 0.11.5\n", report.text());
+      EXPECT_EQ(catalogue("err_zypper_version_unsupported"), failure->getText());
+      EXPECT_EQ((std::vector<int>{4, 1, 1, 2}), codes(*failure));
+    }
+  }
+  sh("mv /usr/bin/zypper /usr/bin/zypper.away");
+  const auto missing = thrown_error([&] { zypper.checkZypper(); });
+  sh("mv /usr/bin/zypper.away /usr/bin/zypper");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ("The Zypper utility is not installed in your system.", missing->getText());
+  EXPECT_EQ((std::vector<int>{4, 1, 1, 2}), codes(*missing));
+}
+
+TEST_F(ZypperSandbox, ConfigureAddsTheProductRepositoriesAndRestoreRemovesThem) {
+  // The update source over loopback HTTP; the repositories are added, not
+  // refreshed, so zypper never needs the server.
+  addBuild("http://127.0.0.1:8123");
+  sh("zypper addrepo -t rpm-md " + kSource + "/sysrepo own");
+  ZypperConfigurator zypper("", &manager, &repository);
+  const LogTail log;
+  zypper.configure();
+  EXPECT_EQ(ZypperConfigurator::kVendorText, read_file(ZypperConfigurator::kVendorFile));
+  EXPECT_THAT(log.text(), HasSubstr("Configuring zypper sources...\n"));
+  EXPECT_THAT(zypperRepositories(),
+              ElementsAre("ZT_1_0-dist http://127.0.0.1:8123/zt/1.0/dist/",
+                          "ZT_1_0-thirdparty http://127.0.0.1:8123/zt/1.0/thirdparty/",
+                          "own dir://" + kSource + "/sysrepo"));
+  EXPECT_THAT(zypper.repositoryIds(), ElementsAre("ZT_1_0-dist", "ZT_1_0-thirdparty"));
+
+  zypper.restore();
+  EXPECT_THAT(log.text(), HasSubstr("Restoring zypper sources...\n"));
+  EXPECT_THAT(zypperRepositories(), ElementsAre("own dir://" + kSource + "/sysrepo"));
+  EXPECT_TRUE(fileops::is_file(ZypperConfigurator::kVendorFile));
+  // A second restore asks for the same removals, harmlessly.
+  const LogTail again;
+  zypper.restore();
+  EXPECT_THAT(again.text(), HasSubstr("zypper removerepo ZT_1_0-thirdparty"));
+  EXPECT_THAT(zypperRepositories(), ElementsAre("own dir://" + kSource + "/sysrepo"));
+}
+
+TEST_F(ZypperSandbox, ALocalSourceAndALeftoverAliasAreAddedAgain) {
+  addBuild(kSource);
+  sh("zypper addrepo -t rpm-md " + kSource + "/sysrepo ZT_1_0-dist");
+  ZypperConfigurator zypper("", &manager, &repository);
+  const LogTail log;
+  zypper.configure();
+  EXPECT_THAT(log.text(), HasSubstr("Info: zypper return non-zero code: try to remove this ID and "
+                                    "add it again.\n"));
+  EXPECT_THAT(zypperRepositories(),
+              ElementsAre("ZT_1_0-dist dir://" + kSource + "/zt/1.0/dist",
+                          "ZT_1_0-thirdparty dir://" + kSource + "/zt/1.0/thirdparty"));
+}
+
+TEST_F(ZypperSandbox, ReadOnlyDirectoriesFailTheRepositoryButNotTheVendorFile) {
+  addBuild(kSource);
+  sh("mkdir -p /etc/zypp/vendors.d && for d in /etc/zypp/repos.d /etc/zypp/vendors.d; do "
+     "mount --bind $d $d && mount -o remount,ro,bind $d; done");
+  ZypperConfigurator zypper("", &manager, &repository);
+  const LogTail log;
+  const auto failure = thrown_error([&] { zypper.configure(); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ("Unable to add repository to zypper", failure->getText());
+  EXPECT_EQ((std::vector<int>{4, 1, 1, 2}), codes(*failure));
+  EXPECT_THAT(log.text(), HasSubstr("Warning: cannot write /etc/zypp/vendors.d/holvantis.vendor: "
+                                    "Read-only file system\n"));
+  EXPECT_THAT(log.text(), testing::ContainsRegex(
+                              "DEBUG: Unable to add ZT_1_0-dist to zypper: exit code is [1-9][0-9]*\\.\n"));
+  EXPECT_FALSE(zypper.isConfigured());
+}
+
+TEST_F(ZypperSandbox, TwoSourcesOfOneIdFailAndTheFirstConfigureUndoesItsRepositories) {
+  addBuild(kSource);
+  addBuild(kSource, "centos-6");
+  ZypperConfigurator zypper("", &manager, &repository);
+  const auto failure = thrown_error([&] { zypper.configure(); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ("Unable to configure sources to zypper: Used Release and Addons have not uniq IDs.",
+            failure->getText());
+  EXPECT_EQ((std::vector<int>{1, 1, 1, 3}), codes(*failure));
+  EXPECT_TRUE(zypperRepositories().empty());
+  EXPECT_TRUE(zypper.repositoryIds().empty());
+}
+
+TEST_F(ZypperSandbox, ReconfigureAddsNothingTwiceAndRemovesADroppedSource) {
+  addBuild(kSource);
+  ZypperConfigurator zypper("", &manager, &repository);
+  zypper.configure();
+  {
+    const LogTail log;
+    zypper.reconfigure();
+    EXPECT_THAT(log.text(), HasSubstr("Configuring zypper sources...\n"));
+    EXPECT_THAT(log.text(), Not(HasSubstr("zypper addrepo")));
+    EXPECT_THAT(log.text(), Not(HasSubstr("zypper removerepo")));
+  }
+  // The lazy-addon step dropped the thirdparty source.
+  for (auto it = manager.sources.begin(); it != manager.sources.end(); ++it) {
+    const SourceTarvo* product = dynamic_cast<const SourceTarvo*>(it->get());
+    if (product != nullptr && product->getKind() == 't') {
+      manager.sources.erase(it);
+      break;
+    }
+  }
+  const LogTail log;
+  zypper.reconfigure();
+  EXPECT_THAT(log.text(), HasSubstr("zypper removerepo ZT_1_0-thirdparty"));
+  EXPECT_THAT(zypper.repositoryIds(), ElementsAre("ZT_1_0-dist"));
+  EXPECT_THAT(zypperRepositories(), ElementsAre("ZT_1_0-dist dir://" + kSource + "/zt/1.0/dist"));
+}
+
+TEST_F(ZypperSandbox, ARemovalThatFailsAtRestoreIsLoggedAndTheNextOneRuns) {
+  addBuild(kSource);
+  ZypperConfigurator zypper("", &manager, &repository);
+  zypper.configure();
+  sh("mount --bind /etc/zypp/repos.d /etc/zypp/repos.d && mount -o remount,ro,bind "
+     "/etc/zypp/repos.d");
+  const LogTail log;
+  zypper.restore();
+  for (const char* id : {"ZT_1_0-dist", "ZT_1_0-thirdparty"}) {
+    EXPECT_THAT(log.text(), testing::ContainsRegex(std::string("Warning: zypper removerepo ") + id +
+                                                   " failed with exit code [1-9][0-9]*; the "
+                                                   "repository stays configured.\n"));
+  }
+}
+
+TEST_F(ZypperSandbox, LookUpsAskZypperInfo) {
+  sh("zypper addrepo -t rpm-md " + kSource + "/sysrepo own");
+  ZypperConfigurator zypper("", &manager, &repository);
+  zypper.configure();
+  const LogTail log;
+  Package* found = zypper.getPackage("zt-sysdep");
+  ASSERT_NE(nullptr, found);
+  EXPECT_EQ("zt-sysdep-2.0-1", printed(*found));
+  EXPECT_EQ("package_from_zypper_info", found->getFilename());
+  EXPECT_EQ('u', found->getType());
+  EXPECT_NE(nullptr, dynamic_cast<RPMPackage*>(found));
+  EXPECT_THAT(log.text(), HasSubstr("Zypper output: Version        : 2.0-1\n"));
+  EXPECT_THAT(log.text(), HasSubstr("env LANG=C LC_ALL=C zypper --non-interactive --no-gpg-checks "
+                                    "info zt-sysdep 2>/dev/null"));
+
+  EXPECT_EQ(nullptr, zypper.getPackage("zt-none"));
+  EXPECT_THAT(log.text(), HasSubstr("Package zt-none is not found in zypper repos\n"));
+  EXPECT_EQ(nullptr, zypper.getPackage("$(touch /tmp/pwned)"));
+  EXPECT_FALSE(core_test::lexists("/tmp/pwned"));
+}
+
+// ---- The installer
+
+// The selection "base" (bootstrapper zt-boot, zt-base; the actions append
+// their word to /opt/zt-actions.log) and "extra" (zt-extra, remove list
+// zt-old), with the build and thirdparty directories as zypper
+// repositories.
+class ZypperInstallTest : public ZypperSandbox {
+ protected:
+  ZypperInstallTest() : build(component_test::buildFor("zt", "SuSE", "11.1")) {
+    sh("zypper addrepo -t rpm-md " + kSource + "/zt/1.0/dist dist && zypper addrepo -t rpm-md " +
+       kSource + "/zt/1.0/thirdparty thirdparty");
+    base = component("base");
+    base->bootstrapperPackages = {add("zt-boot")};
+    base->packages = {add("zt-base")};
+    TiXmlElement actions("bootstrapper");
+    for (const char* act : {"prep execute prep", "post execute post", "pkgs rollback pkgs-rollback"}) {
+      std::istringstream words(act);
+      std::string sequence, stage, word;
+      words >> sequence >> stage >> word;
+      TiXmlElement action("action");
+      action.SetAttribute("sequence", sequence.c_str());
+      action.SetAttribute("stage", stage.c_str());
+      action.SetAttribute("exec-cmd", ("echo " + word + " >> " + kActions).c_str());
+      actions.InsertEndChild(action);
+    }
+    base->bootstrapper.parseActions(&actions);
+    extra = component("extra");
+    extra->packages = {add("zt-extra")};
+    extra->packagesToRemove = {"zt-old"};
+  }
+
+  Package* add(const std::string& name) {
+    owned.emplace_back(new RPMPackage(name, "1.0-1"));
+    owned.back()->setType('b');
+    repository.addPackage(owned.back().get(), nullptr);
+    return owned.back().get();
+  }
+  RkComponent* component(const std::string& name) {
+    RkComponent* c = components.createComponent(build, name, name, "", {}).get();
+    c->status = 1;
+    c->selected = true;
+    components.nodes.push_back(components.sharedComponent(c));
+    return c;
+  }
+  std::unique_ptr<InstallZypper> installer() {
+    return std::unique_ptr<InstallZypper>(new InstallZypper(&repository, &components, nullptr));
+  }
+  // Uses the replaying stand-in as "zypper" from now on.
+  void replay(const std::string& answer, int status) {
+    write_file(scratch / "answer.xml", answer);
+    sh("mkdir -p " + scratch / "bin" + " && ln -sf " + kReplay + " " + scratch / "bin/zypper");
+    ::setenv("PATH", (scratch / "bin:" + std::getenv("PATH")).c_str(), 1);
+    ::setenv("ZYPPER_REPLAY_FILE", (scratch / "answer.xml").c_str(), 1);
+    ::setenv("ZYPPER_REPLAY_STATUS", std::to_string(status).c_str(), 1);
+  }
+  std::string installed() { return sh("rpm -qa --queryformat '%{NAME}\\n' | sort | tr '\\n' ' '"); }
+
+  std::vector<std::unique_ptr<Package>> owned;
+  ComponentManager components;
+  boost::shared_ptr<Build> build;
+  RkComponent* base = nullptr;
+  RkComponent* extra = nullptr;
+};
+
+TEST_F(ZypperInstallTest, ResolveAndInstallThroughZypper) {
+  std::unique_ptr<InstallZypper> zypper = installer();
+  {
+    const LogTail log;
+    const cpkgs_t& list = zypper->resolveAll();
+    EXPECT_THAT(printed(list),
+                ElementsAre("zt-boot-1.0-1/b", "zt-base-1.0-1/b", "zt-extra-1.0-1/b",
+                            "zt-lib-1.0-1/u", "dummy_obsoleter_zt-old-0.0/d"));
+    EXPECT_THAT(log.text(), HasSubstr("Determining the packages that need to be installed.\n"));
+    EXPECT_THAT(log.text(), HasSubstr("  add to install list zt-lib-1.0-1\n"));
+    EXPECT_THAT(log.text(), HasSubstr("--force-resolution -- zt-boot zt-base zt-extra -zt-old \n"));
+    EXPECT_EQ(0600u, core_test::mode_of(kOutput));
+    EXPECT_THAT(read_file(kOutput), HasSubstr("<install-summary"));
+    EXPECT_EQ(0, zypper->getRequiredSpace());
+  }
+  // The dry run's white space setting did not outlive it.
+  TiXmlDocument later;
+  ASSERT_TRUE(tinybind::guardedParse(later, "<m>\n  v\n</m>").ok());
+  EXPECT_EQ("v", tinybind::text(later.RootElement()));
+
+  {
+    const LogTail log;
+    zypper->install(false);
+    EXPECT_EQ("prep\npost\n", read_file(kActions));
+    EXPECT_EQ("sysbase zt-base zt-boot zt-extra zt-lib ", installed());
+    EXPECT_TRUE(ProductsProgress::instance()->isInstallRunning());
+    // The bootstrapper packages first, alone, then everything.
+    EXPECT_THAT(log.text(), HasSubstr("--force-resolution -- zt-boot \n"));
+    EXPECT_THAT(log.text(),
+                HasSubstr("--force-resolution -- zt-boot zt-base zt-extra zt-lib -zt-old -zt-old \n"));
+  }
+  EXPECT_TRUE(core_test::lexists(kOutput));
+  zypper.reset();
+  EXPECT_FALSE(core_test::lexists(kOutput));
+}
+
+TEST_F(ZypperInstallTest, AFailingDryRunShowsZyppersMessages) {
+  extra->packages = {add("zt-none")};
+  std::unique_ptr<InstallZypper> zypper = installer();
+  const ReportTail report;
+  const LogTail log;
+  const auto failure = thrown_error([&] { zypper->resolveAll(); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ("Installation will not continue", failure->getText());
+  EXPECT_EQ((std::vector<int>{5, 1, 1, 3}), codes(*failure));
+  const std::string command =
+      "zypper --non-interactive --no-gpg-checks --xmlout install --dry-run --force-resolution -- "
+      "zt-boot zt-base zt-none -zt-old ";
+  EXPECT_THAT(report.text(), testing::EndsWith("\nNo provider of 'zt-none' found.\n\n"
+                                              "Zypper failed to resolve packages:\nCommand line: " +
+                                              command + "\nReturn code: 104\n"));
+  EXPECT_THAT(report.text(), testing::StartsWith("zypper exited with code 104\n\nLoading"));
+  EXPECT_THAT(log.text(), Not(HasSubstr("Zypper failed to resolve packages:")));
+}
+
+TEST_F(ZypperInstallTest, ReplayedAnswers) {
+  const std::string summary =
+      "<stream><install-summary><to-install>"
+      "<solvable type=\"patch\" name=\"zt-patch\" edition=\"1\"/>"
+      "<solvable type=\"package\" name=\"zt-lib\" edition=\"1.0-1\"/></to-install>"
+      "</install-summary></stream>";
+  struct Case {
+    const char* name;
+    std::string answer;
+    int status;
+    std::string failure;  // "" when resolveAll succeeds
+    std::string report;   // the start of what the report gained
+  };
+  const std::vector<Case> cases = {
+      {"a patch is ignored", summary, 0, "", ""},
+      {"a message without text", "<stream><message type=\"error\"/><message>x</message></stream>", 3,
+       "Installation will not continue", "zypper exited with code 3\n\n\nx\n\nZypper failed"},
+      {"no XML", "Segmentation fault", 0, "", "tinybind"},
+      {"another root", "<answer/>", 0, "Root element name not match", "tinybind"},
+      {"no summary", "<stream/>", 0, "InstallZypper, line 135.", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    replay(c.answer, c.status);
+    std::unique_ptr<InstallZypper> zypper = installer();
+    const ReportTail report;
+    std::string text;
+    try {
+      zypper->resolveAll();
+    } catch (const error& e) {
+      text = e.getText();
+    } catch (const tinybind::err& e) {
+      text = "tinybind " + e.text;
+    }
+    if (c.report == "tinybind") {
+      EXPECT_THAT(text, testing::StartsWith("tinybind"));
+      if (!c.failure.empty()) {
+        EXPECT_THAT(text, HasSubstr(c.failure));
+      }
+      continue;
+    }
+    if (c.failure.empty()) {
+      EXPECT_EQ("", text);
+      EXPECT_THAT(printed(zypper->getResolvedList()),
+                  ElementsAre("zt-boot-1.0-1/b", "zt-base-1.0-1/b", "zt-extra-1.0-1/b",
+                              "zt-lib-1.0-1/u"));
+    } else {
+      EXPECT_THAT(text, HasSubstr(c.failure));
+    }
+    EXPECT_THAT(report.text(), testing::StartsWith(c.report));
+  }
+}
+
+TEST_F(ZypperInstallTest, TheOutputFileIsMadeAnewAndNeverThroughALink) {
+  write_file(scratch / "victim", "precious\n");
+  ASSERT_EQ(0, ::symlink((scratch / "victim").c_str(), kOutput.c_str()));
+  installer()->resolveAll();
+  EXPECT_EQ("precious\n", read_file(scratch / "victim"));
+  struct stat status {};
+  ASSERT_EQ(0, ::lstat(kOutput.c_str(), &status));
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+
+  ::unlink(kOutput.c_str());
+  ASSERT_EQ(0, ::mkdir(kOutput.c_str(), 0700));
+  const auto failure = thrown_error([&] { installer()->resolveAll(); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ("Failed to open the file /tmp/rk3_zypper_output.xml for writing: File exists.",
+            failure->getText());
+  EXPECT_EQ((std::vector<int>{4, 1, 1, 2}), codes(*failure));
+}
+
+TEST_F(ZypperInstallTest, NoRoomForTheAnswerStopsTheInstallation) {
+  std::string big = "<stream>";
+  while (big.size() < 256 * 1024) big += "<message>filler filler filler filler</message>\n";
+  replay(big + "</stream>", 0);
+  // The log stays open on the old /tmp.
+  const LogTail log;
+  sh("mount -t tmpfs -o size=64k tmpfs /tmp");
+  const ReportTail report;
+  const auto failure = thrown_error([&] { installer()->resolveAll(); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ("Installation will not continue", failure->getText());
+  EXPECT_EQ((std::vector<int>{5, 1, 1, 3}), codes(*failure));
+  EXPECT_EQ("Error: Unable to write data to file: No space left on device\n", report.text());
+  EXPECT_THAT(log.text(), HasSubstr("See zypper output in the file /tmp/rk3_zypper_output.xml\n"));
+}
+
+TEST_F(ZypperInstallTest, AFailingPackageRunsThePackageFailureActions) {
+  extra->packages = {add("zt-broken")};
+  std::unique_ptr<InstallZypper> zypper = installer();
+  zypper->resolveAll();
+  const ReportTail report;
+  const auto failure = thrown_error([&] { zypper->install(false); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ("The Zypper utility failed to install the required packages.", failure->getText());
+  EXPECT_EQ((std::vector<int>{6, 1, 3, 3}), codes(*failure));
+  EXPECT_THAT(report.text(),
+              testing::MatchesRegex("Zypper failed to install packages:\nError: The Zypper utility "
+                                    "failed to install the required packages.\nCommand line: zypper "
+                                    "--non-interactive --no-gpg-checks install "
+                                    "--auto-agree-with-licenses --force-resolution -- zt-boot zt-base "
+                                    "zt-broken -zt-old \nReturn code: [1-9][0-9]*\n"));
+  EXPECT_EQ("prep\npkgs-rollback\n", read_file(kActions));
+  zypper.reset();
+  EXPECT_TRUE(core_test::lexists(kOutput));
+}
+
+TEST_F(ZypperInstallTest, NothingToDoRunsNoZypper) {
+  extra->selected = false;
+  base->selected = false;
+  std::unique_ptr<InstallZypper> zypper = installer();
+  const LogTail log;
+  EXPECT_TRUE(zypper->resolveAll().empty());
+  EXPECT_FALSE(core_test::lexists(kOutput));
+  zypper->install(false);
+  EXPECT_THAT(log.text(), Not(HasSubstr("zypper ")));
+  EXPECT_THAT(log.text(), HasSubstr("Info: nothing for zypper to install or remove\n"));
+  EXPECT_FALSE(zypper->installed());
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+#!/bin/bash
+# Whole runs of the real binary through the system's own package tools,
+# over the tool source that make_tool_source.sh generates once per test run
+# (the case tool_source, into $BUILD/tests/tool-source), served over
+# loopback HTTP inside each case's sandbox.
+#
+# The table: one row per tool and outcome, each row a CTest case of its own
+# named tools_cli.<tool>.<outcome> (driver/tests/tools_cli.cmake reads the
+# rows from this file):
+#   success  exit 0, standard output "\n\n", the packages installed as the
+#            tool says, the post action ran;
+#   failure  the build's "broken" component fails in the package stage:
+#            exit 1, the tool's error in the report, the "pkgs" "rollback"
+#            action ran;
+#   sigint   SIGINT while the prep action waits (synchronised on
+#            /tmp/prep-ready): exit 1, "\nERROR: Interrupted by user\n\n";
+# and after every row the tool's configuration is as before the run.
+#
+# A tool T takes part with one row line per outcome and these functions:
+#   tool_setup_T        makes the sandbox a system with T (stand-ins, files)
+#   tool_args_T         the OS options of its runs ("--override-os-...")
+#   tool_installed_T    checks that the success row installed the packages
+#   tool_failure_T      checks what the report says of the failure row
+#   tool_restored_T     checks that T's configuration is back
+# Further cases are functions case_<name>.
+
+. "$(dirname "$0")/startup_lib.sh"
+
+unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
+export HOME=/root
+
+TOOL_SOURCE=$BUILD/tests/tool-source
+SRC=/tmp/toolsrc
+ACTIONS=/opt/zt-actions.log
+
+row() { :; }
+
+#    tool    outcome
+row  zypper  success
+row  zypper  failure
+row  zypper  sigint
+
+# ---- The shared frame
+
+# tool_base [VARIANT]: the rpm database at /var/lib/rpm (the macro in
+# /root/.rpmmacros, where zypper, rpm and librpm all look) with sysbase and
+# zt-old, and a copy of the tool source in $SRC, turned into VARIANT of
+# make_tool_source.sh, served on $PORT; $URL is its catalogue.
+tool_base() {
+    [ -e "$TOOL_SOURCE/.packages" ] || fail "no tool source in $TOOL_SOURCE (the case tool_source makes it)"
+    printf '%%_dbpath /var/lib/rpm\n' >/root/.rpmmacros
+    {
+        rpm --initdb &&
+            rpm -i --justdb "$TOOL_SOURCE"/system/sysbase-*.rpm &&
+            rpm -i "$TOOL_SOURCE"/system/zt-old-*.rpm
+    } >/tmp/rpmbase.log 2>&1 || { cat /tmp/rpmbase.log >&2; fail "the rpm base"; }
+    cp -a "$TOOL_SOURCE" "$SRC" || fail "copy of the tool source"
+    "$SOURCE/driver/tests/system/make_tool_source.sh" "$SRC" "$BUILD/tests/tools/rpm_headers" "${1:-}" ||
+        fail "variant ${1:-} of the tool source"
+    serve "$SRC"
+    URL=http://127.0.0.1:$PORT/products.inf3
+}
+
+# tool_run TOOL [OPTION...]: the installation of everything of zt over $URL
+# on TOOL's system, as a run ($rc, /tmp/t.out, /tmp/t.err).
+tool_run() {
+    local tool=$1
+    shift
+    run "$BIN" --source "$URL" $(tool_args_"$tool") --override-os-arch x86_64 \
+        --select-product-id zt --select-release-latest --install-everything "$@"
+}
+
+# installed_names: the names of the installed packages, one line, sorted.
+installed_names() {
+    rpm -qa --queryformat '%{NAME}\n' | sort | tr '\n' ' '
+}
+
+# run_row TOOL OUTCOME
+run_row() {
+    local tool=$1 outcome=$2 pid
+    case $outcome in
+        success)
+            tool_base
+            tool_setup_"$tool"
+            tool_run "$tool"
+            expect_rc 0
+            same /tmp/t.out $'\n\n' "standard output of the success row"
+            tool_installed_"$tool"
+            same "$ACTIONS" $'prep\npost\n' "the actions of the success row"
+            ;;
+        failure)
+            tool_base broken
+            tool_setup_"$tool"
+            tool_run "$tool"
+            expect_rc 1
+            tool_failure_"$tool"
+            same "$ACTIONS" $'prep\npkgs-rollback\n' "the actions of the failure row"
+            ;;
+        sigint)
+            tool_base
+            tool_setup_"$tool"
+            touch /tmp/block-prep
+            "$BIN" --source "$URL" $(tool_args_"$tool") --override-os-arch x86_64 \
+                --select-product-id zt --select-release-latest --install-everything \
+                </dev/null >/tmp/t.out 2>/tmp/t.err &
+            pid=$!
+            wait_for_file /tmp/prep-ready
+            kill -INT "$pid"
+            wait "$pid"
+            rc=$?
+            expect_rc 1
+            same /tmp/t.out $'\nERROR: Interrupted by user\n\n' "standard output of the SIGINT row"
+            ;;
+        *) fail "no outcome '$outcome'" ;;
+    esac
+    tool_restored_"$tool"
+}
+
+# ---- zypper: the real one
+
+tool_setup_zypper() { :; }
+tool_args_zypper() { echo --override-os-vendor SuSE --override-os-version 11.1; }
+
+# zypper_repositories: the aliases zypper lists, one line.
+zypper_repositories() {
+    zypper -x lr | sed -n 's/.*<repo alias="\([^"]*\)".*/\1/p' | tr '\n' ' '
+}
+
+tool_installed_zypper() {
+    same <(installed_names; echo) "sysbase zt-base zt-boot zt-extra zt-lib "$'\n' "installed by zypper"
+    has "$LOG" "Notice: seems zypper is ready to use" "the chooser's zypper configurator"
+    has "$LOG" "--force-resolution -- zt-boot zt-base zt-extra zt-lib -zt-old -zt-old " \
+        "the installation command"
+}
+
+tool_failure_zypper() {
+    has /tmp/t.out "The Zypper utility failed to install the required packages." "the report"
+    same <(installed_names; echo) "sysbase zt-old "$'\n' "nothing installed after the %pre failure"
+}
+
+tool_restored_zypper() {
+    same <(zypper_repositories; echo) $'\n' "no product repository after the run"
+    same /etc/zypp/vendors.d/holvantis.vendor $'[main]\nvendors = holvantis,lumrod\n' "the vendor file stays"
+    [ ! -e /tmp/rk3_zypper_output.xml ] || [ "$rc" != 0 ] ||
+        fail "the dry run's output stays after a successful installation"
+}
+
+# ---- Further cases
+
+# The fixture of every case: the tool source, generated once per test run
+# and published whole.
+case_tool_source() {
+    local work
+    work=$(mktemp -d "$BUILD/tests/tool-source.XXXXXX") || fail "a work directory"
+    "$SOURCE/driver/tests/system/make_tool_source.sh" "$work/out" "$BUILD/tests/tools/rpm_headers" ||
+        fail "generating the tool source"
+    . "$SOURCE/packages/tests/fixtures/rpm-fixture-lib.sh"
+    publish_fixtures "$work/out" "$TOOL_SOURCE"
+    rm -rf "$work"
+}
+
+# A held package that the run would remove stops it at the hold check.
+case_zypper_hold() {
+    tool_base
+    printf 'HOLD_PACKAGES=zt-old\n' >/root/.ziradizirc
+    tool_run zypper
+    expect_rc 1
+    has /tmp/t.out "Unable to remove the package zt-old because you told the system not to do so." \
+        "the hold check"
+    same <(installed_names; echo) "sysbase zt-old "$'\n' "nothing installed"
+    tool_restored_zypper
+}
+
+# "--skip-cleanup" leaves the product repositories configured.
+case_zypper_skip_cleanup() {
+    tool_base
+    tool_run zypper --skip-cleanup
+    expect_rc 0
+    same <(zypper_repositories; echo) $'ZT_1_0-dist ZT_1_0-thirdparty \n' "the repositories stay"
+}
+
+# "--show-packages" lists what zypper's dry run added and restores.
+case_zypper_show_packages() {
+    tool_base
+    tool_run zypper --show-packages
+    expect_rc 0
+    has /tmp/t.out "zt-lib" "the package that zypper adds"
+    same <(installed_names; echo) "sysbase zt-old "$'\n' "nothing installed"
+    tool_restored_zypper
+}
+
+# ---- Dispatch: a row "<tool>.<outcome>" or a case.
+if [[ "$CASE" == *.* ]]; then
+    run_row "${CASE%%.*}" "${CASE#*.}"
+    echo "PASS [$CASE]"
+else
+    run_case
+fi
