@@ -31,7 +31,7 @@
 # build description carries repodata="yes".
 #
 # Components: "base" (key package zt-base; the bootstrapper package
-# zt-boot; a prep action that creates /tmp/prep-ready and then waits while
+# zt-boot; a prep action that writes /tmp/prep-ready and then waits while
 # /tmp/block-prep exists; a post action and a "pkgs" "rollback" action,
 # each appending its word to /opt/zt-actions.log), "extra" (zt-extra,
 # which requires zt-lib; its build asks to remove zt-old) and, when the
@@ -174,7 +174,7 @@ action() {
 log_word() {
     printf 'echo %s &gt;&gt; /opt/zt-actions.log' "$1"
 }
-PREP_WAIT='touch /tmp/prep-ready; while [ -e /tmp/block-prep ]; do sleep 0.05; done; echo prep &gt;&gt; /opt/zt-actions.log'
+PREP_WAIT='echo ready &gt; /tmp/prep-ready; while [ -e /tmp/block-prep ]; do sleep 0.05; done; echo prep &gt;&gt; /opt/zt-actions.log'
 
 # component NAME DIR REMOVE FULL...: a component of build packages (name-v-r)
 # whose remove list is REMOVE ("-": none).

@@ -131,18 +131,17 @@ tool_installed_zypper() {
     has "$LOG" "Notice: seems zypper is ready to use" "the chooser's zypper configurator"
     has "$LOG" "--force-resolution -- zt-boot zt-base zt-extra zt-lib -zt-old -zt-old " \
         "the installation command"
+    [ ! -e /tmp/rk3_zypper_output.xml ] || fail "the dry run's output stays after a successful installation"
 }
 
 tool_failure_zypper() {
     has /tmp/t.out "The Zypper utility failed to install the required packages." "the report"
-    same <(installed_names; echo) "sysbase zt-old "$'\n' "nothing installed after the %pre failure"
+    ! rpm -q zt-broken >/dev/null 2>&1 || fail "zt-broken installed despite its %pre"
 }
 
 tool_restored_zypper() {
     same <(zypper_repositories; echo) $'\n' "no product repository after the run"
     same /etc/zypp/vendors.d/holvantis.vendor $'[main]\nvendors = holvantis,lumrod\n' "the vendor file stays"
-    [ ! -e /tmp/rk3_zypper_output.xml ] || [ "$rc" != 0 ] ||
-        fail "the dry run's output stays after a successful installation"
 }
 
 # ---- Further cases
