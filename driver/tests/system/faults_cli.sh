@@ -63,6 +63,9 @@ row download   disk_full      apt    1    packages   inject_apt_disk_full       
 row package    apt_fail       apt    1    packages   inject_apt_fail             "the installation's apt-get fails"
 row package    sigint_apt     apt    1    user       inject_apt_sigint           "SIGINT during the installation's apt-get"
 row package    sigterm_apt    apt    1    user       inject_apt_sigterm          "SIGTERM during the installation's apt-get"
+row all        none           zypper 0    -          inject_none                 "no fault, the whole installation"
+row package    zypper_fail    zypper 1    packages   inject_zypper_fail          "the installation's zypper fails"
+row package    sigterm_zypper zypper 1    user       inject_zypper_sigterm       "SIGTERM during the installation's zypper"
 
 # ---------------------------------------------------------------------------
 # Injections. Each runs the installer with its fault and says what the
@@ -81,6 +84,9 @@ inject_none() {
         EXPECT_ACTIONS=$ALL_ACTIONS
     elif [ "$ROAD" = apt ]; then
         expect_apt "$APT_ALL"
+        EXPECT_ACTIONS=$'prep\npost\n'
+    elif [ "$ROAD" = zypper ]; then
+        expect_rpm "" "zt-boot-1.0-1 zt-base-1.0-1"
         EXPECT_ACTIONS=$'prep\npost\n'
     else
         expect_scripts zf-base zf-webmail zf-spam
@@ -381,6 +387,28 @@ apt_signal() {
 }
 inject_apt_sigint() { apt_signal INT; }
 inject_apt_sigterm() { apt_signal TERM; }
+
+# The installation of base's packages (not the bootstrapper's) fails as
+# zypper does: the bootstrapper stays, the rollback runs, and the product
+# repositories are gone from zypper afterwards.
+inject_zypper_fail() {
+    wrap zypper '*--auto-agree-with-licenses*zt-base*' install
+    hook_fail install 8
+    run_installer
+    EXPECT_REPORT="The Zypper utility failed to install the required packages."$'\n'"$BROKEN"$'\n'"$NEED"
+    expect_rpm "" "zt-boot-1.0-1"
+    EXPECT_ACTIONS=$'prep\npkgs-rollback\n'
+}
+
+# SIGTERM while the installation's zypper runs: the whole command ends with
+# the run, the rollback runs, the repositories go.
+inject_zypper_sigterm() {
+    wrap zypper '*--auto-agree-with-licenses*zt-base*' install
+    signal_at install TERM
+    EXPECT_REPORT=$CANCELLED
+    expect_rpm "" "zt-boot-1.0-1"
+    EXPECT_ACTIONS=$'prep\npkgs-rollback\n'
+}
 
 # ---------------------------------------------------------------------------
 

@@ -222,6 +222,45 @@ road_config_apt() {
         od -c "$file"
     done
 }
+# The zypper road: base of the generated tool source (a local path) on
+# SuSE 11.1 through the real zypper, whose rpm database is /var/lib/rpm (the
+# macro in /root/.rpmmacros) with sysbase and zt-old; a repository of the
+# system's own ("own") and the vendor file of an earlier run are there
+# before. Its configuration is zypper's repositories and the vendor file
+# (road_config_zypper).
+TOOL_SOURCE=$BUILD/tests/tool-source
+road_setup_zypper() {
+    [ -e "$TOOL_SOURCE/.packages" ] || fail "no tool source in $TOOL_SOURCE"
+    unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
+    SRC=/tmp/toolsrc
+    ACTIONS=/opt/zt-actions.log
+    rm -rf "$SRC" "$ACTIONS" /tmp/prep-ready /tmp/block-prep /var/lib/rpm /etc/zypp/repos.d \
+        /var/cache/zypp /tmp/rk3_zypper_output.xml
+    cp -a "$TOOL_SOURCE" "$SRC" || fail "copy of the tool source"
+    export HOME=/root
+    printf '%%_dbpath /var/lib/rpm\n' >/root/.rpmmacros
+    mkdir -p /etc/zypp/repos.d /etc/zypp/vendors.d
+    printf '[main]\nvendors = holvantis,lumrod\n' >/etc/zypp/vendors.d/holvantis.vendor
+    {
+        rpm --initdb && rpm -i --justdb "$SRC"/system/sysbase-*.rpm && rpm -i "$SRC"/system/zt-old-*.rpm &&
+            zypper addrepo -t rpm-md "$SRC/sysrepo" own
+    } >/tmp/setup_zypper.log 2>&1 || { cat /tmp/setup_zypper.log >&2; fail "the zypper base"; }
+    SOURCE_ARGS=(--source "$SRC/products.inf3")
+    HOST_ARGS=(--override-os-vendor SuSE --override-os-version 11.1 --override-os-arch x86_64)
+    COMMAND_ARGS=(--select-product-id zt --select-release-latest --install-component base)
+    OLD_SETTINGS=$'[zt]\nadmin_email="old@example.com"\n\n\n\n'
+    NEW_SETTINGS=$OLD_SETTINGS
+    XML_PREFIX=install_
+}
+road_state_zypper() {
+    rpm -qa --queryformat '%{NAME}-%{VERSION}-%{RELEASE}\n' | sort
+}
+# zypper's repositories (alias and URL, as "zypper lr" lists them) and the
+# vendor file.
+road_config_zypper() {
+    zypper -x lr 2>/dev/null | grep -o 'alias="[^"]*"\|<url>[^<]*</url>'
+    od -c /etc/zypp/vendors.d/holvantis.vendor
+}
 #   expect_apt PACKAGES: dpkg's state is the state before with these
 #   packages (lines "status name version", as road_state_apt prints them)
 #   in place of the versions of the same names.
