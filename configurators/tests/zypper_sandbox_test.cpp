@@ -350,6 +350,10 @@ class ZypperInstallTest : public ZypperSandbox {
     extra->packagesToRemove = {"zt-old"};
   }
 
+  // The source of installed packages walks the repository's list when it
+  // goes: before the tree's packages, which the list holds.
+  ~ZypperInstallTest() override { system_.reset(); }
+
   Package* add(const std::string& name) {
     owned.emplace_back(new RPMPackage(name, "1.0-1"));
     owned.back()->setType('b');
