@@ -189,12 +189,8 @@ class SigchldHandler {
   SigchldHandler() {
     std::call_once(g_wake_once, make_wake_pipe);
     drain_wake_pipe();
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = on_sigchld;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-    installed_ = ::sigaction(SIGCHLD, &action, &previous_) == 0;
+    installed_ =
+        child_exec::set_signal_action(SIGCHLD, on_sigchld, SA_RESTART | SA_NOCLDSTOP, &previous_);
   }
   ~SigchldHandler() { restore(); }
   SigchldHandler(const SigchldHandler&) = delete;
@@ -233,13 +229,11 @@ class RunnerGuard {
 // action back (a SIGHUP the installer ignores stays ignored), so that the
 // runner ends with its group when a cancel stops the group.
 void default_termination_signals() noexcept {
-  struct sigaction dfl;
-  std::memset(&dfl, 0, sizeof dfl);
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  ::sigaction(SIGTERM, &dfl, nullptr);
+  child_exec::set_signal_action(SIGTERM, SIG_DFL);
   struct sigaction hup;
-  if (::sigaction(SIGHUP, nullptr, &hup) == 0 && hup.sa_handler != SIG_IGN) ::sigaction(SIGHUP, &dfl, nullptr);
+  if (::sigaction(SIGHUP, nullptr, &hup) == 0 && hup.sa_handler != SIG_IGN) {
+    child_exec::set_signal_action(SIGHUP, SIG_DFL);
+  }
 }
 
 // The body of executeCommand's runner process: leads the command's process
@@ -259,12 +253,9 @@ void default_termination_signals() noexcept {
   }
   if (write_end > 2) ::close(write_end);
 
-  struct sigaction ignore, old_int, old_quit;
-  std::memset(&ignore, 0, sizeof ignore);
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &old_int);
-  ::sigaction(SIGQUIT, &ignore, &old_quit);
+  struct sigaction old_int, old_quit;
+  child_exec::set_signal_action(SIGINT, SIG_IGN, 0, &old_int);
+  child_exec::set_signal_action(SIGQUIT, SIG_IGN, 0, &old_quit);
 
   const pid_t shell = ::fork();
   if (shell == 0) {

@@ -204,13 +204,19 @@ bool redirect(int in, int out, int err) noexcept {
   return true;
 }
 
+bool set_signal_action(int signal, void (*handler)(int), int flags,
+                       struct sigaction* previous) noexcept {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  return ::sigaction(signal, &action, previous) == 0;
+}
+
 void reset_signals() noexcept {
-  struct sigaction dfl;
-  std::memset(&dfl, 0, sizeof dfl);
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  ::sigaction(SIGPIPE, &dfl, nullptr);
-  ::sigaction(SIGCHLD, &dfl, nullptr);
+  set_signal_action(SIGPIPE, SIG_DFL);
+  set_signal_action(SIGCHLD, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -220,12 +226,8 @@ void reset_signals() noexcept {
 
 void lead_own_group() noexcept {
   ::setpgid(0, 0);
-  struct sigaction ignore;
-  std::memset(&ignore, 0, sizeof ignore);
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGTTIN, &ignore, nullptr);
-  ::sigaction(SIGTTOU, &ignore, nullptr);
+  set_signal_action(SIGTTIN, SIG_IGN);
+  set_signal_action(SIGTTOU, SIG_IGN);
 }
 
 void put_in_own_group(pid_t child) noexcept {

@@ -24,6 +24,7 @@
 // runner shares (namespace child_exec): the preparation of forked children
 // and the process group of each command, which a cancel stops as a whole.
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -207,6 +208,13 @@ bool redirect(int in, int out, int err) noexcept;
 // In the child before exec: the default disposition of SIGPIPE (the
 // installer may ignore it) and of SIGCHLD, and an empty signal mask.
 void reset_signals() noexcept;
+
+// Sets the disposition of `signal` to `handler` (SIG_DFL, SIG_IGN or a
+// handler function) with an empty mask and `flags`; the disposition in
+// force before goes to `previous` unless it is null. Returns whether
+// sigaction succeeded. Async-signal-safe.
+bool set_signal_action(int signal, void (*handler)(int), int flags = 0,
+                       struct sigaction* previous = nullptr) noexcept;
 
 // ---- The process group of a command.
 //
