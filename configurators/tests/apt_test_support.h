@@ -1,6 +1,9 @@
-// The scripted command runner of the APT tests: it records every command it
-// is given and answers each from a script (output, exit status, a failure,
-// something to do first), without running anything.
+// What the APT tests share: the scripted command runner, which records
+// every command it is given and answers each from a script (output, exit
+// status, a failure, something to do first) without running anything; the
+// configurator's surroundings (AptWorld) with the update source and the
+// product's APT record that most cases use; and the test helpers both test
+// files use, which each takes with `using namespace apt_test;`.
 
 #ifndef ZIRADIZI_CONFIGURATORS_TESTS_APT_TEST_SUPPORT_H
 #define ZIRADIZI_CONFIGURATORS_TESTS_APT_TEST_SUPPORT_H
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
+#include <gmock/gmock.h>
 
 #include "catalogue/build.h"
 #include "common/error.h"
@@ -31,6 +35,22 @@
 #include "sources/source_url.h"
 
 namespace apt_test {
+
+using core_test::catalogue;
+using core_test::codes;
+using core_test::LogTail;
+using core_test::read_file;
+using core_test::thrown_error;
+using core_test::write_file;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// The update source the configurators are given, and the APT record of the
+// product build that most cases add (AptWorld::addProductRecord), whose
+// source line is "deb http://u.example/tarvo/apt/debian bookworm main".
+const char kLocation[] = "http://u.example/products.inf3";
+const char kProductBuild[] = "tarvo/a.build.inf3";
+const char kProductAptSource[] = "apt/debian bookworm main";
 
 class ScriptedRunner : public AptCommandRunner {
  public:
@@ -144,8 +164,7 @@ inline std::string policyOutput(const std::string& extra = "") {
 // OS is Debian 12.11, without a proxy and without a pending cancel.
 class AptWorld {
  public:
-  AptWorld() : fetcher(SourceUrl("http://u.example/products.inf3"), target.path()),
-               manager(&repository, false) {
+  AptWorld() : fetcher(SourceUrl(kLocation), target.path()), manager(&repository, false) {
     Opsys::resetProcessState();
     Opsys::setOverrideVendor("Debian");
     Opsys::setOverrideVersion("12.11");
@@ -178,6 +197,9 @@ class AptWorld {
     builds.push_back(source.writeBuild(config, text));
     manager.addBuildSources(fetcher, builds.back());
   }
+
+  // The product build's record (kProductBuild, kProductAptSource).
+  void addProductRecord() { addRecord(kProductBuild, "", kProductAptSource); }
 
   std::string dir(const std::string& name) const { return apt / name; }
 

@@ -24,15 +24,7 @@
 namespace {
 
 namespace fs = boost::filesystem;
-using apt_test::AptWorld;
-using core_test::catalogue;
-using core_test::codes;
-using core_test::LogTail;
-using core_test::read_file;
-using core_test::thrown_error;
-using core_test::write_file;
-using ::testing::HasSubstr;
-using ::testing::Not;
+using namespace apt_test;
 
 const char kH[] =
     "## This is temporary appended by Ziradizi for \n## specify source of product's packages for "
@@ -172,8 +164,7 @@ std::map<std::string, std::string> files(const std::string& root) {
 
 class AptSourcesTest : public ::testing::Test {
  protected:
-  std::unique_ptr<DebianAPTConfigurator> configurator(
-      const std::string& location = "http://u.example/products.inf3") {
+  std::unique_ptr<DebianAPTConfigurator> configurator(const std::string& location = kLocation) {
     return std::unique_ptr<DebianAPTConfigurator>(new DebianAPTConfigurator(
         location, nullptr, &world.manager, &world.repository, world.apt.path(), &world.runner));
   }
@@ -195,10 +186,10 @@ TEST_F(AptSourcesTest, ConfigureAndRestoreLeaveTheFilesTheirModeMeans) {
     Files restored;
     std::vector<std::string> restoreCommands;
   };
-  const std::string tarvoA = "tarvo/a.build.inf3";
+  const std::string tarvoA = kProductBuild;
   const std::string tarvoB = "tarvo/b.build.inf3";
   const std::string addon = "addons/c.build.inf3";
-  const std::string source = "apt/debian bookworm main";
+  const std::string source = kProductAptSource;
   const std::string s = kS;
   const std::string sb = kSB;
   const std::string h = kH;
@@ -278,8 +269,8 @@ TEST_F(AptSourcesTest, ConfigureAndRestoreLeaveTheFilesTheirModeMeans) {
       }
     }
     for (const auto& record : c.records) scenario.addRecord(record.first, "", record.second);
-    DebianAPTConfigurator apt("http://u.example/products.inf3", nullptr, &scenario.manager,
-                              &scenario.repository, scenario.apt.path(), &scenario.runner);
+    DebianAPTConfigurator apt(kLocation, nullptr, &scenario.manager, &scenario.repository,
+                              scenario.apt.path(), &scenario.runner);
     LogTail log;
     apt.configure();
     EXPECT_EQ(c.configured, files(scenario.apt.path()));
@@ -303,7 +294,7 @@ TEST_F(AptSourcesTest, ConfigureAndRestoreLeaveTheFilesTheirModeMeans) {
 }
 
 TEST_F(AptSourcesTest, WithoutAnySourcesPlaceNothingIsCreated) {
-  world.addRecord("tarvo/a.build.inf3", "", "apt/debian bookworm main");
+  world.addProductRecord();
   const auto failure = thrown_error([&] { configurator()->configure(); });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ("Can't configure APT sources\n", failure->getText());
@@ -316,7 +307,7 @@ TEST_F(AptSourcesTest, AFailedBackupLeavesTheListAlone) {
   const std::string orig = "deb http://deb.example/debian bookworm main\n";
   write_file(world.dir("sources.list"), orig);
   fs::create_directories(world.dir("sources.list.rk_back/inside"));
-  world.addRecord("tarvo/a.build.inf3", "", "apt/debian bookworm main");
+  world.addProductRecord();
   std::unique_ptr<DebianAPTConfigurator> apt = configurator();
   const auto failure = thrown_error([&] { apt->configure(); });
   ASSERT_TRUE(failure.has_value());
@@ -333,7 +324,7 @@ TEST_F(AptSourcesTest, AFailedBackupLeavesTheListAlone) {
 
 TEST_F(AptSourcesTest, ABrokenRecordIsRefusedBeforeAnyFileIsTouched) {
   write_file(world.dir("sources.list"), "deb x\n");
-  world.addRecord("tarvo/a.build.inf3", "", "apt/debian bookworm main");
+  world.addProductRecord();
   world.addRecord("tarvo/b.build.inf3", "", "");
   const auto failure = thrown_error([&] { configurator()->configure(); });
   ASSERT_TRUE(failure.has_value());
@@ -348,7 +339,7 @@ TEST_F(AptSourcesTest, ABrokenRecordIsRefusedBeforeAnyFileIsTouched) {
 
 TEST_F(AptSourcesTest, TheProxyReachesAptThroughTheEnvironment) {
   write_file(world.dir("sources.list"), std::string(kS) + "\n");
-  world.addRecord("tarvo/a.build.inf3", "", "apt/debian bookworm main");
+  world.addProductRecord();
   set_env("http_proxy", "http://preset:1");
   configurator()->configure();
   EXPECT_EQ("http://preset:1", get_env("http_proxy")) << "no proxy host: left as it was";
@@ -373,7 +364,7 @@ TEST_F(AptSourcesTest, TheProxyReachesAptThroughTheEnvironment) {
 
 TEST_F(AptSourcesTest, UpdateFailuresAndWarnings) {
   fs::create_directories(world.dir("sources.list.d"));
-  world.addRecord("tarvo/a.build.inf3", "", "apt/debian bookworm main");
+  world.addProductRecord();
   {
     world.runner.answer("apt-get update", {"", 100});
     LogTail log;
@@ -494,7 +485,7 @@ TEST_F(AptSourcesTest, LookUpsAskAptCachePolicy) {
   struct Case {
     const char* what;
     std::string name;
-    apt_test::ScriptedRunner::Answer answer;
+    ScriptedRunner::Answer answer;
     std::string command;
     std::string version;  // "" for no package
     std::string logLine;
@@ -518,8 +509,8 @@ TEST_F(AptSourcesTest, LookUpsAskAptCachePolicy) {
     SCOPED_TRACE(c.what);
     AptWorld scenario;
     scenario.runner.answer(c.command.substr(std::string("output ").size()), c.answer);
-    LookupConfigurator apt("http://u.example/products.inf3", nullptr, &scenario.manager,
-                           &scenario.repository, scenario.apt.path(), &scenario.runner);
+    LookupConfigurator apt(kLocation, nullptr, &scenario.manager, &scenario.repository,
+                           scenario.apt.path(), &scenario.runner);
     LogTail log;
     const std::unique_ptr<Package> found(apt.findPackage(c.name));
     EXPECT_EQ(std::vector<std::string>{c.command}, scenario.runner.commands());
@@ -539,8 +530,8 @@ TEST_F(AptSourcesTest, LookUpsAskAptCachePolicy) {
   EXPECT_EQ("C", get_env("LANG"));
 
   world.runner.answer("apt-cache policy zz", {"E: broken\n", 100});
-  LookupConfigurator apt("http://u.example/products.inf3", nullptr, &world.manager,
-                         &world.repository, world.apt.path(), &world.runner);
+  LookupConfigurator apt(kLocation, nullptr, &world.manager, &world.repository, world.apt.path(),
+                         &world.runner);
   const auto failure = thrown_error([&] { apt.findPackage("zz-extra"); });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(catalogue("err_deb_info_apt_cache", "zz-extra") + "\n", failure->getText());
@@ -552,7 +543,7 @@ TEST_F(AptSourcesTest, LookUpsAskAptCachePolicy) {
 TEST_F(AptSourcesTest, ConfigureRunsItsStepsInOrderAndReconfigureWritesTheActiveSources) {
   const std::string orig = "deb http://deb.example/debian bookworm main\n";
   write_file(world.dir("sources.list"), orig);
-  world.addRecord("tarvo/a.build.inf3", "", "apt/debian bookworm main");
+  world.addProductRecord();
   Downloader::proxy.host = "h";
   Downloader::proxy.port = 3128;
   std::string listAtUpdate;
@@ -569,7 +560,7 @@ TEST_F(AptSourcesTest, ConfigureRunsItsStepsInOrderAndReconfigureWritesTheActive
                                       "readLines apt-cache policy"}),
             world.runner.commands());
 
-  world.addRecord("addons/c.build.inf3", "", "apt/debian bookworm main");
+  world.addRecord("addons/c.build.inf3", "", kProductAptSource);
   world.runner.calls.clear();
   apt->reconfigure();
   EXPECT_EQ(orig + "\n" + kH + kS + "\n" + kSB + "\n", read_file(world.dir("sources.list")));
@@ -583,7 +574,7 @@ TEST_F(AptSourcesTest, ConfigureRunsItsStepsInOrderAndReconfigureWritesTheActive
 
 TEST_F(AptSourcesTest, TheDropInModeStaysOnceUsed) {
   fs::create_directories(world.dir("sources.list.d"));
-  world.addRecord("tarvo/a.build.inf3", "", "apt/debian bookworm main");
+  world.addProductRecord();
   std::unique_ptr<DebianAPTConfigurator> apt = configurator();
   apt->configure();
   write_file(world.dir("sources.list"), "deb x\n");
@@ -624,17 +615,17 @@ TEST_F(AptSourcesTest, AFailureAfterTheWriteUndoesIt) {
     } else {
       write_file(scenario.dir("sources.list"), orig);
     }
-    scenario.addRecord("tarvo/a.build.inf3", "", "apt/debian bookworm main");
+    scenario.addProductRecord();
     if (c.cancel) {
       scenario.runner.answer("apt-get update", {"", 0, std::nullopt, [] {
                                                   Progress::requestCancel(SIGINT);
                                                   Progress::checkCancel();
                                                 }});
     } else {
-      scenario.runner.answer("apt-cache policy", {apt_test::policyOutput().substr(0, 60)});
+      scenario.runner.answer("apt-cache policy", {policyOutput().substr(0, 60)});
     }
-    DebianAPTConfigurator apt("http://u.example/products.inf3", nullptr, &scenario.manager,
-                              &scenario.repository, scenario.apt.path(), &scenario.runner);
+    DebianAPTConfigurator apt(kLocation, nullptr, &scenario.manager, &scenario.repository,
+                              scenario.apt.path(), &scenario.runner);
     const auto failure = thrown_error([&] { apt.configure(); });
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(c.error, failure->getText());

@@ -39,15 +39,7 @@
 
 namespace {
 
-using apt_test::ScriptedRunner;
-using core_test::catalogue;
-using core_test::codes;
-using core_test::LogTail;
-using core_test::read_file;
-using core_test::thrown_error;
-using core_test::write_file;
-using ::testing::HasSubstr;
-using ::testing::Not;
+using namespace apt_test;
 
 const char kPrefix[] =
     "DEBIAN_FRONTEND=noninteractive LANG=C apt-get --assume-yes --show-upgraded --purge "
@@ -95,13 +87,12 @@ class InstallDebTest : public ::testing::Test {
  protected:
   InstallDebTest()
       : build(component_test::buildFor("tarvo")),
-        apt("http://u.example/products.inf3", nullptr, &world.manager, &world.repository,
-            world.apt.path(), &runner) {
+        apt(kLocation, nullptr, &world.manager, &world.repository, world.apt.path(), &runner) {
     build->os_release_name = "bookworm";
     // Look-ups need a configured configurator: drop-in mode over the
     // scratch APT directory.
     boost::filesystem::create_directories(world.dir("sources.list.d"));
-    world.addRecord("tarvo/a.build.inf3", "", "apt/debian bookworm main");
+    world.addProductRecord();
     apt.configure();
     runner.calls.clear();
     write_file(aptGet, "");
@@ -459,9 +450,9 @@ TEST_F(InstallDebTest, InstallationRuns) {
     java->selected = c.java;
     ScriptedRunner scripted;
     scripted.answer("apt-cache policy zz-extra", {"zz-extra:\n  Candidate: 3.0-1\n"});
-    scripted.answer("apt-cache policy",
-                    {apt_test::policyOutput(
-                        c.cdrom ? " 500 cdrom://[Debian 12] bookworm/main Packages\n" : "")});
+    scripted.answer(
+        "apt-cache policy",
+        {policyOutput(c.cdrom ? " 500 cdrom://[Debian 12] bookworm/main Packages\n" : "")});
     std::string answersAtDebconf;
     unsigned answersMode = 0;
     bool runningAtBoot = false;
@@ -477,8 +468,8 @@ TEST_F(InstallDebTest, InstallationRuns) {
     scripted.answer("debconf-set-selections", debconfAnswer);
     if (c.mainRun) scripted.answer(kInstall + "zf-boot=1.0-1 zf-base", *c.mainRun);
 
-    DebianAPTConfigurator configurator("http://u.example/products.inf3", nullptr, &world.manager,
-                                       &repository, world.apt.path(), &scripted);
+    DebianAPTConfigurator configurator(kLocation, nullptr, &world.manager, &repository,
+                                       world.apt.path(), &scripted);
     configurator.configure();
     ASSERT_EQ(c.cdrom, configurator.cdromSourceSeen());
     InstallDeb deb(&repository, &manager, &configurator, aptGet, answers, &scripted);
