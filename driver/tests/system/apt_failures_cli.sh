@@ -94,15 +94,8 @@ case_no_apt_get() {
 case_interrupt_during_update() {
     setup_apt append "" --drip /tarvo/apt/debian/dists/bookworm/InRelease
     "${A[@]}" --install-component base </dev/null >/tmp/t.out 2>/tmp/t.err &
-    local pid=$! tries=0
-    until grep -q '/tarvo/apt/debian/dists/bookworm/InRelease' "$REQUESTS"; do
-        tries=$((tries + 1))
-        [ $tries -le 3000 ] || fail "apt never asked for the product's InRelease"
-        sleep 0.01
-    done
-    kill -INT "$pid"
-    wait "$pid"
-    rc=$?
+    signal_when $! INT 30 "apt's request for the product's InRelease" \
+        grep -q '/tarvo/apt/debian/dists/bookworm/InRelease' "$REQUESTS"
     expect_rc 1 "interrupted"
     same /tmp/t.out $'\nERROR: Interrupted by user\n\n' "standard output"
     has "$LOG" "Holvantis Products Installer process has received termination signal and stopped working (signal number 2)." \
@@ -153,16 +146,7 @@ case_debconf_locked() {
 case_interrupt_during_install() {
     setup_apt append
     "${A[@]}" --install-component base --install-component slow </dev/null >/tmp/t.out 2>/tmp/t.err &
-    local pid=$! tries=0
-    until [ -e /tmp/slow.started ]; do
-        tries=$((tries + 1))
-        kill -0 "$pid" 2>/dev/null || { cat /tmp/t.err >&2; fail "the installer ended before the preinst ran"; }
-        [ $tries -le 12000 ] || fail "zf-slow's preinst never started"
-        sleep 0.01
-    done
-    kill -INT "$pid"
-    wait "$pid"
-    rc=$?
+    signal_when $! INT 120 /tmp/slow.started test -e /tmp/slow.started
     expect_rc 1 "interrupted"
     same /tmp/t.out $'\nERROR: Interrupted by user\n\n' "standard output"
     has "$ACTIONS" "pkgs-rollback" "the rollback action"

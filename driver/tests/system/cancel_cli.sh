@@ -30,16 +30,7 @@ start_install() {
 # reached the point to stop at), SIGTERM to the installer; then waits for the
 # installer to end, with its exit status in $rc.
 term_when() {
-    local tries=0
-    while [ ! -e "$1" ]; do
-        tries=$((tries + 1))
-        kill -0 "$PID" 2>/dev/null || { cat /tmp/t.err >&2; fail "the installer ended before $1 appeared"; }
-        [ $tries -le 6000 ] || fail "timed out waiting for $1"
-        sleep 0.01
-    done
-    kill -TERM "$PID"
-    wait "$PID"
-    rc=$?
+    signal_when "$PID" TERM 60 "$1" test -e "$1"
 }
 
 # The names in /tmp/trapped, sorted, one per line.

@@ -221,9 +221,7 @@ inject_download_disk_full() {
 download_signal() {
     COMMAND_ARGS=("${BIG[@]}")
     serve_scripted slow
-    start_installer
-    wait_for_announcement "$REQUESTS" /slow/tarvo/1.0/dist/zf-big-1.0-1.noarch.rpm
-    kill -s "$1" "$PID" || fail "kill -s $1"
+    signal_on_announcement "$1" "$REQUESTS" /slow/tarvo/1.0/dist/zf-big-1.0-1.noarch.rpm
     wait_installer
     EXPECT_REPORT=$CANCELLED
 }
@@ -341,9 +339,7 @@ update_signal() {
     wrap apt-get '*update*' update
     printf '#!/bin/sh\n[ ! -e /tmp/hook.update.started ] || exit 0\ntouch /tmp/hook.update.started\n%s\n' \
         "$HOOK_WAIT" >/tmp/zf-hook.update && chmod +x /tmp/zf-hook.update || fail "hook update"
-    start_installer
-    wait_for_announcement /tmp/hook.update.started
-    kill -s "$1" "$PID" || fail "kill -s $1"
+    signal_on_announcement "$1" /tmp/hook.update.started
     wait_installer
     EXPECT_REPORT=$CANCELLED
 }
@@ -377,9 +373,7 @@ inject_apt_fail() {
 # unpacked, zf-slow half-installed; the rollback runs.
 apt_signal() {
     COMMAND_ARGS+=(--install-component slow)
-    start_installer
-    wait_for_announcement /tmp/slow.started
-    kill -s "$1" "$PID" || fail "kill -s $1"
+    signal_on_announcement "$1" /tmp/slow.started
     wait_installer
     EXPECT_REPORT=$CANCELLED
     expect_apt $'ii zf-boot 1.0-1\niU zf-base 1.0-2\niU zz-syslib 2.0-1\niU zz-tool 1.0-1\niHR zf-slow 1.0-1'

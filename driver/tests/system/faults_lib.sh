@@ -332,17 +332,17 @@ wait_installer() {
     rc=$?
 }
 
-# wait_for_announcement FILE [LINE]: waits (bounded) until FILE exists (and
-# holds the line LINE) while the installer runs.
-wait_for_announcement() {
-    local tries=0
-    until [ -e "$1" ] && { [ -z "${2:-}" ] || grep -qxF -- "$2" "$1"; }; do
-        kill -0 "$PID" 2>/dev/null ||
-            { cat /tmp/t.out /tmp/t.err >&2; fail "the installer ended before ${2:-$1} was announced"; }
-        tries=$((tries + 1))
-        [ $tries -le 6000 ] || fail "timed out waiting for ${2:-$1}"
-        sleep 0.01
-    done
+# signal_on_announcement SIGNAL FILE [LINE]: starts the row's command
+# ($PID) and, once FILE exists (and holds the line LINE) while it runs,
+# sends it SIGNAL (bounded: 60 s).
+signal_on_announcement() {
+    start_installer
+    if [ -n "${3:-}" ]; then
+        wait_until "$PID" 60 "$3" grep -qsxF -- "$3" "$2"
+    else
+        wait_until "$PID" 60 "$2" test -e "$2"
+    fi
+    kill -s "$1" "$PID" || fail "kill -s $1"
 }
 
 # Hooks of the fixture scripts. hook_fail POINT STATUS: the hook ends with
@@ -365,9 +365,7 @@ hook_wait() {
 # outlives the installer shows.
 signal_at() {
     hook_wait "$1"
-    start_installer
-    wait_for_announcement "/tmp/hook.$1.started"
-    kill -s "$2" "$PID" || fail "kill -s $2"
+    signal_on_announcement "$2" "/tmp/hook.$1.started"
     [ "${3:-}" = go ] && touch /tmp/go
     wait_installer
 }

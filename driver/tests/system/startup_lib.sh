@@ -117,24 +117,47 @@ no_log() {
     [ ! -e "$LOG" ] || fail "$1: $LOG was created"
 }
 
-# Waits (bounded) until the file exists and is not empty.
-wait_for_file() {
-    local tries=0
-    while [ ! -s "$1" ]; do
+# wait_until PID SECONDS WHAT CONDITION...: waits until the command
+# CONDITION succeeds, looking every hundredth of a second for at most
+# SECONDS; WHAT names what is awaited in the failure. With a PID (not "-"),
+# that process (an installer started in the background, its output in
+# /tmp/t.out and /tmp/t.err) must go on running meanwhile: when it ends
+# first, its output is shown and the case fails at once.
+wait_until() {
+    local pid=$1 limit=$(($2 * 100)) what=$3 tries=0
+    shift 3
+    until "$@"; do
+        [ "$pid" = - ] || kill -0 "$pid" 2>/dev/null ||
+            { cat /tmp/t.out /tmp/t.err >&2; fail "the installer ended before $what"; }
         tries=$((tries + 1))
-        [ $tries -le 1000 ] || fail "timed out waiting for $1"
+        [ $tries -le $limit ] || fail "timed out waiting for $what"
         sleep 0.01
     done
 }
 
+# signal_when PID SIGNAL SECONDS WHAT CONDITION...: once CONDITION holds
+# (see wait_until), SIGNAL to the process PID; then waits for it to end,
+# with its exit status in $rc.
+signal_when() {
+    local pid=$1 signal=$2
+    shift 2
+    wait_until "$pid" "$@"
+    kill -s "$signal" "$pid" || fail "kill -s $signal"
+    wait "$pid"
+    rc=$?
+}
+
+# Waits (bounded) until the file exists and is not empty.
+wait_for_file() {
+    wait_until - 10 "$1" test -s "$1"
+}
+
 # Waits (bounded) until the process has ended.
 wait_for_exit() {
-    local tries=0
-    while kill -0 "$1" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ $tries -le 1000 ] || fail "timed out waiting for process $1 to end"
-        sleep 0.01
-    done
+    wait_until - 10 "process $1 to end" ended "$1"
+}
+ended() {
+    ! kill -0 "$1" 2>/dev/null
 }
 
 # hold_slot0 / release_slot0: a second process (locktool) holds lock slot 0
