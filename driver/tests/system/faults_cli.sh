@@ -74,11 +74,17 @@ row package    sigterm_zypper zypper 1    user       inject_zypper_sigterm      
 # one is right, EXPECT_SETTINGS.
 
 ALL_ACTIONS=$'prep-base\nprep-commit\npost-base\npost-commit\n'
-# The advice of a download that may work later.
-AGAIN="$STABLE"$'\nPlease try installing packages again later.\n'"$MAYBE"
+# The advice under the text of a failure: of a run that changed nothing
+# (or nothing that it cannot repeat), of a download that may work later,
+# of a run that may have left the system services inoperable, and of a
+# run that may have broken the installed software.
+ADVICE_STABLE="$STABLE"$'\n'"$MAYBE"
+ADVICE_AGAIN="$STABLE"$'\nPlease try installing packages again later.\n'"$MAYBE"
+ADVICE_UNSURE="$UNSURE"$'\n'"$MAYBE"
+ADVICE_BROKEN="$BROKEN"$'\n'"$NEED"
 
-inject_none() {
-    run_installer
+# The road's whole installation, as the control row leaves it.
+expect_all() {
     if [ "$ROAD" = rpm ]; then
         expect_rpm_all
         EXPECT_ACTIONS=$ALL_ACTIONS
@@ -91,14 +97,33 @@ inject_none() {
     else
         expect_scripts zf-base zf-webmail zf-spam
     fi
+}
+
+# catalogue_download_failed PREFIX WHY: the report of a products.inf3 that
+# the scripted server's PREFIX did not give, for the reason WHY (curl's
+# words); the run ends before the settings are saved.
+catalogue_download_failed() {
+    EXPECT_REPORT="Failed to read product information from the file : Can't process products.inf3: Failed to download the package http://127.0.0.1:$PORT/$1/products.inf3:"$'\n'"$2"$'\n\n\n'"$ADVICE_STABLE"
+    EXPECT_SETTINGS=("$OLD_SETTINGS")
+}
+
+# catalogue_too_deep DIR: the report of DIR/products.inf3 nested too deep;
+# the run ends before the settings are saved.
+catalogue_too_deep() {
+    EXPECT_REPORT="Can't parse $1/products.inf3: XML elements nested deeper than 256 levels"$'\n'"$ADVICE_STABLE"
+    EXPECT_SETTINGS=("$OLD_SETTINGS")
+}
+
+inject_none() {
+    run_installer
+    expect_all
     EXPECT_SETTINGS=("$NEW_SETTINGS")
 }
 
 inject_server_500() {
     serve_scripted status/500
     run_installer
-    EXPECT_REPORT="Failed to read product information from the file : Can't process products.inf3: Failed to download the package http://127.0.0.1:$PORT/status/500/products.inf3:"$'\nThe requested URL returned error: 500\n\n\n'"$STABLE"$'\n'"$MAYBE"
-    EXPECT_SETTINGS=("$OLD_SETTINGS")
+    catalogue_download_failed status/500 "The requested URL returned error: 500"
 }
 
 # The first transfer of every file is cut half-way, the retry brings it
@@ -106,7 +131,7 @@ inject_server_500() {
 inject_catalogue_cut() {
     serve_scripted cut
     run_installer
-    expect_scripts zf-base zf-webmail zf-spam
+    expect_all
     EXPECT_SETTINGS=("$NEW_SETTINGS")
 }
 
@@ -114,8 +139,7 @@ inject_catalogue_cut_always() {
     serve_scripted cutafter/100
     run_installer
     local left=$(($(stat -c %s "$SCRIPT_SRC/products.inf3") - 100))
-    EXPECT_REPORT="Failed to read product information from the file : Can't process products.inf3: Failed to download the package http://127.0.0.1:$PORT/cutafter/100/products.inf3:"$'\n'"transfer closed with $left bytes remaining to read"$'\n\n\n'"$STABLE"$'\n'"$MAYBE"
-    EXPECT_SETTINGS=("$OLD_SETTINGS")
+    catalogue_download_failed cutafter/100 "transfer closed with $left bytes remaining to read"
 }
 
 # deep_products FILE: a products.inf3 of 60000 nested elements.
@@ -127,16 +151,14 @@ deep_products() {
 inject_nested() {
     deep_products "$SCRIPT_SRC/products.inf3"
     run_installer
-    EXPECT_REPORT="Can't parse $SCRIPT_SRC/products.inf3: XML elements nested deeper than 256 levels"$'\n'"$STABLE"$'\n'"$MAYBE"
-    EXPECT_SETTINGS=("$OLD_SETTINGS")
+    catalogue_too_deep "$SCRIPT_SRC"
 }
 
 inject_nested_http() {
     deep_products "$SRC/products.inf3"
     serve_scripted files
     run_installer
-    EXPECT_REPORT="Can't parse $TARGET/products.inf3: XML elements nested deeper than 256 levels"$'\n'"$STABLE"$'\n'"$MAYBE"
-    EXPECT_SETTINGS=("$OLD_SETTINGS")
+    catalogue_too_deep "$TARGET"
 }
 
 inject_no_build() {
@@ -172,6 +194,12 @@ inject_resolution_sighup() { "resolution_signal_$ROAD" HUP; }
 # (without the disk-space table, which a remote source's download adds).
 BIG=(--select-product-id tarvo --select-release-latest --install-component big --no-space-check)
 
+# big_download_failed PREFIX WHY: the report of the big package that the
+# scripted server's PREFIX did not give, for the reason WHY (curl's words).
+big_download_failed() {
+    EXPECT_REPORT="Failed to download the package http://127.0.0.1:$PORT/$1/tarvo/1.0/dist/zf-big-1.0-1.noarch.rpm:"$'\n'"$2"$'\n'"$ADVICE_AGAIN"
+}
+
 inject_download_cut() {
     COMMAND_ARGS=("${BIG[@]}")
     serve_scripted cut
@@ -186,7 +214,7 @@ inject_download_cut_always() {
     serve_scripted cutafter/100000
     run_installer
     local left=$(($(stat -c %s "$DIST/zf-big-1.0-1.noarch.rpm") - 100000))
-    EXPECT_REPORT="Failed to download the package http://127.0.0.1:$PORT/cutafter/100000/tarvo/1.0/dist/zf-big-1.0-1.noarch.rpm:"$'\n'"transfer closed with $left bytes remaining to read"$'\n'"$AGAIN"
+    big_download_failed cutafter/100000 "transfer closed with $left bytes remaining to read"
 }
 
 # Every transfer of the big package stops sending after 100000 bytes and
@@ -195,7 +223,7 @@ inject_download_stall() {
     COMMAND_ARGS=("${BIG[@]}")
     serve_scripted stallafter/100000
     run_installer
-    EXPECT_REPORT="Failed to download the package http://127.0.0.1:$PORT/stallafter/100000/tarvo/1.0/dist/zf-big-1.0-1.noarch.rpm:"$'\nOperation too slow. Less than 1 bytes/sec transferred the last 1 seconds\n'"$AGAIN"
+    big_download_failed stallafter/100000 "Operation too slow. Less than 1 bytes/sec transferred the last 1 seconds"
 }
 
 # One package of the road's source (zf-base's package, zf-webmail's script)
@@ -205,7 +233,7 @@ inject_download_md5() {
     [ "$ROAD" = script ] && file=$SCRIPT_DIST/zf-webmail_v1.0_build2_os_Debian_12_i386.sh
     printf 'x' >>"$file" || fail "changing $file"
     run_installer
-    EXPECT_REPORT="The MD5 checksum of the $file file does not match the value specified in the configuration file."$'\n'"$STABLE"$'\n'"$MAYBE"
+    EXPECT_REPORT="The MD5 checksum of the $file file does not match the value specified in the configuration file."$'\n'"$ADVICE_STABLE"
 }
 
 inject_download_disk_full() {
@@ -213,7 +241,7 @@ inject_download_disk_full() {
     small_tmpfs "$TARGET" 1m
     serve_scripted files
     run_installer
-    EXPECT_REPORT=$'File could not be downloaded, probably due to insufficient amount of free disk space.\n\n'"$STABLE"$'\n'"$MAYBE"
+    EXPECT_REPORT=$'File could not be downloaded, probably due to insufficient amount of free disk space.\n\n'"$ADVICE_STABLE"
 }
 
 # The big package comes slowly (1 KiB every 50 ms); the signal comes once
@@ -232,7 +260,7 @@ inject_download_sigterm() { download_signal TERM; }
 inject_prep_fail() {
     hook_fail prep 3
     run_installer
-    EXPECT_REPORT="An error occurred during performing of installation PREP actions (see log for details). Installation was rolled back."$'\n'"$UNSURE"$'\n'"$MAYBE"
+    EXPECT_REPORT="An error occurred during performing of installation PREP actions (see log for details). Installation was rolled back."$'\n'"$ADVICE_UNSURE"
     expect_rpm "" zf-boot-1.0-1
     EXPECT_ACTIONS=$'prep-base\nprep-rollback\n'
 }
@@ -253,7 +281,7 @@ inject_prep_sigterm() { prep_signal TERM; }
 inject_scriptlet_fail() {
     hook_fail pre-zf-base 7
     run_installer
-    EXPECT_REPORT="An error occurred during installation of packages."$'\n'"$BROKEN"$'\n'"$NEED"
+    EXPECT_REPORT="An error occurred during installation of packages."$'\n'"$ADVICE_BROKEN"
     expect_rpm zf-sysupd-1.0-1 "zf-boot-1.0-1 zf-sysupd-1.1-1"
     EXPECT_ACTIONS=$'prep-base\nprep-commit\npkgs-rollback\n'
 }
@@ -261,7 +289,7 @@ inject_scriptlet_fail() {
 inject_script_fail() {
     hook_fail sh-zf-spam 3
     run_installer
-    EXPECT_REPORT=$'An error occurred during installation of the zf-spam-1.0-2.i386 package.\n'"$BROKEN"$'\n'"$NEED"
+    EXPECT_REPORT=$'An error occurred during installation of the zf-spam-1.0-2.i386 package.\n'"$ADVICE_BROKEN"
     expect_scripts zf-base zf-webmail
 }
 
@@ -289,7 +317,7 @@ inject_librpm_sigterm() { librpm_signal TERM; }
 inject_post_fail() {
     hook_fail post 4
     run_installer
-    EXPECT_REPORT="An error occurred during performing of installation POST actions (see log for details)."$'\n'"$UNSURE"$'\n'"$MAYBE"
+    EXPECT_REPORT="An error occurred during performing of installation POST actions (see log for details)."$'\n'"$ADVICE_UNSURE"
     expect_rpm_all
     EXPECT_ACTIONS=$'prep-base\nprep-commit\npost-base\npost-rollback\n'
 }
@@ -308,7 +336,7 @@ inject_settings_full() {
     small_tmpfs "$SETTINGS_DIR" 4k
     fill "$SETTINGS_DIR"
     run_installer
-    expect_scripts zf-base zf-webmail zf-spam
+    expect_all
     EXPECT_SETTINGS=("$OLD_SETTINGS")
 }
 
@@ -318,7 +346,7 @@ inject_params_full() {
     small_tmpfs "$PARAMS_DIR" 4k
     fill "$PARAMS_DIR"
     run_installer
-    EXPECT_REPORT="Unable to create the file $PARAMS"$'\n'"$STABLE"$'\n'"$MAYBE"
+    EXPECT_REPORT="Unable to create the file $PARAMS"$'\n'"$ADVICE_STABLE"
 }
 
 inject_lock_held() {
@@ -354,7 +382,7 @@ inject_apt_disk_full() {
     mkdir /var/cache/apt/archives/partial || fail "the archives' partial directory"
     fill /var/cache/apt/archives
     run_installer
-    EXPECT_REPORT="An error occurred on attempt to install packages."$'\n'"$BROKEN"$'\n'"$NEED"
+    EXPECT_REPORT="An error occurred on attempt to install packages."$'\n'"$ADVICE_BROKEN"
 }
 
 # The installation of base's packages (not its plan) fails as apt-get
@@ -363,7 +391,7 @@ inject_apt_fail() {
     wrap apt-get '*"* install "*zf-base=*' install
     hook_fail install 100
     run_installer
-    EXPECT_REPORT="An error occurred on attempt to install packages."$'\n'"$BROKEN"$'\n'"$NEED"
+    EXPECT_REPORT="An error occurred on attempt to install packages."$'\n'"$ADVICE_BROKEN"
     expect_apt "ii zf-boot 1.0-1"
     EXPECT_ACTIONS=$'prep\npkgs-rollback\n'
 }
