@@ -31,6 +31,7 @@
 # would apply there.
 
 set -eu
+. "$(dirname "$0")/catalogue_lib.sh"
 
 OUT=$1
 RPM_HEADERS=$2
@@ -170,30 +171,15 @@ elem() {
     element "$file"
 }
 
-cat >"$OUT/products.inf3" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<vendors>
-  <vendor>
-    <products>
-      <product id="tarvo" name="Tarvo" reference="tarvo/tarvo.inf3"/>
-      <lazy_addon id="backup" name="Tarvo Backup" reference="addons/backup.inf3"/>
-    </products>
-  </vendor>
-</vendors>
-XML
+TARVO_RELEASE='id="TARVO_2_0" name="Tarvo 2.0" version="2.0" upgrade_allowed_from="0.1"'
+products_file "$OUT/products.inf3" '<lazy_addon id="backup" name="Tarvo Backup" reference="addons/backup.inf3"/>'
+product_file "$OUT/tarvo/tarvo.inf3" "$TARVO_RELEASE" Debian "$MAJOR" "debian-$MAJOR-x86_64.build.inf3"
 
-cat >"$OUT/tarvo/tarvo.inf3" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<product id="tarvo" name="Tarvo">
-  <keypackages>
-    <keypackage>zf-base</keypackage>
-  </keypackages>
-  <release id="TARVO_2_0" name="Tarvo 2.0" version="2.0" upgrade_allowed_from="0.1">
-    <build os_name="Linux" os_vendor="Debian" os_version="$MAJOR" os_arch="x86_64"
-           config="debian-$MAJOR-x86_64.build.inf3"/>
-  </release>
-</product>
-XML
+# apt_attributes RELEASE_NAME: what a build description of this source
+# adds to its build element: the release name and the APT source.
+apt_attributes() {
+    printf ' os_release_name="%s"\n       apt_source="apt/debian bookworm main"' "$1"
+}
 
 # action SEQUENCE STAGE COMMAND: one action of base's bootstrapper.
 action() {
@@ -210,15 +196,8 @@ component() {
 PREP='echo prep &gt;&gt; /tmp/actions.log; mkdir -p /tmp/seen; cp /etc/apt/sources.list /tmp/seen/ 2&gt;/dev/null; cp /etc/apt/sources.list.d/50lr_ziradizi.list /tmp/seen/ 2&gt;/dev/null; if [ -e /etc/apt/sources.list.rk_back ]; then echo yes; else echo no; fi &gt; /tmp/seen/backup'
 
 {
+    build_head Debian "$MAJOR" headers.hdr.gz tarvo zf-base "$TARVO_RELEASE" "$(apt_attributes "$RELEASE_NAME")"
     cat <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<build os_name="Linux" os_vendor="Debian" os_version="$MAJOR" os_arch="x86_64" environment="default"
-       build_dir="dist" headers_file="headers.hdr.gz" os_release_name="$RELEASE_NAME"
-       apt_source="apt/debian bookworm main">
-  <product id="tarvo">
-    <keypackages><keypackage>zf-base</keypackage></keypackages>
-    <release id="TARVO_2_0" name="Tarvo 2.0" version="2.0" upgrade_allowed_from="0.1"/>
-  </product>
   <component name="base" description="Base files">
     <keypackages><keypackage name="zf-base"/></keypackages>
     <bootstrapper>
@@ -250,27 +229,24 @@ cat >"$OUT/addons/backup.inf3" <<XML
     <compatibility_info>
       <compatible product_id="tarvo" from_version="2.0" to_version="2.0"/>
     </compatibility_info>
-    <build os_name="Linux" os_vendor="Debian" os_version="$MAJOR" os_arch="x86_64"
+    <build $(os_attributes Debian "$MAJOR")
            config="backup.build.inf3"/>
   </release>
 </addon>
 XML
 
-cat >"$OUT/addons/backup.build.inf3" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<build os_name="Linux" os_vendor="Debian" os_version="$MAJOR" os_arch="x86_64" environment="default"
-       build_dir="dist" headers_file="headers.hdr.gz" os_release_name="bookworm"
-       apt_source="apt/debian bookworm main">
-  <product id="backup">
-    <keypackages><keypackage>zf-backup</keypackage></keypackages>
-    <release id="backup-1.0" name="Tarvo Backup 1.0" version="1.0" upgrade_allowed_from="1.0"/>
-  </product>
+{
+    build_head Debian "$MAJOR" headers.hdr.gz backup zf-backup \
+        'id="backup-1.0" name="Tarvo Backup 1.0" version="1.0" upgrade_allowed_from="1.0"' \
+        "$(apt_attributes bookworm)"
+    cat <<XML
   <component name="backup" description="Backup">
     <keypackages><keypackage name="zf-backup"/></keypackages>
     $(element "$(repo_dir addons)"/pool/main/zf-backup_1.0-1_all.deb)
   </component>
 </build>
 XML
+} >"$OUT/addons/backup.build.inf3"
 
 # apt reads file: sources as the user _apt.
 chmod -R a+rX "$OUT"

@@ -35,6 +35,7 @@
 
 set -eu
 . "$(dirname "$0")/../../../packages/tests/fixtures/rpm-fixture-lib.sh"
+. "$(dirname "$0")/catalogue_lib.sh"
 
 OUT=$1
 RPM_HEADERS=$2
@@ -179,29 +180,9 @@ element() {
     "$RPM_HEADERS" xml "$DIST/$1-$2.noarch.rpm"
 }
 
-cat >"$OUT/products.inf3" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<vendors>
-  <vendor>
-    <products>
-      <product id="tarvo" name="Tarvo" reference="tarvo/tarvo.inf3"/>
-    </products>
-  </vendor>
-</vendors>
-XML
-
-cat >"$OUT/tarvo/tarvo.inf3" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<product id="tarvo" name="Tarvo">
-  <keypackages>
-    <keypackage>zf-base</keypackage>
-  </keypackages>
-  <release id="TARVO_1_0" name="Tarvo 1.0" version="1.0" upgrade_allowed_from="0.1">
-    <build os_name="Linux" os_vendor="CentOS" os_version="5" os_arch="x86_64"
-           config="1.0/centos-5-x86_64.build.inf3"/>
-  </release>
-</product>
-XML
+TARVO_RELEASE='id="TARVO_1_0" name="Tarvo 1.0" version="1.0" upgrade_allowed_from="0.1"'
+products_file "$OUT/products.inf3"
+product_file "$OUT/tarvo/tarvo.inf3" "$TARVO_RELEASE" CentOS 5 1.0/centos-5-x86_64.build.inf3
 
 # action SEQUENCE STAGE WORD [ORDER [TAIL]]: an action that appends WORD to
 # the actions log, then runs TAIL (a failing "exit N" in the variants).
@@ -231,14 +212,8 @@ component() {
 }
 
 {
+    build_head CentOS 5 tarvo.hdr.gz tarvo zf-base "$TARVO_RELEASE"
     cat <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<build os_name="Linux" os_vendor="CentOS" os_version="5" os_arch="x86_64" environment="default"
-       build_dir="dist" headers_file="tarvo.hdr.gz">
-  <product id="tarvo">
-    <keypackages><keypackage>zf-base</keypackage></keypackages>
-    <release id="TARVO_1_0" name="Tarvo 1.0" version="1.0" upgrade_allowed_from="0.1"/>
-  </product>
   <component name="base" description="Base files">
     <keypackages><keypackage name="zf-base"/></keypackages>
     <bootstrapper>
