@@ -417,7 +417,7 @@ inject_zypper_fail() {
     wrap zypper '*--auto-agree-with-licenses*zt-base*' install
     hook_fail install 8
     run_installer
-    EXPECT_REPORT="The Zypper utility failed to install the required packages."$'\n'"$BROKEN"$'\n'"$NEED"
+    EXPECT_REPORT="The Zypper utility failed to install the required packages."$'\n'"$ADVICE_BROKEN"
     expect_rpm "" "zt-boot-1.0-1"
     EXPECT_ACTIONS=$'prep\npkgs-rollback\n'
 }
