@@ -9,12 +9,15 @@ Two checks, both must pass:
      print statement), so Python 2 can read it at all;
   2. FILE parses as Python 3, and its syntax tree holds no construct or
      built-in that the oldest interpreter (2.4, or 2.2 for Red Hat releases
-     before 5) lacks.
+     before 5) lacks, nor one of the Python 3 constructs that the grammar
+     of step 1 lets through (f-strings, annotations, starred targets and
+     displays, relative imports); non-ASCII text needs a coding line.
 Every finding is printed as FILE:LINE: what; the exit status is 1 when
 there is one, 2 for a bad call.
 """
 
 import ast
+import re
 import sys
 import warnings
 
@@ -22,6 +25,19 @@ import warnings
 BUILTINS_24 = {"any", "all", "next", "bytes", "format"}
 # What 2.2 and 2.3 lack on top of that.
 BUILTINS_22 = {"set", "sorted", "enumerate", "sum", "basestring"}
+
+
+# A coding declaration, which Python 2 needs before any non-ASCII byte.
+CODING_LINE = re.compile(rb"^[ \t\f]*#.*?coding[:=][ \t]*[-\w.]+")
+
+
+def encoding_errors(path, raw):
+    try:
+        raw.decode("ascii")
+    except UnicodeDecodeError:
+        if not any(CODING_LINE.match(line) for line in raw.split(b"\n")[:2]):
+            return ["%s: non-ASCII text without a coding declaration" % path]
+    return []
 
 
 def python2_grammar_errors(path, text):
@@ -81,6 +97,35 @@ class SubsetLint(ast.NodeVisitor):
             self.finding(node, "generator expression")
         self.generic_visit(node)
 
+    def visit_JoinedStr(self, node):
+        self.finding(node, "f-string")
+        self.generic_visit(node)
+
+    def visit_AnnAssign(self, node):
+        self.finding(node, "annotation")
+        self.generic_visit(node)
+
+    def visit_Call(self, node):
+        # f(*args) is old; a star anywhere else is Python 3's.
+        self.visit(node.func)
+        for argument in node.args:
+            self.visit(argument.value if isinstance(argument, ast.Starred) else argument)
+        for keyword in node.keywords:
+            self.visit(keyword)
+
+    def visit_Starred(self, node):
+        self.finding(node, "starred assignment or display")
+        self.generic_visit(node)
+
+    def visit_Dict(self, node):
+        if None in node.keys:
+            self.finding(node, "'**' in a dict display")
+        self.generic_visit(node)
+
+    def visit_ImportFrom(self, node):
+        if node.level:
+            self.finding(node, "relative import")
+
     def visit_Nonlocal(self, node):
         self.finding(node, "'nonlocal'")
 
@@ -104,6 +149,9 @@ class SubsetLint(ast.NodeVisitor):
     def check_function(self, node):
         if node.args.kwonlyargs:
             self.finding(node, "keyword-only arguments")
+        arguments = node.args.posonlyargs + node.args.args + [node.args.vararg, node.args.kwarg]
+        if node.returns or any(a is not None and a.annotation for a in arguments):
+            self.finding(node, "annotation")
         if node.decorator_list and self.oldest == "2.2":
             self.finding(node, "decorator")
         self.generic_visit(node)
@@ -122,9 +170,10 @@ def main(argv):
         sys.stderr.write("usage: python_subset_check.py --oldest 2.4|2.2 FILE\n")
         return 2
     oldest, path = argv[2], argv[3]
-    with open(path, encoding="utf-8") as stream:
-        text = stream.read()
-    findings = python2_grammar_errors(path, text)
+    with open(path, "rb") as stream:
+        raw = stream.read()
+    text = raw.decode("utf-8", "replace")
+    findings = encoding_errors(path, raw) + python2_grammar_errors(path, text)
     try:
         tree = ast.parse(text, path)
     except SyntaxError as error:

@@ -37,6 +37,17 @@ ROWS = [
     ("2.4", "x = bytes(1)\n", "built-in 'bytes'"),
     ("2.4", "x = format(1)\n", "built-in 'format'"),
     ("2.4", "x = 1 +\n", "not Python"),
+    ("2.4", "f(*args)\nf(a, *args, **kw)\nx = {'a': 1}\n", None),
+    ("2.4", "# -*- coding: utf-8 -*-\n# caf\u00e9\n", None),
+    ("2.4", "# caf\u00e9\n", "non-ASCII text without a coding declaration"),
+    ("2.4", "x = f'{1}'\n", "f-string"),
+    ("2.4", "def f(a: int):\n    pass\n", "annotation"),
+    ("2.4", "def f(a) -> int:\n    pass\n", "annotation"),
+    ("2.4", "x: int = 1\n", "annotation"),
+    ("2.4", "a, *b = [1, 2]\n", "starred assignment or display"),
+    ("2.4", "x = [*a]\n", "starred assignment or display"),
+    ("2.4", "x = {**a}\n", "'**' in a dict display"),
+    ("2.4", "from . import x\n", "relative import"),
     ("2.2", "x = dict([(1, 2)])\n", None),
     ("2.2", "x = sum(a for a in (1, 2))\n", "generator expression"),
     ("2.2", "@staticmethod\ndef f():\n    pass\n", "decorator"),
@@ -53,7 +64,7 @@ def main():
     with tempfile.TemporaryDirectory() as directory:
         for number, (oldest, text, expected) in enumerate(ROWS):
             path = os.path.join(directory, "row%d.py" % number)
-            with open(path, "w") as stream:
+            with open(path, "w", encoding="utf-8") as stream:
                 stream.write(text)
             run = subprocess.run([sys.executable, CHECK, "--oldest", oldest, path],
                                  capture_output=True, text=True)
