@@ -169,20 +169,16 @@ def set_up_yum(yum, request, log):
 
 
 def mark_request(yum, base, request, log):
-    for name in request.install:
-        try:
-            base.install(name=name)
-        except yum.Errors.YumBaseError:
-            log.write('Failed to mark package %s for installation: %s'
-                      % (name, text_of(sys.exc_info()[1])))
-            raise
-    for name in request.remove:
-        try:
-            base.remove(name=name)
-        except yum.Errors.YumBaseError:
-            log.write('Failed to mark package %s for removal: %s'
-                      % (name, text_of(sys.exc_info()[1])))
-            raise
+    marks = ((request.install, base.install, 'installation'),
+             (request.remove, base.remove, 'removal'))
+    for names, mark, purpose in marks:
+        for name in names:
+            try:
+                mark(name=name)
+            except yum.Errors.YumBaseError:
+                log.write('Failed to mark package %s for %s: %s'
+                          % (name, purpose, text_of(sys.exc_info()[1])))
+                raise
 
 
 def drop_package(base, request, name):
