@@ -158,7 +158,13 @@ case_interrupt_during_install() {
     touch /tmp/go
     sleep 0.5
     dpkg -s zf-slow 2>/dev/null | grep -q '^Status: install ok installed' && fail "zf-slow installed"
-    true
+    # The next run meets what dpkg left half-done: apt refuses to go on
+    # until "dpkg --configure -a" has run, and the run reports that failure
+    # and puts the sources back like any other.
+    run "${A[@]}" --install-component base --install-component slow
+    error_out "An error occurred on attempt to install packages." "the run after the interrupted one"
+    has /tmp/t.err "dpkg was interrupted" "apt's advice to run dpkg --configure -a"
+    restored "the run after the interrupted one"
 }
 
 run_case
