@@ -229,8 +229,8 @@ TEST_F(ZypperSandbox, ALocalSourceAndALeftoverAliasAreAddedAgain) {
 
 TEST_F(ZypperSandbox, ReadOnlyDirectoriesFailTheRepositoryButNotTheVendorFile) {
   addBuild(kSource);
-  sh("mkdir -p /etc/zypp/vendors.d && for d in /etc/zypp/repos.d /etc/zypp/vendors.d; do "
-     "mount --bind $d $d && mount -o remount,ro,bind $d; done");
+  sh("mkdir -p /etc/zypp/vendors.d /etc/zypp/repos.d && for d in /etc/zypp/repos.d /etc/zypp/vendors.d; do "
+     "mount --bind $d $d && mount -o remount,ro,bind $d || exit 1; done");
   ZypperConfigurator zypper("", &manager, &repository);
   const LogTail log;
   const auto failure = thrown_error([&] { zypper.configure(); });
