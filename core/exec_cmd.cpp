@@ -23,6 +23,7 @@
 #include "core/log/log.h"
 #include "core/log/posix_io.h"
 #include "core/progress.h"
+#include "core/sigpipe_block.h"
 #include "core/system_cmd.h"
 #include "core/utils.h"
 #include "messages/messages.h"
@@ -114,37 +115,6 @@ bool set_nonblocking(int fd) {
   e << Messages::getMessage(key);
   throw e;
 }
-
-// Keeps SIGPIPE blocked in the calling thread while the installer writes to
-// a command's standard input: a command that exits without reading its input
-// turns the write into EPIPE instead of killing the installer. A SIGPIPE
-// raised meanwhile is consumed before the mask is restored.
-class SigpipeBlock {
- public:
-  SigpipeBlock() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGPIPE);
-    ::pthread_sigmask(SIG_BLOCK, &set, &old_);
-    was_blocked_ = sigismember(&old_, SIGPIPE) == 1;
-  }
-  ~SigpipeBlock() {
-    if (was_blocked_) return;
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGPIPE);
-    const struct timespec zero = {0, 0};
-    while (::sigtimedwait(&set, nullptr, &zero) > 0 || errno == EINTR) {
-    }
-    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  SigpipeBlock(const SigpipeBlock&) = delete;
-  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
-
- private:
-  sigset_t old_;
-  bool was_blocked_;
-};
 
 // ---- SIGCHLD while executeCommand runs.
 //

@@ -28,6 +28,7 @@
 #include "core/descriptor.h"
 #include "core/log/log.h"
 #include "core/shell_quote.h"
+#include "core/sigpipe_block.h"
 #include "messages/messages.h"
 
 namespace {
@@ -106,41 +107,6 @@ bool query_file_system(const std::string& path, host_checks::FileSystemStat& out
 double megabytes(std::uint64_t kilobytes) { return static_cast<double>(kilobytes) / 1024.0; }
 
 // ---- Mail.
-
-// Blocks SIGPIPE in the calling thread while a child's input is written, so
-// that a child which exits without reading cannot kill the installer; the
-// write fails with EPIPE instead. A SIGPIPE raised meanwhile is consumed
-// before the old mask comes back.
-class SigpipeBlock {
- public:
-  SigpipeBlock() {
-    sigemptyset(&pipe_set_);
-    sigaddset(&pipe_set_, SIGPIPE);
-    sigset_t pending;
-    sigemptyset(&pending);
-    was_pending_ = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-    blocked_ = ::pthread_sigmask(SIG_BLOCK, &pipe_set_, &old_mask_) == 0;
-  }
-  ~SigpipeBlock() {
-    if (!blocked_) {
-      return;
-    }
-    if (!was_pending_) {
-      const timespec no_wait{0, 0};
-      while (::sigtimedwait(&pipe_set_, nullptr, &no_wait) == SIGPIPE) {
-      }
-    }
-    ::pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
-  }
-  SigpipeBlock(const SigpipeBlock&) = delete;
-  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
-
- private:
-  sigset_t pipe_set_;
-  sigset_t old_mask_;
-  bool was_pending_ = false;
-  bool blocked_ = false;
-};
 
 }  // namespace
 

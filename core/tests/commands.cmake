@@ -1,10 +1,12 @@
-# The command runners: SystemCmd, executeCommand, getCommandOutput,
+# The command runners: SystemCmd, executeCommand, getCommandOutput, the
+# SIGPIPE guard of their writes (SigpipeBlock),
 # ChildProcess (unit tests with real shell commands), and runInBackground
 # and the inherited-descriptor check, which write into /tmp, leave
 # background commands running and take the real lock file, so they run
 # only inside the sandbox.
 ziradizi_unit_test(core_commands_tests
-  SOURCES tests/system_cmd_test.cpp tests/exec_test.cpp tests/test_support.cpp
+  SOURCES tests/system_cmd_test.cpp tests/exec_test.cpp tests/sigpipe_block_test.cpp
+          tests/test_support.cpp
   USES core)
 
 ziradizi_test_program(core_commands_sandbox_tests
