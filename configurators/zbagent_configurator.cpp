@@ -1,29 +1,42 @@
 #include "configurators/zbagent_configurator.h"
 
-#include "common/not_available.h"
+#include "configurators/install_zbagent.h"
+#include "configurators/zbagent_client.h"
+#include "sources/product/source_manager.h"
 
-ZBAgentConfigurator::ZBAgentConfigurator(Repository* /*repository*/,
-                                         ComponentManager* /*componentManager*/,
-                                         SourceManager* /*sourceManager*/) {
-  not_available("ZBAgentConfigurator");
+ZBAgentConfigurator::ZBAgentConfigurator(Repository* repository,
+                                         ComponentManager* componentManager,
+                                         SourceManager* sourceManager)
+    : repository(repository), componentManager(componentManager), sourceManager(sourceManager) {}
+
+void ZBAgentConfigurator::reconfigure() {}
+
+Installer* ZBAgentConfigurator::createInstaller(ComponentManager* components) {
+  return new InstallZBAgent(&*repository, components, this);
 }
 
-void ZBAgentConfigurator::reconfigure() { not_available("ZBAgentConfigurator::reconfigure"); }
-
-Installer* ZBAgentConfigurator::createInstaller(ComponentManager* /*componentManager*/) {
-  not_available("ZBAgentConfigurator::createInstaller");
+bool ZBAgentConfigurator::isUsable() {
+  Repository* const repo = &*repository;
+  ComponentManager* const components = &*componentManager;
+  SourceManager* const sources = &*sourceManager;
+  ZBAgentClient* client = ZBAgentClient::getInstance();
+  if (!client->checkTemplates(repo, components, sources)) return false;
+  client->markAbsentComponents(components, repo);
+  return true;
 }
 
-bool ZBAgentConfigurator::isUsable() { not_available("ZBAgentConfigurator::isUsable"); }
-
-Package* ZBAgentConfigurator::findPackage(const std::string& /*name*/) {
-  not_available("ZBAgentConfigurator::findPackage");
+Package* ZBAgentConfigurator::findPackage(const std::string& name) {
+  SourceManager* const sources = &*sourceManager;
+  ZBAgentClient* client = ZBAgentClient::getInstance();
+  const std::string osTemplate =
+      checked_pointer<SystemBuildData>(sources->systemData)->getOsTemplateName();
+  return client->queryPackage(name, osTemplate);
 }
 
 void ZBAgentConfigurator::doConfigureSystem() {
-  not_available("ZBAgentConfigurator::doConfigureSystem");
+  Repository* const repo = &*repository;
+  ComponentManager* const components = &*componentManager;
+  ZBAgentClient::getInstance()->markAbsentComponents(components, repo);
 }
 
-void ZBAgentConfigurator::doRestoreSystem() {
-  not_available("ZBAgentConfigurator::doRestoreSystem");
-}
+void ZBAgentConfigurator::doRestoreSystem() {}
