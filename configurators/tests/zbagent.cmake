@@ -8,6 +8,6 @@ target_link_libraries(zbagent_test_support PUBLIC core Threads::Threads)
 ziradizi_warnings(zbagent_test_support)
 
 ziradizi_unit_test(zbagent_tests
-  SOURCES tests/zbagent_gate_test.cpp tests/zbagent_client_test.cpp
+  SOURCES tests/zbagent_gate_test.cpp tests/zbagent_client_test.cpp tests/zbagent_install_test.cpp
           ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES configurators zbagent_test_support)
