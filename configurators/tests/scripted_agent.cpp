@@ -247,6 +247,7 @@ bool ScriptedAgent::perform(const Action& action, int id, int& requestRead, int&
     if (!action.text.empty()) writeAll(answerWrite, packet, stop);
     return false;
   } else if (action.kind == "exit") {
+    exited_ = true;
     return false;
   }
   // "silent": nothing.

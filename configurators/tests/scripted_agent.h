@@ -108,6 +108,8 @@ class ScriptedAgent {
   bool waitForRequests(std::size_t count, std::chrono::milliseconds limit) const;
   // Waits until the request pipe reached its end or the limit passes.
   bool waitForEndOfFile(std::chrono::milliseconds limit) const;
+  // Whether the session ended with the "exit" action.
+  bool exited() const { return exited_; }
 
  private:
   void play(int requestRead, int answerWrite);
@@ -124,6 +126,7 @@ class ScriptedAgent {
   mutable std::condition_variable changed_;
   std::vector<Request> requests_;
   bool endOfFile_ = false;
+  bool exited_ = false;
 };
 
 }  // namespace zbagent_test
