@@ -1,7 +1,8 @@
 #!/bin/bash
 # The fault table: one fault injected into a command-line installation per
 # row, over the generated RPM source, over the script-package fixture and
-# over the generated APT source (the real apt-get and dpkg),
+# over the generated APT source (the real apt-get and dpkg), and inside a
+# container through the stand-in container agent,
 # each row in a sandbox of its own; after the fault every invariant of
 # faults_lib.sh is checked (the report and its class, the packages and
 # actions as the install run leaves them, options.ini and the parameter
@@ -66,6 +67,10 @@ row package    sigterm_apt    apt    1    user       inject_apt_sigterm         
 row all        none           zypper 0    -          inject_none                 "no fault, the whole installation"
 row package    zypper_fail    zypper 1    packages   inject_zypper_fail          "the installation's zypper fails"
 row package    sigterm_zypper zypper 1    user       inject_zypper_sigterm       "SIGTERM during the installation's zypper"
+row all        none           zbagent 0   -          inject_zb_none              "no fault, the agent installs"
+row package    agent_dies     zbagent 1   system     inject_zb_agent_dies        "the agent dies in the middle of its answer"
+row package    agent_silent   zbagent 1   user       inject_zb_agent_silent      "the agent never answers; SIGINT"
+row resolution sigterm_agent  zbagent 1   user       inject_zb_sigterm           "SIGTERM while the node's template list is awaited"
 
 # ---------------------------------------------------------------------------
 # Injections. Each runs the installer with its fault and says what the
@@ -91,6 +96,8 @@ expect_all() {
     elif [ "$ROAD" = apt ]; then
         expect_apt "$APT_ALL"
         EXPECT_ACTIONS=$'prep\npost\n'
+    elif [ "$ROAD" = zbagent ]; then
+        EXPECT_STATE=$BEFORE_STATE
     elif [ "$ROAD" = zypper ]; then
         expect_rpm "" "zt-boot-1.0-1 zt-base-1.0-1"
         EXPECT_ACTIONS=$'prep\npost\n'
@@ -430,6 +437,55 @@ inject_zypper_sigterm() {
     EXPECT_REPORT=$CANCELLED
     expect_rpm "" "zt-boot-1.0-1"
     EXPECT_ACTIONS=$'prep\npkgs-rollback\n'
+}
+
+inject_zb_none() {
+    zb_agent "$(zb_answer install "<pkgm>$(zb_template tarvo8-spam)</pkgm>")"
+    run_installer
+    expect_all
+    EXPECT_SETTINGS=("$NEW_SETTINGS")
+}
+
+# The agent writes the start of its answer to the install request, then is
+# killed: the answer pipe ends before the packet's NUL.
+inject_zb_agent_dies() {
+    zb_agent '<answer op="install" action="raw">&lt;packet id="3"&gt;&lt;data&gt;&lt;pkgm&gt;</answer>'
+    start_installer
+    wait_until "$PID" 60 "the install request" test -e "$ZB_RECORDS/1.3"
+    kill -KILL "$ZB_AGENT"
+    wait "$ZB_AGENT" 2>/dev/null
+    ZB_AGENT=
+    wait_installer
+    EXPECT_REPORT="Failed to receive a response from ZBAgent: read: Broken pipe."$'\n'"$STABLE"$'\n'"$NEED"
+}
+
+# The agent reads the install request and never answers: the user's
+# interrupt ends the wait.
+inject_zb_agent_silent() {
+    zb_agent '<answer op="install" action="silent"/>'
+    start_installer
+    wait_until "$PID" 60 "the install request" test -e "$ZB_RECORDS/1.3"
+    kill -INT "$PID"
+    wait_installer
+    EXPECT_REPORT=$CANCELLED
+}
+
+# SIGTERM while the installer waits for the node's template list, in the
+# configurator choice.
+inject_zb_sigterm() {
+    zb_agent ""
+    sed -i 's|<answer op="list-node">|<answer op="list-node" action="silent">|' "$ZB_SCENARIO"
+    kill "$ZB_AGENT"
+    wait "$ZB_AGENT" 2>/dev/null
+    rm -f /tmp/agent.out
+    "$ZB_STANDIN" "$ZB_SCENARIO" "$ZB_RECORDS" >/tmp/agent.out 2>/tmp/agent.err &
+    ZB_AGENT=$!
+    wait_for_file /tmp/agent.out
+    start_installer
+    wait_until "$PID" 60 "the node list request" test -e "$ZB_RECORDS/1.1"
+    kill -TERM "$PID"
+    wait_installer
+    EXPECT_REPORT=$CANCELLED
 }
 
 # ---------------------------------------------------------------------------

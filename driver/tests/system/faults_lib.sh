@@ -9,7 +9,9 @@
 # generates with its "hooks" variant, once for all rows, installed over the
 # RPM base of rpm_lib.sh) and "script" (a copy of the script-package fixture,
 # whose zf-spam script runs a hook first) and "apt" (the APT source of
-# make_apt_source.sh through the real apt-get and dpkg). A road brings road_setup_<road>
+# make_apt_source.sh through the real apt-get and dpkg) and "zbagent" (the
+# script fixture inside a container, installed by the stand-in container
+# agent). A road brings road_setup_<road>
 # and road_state_<road>; a later road whose package tool has a
 # configuration of its own (APT sources, a yum repository file, zypper
 # repositories) also brings road_config_<road>, which prints that
@@ -261,6 +263,58 @@ road_config_zypper() {
     zypper -x lr 2>/dev/null | grep -o 'alias="[^"]*"\|<url>[^<]*</url>'
     od -c /etc/zypp/vendors.d/holvantis.vendor
 }
+# The container-agent road: the script-package fixture inside a container
+# ("--override-environment zb"), with the hand-over shim preloaded and the
+# stand-in agent (tests/tools/zbagent/) serving the node and container of
+# scenario S of zbagent_cli.sh; the agent installs spam's template. The
+# installer itself installs nothing: its state is the script log, which
+# stays empty, and it runs no action. Each injection starts the agent with
+# its scenario (zb_agent).
+ZB_STANDIN=$BUILD/tests/tools/zbagent-standin
+ZB_RECORDS=/tmp/agent
+ZB_SCENARIO=/tmp/scenario.xml
+road_setup_zbagent() {
+    road_setup_script
+    if [ -n "${ZB_AGENT:-}" ]; then
+        kill "$ZB_AGENT" 2>/dev/null
+        wait "$ZB_AGENT" 2>/dev/null
+        ZB_AGENT=
+    fi
+    rm -rf "$ZB_RECORDS" /tmp/agent.out
+    RUN_ENV=(LD_PRELOAD="$BUILD/tests/tools/zblink_handover.so")
+    HOST_ARGS=(--override-os-arch i686 --override-os-version 12 --override-environment zb)
+    # spam has no parameters: options.ini keeps its entries.
+    COMMAND_ARGS=(--select-product-id tarvo --select-release-latest --install-component spam
+                  --no-space-check)
+    NEW_SETTINGS=$OLD_SETTINGS
+    XML_PREFIX=install_
+}
+road_state_zbagent() {
+    content "$SCRIPTS_LOG"
+}
+# zb_answer OP DATA [ATTRIBUTES]: an answer element of the scenario.
+zb_answer() {
+    printf '<answer op="%s"%s><![CDATA[<packet id="{id}"><data>%s</data></packet>]]></answer>\n' \
+        "$1" "${3:-}" "$2"
+}
+zb_template() {
+    printf '<package><name>.%s</name><type>rpm</type><platform>x86</platform><distributive>.debian-12-x86</distributive></package>' "$1"
+}
+# zb_agent INSTALL_ANSWER: the stand-in agent with scenario S and that
+# answer to the install request, started and listening.
+zb_agent() {
+    {
+        printf '<scenario>\n'
+        zb_answer get_version '<system><version>4.1.2</version></system>'
+        zb_answer list-node "<pkgm>$(zb_template tarvo8)$(zb_template tarvo8-spam)</pkgm>"
+        zb_answer list-container "<pkgm>$(zb_template tarvo8)</pkgm>"
+        printf '%s\n</scenario>\n' "$1"
+    } >"$ZB_SCENARIO"
+    "$ZB_STANDIN" "$ZB_SCENARIO" "$ZB_RECORDS" >/tmp/agent.out 2>/tmp/agent.err &
+    ZB_AGENT=$!
+    wait_for_file /tmp/agent.out
+}
+
 #   expect_apt PACKAGES: dpkg's state is the state before with these
 #   packages (lines "status name version", as road_state_apt prints them)
 #   in place of the versions of the same names.
