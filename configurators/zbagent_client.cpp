@@ -53,12 +53,6 @@ std::mutex g_instanceMutex;
 std::unique_ptr<ZBAgentClient> g_instance;
 std::function<ZBAgentClient*()> g_maker;
 
-void logMalformed(const char* section) {
-  LogStream(1) << std::string("Error: ZBAgent answer not contain '") + section + "' section"
-               << std::endl;
-  LogStream(0) << message("err_zbagent_resp") << std::endl;
-}
-
 // The record lines "  name:type:platform:distributive\n" at one level.
 void logRecords(int level, const std::vector<ZBAgentClient::ZBADataPackage>& records) {
   for (const ZBAgentClient::ZBADataPackage& record : records) {
@@ -290,6 +284,25 @@ std::string ZBAgentClient::formatAgentError(const TiXmlElement& element, const s
          kDashes + "\n";
 }
 
+TiXmlElement* ZBAgentClient::pkgmRequest(TiXmlElement& packet, const char* operation) {
+  initPacket(packet);
+  addTextElement(packet, "target", "pkgm");
+  TiXmlElement* data = packet.LinkEndChild(new TiXmlElement("data"))->ToElement();
+  TiXmlElement* pkgm = data->LinkEndChild(new TiXmlElement("pkgm"))->ToElement();
+  return pkgm->LinkEndChild(new TiXmlElement(operation))->ToElement();
+}
+
+const TiXmlElement* ZBAgentClient::exchangeForPkgm(const TiXmlElement& packet,
+                                                    TiXmlDocument& document, std::string& answer) {
+  answer = exchange(packet);
+  const TiXmlElement* pkgm = parseAnswer(document, answer)->FirstChildElement("pkgm");
+  if (pkgm == nullptr) {
+    LogStream(1) << "Error: ZBAgent answer not contain 'pkgm' section" << std::endl;
+    LogStream(0) << message("err_zbagent_resp") << std::endl;
+  }
+  return pkgm;
+}
+
 // ---- Template lists
 
 std::string ZBAgentClient::getVeid() const {
@@ -306,23 +319,15 @@ std::string ZBAgentClient::getVeid() const {
 
 bool ZBAgentClient::listTemplates(bool fromNode, std::vector<ZBADataPackage>& list) {
   TiXmlElement packet("packet");
-  initPacket(packet);
-  addTextElement(packet, "target", "pkgm");
-  TiXmlElement* data = packet.LinkEndChild(new TiXmlElement("data"))->ToElement();
-  TiXmlElement* pkgm = data->LinkEndChild(new TiXmlElement("pkgm"))->ToElement();
-  TiXmlElement* request = pkgm->LinkEndChild(new TiXmlElement("list"))->ToElement();
+  TiXmlElement* request = pkgmRequest(packet, "list");
   if (!fromNode) addTextElement(*request, "veid", getVeid());
   TiXmlElement* options = request->LinkEndChild(new TiXmlElement("options"))->ToElement();
   addTextElement(*options, "type", "apps");
 
-  const std::string answer = exchange(packet);
+  std::string answer;
   TiXmlDocument document;
-  const TiXmlElement* answerData = parseAnswer(document, answer);
-  const TiXmlElement* answerPkgm = answerData->FirstChildElement("pkgm");
-  if (answerPkgm == nullptr) {
-    logMalformed("pkgm");
-    return false;
-  }
+  const TiXmlElement* answerPkgm = exchangeForPkgm(packet, document, answer);
+  if (answerPkgm == nullptr) return false;
   if (hasErrorElement(*answerPkgm)) {
     const std::string text = formatAgentError(*answerPkgm, answer);
     LogStream(0) << text << std::endl;
@@ -468,24 +473,16 @@ void ZBAgentClient::markAbsentComponents(ComponentManager* componentManager,
 
 Package* ZBAgentClient::queryPackage(const std::string& name, const std::string& distributive) {
   TiXmlElement packet("packet");
-  initPacket(packet);
-  addTextElement(packet, "target", "pkgm");
-  TiXmlElement* data = packet.LinkEndChild(new TiXmlElement("data"))->ToElement();
-  TiXmlElement* pkgm = data->LinkEndChild(new TiXmlElement("pkgm"))->ToElement();
-  TiXmlElement* info = pkgm->LinkEndChild(new TiXmlElement("get_info"))->ToElement();
+  TiXmlElement* info = pkgmRequest(packet, "get_info");
   TiXmlElement* package = info->LinkEndChild(new TiXmlElement("package"))->ToElement();
   addTextElement(*package, "name", name);
   addTextElement(*package, "type", "rpm");
   addTextElement(*package, "distributive", distributive);
 
-  const std::string answer = exchange(packet);
+  std::string answer;
   TiXmlDocument document;
-  const TiXmlElement* answerData = parseAnswer(document, answer);
-  const TiXmlElement* answerPkgm = answerData->FirstChildElement("pkgm");
-  if (answerPkgm == nullptr) {
-    logMalformed("pkgm");
-    return nullptr;
-  }
+  const TiXmlElement* answerPkgm = exchangeForPkgm(packet, document, answer);
+  if (answerPkgm == nullptr) return nullptr;
   if (hasErrorElement(*answerPkgm)) {
     LogStream(0) << formatAgentError(*answerPkgm, answer) << std::endl;
     return nullptr;
@@ -604,15 +601,11 @@ void ZBAgentClient::install(const cpkgs_t& /*resolved*/, Repository* repository,
     prepareInstallQuery(packet, repository, componentManager);
     progressStep("install_start", message("install_start"));
 
-    const std::string answer = exchange(packet);
+    std::string answer;
     TiXmlDocument document;
-    const TiXmlElement* data = parseAnswer(document, answer);
-    const TiXmlElement* pkgm = data->FirstChildElement("pkgm");
+    const TiXmlElement* pkgm = exchangeForPkgm(packet, document, answer);
     // An installation the agent did not confirm is no success.
-    if (pkgm == nullptr) {
-      logMalformed("pkgm");
-      throw agentError("err_zbag_emptydta");
-    }
+    if (pkgm == nullptr) throw agentError("err_zbag_emptydta");
     if (hasErrorElement(*pkgm)) {
       ErrorReportStream(0) << formatAgentError(*pkgm, answer) << std::endl;
       throw agentError("err_zbag_error");

@@ -157,6 +157,14 @@ class ZBAgentClient {
   void readTemplateListFromVPS();
   bool hasBaseTemplatesOnNode(ComponentManager* componentManager) const;
   bool isStandardTemplateUsed() const;
+  // Fills the root "packet" as a package-manager request (attributes,
+  // "target", "data", "pkgm") and returns the new operation element.
+  TiXmlElement* pkgmRequest(TiXmlElement& packet, const char* operation);
+  // Sends the packet, keeps the answer's text in `answer` and parses it into
+  // `document`; returns the answer's "pkgm" element, or null after logging
+  // that it has none.
+  const TiXmlElement* exchangeForPkgm(const TiXmlElement& packet, TiXmlDocument& document,
+                                      std::string& answer);
   // The node's record of a "kxtemplate" of that name, or null.
   const ZBADataPackage* nodeTemplate(const std::string& name) const;
 

@@ -35,6 +35,7 @@
 #include "packages/deb_package.h"
 #include "packages/repository.h"
 #include "updates/error_report_lines/error_report_stream.h"
+#include "updates/error_report_lines/tests/report_tail.h"
 #include "updates/products_progress/products_progress.h"
 
 namespace {
@@ -48,15 +49,7 @@ const char kPrefix[] =
 const std::string kPlan = std::string(kPrefix) + " --just-print install ";
 const std::string kInstall = std::string(kPrefix) + " install ";
 
-// What a call added to the error-report buffer.
-class ReportTail {
- public:
-  ReportTail() : start_(errorReportText().size()) {}
-  std::string text() const { return errorReportText().substr(start_); }
-
- private:
-  std::size_t start_;
-};
+using report_test::ReportTail;
 
 std::string printed(const Package& package) {
   std::ostringstream out;

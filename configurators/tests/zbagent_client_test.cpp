@@ -52,15 +52,6 @@ std::string scenario(const std::string& body, const std::string& greeting = "") 
   return "<scenario>" + greeting + kVersionAnswer + body + "</scenario>";
 }
 
-std::string answerElement(const std::string& op, const std::string& text,
-                          const std::string& attributes = "") {
-  return "<answer op=\"" + op + "\"" + attributes + ">" + escaped(text) + "</answer>";
-}
-
-std::string greetingElement(const std::string& text, const std::string& attributes = "") {
-  return "<greeting" + attributes + ">" + escaped(text) + "</greeting>";
-}
-
 std::string record(const std::string& name, const std::string& type,
                    const std::string& distributive, const std::string& platform = "x86") {
   return "<package><name>" + name + "</name><type>" + type + "</type><platform>" + platform +

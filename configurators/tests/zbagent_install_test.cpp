@@ -31,6 +31,7 @@
 #include "packages/std_package.h"
 #include "sources/product/source_manager.h"
 #include "updates/error_report_lines/error_report_stream.h"
+#include "updates/error_report_lines/tests/report_tail.h"
 #include "updates/products_progress/products_progress.h"
 
 namespace {
@@ -41,11 +42,6 @@ using core_test::thrown_error;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using namespace zbagent_test;
-
-std::string answerElement(const std::string& op, const std::string& text,
-                          const std::string& attributes = "") {
-  return "<answer op=\"" + op + "\"" + attributes + ">" + escaped(text) + "</answer>";
-}
 
 std::string kxRecord(const std::string& name) {
   return "<package><name>." + name + "</name><type>rpm</type><platform>x86</platform>"
@@ -64,15 +60,7 @@ const std::string kSuccess = answer(
     "<type>rpm</type><platform>x86</platform><distributive>debian-12-x86</distributive>"
     "</package></pkgm>");
 
-// What a call added to the error-report buffer.
-class ReportTail {
- public:
-  ReportTail() : start_(errorReportText().size()) {}
-  std::string text() const { return errorReportText().substr(start_); }
-
- private:
-  std::size_t start_;
-};
+using report_test::ReportTail;
 
 // Components of product "tarvo": base ("tarvo8"), spam ("tarvo8-spam"),
 // webmail ("tarvo8-webmail"), plain (no template); a node offering

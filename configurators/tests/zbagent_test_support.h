@@ -85,6 +85,17 @@ inline std::string escaped(const std::string& text) {
   return out;
 }
 
+// A scenario's answer element for OP holding the text, with more
+// attributes when given (" action=\"silent\"").
+inline std::string answerElement(const std::string& op, const std::string& text,
+                                 const std::string& attributes = "") {
+  return "<answer op=\"" + op + "\"" + attributes + ">" + escaped(text) + "</answer>";
+}
+
+inline std::string greetingElement(const std::string& text, const std::string& attributes = "") {
+  return "<greeting" + attributes + ">" + escaped(text) + "</greeting>";
+}
+
 }  // namespace zbagent_test
 
 #endif

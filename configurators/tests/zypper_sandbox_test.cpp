@@ -43,6 +43,7 @@
 #include "sources/source_sys.h"
 #include "sources/source_url.h"
 #include "updates/error_report_lines/error_report_stream.h"
+#include "updates/error_report_lines/tests/report_tail.h"
 #include "updates/products_progress/products_progress.h"
 
 namespace {
@@ -62,15 +63,7 @@ const std::string kReplay = ZYPPER_REPLAY;
 const std::string kOutput = InstallZypper::kOutputPath;
 const std::string kActions = "/opt/zt-actions.log";
 
-// What a call added to the error-report buffer.
-class ReportTail {
- public:
-  ReportTail() : start_(errorReportText().size()) {}
-  std::string text() const { return errorReportText().substr(start_); }
-
- private:
-  std::size_t start_;
-};
+using report_test::ReportTail;
 
 // The error's newest message.
 std::string newest(const error& e) { return e.getMessages().front(); }
