@@ -18,6 +18,7 @@
 #include "packages/repository.h"
 #include "packages/tests/resolver_fixture.h"
 #include "updates/error_report_lines/error_report_stream.h"
+#include "updates/error_report_lines/tests/report_tail.h"
 
 namespace {
 
@@ -31,15 +32,7 @@ class InspectedInstallRPM : public InstallRPM {
   const cpkgs_t& bootstraps() const { return bootstrapperPackages; }
 };
 
-// What a call added to the error-report buffer.
-class ErrorReportTail {
- public:
-  ErrorReportTail() : start(errorReportText().size()) {}
-  std::string text() const { return errorReportText().substr(start); }
-
- private:
-  std::size_t start;
-};
+using ErrorReportTail = report_test::ReportTail;
 
 // A tree of two components: "main" (selected) and "extra" (not selected),
 // over installed, build and update packages. The bootstrapper package
