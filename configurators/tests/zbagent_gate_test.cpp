@@ -184,6 +184,16 @@ TEST(PacketGateSetupFailure, PipesThatCannotBeMadeAreOSError) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::close(report[0]);
+    // A sanitizer's first type check of a class needs a descriptor of its
+    // own: make those checks here, while there are descriptors.
+    {
+      HandOverRecord unused;
+      try {
+        zb::PacketGateImpl warm(10, dir / "missing", recorder(unused));
+      } catch (const zb::OSError& e) {
+        (void)e.what();
+      }
+    }
     // Every slot taken but one: the device opens, a pipe cannot be made.
     const struct rlimit limit = {64, 64};
     ::setrlimit(RLIMIT_NOFILE, &limit);
