@@ -9,6 +9,7 @@
 #include "common/checked_pointer"
 #include "common/error.h"
 #include "configurators/install_zypper.h"
+#include "configurators/product_repositories.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
 #include "core/log/log.h"
@@ -21,7 +22,6 @@
 #include "packages/repository.h"
 #include "packages/rpm_package.h"
 #include "sources/product/source_manager.h"
-#include "sources/product/source_tarvo.h"
 #include "updates/error_report_lines/error_report_stream.h"
 
 namespace {
@@ -35,11 +35,6 @@ int runZypper(const std::string& command, bool check) {
 }
 
 }  // namespace
-
-std::string zypperRepositoryId(const std::string& releaseId, char kind) {
-  const char* word = kind == 'b' ? "dist" : kind == 't' ? "thirdparty" : "unkn";
-  return releaseId + "-" + word;
-}
 
 std::string zypperAddRepoCommand(const std::string& url, const std::string& id) {
   return "zypper addrepo -t rpm-md " + shell_operand(url) + " " + shell_operand(id);
@@ -189,10 +184,8 @@ void ZypperConfigurator::writeVendorFile() {
 void ZypperConfigurator::addRepositories() {
   const checked_pointer<SourceManager> sources(sourceManager_);
   std::set<std::string> pass;
-  for (const auto& source : sources->sources) {
-    const SourceTarvo* product = dynamic_cast<const SourceTarvo*>(source.get());
-    if (product == nullptr || product->getKind() == 'u') continue;
-    const std::string id = zypperRepositoryId(product->getReleaseId(), product->getKind());
+  for (const ProductRepository& product : productRepositories(sources->sources)) {
+    const std::string& id = product.id;
     if (!pass.insert(id).second) {
       throw error(1, 1, 1, 3)
           << "Unable to configure sources to zypper: Used Release and Addons have not uniq IDs.";
@@ -200,7 +193,7 @@ void ZypperConfigurator::addRepositories() {
     const bool recorded = std::any_of(repos_.begin(), repos_.end(),
                                       [&id](const std::shared_ptr<Repo>& r) { return r->id() == id; });
     if (recorded) continue;
-    repos_.push_back(std::make_shared<Repo>(id, product->getDirectoryUrl()));
+    repos_.push_back(std::make_shared<Repo>(id, product.url));
   }
   // A repository whose source was dropped (a lazy addon switched off) does
   // not stay in zypper for the rest of the run.
