@@ -32,8 +32,11 @@ foreach(line ${faults_rows})
     COMMAND ${faults_script} ${row} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
     TIMEOUT ${timeout})
   set_tests_properties(faults_cli.${row} PROPERTIES FIXTURES_REQUIRED faults_rpm_source)
-  # The zypper rows install from the tool source (driver/tests/tools_cli.cmake).
-  if(row MATCHES "\\.zypper$")
+  # The zypper and yum rows install from the tool source
+  # (driver/tests/tools_cli.cmake); a yum row skips (77) in a tree without
+  # the yum helper's scripted library (tools_lib.sh).
+  if(row MATCHES "\\.(zypper|yum)$")
     set_property(TEST faults_cli.${row} APPEND PROPERTY FIXTURES_REQUIRED tool_source)
+    set_property(TEST faults_cli.${row} PROPERTY SKIP_RETURN_CODE 77)
   endif()
 endforeach()

@@ -34,6 +34,7 @@
 #   - "--query-status" names the failure (or the success).
 
 . "$(dirname "$0")/rpm_lib.sh"
+. "$(dirname "$0")/tools_lib.sh"
 
 FAULTS_RPM_SOURCE=$BUILD/tests/faults-rpmsrc
 FAULTS_INSTALLER=$BUILD/tests/faults_installer
@@ -239,14 +240,11 @@ road_setup_zypper() {
     rm -rf "$SRC" "$ACTIONS" /tmp/prep-ready /tmp/block-prep /var/lib/rpm /etc/zypp/repos.d \
         /var/cache/zypp /tmp/rk3_zypper_output.xml
     cp -a "$TOOL_SOURCE" "$SRC" || fail "copy of the tool source"
-    export HOME=/root
-    printf '%%_dbpath /var/lib/rpm\n' >/root/.rpmmacros
     mkdir -p /etc/zypp/repos.d /etc/zypp/vendors.d
     printf '[main]\nvendors = holvantis,lumrod\n' >/etc/zypp/vendors.d/holvantis.vendor
-    {
-        rpm --initdb && rpm -i --justdb "$SRC"/system/sysbase-*.rpm && rpm -i "$SRC"/system/zt-old-*.rpm &&
-            zypper addrepo -t rpm-md "$SRC/sysrepo" own
-    } >/tmp/setup_zypper.log 2>&1 || { cat /tmp/setup_zypper.log >&2; fail "the zypper base"; }
+    tool_rpm_base "$SRC"
+    zypper addrepo -t rpm-md "$SRC/sysrepo" own >/tmp/setup_zypper.log 2>&1 ||
+        { cat /tmp/setup_zypper.log >&2; fail "the zypper base"; }
     SOURCE_ARGS=(--source "$SRC/products.inf3")
     HOST_ARGS=(--override-os-vendor SuSE --override-os-version 11.1 --override-os-arch x86_64)
     COMMAND_ARGS=(--select-product-id zt --select-release-latest --install-component base)
@@ -315,6 +313,52 @@ zb_agent() {
     wait_for_file /tmp/agent.out
 }
 
+# The yum road: base of the generated tool source (a local path) on CentOS
+# 6.2 through the yum stand-in and the real helper program under Python 3
+# with the scripted yum library (yum_system of tools_lib.sh) over the rpm
+# base of tool_rpm_base; a repository file of the system's own is there
+# before. yum installs nothing for real: the road's state is rpm's database
+# and the transactions that the scripted library ran, with their return
+# codes. Its configuration is yum's repository directory (road_config_yum).
+road_setup_yum() {
+    [ -e "$TOOL_SOURCE/.packages" ] || fail "no tool source in $TOOL_SOURCE"
+    unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
+    SRC=/tmp/toolsrc
+    ACTIONS=/opt/zt-actions.log
+    rm -rf "$SRC" "$ACTIONS" /tmp/prep-ready /tmp/block-prep /var/lib/rpm
+    cp -a "$TOOL_SOURCE" "$SRC" || fail "copy of the tool source"
+    tool_rpm_base "$SRC"
+    yum_system
+    printf '[own]\nname=own\nbaseurl=file:///srv/own\nenabled=1\n' >/etc/yum.repos.d/own.repo ||
+        fail "the system's own repository file"
+    SOURCE_ARGS=(--source "$SRC/products.inf3")
+    HOST_ARGS=(--override-os-vendor CentOS --override-os-version 6.2 --override-os-arch x86_64)
+    COMMAND_ARGS=(--select-product-id zt --select-release-latest --install-component base)
+    OLD_SETTINGS=$'[zt]\nadmin_email="old@example.com"\n\n\n\n'
+    NEW_SETTINGS=$OLD_SETTINGS
+    XML_PREFIX=install_
+}
+road_state_yum() {
+    rpm -qa --queryformat '%{NAME}-%{VERSION}-%{RELEASE}\n' | sort
+    grep -h '^processTransaction ' "$FAKE_YUM_RECORD" 2>/dev/null
+    return 0
+}
+# yum's repository directory: every file with its mode and bytes.
+road_config_yum() {
+    local file
+    for file in /etc/yum.repos.d/*; do
+        [ -e "$file" ] || continue
+        printf '%s %s\n' "$file" "$(stat -c %a "$file")"
+        od -c "$file"
+    done
+}
+#   expect_yum CODE...: the state before, and one transaction of the
+#   scripted yum library per CODE, ended with that return code.
+expect_yum() {
+    local code
+    EXPECT_STATE=$(printf '%s\n' "$BEFORE_STATE"; for code; do printf 'processTransaction %s\n' "$code"; done)
+    EXPECT_STATE=$(printf '%s\n' "$EXPECT_STATE" | sed '/^$/d')
+}
 #   expect_apt PACKAGES: dpkg's state is the state before with these
 #   packages (lines "status name version", as road_state_apt prints them)
 #   in place of the versions of the same names.
