@@ -13,7 +13,6 @@
 #include "core/log/log.h"
 #include "core/progress.h"
 #include "core/shell_quote.h"
-#include "installers/bootstrapper_walks.h"
 #include "installers/progress_step/progress_step.h"
 #include "messages/messages.h"
 #include "packages/dependency.h"
@@ -24,12 +23,6 @@
 namespace {
 
 const std::string& message(const char* key) { return Messages::getMessage(key); }
-
-std::string printed(const Package& package) {
-  std::ostringstream text;
-  package.print(text);
-  return text.str();
-}
 
 // One run of the helper with an empty input; its output and error output
 // are collected (into one stream when both are the same) and echoed to
@@ -133,7 +126,7 @@ const cpkgs_t& InstallYum::resolveAll() {
   for (const std::string& name : yumSolveRemovals(out.str())) remove.insert(name);
   for (const std::string& name : remove) {
     Package* remover = packages->addRemoverFor(name);
-    LogStream(2) << "  add to remove list " << printed(*remover) << "\n";
+    LogStream(2) << "  add to remove list " << *remover << "\n";
     resolvedList.push_back(remover);
   }
   return resolvedList;
@@ -143,13 +136,8 @@ void InstallYum::install(bool systemOnly) {
   Progress::stage(Progress::kInst, 1);
   progressStep("install", message("installling_pkgs"));
   installPrep();
-  try {
-    installPackages(resolvedList, systemOnly);
-  } catch (const error&) {
-    LogStream(3) << "DEBUG: Bootstrapper::performPkgsFailureActions\n";
-    Bootstrapper::performPkgsFailureActions(*checked_pointer<ComponentManager>(componentManager));
-    throw;
-  }
+  // A failure runs the "pkgs" "rollback" actions before it passes on.
+  installResolvedPackages(systemOnly);
   installPost();
 }
 

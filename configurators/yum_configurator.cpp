@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <sstream>
 
 #include <boost/format.hpp>
@@ -18,7 +17,7 @@
 #include "components/component_manager.h"
 #include "components/param_manager.h"
 #include "configurators/install_yum.h"
-#include "configurators/product_repositories.h"
+#include "configurators/rpm_tools.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
 #include "core/log/log.h"
@@ -31,7 +30,6 @@
 #include "messages/messages.h"
 #include "packages/intern.h"
 #include "packages/repository.h"
-#include "packages/rpm_package.h"
 #include "sources/file_fetcher.h"
 #include "sources/product/source_manager.h"
 #include "sources/source_sys.h"
@@ -281,22 +279,9 @@ void YumConfigurator::installYumFromSource(const std::string& yumSource) {
 // ---- Look-ups
 
 Package* YumConfigurator::findPackage(const std::string& name) {
-  try {
-    const std::string version = yumInfoVersion(getCommandOutput("env", yumInfoArguments(name)));
-    if (version.empty()) {
-      LogStream(2) << "Package " << name << " is not found in yum repos" << "\n";
-      return nullptr;
-    }
-    std::unique_ptr<Package> package(new RPMPackage(name, version));
-    package->setFilename(kPackageFileName);
-    package->setType('u');
-    return package.release();
-  } catch (const error& e) {
-    // A cancel is the user's, not a failed look-up.
-    if (Progress::isCancelled()) throw;
-    LogStream(2) << "Error: " << e.getText() << "\n";
-    return nullptr;
-  }
+  return lookUpToolPackage(name, "yum", kPackageFileName, [&name] {
+    return yumInfoVersion(getCommandOutput("env", yumInfoArguments(name)));
+  });
 }
 
 // ---- Configuration

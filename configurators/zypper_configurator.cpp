@@ -9,18 +9,16 @@
 #include "common/checked_pointer"
 #include "common/error.h"
 #include "configurators/install_zypper.h"
-#include "configurators/product_repositories.h"
+#include "configurators/rpm_tools.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
 #include "core/log/log.h"
-#include "core/progress.h"
 #include "core/regexp.h"
 #include "core/shell_quote.h"
 #include "core/version.h"
 #include "messages/messages.h"
 #include "packages/intern.h"
 #include "packages/repository.h"
-#include "packages/rpm_package.h"
 #include "sources/product/source_manager.h"
 #include "updates/error_report_lines/error_report_stream.h"
 
@@ -132,22 +130,9 @@ std::vector<std::string> ZypperConfigurator::repositoryIds() const {
 }
 
 Package* ZypperConfigurator::findPackage(const std::string& name) {
-  try {
-    const std::string version = zypperInfoVersion(getCommandOutput("env", zypperInfoArguments(name)));
-    if (version.empty()) {
-      LogStream(2) << "Package " << name << " is not found in zypper repos" << "\n";
-      return nullptr;
-    }
-    std::unique_ptr<Package> package(new RPMPackage(name, version));
-    package->setFilename("package_from_zypper_info");
-    package->setType('u');
-    return package.release();
-  } catch (const error& e) {
-    // A cancel is the user's, not a failed look-up.
-    if (Progress::isCancelled()) throw;
-    LogStream(2) << "Error: " << e.getText() << "\n";
-    return nullptr;
-  }
+  return lookUpToolPackage(name, "zypper", "package_from_zypper_info", [&name] {
+    return zypperInfoVersion(getCommandOutput("env", zypperInfoArguments(name)));
+  });
 }
 
 void ZypperConfigurator::doConfigureSystem() {

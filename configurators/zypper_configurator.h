@@ -6,7 +6,7 @@
 // configure writes the vendor file "/etc/zypp/vendors.d/holvantis.vendor"
 // (it stays after the run) and adds one rpm-md repository per build and
 // thirdparty directory of the loaded builds, aliased "<release id>-dist"
-// and "<release id>-thirdparty" (configurators/product_repositories.h);
+// and "<release id>-thirdparty" (configurators/rpm_tools.h);
 // update directories are never given to zypper. A later pass
 // (reconfigure) adds only new aliases and removes the repositories whose
 // sources were dropped. A first configure that fails removes what it added

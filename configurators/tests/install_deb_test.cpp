@@ -94,18 +94,7 @@ class InstallDebTest : public ::testing::Test {
     RkComponent* base = component("base", {});
     base->bootstrapperPackages = {add(deb('b', "zf-boot", "1.0-1"))};
     base->packages = {add(deb('b', "zf-base", "1.0-2"))};
-    TiXmlElement actions("bootstrapper");
-    for (const char* act : {"prep execute prep", "post execute post", "pkgs rollback pkgs-rollback"}) {
-      std::istringstream words(act);
-      std::string sequence, stage, word;
-      words >> sequence >> stage >> word;
-      TiXmlElement action("action");
-      action.SetAttribute("sequence", sequence.c_str());
-      action.SetAttribute("stage", stage.c_str());
-      action.SetAttribute("exec-cmd", ("echo " + word + " >> " + record).c_str());
-      actions.InsertEndChild(action);
-    }
-    base->bootstrapper.parseActions(&actions);
+    component_test::recordingActions(*base, record);
     component("extra", {KeyPackageSet{{"zz-extra"}, {}}});
     java = component("java", {});
     java->packages = {add(deb('b', "sun-java6-jre", "1.0-1"))};

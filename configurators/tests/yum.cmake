@@ -24,12 +24,6 @@ target_compile_definitions(yum_sandbox_tests PRIVATE
   YUM_STANDIN="${PROJECT_SOURCE_DIR}/tests/standins/yum"
   YUM_HELPER_STANDIN="${PROJECT_SOURCE_DIR}/tests/standins/yum-helper"
   YUM_HELPER_TEXT="${PROJECT_SOURCE_DIR}/configurators/yum_install.py")
-ziradizi_system_test_cases(yum_sandbox_tests TIMEOUT 180)
-# Read by CTest after the discovered cases: each needs the tool source.
-set(yum_fixture_check ${CMAKE_CURRENT_BINARY_DIR}/yum_sandbox_tests_fixture.cmake)
-file(WRITE ${yum_fixture_check}
-  "if(yum_sandbox_tests_CASES)\n"
-  "  set_tests_properties(\${yum_sandbox_tests_CASES} PROPERTIES FIXTURES_REQUIRED tool_source)\n"
-  "endif()\n")
-set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${yum_fixture_check})
+# Each case needs the tool source.
+ziradizi_system_test_cases(yum_sandbox_tests TIMEOUT 180 FIXTURES tool_source)
 add_dependencies(yum_tests yum_sandbox_tests)

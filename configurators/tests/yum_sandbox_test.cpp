@@ -30,6 +30,7 @@
 #include "components/component_manager.h"
 #include "components/tests/component_fixture.h"
 #include "configurators/install_yum.h"
+#include "configurators/tests/tool_sandbox_support.h"
 #include "configurators/yum_configurator.h"
 #include "core/fileops.h"
 #include "core/log/log.h"
@@ -50,6 +51,7 @@
 
 namespace {
 
+using namespace tool_test;
 using core_test::catalogue;
 using core_test::codes;
 using core_test::LogTail;
@@ -65,28 +67,6 @@ const std::string kRepoFile = YumConfigurator::kRepositoryFile;
 const std::string kHelper = YumConfigurator::kHelperPath;
 const std::string kStandin = "/opt/yum-standin";
 const std::string kHelperStandin = "/opt/yum-helper";
-const std::string kActions = "/opt/zt-actions.log";
-
-// What a call added to the error-report buffer.
-class ReportTail {
- public:
-  ReportTail() : start_(errorReportText().size()) {}
-  std::string text() const { return errorReportText().substr(start_); }
-
- private:
-  std::size_t start_;
-};
-
-std::string newest(const error& e) { return e.getMessages().front(); }
-
-// Runs a shell command; its output, and a failure of the test when it
-// exits with another status than `expected`.
-std::string sh(const std::string& command, int expected = 0) {
-  int status = 0;
-  const std::string output = core_test::command_output(command + " 2>&1", &status);
-  EXPECT_EQ(expected, status) << command << "\n" << output;
-  return output;
-}
 
 // The calls the yum stand-in recorded since the last reset.
 std::vector<std::string> yumCalls() {
@@ -98,18 +78,6 @@ std::vector<std::string> yumCalls() {
 }
 void resetYumCalls() { ::unlink((kStandin + "/record").c_str()); }
 
-std::string printed(const Package& package) {
-  std::ostringstream out;
-  package.print(out);
-  return out.str();
-}
-
-std::vector<std::string> printed(const cpkgs_t& packages) {
-  std::vector<std::string> out;
-  for (const Package* package : packages) out.push_back(printed(*package) + "/" + package->getType());
-  return out;
-}
-
 std::string section(const std::string& id, const std::string& name, const std::string& url) {
   return "[" + id + "]\nname=Holvantis product " + name + "\nbaseurl=" + url +
          "\nenabled=0\ngpgcheck=0\n\n";
@@ -119,46 +87,20 @@ const std::string kHeader =
     "\n## This is temporary appended by Holvantis from Lumrod for \n"
     "## specify source of product's packages for yum.\n";
 
-// The sandbox's rpm base, the yum stand-in, CentOS 6.2, the installed
-// packages read into the repository, no pending cancel.
-class YumSandbox : public ::testing::Test {
+// The sandbox's rpm base on CentOS 6.2 (ToolSandbox), the yum stand-in as
+// /usr/bin/yum, no yum configuration yet, and the log file open, as in
+// every run, so that the helper's command lines name it.
+class YumSandbox : public ToolSandbox {
  protected:
-  YumSandbox() {
-    if (!core_test::in_sandbox()) throw std::runtime_error("runs only in the test sandbox");
+  YumSandbox() : ToolSandbox(kSource, "CentOS", "6.2") {
     ::umask(022);
-    ::setenv("HOME", "/root", 1);
-    write_file("/root/.rpmmacros", "%_dbpath /var/lib/rpm\n");
-    sh("rpm --initdb && rpm -i --justdb " + kSource + "/system/sysbase-1.0-1.noarch.rpm && rpm -i " +
-       kSource + "/system/zt-old-1.0-1.noarch.rpm");
     sh("install -m 0755 " + std::string(YUM_STANDIN) + " /usr/bin/yum && rm -rf " + kStandin +
        " /etc/yum /etc/yum.repos.d /usr/local/trv && mkdir -p " + kStandin + "/info /etc/yum.repos.d");
-    os("CentOS", "6.2");
-    Progress::resetCancel();
-    // The log file is open, as in every run, and named in the helper's
-    // command lines.
     const LogTail opened;
-    system_.reset(new SourceSysRPM(&repository, scratch / "cache"));
-    repository.getBriefInfo();
-  }
-  ~YumSandbox() override {
-    Opsys::resetProcessState();
-    Progress::resetCancel();
   }
 
-  static void os(const std::string& vendor, const std::string& version) {
-    Opsys::resetProcessState();
-    Opsys::setOverrideVendor(vendor);
-    Opsys::setOverrideVersion(version);
-    Opsys::setOverrideArch("x86_64");
-  }
-
-  // The product sources of the generated build description of `system`
-  // under the update source `location` (a URL or a local path).
   void addBuild(const std::string& location, const std::string& system = "centos-6") {
-    const std::string config = "zt/1.0/" + system + ".build.inf3";
-    builds.push_back(product_test::loadBuild(kSource + "/" + config, config, "zt"));
-    fetchers.emplace_back(new FileFetcher(SourceUrl(location + "/products.inf3"), target.path()));
-    manager.addBuildSources(*fetchers.back(), builds.back());
+    ToolSandbox::addBuild(location, system);
   }
 
   // The installed "yum" becomes the fixture package of that version (none
@@ -171,14 +113,6 @@ class YumSandbox : public ::testing::Test {
     manager.refreshSystemSource();
     repository.getBriefInfo();
   }
-
-  core_test::TempDir scratch;
-  core_test::TempDir target;
-  Repository repository;
-  std::unique_ptr<SourceSysRPM> system_;
-  SourceManager manager{&repository, true};
-  std::vector<boost::shared_ptr<Build>> builds;
-  std::vector<std::unique_ptr<FileFetcher>> fetchers;
 };
 
 // ---- The configurator
@@ -442,55 +376,19 @@ TEST_F(YumSandbox, AYumCatalogueThatCannotBeReadFailsUnchanged) {
 // ---- The installer
 
 // A configured yum (sections ZT_1_0-dist and ZT_1_0-thirdparty) whose
-// helper is the stand-in, and the selection "base" (bootstrapper zt-boot,
-// zt-base; its actions append their word to /opt/zt-actions.log, where the
-// helper stand-in records its calls too) and "extra" (zt-extra, remove list
-// zt-old).
-class YumInstallTest : public YumSandbox {
+// helper is the stand-in, which records its calls in kActions, where the
+// actions of the selection (ToolSelection) write too.
+class YumInstallTest : public ToolSelection<YumSandbox> {
  protected:
-  YumInstallTest() : build(component_test::buildFor("zt", "CentOS", "6.2")) {
+  YumInstallTest() {
     addBuild(kSource);
     yum.configure();
     sh("install -m 0755 " + std::string(YUM_HELPER_STANDIN) + " " + kHelper + " && rm -rf " +
        kHelperStandin + " && mkdir -p " + kHelperStandin);
     ::setenv("YUM_HELPER_RECORD", kActions.c_str(), 1);
-    base = component("base");
-    base->bootstrapperPackages = {add("zt-boot")};
-    base->packages = {add("zt-base")};
-    TiXmlElement actions("bootstrapper");
-    for (const char* act : {"prep execute prep", "post execute post", "pkgs rollback pkgs-rollback"}) {
-      std::istringstream words(act);
-      std::string sequence, stage, word;
-      words >> sequence >> stage >> word;
-      TiXmlElement action("action");
-      action.SetAttribute("sequence", sequence.c_str());
-      action.SetAttribute("stage", stage.c_str());
-      action.SetAttribute("exec-cmd", ("echo " + word + " >> " + kActions).c_str());
-      actions.InsertEndChild(action);
-    }
-    base->bootstrapper.parseActions(&actions);
-    extra = component("extra");
-    extra->packages = {add("zt-extra")};
-    extra->packagesToRemove = {"zt-old"};
   }
-  ~YumInstallTest() override {
-    ::unsetenv("YUM_HELPER_RECORD");
-    system_.reset();
-  }
+  ~YumInstallTest() override { ::unsetenv("YUM_HELPER_RECORD"); }
 
-  Package* add(const std::string& name) {
-    owned.emplace_back(new RPMPackage(name, "1.0-1"));
-    owned.back()->setType('b');
-    repository.addPackage(owned.back().get(), nullptr);
-    return owned.back().get();
-  }
-  RkComponent* component(const std::string& name) {
-    RkComponent* c = components.createComponent(build, name, name, "", {}).get();
-    c->status = 1;
-    c->selected = true;
-    components.nodes.push_back(components.sharedComponent(c));
-    return c;
-  }
   std::unique_ptr<InstallYum> installer() {
     return std::unique_ptr<InstallYum>(new InstallYum(&repository, &components, &yum));
   }
@@ -504,11 +402,6 @@ class YumInstallTest : public YumSandbox {
   }
 
   YumConfigurator yum{"", &manager, &repository};
-  std::vector<std::unique_ptr<Package>> owned;
-  ComponentManager components;
-  boost::shared_ptr<Build> build;
-  RkComponent* base = nullptr;
-  RkComponent* extra = nullptr;
 };
 
 TEST_F(YumInstallTest, ResolveAllAddsARemoverPerPackageThatYumRemoves) {

@@ -26,6 +26,7 @@
 #include "components/component_manager.h"
 #include "components/tests/component_fixture.h"
 #include "configurators/install_zypper.h"
+#include "configurators/tests/tool_sandbox_support.h"
 #include "configurators/zypper_configurator.h"
 #include "core/fileops.h"
 #include "core/opsys.h"
@@ -43,11 +44,11 @@
 #include "sources/source_sys.h"
 #include "sources/source_url.h"
 #include "updates/error_report_lines/error_report_stream.h"
-#include "updates/error_report_lines/tests/report_tail.h"
 #include "updates/products_progress/products_progress.h"
 
 namespace {
 
+using namespace tool_test;
 using core_test::catalogue;
 using core_test::codes;
 using core_test::LogTail;
@@ -61,21 +62,6 @@ using ::testing::Not;
 const std::string kSource = ZYPPER_TOOL_SOURCE;
 const std::string kReplay = ZYPPER_REPLAY;
 const std::string kOutput = InstallZypper::kOutputPath;
-const std::string kActions = "/opt/zt-actions.log";
-
-using report_test::ReportTail;
-
-// The error's newest message.
-std::string newest(const error& e) { return e.getMessages().front(); }
-
-// Runs a shell command; its output, and a failure of the test when it
-// exits with another status than `expected`.
-std::string sh(const std::string& command, int expected = 0) {
-  int status = 0;
-  const std::string output = core_test::command_output(command + " 2>&1", &status);
-  EXPECT_EQ(expected, status) << command << "\n" << output;
-  return output;
-}
 
 // zypper's repositories as "<alias> <url>" lines, in zypper's order.
 std::vector<std::string> zypperRepositories() {
@@ -92,57 +78,14 @@ std::vector<std::string> zypperRepositories() {
   return out;
 }
 
-std::string printed(const Package& package) {
-  std::ostringstream out;
-  package.print(out);
-  return out.str();
-}
-
-std::vector<std::string> printed(const cpkgs_t& packages) {
-  std::vector<std::string> out;
-  for (const Package* package : packages) out.push_back(printed(*package) + "/" + package->getType());
-  return out;
-}
-
-// The sandbox's rpm base, SuSE 11.1, the installed packages read into the
-// repository, no pending cancel.
-class ZypperSandbox : public ::testing::Test {
+// The sandbox's rpm base on SuSE 11.1 (ToolSandbox).
+class ZypperSandbox : public ToolSandbox {
  protected:
-  ZypperSandbox() {
-    if (!core_test::in_sandbox()) throw std::runtime_error("runs only in the test sandbox");
-    ::setenv("HOME", "/root", 1);
-    write_file("/root/.rpmmacros", "%_dbpath /var/lib/rpm\n");
-    sh("rpm --initdb && rpm -i --justdb " + kSource + "/system/sysbase-1.0-1.noarch.rpm && rpm -i " +
-       kSource + "/system/zt-old-1.0-1.noarch.rpm");
-    Opsys::resetProcessState();
-    Opsys::setOverrideVendor("SuSE");
-    Opsys::setOverrideVersion("11.1");
-    Opsys::setOverrideArch("x86_64");
-    Progress::resetCancel();
-    system_.reset(new SourceSysRPM(&repository, scratch / "cache"));
-    repository.getBriefInfo();
-  }
-  ~ZypperSandbox() override {
-    Opsys::resetProcessState();
-    Progress::resetCancel();
-  }
+  ZypperSandbox() : ToolSandbox(kSource, "SuSE", "11.1") {}
 
-  // The product sources of the generated build description of `system`
-  // under the update source `location` (a URL or a local path).
   void addBuild(const std::string& location, const std::string& system = "suse-11") {
-    const std::string config = "zt/1.0/" + system + ".build.inf3";
-    builds.push_back(product_test::loadBuild(kSource + "/" + config, config, "zt"));
-    fetchers.emplace_back(new FileFetcher(SourceUrl(location + "/products.inf3"), target.path()));
-    manager.addBuildSources(*fetchers.back(), builds.back());
+    ToolSandbox::addBuild(location, system);
   }
-
-  core_test::TempDir scratch;
-  core_test::TempDir target;
-  Repository repository;
-  std::unique_ptr<SourceSysRPM> system_;
-  SourceManager manager{&repository, true};
-  std::vector<boost::shared_ptr<Build>> builds;
-  std::vector<std::unique_ptr<FileFetcher>> fetchers;
 };
 
 // ---- The configurator
@@ -314,52 +257,15 @@ TEST_F(ZypperSandbox, LookUpsAskZypperInfo) {
 
 // ---- The installer
 
-// The selection "base" (bootstrapper zt-boot, zt-base; the actions append
-// their word to /opt/zt-actions.log) and "extra" (zt-extra, remove list
-// zt-old), with the build and thirdparty directories as zypper
-// repositories.
-class ZypperInstallTest : public ZypperSandbox {
+// The selection of ToolSelection, with the build and thirdparty directories
+// as zypper repositories.
+class ZypperInstallTest : public ToolSelection<ZypperSandbox> {
  protected:
-  ZypperInstallTest() : build(component_test::buildFor("zt", "SuSE", "11.1")) {
+  ZypperInstallTest() {
     sh("zypper addrepo -t rpm-md " + kSource + "/zt/1.0/dist dist && zypper addrepo -t rpm-md " +
        kSource + "/zt/1.0/thirdparty thirdparty");
-    base = component("base");
-    base->bootstrapperPackages = {add("zt-boot")};
-    base->packages = {add("zt-base")};
-    TiXmlElement actions("bootstrapper");
-    for (const char* act : {"prep execute prep", "post execute post", "pkgs rollback pkgs-rollback"}) {
-      std::istringstream words(act);
-      std::string sequence, stage, word;
-      words >> sequence >> stage >> word;
-      TiXmlElement action("action");
-      action.SetAttribute("sequence", sequence.c_str());
-      action.SetAttribute("stage", stage.c_str());
-      action.SetAttribute("exec-cmd", ("echo " + word + " >> " + kActions).c_str());
-      actions.InsertEndChild(action);
-    }
-    base->bootstrapper.parseActions(&actions);
-    extra = component("extra");
-    extra->packages = {add("zt-extra")};
-    extra->packagesToRemove = {"zt-old"};
   }
 
-  // The source of installed packages walks the repository's list when it
-  // goes: before the tree's packages, which the list holds.
-  ~ZypperInstallTest() override { system_.reset(); }
-
-  Package* add(const std::string& name) {
-    owned.emplace_back(new RPMPackage(name, "1.0-1"));
-    owned.back()->setType('b');
-    repository.addPackage(owned.back().get(), nullptr);
-    return owned.back().get();
-  }
-  RkComponent* component(const std::string& name) {
-    RkComponent* c = components.createComponent(build, name, name, "", {}).get();
-    c->status = 1;
-    c->selected = true;
-    components.nodes.push_back(components.sharedComponent(c));
-    return c;
-  }
   std::unique_ptr<InstallZypper> installer() {
     return std::unique_ptr<InstallZypper>(new InstallZypper(&repository, &components, nullptr));
   }
@@ -375,12 +281,6 @@ class ZypperInstallTest : public ZypperSandbox {
     ::setenv("ZYPPER_REPLAY_STATUS", std::to_string(status).c_str(), 1);
   }
   std::string installed() { return sh("rpm -qa --queryformat '%{NAME}\\n' | sort | tr '\\n' ' '"); }
-
-  std::vector<std::unique_ptr<Package>> owned;
-  ComponentManager components;
-  boost::shared_ptr<Build> build;
-  RkComponent* base = nullptr;
-  RkComponent* extra = nullptr;
 };
 
 TEST_F(ZypperInstallTest, ResolveAndInstallThroughZypper) {

@@ -15,7 +15,7 @@
 
 #include "common/error.h"
 #include "configurators/install_zypper.h"
-#include "configurators/product_repositories.h"
+#include "configurators/rpm_tools.h"
 #include "configurators/zypper_configurator.h"
 #include "core/tests/test_support.h"
 #include "core/tinybind.h"

@@ -225,32 +225,38 @@ road_config_apt() {
         od -c "$file"
     done
 }
-# The zypper road: base of the generated tool source (a local path) on
-# SuSE 11.1 through the real zypper, whose rpm database is /var/lib/rpm (the
-# macro in /root/.rpmmacros) with sysbase and zt-old; a repository of the
-# system's own ("own") and the vendor file of an earlier run are there
-# before. Its configuration is zypper's repositories and the vendor file
-# (road_config_zypper).
+# tool_road VENDOR VERSION: what the roads of the system's own package
+# tools share: a copy of the generated tool source in $SRC (a local path),
+# the rpm base of tool_rpm_base (tools_lib.sh), and the installation of its
+# base component on that system.
 TOOL_SOURCE=$BUILD/tests/tool-source
-road_setup_zypper() {
+tool_road() {
     [ -e "$TOOL_SOURCE/.packages" ] || fail "no tool source in $TOOL_SOURCE"
     unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
     SRC=/tmp/toolsrc
     ACTIONS=/opt/zt-actions.log
-    rm -rf "$SRC" "$ACTIONS" /tmp/prep-ready /tmp/block-prep /var/lib/rpm /etc/zypp/repos.d \
-        /var/cache/zypp /tmp/rk3_zypper_output.xml
+    rm -rf "$SRC" "$ACTIONS" /tmp/prep-ready /tmp/block-prep /var/lib/rpm
     cp -a "$TOOL_SOURCE" "$SRC" || fail "copy of the tool source"
-    mkdir -p /etc/zypp/repos.d /etc/zypp/vendors.d
-    printf '[main]\nvendors = holvantis,lumrod\n' >/etc/zypp/vendors.d/holvantis.vendor
     tool_rpm_base "$SRC"
-    zypper addrepo -t rpm-md "$SRC/sysrepo" own >/tmp/setup_zypper.log 2>&1 ||
-        { cat /tmp/setup_zypper.log >&2; fail "the zypper base"; }
     SOURCE_ARGS=(--source "$SRC/products.inf3")
-    HOST_ARGS=(--override-os-vendor SuSE --override-os-version 11.1 --override-os-arch x86_64)
+    HOST_ARGS=(--override-os-vendor "$1" --override-os-version "$2" --override-os-arch x86_64)
     COMMAND_ARGS=(--select-product-id zt --select-release-latest --install-component base)
     OLD_SETTINGS=$'[zt]\nadmin_email="old@example.com"\n\n\n\n'
     NEW_SETTINGS=$OLD_SETTINGS
     XML_PREFIX=install_
+}
+# The zypper road: the tool road on SuSE 11.1 through the real zypper,
+# whose rpm database is /var/lib/rpm; a repository of the system's own
+# ("own") and the vendor file of an earlier run are there before. Its
+# configuration is zypper's repositories and the vendor file
+# (road_config_zypper).
+road_setup_zypper() {
+    rm -rf /etc/zypp/repos.d /var/cache/zypp /tmp/rk3_zypper_output.xml
+    tool_road SuSE 11.1
+    mkdir -p /etc/zypp/repos.d /etc/zypp/vendors.d
+    printf '[main]\nvendors = holvantis,lumrod\n' >/etc/zypp/vendors.d/holvantis.vendor
+    zypper addrepo -t rpm-md "$SRC/sysrepo" own >/tmp/setup_zypper.log 2>&1 ||
+        { cat /tmp/setup_zypper.log >&2; fail "the zypper base"; }
 }
 road_state_zypper() {
     rpm -qa --queryformat '%{NAME}-%{VERSION}-%{RELEASE}\n' | sort
@@ -313,30 +319,18 @@ zb_agent() {
     wait_for_file /tmp/agent.out
 }
 
-# The yum road: base of the generated tool source (a local path) on CentOS
-# 6.2 through the yum stand-in and the real helper program under Python 3
-# with the scripted yum library (yum_system of tools_lib.sh) over the rpm
-# base of tool_rpm_base; a repository file of the system's own is there
-# before. yum installs nothing for real: the road's state is rpm's database
-# and the transactions that the scripted library ran, with their return
-# codes. Its configuration is yum's repository directory (road_config_yum).
+# The yum road: the tool road on CentOS 6.2 through the yum stand-in and
+# the real helper program under Python 3 with the scripted yum library
+# (yum_system of tools_lib.sh); a repository file of the system's own is
+# there before. yum installs nothing for real: the road's state is rpm's
+# database and the transactions that the scripted library ran, with their
+# return codes. Its configuration is yum's repository directory
+# (road_config_yum).
 road_setup_yum() {
-    [ -e "$TOOL_SOURCE/.packages" ] || fail "no tool source in $TOOL_SOURCE"
-    unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
-    SRC=/tmp/toolsrc
-    ACTIONS=/opt/zt-actions.log
-    rm -rf "$SRC" "$ACTIONS" /tmp/prep-ready /tmp/block-prep /var/lib/rpm
-    cp -a "$TOOL_SOURCE" "$SRC" || fail "copy of the tool source"
-    tool_rpm_base "$SRC"
+    tool_road CentOS 6.2
     yum_system
     printf '[own]\nname=own\nbaseurl=file:///srv/own\nenabled=1\n' >/etc/yum.repos.d/own.repo ||
         fail "the system's own repository file"
-    SOURCE_ARGS=(--source "$SRC/products.inf3")
-    HOST_ARGS=(--override-os-vendor CentOS --override-os-version 6.2 --override-os-arch x86_64)
-    COMMAND_ARGS=(--select-product-id zt --select-release-latest --install-component base)
-    OLD_SETTINGS=$'[zt]\nadmin_email="old@example.com"\n\n\n\n'
-    NEW_SETTINGS=$OLD_SETTINGS
-    XML_PREFIX=install_
 }
 road_state_yum() {
     rpm -qa --queryformat '%{NAME}-%{VERSION}-%{RELEASE}\n' | sort

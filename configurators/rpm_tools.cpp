@@ -1,5 +1,11 @@
-#include "configurators/product_repositories.h"
+#include "configurators/rpm_tools.h"
 
+#include <memory>
+
+#include "common/error.h"
+#include "core/log/log.h"
+#include "core/progress.h"
+#include "packages/rpm_package.h"
 #include "packages/source.h"
 #include "sources/product/source_tarvo.h"
 
@@ -22,4 +28,24 @@ std::vector<ProductRepository> productRepositories(
                             product->getDirectoryUrl()});
   }
   return repositories;
+}
+
+Package* lookUpToolPackage(const std::string& name, const char* tool, const char* fileName,
+                           const std::function<std::string()>& version) {
+  try {
+    const std::string text = version();
+    if (text.empty()) {
+      LogStream(2) << "Package " << name << " is not found in " << tool << " repos" << "\n";
+      return nullptr;
+    }
+    std::unique_ptr<Package> package(new RPMPackage(name, text));
+    package->setFilename(fileName);
+    package->setType('u');
+    return package.release();
+  } catch (const error& e) {
+    // A cancel is the user's, not a failed look-up.
+    if (Progress::isCancelled()) throw;
+    LogStream(2) << "Error: " << e.getText() << "\n";
+    return nullptr;
+  }
 }
