@@ -33,10 +33,8 @@ foreach(line ${faults_rows})
     TIMEOUT ${timeout})
   set_tests_properties(faults_cli.${row} PROPERTIES FIXTURES_REQUIRED faults_rpm_source)
   # The zypper and yum rows install from the tool source
-  # (driver/tests/tools_cli.cmake); a yum row skips (77) in a tree without
-  # the yum helper's scripted library (tools_lib.sh).
+  # (driver/tests/tools_cli.cmake).
   if(row MATCHES "\\.(zypper|yum)$")
     set_property(TEST faults_cli.${row} APPEND PROPERTY FIXTURES_REQUIRED tool_source)
-    set_property(TEST faults_cli.${row} PROPERTY SKIP_RETURN_CODE 77)
   endif()
 endforeach()

@@ -238,8 +238,9 @@ yum_system_run() {
         --override-os-arch x86_64 --select-product-id zt --select-release-latest --install-everything
     # The chooser asks the Red Hat network check on RedHat first.
     if [ "$1" = RedHat ] && [ "$rc" = 1 ] && grep -q "RHNChecker is not available in this build." /tmp/t.out; then
+        # 77: skipped (driver/tests/tools_cli.cmake).
         echo "SKIP [$CASE]: $1 $2 needs the Red Hat network check, which is not in this tree"
-        exit "$SKIP_STATUS"
+        exit 77
     fi
     expect_rc 0 "$1 $2"
     has "$LOG" "Notice: seems yum is ready to use" "the yum configurator on $1 $2"

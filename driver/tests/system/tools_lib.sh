@@ -1,7 +1,7 @@
-# Set-up helpers of the runs through the system's own package tools that
-# Debian lacks, shared by tools_cli.sh and the fault table's roads
-# (faults_lib.sh). Sourced after startup_lib.sh, whose SOURCE, STANDINS and
-# fail it uses.
+# Set-up helpers of the runs through the system's own package tools: the
+# rpm base of every tool and the stand-ins of yum, which Debian lacks;
+# shared by tools_cli.sh and the fault table's roads (faults_lib.sh).
+# Sourced after startup_lib.sh, whose SOURCE, STANDINS and fail it uses.
 
 # The yum helper program as the configurator writes it, the repository file
 # it writes, and the scripted yum library's scenario and record (the
@@ -10,10 +10,6 @@ YUM_HELPER=/usr/local/trv/bin/yum_install
 YUM_REPO_FILE=/etc/yum.repos.d/ziradizi-sources.repo
 FAKE_YUM_SCENARIO=/tmp/fake_yum_scenario.json
 FAKE_YUM_RECORD=/tmp/fake_yum_record
-
-# The exit status of a case that cannot run in this tree; CMake registers it
-# as the skip status of the cases that call yum_available.
-SKIP_STATUS=77
 
 # tool_rpm_base SOURCE: the rpm database at /var/lib/rpm (the macro in
 # /root/.rpmmacros, with HOME=/root, where zypper, rpm and librpm all look)
@@ -25,16 +21,6 @@ tool_rpm_base() {
     {
         rpm --initdb && rpm -i --justdb "$1"/system/sysbase-*.rpm && rpm -i "$1"/system/zt-old-*.rpm
     } >/tmp/rpmbase.log 2>&1 || { cat /tmp/rpmbase.log >&2; fail "the rpm base"; }
-}
-
-# yum_available: the case needs the yum helper program's text and the
-# scripted yum library, which are written apart from the C++ side; a tree
-# without the library skips the case.
-yum_available() {
-    if [ ! -f "$STANDINS/pyfakes/yum/__init__.py" ]; then
-        echo "SKIP [$CASE]: no scripted yum library in $STANDINS/pyfakes (the helper program is not in this tree)"
-        exit "$SKIP_STATUS"
-    fi
 }
 
 # yum_system: the sandbox becomes a Red Hat system with yum:
@@ -52,7 +38,6 @@ yum_available() {
 #     zt-boot, zt-base, zt-extra and zt-lib and removes zt-old, and every
 #     transaction ends well.
 yum_system() {
-    yum_available
     install -m 0755 "$STANDINS/yum" /usr/bin/yum || fail "the yum stand-in"
     rm -rf /opt/yum-standin /etc/yum /etc/yum.repos.d /usr/local/trv "$FAKE_YUM_RECORD" \
         /tmp/fake_yum_perform.*.json
