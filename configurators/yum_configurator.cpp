@@ -72,7 +72,8 @@ bool carriesUserInformation(const std::string& url) {
 // removed first (never followed), and the file is made only if nothing took
 // its place meanwhile, with `mode` under the umask; `exactMode` sets the
 // mode whatever the umask. Raises "err_filewrite1" when the file cannot be
-// made, "err_filewrite2" when writing or closing fails (4, 1, 1, 2).
+// made, "err_filewrite2" when writing or closing fails (4, 1, 1, 2; the
+// file is removed again).
 void writeFileAnew(const std::string& path, const std::string& text, mode_t mode,
                    bool exactMode) {
   struct stat status;
@@ -101,6 +102,9 @@ void writeFileAnew(const std::string& path, const std::string& text, mode_t mode
   }
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {
+    // A part of a file is worth less than none: a cut helper program would
+    // still be run.
+    ::unlink(path.c_str());
     throw error(4, 1, 1, 2) << boost::format(message("err_filewrite2")) % path % std::strerror(err);
   }
 }

@@ -175,6 +175,10 @@ TEST_F(YumSandbox, AFileThatCannotBeWrittenFailsTheFirstConfigureWithoutALeftove
        "mount -o remount,ro,bind /usr/local/trv/bin",
        "umount /usr/local/trv/bin",
        catalogue("err_filewrite1", kHelper.c_str(), "Read-only file system")},
+      {"no room for the helper",
+       "mkdir -p /usr/local/trv/bin && mount -t tmpfs -o size=4k tmpfs /usr/local/trv/bin",
+       "umount /usr/local/trv/bin",
+       catalogue("err_filewrite2", kHelper.c_str(), "No space left on device")},
   };
   addBuild(kSource);
   for (const Case& c : cases) {
@@ -182,6 +186,8 @@ TEST_F(YumSandbox, AFileThatCannotBeWrittenFailsTheFirstConfigureWithoutALeftove
     sh(c.setUp);
     YumConfigurator yum("", &manager, &repository);
     const auto failure = thrown_error([&] { yum.configure(); });
+    // No part of a helper is left to be run.
+    EXPECT_FALSE(core_test::lexists(kHelper));
     sh(c.undo);
     ASSERT_TRUE(failure);
     EXPECT_THAT(failure->getText(), HasSubstr(c.message));
