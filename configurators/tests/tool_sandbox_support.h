@@ -134,9 +134,12 @@ class ToolSelection : public Sandbox {
     extra->packagesToRemove = {"zt-old"};
   }
 
-  // The source of installed packages walks the repository's list when it
-  // goes: before the tree's packages, which the list holds.
-  ~ToolSelection() override { this->system_.reset(); }
+  // The sources walk the repository's list when they go: before the tree's
+  // packages, which the list holds.
+  ~ToolSelection() override {
+    this->system_.reset();
+    this->manager.sources.clear();
+  }
 
   Package* add(const std::string& name) {
     owned.emplace_back(new RPMPackage(name, "1.0-1"));
