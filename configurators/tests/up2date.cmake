@@ -7,3 +7,15 @@
 ziradizi_unit_test(up2date_tests
   SOURCES tests/up2date_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES configurators)
+
+# The configuration script's contract against the fake client module of
+# tests/standins/pyfakes, under ZIRADIZI_UP2DATE_SCRIPT_PYTHON (a developer
+# with a Python 2 can run the same table under it).
+set(ZIRADIZI_UP2DATE_SCRIPT_PYTHON /usr/bin/python3 CACHE FILEPATH
+  "Interpreter that runs the up2date configuration script in its contract test")
+add_test(NAME up2date_configure.contract
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/up2date_configure_test.py
+          --interpreter ${ZIRADIZI_UP2DATE_SCRIPT_PYTHON}
+          --script ${CMAKE_CURRENT_SOURCE_DIR}/up2date_configure.py
+          --fakes ${PROJECT_SOURCE_DIR}/tests/standins/pyfakes)
+set_tests_properties(up2date_configure.contract PROPERTIES LABELS unit)

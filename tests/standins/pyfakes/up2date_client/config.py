@@ -1,17 +1,31 @@
-# A fake of up2date's client configuration module: only what the installer's
-# configuration script calls, over a file the tests can read back.
-#
-# The file holds one "key=value" line per setting, the value a JSON literal
-# (null, a number, a string, a list); a missing key reads as None. load()
-# reads the file (a missing file is an empty configuration), save() writes
-# every setting back in key order, and appends "saved" to the file named by
-# UP2DATE_FAKE_SAVE_LOG, when set.
-#
-# Set UP2DATE_FAKE_OLD_CLIENT=1 for an old client without NetworkConfig:
-# only ConfigFile is offered then.
+"""A fake of up2date's client configuration module: only what the
+installer's configuration script calls, over a plain file that a test can
+read back.
+
+The file holds one "key=value" line per setting, the value a JSON literal
+(null, a number, a string, a list); a key that is not there reads as None.
+load(PATH) reads the file (a missing file is an empty configuration) and
+save() writes every setting back, in key order.
+
+Environment (all optional):
+  UP2DATE_FAKE_CONFIG      the file actually used, whatever path load() is
+                           given (the tests keep to a scratch directory)
+  UP2DATE_FAKE_RECORD      a file that gets one line per call: "load PATH"
+                           (the path given), "save"
+  UP2DATE_FAKE_OLD_CLIENT  "1": an old client, which offers ConfigFile only
+                           (no NetworkConfig)
+"""
 
 import json
 import os
+
+
+def _record(line):
+    record = os.environ.get("UP2DATE_FAKE_RECORD")
+    if record:
+        stream = open(record, "a")
+        stream.write(line + "\n")
+        stream.close()
 
 
 class ConfigFile:
@@ -20,17 +34,18 @@ class ConfigFile:
         self.values = {}
 
     def load(self, path):
-        self.path = path
+        _record("load " + path)
+        self.path = os.environ.get("UP2DATE_FAKE_CONFIG") or path
         self.values = {}
-        if not os.path.exists(path):
+        if not os.path.exists(self.path):
             return
-        with open(path) as stream:
-            for line in stream:
-                line = line.rstrip("\n")
-                if not line or line.startswith("#"):
-                    continue
-                key, _, value = line.partition("=")
-                self.values[key] = json.loads(value)
+        stream = open(self.path)
+        for line in stream.read().splitlines():
+            if not line or line.startswith("#"):
+                continue
+            key, value = line.split("=", 1)
+            self.values[key] = json.loads(value)
+        stream.close()
 
     def __getitem__(self, key):
         return self.values.get(key)
@@ -39,13 +54,13 @@ class ConfigFile:
         self.values[key] = value
 
     def save(self):
-        with open(self.path, "w") as stream:
-            for key in sorted(self.values):
-                stream.write("%s=%s\n" % (key, json.dumps(self.values[key])))
-        log = os.environ.get("UP2DATE_FAKE_SAVE_LOG")
-        if log:
-            with open(log, "a") as stream:
-                stream.write("saved\n")
+        _record("save")
+        keys = list(self.values.keys())
+        keys.sort()
+        stream = open(self.path, "w")
+        for key in keys:
+            stream.write("%s=%s\n" % (key, json.dumps(self.values[key])))
+        stream.close()
 
 
 if os.environ.get("UP2DATE_FAKE_OLD_CLIENT") != "1":
