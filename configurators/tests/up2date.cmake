@@ -8,6 +8,18 @@ ziradizi_unit_test(up2date_tests
   SOURCES tests/up2date_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES configurators)
 
+ziradizi_test_program(up2date_sandbox_tests
+  SOURCES tests/up2date_sandbox_test.cpp
+          ${PROJECT_SOURCE_DIR}/sources/product/tests/product_test_support.cpp
+          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  USES configurators)
+target_compile_definitions(up2date_sandbox_tests PRIVATE
+  ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source"
+  UP2DATE_STANDINS="${PROJECT_SOURCE_DIR}/tests/standins"
+  UP2DATE_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/up2date_configure.py")
+ziradizi_system_test_cases(up2date_sandbox_tests TIMEOUT 120)
+add_dependencies(up2date_tests up2date_sandbox_tests)
+
 # The configuration script's contract against the fake client module of
 # tests/standins/pyfakes, under ZIRADIZI_UP2DATE_SCRIPT_PYTHON (a developer
 # with a Python 2 can run the same table under it).

@@ -26,6 +26,7 @@
 #include "components/component_manager.h"
 #include "components/tests/component_fixture.h"
 #include "configurators/install_zypper.h"
+#include "configurators/tests/tool_test_support.h"
 #include "configurators/zypper_configurator.h"
 #include "core/fileops.h"
 #include "core/opsys.h"
@@ -57,25 +58,14 @@ using core_test::write_file;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using report_test::ReportTail;
+using tool_test::newest;
+using tool_test::sh;
 
 const std::string kSource = ZYPPER_TOOL_SOURCE;
 const std::string kReplay = ZYPPER_REPLAY;
 const std::string kOutput = InstallZypper::kOutputPath;
 const std::string kActions = "/opt/zt-actions.log";
-
-using report_test::ReportTail;
-
-// The error's newest message.
-std::string newest(const error& e) { return e.getMessages().front(); }
-
-// Runs a shell command; its output, and a failure of the test when it
-// exits with another status than `expected`.
-std::string sh(const std::string& command, int expected = 0) {
-  int status = 0;
-  const std::string output = core_test::command_output(command + " 2>&1", &status);
-  EXPECT_EQ(expected, status) << command << "\n" << output;
-  return output;
-}
 
 // zypper's repositories as "<alias> <url>" lines, in zypper's order.
 std::vector<std::string> zypperRepositories() {
@@ -320,24 +310,13 @@ TEST_F(ZypperSandbox, LookUpsAskZypperInfo) {
 // repositories.
 class ZypperInstallTest : public ZypperSandbox {
  protected:
-  ZypperInstallTest() : build(component_test::buildFor("zt", "SuSE", "11.1")) {
+  ZypperInstallTest() {
     sh("zypper addrepo -t rpm-md " + kSource + "/zt/1.0/dist dist && zypper addrepo -t rpm-md " +
        kSource + "/zt/1.0/thirdparty thirdparty");
     base = component("base");
     base->bootstrapperPackages = {add("zt-boot")};
     base->packages = {add("zt-base")};
-    TiXmlElement actions("bootstrapper");
-    for (const char* act : {"prep execute prep", "post execute post", "pkgs rollback pkgs-rollback"}) {
-      std::istringstream words(act);
-      std::string sequence, stage, word;
-      words >> sequence >> stage >> word;
-      TiXmlElement action("action");
-      action.SetAttribute("sequence", sequence.c_str());
-      action.SetAttribute("stage", stage.c_str());
-      action.SetAttribute("exec-cmd", ("echo " + word + " >> " + kActions).c_str());
-      actions.InsertEndChild(action);
-    }
-    base->bootstrapper.parseActions(&actions);
+    tool_test::ToolSelection::addActions(base, kActions);
     extra = component("extra");
     extra->packages = {add("zt-extra")};
     extra->packagesToRemove = {"zt-old"};
@@ -347,19 +326,8 @@ class ZypperInstallTest : public ZypperSandbox {
   // goes: before the tree's packages, which the list holds.
   ~ZypperInstallTest() override { system_.reset(); }
 
-  Package* add(const std::string& name) {
-    owned.emplace_back(new RPMPackage(name, "1.0-1"));
-    owned.back()->setType('b');
-    repository.addPackage(owned.back().get(), nullptr);
-    return owned.back().get();
-  }
-  RkComponent* component(const std::string& name) {
-    RkComponent* c = components.createComponent(build, name, name, "", {}).get();
-    c->status = 1;
-    c->selected = true;
-    components.nodes.push_back(components.sharedComponent(c));
-    return c;
-  }
+  Package* add(const std::string& name) { return selection.add(name); }
+  RkComponent* component(const std::string& name) { return selection.component(name); }
   std::unique_ptr<InstallZypper> installer() {
     return std::unique_ptr<InstallZypper>(new InstallZypper(&repository, &components, nullptr));
   }
@@ -376,9 +344,8 @@ class ZypperInstallTest : public ZypperSandbox {
   }
   std::string installed() { return sh("rpm -qa --queryformat '%{NAME}\\n' | sort | tr '\\n' ' '"); }
 
-  std::vector<std::unique_ptr<Package>> owned;
-  ComponentManager components;
-  boost::shared_ptr<Build> build;
+  tool_test::ToolSelection selection{repository, component_test::buildFor("zt", "SuSE", "11.1")};
+  ComponentManager& components = selection.components;
   RkComponent* base = nullptr;
   RkComponent* extra = nullptr;
 };
