@@ -106,7 +106,9 @@ void Up2dateConfigurator::doConfigureSystem() {
     runConfigureScript();
     editSourcesFile();
   } catch (error& e) {
-    e.pushMessage(0, 0, 0, 0) << message("err_up2date_configure_failed");
+    // A failing script comes with no codes at all (the runner's check):
+    // it counts as a system failure, which the report can name.
+    e.pushMessage(4, 1, 1, 2) << message("err_up2date_configure_failed");
     throw;
   }
 }

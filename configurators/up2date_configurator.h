@@ -14,7 +14,9 @@
 // renamed over it in one step, or the file the run created removed. The
 // constructor and reconfigure restore first, so an interrupted run is
 // cleaned up as well. A configure that fails after the backup or the marker
-// restores before the error leaves. Update directories are never given to
+// restores before the error leaves. Every failure of configure is topped
+// with "Failed to configure the up2date utility." (codes that are still 0
+// become (4, 1, 1, 2)). Update directories are never given to
 // up2date, and up2date cannot look packages up: findPackage gives null. The
 // installer is `InstallUp2date`.
 //

@@ -285,6 +285,7 @@ TEST_F(Up2dateSandbox, AFailingScriptEndsTheConfigureBeforeTheSourcesAreTouched)
   ASSERT_TRUE(failure);
   EXPECT_EQ("Failed to configure the up2date utility.", newest(*failure));
   EXPECT_THAT(failure->getText(), HasSubstr("exited with non-zero status (1)"));
+  EXPECT_EQ((std::vector<int>{4, 1, 1, 2}), codes(*failure));
   EXPECT_FALSE(up2date.isConfigured());
   EXPECT_EQ(kOriginal, read_file(kSources));
   EXPECT_FALSE(core_test::lexists(kBackup));
