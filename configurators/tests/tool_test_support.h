@@ -1,7 +1,7 @@
 // What the sandbox tests of the package-tool installers and configurators
 // share: an error's newest message, shell commands in the sandbox, and the
-// selection the installers work on. (The error report a call added is
-// report_test::ReportTail.)
+// selection the installers work on with actions that record that they ran.
+// (The error report a call added is report_test::ReportTail.)
 
 #ifndef ZIRADIZI_CONFIGURATORS_TESTS_TOOL_TEST_SUPPORT_H
 #define ZIRADIZI_CONFIGURATORS_TESTS_TOOL_TEST_SUPPORT_H
@@ -37,6 +37,24 @@ inline std::string sh(const std::string& command, int expected = 0) {
   return output;
 }
 
+// Gives `component` a "prep" and a "post" action and a "pkgs" "rollback"
+// action, each appending its word ("prep", "post", "pkgs-rollback") to
+// `log`.
+inline void addRecordingActions(RkComponent* component, const std::string& log) {
+  TiXmlElement actions("bootstrapper");
+  for (const char* act : {"prep execute prep", "post execute post", "pkgs rollback pkgs-rollback"}) {
+    std::istringstream words(act);
+    std::string sequence, stage, word;
+    words >> sequence >> stage >> word;
+    TiXmlElement action("action");
+    action.SetAttribute("sequence", sequence.c_str());
+    action.SetAttribute("stage", stage.c_str());
+    action.SetAttribute("exec-cmd", ("echo " + word + " >> " + log).c_str());
+    actions.InsertEndChild(action);
+  }
+  component->bootstrapper.parseActions(&actions);
+}
+
 // Selected components of `build` over a repository: their packages are
 // build packages ('b') of version "1.0-1" that the repository lists and
 // this object owns. Declare it after the repository.
@@ -57,23 +75,6 @@ class ToolSelection {
     c->selected = true;
     components.nodes.push_back(components.sharedComponent(c));
     return c;
-  }
-  // Gives `component` a "prep" and a "post" action and a "pkgs" "rollback"
-  // action, each appending its word ("prep", "post", "pkgs-rollback") to
-  // `log`.
-  static void addActions(RkComponent* component, const std::string& log) {
-    TiXmlElement actions("bootstrapper");
-    for (const char* act : {"prep execute prep", "post execute post", "pkgs rollback pkgs-rollback"}) {
-      std::istringstream words(act);
-      std::string sequence, stage, word;
-      words >> sequence >> stage >> word;
-      TiXmlElement action("action");
-      action.SetAttribute("sequence", sequence.c_str());
-      action.SetAttribute("stage", stage.c_str());
-      action.SetAttribute("exec-cmd", ("echo " + word + " >> " + log).c_str());
-      actions.InsertEndChild(action);
-    }
-    component->bootstrapper.parseActions(&actions);
   }
 
  private:

@@ -316,7 +316,7 @@ class ZypperInstallTest : public ZypperSandbox {
     base = component("base");
     base->bootstrapperPackages = {add("zt-boot")};
     base->packages = {add("zt-base")};
-    tool_test::ToolSelection::addActions(base, kActions);
+    tool_test::addRecordingActions(base, kActions);
     extra = component("extra");
     extra->packages = {add("zt-extra")};
     extra->packagesToRemove = {"zt-old"};
