@@ -41,15 +41,6 @@ const char kAddressPattern[] = "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$";
 const char kIntegerPattern[] = "^[+-]?[0-9]+$";
 const char kFloatPattern[] = "^[-+]?([0-9]+(\\.[0-9]*)?|[0-9]*\\.[0-9]+)([eE][-+]?[0-9]+)?$";
 
-// Any byte below 0x20, or 0x7F.
-bool hasControlByte(const std::string& text) {
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return true;
-  }
-  return false;
-}
-
 // Whether the path, read the way the file-system library reads it, has a
 // root directory: "//" alone and "//name" have none, "//name/..." has one,
 // any other text starting with '/' has one.
@@ -89,7 +80,7 @@ std::string ParamPath::getType() const { return "path"; }
 
 bool ParamPath::validate(const std::string& candidate) {
   error.clear();
-  if (hasControlByte(candidate)) {
+  if (has_control_byte(candidate)) {
     error = Messages::getMessage("param_path_contains_invalid_characters");
     return false;
   }
@@ -126,14 +117,14 @@ void ParamPath::storeValue(const std::string& candidate) {
 std::string ParamUrl::getType() const { return "url"; }
 
 bool ParamUrl::validate(const std::string& candidate) {
-  return !hasControlByte(candidate) && matchesWhole(kUrlPattern, candidate);
+  return !has_control_byte(candidate) && matchesWhole(kUrlPattern, candidate);
 }
 
 std::string ParamEmail::getType() const { return "email"; }
 
 bool ParamEmail::validate(const std::string& candidate) {
   try {
-    return !hasControlByte(candidate) && matchesWhole(kEmailPattern, candidate);
+    return !has_control_byte(candidate) && matchesWhole(kEmailPattern, candidate);
   } catch (...) {
     return false;
   }
@@ -171,7 +162,7 @@ namespace {
 
 // The refusals the two name types share.
 bool refusedName(const std::string& candidate) {
-  return hasControlByte(candidate) || candidate.size() >= 256 || candidate == "localhost.rev" ||
+  return has_control_byte(candidate) || candidate.size() >= 256 || candidate == "localhost.rev" ||
          ends_with(candidate, ".in-addr.arpa");
 }
 
@@ -200,7 +191,7 @@ ParamInteger::ParamInteger(RkComponent* owner, const std::string& paramId,
 std::string ParamInteger::getType() const { return "integer"; }
 
 bool ParamInteger::validate(const std::string& candidate) {
-  if (hasControlByte(candidate) || !matchesWhole(kIntegerPattern, candidate)) return false;
+  if (has_control_byte(candidate) || !matchesWhole(kIntegerPattern, candidate)) return false;
   try {
     const long number = readInteger(candidate);
     if (!minimum.empty() && number < readInteger(minimum)) return false;
@@ -218,7 +209,7 @@ ParamFloat::ParamFloat(RkComponent* owner, const std::string& paramId, const std
 std::string ParamFloat::getType() const { return "float"; }
 
 bool ParamFloat::validate(const std::string& candidate) {
-  if (hasControlByte(candidate) || !matchesWhole(kFloatPattern, candidate)) return false;
+  if (has_control_byte(candidate) || !matchesWhole(kFloatPattern, candidate)) return false;
   float number = 0;
   if (!readFloat(candidate, number)) return false;
   float limit = 0;

@@ -1,8 +1,5 @@
 #include "configurators/debian_apt_configurator.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -10,6 +7,7 @@
 #include <boost/format.hpp>
 
 #include "common/checked_pointer"
+#include "common/cleanup_failure.h"
 #include "common/error.h"
 #include "configurators/install_deb.h"
 #include "core/exec_cmd.h"
@@ -33,14 +31,6 @@ const std::string& message(const char* key) { return Messages::getMessage(key); 
 const char kBlockComment[] =
     "## This is temporary appended by Ziradizi for \n"
     "## specify source of product's packages for APT.\n";
-
-bool hasControlByte(const std::string& text) {
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return true;
-  }
-  return false;
-}
 
 // Bytes that stand for themselves in the user information of a URL.
 bool unreserved(unsigned char c) {
@@ -73,31 +63,6 @@ std::set<std::string> trimmedLines(const std::string& path) {
   while (std::fgets(buffer, sizeof buffer, in.get()) != nullptr) lines.insert(trim(std::string(buffer)));
   in.close();
   return lines;
-}
-
-// Writes `text` to the open handle and closes it; failures raise the
-// handle's "err_filewrite2".
-void writeAndClose(FileHandle& out, const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), out.get()) != text.size()) {
-    const int err = errno;
-    throw error(4, 1, 1, 2) << boost::format(message("err_filewrite2")) % out.path() %
-                                   std::strerror(err);
-  }
-  out.close();
-}
-
-// Logs, as the clean-up of a failure, what went wrong with it; the failure
-// that is on its way up stays the one reported.
-void logCleanupFailure(const char* what) noexcept {
-  try {
-    throw;
-  } catch (const error& e) {
-    LogStream(1) << "Warning: " << what << " failed: " << e.getText() << std::endl;
-  } catch (const std::exception& e) {
-    LogStream(1) << "Warning: " << what << " failed: " << e.what() << std::endl;
-  } catch (...) {
-    LogStream(1) << "Warning: " << what << " failed" << std::endl;
-  }
 }
 
 }  // namespace
@@ -139,8 +104,8 @@ std::string aptSourceLine(const std::string& location, const std::string& vendor
                           const std::string& aptRepository, const std::string& aptSource,
                           const std::string& baseDir) {
   // A line break would add lines of its own to APT's sources.
-  if ((aptRepository.empty() && aptSource.empty()) || hasControlByte(aptRepository) ||
-      hasControlByte(aptSource) || hasControlByte(baseDir) || hasControlByte(location)) {
+  if ((aptRepository.empty() && aptSource.empty()) || has_control_byte(aptRepository) ||
+      has_control_byte(aptSource) || has_control_byte(baseDir) || has_control_byte(location)) {
     throw error(1, 1, 1, 3) << boost::format(message("err_apt_source_line")) %
                                    ("apt_repository=" + quote_string(aptRepository) +
                                     " apt_source=" + quote_string(aptSource));
@@ -365,7 +330,7 @@ void DebianAPTConfigurator::undoOwnSources() noexcept {
       runAptGetUpdate(false);
     }
   } catch (...) {
-    logCleanupFailure("undoing the change of the APT sources");
+    log_cleanup_failure("undoing the change of the APT sources");
   }
 }
 
@@ -394,12 +359,13 @@ void DebianAPTConfigurator::writeAptSources() {
     }
     try {
       FileHandle out(dropIn(), "w", true);
-      writeAndClose(out, text);
+      out.write(text);
+      out.close();
     } catch (...) {
       try {
         fileops::remove(dropIn());
       } catch (...) {
-        logCleanupFailure("removing the half-written APT sources file");
+        log_cleanup_failure("removing the half-written APT sources file");
       }
       throw;
     }
@@ -421,17 +387,8 @@ void DebianAPTConfigurator::writeAptSources() {
 
   try {
     fileops::remove(backup());
-    fileops::copy_file(sourcesList(), backup());
     // The list comes back from the backup with its own permissions.
-    struct stat status;
-    if (::stat(sourcesList().c_str(), &status) != 0 ||
-        ::chown(backup().c_str(), status.st_uid, status.st_gid) != 0 ||
-        ::chmod(backup().c_str(), status.st_mode & 07777) != 0) {
-      const int err = errno;
-      fileops::remove(backup());
-      throw error(4, 1, 1, 2) << boost::format(message("err_filewrite2")) % backup() %
-                                     std::strerror(err);
-    }
+    fileops::copy_file_as_backup(sourcesList(), backup());
   } catch (error& e) {
     e.pushMessage(4, 1, 1, 2) << boost::format(message("err_srclist_backup")) % sourcesList();
     throw;
@@ -444,13 +401,14 @@ void DebianAPTConfigurator::writeAptSources() {
   }
   try {
     FileHandle out(sourcesList(), "a", true);
-    writeAndClose(out, text);
+    out.write(text);
+    out.close();
   } catch (...) {
     // Half a block is no block: the list goes back to what it was.
     try {
       fileops::replace(backup(), sourcesList());
     } catch (...) {
-      logCleanupFailure("restoring the APT sources list");
+      log_cleanup_failure("restoring the APT sources list");
     }
     throw;
   }

@@ -1,14 +1,7 @@
 #include "configurators/install_deb.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <sstream>
-
-#include <boost/format.hpp>
 
 #include "catalogue/build.h"
 #include "common/checked_pointer"
@@ -69,45 +62,6 @@ const char kDebconfAnswers[] =
     "j2sdk1.4 j2sdk1.4/license boolean true\n"
     "sun-java5-jre shared/accepted-sun-dlj-v1-1 boolean true\n"
     "\n";
-
-// Creates `path` anew for root's answers: whatever stands there (a link
-// planted in /tmp, say) is removed without being followed, and the file is
-// made only if nothing took its place meanwhile.
-void writeFreshPrivateFile(const std::string& path, const std::string& text) {
-  struct stat status;
-  if (::lstat(path.c_str(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) {
-      ::rmdir(path.c_str());
-    } else {
-      ::unlink(path.c_str());
-    }
-  }
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    const int err = errno;
-    throw error(4, 1, 1, 2) << boost::format(message("err_filewrite1")) % path % std::strerror(err);
-  }
-  const char* data = text.data();
-  std::size_t left = text.size();
-  int err = 0;
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) {
-    throw error(4, 1, 1, 2) << boost::format(message("err_filewrite2")) % path % std::strerror(err);
-  }
-}
 
 }  // namespace
 
@@ -345,7 +299,7 @@ void InstallDeb::installPackages(cpkgs_t& packages, bool systemOnly) {
 void InstallDeb::setJavaDebconfSelections() {
   LogStream(1) << "Need to install java, set default selections for j2re1.4 and j2sdk1.4"
                << std::endl;
-  writeFreshPrivateFile(answersPath_, kDebconfAnswers);
+  fileops::write_private_file(answersPath_, kDebconfAnswers);
   int status = 0;
   try {
     status = runner_->execute("debconf-set-selections " + shell_operand(answersPath_), false, false,

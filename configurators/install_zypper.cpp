@@ -1,7 +1,5 @@
 #include "configurators/install_zypper.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,24 +47,6 @@ std::string joinedText(const TiXmlElement& element) {
   return text;
 }
 
-// The dry run's output file, created anew: whatever entry stands at the
-// path (a link planted in /tmp, say) is removed without being followed, and
-// the file is made only if nothing took its place meanwhile. A directory
-// there stays and fails the creation.
-int createOutputFile(const std::string& path) {
-  struct stat status;
-  if (::lstat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) ::unlink(path.c_str());
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    const int err = errno;
-    throw error(4, 1, 1, 2) << boost::format(message("err_filewrite1")) % path % std::strerror(err);
-  }
-  return fd;
-}
-
 void writeChunk(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
@@ -83,7 +63,10 @@ void writeChunk(int fd, const char* data, std::size_t size) {
 // Closes the descriptor once, whatever happens on the way.
 class OutputFile {
  public:
-  explicit OutputFile(const std::string& path) : path_(path), fd_(createOutputFile(path)) {}
+  // Whatever stood at the path (a link planted in /tmp, say) is gone
+  // without being followed; a directory there fails the creation.
+  explicit OutputFile(const std::string& path)
+      : path_(path), fd_(fileops::create_private_file(path)) {}
   ~OutputFile() {
     if (fd_ >= 0) ::close(fd_);
   }

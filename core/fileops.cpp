@@ -284,6 +284,41 @@ void copy_file(const std::string& from, const std::string& to) {
   }
 }
 
+int create_private_file(const std::string& path, unsigned mode) {
+  LogStream(3) << "fileops::create_private_file(" << path << ")" << std::endl;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
+  Descriptor fd(open_file(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode & 07777));
+  if (!fd.valid()) throw file_error("err_filewrite1", path, errno);
+  // The umask may have taken bits away that the caller asked for.
+  if (::fchmod(fd.get(), mode & 07777) != 0) {
+    const int err = errno;
+    fd.close();
+    ::unlink(path.c_str());
+    throw file_error("err_filewrite1", path, err);
+  }
+  return fd.release();
+}
+
+void write_private_file(const std::string& path, const std::string& text, unsigned mode) {
+  Descriptor fd(create_private_file(path, mode));
+  int err = write_all(fd.get(), text);
+  const int closed = fd.close();
+  if (err == 0) err = closed;
+  if (err != 0) throw file_error("err_filewrite2", path, err);
+}
+
+void copy_file_as_backup(const std::string& from, const std::string& to) {
+  copy_file(from, to);
+  struct stat st;
+  if (::stat(from.c_str(), &st) != 0 || ::chown(to.c_str(), st.st_uid, st.st_gid) != 0 ||
+      ::chmod(to.c_str(), st.st_mode & 07777) != 0) {
+    const int err = errno;
+    ::unlink(to.c_str());
+    throw file_error("err_filewrite2", to, err);
+  }
+}
+
 void copy_file_synced(const std::string& from, const std::string& to) {
   Descriptor in(open_file(from, O_RDONLY));
   if (!in.valid()) throw path_error(4, 2, 1, 2, "err_fileread1", from, errno);
@@ -395,6 +430,13 @@ FileHandle::~FileHandle() {
     LogStream(1) << file_error(forWrite_ ? "err_filewrite2" : "err_fileread2", path_, err).getMessages().back()
                  << std::endl;
   } catch (...) {
+  }
+}
+
+void FileHandle::write(const std::string& text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+    throw file_error("err_filewrite2", path_, errno != 0 ? errno : EIO);
   }
 }
 

@@ -69,6 +69,26 @@ void rename(const std::string& from, const std::string& to);
 // saved). Failures throw filesystem_error, as rename does.
 void replace(const std::string& from, const std::string& to);
 
+// Creates `path` anew for this process alone and returns the descriptor,
+// open for writing and close-on-exec, which the caller closes. Whatever
+// entry stands at the path (an old file, or a symbolic link planted in /tmp)
+// is removed first without being followed, and the file is created with
+// O_CREAT|O_EXCL|O_NOFOLLOW, so the open fails when anything took the name
+// meanwhile; a directory at the path stays and fails the creation. The
+// mode is `mode` (0600 unless given) whatever the umask. Raises
+// "err_filewrite1" (4, 1, 1, 2).
+int create_private_file(const std::string& path, unsigned mode = 0600);
+
+// create_private_file, then writes `text` and closes with a check: a failed
+// write or close raises "err_filewrite2" (4, 1, 1, 2).
+void write_private_file(const std::string& path, const std::string& text, unsigned mode = 0600);
+
+// Copies a regular file as copy_file does (its errors), then gives the copy
+// the owner and permission bits of `from`, so that renaming the copy back
+// puts the file back as it was. When they cannot be set the copy is removed
+// and "err_filewrite2" (4, 1, 1, 2) names it.
+void copy_file_as_backup(const std::string& from, const std::string& to);
+
 // Removes a file or an empty directory. A missing path (a dangling symbolic
 // link included) is left alone. A failed removal raises "err_rmfile2";
 // a failing existence query throws filesystem_error.
@@ -132,6 +152,10 @@ class FileHandle {
   FILE* get() const { return file_; }
   const std::string& path() const { return path_; }
   bool forWrite() const { return forWrite_; }
+
+  // Writes the whole text to a write handle; a short write raises
+  // "err_filewrite2". A failure that only the close reveals is close()'s.
+  void write(const std::string& text);
 
   // Closes the stream. For a write handle, an earlier write error of the
   // stream also counts as a failed close, so data lost on the way is never

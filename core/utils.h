@@ -26,6 +26,9 @@ void to_lower(std::string& text);
 
 // True when `text` ends with `suffix` (always for an empty suffix).
 bool ends_with(const std::string& text, const std::string& suffix);
+// True when the text holds a control byte: one below 0x20 (a line end, a
+// tab, a NUL) or 0x7F.
+bool has_control_byte(const std::string& text);
 // The text up to, not including, its second '.'; the whole text when it has
 // fewer than two ("10.4.3" gives "10.4").
 std::string major_minor(const std::string& text);

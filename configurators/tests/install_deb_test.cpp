@@ -18,8 +18,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <tinyxml.h>
-
 #include "catalogue/build.h"
 #include "catalogue/build_inf_file.h"
 #include "common/error.h"
@@ -28,6 +26,7 @@
 #include "configurators/debian_apt_configurator.h"
 #include "configurators/install_deb.h"
 #include "configurators/tests/apt_test_support.h"
+#include "configurators/tests/tool_test_support.h"
 #include "core/opsys.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
@@ -94,7 +93,7 @@ class InstallDebTest : public ::testing::Test {
     RkComponent* base = component("base", {});
     base->bootstrapperPackages = {add(deb('b', "zf-boot", "1.0-1"))};
     base->packages = {add(deb('b', "zf-base", "1.0-2"))};
-    component_test::recordingActions(*base, record);
+    tool_test::addRecordingActions(base, record);
     component("extra", {KeyPackageSet{{"zz-extra"}, {}}});
     java = component("java", {});
     java->packages = {add(deb('b', "sun-java6-jre", "1.0-1"))};

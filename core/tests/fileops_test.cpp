@@ -398,6 +398,20 @@ TEST(FileopsCopy, RefusalsLeaveEverythingAsItWas) {
   EXPECT_FALSE(core_test::lexists(dir / "nowhere"));
 }
 
+TEST(FileopsCopyAsBackup, TheCopyKeepsTheFilesMode) {
+  TempDir dir;
+  write_file(dir / "sources", "line\n");
+  ::chmod((dir / "sources").c_str(), 0640);
+  ScopedUmask mask(022);
+  fileops::copy_file_as_backup(dir / "sources", dir / "sources.bak");
+  EXPECT_EQ(read_file(dir / "sources.bak"), "line\n");
+  EXPECT_EQ(core_test::mode_of(dir / "sources.bak"), 0640u);
+  // copy_file's refusals are its own.
+  auto e = thrown_error([&] { fileops::copy_file_as_backup(dir / "missing", dir / "b"); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->getMessages().back(), catalogue("err_copy1", dir / "missing"));
+}
+
 // ---- copy_file_synced
 
 TEST(FileopsCopySynced, CopiesExactly) {
@@ -603,6 +617,23 @@ TEST(FileopsFileHandle, FailedCloseRaisesOrIsLogged) {
   }
 }
 
+TEST(FileopsFileHandle, WriteReportsAShortWrite) {
+  TempDir dir;
+  FileHandle out(dir / "f", "w", true);
+  out.write("one ");
+  out.write("two\n");
+  out.close();
+  EXPECT_EQ(read_file(dir / "f"), "one two\n");
+
+  // /dev/full takes no byte; a block larger than the stream's buffer
+  // reaches it at once.
+  FileHandle full("/dev/full", "w", true);
+  auto e = thrown_error([&] { full.write(std::string(1 << 20, 'x')); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(codes(*e), kSystemError);
+  EXPECT_EQ(e->getMessages().back(), catalogue("err_filewrite2", "/dev/full", "No space left on device"));
+}
+
 TEST(FileopsCreateEmptyFile, EmptiesOrCreatesWithOwnerOnlyMode) {
   TempDir dir;
   write_file(dir / "full", "content");
@@ -617,6 +648,58 @@ TEST(FileopsCreateEmptyFile, EmptiesOrCreatesWithOwnerOnlyMode) {
   ASSERT_TRUE(e);
   EXPECT_EQ(codes(*e), kSystemErrorRetry);
   EXPECT_EQ(e->getMessages().back(), catalogue("err_filewrite1", dir / "no/dir", "No such file or directory"));
+}
+
+// ---- create_private_file and write_private_file
+
+TEST(FileopsPrivateFile, MadeAnewWhateverStoodAtThePath) {
+  TempDir dir;
+  ScopedUmask mask(0);
+  write_file(dir / "victim", "precious\n");
+  write_file(dir / "old", "old content\n");
+  ::chmod((dir / "old").c_str(), 0666);
+  fs::create_symlink(dir / "victim", dir / "link");
+  fs::create_symlink(dir / "nowhere", dir / "dangling");
+  for (const char* name : {"new", "old", "link", "dangling"}) {
+    SCOPED_TRACE(name);
+    fileops::write_private_file(dir / name, "private\n");
+    EXPECT_FALSE(fs::is_symlink(dir / name));
+    EXPECT_EQ(read_file(dir / name), "private\n");
+    EXPECT_EQ(core_test::mode_of(dir / name), 0600u);
+  }
+  EXPECT_EQ(read_file(dir / "victim"), "precious\n");
+  EXPECT_FALSE(core_test::lexists(dir / "nowhere"));
+
+  // The mode asked for, whatever the umask.
+  {
+    ScopedUmask strict(077);
+    fileops::write_private_file(dir / "shared", "x", 0644);
+    EXPECT_EQ(core_test::mode_of(dir / "shared"), 0644u);
+  }
+  // The descriptor is the caller's, open for writing and not inherited.
+  const int fd = fileops::create_private_file(dir / "fd");
+  EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC);
+  EXPECT_EQ(::write(fd, "ab", 2), 2);
+  ::close(fd);
+  EXPECT_EQ(read_file(dir / "fd"), "ab");
+}
+
+TEST(FileopsPrivateFile, ADirectoryOrAMissingParentFailsTheCreation) {
+  TempDir dir;
+  fs::create_directory(dir / "dir");
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  for (const Case& c : {Case{dir / "dir", "File exists"},
+                        Case{dir / "no/such", "No such file or directory"}}) {
+    SCOPED_TRACE(c.path);
+    auto e = thrown_error([&] { fileops::write_private_file(c.path, "x"); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(codes(*e), kSystemError);
+    EXPECT_EQ(e->getMessages().back(), catalogue("err_filewrite1", c.path, c.reason));
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "dir"));
 }
 
 }  // namespace

@@ -83,6 +83,15 @@ TEST(UtilsText, EndsWith) {
   }
 }
 
+TEST(UtilsText, HasControlByte) {
+  EXPECT_FALSE(has_control_byte("plain text, blanks and \xe4 stay"));
+  EXPECT_FALSE(has_control_byte(""));
+  for (const std::string& text : {std::string("a\nb"), std::string("\t"), std::string("x\x7f"),
+                                  std::string("\r"), std::string("a\0b", 3)}) {
+    EXPECT_TRUE(has_control_byte(text)) << text.size();
+  }
+}
+
 TEST(UtilsText, MajorMinor) {
   struct Case {
     std::string text, result;

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The fault table: one fault injected into a command-line installation per
-# row, over the generated RPM source, over the script-package fixture and
-# over the generated APT source (the real apt-get and dpkg), and inside a
+# row, over the generated RPM source, over the script-package fixture, over
+# the generated APT source (the real apt-get and dpkg), over the tool source
+# (the real zypper, or the project's up2date stand-ins), and inside a
 # container through the stand-in container agent,
 # each row in a sandbox of its own; after the fault every invariant of
 # faults_lib.sh is checked (the report and its class, the packages and
@@ -74,6 +75,10 @@ row resolution sigterm_agent  zbagent 1   user       inject_zb_sigterm          
 row all        none           yum    0    -          inject_none                 "no fault, the whole installation"
 row package    yum_fail       yum    1    packages   inject_yum_fail             "the installation's yum transaction fails"
 row package    sigterm_yum    yum    1    user       inject_yum_sigterm          "SIGTERM during the installation's yum helper"
+row all        none           up2date 0   -          inject_none                 "no fault, the whole installation"
+row configure  script_fail    up2date 1   system     inject_up2date_script_fail  "the client-configuration script fails"
+row package    up2date_fail   up2date 1   packages   inject_up2date_fail         "the installation's up2date-nox fails"
+row package    sigterm_up2date up2date 1  user       inject_up2date_sigterm      "SIGTERM during the installation's up2date-nox"
 
 # ---------------------------------------------------------------------------
 # Injections. Each runs the installer with its fault and says what the
@@ -106,6 +111,10 @@ expect_all() {
         EXPECT_ACTIONS=$'prep\npost\n'
     elif [ "$ROAD" = yum ]; then
         expect_yum 0 0
+        EXPECT_ACTIONS=$'prep\npost\n'
+    elif [ "$ROAD" = up2date ]; then
+        # The bootstrapper package twice: alone, then with the rest.
+        expect_up2date "zt-boot zt-boot zt-base"
         EXPECT_ACTIONS=$'prep\npost\n'
     else
         expect_scripts zf-base zf-webmail zf-spam
@@ -511,6 +520,37 @@ inject_yum_sigterm() {
     signal_at yum-main TERM
     EXPECT_REPORT=$CANCELLED
     expect_yum 0
+    EXPECT_ACTIONS=$'prep\npkgs-rollback\n'
+}
+
+# The client-configuration script fails (up2date's configuration cannot be
+# read): the configuration ends before up2date's sources are touched.
+inject_up2date_script_fail() {
+    printf 'noReplaceConfig=[unreadable\n' >/etc/sysconfig/rhn/up2date
+    run_installer
+    EXPECT_REPORT=$'Failed to configure the up2date utility.\nCommand python exited with non-zero status (1).\n'"$ADVICE_STABLE"
+}
+
+# The installation of base's packages (not the bootstrapper's) fails as
+# up2date-nox does: the bootstrapper stays, the rollback runs, and up2date's
+# sources are put back.
+inject_up2date_fail() {
+    wrap up2date-nox '*zt-base*' install
+    hook_fail install 1
+    run_installer
+    EXPECT_REPORT="The up2date utility failed to install the required packages."$'\n'"$ADVICE_BROKEN"
+    expect_up2date "zt-boot"
+    EXPECT_ACTIONS=$'prep\npkgs-rollback\n'
+}
+
+# SIGTERM while the installation's up2date-nox runs: the whole command ends
+# with the run, whose error names the tool that was stopped; the rollback
+# runs, the sources go back.
+inject_up2date_sigterm() {
+    wrap up2date-nox '*zt-base*' install
+    signal_at install TERM
+    EXPECT_REPORT=$'Failed to run the up2date utility.\n'"$CANCELLED"
+    expect_up2date "zt-boot"
     EXPECT_ACTIONS=$'prep\npkgs-rollback\n'
 }
 

@@ -43,6 +43,9 @@ row  zypper  sigint
 row  yum     success
 row  yum     failure
 row  yum     sigint
+row  up2date success
+row  up2date failure
+row  up2date sigint
 
 # ---- The shared frame
 
@@ -186,6 +189,43 @@ tool_failure_yum() {
 
 tool_restored_yum() { yum_restored; }
 
+# ---- up2date: the project's stand-ins (up2date-nox, python and the client
+# module; tests/standins/install-up2date-standins) on RedHat el4, registered
+
+UP2DATE=/opt/up2date-nox
+RHN=/etc/sysconfig/rhn
+
+tool_setup_up2date() {
+    "$SOURCE/tests/standins/install-up2date-standins" >/tmp/standins.log 2>&1 ||
+        { cat /tmp/standins.log >&2; fail "the up2date stand-ins"; }
+    # The failure row's broken package is the one up2date cannot install.
+    printf 'zt-broken\n' >"$UP2DATE/fail-on"
+}
+tool_args_up2date() { echo --override-os-vendor RedHat --override-os-version el4; }
+
+tool_installed_up2date() {
+    same "$UP2DATE/record" $'--nosig zt-boot\n--nosig zt-boot zt-base zt-extra\n--nosig trv-updates-zt trv-hotfix-1\n' \
+        "the up2date runs: the bootstrapper package, the ordinary packages, the updates"
+    has "$LOG" "Notice: seems up2date is configured and ready to use." "the chooser's up2date configurator"
+    has "$LOG" "add line 'yum ZT_1_0-dist-rpms http://127.0.0.1:$PORT/zt/1.0/dist/' to up2date's sources" \
+        "the product's build directory in up2date's sources"
+    has "$LOG" "add line 'yum ZT_1_0-thirdparty-rpms http://127.0.0.1:$PORT/zt/1.0/thirdparty/' to up2date's sources" \
+        "the product's thirdparty directory in up2date's sources"
+    same <(installed_names; echo) "sysbase zt-old "$'\n' "up2date installs, not the installer"
+}
+
+tool_failure_up2date() {
+    has /tmp/t.out "The up2date utility failed to install the required packages." "the report"
+    has "$UP2DATE/record" "--nosig zt-boot zt-base zt-extra zt-broken" "the failing run"
+}
+
+tool_restored_up2date() {
+    same "$RHN/sources" $'up2date default\n' "up2date's sources as before the run"
+    [ ! -e "$RHN/sources.rkback" ] && [ ! -e "$RHN/sources.rkcreated" ] || fail "a backup or marker is left"
+    has "$RHN/up2date" "noReplaceConfig=0" "the client configuration keeps the script's change"
+    [ -e /tmp/ziradizi_up2date_configure.py ] || fail "the configuration script is gone"
+}
+
 # ---- Further cases
 
 # The fixture of every case: the tool source, generated once per test run
@@ -305,6 +345,33 @@ case_yum_native_managers_disabled() {
 supported for the products being installed." "the chooser's notice"
     same <(installed_names; echo) "sysbase zt-base zt-boot zt-extra zt-lib zt-old "$'\n' "installed by rpm"
     [ ! -e "$YUM_REPO_FILE" ] && [ ! -e "$YUM_HELPER" ] || fail "yum was configured"
+}
+
+# An update source in a local directory: up2date gets "dir" lines.
+case_up2date_local_source() {
+    tool_base
+    tool_setup_up2date
+    URL=$SRC/products.inf3
+    tool_run up2date
+    expect_rc 0
+    has "$LOG" "add line 'dir ZT_1_0-dist-rpms $SRC/zt/1.0/dist/' to up2date's sources" "a dir line"
+    tool_restored_up2date
+}
+
+# The rc file forbids up2date: the chooser falls through to the program's
+# own RPM installer, which installs through librpm, and up2date's files
+# stay untouched.
+case_up2date_not_allowed() {
+    tool_base
+    tool_setup_up2date
+    printf 'ALLOW_TO_USE_UP2DATE=no\n' >/root/.ziradizirc
+    tool_run up2date
+    expect_rc 0
+    [ ! -e "$UP2DATE/record" ] || fail "up2date-nox ran"
+    same <(installed_names; echo) "sysbase trv-hotfix-1 trv-updates-zt zt-base zt-boot zt-extra zt-lib zt-old "$'\n' \
+        "installed by the program's own installer"
+    same "$RHN/sources" $'up2date default\n' "up2date's sources untouched"
+    same "$RHN/up2date" $'noReplaceConfig=1\npkgSkipList=["kernel*"]\n' "the client configuration untouched"
 }
 
 # ---- Dispatch: a row "<tool>.<outcome>" or a case.
