@@ -1,20 +1,18 @@
 // What the sandbox tests of the package-tool installers and configurators
 // share: an error's newest message, shell commands in the sandbox, and the
-// selection the installers work on with actions that record that they ran.
+// selection the installers work on (its recording actions are
+// component_test::recordingActions).
 // (The error report a call added is report_test::ReportTail.)
 
 #ifndef ZIRADIZI_CONFIGURATORS_TESTS_TOOL_TEST_SUPPORT_H
 #define ZIRADIZI_CONFIGURATORS_TESTS_TOOL_TEST_SUPPORT_H
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
 #include <gtest/gtest.h>
-
-#include <tinyxml.h>
 
 #include "catalogue/build.h"
 #include "common/error.h"
@@ -35,24 +33,6 @@ inline std::string sh(const std::string& command, int expected = 0) {
   const std::string output = core_test::command_output(command + " 2>&1", &status);
   EXPECT_EQ(expected, status) << command << "\n" << output;
   return output;
-}
-
-// Gives `component` a "prep" and a "post" action and a "pkgs" "rollback"
-// action, each appending its word ("prep", "post", "pkgs-rollback") to
-// `log`.
-inline void addRecordingActions(RkComponent* component, const std::string& log) {
-  TiXmlElement actions("bootstrapper");
-  for (const char* act : {"prep execute prep", "post execute post", "pkgs rollback pkgs-rollback"}) {
-    std::istringstream words(act);
-    std::string sequence, stage, word;
-    words >> sequence >> stage >> word;
-    TiXmlElement action("action");
-    action.SetAttribute("sequence", sequence.c_str());
-    action.SetAttribute("stage", stage.c_str());
-    action.SetAttribute("exec-cmd", ("echo " + word + " >> " + log).c_str());
-    actions.InsertEndChild(action);
-  }
-  component->bootstrapper.parseActions(&actions);
 }
 
 // Selected components of `build` over a repository: their packages are
