@@ -95,7 +95,8 @@ endfunction()
 # program lists its cases when it is built, named <program>.<Suite>.<Case>.
 # Each case runs alone in a sandbox of its own, in English and in UTC as the
 # product's tests expect, and requires the CTest fixtures named. A case
-# renamed or added in the source is registered as it is; a program that lists
+# renamed or added in the source is registered as it is (a parameterised case
+# by its parameter's name, as with ziradizi_unit_test); a program that lists
 # no case registers a test that fails.
 function(ziradizi_system_test_cases program)
   cmake_parse_arguments(ARG "" "TIMEOUT" "FIXTURES" ${ARGN})
@@ -106,6 +107,7 @@ function(ziradizi_system_test_cases program)
   set_property(TARGET ${program} PROPERTY CROSSCOMPILING_EMULATOR
     ${ZIRADIZI_GTEST_IN_SANDBOX} env -u LANG -u LC_ALL -u LC_MESSAGES -u LANGUAGE TZ=UTC)
   gtest_discover_tests(${program}
+    NO_PRETTY_VALUES
     TEST_PREFIX "${program}."
     TEST_LIST ${program}_CASES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
