@@ -157,6 +157,15 @@ std::string yumInfoVersion(const std::vector<std::string>& lines) {
   return version + "-" + release;
 }
 
+bool versionTextBelow(const std::string& installed, const std::string& lowest) {
+  if (installed.empty()) return true;
+  try {
+    return Version(installed) < Version(lowest);
+  } catch (const error&) {
+    return true;
+  }
+}
+
 std::string yumInfoArguments(const std::string& name) {
   return "LANG=C LC_ALL=C yum info " + shell_operand(name) + " 2>/dev/null";
 }
@@ -209,9 +218,11 @@ void YumConfigurator::ensureMinimalYumVersion() {
 
 void YumConfigurator::checkSystemYum() {
   if (!fileops::exists(kYumPath)) throw error(4, 1, 1, 2) << message("err_yum_not_found");
+  // Only CentOS 5 gets the version test (an OS version that is no version
+  // is no CentOS 5).
   const Opsys os;
-  const Version version(os.getVersion());
-  if (os.getVendor() != "CentOS" || version < Version("5.0") || !(version < Version("6.0"))) {
+  if (os.getVendor() != "CentOS" || versionTextBelow(os.getVersion(), "5.0") ||
+      !versionTextBelow(os.getVersion(), "6.0")) {
     return;
   }
   const Repository& repository = *checked_pointer<Repository>(repository_);
@@ -219,7 +230,7 @@ void YumConfigurator::checkSystemYum() {
   if (yum == nullptr || !(yum->getVersion() < Version(kLowestCentos5Yum))) return;
   updateSystemYum();
   const std::string installed = repository.getPkgVersionFromSystemDirectly("yum");
-  if (Version(installed) < Version(kLowestCentos5Yum)) {
+  if (versionTextBelow(installed, kLowestCentos5Yum)) {
     ErrorReportStream(2) << "Yum version " << installed << " not supported" << "\n";
     throw error(4, 1, 1, 2) << message("err_yum_version_unsupported");
   }

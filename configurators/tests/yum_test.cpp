@@ -159,6 +159,21 @@ TEST(YumInfo, TheLastVersionAndReleaseLinesGiveTheVersion) {
             yumInfoArguments("$(touch /tmp/pwned)"));
 }
 
+TEST(YumVersions, WhatIsNoVersionIsBelowEveryVersion) {
+  struct Case {
+    const char* text;
+    const char* lowest;
+    bool below;
+  };
+  for (const Case& c : {Case{"3.2.19", "3.2.22", true}, Case{"3.2.22", "3.2.22", false},
+                        Case{"3.2.29", "3.2.22", false}, Case{"3.2.22.1", "3.2.22", false},
+                        Case{"5.5", "6.0", true}, Case{"6.2", "6.0", false},
+                        Case{"", "3.2.22", true}, Case{"-1", "3.2.22", true}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.below, versionTextBelow(c.text, c.lowest));
+  }
+}
+
 TEST(YumHelperCommand, SectionsModeLogAndNamesInOrder) {
   const std::set<std::string> ids = {"B-dist", "A-dist"};
   struct Case {
