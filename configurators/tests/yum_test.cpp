@@ -243,6 +243,13 @@ TEST(YumSolveAnswer, OnlyDashBlankLinesNameRemovals) {
   EXPECT_THAT(yumSolveRemovals("[zt-base], [zt-z]\n+ a\n\n- z\n- b\n- z"), ElementsAre("b", "z"));
   EXPECT_THAT(yumSolveRemovals("\n\n"), IsEmpty());
   EXPECT_THAT(yumSolveRemovals(" - indented\n+ - plus\n"), IsEmpty());
+  // What cannot be a package name is passed over: nothing, a blank (a
+  // dependency's relation would follow it), a control character.
+  const core_test::LogTail log;
+  EXPECT_THAT(yumSolveRemovals(std::string("- \n- a >= 1\n- a\tb\n- z\0x\n- ok\n", 29)),
+              ElementsAre("ok"));
+  EXPECT_THAT(log.text(), ::testing::HasSubstr("Warning: a removal line of the yum helper's answer "
+                                               "names no package; it is passed over\n"));
 }
 
 }  // namespace
