@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/error.h"
 #include "configurators/yum_configurator.h"
+#include "core/version.h"
 #include "fuzz/fuzz_support.h"
 #include "sources/source_sys.h"
 
@@ -27,11 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // What is no version is below any version; a version is never below
   // itself.
-  const bool below = versionTextBelow(version, "3.2.22");
-  if (version.empty() && !below) std::abort();
-  if (!version.empty() && versionTextBelow(version, version) &&
-      version.find('-') == std::string::npos) {
-    std::abort();
+  bool accepted = !version.empty();
+  try {
+    if (accepted) Version{version};
+  } catch (const error&) {
+    accepted = false;
   }
+  if (!accepted && !versionTextBelow(version, "3.2.22")) std::abort();
+  if (accepted && versionTextBelow(version, version)) std::abort();
   return 0;
 }
