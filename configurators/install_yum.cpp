@@ -49,11 +49,36 @@ void reportBlock(const char* title, const error& e, const std::string& command,
 
 }  // namespace
 
+namespace {
+
+// Whether the text can be a package name: not empty, and no blank or
+// control character (which would make the remover's obsolete entry a
+// dependency with a relation, or cut it short).
+bool packageName(const std::string& text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7f) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::set<std::string> yumSolveRemovals(const std::string& answer) {
   std::set<std::string> names;
   std::istringstream lines(answer);
   for (std::string line; std::getline(lines, line);) {
-    if (line.compare(0, 2, "- ") == 0) names.insert(line.substr(2));
+    if (line.compare(0, 2, "- ") != 0) continue;
+    const std::string name = line.substr(2);
+    if (packageName(name)) {
+      names.insert(name);
+    } else {
+      // The line itself is not repeated: it may hold anything.
+      LogStream(1) << "Warning: a removal line of the yum helper's answer names no package; "
+                      "it is passed over"
+                   << std::endl;
+    }
   }
   return names;
 }

@@ -25,7 +25,9 @@
 #include "installers/installer.h"
 
 // The names that a solve answer removes: the rest of every line that
-// begins with "- "; every other line says nothing.
+// begins with "- " when it can be a package name (not empty, no blank or
+// control character; another is logged at level 1 and passed over);
+// every other line says nothing.
 std::set<std::string> yumSolveRemovals(const std::string& answer);
 
 // The helper's command line over the enabled sections `repoIds`, the mode

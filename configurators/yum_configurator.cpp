@@ -1,14 +1,8 @@
 #include "configurators/yum_configurator.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <sstream>
-
-#include <boost/format.hpp>
 
 #include "catalogue/build_manager.h"
 #include "catalogue/loader/build_loader.h"
@@ -68,44 +62,15 @@ bool carriesUserInformation(const std::string& url) {
   return url.find('@', start) < end;
 }
 
-// Creates `path` anew with `text`: whatever file or link stands there is
-// removed first (never followed), and the file is made only if nothing took
-// its place meanwhile, with `mode` under the umask; `exactMode` sets the
-// mode whatever the umask. Raises "err_filewrite1" when the file cannot be
-// made, "err_filewrite2" when writing or closing fails (4, 1, 1, 2; the
-// file is removed again).
-void writeFileAnew(const std::string& path, const std::string& text, mode_t mode,
-                   bool exactMode) {
-  struct stat status;
-  if (::lstat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) ::unlink(path.c_str());
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    const int err = errno;
-    throw error(4, 1, 1, 2) << boost::format(message("err_filewrite1")) % path % std::strerror(err);
-  }
-  const char* data = text.data();
-  std::size_t left = text.size();
-  int err = 0;
-  if (exactMode && ::fchmod(fd, mode) != 0) err = errno;
-  while (err == 0 && left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) {
-    // A part of a file is worth less than none: a cut helper program would
-    // still be run.
+// Writes `path` anew, privately, with `text` and `mode`
+// (fileops::write_private_file); when that fails, no part of the file is
+// left: a cut helper program would still be run.
+void writeWhole(const std::string& path, const std::string& text, unsigned mode) {
+  try {
+    fileops::write_private_file(path, text, mode);
+  } catch (...) {
     ::unlink(path.c_str());
-    throw error(4, 1, 1, 2) << boost::format(message("err_filewrite2")) % path % std::strerror(err);
+    throw;
   }
 }
 
@@ -155,6 +120,15 @@ std::string yumInfoVersion(const std::vector<std::string>& lines) {
   }
   if (version.empty() || release.empty()) return version;
   return version + "-" + release;
+}
+
+bool versionTextBelow(const std::string& installed, const std::string& lowest) {
+  if (installed.empty()) return true;
+  try {
+    return Version(installed) < Version(lowest);
+  } catch (const error&) {
+    return true;
+  }
 }
 
 std::string yumInfoArguments(const std::string& name) {
@@ -209,9 +183,11 @@ void YumConfigurator::ensureMinimalYumVersion() {
 
 void YumConfigurator::checkSystemYum() {
   if (!fileops::exists(kYumPath)) throw error(4, 1, 1, 2) << message("err_yum_not_found");
+  // Only CentOS 5 gets the version test (an OS version that is no version
+  // is no CentOS 5).
   const Opsys os;
-  const Version version(os.getVersion());
-  if (os.getVendor() != "CentOS" || version < Version("5.0") || !(version < Version("6.0"))) {
+  if (os.getVendor() != "CentOS" || versionTextBelow(os.getVersion(), "5.0") ||
+      !versionTextBelow(os.getVersion(), "6.0")) {
     return;
   }
   const Repository& repository = *checked_pointer<Repository>(repository_);
@@ -219,7 +195,7 @@ void YumConfigurator::checkSystemYum() {
   if (yum == nullptr || !(yum->getVersion() < Version(kLowestCentos5Yum))) return;
   updateSystemYum();
   const std::string installed = repository.getPkgVersionFromSystemDirectly("yum");
-  if (Version(installed) < Version(kLowestCentos5Yum)) {
+  if (versionTextBelow(installed, kLowestCentos5Yum)) {
     ErrorReportStream(2) << "Yum version " << installed << " not supported" << "\n";
     throw error(4, 1, 1, 2) << message("err_yum_version_unsupported");
   }
@@ -325,12 +301,11 @@ void YumConfigurator::writeFiles() {
       renderYumRepositoryFile(checked_pointer<SourceManager>(sourceManager_)->sources);
   repoIds_.clear();
   // A mirror's password stays readable by root only.
-  writeFileAnew(kRepositoryFile, file.text, file.credentials ? 0600 : 0644, false);
+  writeWhole(kRepositoryFile, file.text, file.credentials ? 0600 : 0644);
   repoIds_ = file.ids;
 
   fileops::create_directory(fileops::dirname(kHelperPath));
-  writeFileAnew(kHelperPath, std::string(yumInstallHelperText, yumInstallHelperTextSize), 0700,
-                true);
+  writeWhole(kHelperPath, std::string(yumInstallHelperText, yumInstallHelperTextSize), 0700);
 
   const std::string commands[] = {
       std::string("chcon system_u:object_r:rpm_exec_t:s0 ") + shell_operand(kHelperPath),

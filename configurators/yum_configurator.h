@@ -51,6 +51,11 @@ YumRepositoryFile renderYumRepositoryFile(const std::vector<boost::shared_ptr<So
 // "" without a "Version" line.
 std::string yumInfoVersion(const std::vector<std::string>& lines);
 
+// Whether the version text is lower than `lowest` (both as `Version`
+// values); a text that is no version (an installed version that rpm did not
+// give, an OS version left empty) counts as lower.
+bool versionTextBelow(const std::string& installed, const std::string& lowest);
+
 // The look-up's arguments after "env" (its program), the name quoted.
 std::string yumInfoArguments(const std::string& name);
 

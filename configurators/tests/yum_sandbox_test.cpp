@@ -30,7 +30,7 @@
 #include "components/component_manager.h"
 #include "components/tests/component_fixture.h"
 #include "configurators/install_yum.h"
-#include "configurators/tests/tool_sandbox_support.h"
+#include "configurators/tests/tool_test_support.h"
 #include "configurators/yum_configurator.h"
 #include "core/fileops.h"
 #include "core/log/log.h"
@@ -47,11 +47,11 @@
 #include "sources/source_sys.h"
 #include "sources/source_url.h"
 #include "updates/error_report_lines/error_report_stream.h"
+#include "updates/error_report_lines/tests/report_tail.h"
 #include "updates/products_progress/products_progress.h"
 
 namespace {
 
-using namespace tool_test;
 using core_test::catalogue;
 using core_test::codes;
 using core_test::LogTail;
@@ -61,12 +61,17 @@ using core_test::write_file;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using report_test::ReportTail;
+using tool_test::newest;
+using tool_test::printed;
+using tool_test::sh;
 
 const std::string kSource = YUM_TOOL_SOURCE;
 const std::string kRepoFile = YumConfigurator::kRepositoryFile;
 const std::string kHelper = YumConfigurator::kHelperPath;
 const std::string kStandin = "/opt/yum-standin";
 const std::string kHelperStandin = "/opt/yum-helper";
+const std::string kActions = "/opt/zt-actions.log";
 
 // The calls the yum stand-in recorded since the last reset.
 std::vector<std::string> yumCalls() {
@@ -90,7 +95,7 @@ const std::string kHeader =
 // The sandbox's rpm base on CentOS 6.2 (ToolSandbox), the yum stand-in as
 // /usr/bin/yum, no yum configuration yet, and the log file open, as in
 // every run, so that the helper's command lines name it.
-class YumSandbox : public ToolSandbox {
+class YumSandbox : public tool_test::ToolSandbox {
  protected:
   YumSandbox() : ToolSandbox(kSource, "CentOS", "6.2") {
     ::umask(022);
@@ -383,8 +388,8 @@ TEST_F(YumSandbox, AYumCatalogueThatCannotBeReadFailsUnchanged) {
 
 // A configured yum (sections ZT_1_0-dist and ZT_1_0-thirdparty) whose
 // helper is the stand-in, which records its calls in kActions, where the
-// actions of the selection (ToolSelection) write too.
-class YumInstallTest : public ToolSelection<YumSandbox> {
+// actions of the selection (tool_test::BaseAndExtra) write too.
+class YumInstallTest : public YumSandbox {
  protected:
   YumInstallTest() {
     addBuild(kSource);
@@ -393,7 +398,10 @@ class YumInstallTest : public ToolSelection<YumSandbox> {
        kHelperStandin + " && mkdir -p " + kHelperStandin);
     ::setenv("YUM_HELPER_RECORD", kActions.c_str(), 1);
   }
-  ~YumInstallTest() override { ::unsetenv("YUM_HELPER_RECORD"); }
+  ~YumInstallTest() override {
+    ::unsetenv("YUM_HELPER_RECORD");
+    dropSources();
+  }
 
   std::unique_ptr<InstallYum> installer() {
     return std::unique_ptr<InstallYum>(new InstallYum(&repository, &components, &yum));
@@ -408,6 +416,11 @@ class YumInstallTest : public ToolSelection<YumSandbox> {
   }
 
   YumConfigurator yum{"", &manager, &repository};
+  tool_test::ToolSelection selection{repository, component_test::buildFor("zt", "CentOS", "6.2")};
+  ComponentManager& components = selection.components;
+  tool_test::BaseAndExtra chosen{selection, kActions};
+  RkComponent* base = chosen.base;
+  RkComponent* extra = chosen.extra;
 };
 
 TEST_F(YumInstallTest, ResolveAllAddsARemoverPerPackageThatYumRemoves) {

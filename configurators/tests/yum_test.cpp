@@ -159,6 +159,21 @@ TEST(YumInfo, TheLastVersionAndReleaseLinesGiveTheVersion) {
             yumInfoArguments("$(touch /tmp/pwned)"));
 }
 
+TEST(YumVersions, WhatIsNoVersionIsBelowEveryVersion) {
+  struct Case {
+    const char* text;
+    const char* lowest;
+    bool below;
+  };
+  for (const Case& c : {Case{"3.2.19", "3.2.22", true}, Case{"3.2.22", "3.2.22", false},
+                        Case{"3.2.29", "3.2.22", false}, Case{"3.2.22.1", "3.2.22", false},
+                        Case{"5.5", "6.0", true}, Case{"6.2", "6.0", false},
+                        Case{"", "3.2.22", true}, Case{"-1", "3.2.22", true}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.below, versionTextBelow(c.text, c.lowest));
+  }
+}
+
 TEST(YumHelperCommand, SectionsModeLogAndNamesInOrder) {
   const std::set<std::string> ids = {"B-dist", "A-dist"};
   struct Case {
@@ -228,6 +243,13 @@ TEST(YumSolveAnswer, OnlyDashBlankLinesNameRemovals) {
   EXPECT_THAT(yumSolveRemovals("[zt-base], [zt-z]\n+ a\n\n- z\n- b\n- z"), ElementsAre("b", "z"));
   EXPECT_THAT(yumSolveRemovals("\n\n"), IsEmpty());
   EXPECT_THAT(yumSolveRemovals(" - indented\n+ - plus\n"), IsEmpty());
+  // What cannot be a package name is passed over: nothing, a blank (a
+  // dependency's relation would follow it), a control character.
+  const core_test::LogTail log;
+  EXPECT_THAT(yumSolveRemovals(std::string("- \n- a >= 1\n- a\tb\n- z\0x\n- ok\n", 29)),
+              ElementsAre("ok"));
+  EXPECT_THAT(log.text(), ::testing::HasSubstr("Warning: a removal line of the yum helper's answer "
+                                               "names no package; it is passed over\n"));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@
 #include "components/component_manager.h"
 #include "components/tests/component_fixture.h"
 #include "configurators/install_zypper.h"
-#include "configurators/tests/tool_sandbox_support.h"
+#include "configurators/tests/tool_test_support.h"
 #include "configurators/zypper_configurator.h"
 #include "core/fileops.h"
 #include "core/opsys.h"
@@ -44,11 +44,11 @@
 #include "sources/source_sys.h"
 #include "sources/source_url.h"
 #include "updates/error_report_lines/error_report_stream.h"
+#include "updates/error_report_lines/tests/report_tail.h"
 #include "updates/products_progress/products_progress.h"
 
 namespace {
 
-using namespace tool_test;
 using core_test::catalogue;
 using core_test::codes;
 using core_test::LogTail;
@@ -58,10 +58,15 @@ using core_test::write_file;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using report_test::ReportTail;
+using tool_test::newest;
+using tool_test::printed;
+using tool_test::sh;
 
 const std::string kSource = ZYPPER_TOOL_SOURCE;
 const std::string kReplay = ZYPPER_REPLAY;
 const std::string kOutput = InstallZypper::kOutputPath;
+const std::string kActions = "/opt/zt-actions.log";
 
 // zypper's repositories as "<alias> <url>" lines, in zypper's order.
 std::vector<std::string> zypperRepositories() {
@@ -78,8 +83,8 @@ std::vector<std::string> zypperRepositories() {
   return out;
 }
 
-// The sandbox's rpm base on SuSE 11.1 (ToolSandbox).
-class ZypperSandbox : public ToolSandbox {
+// The sandbox's rpm base on SuSE 11.1.
+class ZypperSandbox : public tool_test::ToolSandbox {
  protected:
   ZypperSandbox() : ToolSandbox(kSource, "SuSE", "11.1") {}
 
@@ -257,15 +262,20 @@ TEST_F(ZypperSandbox, LookUpsAskZypperInfo) {
 
 // ---- The installer
 
-// The selection of ToolSelection, with the build and thirdparty directories
-// as zypper repositories.
-class ZypperInstallTest : public ToolSelection<ZypperSandbox> {
+// The selection "base" (bootstrapper zt-boot, zt-base; the actions append
+// their word to /opt/zt-actions.log) and "extra" (zt-extra, remove list
+// zt-old), with the build and thirdparty directories as zypper
+// repositories.
+class ZypperInstallTest : public ZypperSandbox {
  protected:
   ZypperInstallTest() {
     sh("zypper addrepo -t rpm-md " + kSource + "/zt/1.0/dist dist && zypper addrepo -t rpm-md " +
        kSource + "/zt/1.0/thirdparty thirdparty");
   }
+  ~ZypperInstallTest() override { dropSources(); }
 
+  Package* add(const std::string& name) { return selection.add(name); }
+  RkComponent* component(const std::string& name) { return selection.component(name); }
   std::unique_ptr<InstallZypper> installer() {
     return std::unique_ptr<InstallZypper>(new InstallZypper(&repository, &components, nullptr));
   }
@@ -281,6 +291,12 @@ class ZypperInstallTest : public ToolSelection<ZypperSandbox> {
     ::setenv("ZYPPER_REPLAY_STATUS", std::to_string(status).c_str(), 1);
   }
   std::string installed() { return sh("rpm -qa --queryformat '%{NAME}\\n' | sort | tr '\\n' ' '"); }
+
+  tool_test::ToolSelection selection{repository, component_test::buildFor("zt", "SuSE", "11.1")};
+  ComponentManager& components = selection.components;
+  tool_test::BaseAndExtra chosen{selection, kActions};
+  RkComponent* base = chosen.base;
+  RkComponent* extra = chosen.extra;
 };
 
 TEST_F(ZypperInstallTest, ResolveAndInstallThroughZypper) {

@@ -29,7 +29,5 @@ foreach(test ${tools_tests})
   ziradizi_system_test(tools_cli.${test}
     COMMAND ${tools_script} ${test} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
     TIMEOUT 240)
-  # 77: a case whose pieces are not in this tree yet (tools_cli.sh).
-  set_tests_properties(tools_cli.${test} PROPERTIES FIXTURES_REQUIRED tool_source
-                       SKIP_RETURN_CODE 77)
+  set_tests_properties(tools_cli.${test} PROPERTIES FIXTURES_REQUIRED tool_source)
 endforeach()

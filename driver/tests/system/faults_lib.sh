@@ -321,6 +321,38 @@ zb_agent() {
     wait_for_file /tmp/agent.out
 }
 
+# The up2date road: the tool road on a registered RedHat el4 through the
+# project's up2date stand-ins (tests/standins/install-up2date-standins):
+# up2date-nox "installs" a run's packages by listing their names, over the
+# rpm database of the tool road (sysbase and zt-old), which the installer
+# reads for the installed packages. Its configuration is up2date's sources
+# file with the backup and marker of a run (road_config_up2date).
+UP2DATE_INSTALLED=/opt/up2date-nox/installed
+road_setup_up2date() {
+    rm -rf /tmp/ziradizi_up2date_configure.py
+    tool_road RedHat el4
+    "$SOURCE/tests/standins/install-up2date-standins" >/tmp/setup_up2date.log 2>&1 ||
+        { cat /tmp/setup_up2date.log >&2; fail "the up2date base"; }
+}
+road_state_up2date() {
+    content "$UP2DATE_INSTALLED" | sort
+}
+# up2date's sources file, its backup and the marker of a file a run
+# created, each with its mode and bytes when it exists.
+road_config_up2date() {
+    local file
+    for file in /etc/sysconfig/rhn/sources /etc/sysconfig/rhn/sources.rkback \
+                /etc/sysconfig/rhn/sources.rkcreated; do
+        [ -e "$file" ] || continue
+        printf '%s %s\n' "$file" "$(stat -c %a "$file")"
+        od -c "$file"
+    done
+}
+#   expect_up2date NAMES: the names the stand-in installed (a name once per
+#   run that named it).
+expect_up2date() {
+    EXPECT_STATE=$(for name in $1; do printf '%s\n' "$name"; done | sort)
+}
 # The yum road: the tool road on CentOS 6.2 through the yum stand-in and
 # the real helper program under Python 3 with the scripted yum library
 # (yum_system of tools_lib.sh); a repository file of the system's own is
@@ -348,59 +380,12 @@ road_config_yum() {
         od -c "$file"
     done
 }
-# The up2date road: base of the generated tool source (a local path) on a
-# registered RedHat el4 through the project's up2date stand-ins
-# (tests/standins/install-up2date-standins): up2date-nox "installs" a run's
-# packages by listing their names, over the rpm database of the zypper road
-# (sysbase and zt-old), which the installer reads for the installed
-# packages. Its configuration is up2date's sources file with the backup and
-# marker of a run (road_config_up2date).
-UP2DATE_INSTALLED=/opt/up2date-nox/installed
-road_setup_up2date() {
-    [ -e "$TOOL_SOURCE/.packages" ] || fail "no tool source in $TOOL_SOURCE"
-    unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
-    SRC=/tmp/toolsrc
-    ACTIONS=/opt/zt-actions.log
-    rm -rf "$SRC" "$ACTIONS" /tmp/prep-ready /tmp/block-prep /var/lib/rpm /tmp/ziradizi_up2date_configure.py
-    cp -a "$TOOL_SOURCE" "$SRC" || fail "copy of the tool source"
-    export HOME=/root
-    printf '%%_dbpath /var/lib/rpm\n' >/root/.rpmmacros
-    {
-        rpm --initdb && rpm -i --justdb "$SRC"/system/sysbase-*.rpm && rpm -i "$SRC"/system/zt-old-*.rpm &&
-            "$SOURCE/tests/standins/install-up2date-standins"
-    } >/tmp/setup_up2date.log 2>&1 || { cat /tmp/setup_up2date.log >&2; fail "the up2date base"; }
-    SOURCE_ARGS=(--source "$SRC/products.inf3")
-    HOST_ARGS=(--override-os-vendor RedHat --override-os-version el4 --override-os-arch x86_64)
-    COMMAND_ARGS=(--select-product-id zt --select-release-latest --install-component base)
-    OLD_SETTINGS=$'[zt]\nadmin_email="old@example.com"\n\n\n\n'
-    NEW_SETTINGS=$OLD_SETTINGS
-    XML_PREFIX=install_
-}
-road_state_up2date() {
-    content "$UP2DATE_INSTALLED" | sort
-}
-# up2date's sources file, its backup and the marker of a file a run
-# created, each with its mode and bytes when it exists.
-road_config_up2date() {
-    local file
-    for file in /etc/sysconfig/rhn/sources /etc/sysconfig/rhn/sources.rkback \
-                /etc/sysconfig/rhn/sources.rkcreated; do
-        [ -e "$file" ] || continue
-        printf '%s %s\n' "$file" "$(stat -c %a "$file")"
-        od -c "$file"
-    done
-}
 #   expect_yum CODE...: the state before, and one transaction of the
 #   scripted yum library per CODE, ended with that return code.
 expect_yum() {
     local code
     EXPECT_STATE=$(printf '%s\n' "$BEFORE_STATE"; for code; do printf 'processTransaction %s\n' "$code"; done)
     EXPECT_STATE=$(printf '%s\n' "$EXPECT_STATE" | sed '/^$/d')
-}
-#   expect_up2date NAMES: the names the stand-in installed (a name once per
-#   run that named it).
-expect_up2date() {
-    EXPECT_STATE=$(for name in $1; do printf '%s\n' "$name"; done | sort)
 }
 #   expect_apt PACKAGES: dpkg's state is the state before with these
 #   packages (lines "status name version", as road_state_apt prints them)

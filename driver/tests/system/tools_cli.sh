@@ -276,29 +276,20 @@ yum_system_run() {
     rm -f "$LOG" "$FAKE_YUM_RECORD"
     run "$BIN" --source "$URL" --override-os-vendor "$1" --override-os-version "$2" \
         --override-os-arch x86_64 --select-product-id zt --select-release-latest --install-everything
-    # The chooser asks the Red Hat network check on RedHat first.
-    if [ "$1" = RedHat ] && [ "$rc" = 1 ] && grep -q "RHNChecker is not available in this build." /tmp/t.out; then
-        # 77: skipped (driver/tests/tools_cli.cmake).
-        echo "SKIP [$CASE]: $1 $2 needs the Red Hat network check, which is not in this tree"
-        exit 77
-    fi
     expect_rc 0 "$1 $2"
     has "$LOG" "Notice: seems yum is ready to use" "the yum configurator on $1 $2"
     in_order "$FAKE_YUM_RECORD" <<<$'remove zt-old marked=1\nprocessTransaction 0'
     yum_restored
 }
 
-# The chooser makes the yum configurator on the yum systems.
+# The chooser makes the yum configurator on the yum systems (RedHat after
+# the Red Hat network check, which finds no registration).
 case_yum_chooser() {
     tool_base
     yum_system
     yum_system_run CentOS 6.2
-    yum_system_run CloudLinux 6
-}
-case_yum_chooser_redhat() {
-    tool_base
-    yum_system
     yum_system_run RedHat el6
+    yum_system_run CloudLinux 6
 }
 
 # CentOS 5 takes yum when the rc file says USE_YUM=yes; its build declares
