@@ -1,15 +1,33 @@
 #include "configurators/install_pkg.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include <boost/format.hpp>
+
 #include "common/error.h"
+#include "components/component.h"
+#include "components/component_manager.h"
+#include "configurators/bsd_ports_configurator.h"
+#include "core/exec_cmd.h"
+#include "core/fileops.h"
 #include "core/log/log.h"
+#include "core/log/posix_io.h"
+#include "core/opsys.h"
 #include "core/progress.h"
+#include "core/shell_quote.h"
 #include "core/split.h"
+#include "core/utils.h"
+#include "installers/progress_step/progress_step.h"
+#include "messages/messages.h"
+#include "packages/pkg_manager.h"
 #include "packages/repository.h"
+#include "sources/product/source_manager.h"
 
 namespace {
 
@@ -127,5 +145,212 @@ void loadPortsIndex(std::istream& index, const std::string& portsdir, Repository
       }
       newest->addRequire(entry.substr(0, dash));
     }
+  }
+}
+
+bool isPortOrigin(const std::string& text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos || text.find('/', slash + 1) != std::string::npos) return false;
+  const auto part = [](const std::string& piece) {
+    if (piece.empty() || !std::isalnum(static_cast<unsigned char>(piece[0]))) return false;
+    for (const char c : piece) {
+      if (!std::isalnum(static_cast<unsigned char>(c)) && std::strchr("._+@-", c) == nullptr) {
+        return false;
+      }
+    }
+    return true;
+  };
+  return part(text.substr(0, slash)) && part(text.substr(slash + 1));
+}
+
+namespace {
+
+const std::string& message(const char* key) { return Messages::getMessage(key); }
+
+// portupgrade's arguments when the administrator gives none; the "%s" are
+// portupgrade's own placeholders.
+const char* const kDefaultPortupgradeArgs =
+    " --verbose --use-packages -w --log-file /tmp/rk3_port_%s::%s.log";
+
+// The administrator's portupgrade arguments (PORTUPGRADE_ARGS); "" when
+// none are given.
+std::string freebsdPortupgradeArgs() { return ""; }
+
+// The two product ports whose portupgrade build must see PACKAGE_BUILDING.
+bool packageBuildingPort(const std::string& origin) {
+  return origin == "lumrod/trv-tomcat-configurator" || origin == "lumrod/trv-spamassassin";
+}
+
+void setEnvironment(const char* name) {
+  if (set_env(name, "yes") != 0) {
+    throw error(4, 2, 2, 2) << "failed to set environment variable with setenv() call: "
+                            << system_error_text(errno);
+  }
+}
+
+// Hands the selected components' port options to the configurator.
+class setopt : public ComponentManager::Visitor {
+ public:
+  explicit setopt(BSDPortsConfigurator& ports) : ports_(ports) {}
+  void visit(RkComponent* component) override {
+    if (!component->selected || component->portOptions.empty()) return;
+    LogStream(3) << "set component specific option for " << component->name << "\n";
+    ports_.setPortsOptions(component->portOptions);
+  }
+
+ private:
+  BSDPortsConfigurator& ports_;
+};
+
+}  // namespace
+
+InstallPkg::InstallPkg(Repository* repository, ComponentManager* componentManager,
+                       SystemSpecificConfigurator* configurator, SourceManager* sourceManager)
+    : Installer(repository, componentManager, configurator),
+      bsdConfigurator(dynamic_cast<BSDPortsConfigurator*>(configurator)),
+      sourceManager(sourceManager) {}
+
+const cpkgs_t& InstallPkg::resolveAll() {
+  const checked_pointer<Repository> packages(repository);
+  const checked_pointer<ComponentManager> components(componentManager);
+  components->getBootstrapperPackagesToInstall(bootstrapperPackages, repository);
+  if (!resolvedList.empty()) throw internal_error("InstallPkg", 48);
+  resolvedList.insert(resolvedList.end(), bootstrapperPackages.begin(), bootstrapperPackages.end());
+  components->getPackagesToInstall(resolvedList, repository, configurator);
+
+  setopt options(*bsdConfigurator);
+  components->accept(options);
+  bsdConfigurator->reindexPorts();
+
+  progressStep("searching_need_pkgs", message("searching_need_pkgs"));
+  getPackagesFromIndex();
+  packages->resolveRequires();
+  PkgManager::Settings settings;
+  settings.mode = 1;
+  settings.upgradeSystemPackages = upgradeSystemPackages();
+  PkgManager resolver(repository, resolvedList, settings);
+  resolver.osArch = Opsys().getArch();
+  try {
+    resolver.blackListUnresolved();
+    resolver.findNecessaryPackages(false);
+  } catch (const error& e) {
+    // The ports builds resolve their own dependencies: what the resolver
+    // cannot settle is only noted. A cancel stays a cancel.
+    if (Progress::isCancelled()) throw;
+    LogStream(2) << "Warning: " << e.getText() << "\n";
+  }
+  return resolvedList;
+}
+
+void InstallPkg::checkPackageSet(const std::vector<std::string>& holdPatterns) {
+  if (!holdPatterns.empty()) {
+    LogStream(1) << "Warning: hold patterns are not applied to FreeBSD ports." << std::endl;
+  }
+}
+
+void InstallPkg::getPackagesFromIndex() {
+  LogStream(3) << "DEBUG: InstallPkg::getPackagesFromIndex(): entry" << "\n";
+  const std::string path = bsdConfigurator->getIndexFileName();
+  if (!fileops::exists(path)) {
+    LogStream(3) << "DEBUG: InstallPkg::getPackagesFromIndex: index not found" << "\n";
+    return;
+  }
+  std::ifstream index(path);
+  loadPortsIndex(index, bsdConfigurator->portsdir(), *checked_pointer<Repository>(repository));
+  LogStream(3) << "DEBUG: InstallPkg::getPackagesFromIndex(): out" << "\n";
+}
+
+void InstallPkg::install(bool systemOnly) {
+  const checked_pointer<ComponentManager> components(componentManager);
+  Progress::stage(Progress::kInst, static_cast<int>(resolvedList.size()));
+  progressStep("install_start", message("install_start"));
+  bsdConfigurator->cleanProductPorts();
+  LogStream(0) << message("install_start") << "\n";
+
+  // The dependencies the resolver added are left to the ports builds, and
+  // the bootstrapper packages go in with installPrep.
+  resolvedList.clear();
+  components->getPackagesToInstall(resolvedList, repository, configurator);
+  setEnvironment("BATCH");
+
+  if (!systemOnly) installPrep();
+  checked_pointer<SystemSpecificConfigurator>(configurator)->prepare();
+  // A failure runs the "pkgs" "rollback" actions before it passes on.
+  installResolvedPackages(systemOnly);
+  if (!systemOnly) installPost();
+  bsdConfigurator->cleanProductPorts();
+}
+
+bool InstallPkg::makeInstallCheck() {
+  const RkComponent* main = checked_pointer<ComponentManager>(componentManager)->getMainComponent("");
+  if (main->packages.empty()) throw error(0, 0, 0, 0) << "Main component is empty!";
+  const std::string command = "cd " +
+                              shell_operand(bsdConfigurator->portsdir() + "/" +
+                                            main->packages.front()->getFilename()) +
+                              " && make lr-install-check";
+  int status = -1;
+  try {
+    status = executeCommand(command.c_str(), false, false, nullptr);
+  } catch (const error& e) {
+    if (Progress::isCancelled()) throw;
+    LogStream(2) << "Error while make lr-install-check: " << e.getText() << "\n";
+    return false;
+  }
+  if (status != 0) {
+    LogStream(2) << "Make target lr-install-check failed" << "\n";
+    return false;
+  }
+  LogStream(2) << "Make target lr-install-check success" << "\n";
+  return true;
+}
+
+void InstallPkg::installPackages(cpkgs_t& packages, bool systemOnly) {
+  const checked_pointer<Repository> known(repository);
+  const std::string configured = freebsdPortupgradeArgs();
+  const std::string arguments = configured.empty() ? kDefaultPortupgradeArgs : configured;
+  const bool makeWay = makeInstallCheck();
+
+  for (const Package* package : packages) {
+    Progress::checkCancel();
+    const std::string& origin = package->getFilename();
+    // Only a port origin names something to build.
+    if (!isPortOrigin(origin)) continue;
+
+    std::string command;
+    if (makeWay) {
+      progressStep("install_install_port", message("install_install_port") + origin);
+      command = "cd " + shell_operand(bsdConfigurator->portsdir() + "/" + origin) + " && make" +
+                (systemOnly ? " -DSYSTEM_ONLY" : "") + " lr-install";
+    } else {
+      std::string results = origin;
+      for (char& c : results) c = c == '/' ? '_' : c;
+      command = "portupgrade " + arguments + " --results-file " +
+                shell_operand("/tmp/rk3_portupgrade_" + results + ".log") +
+                (systemOnly ? " --exclude 'lumrod/*'" : "");
+      if (packageBuildingPort(origin)) setEnvironment("PACKAGE_BUILDING");
+      if (known->findSystemPackage(package->getName()) != nullptr) {
+        command += " ";
+        progressStep("install_upgrade_port", message("install_upgrade_port") + origin);
+      } else {
+        command += " -N ";
+        progressStep("install_install_port", message("install_install_port") + origin);
+      }
+      command += shell_operand(origin);
+    }
+
+    int status = -1;
+    try {
+      status = executeCommand(command.c_str(), true, false, nullptr);
+    } catch (error& e) {
+      // A cancel stays a cancel: the user asked for it.
+      if (Progress::isCancelled()) throw;
+      e.pushMessage(4, 1, 1, 2) << boost::format(message("err_port_inst_exec")) % origin;
+      throw;
+    }
+    if (status != 0) {
+      throw error(5, 1, 3, 2) << boost::format(message("err_port_inst")) % origin;
+    }
+    unset_env("PACKAGE_BUILDING");
+    sourceManager->refreshSystemSource();
   }
 }
