@@ -55,6 +55,31 @@ std::size_t nameVersionDash(const std::string& text) {
   return dash == 0 ? std::string::npos : dash;
 }
 
+// Calls each(entry, length) for every blank-separated entry of a
+// run-dependency field, as split_space_separated splits it. A field without
+// quotes (all real ones) is split in place, without a copy per entry; one
+// with quotes goes through split_space_separated itself, whose refusal of
+// a misplaced closing quote passes on.
+template <typename Each>
+void forEachEntry(const std::string& field, Each each) {
+  if (field.find('"') != std::string::npos || field.find('\'') != std::string::npos) {
+    for (const std::string& entry : split_space_separated(field)) each(entry.data(), entry.size());
+    return;
+  }
+  const auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  };
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  for (;;) {
+    while (p < end && blank(*p)) ++p;
+    if (p == end) return;
+    const char* const start = p;
+    while (p < end && !blank(*p)) ++p;
+    each(start, static_cast<std::size_t>(p - start));
+  }
+}
+
 }  // namespace
 
 void loadPortsIndex(std::istream& index, const std::string& portsdir, Repository& repository) {
@@ -132,19 +157,21 @@ void loadPortsIndex(std::istream& index, const std::string& portsdir, Repository
     repository.addPackage(package.get(), nullptr);
     package.release();
   }
+  std::string dependency;
   for (const auto& [portName, depends] : runDepends) {
     Package* newest = repository.findNewestPackage(portName);
     if (newest == nullptr) throw internal_error("InstallPkg", 398);
     newest->addProvide(newest->getSelfProvide()->clone());
-    for (const std::string& entry : split_space_separated(depends)) {
-      const std::size_t dash = nameVersionDash(entry);
-      if (dash == std::string::npos || !plainName(entry.substr(0, dash))) {
+    forEachEntry(depends, [&](const char* entry, std::size_t length) {
+      const char* dash = static_cast<const char*>(memrchr(entry, '-', length));
+      if (dash != nullptr && dash != entry) dependency.assign(entry, dash);
+      if (dash == nullptr || dash == entry || !plainName(dependency)) {
         LogStream(3) << "Warning: name-ver field in run-depend of " << portName
-                     << " broken: " << entry << ", skip" << "\n";
-        continue;
+                     << " broken: " << std::string(entry, length) << ", skip" << "\n";
+        return;
       }
-      newest->addRequire(entry.substr(0, dash));
-    }
+      newest->addRequire(dependency.c_str());
+    });
   }
 }
 
