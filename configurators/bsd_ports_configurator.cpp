@@ -131,7 +131,7 @@ BSDPortsConfigurator::BSDPortsConfigurator(Repository* repository,
 
   if (hasPortsMakefile()) {
     const std::string date = getExtractedPortsDate();
-    LogStream(2) << "RK_EXTRACTED_PORTS_DATE from UPDATING file: " << date << std::endl;
+    LogStream(2) << ("RK_EXTRACTED_PORTS_DATE from UPDATING file: " + date) << std::endl;
     if (!date.empty()) {
       if (date != sources->portsArchiveDate) {
         LogStream(2) << "system ports version not match with current: " << sources->portsArchiveDate
@@ -166,9 +166,10 @@ void BSDPortsConfigurator::overrideConfiguration(const PortsConfiguration& ports
     portsdir_ = ports.portsdir;
     if (portsdir_.size() > 1) fileops::strip_trailing(portsdir_, '/');
   }
-  LogStream(2) << "Ports configuration: override configuration: "
-               << "ports_tarball=" << ports_tarball_ << ", distfiles=" << distfiles_
-               << ", cvsup_host=" << cvsup_host_ << ", portsdir=" << portsdir_ << std::endl;
+  LogStream(2) << ("Ports configuration: override configuration: ports_tarball=" + ports_tarball_ +
+                   ", distfiles=" + distfiles_ + ", cvsup_host=" + cvsup_host_ +
+                   ", portsdir=" + portsdir_)
+               << std::endl;
 }
 
 void BSDPortsConfigurator::reconfigure() {

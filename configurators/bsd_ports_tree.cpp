@@ -163,7 +163,7 @@ std::string BSDPortsConfigurator::getMakeVar(const std::string& directory,
     LogStream(2) << "getMakeVar: ERROR: " << e.getText() << std::endl;
     return std::string();
   }
-  LogStream(2) << "getMakeVar: " << variable << "='" << value << "'" << std::endl;
+  LogStream(2) << ("getMakeVar: " + variable + "='" + value + "'") << std::endl;
   return value;
 }
 
