@@ -12,6 +12,7 @@
 #include "messages/messages.h"
 #include "packages/deb_package.h"
 #include "packages/package.h"
+#include "packages/pkg_package.h"
 #include "packages/rpm_package.h"
 #include "packages/std_package.h"
 
@@ -45,10 +46,7 @@ bool Component::isRpmBased() const {
 }
 
 bool Component::isPkgBased() const {
-  // This build reads no FreeBSD ports or packages, so no package is of that
-  // kind; the empty list is still refused like for the other kinds.
-  firstPackage();
-  return false;
+  return dynamic_cast<const PkgPackage*>(firstPackage()) != nullptr;
 }
 
 bool Component::isDebBased() const {

@@ -17,6 +17,7 @@
 #include "messages/messages.h"
 #include "packages/deb_package.h"
 #include "packages/number_text.h"
+#include "packages/pkg_package.h"
 #include "packages/rpm_package.h"
 #include "packages/std_package.h"
 
@@ -181,6 +182,10 @@ Package* Package::createPackageObject(const std::string& name, const std::string
     package.reset(new DebPackage(name, version.release()));
   } else if (endsWith(fileName, ".sh")) {
     package.reset(new StdPackage(name, versionText));
+  } else if (is_port_origin(fileName)) {
+    // A FreeBSD port: build descriptions and header lists name it by its
+    // origin; it is read from the ports tree only when asked (readInfo).
+    package.reset(new PkgPackage(name, versionText));
   } else {
     throw error(0, 0, 0, 0) << "Unable to create package object from file " << fileName;
   }

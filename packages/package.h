@@ -8,9 +8,10 @@
 // pointer. `cpkgs_t`: the list of package pointers passed between
 // components, resolver, installers and front ends (not owning).
 //
-// The concrete classes (`RPMPackage`, `DebPackage`, `StdPackage`, later
+// The concrete classes (`RPMPackage`, `DebPackage`, `StdPackage`,
 // `PkgPackage`) differ only in how `readInfo` reads their kind of package
-// file; the file-suffix factory `createPackageObject` picks the class.
+// (a file, or a FreeBSD port); the factory `createPackageObject` picks the
+// class from the file name.
 //
 // Ownership: a package owns its version and every dependency of its four
 // lists (requires, provides, conflicts, obsoletes), and its self-provide;
@@ -76,11 +77,12 @@ class Package {
   // DependencyLogical. The caller puts it into a list or deletes it.
   virtual Dependency* createDependency(const char* text);
 
-  // The file-suffix factory (case-sensitive): a name ending in ".rpm" gives
-  // an RPMPackage, ".deb" a DebPackage with a DebVersion, ".sh" a
-  // StdPackage; the file name becomes the package's filename, nothing is
-  // read. Any other name throws an error with all codes 0, "Unable to create
-  // package object from file <fileName>". The caller owns the result.
+  // The factory (case-sensitive): a name ending in ".rpm" gives an
+  // RPMPackage, ".deb" a DebPackage with a DebVersion, ".sh" a StdPackage,
+  // and a port origin (is_port_origin: "category/port") a PkgPackage; the
+  // file name becomes the package's filename, nothing is read. Any other
+  // name throws an error with all codes 0, "Unable to create package object
+  // from file <fileName>". The caller owns the result.
   static Package* createPackageObject(const std::string& name, const std::string& versionText,
                                       const std::string& fileName);
 
@@ -215,6 +217,9 @@ class Package {
   void setName(const char* name) { intern_string(name_, name); }
   // Replaces the version by `version` (owned from now on; may be null).
   void replaceVersion(Version* version);
+  // Whether a file name was set (or already fixed by getFilename), without
+  // fixing one.
+  bool hasFilename() const { return !filename_.empty(); }
 
  private:
   typedef std::vector<Dependency*> deps_t;

@@ -15,6 +15,7 @@
 #include "core/opsys.h"
 #include "core/tests/test_support.h"
 #include "packages/deb_package.h"
+#include "packages/pkg_package.h"
 #include "packages/rpm_package.h"
 #include "packages/std_package.h"
 
@@ -127,6 +128,7 @@ TEST(ComponentModel, PackageKindComesFromTheFirstPackage) {
   StdPackage script("zf-base", "1.0-1");
   RPMPackage rpm("zf-base", "1.0-1");
   DebPackage deb("zf-base", "1.0-1");
+  PkgPackage port("trv-base", "9.5.4");
   Package plain("zf-base", "1.0-1");
   struct Case {
     std::vector<Package*> packages;
@@ -136,6 +138,8 @@ TEST(ComponentModel, PackageKindComesFromTheFirstPackage) {
       {{&script, &rpm}, {true, false, false, false}},
       {{&rpm, &script}, {false, true, false, false}},
       {{&deb}, {false, false, false, true}},
+      {{&port, &rpm}, {false, false, true, false}},
+      {{&rpm, &port}, {false, true, false, false}},
       {{&plain, &deb}, {false, false, false, false}},
       {{nullptr, &deb}, {false, false, false, false}},
   };

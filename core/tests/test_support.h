@@ -50,6 +50,21 @@ class TempDir {
   std::string path_;
 };
 
+// Sets an environment variable (or, without a value, unsets it) for a scope
+// and restores the old state afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value);
+  explicit ScopedEnv(const char* name);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
 void write_file(const std::string& path, const std::string& content);
 std::string read_file(const std::string& path);
 // The standard output of a shell command; its wait status goes to `status`

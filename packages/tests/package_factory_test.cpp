@@ -12,6 +12,7 @@
 #include "packages/deb_package.h"
 #include "packages/intern.h"
 #include "packages/package.h"
+#include "packages/pkg_package.h"
 #include "packages/repository.h"
 #include "packages/rpm_package.h"
 #include "packages/std_package.h"
@@ -22,7 +23,7 @@ using core_test::catalogue;
 using core_test::codes;
 using core_test::thrown_error;
 
-enum class Kind { kRpm, kDeb, kStd };
+enum class Kind { kRpm, kDeb, kStd, kPort };
 
 bool isKind(const Package& package, Kind kind) {
   switch (kind) {
@@ -33,6 +34,8 @@ bool isKind(const Package& package, Kind kind) {
              dynamic_cast<const DebVersion*>(&package.getVersion()) != nullptr;
     case Kind::kStd:
       return dynamic_cast<const StdPackage*>(&package) != nullptr;
+    case Kind::kPort:
+      return dynamic_cast<const PkgPackage*>(&package) != nullptr;
   }
   return false;
 }
@@ -50,6 +53,14 @@ TEST(PackageFactory, SuffixChoosesTheClass) {
       {"pool/main/a_1.0_amd64.deb", Kind::kDeb},
       {"install.sh", Kind::kStd},
       {"x.rpm.sh", Kind::kStd},
+      {"x/a.sh", Kind::kStd},
+      {"RPMS/a.rpm", Kind::kRpm},
+      {"x/a.deb", Kind::kDeb},
+      // Port origins: nothing is read from a ports tree.
+      {"lumrod/trv-base", Kind::kPort},
+      {"lang/perl5.8", Kind::kPort},
+      {"databases/p5-DBD-mysql", Kind::kPort},
+      {"x11-toolkits/gtk20", Kind::kPort},
   };
   for (const Row& row : rows) {
     std::unique_ptr<Package> package(Package::createPackageObject("a", "1:2.0-3", row.file));
@@ -62,7 +73,8 @@ TEST(PackageFactory, SuffixChoosesTheClass) {
 }
 
 TEST(PackageFactory, UnknownSuffixFailsWithCodesZero) {
-  const std::string files[] = {"A.RPM", "a.tar.gz", "rpm", "sh", "a.Deb", "a.rpm ", ""};
+  const std::string files[] = {"A.RPM", "a.tar.gz", "rpm", "sh", "a.Deb", "a.rpm ", "",
+                               "lumrod/", "/lumrod/x", "a/b/c", "../x", "./x", "lumrod/x y", "-x/y"};
   for (const std::string& file : files) {
     const auto e = thrown_error([&] { delete Package::createPackageObject("a", "1.0", file); });
     ASSERT_TRUE(e) << file;
@@ -72,7 +84,7 @@ TEST(PackageFactory, UnknownSuffixFailsWithCodesZero) {
 }
 
 TEST(PackageFactory, EmptyVersionFailsForEveryKind) {
-  for (const char* file : {"a.rpm", "a.deb", "a.sh"}) {
+  for (const char* file : {"a.rpm", "a.deb", "a.sh", "lumrod/a"}) {
     const auto e = thrown_error([&] { delete Package::createPackageObject("a", "", file); });
     ASSERT_TRUE(e) << file;
     EXPECT_EQ(e->getMessages().back(), catalogue("err_empty_version"));
@@ -133,6 +145,24 @@ TEST_F(PackageElement, VersionReleaseArchAndKinds) {
     EXPECT_TRUE(isKind(*package, row.kind)) << row.attributes;
     EXPECT_TRUE(package->getMd5().isZero());
     EXPECT_EQ(package->getBuildTime(), 0u);
+  }
+}
+
+// Build descriptions and header lists name ports by their origin.
+TEST_F(PackageElement, PortsLoadFromElementsAndHeaderLists) {
+  std::unique_ptr<Package> element(Package::createFromXml(
+      parse("name='trv-base' version='9.5.4' release='' arch='i386' file='lumrod/trv-base' "
+            "md5='5f0c2a1d9e8b7c6a5f4e3d2c1b0a9f8e' size='40960' buildtime='1312000000'")));
+  core_test::TextStream block("F: lumrod/trv-base\nN: trv-base\nV: 9.5.4\nA: i386\nB: 1312000000\ns: 40960\nX:\n");
+  int line = 0;
+  std::unique_ptr<Package> cached(Package::createFromCache(block.file, line));
+  for (const Package* package : {element.get(), cached.get()}) {
+    EXPECT_TRUE(isKind(*package, Kind::kPort));
+    EXPECT_EQ(package->getFilename(), "lumrod/trv-base");
+    EXPECT_EQ(package->getName(), intern("trv-base"));
+    EXPECT_EQ(package->getVersion().getFullVersion(), "9.5.4");
+    EXPECT_EQ(package->getBuildTime(), 1312000000u);
+    EXPECT_EQ(package->getSize(), 40960);
   }
 }
 

@@ -23,9 +23,11 @@ gtest_discover_tests(packages_rpm_reader_tests
   PROPERTIES LABELS unit FIXTURES_REQUIRED packages_rpm_fixtures
   DISCOVERY_TIMEOUT 60)
 
-# DebPackage on .deb files that dpkg-deb builds at test time, and
-# StdPackage's file-name rule.
+# DebPackage on .deb files that dpkg-deb builds at test time, StdPackage's
+# file-name rule, and PkgPackage over the fixture ports tree through the
+# FreeBSD stand-in make (bmake).
 ziradizi_unit_test(packages_reader_tests
-  SOURCES tests/deb_package_test.cpp tests/std_package_test.cpp
+  SOURCES tests/deb_package_test.cpp tests/std_package_test.cpp tests/pkg_package_test.cpp
           ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES packages)
+target_compile_definitions(packages_reader_tests PRIVATE ZIRADIZI_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

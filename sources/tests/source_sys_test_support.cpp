@@ -15,19 +15,6 @@
 
 namespace source_sys_test {
 
-ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
-  if (const char* old = std::getenv(name)) old_ = old;
-  ::setenv(name, value.c_str(), 1);
-}
-
-ScopedEnv::~ScopedEnv() {
-  if (old_) {
-    ::setenv(name_.c_str(), old_->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
-}
-
 std::vector<std::string> rpmFixtures() {
   std::vector<std::string> files;
   const std::string dir = ZIRADIZI_RPM_FIXTURES_DIR;

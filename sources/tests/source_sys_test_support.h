@@ -14,18 +14,7 @@
 
 namespace source_sys_test {
 
-// Sets an environment variable for a scope and restores the old value.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using core_test::ScopedEnv;
 
 // The .rpm fixtures that the packages tests build (CTest fixture
 // "packages_rpm_fixtures").

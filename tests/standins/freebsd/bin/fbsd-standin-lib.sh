@@ -24,10 +24,13 @@
 # Lines of other tools, non-matching lines and lines starting with "#" are
 # passed over.
 
-FBSD_JOURNAL=/tmp/fbsd-standin.journal
-FBSD_CONTROL=/tmp/fbsd-standin.control
-FBSD_BLOCKED=/tmp/fbsd-standin.blocked
-FBSD_RELEASE=/tmp/fbsd-standin.release
+# The files live in /tmp, or in $FBSD_STANDIN_STATE_DIR when that is set (a
+# unit test outside the sandbox points it at its scratch directory).
+FBSD_STATE=${FBSD_STANDIN_STATE_DIR:-/tmp}
+FBSD_JOURNAL=$FBSD_STATE/fbsd-standin.journal
+FBSD_CONTROL=$FBSD_STATE/fbsd-standin.control
+FBSD_BLOCKED=$FBSD_STATE/fbsd-standin.blocked
+FBSD_RELEASE=$FBSD_STATE/fbsd-standin.release
 FBSD_TAB=$(printf '\t')
 # The stand-in system make files, beside the tools (standin_bin is the
 # directory of the sourcing tool).

@@ -8,5 +8,5 @@ if [ -n "$lib" ]; then
     . "$lib"
     standin_start use.perl "$*" "$@"
 else
-    printf 'use.perl\t%s\t%s\n' "$(pwd)" "$*" >>/tmp/fbsd-standin.journal
+    printf 'use.perl\t%s\t%s\n' "$(pwd)" "$*" >>"${FBSD_STANDIN_STATE_DIR:-/tmp}/fbsd-standin.journal"
 fi
