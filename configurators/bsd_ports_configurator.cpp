@@ -1,24 +1,194 @@
 #include "configurators/bsd_ports_configurator.h"
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+#include <ostream>
+
+#include <boost/format.hpp>
+
+#include "common/checked_pointer"
+#include "common/error.h"
 #include "common/not_available.h"
+#include "components/component.h"
+#include "components/component_manager.h"
+#include "configurators/bsd_ports_dir_handle.h"
+#include "configurators/bsd_ports_support.h"
+#include "core/fileops.h"
+#include "core/log/log.h"
+#include "core/log/posix_io.h"
+#include "core/progress.h"
+#include "core/utils.h"
+#include "packages/intern.h"
+#include "packages/repository.h"
+#include "sources/product/source_manager.h"
+
+using bsd_ports::message;
+
+namespace {
+
+const char kMakeConf[] = "/etc/make.conf";
+const char kMakeConfBackup[] = "/etc/make.conf.rkbackup";
+const char kMakeConfNew[] = "/etc/make.conf.new";
+const char kRestoreWarning[] = "Warning: Can't restore make.conf from previous ziradizi's backup";
+// The line by which an old block of a former version is recognised.
+const char kOldBlockError[] =
+    ".error You must include /usr/local/etc/make.conf provided from Lumrod to compile software "
+    "from ports with proper params";
+// The first line of every block this program appends (with its trailing
+// blank).
+const char kBlockStart[] = "## This is appended by Ziradizi from Lumrod for ";
+const char kIncludeLine[] = ".include \"/usr/local/etc/make.conf\"";
+const char kIncludeBlock[] =
+    "\n"
+    "## This is appended by Ziradizi from Lumrod for \n"
+    "## make software installation from ports with proper params.\n"
+    ".if exists(/usr/local/etc/make.conf)\n"
+    ".include \"/usr/local/etc/make.conf\"\n"
+    ".endif\n"
+    "\n"
+    "\n";
+const char kTmpExtractPrefix[] = "tmp_extract_ports_";
+
+// make reads "$" as the start of a variable: a literal one is "$$".
+std::string makeLiteral(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '$') out += '$';
+  }
+  return out;
+}
+
+// Appends `text` to the file, creating it when missing.
+void appendToFile(const char* path, const std::string& text) {
+  FileHandle file(path, "a", true);
+  file.write(text);
+  file.close();
+}
+
+// Writes /etc/make.conf without the blocks this program appended in former
+// versions: a block runs from its first line to the next empty line, which
+// stays. The new file keeps the old one's permission bits and replaces it in
+// one rename.
+void removeOldBlocks() {
+  std::ifstream in(kMakeConf);
+  std::string text;
+  bool inBlock = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line == kBlockStart) inBlock = true;
+    if (inBlock && !line.empty()) continue;
+    inBlock = false;
+    text += line + "\n";
+  }
+  struct stat old;
+  const unsigned mode = ::stat(kMakeConf, &old) == 0 ? (old.st_mode & 07777) : 0644;
+  try {
+    fileops::write_private_file(kMakeConfNew, text, mode);
+  } catch (const error&) {
+    fileops::remove(kMakeConfNew);
+    throw error(4, 2, 1, 2) << "Can't write file " << kMakeConfNew;
+  }
+  try {
+    fileops::replace(kMakeConfNew, kMakeConf);
+  } catch (const std::exception& e) {
+    throw bsd_ports::fileSystemError(e);
+  }
+}
+
+// Removes a temporary tree; a failure is logged at `level` as the
+// "err_rm_tmpdir" warning.
+void removeTemporaryTree(const std::string& path, int level) {
+  try {
+    fileops::remove_all(path);
+  } catch (const std::exception& e) {
+    LogStream(level) << message("err_rm_tmpdir") << path << ": " << e.what() << std::endl;
+  } catch (const error& e) {
+    LogStream(level) << message("err_rm_tmpdir") << path << ": " << e.getText() << std::endl;
+  }
+}
+
+}  // namespace
 
 BSDPortsConfigurator::BSDPortsConfigurator(Repository* repository,
                                            ComponentManager* componentManager,
-                                           const PortsConfiguration& /*ports*/,
-                                           SourceManager* sourceManager,
-                                           const FileFetcher& fetcher, AskFunction /*ask*/)
+                                           const PortsConfiguration& ports,
+                                           SourceManager* sourceManager, const FileFetcher& fetcher,
+                                           AskFunction ask)
     : repository_(repository),
       component_manager_(componentManager),
       source_manager_(sourceManager),
       fetcher_(fetcher) {
-  not_available("BSDPortsConfigurator");
+  if (!fileops::exists("/etc/localtime")) {
+    throw error(4, 2, 1, 2) << message("err_timezone_not_configured");
+  }
+  if (repository_ == nullptr) throw INTERNAL_ERROR();
+  const checked_pointer<SourceManager> sources(source_manager_);
+
+  portsdir_ = getPortsDir();
+  build_ports_archive_ = sources->portsArchiveUrl;
+
+  if (hasPortsMakefile()) {
+    const std::string date = getExtractedPortsDate();
+    LogStream(2) << ("RK_EXTRACTED_PORTS_DATE from UPDATING file: " + date) << std::endl;
+    if (!date.empty()) {
+      if (date != sources->portsArchiveDate) {
+        LogStream(2) << "system ports version not match with current: " << sources->portsArchiveDate
+                     << std::endl;
+        ports_tarball_ = build_ports_archive_;
+      }
+    } else if (bsd_ports::runMode() == 1 || bsd_ports::runMode() == 2) {
+      if (ports.tarball_mode == 2) {
+        LogStream(2) << "do not touch system ports, banned from config options" << std::endl;
+      } else {
+        ports_tarball_ = build_ports_archive_;
+      }
+    } else {
+      const std::string& question = message("ports_dont_touch");
+      const int answer = ask ? ask(question) : bsd_ports::askQuestion(question);
+      if (answer != 203) ports_tarball_ = build_ports_archive_;
+    }
+  } else {
+    ports_tarball_ = ports.ports_tarball.empty() ? build_ports_archive_ : ports.ports_tarball;
+  }
+
+  distfiles_ = ports.distfiles;
+  if (distfiles_.empty()) distfiles_ = getMakeVar(portsdir_, "MASTER_SITE_OVERRIDE");
+  if (!distfiles_.empty()) appendDistSubdir(distfiles_);
 }
 
-void BSDPortsConfigurator::overrideConfiguration(const PortsConfiguration& /*ports*/) {
-  not_available("BSDPortsConfigurator::overrideConfiguration");
+void BSDPortsConfigurator::overrideConfiguration(const PortsConfiguration& ports) {
+  if (!ports.ports_tarball.empty()) ports_tarball_ = ports.ports_tarball;
+  cvsup_host_ = ports.cvsup_host;
+  distfiles_ = ports.distfiles;
+  if (!fileops::exists(portsdir_)) {
+    portsdir_ = ports.portsdir;
+    if (portsdir_.size() > 1) fileops::strip_trailing(portsdir_, '/');
+  }
+  LogStream(2) << ("Ports configuration: override configuration: ports_tarball=" + ports_tarball_ +
+                   ", distfiles=" + distfiles_ + ", cvsup_host=" + cvsup_host_ +
+                   ", portsdir=" + portsdir_)
+               << std::endl;
 }
 
-void BSDPortsConfigurator::reconfigure() { not_available("BSDPortsConfigurator::reconfigure"); }
+void BSDPortsConfigurator::reconfigure() {
+  restore_make_conf();
+  tuneMakeConf();
+  preparePkgtoolsConf();
+  const checked_pointer<SourceManager> sources(source_manager_);
+  try {
+    for (const std::string& name : sources->getDistributionNames()) {
+      std::string& archive = product_ports_archives_[name];
+      if (archive.empty()) archive = fetcher_.getFile(name, "");
+      extracted_product_.push_back(std::string());
+      extractPortsArchive(archive, extracted_product_.back());
+    }
+  } catch (error& e) {
+    bsd_ports::addContext(e, 4, 1, 1, 2, message("err_prodports_install"));
+    throw;
+  }
+}
 
 Installer* BSDPortsConfigurator::createInstaller(ComponentManager* /*componentManager*/) {
   not_available("BSDPortsConfigurator::createInstaller");
@@ -29,141 +199,175 @@ Package* BSDPortsConfigurator::findPackage(const std::string& /*name*/) {
 }
 
 void BSDPortsConfigurator::doConfigureSystem() {
-  not_available("BSDPortsConfigurator::doConfigureSystem");
+  try {
+    configureSteps();
+  } catch (...) {
+    // A failed or interrupted configure leaves nothing pointing at the
+    // product's sites: what restore undoes is undone here (it only logs),
+    // then the failure goes on unchanged.
+    doRestoreSystem();
+    throw;
+  }
+}
+
+void BSDPortsConfigurator::configureSteps() {
+  const checked_pointer<SourceManager> sources(source_manager_);
+  const checked_pointer<SystemBuildData> data(sources->systemData);
+
+  bsd_ports::step("prep_ports");
+  removePackages(data->forceRemovePackages);
+  LogStream(0) << message("prep_ports") << std::endl;
+  deploySystemPorts(ports_tarball_);
+  set_env("PORTSDIR", portsdir_);
+  const std::string date = getExtractedPortsDate();
+  // A tree without a date line never counts as the build's, even for a
+  // build that names no date.
+  if (!date.empty() && date == sources->portsArchiveDate) sysports_from_build_ = true;
+  tuneMakeConf();
+  setPortsOptions(data->portOptions);
+
+  if (installedPackage("perl") == nullptr) installPort("lang/perl5.8");
+  runUsePerl();
+  if (!cvsup_host_.empty() && installedPackage("cvsup-without-gui") == nullptr) {
+    bsd_ports::step("install_cvsup");
+    installPort("net/cvsup-without-gui");
+  }
+  if (!isPortupgradeInstalled()) {
+    bsd_ports::step("install_portupgrade");
+    installPort("lang/ruby18");
+    installPort("databases/db41");
+    installPort("databases/ruby-bdb");
+    installPort(getPortupgradePort());
+  }
+  if (!cvsup_host_.empty()) {
+    writeSupfile();
+    runCvsup();
+    setPortsOptions(data->portOptions);
+  }
+  updateSystemPortsIndex();
+  checkPortupgradeVersion();
+  deployProductPorts();
+  reinstallPortsCommon();
+  installMakeConfTemplate();
+  installTarvoInstallMk();
+  preparePkgtoolsConf();
 }
 
 void BSDPortsConfigurator::doPrepareSystem() {
-  not_available("BSDPortsConfigurator::doPrepareSystem");
+  if (component_manager_ == nullptr) throw INTERNAL_ERROR();
+  const RkComponent* main = component_manager_->getMainComponent("");
+  if (main->packages.empty()) throw error() << "Main component is empty!";
+  cleanProductPorts();
+  const std::string port = main->packages.front()->getFilename();
+  LogStream(0) << "Removing conflicting packages..." << std::endl;
+  runMakeTarget(port, "all-conflicts");
+  LogStream(0) << "Update system packages (it can take a long time)..." << std::endl;
+  runMakeTarget(port, "product-pre-cmd");
 }
 
 void BSDPortsConfigurator::doRestoreSystem() {
-  not_available("BSDPortsConfigurator::doRestoreSystem");
+  restore_make_conf();
+  if (!sysports_tmpdir_.empty()) removeTemporaryTree(sysports_tmpdir_, 0);
+  for (const std::string& directory : extracted_product_) {
+    if (!directory.empty()) removeTemporaryTree(directory, 0);
+  }
+  try {
+    removePkgdbFiles();
+  } catch (const error& e) {
+    LogStream(0) << e.getText() << std::endl;
+  } catch (const std::exception& e) {
+    LogStream(0) << e.what() << std::endl;
+  }
+  if (portsdir_.empty() || !fileops::exists(portsdir_)) return;
+  try {
+    DirHandle directory(portsdir_);
+    for (std::string name; directory.next(name);) {
+      const std::string path = portsdir_ + "/" + name;
+      if (name.compare(0, 18, kTmpExtractPrefix) != 0 || !fileops::is_directory(path)) continue;
+      LogStream(1) << "Notice: remove orphaned temporary directory " << path << std::endl;
+      removeTemporaryTree(path, 0);
+    }
+    directory.close();
+  } catch (const error& e) {
+    LogStream(0) << e.getText() << std::endl;
+  }
 }
 
-void BSDPortsConfigurator::configureSteps() { not_available("BSDPortsConfigurator::configureSteps"); }
-
-Package* BSDPortsConfigurator::installedPackage(const std::string& /*name*/) const {
-  not_available("BSDPortsConfigurator::installedPackage");
+Package* BSDPortsConfigurator::installedPackage(const std::string& name) const {
+  return repository_->findSystemPackage(intern(name));
 }
+
+// ---- /etc/make.conf
 
 void BSDPortsConfigurator::restore_make_conf() {
-  not_available("BSDPortsConfigurator::restore_make_conf");
+  LogStream(3) << "BSDPortsConfigurator::restore_make_conf: entry" << std::endl;
+  try {
+    if (!fileops::exists(kMakeConfBackup)) return;
+    // One rename: make.conf is never missing, whatever fails.
+    try {
+      fileops::replace(kMakeConfBackup, kMakeConf);
+    } catch (const std::exception& e) {
+      throw bsd_ports::fileSystemError(e);
+    }
+    LogStream(1) << "Notice: make.conf was restored from previous ziradizi's backup." << std::endl;
+  } catch (const error& e) {
+    LogStream(1) << kRestoreWarning << ": " << e.getText() << std::endl;
+  } catch (...) {
+    LogStream(1) << kRestoreWarning << "." << std::endl;
+  }
 }
 
-void BSDPortsConfigurator::tuneMakeConf() { not_available("BSDPortsConfigurator::tuneMakeConf"); }
+void BSDPortsConfigurator::tuneMakeConf() {
+  LogStream(3) << "prepare make.conf..." << std::endl;
+  const checked_pointer<SourceManager> sources(source_manager_);
+  const std::string indexUrl = bsd_ports::portsIndexUrl();
+  std::string masterSites;
+  std::string masterSitesLine;
+  for (const std::string& url : sources->getBuildUrls()) {
+    masterSites += url + "/distfiles/ ";
+    masterSitesLine += makeLiteral(url) + "/distfiles/ ";
+  }
+  // make.conf is code that root's make evaluates: a value with a line end
+  // of its own is refused before anything is written.
+  try {
+    bsd_ports::refuseControlBytes(distfiles_);
+    bsd_ports::refuseControlBytes(masterSites);
+    bsd_ports::refuseControlBytes(indexUrl);
+  } catch (error& e) {
+    e.pushMessage(4, 1, 1, 2) << message("err_mkconf_tune");
+    throw;
+  }
 
-// ---- The ports tree
+  restore_make_conf();
+  if (fileops::exists(kMakeConf) && file_contains_line(kMakeConf, kOldBlockError)) {
+    LogStream(3) << "trash detected in make.conf, remove" << std::endl;
+    removeOldBlocks();
+  }
 
-std::string BSDPortsConfigurator::getMakeVar(const std::string& /*directory*/,
-                                             const std::string& /*variable*/) {
-  not_available("BSDPortsConfigurator::getMakeVar");
-}
-std::string BSDPortsConfigurator::getPortsDir() { not_available("BSDPortsConfigurator::getPortsDir"); }
-bool BSDPortsConfigurator::hasPortsMakefile() const {
-  not_available("BSDPortsConfigurator::hasPortsMakefile");
-}
-std::string BSDPortsConfigurator::getExtractedPortsDate() const {
-  not_available("BSDPortsConfigurator::getExtractedPortsDate");
-}
-void BSDPortsConfigurator::appendDistSubdir(std::string& /*sites*/) {
-  not_available("BSDPortsConfigurator::appendDistSubdir");
-}
-void BSDPortsConfigurator::touchLastRunMarker(const std::string& /*name*/) {
-  not_available("BSDPortsConfigurator::touchLastRunMarker");
-}
-bool BSDPortsConfigurator::lastRunMarkerExpired(const std::string& /*name*/, long /*seconds*/) {
-  not_available("BSDPortsConfigurator::lastRunMarkerExpired");
-}
-void BSDPortsConfigurator::deploySystemPorts(const std::string& /*archive*/) {
-  not_available("BSDPortsConfigurator::deploySystemPorts");
-}
-void BSDPortsConfigurator::extractPortsArchive(const std::string& /*archive*/,
-                                               std::string& /*tmpdir*/) {
-  not_available("BSDPortsConfigurator::extractPortsArchive");
-}
-void BSDPortsConfigurator::deployProductPorts() {
-  not_available("BSDPortsConfigurator::deployProductPorts");
-}
-void BSDPortsConfigurator::cleanProductPorts() {
-  not_available("BSDPortsConfigurator::cleanProductPorts");
-}
-void BSDPortsConfigurator::updateSystemPortsIndex() {
-  not_available("BSDPortsConfigurator::updateSystemPortsIndex");
-}
-void BSDPortsConfigurator::reindexPorts() { not_available("BSDPortsConfigurator::reindexPorts"); }
-void BSDPortsConfigurator::indexProductPorts() {
-  not_available("BSDPortsConfigurator::indexProductPorts");
-}
-void BSDPortsConfigurator::updateBinaryIndex() {
-  not_available("BSDPortsConfigurator::updateBinaryIndex");
-}
-std::string BSDPortsConfigurator::getIndexFileName() {
-  not_available("BSDPortsConfigurator::getIndexFileName");
-}
-void BSDPortsConfigurator::removePkgdbFiles() {
-  not_available("BSDPortsConfigurator::removePkgdbFiles");
-}
+  try {
+    const bool included = fileops::exists(kMakeConf) && file_contains_line(kMakeConf, kIncludeLine);
+    appendToFile(kMakeConf, included ? std::string() : std::string(kIncludeBlock));
+  } catch (error& e) {
+    e.pushMessage(4, 1, 1, 2) << message("err_mkconf_tune");
+    throw;
+  }
+  try {
+    fileops::copy_file_as_backup(kMakeConf, kMakeConfBackup);
+  } catch (error& e) {
+    e.pushMessage(4, 1, 1, 2) << message("err_backup_mkconf");
+    throw;
+  }
 
-// ---- Templates and generated files
-
-std::string BSDPortsConfigurator::getTemplatePath(const std::string& /*relative*/) {
-  not_available("BSDPortsConfigurator::getTemplatePath");
+  std::string lines = "MASTER_SITE_OVERRIDE=" + distfiles_ + "\n";
+  lines += "MASTER_SITES=" + masterSitesLine + "\n";
+  if (!indexUrl.empty()) lines += "MASTER_SITE_INDEX=" + indexUrl + "\n";
+  lines += "X11BASE=${LOCALBASE}\n";
+  try {
+    appendToFile(kMakeConf, lines);
+  } catch (error& e) {
+    e.pushMessage(4, 1, 1, 2) << message("err_mkconf_tune");
+    throw;
+  }
+  set_env("MASTER_SITES", masterSites);
+  set_env("MASTER_SITE_OVERRIDE", distfiles_);
 }
-void BSDPortsConfigurator::writeSupfile() { not_available("BSDPortsConfigurator::writeSupfile"); }
-void BSDPortsConfigurator::runCvsup() { not_available("BSDPortsConfigurator::runCvsup"); }
-void BSDPortsConfigurator::installMakeConfTemplate() {
-  not_available("BSDPortsConfigurator::installMakeConfTemplate");
-}
-void BSDPortsConfigurator::installTarvoInstallMk() {
-  not_available("BSDPortsConfigurator::installTarvoInstallMk");
-}
-void BSDPortsConfigurator::preparePkgtoolsConf() {
-  not_available("BSDPortsConfigurator::preparePkgtoolsConf");
-}
-std::vector<std::string> BSDPortsConfigurator::readPkgtoolsPkgSites() {
-  not_available("BSDPortsConfigurator::readPkgtoolsPkgSites");
-}
-void BSDPortsConfigurator::escapeForSed(std::string& /*text*/) {
-  not_available("BSDPortsConfigurator::escapeForSed");
-}
-
-// ---- Ports and packages
-
-void BSDPortsConfigurator::removePackages(const std::vector<std::string>& /*names*/) {
-  not_available("BSDPortsConfigurator::removePackages");
-}
-void BSDPortsConfigurator::installPort(const std::string& /*port*/) {
-  not_available("BSDPortsConfigurator::installPort");
-}
-void BSDPortsConfigurator::reinstallPortsCommon() {
-  not_available("BSDPortsConfigurator::reinstallPortsCommon");
-}
-void BSDPortsConfigurator::runUsePerl() { not_available("BSDPortsConfigurator::runUsePerl"); }
-bool BSDPortsConfigurator::isPortupgradeInstalled() {
-  not_available("BSDPortsConfigurator::isPortupgradeInstalled");
-}
-std::string BSDPortsConfigurator::getPortupgradePort() const {
-  not_available("BSDPortsConfigurator::getPortupgradePort");
-}
-void BSDPortsConfigurator::checkPortupgradeVersion() {
-  not_available("BSDPortsConfigurator::checkPortupgradeVersion");
-}
-void BSDPortsConfigurator::readDefaultPortOptions(const std::string& /*directory*/,
-                                                  options_t& /*options*/) {
-  not_available("BSDPortsConfigurator::readDefaultPortOptions");
-}
-void BSDPortsConfigurator::setPortsOptions(const std::map<std::string, options_t>& /*ports*/) {
-  not_available("BSDPortsConfigurator::setPortsOptions");
-}
-void BSDPortsConfigurator::runMakeTarget(const std::string& /*port*/,
-                                         const std::string& /*target*/) {
-  not_available("BSDPortsConfigurator::runMakeTarget");
-}
-
-namespace bsd_ports_testing {
-
-void setClock(std::function<std::time_t()> /*now*/) {
-  not_available("bsd_ports_testing::setClock");
-}
-
-}  // namespace bsd_ports_testing
