@@ -1,6 +1,5 @@
 #include "configurators/install_pkg.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "common/error.h"
 #include "components/component.h"
 #include "components/component_manager.h"
+#include "configurators/base/freebsd_settings.h"
 #include "configurators/bsd_ports_configurator.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
@@ -26,6 +26,7 @@
 #include "installers/progress_step/progress_step.h"
 #include "messages/messages.h"
 #include "packages/pkg_manager.h"
+#include "packages/pkg_package.h"
 #include "packages/repository.h"
 #include "sources/product/source_manager.h"
 
@@ -175,21 +176,6 @@ void loadPortsIndex(std::istream& index, const std::string& portsdir, Repository
   }
 }
 
-bool isPortOrigin(const std::string& text) {
-  const std::size_t slash = text.find('/');
-  if (slash == std::string::npos || text.find('/', slash + 1) != std::string::npos) return false;
-  const auto part = [](const std::string& piece) {
-    if (piece.empty() || !std::isalnum(static_cast<unsigned char>(piece[0]))) return false;
-    for (const char c : piece) {
-      if (!std::isalnum(static_cast<unsigned char>(c)) && std::strchr("._+@-", c) == nullptr) {
-        return false;
-      }
-    }
-    return true;
-  };
-  return part(text.substr(0, slash)) && part(text.substr(slash + 1));
-}
-
 namespace {
 
 const std::string& message(const char* key) { return Messages::getMessage(key); }
@@ -198,10 +184,6 @@ const std::string& message(const char* key) { return Messages::getMessage(key); 
 // portupgrade's own placeholders.
 const char* const kDefaultPortupgradeArgs =
     " --verbose --use-packages -w --log-file /tmp/rk3_port_%s::%s.log";
-
-// The administrator's portupgrade arguments (PORTUPGRADE_ARGS); "" when
-// none are given.
-std::string freebsdPortupgradeArgs() { return ""; }
 
 // The two product ports whose portupgrade build must see PACKAGE_BUILDING.
 bool packageBuildingPort(const std::string& origin) {
@@ -333,7 +315,7 @@ bool InstallPkg::makeInstallCheck() {
 
 void InstallPkg::installPackages(cpkgs_t& packages, bool systemOnly) {
   const checked_pointer<Repository> known(repository);
-  const std::string configured = freebsdPortupgradeArgs();
+  const std::string& configured = freeBsdSettings().portupgradeArgs;
   const std::string arguments = configured.empty() ? kDefaultPortupgradeArgs : configured;
   const bool makeWay = makeInstallCheck();
 
@@ -341,7 +323,7 @@ void InstallPkg::installPackages(cpkgs_t& packages, bool systemOnly) {
     Progress::checkCancel();
     const std::string& origin = package->getFilename();
     // Only a port origin names something to build.
-    if (!isPortOrigin(origin)) continue;
+    if (!is_port_origin(origin)) continue;
 
     std::string command;
     if (makeWay) {

@@ -38,11 +38,6 @@ class SourceManager;
 // a cancel leaves the repository as it was.
 void loadPortsIndex(std::istream& index, const std::string& portsdir, Repository& repository);
 
-// Whether the text is a port origin that may reach a command line:
-// "category/port", each part non-empty, beginning with a letter or digit
-// and made of letters, digits and "._+@-".
-bool isPortOrigin(const std::string& text);
-
 class InstallPkg : public Installer {
  public:
   // The two pointers are not owned. `configurator` must be a

@@ -1,9 +1,10 @@
 // The FreeBSD ports installer in the sandbox, over the fixture ports tree
-// in "/usr/ports" and the FreeBSD stand-ins first on PATH: the resolution
-// (component port options, the reindex, the INDEX load, the resolver), the
-// two ways of building ports (the product's make target and portupgrade),
-// and the failures and cancellations of the build. Exact command texts come
-// from the log ("Execute command ..."), the environment a tool saw from the
+// in "/usr/ports" and the FreeBSD stand-ins first on PATH (the machine of
+// configurators/tests/bsd_ports_test_support.h): the resolution (component
+// port options, the reindex, the INDEX load, the resolver), the two ways of
+// building ports (the product's make target and portupgrade), and the
+// failures and cancellations of the build. Exact command texts come from
+// the log ("Execute command ..."), the environment a tool saw from the
 // stand-ins' journal. The components' actions append their stage to the
 // journal, so that they fall in order with the commands.
 
@@ -27,7 +28,9 @@
 #include "common/error.h"
 #include "components/component_manager.h"
 #include "components/tests/component_fixture.h"
+#include "configurators/base/freebsd_settings.h"
 #include "configurators/bsd_ports_configurator.h"
+#include "configurators/tests/bsd_ports_test_support.h"
 #include "configurators/install_pkg.h"
 #include "core/opsys.h"
 #include "core/progress.h"
@@ -45,24 +48,15 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using bsd_test::kControl;
+using bsd_test::kJournal;
+using bsd_test::sh;
 using core_test::catalogue;
 using core_test::codes;
 using core_test::LogTail;
 using core_test::read_file;
 using core_test::thrown_error;
 using core_test::write_file;
-
-const std::string kStandins = FBSD_STANDINS;
-const std::string kFixture = FBSD_PORTS_FIXTURE;
-const std::string kJournal = "/tmp/fbsd-standin.journal";
-const std::string kControl = "/tmp/fbsd-standin.control";
-
-std::string sh(const std::string& command) {
-  int status = 0;
-  const std::string output = core_test::command_output(command + " 2>&1", &status);
-  EXPECT_EQ(0, status) << command << "\n" << output;
-  return output;
-}
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -76,7 +70,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
 // and the action lines, in order.
 std::vector<std::string> builds() {
   std::vector<std::string> events;
-  for (const std::string& line : split(read_file(kJournal), '\n')) {
+  for (const std::string& line : bsd_test::journal()) {
     const std::vector<std::string> fields = split(line, '\t');
     if (fields.size() == 1) {
       events.push_back(fields[0]);
@@ -90,7 +84,7 @@ std::vector<std::string> builds() {
 // The environment the journal shows for the first call whose
 // "<tool> <directory> <args>" ends with `call`.
 std::vector<std::string> environmentOf(const std::string& call) {
-  for (const std::string& line : split(read_file(kJournal), '\n')) {
+  for (const std::string& line : bsd_test::journal()) {
     const std::vector<std::string> fields = split(line, '\t');
     if (fields.size() < 3) continue;
     const std::string text = fields[0] + " " + fields[1] + " " + fields[2];
@@ -137,48 +131,35 @@ class CancelWhenBlocked {
   std::thread thread_;
 };
 
-// The sandbox as the installer finds it after configuration: the fixture
-// system ports tree with the product's ports in "/usr/ports", the product's
-// make include file in "/usr/share/mk", no installed package, FreeBSD 8.2
-// i386, the stand-ins first on PATH, an empty journal, no control file.
-class PortsSandbox : public ::testing::Test {
+// The machine as the installer finds it after configuration: the fixture
+// system ports tree with the product's ports in "/usr/ports", the
+// product's make include file in "/usr/share/mk", FreeBSD 8.2 i386, and
+// two selected components: base (lumrod/trv-base, with port options and
+// the recording actions) and webmail (lumrod/trv-webmail).
+class PortsInstall : public bsd_test::PortsSandbox {
  protected:
-  PortsSandbox() {
-    if (!core_test::in_sandbox()) throw std::runtime_error("runs only in the test sandbox");
-    ::setenv("PATH", (kStandins + "/bin:" + std::getenv("PATH")).c_str(), 1);
-    ::setenv("PORTSDIR", "/usr/ports", 1);
-    ::unsetenv("PACKAGE_BUILDING");
-    ::unsetenv("BATCH");
-    sh("rm -rf /usr/ports /var/db/pkg /var/db/ports " + kJournal + " " + kControl +
-       " && mkdir -p /usr/ports /usr/share/mk /var/db/pkg && cp -R " + kFixture +
-       "/system/ports/. /usr/ports/ && cp -R " + kFixture + "/product/ports/lumrod /usr/ports/ && cp " +
-       kFixture + "/product/share/mk/tarvo.install.mk /usr/share/mk/");
+  PortsInstall() {
+    systemTree();
+    productPorts();
     Opsys::resetProcessState();
     Opsys::setOverrideOsName("FreeBSD");
     Opsys::setOverrideVendor("FreeBSD");
     Opsys::setOverrideVersion("8.2");
     Opsys::setOverrideArch("i386");
-    Progress::resetCancel();
-  }
-  ~PortsSandbox() override {
-    Opsys::resetProcessState();
-    Progress::resetCancel();
-  }
-};
-
-class PortsInstall : public PortsSandbox {
- protected:
-  PortsInstall() {
-    system_.reset(new SourceSysPkg(&repository));
-    repository.getBriefInfo();
+    setFreeBsdSettings(FreeBsdSettings());
     base->packages = {port("trv-base", "lumrod/trv-base")};
     base->portOptions["lumrod/trv-base"] = {{"SSL", "on"}, {"IPV6", "off"}};
     component_test::recordingActions(*base, kJournal);
     webmail->packages = {port("trv-webmail", "lumrod/trv-webmail")};
+    ports = make();
+    bsd_test::resetJournal();
   }
   ~PortsInstall() override {
-    // The source walks the repository's list when it goes.
-    system_.reset();
+    Opsys::resetProcessState();
+    setFreeBsdSettings(FreeBsdSettings());
+    // The source walks the repository's list when it goes: before the
+    // packages of this case.
+    installed.reset();
     manager.sources.clear();
   }
 
@@ -198,11 +179,11 @@ class PortsInstall : public PortsSandbox {
     return c;
   }
   std::unique_ptr<InstallPkg> installer() {
-    return std::unique_ptr<InstallPkg>(new InstallPkg(&repository, &components, &ports, &manager));
+    return std::unique_ptr<InstallPkg>(new InstallPkg(&repository, &components, ports.get(), &manager));
   }
   // Registers an installed package as pkg_add would, and lets the
   // repository see it.
-  void installed(const std::string& pkgname) {
+  void installedPackage(const std::string& pkgname) {
     sh("mkdir -p /var/db/pkg/" + pkgname + " && echo fixture > /var/db/pkg/" + pkgname + "/+COMMENT");
     manager.refreshSystemSource();
   }
@@ -212,18 +193,10 @@ class PortsInstall : public PortsSandbox {
   }
 
   std::vector<std::unique_ptr<Package>> owned_;
-  core_test::TempDir target;
-  Repository repository;
-  std::unique_ptr<SourceSysPkg> system_;
-  SourceManager manager{&repository, true};
-  FileFetcher fetcher{SourceUrl("http://127.0.0.1:9/products.inf3"), target.path()};
   boost::shared_ptr<Build> build_ = component_test::buildFor("tarvo", "FreeBSD", "8.2", "i386");
-  ComponentManager components;
   RkComponent* base = component("base");
   RkComponent* webmail = component("webmail");
-  // A ports tree of unknown date is kept (the answer to the question).
-  BSDPortsConfigurator ports{&repository, &components, PortsConfiguration(), &manager, fetcher,
-                             [](const std::string&) { return 203; }};
+  std::unique_ptr<bsd_test::TestConfigurator> ports;
 };
 
 // ---- Resolution
@@ -323,7 +296,7 @@ TEST_P(PortsMakeWay, BuildsEachSelectedPortWithTheProductsMakeTarget) {
   const bool systemOnly = GetParam();
   std::unique_ptr<InstallPkg> install = installer();
   const std::size_t resolved = install->resolveAll().size();
-  sh("rm -f " + kJournal);
+  bsd_test::resetJournal();
   const LogTail log;
   install->install(systemOnly);
 
@@ -379,7 +352,11 @@ struct PortupgradeCase {
   bool systemOnly;
   // An older trv-base is installed.
   bool upgrade;
-  std::string command;  // the one of trv-base
+  // PORTUPGRADE_ARGS, and the start of every portupgrade command with it.
+  std::string arguments;
+  std::string start;
+  // The command of trv-base after `start`, and its step.
+  std::string command;
   std::string step;
 };
 
@@ -392,24 +369,26 @@ TEST_P(PortsPortupgradeWay, BuildsEachSelectedPortWithPortupgrade) {
   webmail->selected = false;
   RkComponent* spam = component("spam");
   spam->packages = {port("trv-spamassassin", "lumrod/trv-spamassassin")};
-  if (c.upgrade) installed("trv-base-9.5.3");
+  if (c.upgrade) installedPackage("trv-base-9.5.3");
+  FreeBsdSettings settings;
+  settings.portupgradeArgs = c.arguments;
+  setFreeBsdSettings(settings);
   std::unique_ptr<InstallPkg> install = installer();
   install->resolveAll();
-  sh("rm -f " + kJournal);
+  bsd_test::resetJournal();
   const LogTail log;
   install->install(c.systemOnly);
 
   const std::string exclude = c.systemOnly ? " --exclude 'lumrod/*'" : "";
-  const std::string spamCommand =
-      "portupgrade  --verbose --use-packages -w --log-file /tmp/rk3_port_%s::%s.log --results-file "
-      "/tmp/rk3_portupgrade_lumrod_trv-spamassassin.log" +
-      exclude + " -N lumrod/trv-spamassassin";
+  const std::string spamCommand = c.start +
+                                  " --results-file /tmp/rk3_portupgrade_lumrod_trv-spamassassin.log" +
+                                  exclude + " -N lumrod/trv-spamassassin";
   const std::vector<std::string> commands = executed(log);
   const auto check = std::find(commands.begin(), commands.end(),
                                "cd /usr/ports/lumrod/trv-base && make lr-install-check");
   ASSERT_NE(commands.end(), check);
   EXPECT_THAT(std::vector<std::string>(check + 1, commands.end()),
-              ElementsAre(c.command, spamCommand, "cd /usr/ports/lumrod && make clean"));
+              ElementsAre(c.start + c.command, spamCommand, "cd /usr/ports/lumrod && make clean"));
   EXPECT_THAT(log.text(), HasSubstr("Make target lr-install-check failed\n"));
   EXPECT_THAT(log.text(), HasSubstr("\n" + c.step + "\n"));
   EXPECT_THAT(log.text(), HasSubstr("\nInstalling the port lumrod/trv-spamassassin\n"));
@@ -423,20 +402,24 @@ TEST_P(PortsPortupgradeWay, BuildsEachSelectedPortWithPortupgrade) {
   EXPECT_FALSE(core_test::lexists("/var/db/pkg/trv-base-9.5.3"));
 }
 
-const std::string kPortupgrade =
-    "portupgrade  --verbose --use-packages -w --log-file /tmp/rk3_port_%s::%s.log --results-file "
-    "/tmp/rk3_portupgrade_lumrod_trv-base.log";
+// The arguments portupgrade gets when PORTUPGRADE_ARGS is empty, with
+// their two blanks and portupgrade's own "%s".
+const std::string kDefaultStart =
+    "portupgrade  --verbose --use-packages -w --log-file /tmp/rk3_port_%s::%s.log";
+const std::string kResults = " --results-file /tmp/rk3_portupgrade_lumrod_trv-base.log";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PortsPortupgradeWay,
     ::testing::Values(
-        PortupgradeCase{"NotInstalled", false, false, kPortupgrade + " -N lumrod/trv-base",
-                        "Installing the port lumrod/trv-base"},
-        PortupgradeCase{"Installed", false, true, kPortupgrade + " lumrod/trv-base",
+        PortupgradeCase{"NotInstalled", false, false, "", kDefaultStart,
+                        kResults + " -N lumrod/trv-base", "Installing the port lumrod/trv-base"},
+        PortupgradeCase{"Installed", false, true, "", kDefaultStart, kResults + " lumrod/trv-base",
                         "Upgrading the port lumrod/trv-base"},
-        PortupgradeCase{"SystemOnly", true, false,
-                        kPortupgrade + " --exclude 'lumrod/*' -N lumrod/trv-base",
-                        "Installing the port lumrod/trv-base"}),
+        PortupgradeCase{"SystemOnly", true, false, "", kDefaultStart,
+                        kResults + " --exclude 'lumrod/*' -N lumrod/trv-base",
+                        "Installing the port lumrod/trv-base"},
+        PortupgradeCase{"AdministratorsArguments", false, false, "-v", "portupgrade -v",
+                        kResults + " -N lumrod/trv-base", "Installing the port lumrod/trv-base"}),
     [](const ::testing::TestParamInfo<PortupgradeCase>& info) { return std::string(info.param.name); });
 
 // ---- Failures
