@@ -31,6 +31,7 @@
 #include "configurators/base/freebsd_settings.h"
 #include "configurators/bsd_ports_configurator.h"
 #include "configurators/tests/bsd_ports_test_support.h"
+#include "configurators/tests/tool_test_support.h"
 #include "configurators/install_pkg.h"
 #include "core/opsys.h"
 #include "core/progress.h"
@@ -151,35 +152,30 @@ class PortsInstall : public bsd_test::PortsSandbox {
     base->portOptions["lumrod/trv-base"] = {{"SSL", "on"}, {"IPV6", "off"}};
     component_test::recordingActions(*base, kJournal);
     webmail->packages = {port("trv-webmail", "lumrod/trv-webmail")};
-    ports = make();
+    ports.reset(new bsd_test::TestConfigurator(&repository, &selection.components,
+                                               PortsConfiguration(), &manager, *fetcher, nullptr));
     bsd_test::resetJournal();
   }
   ~PortsInstall() override {
     Opsys::resetProcessState();
     setFreeBsdSettings(FreeBsdSettings());
     // The source walks the repository's list when it goes: before the
-    // packages of this case.
+    // packages of the selection.
     installed.reset();
     manager.sources.clear();
   }
 
-  // A product port of version 9.5.4 that the repository lists.
+  // A product port that the repository lists (a build package of version
+  // 1.0-1 whose file name is the origin).
   Package* port(const std::string& name, const std::string& origin) {
-    owned_.emplace_back(new Package(name, "9.5.4"));
-    owned_.back()->setFilename(origin);
-    owned_.back()->setType('b');
-    repository.addPackage(owned_.back().get(), nullptr);
-    return owned_.back().get();
+    Package* package = selection.add(name);
+    package->setFilename(origin);
+    return package;
   }
-  RkComponent* component(const std::string& name) {
-    RkComponent* c = components.createComponent(build_, name, name, "", {}).get();
-    c->status = 1;
-    c->selected = true;
-    components.nodes.push_back(components.sharedComponent(c));
-    return c;
-  }
+  RkComponent* component(const std::string& name) { return selection.component(name); }
   std::unique_ptr<InstallPkg> installer() {
-    return std::unique_ptr<InstallPkg>(new InstallPkg(&repository, &components, ports.get(), &manager));
+    return std::unique_ptr<InstallPkg>(
+        new InstallPkg(&repository, &selection.components, ports.get(), &manager));
   }
   // Registers an installed package as pkg_add would, and lets the
   // repository see it.
@@ -192,8 +188,8 @@ class PortsInstall : public bsd_test::PortsSandbox {
     sh("sed -i '/# lr-targets-begin/,/# lr-targets-end/d' /usr/share/mk/tarvo.install.mk");
   }
 
-  std::vector<std::unique_ptr<Package>> owned_;
-  boost::shared_ptr<Build> build_ = component_test::buildFor("tarvo", "FreeBSD", "8.2", "i386");
+  tool_test::ToolSelection selection{repository,
+                                     component_test::buildFor("tarvo", "FreeBSD", "8.2", "i386")};
   RkComponent* base = component("base");
   RkComponent* webmail = component("webmail");
   std::unique_ptr<bsd_test::TestConfigurator> ports;
@@ -212,7 +208,7 @@ TEST_F(PortsInstall, ResolveAllSetsTheOptionsReindexesAndResolvesOverTheIndex) {
   }
   // The selection first; then what the resolver found in the index for the
   // run dependencies of the product ports.
-  EXPECT_THAT(list, ElementsAre("trv-base-9.5.4/b", "trv-webmail-9.5.4/b", "perl-5.8.9_3/u",
+  EXPECT_THAT(list, ElementsAre("trv-base-1.0-1/b", "trv-webmail-1.0-1/b", "perl-5.8.9_3/u",
                                 "squirrelmail-1.4.21/u"));
   EXPECT_EQ(0, install->getRequiredSpace());
 
@@ -258,7 +254,7 @@ TEST_F(PortsInstall, AResolverErrorIsAWarningUnlessTheRunIsCancelled) {
   extra->packages = {port("orphan", "misc/orphan")};
   write_file("/usr/ports/INDEX-8",
              read_file("/usr/ports/INDEX-8") +
-                 "orphan-9.5.4|/usr/ports/misc/orphan|/usr/local|c|d|m|misc|||||nothing-1.0|w\n");
+                 "orphan-1.0_1|/usr/ports/misc/orphan|/usr/local|c|d|m|misc|||||nothing-1.0|w\n");
   {
     const LogTail log;
     std::unique_ptr<InstallPkg> install = installer();
@@ -369,7 +365,7 @@ TEST_P(PortsPortupgradeWay, BuildsEachSelectedPortWithPortupgrade) {
   webmail->selected = false;
   RkComponent* spam = component("spam");
   spam->packages = {port("trv-spamassassin", "lumrod/trv-spamassassin")};
-  if (c.upgrade) installedPackage("trv-base-9.5.3");
+  if (c.upgrade) installedPackage("trv-base-0.9");
   FreeBsdSettings settings;
   settings.portupgradeArgs = c.arguments;
   setFreeBsdSettings(settings);
@@ -399,7 +395,7 @@ TEST_P(PortsPortupgradeWay, BuildsEachSelectedPortWithPortupgrade) {
   EXPECT_THAT(environmentOf("lumrod/trv-base"), Not(::testing::Contains("PACKAGE_BUILDING=yes")));
   EXPECT_EQ(nullptr, std::getenv("PACKAGE_BUILDING"));
   EXPECT_TRUE(core_test::lexists("/var/db/pkg/trv-base-9.5.4"));
-  EXPECT_FALSE(core_test::lexists("/var/db/pkg/trv-base-9.5.3"));
+  EXPECT_FALSE(core_test::lexists("/var/db/pkg/trv-base-0.9"));
 }
 
 // The arguments portupgrade gets when PORTUPGRADE_ARGS is empty, with
