@@ -159,7 +159,10 @@ void loadPortsIndex(std::istream& index, const std::string& portsdir, Repository
     package.release();
   }
   std::string dependency;
-  for (const auto& [portName, depends] : runDepends) {
+  for (const auto& recorded : runDepends) {
+    // A named reference, not a structured binding: the lambda below uses it.
+    const std::string& portName = recorded.first;
+    const std::string& depends = recorded.second;
     Package* newest = repository.findNewestPackage(portName);
     if (newest == nullptr) throw internal_error("InstallPkg", 398);
     newest->addProvide(newest->getSelfProvide()->clone());
