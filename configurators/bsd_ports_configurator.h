@@ -50,6 +50,15 @@ struct PortsConfiguration {
   std::string distfiles;
   std::string cvsup_host;
   std::string portsdir;
+
+  // The web interface's setters (configurators/ports_configuration.cpp).
+  // setPortsTarball stores the mode, and the archive only with mode 1;
+  // setPortsDir stores the directory only while the one held does not exist
+  // on disk (an empty one never does).
+  void setDistfiles(const std::string& sites);
+  void setCvsupHost(const std::string& host);
+  void setPortsTarball(int mode, const std::string& archive);
+  void setPortsDir(const std::string& directory);
 };
 
 class BSDPortsConfigurator : public SystemSpecificConfigurator {

@@ -16,6 +16,7 @@
 
 #include "common/build_identity.h"
 #include "common/error.h"
+#include "configurators/base/freebsd_settings.h"
 #include "configurators/yum_configurator.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
@@ -324,6 +325,15 @@ void runCommandLine(const std::function<void()>& flow) {
 
 std::time_t startTime() { return g_start_time; }
 
+FreeBsdSettings freeBsdSettingsOf(const Options& options) {
+  FreeBsdSettings settings;
+  settings.runMode = options.workMode;
+  settings.portsIndexUrl = options.freebsdPortsIndexUrl;
+  settings.pkgSites = options.freebsdPkgSites;
+  settings.portupgradeArgs = options.portupgradeArgs;
+  return settings;
+}
+
 void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
   g_start_time = std::time(nullptr);
   Options::saveArguments(argc, argv);
@@ -348,6 +358,8 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
     if (options->selfUpgrade) SelfUpgrade::switchToCachedBinary();
     // The installers' resolvers follow the option; they cannot read Options.
     Installer::setUpgradeSystemPackages(options->upgradeSystemPackages);
+    // So do the FreeBSD configurator and installer.
+    setFreeBsdSettings(freeBsdSettingsOf(*options));
     Installer::setDebug(options->debug);
     YumConfigurator::setRunOptions(options->target, options->holdPackages, options->selfUpgrade);
     InstallRPM::setDisableMajorUpdates(options->disableMajorUpdates);

@@ -18,7 +18,10 @@
 #include <functional>
 #include <string>
 
+#include "configurators/base/freebsd_settings.h"
 #include "sources/downloader.h"
+
+class Options;
 
 // Entry points of the working run modes (Options::WorkMode 0 to 3).
 struct WorkModeEntries {
@@ -74,6 +77,11 @@ void onTerminationSignal(int signal);
 void installTerminationHandler();
 
 // ---- Steps of runInstaller, exposed so that they are tested in-process.
+
+// The FreeBSD settings that runInstaller records for the configurators and
+// installers (configurators/base/freebsd_settings.h): the run mode and the
+// three FreeBSD rc settings of the options.
+FreeBsdSettings freeBsdSettingsOf(const Options& options);
 
 // Where in the run a failure was caught.
 enum class FailureStage {

@@ -12,6 +12,7 @@
 #include "driver/options.h"
 #include "driver/rc_file.h"
 #include "driver/settings_file.h"
+#include "driver/startup.h"
 #include "driver/tests/options_support.h"
 
 namespace {
@@ -168,6 +169,13 @@ TEST_F(OptionsTest, RcKeysSetTheirFields) {
   EXPECT_EQ("http://ports/", o.freebsdPortsIndexUrl);
   EXPECT_EQ("a b", o.freebsdPkgSites);
   EXPECT_EQ("-f", o.portupgradeArgs);
+  // What the start-up records of them for the FreeBSD configurator and
+  // installer, with the run mode.
+  const FreeBsdSettings freebsd = freeBsdSettingsOf(o);
+  EXPECT_EQ((std::vector<std::string>{"http://ports/", "a b", "-f"}),
+            (std::vector<std::string>{freebsd.portsIndexUrl, freebsd.pkgSites, freebsd.portupgradeArgs}));
+  EXPECT_EQ(Options::WM_TEXT_UI, freebsd.runMode);
+  EXPECT_EQ(Options::WM_COMMAND_LINE, freeBsdSettingsOf(build({"--show-components"})).runMode);
   EXPECT_EQ("p", o.proxy.host);
   EXPECT_EQ(8, o.proxy.port);  // strtol, unchecked
   EXPECT_EQ("u", o.proxy.user);

@@ -1,0 +1,30 @@
+#include "configurators/base/freebsd_settings.h"
+
+#include <utility>
+
+#include "common/not_available.h"
+
+namespace {
+
+FreeBsdSettings& settings() {
+  static FreeBsdSettings recorded;
+  return recorded;
+}
+
+ConfirmationHook& hook() {
+  static ConfirmationHook current;
+  return current;
+}
+
+}  // namespace
+
+const FreeBsdSettings& freeBsdSettings() { return settings(); }
+
+void setFreeBsdSettings(const FreeBsdSettings& recorded) { settings() = recorded; }
+
+int askStrongYesNo(const std::string& question) {
+  if (!hook()) not_available("The console wizard's confirmation question");
+  return hook()(question);
+}
+
+void setConfirmationHook(ConfirmationHook replacement) { hook() = std::move(replacement); }
