@@ -194,10 +194,6 @@ Installer* BSDPortsConfigurator::createInstaller(ComponentManager* /*componentMa
   not_available("BSDPortsConfigurator::createInstaller");
 }
 
-Package* BSDPortsConfigurator::findPackage(const std::string& /*name*/) {
-  not_available("BSDPortsConfigurator::findPackage");
-}
-
 void BSDPortsConfigurator::doConfigureSystem() {
   try {
     configureSteps();

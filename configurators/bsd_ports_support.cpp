@@ -5,7 +5,7 @@
 
 #include <boost/system/system_error.hpp>
 
-#include "common/not_available.h"
+#include "configurators/base/freebsd_settings.h"
 #include "core/exec_cmd.h"
 #include "core/log/log.h"
 #include "core/progress.h"
@@ -56,11 +56,9 @@ long nowSeconds() {
 
 long elapsedSeconds(long start) { return nowSeconds() - start; }
 
-int runMode() { not_available("The start-up record of FreeBSD settings"); }
-std::string portsIndexUrl() { not_available("The start-up record of FreeBSD settings"); }
-std::string pkgSites() { not_available("The start-up record of FreeBSD settings"); }
-int askQuestion(const std::string& /*text*/) {
-  not_available("The console wizard's confirmation question");
-}
+int runMode() { return freeBsdSettings().runMode; }
+std::string portsIndexUrl() { return freeBsdSettings().portsIndexUrl; }
+std::string pkgSites() { return freeBsdSettings().pkgSites; }
+int askQuestion(const std::string& text) { return askStrongYesNo(text); }
 
 }  // namespace bsd_ports
