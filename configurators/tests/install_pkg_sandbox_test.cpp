@@ -11,10 +11,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -97,12 +102,17 @@ std::vector<std::string> environmentOf(const std::string& call) {
   return {};
 }
 
-// The commands the log shows as executed since `log` began.
+// The port commands (in a port directory, or portupgrade) that the log
+// shows as executed since `log` began; the actions' commands are left out.
 std::vector<std::string> executed(const LogTail& log) {
   std::vector<std::string> commands;
   const std::string prefix = "Execute command ";
   for (const std::string& line : split(log.text(), '\n')) {
-    if (line.compare(0, prefix.size(), prefix) == 0) commands.push_back(line.substr(prefix.size()));
+    if (line.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string command = line.substr(prefix.size());
+    if (command.compare(0, 15, "cd /usr/ports/l") == 0 || command.compare(0, 12, "portupgrade ") == 0) {
+      commands.push_back(command);
+    }
   }
   return commands;
 }
@@ -127,6 +137,48 @@ class CancelWhenBlocked {
           Progress::requestCancel(SIGINT);
         }) {}
   ~CancelWhenBlocked() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+};
+
+// The ids of the children of process `id` (all its threads'), from the
+// kernel's lists; those that ended meanwhile are gone from them.
+std::vector<pid_t> childrenOf(pid_t id) {
+  std::vector<pid_t> children;
+  std::istringstream ids(core_test::command_output("cat /proc/" + std::to_string(id) + "/task/*/children"));
+  for (long child = 0; ids >> child;) children.push_back(static_cast<pid_t>(child));
+  return children;
+}
+
+std::string commandLineOf(pid_t id) {
+  std::ifstream file("/proc/" + std::to_string(id) + "/cmdline");
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// A stand-in blocks on a control line; once it does, the runner of the
+// command dies as if it had crashed: the child of this program that runs
+// the blocked stand-in is killed, then the stand-in itself (which would
+// otherwise wait for its release). This program started both; their ids
+// come from the kernel's lists of children.
+class KillRunnerWhenBlocked {
+ public:
+  KillRunnerWhenBlocked()
+      : thread_([] {
+          for (int i = 0; i < 1200 && !core_test::lexists("/tmp/fbsd-standin.blocked"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+          for (const pid_t runner : childrenOf(::getpid())) {
+            std::vector<pid_t> blocked;
+            for (const pid_t child : childrenOf(runner)) {
+              if (commandLineOf(child).find("lr-install") != std::string::npos) blocked.push_back(child);
+            }
+            if (blocked.empty()) continue;
+            ::kill(runner, SIGKILL);
+            for (const pid_t child : blocked) ::kill(child, SIGKILL);
+          }
+        }) {}
+  ~KillRunnerWhenBlocked() { thread_.join(); }
 
  private:
   std::thread thread_;
@@ -298,13 +350,11 @@ TEST_P(PortsMakeWay, BuildsEachSelectedPortWithTheProductsMakeTarget) {
 
   const std::string option = systemOnly ? " -DSYSTEM_ONLY" : "";
   EXPECT_THAT(executed(log),
-              ElementsAre("cd /usr/ports/lumrod && make clean", "cd /usr/ports/lumrod && make clean",
-                          "cd /usr/ports/lumrod/trv-base && make all-conflicts",
+              ElementsAre("cd /usr/ports/lumrod/trv-base && make all-conflicts",
                           "cd /usr/ports/lumrod/trv-base && make product-pre-cmd",
                           "cd /usr/ports/lumrod/trv-base && make lr-install-check",
                           "cd /usr/ports/lumrod/trv-base && make" + option + " lr-install",
-                          "cd /usr/ports/lumrod/trv-webmail && make" + option + " lr-install",
-                          "cd /usr/ports/lumrod && make clean"));
+                          "cd /usr/ports/lumrod/trv-webmail && make" + option + " lr-install"));
   std::vector<std::string> expected = {
       "make /usr/ports/lumrod clean",
       "prep",
@@ -384,7 +434,7 @@ TEST_P(PortsPortupgradeWay, BuildsEachSelectedPortWithPortupgrade) {
                                "cd /usr/ports/lumrod/trv-base && make lr-install-check");
   ASSERT_NE(commands.end(), check);
   EXPECT_THAT(std::vector<std::string>(check + 1, commands.end()),
-              ElementsAre(c.start + c.command, spamCommand, "cd /usr/ports/lumrod && make clean"));
+              ElementsAre(c.start + c.command, spamCommand));
   EXPECT_THAT(log.text(), HasSubstr("Make target lr-install-check failed\n"));
   EXPECT_THAT(log.text(), HasSubstr("\n" + c.step + "\n"));
   EXPECT_THAT(log.text(), HasSubstr("\nInstalling the port lumrod/trv-spamassassin\n"));
@@ -439,12 +489,16 @@ TEST_F(PortsInstall, AFailingPortStopsTheRunAndRunsTheRollbackActions) {
 }
 
 TEST_F(PortsInstall, ACommandWhoseRunnerDiesGetsTheExecutionMessage) {
-  write_file(kControl, "make\t*/lumrod/trv-webmail lr-install\tkill-parent KILL\n");
+  write_file(kControl, "make\t*/lumrod/trv-webmail lr-install\tblock\n");
   std::unique_ptr<InstallPkg> install = installer();
   install->resolveAll();
-  const auto failure = thrown_error([&] { install->install(false); });
+  std::optional<error> failure;
+  {
+    const KillRunnerWhenBlocked crash;
+    failure = thrown_error([&] { install->install(false); });
+  }
   ASSERT_TRUE(failure);
-  ASSERT_EQ(2u, failure->getMessages().size());
+  ASSERT_EQ(2u, failure->getMessages().size()) << failure->getText();
   EXPECT_EQ("Failed to execute the command for installing a package from the port "
             "lumrod/trv-webmail.",
             failure->getMessages().back());
