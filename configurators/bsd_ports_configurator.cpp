@@ -10,11 +10,11 @@
 
 #include "common/checked_pointer"
 #include "common/error.h"
-#include "common/not_available.h"
 #include "components/component.h"
 #include "components/component_manager.h"
 #include "configurators/bsd_ports_dir_handle.h"
 #include "configurators/bsd_ports_support.h"
+#include "configurators/install_pkg.h"
 #include "core/fileops.h"
 #include "core/log/log.h"
 #include "core/log/posix_io.h"
@@ -190,8 +190,8 @@ void BSDPortsConfigurator::reconfigure() {
   }
 }
 
-Installer* BSDPortsConfigurator::createInstaller(ComponentManager* /*componentManager*/) {
-  not_available("BSDPortsConfigurator::createInstaller");
+Installer* BSDPortsConfigurator::createInstaller(ComponentManager* componentManager) {
+  return new InstallPkg(repository_, componentManager, this, source_manager_);
 }
 
 void BSDPortsConfigurator::doConfigureSystem() {
