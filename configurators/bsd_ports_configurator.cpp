@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 
+#include <boost/filesystem.hpp>
 #include <boost/format.hpp>
 
 #include "common/checked_pointer"
@@ -302,12 +303,13 @@ void BSDPortsConfigurator::restore_make_conf() {
     // One rename: make.conf is never missing, whatever fails.
     try {
       fileops::replace(kMakeConfBackup, kMakeConf);
-    } catch (const std::exception& e) {
-      throw bsd_ports::fileSystemError(e);
+    } catch (const boost::filesystem::filesystem_error& e) {
+      throw error(4, 1, 1, 2) << "Unable to put " << kMakeConfBackup << " in place of " << kMakeConf
+                              << ": " << e.code().message();
     }
     LogStream(1) << "Notice: make.conf was restored from previous ziradizi's backup." << std::endl;
   } catch (const error& e) {
-    LogStream(1) << kRestoreWarning << ": " << e.getText() << std::endl;
+    LogStream(1) << kRestoreWarning << ": " << e.getText();
   } catch (...) {
     LogStream(1) << kRestoreWarning << "." << std::endl;
   }
