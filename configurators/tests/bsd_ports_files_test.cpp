@@ -16,7 +16,9 @@
 
 #include "common/error.h"
 #include "configurators/base/freebsd_settings.h"
+#include "components/component.h"
 #include "configurators/bsd_ports_configurator.h"
+#include "configurators/install_pkg.h"
 #include "configurators/tests/bsd_ports_test_support.h"
 #include "core/fileops.h"
 #include "core/tests/test_support.h"
@@ -55,6 +57,11 @@ std::string fileOrAbsent(const std::string& path) {
   return fileops::exists(path) ? read_file(path) : std::string("(absent)");
 }
 
+// A registered package as the pkg_info stand-in lists it.
+void registered(const std::string& pkgname) {
+  sh("mkdir -p /var/db/pkg/" + pkgname + " && echo x > /var/db/pkg/" + pkgname + "/+COMMENT");
+}
+
 std::string env(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string("(unset)") : std::string(value);
@@ -67,6 +74,8 @@ class Files : public PortsSandbox {
     setFreeBsdSettings(FreeBsdSettings());
     setConfirmationHook(nullptr);
   }
+
+  void refreshInstalled() { manager.refreshSystemSource(); }
 
   // A source manager like the fixture's whose build directory URL is
   // `url` (how a build directory with odd bytes reaches the configurator).
@@ -441,6 +450,99 @@ TEST_F(Pkgtools, TheSystemReleaseMustHaveANumber) {
   EXPECT_EQ("Failed to detect the system release number.\n", e->getText());
   EXPECT_EQ((std::vector<int>{4, 1, 1, 2}), codes(*e));
   EXPECT_EQ("(unset)", env("PKGTOOLS_CONF"));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Whole runs
+
+using WholeRun = Files;
+
+// configure over a machine without ports: the build's snapshot, the
+// utility ports, the product ports and every generated file; restore puts
+// make.conf back to its include block and removes the temporaries.
+TEST_F(WholeRun, ConfigureThenRestore) {
+  registered("trv-legacy-tools-1.0");
+  refreshInstalled();
+  const auto configurator = make();
+  configurator->configure();
+  ASSERT_TRUE(configurator->isConfigured());
+
+  EXPECT_EQ(kDate, configurator->getExtractedPortsDate());
+  EXPECT_TRUE(configurator->sysports_from_build());
+  EXPECT_FALSE(fileops::exists("/var/db/pkg/trv-legacy-tools-1.0"));
+  for (const char* pkg : {"perl-5.8.9_3", "ruby-1.8.7.248_1,1", "db41-4.1.25_4", "ruby18-bdb-0.6.5_1",
+                          "portupgrade-2.4.6,2", "ports-common-1.0"}) {
+    EXPECT_TRUE(fileops::is_directory(std::string("/var/db/pkg/") + pkg)) << pkg;
+  }
+  EXPECT_TRUE(fileops::is_file("/var/db/ports/squirrelmail/options"));
+  EXPECT_THAT(read_file(kMakeConf), HasSubstr("MASTER_SITES="));
+  EXPECT_TRUE(fileops::is_file("/usr/share/mk/tarvo.install.mk"));
+  EXPECT_TRUE(fileops::is_file("/usr/local/etc/make.conf"));
+  // The build's own snapshot: neither the system index nor the system's
+  // package sites are asked for.
+  EXPECT_THAT(calls(), Not(Contains(HasSubstr("portsdb " + work.path() + " -F"))));
+  EXPECT_THAT(calls(), Not(Contains(HasSubstr("ruby "))));
+  EXPECT_THAT(read_file("/usr/local/etc/pkgtools.conf.lumrod"), HasSubstr(buildUrl()));
+  EXPECT_EQ("/usr/ports", env("PORTSDIR"));
+
+  // Port look-ups: the base keeps the answer, so make runs once.
+  resetJournal();
+  Package* squirrelmail = configurator->getPackage("mail/squirrelmail");
+  ASSERT_NE(nullptr, squirrelmail);
+  EXPECT_EQ(squirrelmail, configurator->getPackage("mail/squirrelmail"));
+  EXPECT_EQ(1u, calls().size());
+
+  sh("touch /var/db/pkg/pkgdb.db /usr/ports/INDEX-8.db");
+  configurator->restore();
+  EXPECT_EQ(K, read_file(kMakeConf));
+  EXPECT_FALSE(fileops::exists(kBackup));
+  EXPECT_FALSE(fileops::exists("/etc/make.conf.new"));
+  EXPECT_FALSE(fileops::exists("/var/db/pkg/pkgdb.db"));
+  EXPECT_FALSE(fileops::exists("/usr/ports/INDEX-8.db"));
+  EXPECT_EQ("", sh("ls -d /usr/ports/tmp_extract_ports_* /tmp/ziradizi_ports_* 2>/dev/null || true"));
+  EXPECT_TRUE(fileops::is_file("/usr/ports/lumrod/trv-base/Makefile"));
+  EXPECT_TRUE(fileops::is_file("/usr/local/etc/pkgtools.conf.lumrod"));
+}
+
+// A failure after the product ports were extracted: the error leaves
+// configure unchanged, and what restore undoes is already undone.
+TEST_F(WholeRun, AFailedConfigureUndoesItself) {
+  control("make", "*/lumrod/ports-common clean install", "fail 2");
+  const auto configurator = make();
+  const auto e = thrown_error([&] { configurator->configure(); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ("An error occurred during installation of the ports-common package.",
+            e->getMessages().back());
+  EXPECT_FALSE(configurator->isConfigured());
+  EXPECT_EQ(K, read_file(kMakeConf));
+  EXPECT_FALSE(fileops::exists(kBackup));
+  EXPECT_EQ("", sh("ls -d /usr/ports/tmp_extract_ports_* 2>/dev/null || true"));
+
+  // Nothing left for restore to do.
+  write_file(kMakeConf, "changed\n");
+  write_file(kBackup, "backup\n");
+  configurator->restore();
+  EXPECT_EQ("changed\n", read_file(kMakeConf));
+}
+
+TEST_F(WholeRun, PrepareAfterConfigure) {
+  const auto configurator = make();
+  configurator->configure();
+  std::unique_ptr<Package> trvBase(Package::createPackageObject("trv-base", "9.5.4", "lumrod/trv-base"));
+  RkComponent* base = components.createComponent(build, "base", "base", "", {}).get();
+  components.nodes.push_back(components.sharedComponent(base));
+  base->packages = {trvBase.get()};
+  resetJournal();
+  configurator->prepare();
+  EXPECT_EQ((std::vector<std::string>{"make /usr/ports/lumrod clean",
+                                      "make /usr/ports/lumrod/trv-base all-conflicts",
+                                      "make /usr/ports/lumrod/trv-base product-pre-cmd"}),
+            calls());
+  const std::unique_ptr<Installer> installer(configurator->createInstaller(&components));
+  EXPECT_NE(nullptr, dynamic_cast<InstallPkg*>(installer.get()));
 }
 
 }  // namespace
