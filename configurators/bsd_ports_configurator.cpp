@@ -6,15 +6,16 @@
 #include <memory>
 #include <ostream>
 
+#include <boost/filesystem.hpp>
 #include <boost/format.hpp>
 
 #include "common/checked_pointer"
 #include "common/error.h"
-#include "common/not_available.h"
 #include "components/component.h"
 #include "components/component_manager.h"
 #include "configurators/bsd_ports_dir_handle.h"
 #include "configurators/bsd_ports_support.h"
+#include "configurators/install_pkg.h"
 #include "core/fileops.h"
 #include "core/log/log.h"
 #include "core/log/posix_io.h"
@@ -190,8 +191,8 @@ void BSDPortsConfigurator::reconfigure() {
   }
 }
 
-Installer* BSDPortsConfigurator::createInstaller(ComponentManager* /*componentManager*/) {
-  not_available("BSDPortsConfigurator::createInstaller");
+Installer* BSDPortsConfigurator::createInstaller(ComponentManager* componentManager) {
+  return new InstallPkg(repository_, componentManager, this, source_manager_);
 }
 
 void BSDPortsConfigurator::doConfigureSystem() {
@@ -302,12 +303,13 @@ void BSDPortsConfigurator::restore_make_conf() {
     // One rename: make.conf is never missing, whatever fails.
     try {
       fileops::replace(kMakeConfBackup, kMakeConf);
-    } catch (const std::exception& e) {
-      throw bsd_ports::fileSystemError(e);
+    } catch (const boost::filesystem::filesystem_error& e) {
+      throw error(4, 1, 1, 2) << "Unable to put " << kMakeConfBackup << " in place of " << kMakeConf
+                              << ": " << e.code().message();
     }
     LogStream(1) << "Notice: make.conf was restored from previous ziradizi's backup." << std::endl;
   } catch (const error& e) {
-    LogStream(1) << kRestoreWarning << ": " << e.getText() << std::endl;
+    LogStream(1) << kRestoreWarning << ": " << e.getText();
   } catch (...) {
     LogStream(1) << kRestoreWarning << "." << std::endl;
   }

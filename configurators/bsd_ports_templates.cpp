@@ -159,6 +159,7 @@ void BSDPortsConfigurator::writeSupfile() {
   const std::string date =
       ports_tarball_ == build_ports_archive_ ? sources->portsArchiveDate : std::string(".");
   try {
+    fileops::create_directory(fileops::dirname(kSupfile));
     bsd_ports::refuseControlBytes(host);
     bsd_ports::refuseControlBytes(prefix);
     bsd_ports::refuseControlBytes(date);

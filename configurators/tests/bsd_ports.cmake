@@ -29,3 +29,12 @@ ziradizi_test_program(bsd_ports_operations_tests
   USES configurators)
 target_compile_definitions(bsd_ports_operations_tests PRIVATE ${bsd_ports_definitions})
 ziradizi_system_test_cases(bsd_ports_operations_tests TIMEOUT 120)
+
+ziradizi_test_program(bsd_ports_files_tests
+  SOURCES tests/bsd_ports_files_test.cpp
+          ${PROJECT_SOURCE_DIR}/sources/product/tests/product_test_support.cpp
+          ${PROJECT_SOURCE_DIR}/sources/tests/download_test_support.cpp
+          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  USES configurators)
+target_compile_definitions(bsd_ports_files_tests PRIVATE ${bsd_ports_definitions})
+ziradizi_system_test_cases(bsd_ports_files_tests TIMEOUT 120)
