@@ -18,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -524,21 +525,6 @@ TEST_F(PortsInstall, ACancelDuringABuildPassesUnchangedAndNothingLaterRuns) {
                                     "make /usr/ports/lumrod/trv-webmail lr-install"));
 }
 
-TEST_F(PortsInstall, ACancelDuringTheInstallCheckLeavesPortupgradeUnrun) {
-  write_file(kControl, "make\t*/lumrod/trv-base lr-install-check\tblock\n");
-  std::unique_ptr<InstallPkg> install = installer();
-  install->resolveAll();
-  cpkgs_t list = install->getResolvedList();
-  std::optional<error> failure;
-  {
-    const CancelWhenBlocked cancel;
-    failure = thrown_error([&] { install->installPackages(list, false); });
-  }
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(catalogue("user_canceled") + "\n", failure->getText());
-  EXPECT_EQ(std::string::npos, read_file(kJournal).find("portupgrade"));
-}
-
 TEST_F(PortsInstall, AMainComponentWithoutPackagesIsAnError) {
   base->packages.clear();
   const auto failure = thrown_error([&] { installer()->makeInstallCheck(); });
@@ -556,5 +542,105 @@ TEST_F(PortsInstall, PackagesThatAreNoPortsAreSkippedButTheCheckRuns) {
   EXPECT_THAT(builds(), ElementsAre("make /usr/ports/lumrod/trv-base lr-install-check"));
   EXPECT_FALSE(core_test::lexists("/tmp/pwned"));
 }
+
+// ---- Cancellation
+
+// Every place of the ports road where a failure only becomes a warning or a
+// fallback: a stand-in blocks there, the run is cancelled, and the user's
+// "Interrupted by user" leaves the operation instead of the warning, with
+// no later command of the operation in the journal. (The resolver step,
+// which runs no command, is AResolverErrorIsAWarningUnlessTheRunIsCancelled;
+// a cancel during a port build also runs the rollback actions:
+// ACancelDuringABuildPassesUnchangedAndNothingLaterRuns.)
+struct CancelRow {
+  const char* name;
+  std::string control;  // tool, pattern (the stand-in blocks)
+  // The operation, over the configurator, the installer and the two
+  // selected product ports.
+  std::function<void(BSDPortsConfigurator&, InstallPkg&, cpkgs_t&)> run;
+  std::string blocked;                // a call the journal must show
+  std::vector<std::string> absent;    // calls it must not show
+};
+
+class PortsCancel : public PortsInstall, public ::testing::WithParamInterface<CancelRow> {};
+
+TEST_P(PortsCancel, TheCancelLeavesTheOperationAndNothingLaterRuns) {
+  const CancelRow& row = GetParam();
+  sh("mkdir -p /usr/local/bin && cp " + bsd_test::kStandins + "/use.perl /usr/local/bin/use.perl");
+  write_file(kControl, row.control + "\tblock\n");
+  std::unique_ptr<InstallPkg> install = installer();
+  cpkgs_t list = {base->packages.front(), webmail->packages.front()};
+  const LogTail log;
+  std::optional<error> failure;
+  {
+    const CancelWhenBlocked cancel;
+    failure = thrown_error([&] { row.run(*ports, *install, list); });
+  }
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(catalogue("user_canceled") + "\n", failure->getText());
+  EXPECT_EQ(2, failure->getClass());
+  const std::vector<std::string> calls = bsd_test::calls();
+  const auto has = [&calls](const std::string& piece) {
+    return std::any_of(calls.begin(), calls.end(),
+                       [&piece](const std::string& call) { return call.find(piece) != std::string::npos; });
+  };
+  EXPECT_TRUE(has(row.blocked)) << "the stand-in never blocked";
+  for (const std::string& later : row.absent) EXPECT_FALSE(has(later)) << later;
+  EXPECT_THAT(log.text(), Not(HasSubstr("Warning")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PortsCancel,
+    ::testing::Values(
+        CancelRow{"BinaryPackageOfAUtilityPort", "pkg_add\t-r perl-5.8.9_3",
+                  [](BSDPortsConfigurator& ports, InstallPkg&, cpkgs_t&) {
+                    ports.installPort("lang/perl5.8");
+                  },
+                  "pkg_add", {"all install clean"}},
+        CancelRow{"BinaryIndexUpdate", "portsdb\t-u",
+                  [](BSDPortsConfigurator& ports, InstallPkg&, cpkgs_t&) { ports.updateBinaryIndex(); },
+                  "portsdb", {"pkgdb"}},
+        CancelRow{"DefaultPortOptions", "make\t/usr/ports/lumrod/trv-base -V OPTIONS",
+                  [](BSDPortsConfigurator& ports, InstallPkg&, cpkgs_t&) {
+                    BSDPortsConfigurator::options_t options;
+                    ports.readDefaultPortOptions("/usr/ports/lumrod/trv-base", options);
+                  },
+                  "-V OPTIONS", {}},
+        CancelRow{"PortOptionsOfSeveralPorts", "make\t/usr/ports/lumrod/trv-base -V OPTIONS",
+                  [](BSDPortsConfigurator& ports, InstallPkg&, cpkgs_t&) {
+                    ports.setPortsOptions({{"lumrod/trv-base", {{"SSL", "on"}}},
+                                           {"lumrod/trv-webmail", {}}});
+                  },
+                  "-V OPTIONS", {"/usr/ports/lumrod/trv-webmail"}},
+        CancelRow{"PackageRemoval", "pkg_delete\ttrv-one",
+                  [](BSDPortsConfigurator& ports, InstallPkg&, cpkgs_t&) {
+                    ports.removePackages({"trv-one", "trv-two"});
+                  },
+                  "trv-one", {"trv-two"}},
+        CancelRow{"UsePerl", "use.perl\tport",
+                  [](BSDPortsConfigurator& ports, InstallPkg&, cpkgs_t&) { ports.runUsePerl(); },
+                  "use.perl", {}},
+        CancelRow{"ProductPortsClean", "make\t/usr/ports/lumrod clean",
+                  [](BSDPortsConfigurator& ports, InstallPkg&, cpkgs_t&) { ports.cleanProductPorts(); },
+                  "/usr/ports/lumrod clean", {}},
+        CancelRow{"MakeVariable", "make\t/usr/ports -V PORTSDIR .MAIN",
+                  [](BSDPortsConfigurator& ports, InstallPkg&, cpkgs_t&) {
+                    ports.getMakeVar("/usr/ports", "PORTSDIR");
+                  },
+                  "-V PORTSDIR", {}},
+        CancelRow{"PkgtoolsPackageSites", "ruby\t*",
+                  [](BSDPortsConfigurator& ports, InstallPkg&, cpkgs_t&) { ports.readPkgtoolsPkgSites(); },
+                  "ruby", {}},
+        CancelRow{"InstallCheck", "make\t*/lumrod/trv-base lr-install-check",
+                  [](BSDPortsConfigurator&, InstallPkg& install, cpkgs_t& list) {
+                    install.installPackages(list, false);
+                  },
+                  "lr-install-check", {"portupgrade", "trv-webmail"}},
+        CancelRow{"PortBuilds", "make\t*/lumrod/trv-base lr-install",
+                  [](BSDPortsConfigurator&, InstallPkg& install, cpkgs_t& list) {
+                    install.installPackages(list, false);
+                  },
+                  "trv-base lr-install", {"trv-webmail"}}),
+    [](const ::testing::TestParamInfo<CancelRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
