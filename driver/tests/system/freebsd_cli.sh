@@ -151,13 +151,20 @@ case_failing_port() {
     restored "after the failing port"
 }
 
-case_sigint_preparing() {
+# interrupted TOOL PATTERN WHAT: an installation of base whose stand-in
+# call TOOL PATTERN blocks until SIGINT has ended the installer with the
+# interruption's report.
+interrupted() {
     setup_freebsd
-    control pkg_add "-r perl-5.8.9_3" block
+    control "$1" "$2" block
     "${F[@]}" --install-component base </dev/null >/tmp/t.out 2>/tmp/t.err &
-    signal_when $! INT 120 "pkg_add of perl to block" test -e /tmp/fbsd-standin.blocked
-    expect_rc 1 "SIGINT while preparing"
-    same /tmp/t.out $'\nERROR: Interrupted by user\n\n' "the report of the interruption"
+    signal_when $! INT 300 "$3 to block" test -e /tmp/fbsd-standin.blocked
+    expect_rc 1 "SIGINT: $3"
+    same /tmp/t.out $'\nERROR: Interrupted by user\n\n' "the report of the interruption: $3"
+}
+
+case_sigint_preparing() {
+    interrupted pkg_add "-r perl-5.8.9_3" "pkg_add of perl"
     journal_lacks make "$P/lang/perl5.8" "all install clean" "no source build of perl"
     # After the interrupted pkg_add only the restore asks make for the index
     # file's name (to remove its database).
@@ -170,12 +177,7 @@ case_sigint_preparing() {
 }
 
 case_sigint_building() {
-    setup_freebsd
-    control make "$P/lumrod/trv-base lr-install" block
-    "${F[@]}" --install-component base </dev/null >/tmp/t.out 2>/tmp/t.err &
-    signal_when $! INT 300 "make lr-install of trv-base to block" test -e /tmp/fbsd-standin.blocked
-    expect_rc 1 "SIGINT while building"
-    same /tmp/t.out $'\nERROR: Interrupted by user\n\n' "the report of the interruption"
+    interrupted make "$P/lumrod/trv-base lr-install" "make lr-install of trv-base"
     [ -e /tmp/trv-pkgs-rollback-base ] || fail "the pkgs rollback action did not run"
     [ ! -e /tmp/trv-post-base ] || fail "the post action ran"
     restored "after SIGINT while building"
