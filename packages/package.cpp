@@ -44,7 +44,7 @@ Package::Package(const std::string& name, Version* version) {
 }
 
 Package::~Package() {
-  for (deps_t* list : {&requires_, &provides_, &conflicts_, &obsoletes_}) {
+  for (deps_t* list : {&requires_, &provides_, &conflicts_, &obsoletes_, &removedRequires_}) {
     for (Dependency* dependency : *list) delete dependency;
   }
   delete selfProvide_;
@@ -90,7 +90,9 @@ void Package::addProvide(Dependency* provide) {
 }
 
 void Package::removeRequire(std::size_t index) {
-  if (index < requires_.size()) requires_.erase(requires_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index >= requires_.size()) return;
+  removedRequires_.push_back(requires_[index]);
+  requires_.erase(requires_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 const Dependency* Package::getSelfProvide() const {
