@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -240,8 +241,9 @@ class Package {
   deps_t provides_;
   deps_t conflicts_;
   deps_t obsoletes_;
-  // Requirements taken out by removeRequire, freed with the package.
-  deps_t removedRequires_;
+  // Requirements taken out by removeRequire, freed with the package; made
+  // with the first one (most packages never lose one).
+  std::unique_ptr<deps_t> removedRequires_;
   Source* source_ = nullptr;
   mutable Dependency* selfProvide_ = nullptr;
   const std::uint64_t serial_ = nextSerial();
