@@ -230,11 +230,9 @@ Repository::Repository() = default;
 Repository::Repository(const Repository& other) = default;
 
 Repository::~Repository() {
-  // Only the sources registered with this object point back at it; a copy
-  // leaves them alone.
-  for (Source* source : *sources_) {
-    if (source->repository_ == this) source->repository_ = nullptr;
-  }
+  // Only the sources registered with this object point back at it. Those of
+  // the list that came with a copy may be gone: they are not touched.
+  for (Source* source : ownSources_.list) source->repository_ = nullptr;
 }
 
 // ---------------------------------------------------------------- contents
@@ -688,6 +686,8 @@ void Repository::downloadPackages(const cpkgs_t& packages) {
 
 void Repository::registerSource(Source* source) {
   if (std::find(sources_->begin(), sources_->end(), source) == sources_->end()) sources_.edit().push_back(source);
+  std::vector<Source*>& own = ownSources_.list;
+  if (std::find(own.begin(), own.end(), source) == own.end()) own.push_back(source);
 }
 
 void Repository::unregisterSource(Source* source) {
@@ -695,6 +695,8 @@ void Repository::unregisterSource(Source* source) {
     std::vector<Source*>& sources = sources_.edit();
     sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
   }
+  std::vector<Source*>& own = ownSources_.list;
+  own.erase(std::remove(own.begin(), own.end(), source), own.end());
   source->removePackages();
   // The source object is going away: nothing may reach it through the
   // packages it delivered.

@@ -112,8 +112,8 @@ class Repository : public SystemPackageLookup {
   // nothing.
   Repository(const Repository& other);
   Repository& operator=(const Repository&) = delete;
-  // Frees the containers; detaches the sources still registered (their
-  // later destruction leaves this object alone). The packages go with the
+  // Frees the containers; detaches the sources still registered with this
+  // object (their later destruction leaves it alone). The packages go with the
   // store once no copy holds it any more.
   ~Repository() override;
 
@@ -168,7 +168,10 @@ class Repository : public SystemPackageLookup {
   const std::set<const Package*>& removedPackages() const;
   // The dummy remover per obsoleted name.
   const std::map<std::string, Package*>& removers() const;
-  // The registered sources, in registration order (a copy shares them).
+  // The registered sources, in registration order. A copy shares them
+  // but is not registered with them: a source destroyed after the copy was
+  // taken stays in the copy's list, so read sources through a copy only
+  // while they live.
   const std::vector<Source*>& sources() const;
 
   // ---- Loading.
@@ -278,6 +281,15 @@ class Repository : public SystemPackageLookup {
   std::shared_ptr<PackageStore> store_;
   Shared<ListBlock> list_;
   Shared<std::vector<Source*>> sources_;
+  // The sources registered with this object itself, which its destructor
+  // detaches. A copy starts with none: the sources it lists were
+  // registered with another repository and may be gone before the copy.
+  struct OwnSources {
+    OwnSources() = default;
+    OwnSources(const OwnSources& /*other*/) {}
+    OwnSources& operator=(const OwnSources&) = delete;
+    std::vector<Source*> list;
+  } ownSources_;
   Shared<std::set<const Package*>> removedPackages_;
   Shared<std::map<std::string, Package*>> removers_;
 

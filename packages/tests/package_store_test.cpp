@@ -147,6 +147,8 @@ TEST(PackageStore, PackagesOfADestroyedSourceStayReadableUntilTheRepositoryGoes)
     EXPECT_EQ(copy.pkgList().front(), package);
     EXPECT_EQ(std::string(package->getName()), "sourced");
     EXPECT_EQ(freed, 0);
+    // The copy goes first and leaves the source it still lists alone (it
+    // was never registered with it).
   }
   EXPECT_EQ(freed, 1);
 }
