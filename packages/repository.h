@@ -20,15 +20,15 @@
 // go frees it. The store is made with the first package a repository takes
 // over: a copy of a repository that has taken over none yet shares no
 // package it owns, and starts a store of its own when it needs one (so
-// copies of one empty repository free their packages each with itself). A
-// package added by addPackage belongs to someone else and
-// must outlive the repository and its copies (the installers' small
-// repository lists packages of the main one that way). The lists and
-// indexes hold plain pointers. Packages that leave the list (their source
-// was destroyed, a caller marked them 'z', or a cache re-read replaced
-// them) stay alive in removedPackages. Sources are not owned. A copy shares
-// the package, dependency and source objects; what it adds and rebuilds
-// stays in the copy, and it is not registered with the sources.
+// copies of one empty repository free their packages each with itself).
+// A package added by addPackage belongs to someone else and must outlive
+// the repository and its copies (the installers' small repository lists
+// packages of the main one that way). The lists and indexes hold plain
+// pointers. Packages that leave the list (their source was destroyed, a
+// caller marked them 'z', or a cache re-read replaced them) stay alive in
+// removedPackages. Sources are not owned. A copy shares the package,
+// dependency and source objects; what it adds and rebuilds stays in the
+// copy, and it is not registered with the sources.
 //
 // Copies are cheap: the contents (the package list with its pointer set,
 // removed packages, removers, sources, and each index with what is derived
@@ -113,8 +113,8 @@ class Repository : public SystemPackageLookup {
   Repository(const Repository& other);
   Repository& operator=(const Repository&) = delete;
   // Frees the containers; detaches the sources still registered with this
-  // object (their later destruction leaves it alone). The packages go with the
-  // store once no copy holds it any more.
+  // object (their later destruction leaves it alone). The packages go with
+  // the store once no copy holds it any more.
   ~Repository() override;
 
   // ---- Lookups (a stale index is rebuilt first). Nothing found gives an
