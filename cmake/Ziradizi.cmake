@@ -90,14 +90,16 @@ function(ziradizi_system_script script)
   endforeach()
 endfunction()
 
-# ziradizi_system_test_cases(<program> [TIMEOUT <s>]): one system test per case
-# of a GoogleTest program (ziradizi_test_program), as the program lists its
-# cases when it is built, named <program>.<Suite>.<Case>. Each case runs alone
-# in a sandbox of its own, in English and in UTC as the product's tests
-# expect. A case renamed or added in the source is registered as it is; a
-# program that lists no case registers a test that fails.
+# ziradizi_system_test_cases(<program> [TIMEOUT <s>] [FIXTURES <name>...]): one
+# system test per case of a GoogleTest program (ziradizi_test_program), as the
+# program lists its cases when it is built, named <program>.<Suite>.<Case>.
+# Each case runs alone in a sandbox of its own, in English and in UTC as the
+# product's tests expect, and requires the CTest fixtures named. A case
+# renamed or added in the source is registered as it is (a parameterised case
+# by its parameter's name, as with ziradizi_unit_test); a program that lists
+# no case registers a test that fails.
 function(ziradizi_system_test_cases program)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "FIXTURES" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -105,6 +107,7 @@ function(ziradizi_system_test_cases program)
   set_property(TARGET ${program} PROPERTY CROSSCOMPILING_EMULATOR
     ${ZIRADIZI_GTEST_IN_SANDBOX} env -u LANG -u LC_ALL -u LC_MESSAGES -u LANGUAGE TZ=UTC)
   gtest_discover_tests(${program}
+    NO_PRETTY_VALUES
     TEST_PREFIX "${program}."
     TEST_LIST ${program}_CASES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
@@ -117,6 +120,12 @@ function(ziradizi_system_test_cases program)
     "  add_test(${program}.lists_no_case ${program}_lists_no_case)\n"
     "  set_tests_properties(${program}.lists_no_case PROPERTIES LABELS system)\n"
     "endif()\n")
+  if(ARG_FIXTURES)
+    file(APPEND ${check}
+      "if(${program}_CASES)\n"
+      "  set_tests_properties(\${${program}_CASES} PROPERTIES FIXTURES_REQUIRED \"${ARG_FIXTURES}\")\n"
+      "endif()\n")
+  endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${check})
 endfunction()
 

@@ -9,19 +9,17 @@
 #include "common/checked_pointer"
 #include "common/error.h"
 #include "configurators/install_zypper.h"
+#include "configurators/rpm_tools.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
 #include "core/log/log.h"
-#include "core/progress.h"
 #include "core/regexp.h"
 #include "core/shell_quote.h"
 #include "core/version.h"
 #include "messages/messages.h"
 #include "packages/intern.h"
 #include "packages/repository.h"
-#include "packages/rpm_package.h"
 #include "sources/product/source_manager.h"
-#include "sources/product/source_tarvo.h"
 #include "updates/error_report_lines/error_report_stream.h"
 
 namespace {
@@ -35,11 +33,6 @@ int runZypper(const std::string& command, bool check) {
 }
 
 }  // namespace
-
-std::string zypperRepositoryId(const std::string& releaseId, char kind) {
-  const char* word = kind == 'b' ? "dist" : kind == 't' ? "thirdparty" : "unkn";
-  return releaseId + "-" + word;
-}
 
 std::string zypperAddRepoCommand(const std::string& url, const std::string& id) {
   return "zypper addrepo -t rpm-md " + shell_operand(url) + " " + shell_operand(id);
@@ -137,22 +130,9 @@ std::vector<std::string> ZypperConfigurator::repositoryIds() const {
 }
 
 Package* ZypperConfigurator::findPackage(const std::string& name) {
-  try {
-    const std::string version = zypperInfoVersion(getCommandOutput("env", zypperInfoArguments(name)));
-    if (version.empty()) {
-      LogStream(2) << "Package " << name << " is not found in zypper repos" << "\n";
-      return nullptr;
-    }
-    std::unique_ptr<Package> package(new RPMPackage(name, version));
-    package->setFilename("package_from_zypper_info");
-    package->setType('u');
-    return package.release();
-  } catch (const error& e) {
-    // A cancel is the user's, not a failed look-up.
-    if (Progress::isCancelled()) throw;
-    LogStream(2) << "Error: " << e.getText() << "\n";
-    return nullptr;
-  }
+  return lookUpToolPackage(name, "zypper", "package_from_zypper_info", [&name] {
+    return zypperInfoVersion(getCommandOutput("env", zypperInfoArguments(name)));
+  });
 }
 
 void ZypperConfigurator::doConfigureSystem() {
@@ -189,10 +169,8 @@ void ZypperConfigurator::writeVendorFile() {
 void ZypperConfigurator::addRepositories() {
   const checked_pointer<SourceManager> sources(sourceManager_);
   std::set<std::string> pass;
-  for (const auto& source : sources->sources) {
-    const SourceTarvo* product = dynamic_cast<const SourceTarvo*>(source.get());
-    if (product == nullptr || product->getKind() == 'u') continue;
-    const std::string id = zypperRepositoryId(product->getReleaseId(), product->getKind());
+  for (const ProductRepository& product : productRepositories(sources->sources)) {
+    const std::string& id = product.id;
     if (!pass.insert(id).second) {
       throw error(1, 1, 1, 3)
           << "Unable to configure sources to zypper: Used Release and Addons have not uniq IDs.";
@@ -200,7 +178,7 @@ void ZypperConfigurator::addRepositories() {
     const bool recorded = std::any_of(repos_.begin(), repos_.end(),
                                       [&id](const std::shared_ptr<Repo>& r) { return r->id() == id; });
     if (recorded) continue;
-    repos_.push_back(std::make_shared<Repo>(id, product->getDirectoryUrl()));
+    repos_.push_back(std::make_shared<Repo>(id, product.url));
   }
   // A repository whose source was dropped (a lazy addon switched off) does
   // not stay in zypper for the rest of the run.

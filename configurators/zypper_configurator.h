@@ -6,10 +6,11 @@
 // configure writes the vendor file "/etc/zypp/vendors.d/holvantis.vendor"
 // (it stays after the run) and adds one rpm-md repository per build and
 // thirdparty directory of the loaded builds, aliased "<release id>-dist"
-// and "<release id>-thirdparty"; update directories are never given to
-// zypper. A later pass (reconfigure) adds only new aliases and removes the
-// repositories whose sources were dropped. A first configure that fails
-// removes what it added before the error leaves. restore removes every
+// and "<release id>-thirdparty" (configurators/rpm_tools.h);
+// update directories are never given to zypper. A later pass
+// (reconfigure) adds only new aliases and removes the repositories whose
+// sources were dropped. A first configure that fails removes what it added
+// before the error leaves. restore removes every
 // recorded repository (again at a second restore). Package look-ups ask
 // "zypper info"; the installer is `InstallZypper`.
 //
@@ -23,10 +24,6 @@
 
 class Repository;
 class SourceManager;
-
-// The alias of a product directory's repository: "<release id>-dist" for a
-// build directory ('b'), "-thirdparty" ('t'), "-unkn" for another kind.
-std::string zypperRepositoryId(const std::string& releaseId, char kind);
 
 // The zypper command lines of the configurator, every value passed through
 // shell_operand.

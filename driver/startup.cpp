@@ -16,6 +16,7 @@
 
 #include "common/build_identity.h"
 #include "common/error.h"
+#include "configurators/yum_configurator.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
 #include "core/host_checks.h"
@@ -348,6 +349,7 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
     // The installers' resolvers follow the option; they cannot read Options.
     Installer::setUpgradeSystemPackages(options->upgradeSystemPackages);
     Installer::setDebug(options->debug);
+    YumConfigurator::setRunOptions(options->target, options->holdPackages, options->selfUpgrade);
     InstallRPM::setDisableMajorUpdates(options->disableMajorUpdates);
     MicroUpdateManager::setSkipPatches(options->skipPatches);
     answerInformational(*options);

@@ -27,6 +27,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "packages/source.h"
 
@@ -127,6 +128,9 @@ class SourceSysRPM : public Source {
   // fails, or when the installed instances (one per architecture) differ in
   // version.
   std::string getPkgVersionFromSystemDirectly(const std::string& name) const override;
+  // The version that the answer lines of that query give: the one line
+  // that every line repeats, "" when there is none or they differ.
+  static std::string installedVersionOfAnswer(const std::vector<std::string>& lines);
 
   const std::string& cacheFile() const { return cacheFile_; }
 

@@ -193,18 +193,21 @@ void SourceSysRPM::refresh() {
   setReadState(true, false);
 }
 
+std::string SourceSysRPM::installedVersionOfAnswer(const std::vector<std::string>& lines) {
+  // One line per installed instance; instances of several architectures
+  // with one version give that version.
+  bool one_version = !lines.empty() && !lines.front().empty();
+  for (const std::string& line : lines) one_version = one_version && line == lines.front();
+  return one_version ? lines.front() : std::string();
+}
+
 std::string SourceSysRPM::getPkgVersionFromSystemDirectly(const std::string& name) const {
   std::string version;
   try {
     // "--" ends rpm's options: a name beginning with '-' is a package name,
     // never an option such as --eval.
-    const std::vector<std::string> lines =
-        getCommandOutput("rpm", "-q --queryformat '%{VERSION}\\n' -- " + shell_quote(name));
-    // One line per installed instance; instances of several architectures
-    // with one version give that version.
-    bool one_version = !lines.empty() && !lines.front().empty();
-    for (const std::string& line : lines) one_version = one_version && line == lines.front();
-    if (one_version) version = lines.front();
+    version = installedVersionOfAnswer(
+        getCommandOutput("rpm", "-q --queryformat '%{VERSION}\\n' -- " + shell_quote(name)));
   } catch (const error&) {
     // Not installed (rpm exits non-zero) or rpm unusable: "" all the same.
   }

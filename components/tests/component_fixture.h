@@ -4,10 +4,13 @@
 #define ZIRADIZI_COMPONENTS_TESTS_COMPONENT_FIXTURE_H
 
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
+
+#include <tinyxml.h>
 
 #include "catalogue/build.h"
 #include "catalogue/product.h"
@@ -86,6 +89,24 @@ struct Tree {
     return out;
   }
 };
+
+// Gives the component the actions "prep" "execute", "post" "execute" and
+// "pkgs" "rollback", each of which appends its word ("prep", "post",
+// "pkgs-rollback") and a line end to the file `record`.
+inline void recordingActions(RkComponent& component, const std::string& record) {
+  TiXmlElement actions("bootstrapper");
+  for (const char* act : {"prep execute prep", "post execute post", "pkgs rollback pkgs-rollback"}) {
+    std::istringstream words(act);
+    std::string sequence, stage, word;
+    words >> sequence >> stage >> word;
+    TiXmlElement action("action");
+    action.SetAttribute("sequence", sequence.c_str());
+    action.SetAttribute("stage", stage.c_str());
+    action.SetAttribute("exec-cmd", ("echo " + word + " >> " + record).c_str());
+    actions.InsertEndChild(action);
+  }
+  component.bootstrapper.parseActions(&actions);
+}
 
 }  // namespace component_test
 

@@ -93,7 +93,7 @@ class InstallDebTest : public ::testing::Test {
     RkComponent* base = component("base", {});
     base->bootstrapperPackages = {add(deb('b', "zf-boot", "1.0-1"))};
     base->packages = {add(deb('b', "zf-base", "1.0-2"))};
-    tool_test::addRecordingActions(base, record);
+    component_test::recordingActions(*base, record);
     component("extra", {KeyPackageSet{{"zz-extra"}, {}}});
     java = component("java", {});
     java->packages = {add(deb('b', "sun-java6-jre", "1.0-1"))};

@@ -1,27 +1,38 @@
 // What the sandbox tests of the package-tool installers and configurators
-// share: an error's newest message, shell commands in the sandbox, and the
-// selection the installers work on with actions that record that they ran.
+// share: an error's newest message, shell commands in the sandbox, printed
+// packages, the selection the installers work on (its recording actions
+// are component_test::recordingActions), and the rpm base of the tools that
+// use rpm's database (zypper, yum) over the tool source that
+// make_tool_source.sh generated.
 // (The error report a call added is report_test::ReportTail.)
 
 #ifndef ZIRADIZI_CONFIGURATORS_TESTS_TOOL_TEST_SUPPORT_H
 #define ZIRADIZI_CONFIGURATORS_TESTS_TOOL_TEST_SUPPORT_H
 
+#include <cstdlib>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
 #include <gtest/gtest.h>
 
-#include <tinyxml.h>
-
 #include "catalogue/build.h"
 #include "common/error.h"
 #include "components/component_manager.h"
+#include "components/tests/component_fixture.h"
+#include "core/opsys.h"
+#include "core/progress.h"
 #include "core/tests/test_support.h"
 #include "packages/repository.h"
 #include "packages/rpm_package.h"
+#include "sources/file_fetcher.h"
+#include "sources/product/source_manager.h"
+#include "sources/product/tests/product_test_support.h"
+#include "sources/source_sys.h"
+#include "sources/source_url.h"
 
 namespace tool_test {
 
@@ -37,22 +48,17 @@ inline std::string sh(const std::string& command, int expected = 0) {
   return output;
 }
 
-// Gives `component` a "prep" and a "post" action and a "pkgs" "rollback"
-// action, each appending its word ("prep", "post", "pkgs-rollback") to
-// `log`.
-inline void addRecordingActions(RkComponent* component, const std::string& log) {
-  TiXmlElement actions("bootstrapper");
-  for (const char* act : {"prep execute prep", "post execute post", "pkgs rollback pkgs-rollback"}) {
-    std::istringstream words(act);
-    std::string sequence, stage, word;
-    words >> sequence >> stage >> word;
-    TiXmlElement action("action");
-    action.SetAttribute("sequence", sequence.c_str());
-    action.SetAttribute("stage", stage.c_str());
-    action.SetAttribute("exec-cmd", ("echo " + word + " >> " + log).c_str());
-    actions.InsertEndChild(action);
-  }
-  component->bootstrapper.parseActions(&actions);
+inline std::string printed(const Package& package) {
+  std::ostringstream out;
+  package.print(out);
+  return out.str();
+}
+
+// "<name>-<version>/<type>" per package.
+inline std::vector<std::string> printed(const cpkgs_t& packages) {
+  std::vector<std::string> out;
+  for (const Package* package : packages) out.push_back(printed(*package) + "/" + package->getType());
+  return out;
 }
 
 // Selected components of `build` over a repository: their packages are
@@ -84,6 +90,78 @@ class ToolSelection {
 
  public:
   ComponentManager components;
+};
+
+// The selection that the zypper and yum installers' cases install: "base"
+// (bootstrapper zt-boot, zt-base, the recording actions into `log`) and
+// "extra" (zt-extra, remove list zt-old).
+struct BaseAndExtra {
+  BaseAndExtra(ToolSelection& selection, const std::string& log)
+      : base(selection.component("base")), extra(selection.component("extra")) {
+    base->bootstrapperPackages = {selection.add("zt-boot")};
+    base->packages = {selection.add("zt-base")};
+    component_test::recordingActions(*base, log);
+    extra->packages = {selection.add("zt-extra")};
+    extra->packagesToRemove = {"zt-old"};
+  }
+  RkComponent* base;
+  RkComponent* extra;
+};
+
+// The sandbox's rpm database at /var/lib/rpm (HOME=/root with its
+// "%_dbpath" macro) holding the tool source's sysbase and zt-old, the
+// system `vendor` `version` (x86_64), the installed packages read into the
+// repository, no pending cancel.
+class ToolSandbox : public ::testing::Test {
+ protected:
+  ToolSandbox(const std::string& source, const std::string& vendor, const std::string& version)
+      : source_(source) {
+    if (!core_test::in_sandbox()) throw std::runtime_error("runs only in the test sandbox");
+    ::setenv("HOME", "/root", 1);
+    core_test::write_file("/root/.rpmmacros", "%_dbpath /var/lib/rpm\n");
+    sh("rpm --initdb && rpm -i --justdb " + source + "/system/sysbase-1.0-1.noarch.rpm && rpm -i " +
+       source + "/system/zt-old-1.0-1.noarch.rpm");
+    os(vendor, version);
+    Progress::resetCancel();
+    system_.reset(new SourceSysRPM(&repository, scratch / "cache"));
+    repository.getBriefInfo();
+  }
+  ~ToolSandbox() override {
+    Opsys::resetProcessState();
+    Progress::resetCancel();
+  }
+
+  static void os(const std::string& vendor, const std::string& version) {
+    Opsys::resetProcessState();
+    Opsys::setOverrideVendor(vendor);
+    Opsys::setOverrideVersion(version);
+    Opsys::setOverrideArch("x86_64");
+  }
+
+  // The product sources of the generated build description of `system`
+  // under the update source `location` (a URL or a local path).
+  void addBuild(const std::string& location, const std::string& system) {
+    const std::string config = "zt/1.0/" + system + ".build.inf3";
+    builds.push_back(product_test::loadBuild(source_ + "/" + config, config, "zt"));
+    fetchers.emplace_back(new FileFetcher(SourceUrl(location + "/products.inf3"), target.path()));
+    manager.addBuildSources(*fetchers.back(), builds.back());
+  }
+
+  // The sources walk the repository's list when they go: a case that
+  // lists packages of its own lets them go first.
+  void dropSources() {
+    system_.reset();
+    manager.sources.clear();
+  }
+
+  std::string source_;
+  core_test::TempDir scratch;
+  core_test::TempDir target;
+  Repository repository;
+  std::unique_ptr<SourceSysRPM> system_;
+  SourceManager manager{&repository, true};
+  std::vector<boost::shared_ptr<Build>> builds;
+  std::vector<std::unique_ptr<FileFetcher>> fetchers;
 };
 
 }  // namespace tool_test

@@ -338,7 +338,7 @@ class Up2dateInstallTest : public Up2dateSandbox {
     base = component("base");
     base->bootstrapperPackages = {add("zt-boot")};
     base->packages = {add("zt-base")};
-    tool_test::addRecordingActions(base, kActions);
+    component_test::recordingActions(*base, kActions);
     updates = component("updates");
     updates->packages = {add("trv-updates-zt"), add("zt-xtrv-updates"), add("trv-hotfix-1")};
   }

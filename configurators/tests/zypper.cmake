@@ -16,12 +16,6 @@ target_compile_definitions(zypper_sandbox_tests PRIVATE
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source"
   ZYPPER_TOOL_SOURCE="${PROJECT_BINARY_DIR}/tests/tool-source"
   ZYPPER_REPLAY="${PROJECT_SOURCE_DIR}/tests/standins/zypper-replay")
-ziradizi_system_test_cases(zypper_sandbox_tests TIMEOUT 180)
-# Read by CTest after the discovered cases: each needs the tool source.
-set(zypper_fixture_check ${CMAKE_CURRENT_BINARY_DIR}/zypper_sandbox_tests_fixture.cmake)
-file(WRITE ${zypper_fixture_check}
-  "if(zypper_sandbox_tests_CASES)\n"
-  "  set_tests_properties(\${zypper_sandbox_tests_CASES} PROPERTIES FIXTURES_REQUIRED tool_source)\n"
-  "endif()\n")
-set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${zypper_fixture_check})
+# Each case needs the tool source.
+ziradizi_system_test_cases(zypper_sandbox_tests TIMEOUT 180 FIXTURES tool_source)
 add_dependencies(zypper_tests zypper_sandbox_tests)

@@ -60,6 +60,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using report_test::ReportTail;
 using tool_test::newest;
+using tool_test::printed;
 using tool_test::sh;
 
 const std::string kSource = ZYPPER_TOOL_SOURCE;
@@ -82,57 +83,14 @@ std::vector<std::string> zypperRepositories() {
   return out;
 }
 
-std::string printed(const Package& package) {
-  std::ostringstream out;
-  package.print(out);
-  return out.str();
-}
-
-std::vector<std::string> printed(const cpkgs_t& packages) {
-  std::vector<std::string> out;
-  for (const Package* package : packages) out.push_back(printed(*package) + "/" + package->getType());
-  return out;
-}
-
-// The sandbox's rpm base, SuSE 11.1, the installed packages read into the
-// repository, no pending cancel.
-class ZypperSandbox : public ::testing::Test {
+// The sandbox's rpm base on SuSE 11.1.
+class ZypperSandbox : public tool_test::ToolSandbox {
  protected:
-  ZypperSandbox() {
-    if (!core_test::in_sandbox()) throw std::runtime_error("runs only in the test sandbox");
-    ::setenv("HOME", "/root", 1);
-    write_file("/root/.rpmmacros", "%_dbpath /var/lib/rpm\n");
-    sh("rpm --initdb && rpm -i --justdb " + kSource + "/system/sysbase-1.0-1.noarch.rpm && rpm -i " +
-       kSource + "/system/zt-old-1.0-1.noarch.rpm");
-    Opsys::resetProcessState();
-    Opsys::setOverrideVendor("SuSE");
-    Opsys::setOverrideVersion("11.1");
-    Opsys::setOverrideArch("x86_64");
-    Progress::resetCancel();
-    system_.reset(new SourceSysRPM(&repository, scratch / "cache"));
-    repository.getBriefInfo();
-  }
-  ~ZypperSandbox() override {
-    Opsys::resetProcessState();
-    Progress::resetCancel();
-  }
+  ZypperSandbox() : ToolSandbox(kSource, "SuSE", "11.1") {}
 
-  // The product sources of the generated build description of `system`
-  // under the update source `location` (a URL or a local path).
   void addBuild(const std::string& location, const std::string& system = "suse-11") {
-    const std::string config = "zt/1.0/" + system + ".build.inf3";
-    builds.push_back(product_test::loadBuild(kSource + "/" + config, config, "zt"));
-    fetchers.emplace_back(new FileFetcher(SourceUrl(location + "/products.inf3"), target.path()));
-    manager.addBuildSources(*fetchers.back(), builds.back());
+    ToolSandbox::addBuild(location, system);
   }
-
-  core_test::TempDir scratch;
-  core_test::TempDir target;
-  Repository repository;
-  std::unique_ptr<SourceSysRPM> system_;
-  SourceManager manager{&repository, true};
-  std::vector<boost::shared_ptr<Build>> builds;
-  std::vector<std::unique_ptr<FileFetcher>> fetchers;
 };
 
 // ---- The configurator
@@ -313,18 +271,8 @@ class ZypperInstallTest : public ZypperSandbox {
   ZypperInstallTest() {
     sh("zypper addrepo -t rpm-md " + kSource + "/zt/1.0/dist dist && zypper addrepo -t rpm-md " +
        kSource + "/zt/1.0/thirdparty thirdparty");
-    base = component("base");
-    base->bootstrapperPackages = {add("zt-boot")};
-    base->packages = {add("zt-base")};
-    tool_test::addRecordingActions(base, kActions);
-    extra = component("extra");
-    extra->packages = {add("zt-extra")};
-    extra->packagesToRemove = {"zt-old"};
   }
-
-  // The source of installed packages walks the repository's list when it
-  // goes: before the tree's packages, which the list holds.
-  ~ZypperInstallTest() override { system_.reset(); }
+  ~ZypperInstallTest() override { dropSources(); }
 
   Package* add(const std::string& name) { return selection.add(name); }
   RkComponent* component(const std::string& name) { return selection.component(name); }
@@ -346,8 +294,9 @@ class ZypperInstallTest : public ZypperSandbox {
 
   tool_test::ToolSelection selection{repository, component_test::buildFor("zt", "SuSE", "11.1")};
   ComponentManager& components = selection.components;
-  RkComponent* base = nullptr;
-  RkComponent* extra = nullptr;
+  tool_test::BaseAndExtra chosen{selection, kActions};
+  RkComponent* base = chosen.base;
+  RkComponent* extra = chosen.extra;
 };
 
 TEST_F(ZypperInstallTest, ResolveAndInstallThroughZypper) {

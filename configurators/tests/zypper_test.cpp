@@ -15,6 +15,7 @@
 
 #include "common/error.h"
 #include "configurators/install_zypper.h"
+#include "configurators/rpm_tools.h"
 #include "configurators/zypper_configurator.h"
 #include "core/tests/test_support.h"
 #include "core/tinybind.h"
@@ -105,10 +106,10 @@ TEST(ZypperCommands, DryRunAndInstallSeparateOptionsFromPackages) {
 
 TEST(ZypperCommands, ConfiguratorCommandsQuoteTheirValues) {
   EXPECT_EQ("zypper addrepo -t rpm-md http://h.example/zt/1.0/dist/ ZT_1_0-dist",
-            zypperAddRepoCommand("http://h.example/zt/1.0/dist/", zypperRepositoryId("ZT_1_0", 'b')));
+            zypperAddRepoCommand("http://h.example/zt/1.0/dist/", productRepositoryId("ZT_1_0", 'b')));
   EXPECT_EQ("zypper addrepo -t rpm-md '/mnt/a b/' 'R;x-thirdparty'",
-            zypperAddRepoCommand("/mnt/a b/", zypperRepositoryId("R;x", 't')));
-  EXPECT_EQ("ZT_1_0-unkn", zypperRepositoryId("ZT_1_0", 'x'));
+            zypperAddRepoCommand("/mnt/a b/", productRepositoryId("R;x", 't')));
+  EXPECT_EQ("ZT_1_0-unkn", productRepositoryId("ZT_1_0", 'x'));
   EXPECT_EQ("zypper removerepo ZT_1_0-dist", zypperRemoveRepoCommand("ZT_1_0-dist"));
   EXPECT_EQ("env LANG=C LC_ALL=C zypper --non-interactive --no-gpg-checks info zt-sysdep 2>/dev/null",
             "env " + zypperInfoArguments("zt-sysdep"));

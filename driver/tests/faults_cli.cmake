@@ -32,9 +32,9 @@ foreach(line ${faults_rows})
     COMMAND ${faults_script} ${row} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
     TIMEOUT ${timeout})
   set_tests_properties(faults_cli.${row} PROPERTIES FIXTURES_REQUIRED faults_rpm_source)
-  # The zypper and up2date rows install from the tool source
+  # The zypper, yum and up2date rows install from the tool source
   # (driver/tests/tools_cli.cmake).
-  if(row MATCHES "\\.(zypper|up2date)$")
+  if(row MATCHES "\\.(zypper|yum|up2date)$")
     set_property(TEST faults_cli.${row} APPEND PROPERTY FIXTURES_REQUIRED tool_source)
   endif()
 endforeach()

@@ -72,6 +72,9 @@ row all        none           zbagent 0   -          inject_zb_none             
 row package    agent_dies     zbagent 1   system     inject_zb_agent_dies        "the agent dies in the middle of its answer"
 row package    agent_silent   zbagent 1   user       inject_zb_agent_silent      "the agent never answers; SIGINT"
 row resolution sigterm_agent  zbagent 1   user       inject_zb_sigterm           "SIGTERM while the node's template list is awaited"
+row all        none           yum    0    -          inject_none                 "no fault, the whole installation"
+row package    yum_fail       yum    1    packages   inject_yum_fail             "the installation's yum transaction fails"
+row package    sigterm_yum    yum    1    user       inject_yum_sigterm          "SIGTERM during the installation's yum helper"
 row all        none           up2date 0   -          inject_none                 "no fault, the whole installation"
 row configure  script_fail    up2date 1   system     inject_up2date_script_fail  "the client-configuration script fails"
 row package    up2date_fail   up2date 1   packages   inject_up2date_fail         "the installation's up2date-nox fails"
@@ -105,6 +108,9 @@ expect_all() {
         EXPECT_STATE=$BEFORE_STATE
     elif [ "$ROAD" = zypper ]; then
         expect_rpm "" "zt-boot-1.0-1 zt-base-1.0-1"
+        EXPECT_ACTIONS=$'prep\npost\n'
+    elif [ "$ROAD" = yum ]; then
+        expect_yum 0 0
         EXPECT_ACTIONS=$'prep\npost\n'
     elif [ "$ROAD" = up2date ]; then
         # The bootstrapper package twice: alone, then with the rest.
@@ -495,6 +501,26 @@ inject_zb_sigterm() {
     kill -TERM "$PID"
     wait_installer
     EXPECT_REPORT=$CANCELLED
+}
+
+# The main transaction (the helper's perform run that installs zt-base, not
+# the bootstrapper's) fails as yum's does: the bootstrapper's transaction
+# stays, the rollback runs, and the repository file is gone afterwards.
+inject_yum_fail() {
+    fake_yum_scenario 1 >/tmp/fake_yum_perform.zt-base.json || fail "the failing scenario"
+    run_installer
+    EXPECT_REPORT="Failed to run the Yum utility."$'\n'"The Yum utility failed to install the required packages."$'\n'"$ADVICE_BROKEN"
+    expect_yum 0 1
+    EXPECT_ACTIONS=$'prep\npkgs-rollback\n'
+}
+
+# SIGTERM as the helper's main run starts: the helper's whole process
+# group ends with the run, the rollback runs, the repository file goes.
+inject_yum_sigterm() {
+    signal_at yum-main TERM
+    EXPECT_REPORT=$CANCELLED
+    expect_yum 0
+    EXPECT_ACTIONS=$'prep\npkgs-rollback\n'
 }
 
 # The client-configuration script fails (up2date's configuration cannot be

@@ -36,6 +36,7 @@
 #   - "--query-status" names the failure (or the success).
 
 . "$(dirname "$0")/rpm_lib.sh"
+. "$(dirname "$0")/tools_lib.sh"
 
 FAULTS_RPM_SOURCE=$BUILD/tests/faults-rpmsrc
 FAULTS_INSTALLER=$BUILD/tests/faults_installer
@@ -226,35 +227,38 @@ road_config_apt() {
         od -c "$file"
     done
 }
-# The zypper road: base of the generated tool source (a local path) on
-# SuSE 11.1 through the real zypper, whose rpm database is /var/lib/rpm (the
-# macro in /root/.rpmmacros) with sysbase and zt-old; a repository of the
-# system's own ("own") and the vendor file of an earlier run are there
-# before. Its configuration is zypper's repositories and the vendor file
-# (road_config_zypper).
+# tool_road VENDOR VERSION: what the roads of the system's own package
+# tools share: a copy of the generated tool source in $SRC (a local path),
+# the rpm base of tool_rpm_base (tools_lib.sh), and the installation of its
+# base component on that system.
 TOOL_SOURCE=$BUILD/tests/tool-source
-road_setup_zypper() {
+tool_road() {
     [ -e "$TOOL_SOURCE/.packages" ] || fail "no tool source in $TOOL_SOURCE"
     unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
     SRC=/tmp/toolsrc
     ACTIONS=/opt/zt-actions.log
-    rm -rf "$SRC" "$ACTIONS" /tmp/prep-ready /tmp/block-prep /var/lib/rpm /etc/zypp/repos.d \
-        /var/cache/zypp /tmp/rk3_zypper_output.xml
+    rm -rf "$SRC" "$ACTIONS" /tmp/prep-ready /tmp/block-prep /var/lib/rpm
     cp -a "$TOOL_SOURCE" "$SRC" || fail "copy of the tool source"
-    export HOME=/root
-    printf '%%_dbpath /var/lib/rpm\n' >/root/.rpmmacros
-    mkdir -p /etc/zypp/repos.d /etc/zypp/vendors.d
-    printf '[main]\nvendors = holvantis,lumrod\n' >/etc/zypp/vendors.d/holvantis.vendor
-    {
-        rpm --initdb && rpm -i --justdb "$SRC"/system/sysbase-*.rpm && rpm -i "$SRC"/system/zt-old-*.rpm &&
-            zypper addrepo -t rpm-md "$SRC/sysrepo" own
-    } >/tmp/setup_zypper.log 2>&1 || { cat /tmp/setup_zypper.log >&2; fail "the zypper base"; }
+    tool_rpm_base "$SRC"
     SOURCE_ARGS=(--source "$SRC/products.inf3")
-    HOST_ARGS=(--override-os-vendor SuSE --override-os-version 11.1 --override-os-arch x86_64)
+    HOST_ARGS=(--override-os-vendor "$1" --override-os-version "$2" --override-os-arch x86_64)
     COMMAND_ARGS=(--select-product-id zt --select-release-latest --install-component base)
     OLD_SETTINGS=$'[zt]\nadmin_email="old@example.com"\n\n\n\n'
     NEW_SETTINGS=$OLD_SETTINGS
     XML_PREFIX=install_
+}
+# The zypper road: the tool road on SuSE 11.1 through the real zypper,
+# whose rpm database is /var/lib/rpm; a repository of the system's own
+# ("own") and the vendor file of an earlier run are there before. Its
+# configuration is zypper's repositories and the vendor file
+# (road_config_zypper).
+road_setup_zypper() {
+    rm -rf /etc/zypp/repos.d /var/cache/zypp /tmp/rk3_zypper_output.xml
+    tool_road SuSE 11.1
+    mkdir -p /etc/zypp/repos.d /etc/zypp/vendors.d
+    printf '[main]\nvendors = holvantis,lumrod\n' >/etc/zypp/vendors.d/holvantis.vendor
+    zypper addrepo -t rpm-md "$SRC/sysrepo" own >/tmp/setup_zypper.log 2>&1 ||
+        { cat /tmp/setup_zypper.log >&2; fail "the zypper base"; }
 }
 road_state_zypper() {
     rpm -qa --queryformat '%{NAME}-%{VERSION}-%{RELEASE}\n' | sort
@@ -318,33 +322,18 @@ zb_agent() {
     wait_for_file /tmp/agent.out
 }
 
-# The up2date road: base of the generated tool source (a local path) on a
-# registered RedHat el4 through the project's up2date stand-ins
-# (tests/standins/install-up2date-standins): up2date-nox "installs" a run's
-# packages by listing their names, over the rpm database of the zypper road
-# (sysbase and zt-old), which the installer reads for the installed
-# packages. Its configuration is up2date's sources file with the backup and
-# marker of a run (road_config_up2date).
+# The up2date road: the tool road on a registered RedHat el4 through the
+# project's up2date stand-ins (tests/standins/install-up2date-standins):
+# up2date-nox "installs" a run's packages by listing their names, over the
+# rpm database of the tool road (sysbase and zt-old), which the installer
+# reads for the installed packages. Its configuration is up2date's sources
+# file with the backup and marker of a run (road_config_up2date).
 UP2DATE_INSTALLED=/opt/up2date-nox/installed
 road_setup_up2date() {
-    [ -e "$TOOL_SOURCE/.packages" ] || fail "no tool source in $TOOL_SOURCE"
-    unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
-    SRC=/tmp/toolsrc
-    ACTIONS=/opt/zt-actions.log
-    rm -rf "$SRC" "$ACTIONS" /tmp/prep-ready /tmp/block-prep /var/lib/rpm /tmp/ziradizi_up2date_configure.py
-    cp -a "$TOOL_SOURCE" "$SRC" || fail "copy of the tool source"
-    export HOME=/root
-    printf '%%_dbpath /var/lib/rpm\n' >/root/.rpmmacros
-    {
-        rpm --initdb && rpm -i --justdb "$SRC"/system/sysbase-*.rpm && rpm -i "$SRC"/system/zt-old-*.rpm &&
-            "$SOURCE/tests/standins/install-up2date-standins"
-    } >/tmp/setup_up2date.log 2>&1 || { cat /tmp/setup_up2date.log >&2; fail "the up2date base"; }
-    SOURCE_ARGS=(--source "$SRC/products.inf3")
-    HOST_ARGS=(--override-os-vendor RedHat --override-os-version el4 --override-os-arch x86_64)
-    COMMAND_ARGS=(--select-product-id zt --select-release-latest --install-component base)
-    OLD_SETTINGS=$'[zt]\nadmin_email="old@example.com"\n\n\n\n'
-    NEW_SETTINGS=$OLD_SETTINGS
-    XML_PREFIX=install_
+    rm -rf /tmp/ziradizi_up2date_configure.py
+    tool_road RedHat el4
+    "$SOURCE/tests/standins/install-up2date-standins" >/tmp/setup_up2date.log 2>&1 ||
+        { cat /tmp/setup_up2date.log >&2; fail "the up2date base"; }
 }
 road_state_up2date() {
     content "$UP2DATE_INSTALLED" | sort
@@ -364,6 +353,40 @@ road_config_up2date() {
 #   run that named it).
 expect_up2date() {
     EXPECT_STATE=$(for name in $1; do printf '%s\n' "$name"; done | sort)
+}
+# The yum road: the tool road on CentOS 6.2 through the yum stand-in and
+# the real helper program under Python 3 with the scripted yum library
+# (yum_system of tools_lib.sh); a repository file of the system's own is
+# there before. yum installs nothing for real: the road's state is rpm's
+# database and the transactions that the scripted library ran, with their
+# return codes. Its configuration is yum's repository directory
+# (road_config_yum).
+road_setup_yum() {
+    tool_road CentOS 6.2
+    yum_system
+    printf '[own]\nname=own\nbaseurl=file:///srv/own\nenabled=1\n' >/etc/yum.repos.d/own.repo ||
+        fail "the system's own repository file"
+}
+road_state_yum() {
+    rpm -qa --queryformat '%{NAME}-%{VERSION}-%{RELEASE}\n' | sort
+    grep -h '^processTransaction ' "$FAKE_YUM_RECORD" 2>/dev/null
+    return 0
+}
+# yum's repository directory: every file with its mode and bytes.
+road_config_yum() {
+    local file
+    for file in /etc/yum.repos.d/*; do
+        [ -e "$file" ] || continue
+        printf '%s %s\n' "$file" "$(stat -c %a "$file")"
+        od -c "$file"
+    done
+}
+#   expect_yum CODE...: the state before, and one transaction of the
+#   scripted yum library per CODE, ended with that return code.
+expect_yum() {
+    local code
+    EXPECT_STATE=$(printf '%s\n' "$BEFORE_STATE"; for code; do printf 'processTransaction %s\n' "$code"; done)
+    EXPECT_STATE=$(printf '%s\n' "$EXPECT_STATE" | sed '/^$/d')
 }
 #   expect_apt PACKAGES: dpkg's state is the state before with these
 #   packages (lines "status name version", as road_state_apt prints them)

@@ -26,9 +26,10 @@
 #                          YUM_3_2_22 for CentOS 5, the yum 3.2.22 package)
 #
 # The systems and their build descriptions: "centos-6" (CentOS 6),
-# "centos-5" (CentOS 5, with a "yum" element naming OUT/yumcat and minimal
-# version 3.2.22), "suse-11" (SuSE 11.1), "redhat-el4" (RedHat el4). Every
-# build description carries repodata="yes".
+# "centos-5" (CentOS 5, with a "yum" element naming OUT/yumcat/products.inf3
+# by its absolute path and minimal version 3.2.22), "redhat-el6" (RedHat
+# el6), "cloudlinux-6" (CloudLinux 6), "suse-11" (SuSE 11.1), "redhat-el4"
+# (RedHat el4). Every build description carries repodata="yes".
 #
 # Components: "base" (key package zt-base; the bootstrapper package
 # zt-boot; a prep action that writes /tmp/prep-ready and then waits while
@@ -140,6 +141,8 @@ element() {
 SYSTEMS="
 centos-6|CentOS|6|
 centos-5|CentOS|5|
+redhat-el6|RedHat|el6|
+cloudlinux-6|CloudLinux|6|
 suse-11|SuSE|11.1|
 redhat-el4|RedHat|el4|
 "
@@ -200,7 +203,7 @@ while IFS='|' read -r system vendor version _; do
         printf '<build os_name="Linux" os_vendor="%s" os_version="%s" os_arch="x86_64" environment="default" build_dir="dist" headers_file="zt.hdr.gz"%s>\n' \
             "$vendor" "$version" "$attributes"
         if [ "$system" = centos-5 ] && [ "$VARIANT" != no-repodata ]; then
-            printf '  <yum source="yumcat/products.inf3" minimal_version="3.2.22"/>\n'
+            printf '  <yum source="%s/yumcat/products.inf3" minimal_version="3.2.22"/>\n' "$OUT"
         fi
         printf '%s\n' '  <product id="zt">' \
             '    <keypackages><keypackage>zt-base</keypackage></keypackages>' \

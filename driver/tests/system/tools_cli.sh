@@ -25,6 +25,7 @@
 # Further cases are functions case_<name>.
 
 . "$(dirname "$0")/startup_lib.sh"
+. "$(dirname "$0")/tools_lib.sh"
 
 unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
 export HOME=/root
@@ -39,24 +40,21 @@ row() { :; }
 row  zypper  success
 row  zypper  failure
 row  zypper  sigint
+row  yum     success
+row  yum     failure
+row  yum     sigint
 row  up2date success
 row  up2date failure
 row  up2date sigint
 
 # ---- The shared frame
 
-# tool_base [VARIANT]: the rpm database at /var/lib/rpm (the macro in
-# /root/.rpmmacros, where zypper, rpm and librpm all look) with sysbase and
-# zt-old, and a copy of the tool source in $SRC, turned into VARIANT of
+# tool_base [VARIANT]: the rpm base of tool_rpm_base (tools_lib.sh), and a
+# copy of the tool source in $SRC, turned into VARIANT of
 # make_tool_source.sh, served on $PORT; $URL is its catalogue.
 tool_base() {
     [ -e "$TOOL_SOURCE/.packages" ] || fail "no tool source in $TOOL_SOURCE (the case tool_source makes it)"
-    printf '%%_dbpath /var/lib/rpm\n' >/root/.rpmmacros
-    {
-        rpm --initdb &&
-            rpm -i --justdb "$TOOL_SOURCE"/system/sysbase-*.rpm &&
-            rpm -i "$TOOL_SOURCE"/system/zt-old-*.rpm
-    } >/tmp/rpmbase.log 2>&1 || { cat /tmp/rpmbase.log >&2; fail "the rpm base"; }
+    tool_rpm_base "$TOOL_SOURCE"
     cp -a "$TOOL_SOURCE" "$SRC" || fail "copy of the tool source"
     "$SOURCE/driver/tests/system/make_tool_source.sh" "$SRC" "$BUILD/tests/tools/rpm_headers" "${1:-}" ||
         fail "variant ${1:-} of the tool source"
@@ -147,6 +145,50 @@ tool_restored_zypper() {
     same /etc/zypp/vendors.d/holvantis.vendor $'[main]\nvendors = holvantis,lumrod\n' "the vendor file stays"
 }
 
+# ---- yum: the stand-in, the real helper program under Python 3 with the
+# scripted yum library (tools_lib.sh)
+
+tool_setup_yum() {
+    yum_system
+    # The broken variant's main run installs zt-broken: its transaction
+    # fails.
+    fake_yum_scenario 1 >/tmp/fake_yum_perform.zt-broken.json || fail "the failing scenario"
+}
+tool_args_yum() { echo --override-os-vendor CentOS --override-os-version 6.2; }
+
+# The helper's runs as the scripted library recorded them: the solve run,
+# the bootstrapper's perform run, the main perform run.
+tool_installed_yum() {
+    has "$LOG" "Notice: seems yum is ready to use" "the chooser's yum configurator"
+    same <(installed_names; echo) "sysbase zt-old "$'\n' "yum's work is the stand-ins' only"
+    in_order /opt/yum-standin/record <<<$'-y install yum-priorities\nclean all'
+    in_order "$FAKE_YUM_RECORD" <<'LINES'
+enable ZT_1_0-dist
+priority ZT_1_0-dist 98
+enable ZT_1_0-thirdparty
+priority ZT_1_0-thirdparty 98
+install zt-base
+install zt-boot
+install zt-extra
+buildTransaction 2
+install zt-boot
+processTransaction 0
+install zt-base
+install zt-boot
+install zt-extra
+remove zt-old marked=1
+processTransaction 0
+LINES
+}
+
+tool_failure_yum() {
+    has /tmp/t.out $'\nERROR: Failed to run the Yum utility.\nThe Yum utility failed to install the required packages.\n' \
+        "the report"
+    in_order "$FAKE_YUM_RECORD" <<<$'install zt-broken\nprocessTransaction 1'
+}
+
+tool_restored_yum() { yum_restored; }
+
 # ---- up2date: the project's stand-ins (up2date-nox, python and the client
 # module; tests/standins/install-up2date-standins) on RedHat el4, registered
 
@@ -226,6 +268,74 @@ case_zypper_show_packages() {
     has /tmp/t.out "zt-lib" "the package that zypper adds"
     same <(installed_names; echo) "sysbase zt-old "$'\n' "nothing installed"
     tool_restored_zypper
+}
+
+# yum_system_run VENDOR VERSION: the whole run goes through the yum
+# configurator and the helper on that system.
+yum_system_run() {
+    rm -f "$LOG" "$FAKE_YUM_RECORD"
+    run "$BIN" --source "$URL" --override-os-vendor "$1" --override-os-version "$2" \
+        --override-os-arch x86_64 --select-product-id zt --select-release-latest --install-everything
+    expect_rc 0 "$1 $2"
+    has "$LOG" "Notice: seems yum is ready to use" "the yum configurator on $1 $2"
+    in_order "$FAKE_YUM_RECORD" <<<$'remove zt-old marked=1\nprocessTransaction 0'
+    yum_restored
+}
+
+# The chooser makes the yum configurator on the yum systems (RedHat after
+# the Red Hat network check, which finds no registration).
+case_yum_chooser() {
+    tool_base
+    yum_system
+    yum_system_run CentOS 6.2
+    yum_system_run RedHat el6
+    yum_system_run CloudLinux 6
+}
+
+# CentOS 5 takes yum when the rc file says USE_YUM=yes; its build declares
+# the yum catalogue with minimal version 3.2.22, from which yum is installed
+# (through the program's own rpm installer) before the run goes on.
+case_yum_centos5_installs_yum() {
+    tool_base
+    yum_system
+    printf 'USE_YUM=yes\n' >/root/.ziradizirc
+    run "$BIN" --source "$URL" --override-os-vendor CentOS --override-os-version 5.5 \
+        --override-os-arch x86_64 --select-product-id zt --select-release-latest --install-everything
+    expect_rc 0 "CentOS 5.5"
+    has "$LOG" "Trying to update Yum utility..." "the installation of yum"
+    has "$LOG" $'\nYum was successfully installed/upgraded.\n' "the installation of yum"
+    same <(rpm -q --queryformat '%{VERSION}\n' yum) $'3.2.22\n' "yum from the declared catalogue"
+    in_order "$FAKE_YUM_RECORD" <<<$'remove zt-old marked=1\nprocessTransaction 0'
+    yum_restored
+}
+
+# A declared yum catalogue that cannot be read: the chooser logs the first
+# failure, tries once more, and the second failure ends the run before
+# anything is configured.
+case_yum_catalogue_unreadable() {
+    tool_base
+    printf 'USE_YUM=yes\n' >/root/.ziradizirc
+    sed -i 's|yum source="[^"]*"|yum source="/tmp/nowhere/products.inf3"|' "$SRC/zt/1.0/centos-5.build.inf3" ||
+        fail "the build description"
+    run "$BIN" --source "$URL" --override-os-vendor CentOS --override-os-version 5.5 \
+        --override-os-arch x86_64 --select-product-id zt --select-release-latest --install-everything
+    expect_rc 1 "an unreadable yum catalogue"
+    has /tmp/t.out "/tmp/nowhere/products.inf3" "the catalogue's failure in the report"
+    [ "$(grep -c 'Trying to update Yum utility\.\.\.$' "$LOG")" = 2 ] || fail "two attempts"
+    [ ! -e "$YUM_REPO_FILE" ] && [ ! -e "$YUM_HELPER" ] || fail "configured although yum is not usable"
+}
+
+# Builds that allow no native package manager: the chooser passes yum over
+# (it would need /usr/bin/yum, which is missing), and the program's own rpm
+# installer installs the packages.
+case_yum_native_managers_disabled() {
+    tool_base no-repodata
+    tool_run yum
+    expect_rc 0 "the program's own installer"
+    has "$LOG" "The native package managers of the system (such as yum and zypper) are not
+supported for the products being installed." "the chooser's notice"
+    same <(installed_names; echo) "sysbase zt-base zt-boot zt-extra zt-lib zt-old "$'\n' "installed by rpm"
+    [ ! -e "$YUM_REPO_FILE" ] && [ ! -e "$YUM_HELPER" ] || fail "yum was configured"
 }
 
 # An update source in a local directory: up2date gets "dir" lines.
