@@ -85,11 +85,7 @@ case_fifty_runs() {
 }
 
 case_status_server() {
-    # In a sanitized build, AddressSanitizer holds freed blocks back for a
-    # while (its quarantine) and the resident set grows whatever the server
-    # frees: without it, the set measures what the server keeps.
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0" \
-        "$STATUS_SERVER_START" || fail "starting the status server"
+    "$STATUS_SERVER_START" || fail "starting the status server"
     # A run in its installation stage (the start set the record to stage 0).
     "$STATUS_FIXTURE" stage 4 5 step install_install_package "Installing the package zf-base" ||
         fail "the status record"
