@@ -198,6 +198,9 @@ class BSDPortsConfigurator : public SystemSpecificConfigurator {
 
  private:
   void configureSteps();
+  // Copies the template at `relative` to `target` unless it is the target
+  // itself; a failure gets the context of `contextKey` naming the target.
+  void installTemplate(const std::string& relative, const char* target, const char* contextKey);
   // The system's package of that name (the newest installed), or null.
   Package* installedPackage(const std::string& name) const;
 

@@ -32,6 +32,7 @@ using bsd_test::control;
 using bsd_test::kDate;
 using bsd_test::kRelease;
 using bsd_test::PortsSandbox;
+using bsd_test::registered;
 using bsd_test::resetJournal;
 using bsd_test::sh;
 using core_test::catalogue;
@@ -55,11 +56,6 @@ const std::string K =
 
 std::string fileOrAbsent(const std::string& path) {
   return fileops::exists(path) ? read_file(path) : std::string("(absent)");
-}
-
-// A registered package as the pkg_info stand-in lists it.
-void registered(const std::string& pkgname) {
-  sh("mkdir -p /var/db/pkg/" + pkgname + " && echo x > /var/db/pkg/" + pkgname + "/+COMMENT");
 }
 
 std::string env(const char* name) {
