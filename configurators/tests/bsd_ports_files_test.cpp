@@ -524,6 +524,24 @@ TEST_F(WholeRun, AFailedConfigureUndoesItself) {
   EXPECT_EQ("changed\n", read_file(kMakeConf));
 }
 
+// After the sources changed: make.conf and pkgtools.conf again, and the
+// product archives extracted anew from the files fetched before, whatever
+// the once-per-hour marker says.
+TEST_F(WholeRun, ReconfigureFollowsTheSources) {
+  systemTree();
+  const auto configurator = make();
+  configurator->deployProductPorts();
+  sh("touch -d '2001-01-01' /tmp/ziradizi_last_deployProductPorts && rm -rf /usr/ports/lumrod");
+  write_file(kMakeConf, "CPUTYPE?=core2\n");
+  configurator->reconfigure();
+  EXPECT_EQ(2u, configurator->extracted_product().size());
+  EXPECT_TRUE(fileops::is_file("/usr/ports/lumrod/trv-base/Makefile"));
+  EXPECT_EQ(1, server->count("/files/" + bsd_test::kProductArchive));
+  EXPECT_EQ("2001-01-01\n", sh("date -r /tmp/ziradizi_last_deployProductPorts +%F"));
+  EXPECT_THAT(read_file(kMakeConf), HasSubstr("CPUTYPE?=core2\n" + K + "MASTER_SITE_OVERRIDE="));
+  EXPECT_TRUE(fileops::is_file("/usr/local/etc/pkgtools.conf.lumrod"));
+}
+
 TEST_F(WholeRun, PrepareAfterConfigure) {
   const auto configurator = make();
   configurator->configure();
