@@ -159,7 +159,6 @@ int main(int argc, char** argv) {
     old->addProvide("drainmta");
     repository.addPackage(old, nullptr);
     Package* remover = repository.addRemoverFor("drainold");
-    owned.emplace_back(remover);
     Package* fresh = Package::createPackageObject("drainnew", "2.0-1", packages + "/drainnew-2.0-1.noarch.rpm");
     owned.emplace_back(fresh);
     fresh->setType('b');

@@ -69,6 +69,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   owned.clear();
   listed.clear();
-  fuzz::deletePackages(repository);
   return 0;
 }

@@ -28,6 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const error&) {
     }
   }
-  fuzz::deletePackages(repository);
   return 0;
 }

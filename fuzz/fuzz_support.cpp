@@ -6,12 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 
 #include <boost/filesystem.hpp>
 
 #include "core/log/log.h"
-#include "packages/package.h"
 #include "packages/repository.h"
 
 namespace fuzz {
@@ -104,15 +102,6 @@ MemoryStream::~MemoryStream() { std::fclose(stream_); }
 const Repository& emptyRepository() {
   static const Repository* empty = new Repository;
   return *empty;
-}
-
-void deletePackages(const Repository& repository) {
-  std::set<Package*> packages(repository.pkgList().begin(), repository.pkgList().end());
-  for (const Package* package : repository.removedPackages()) {
-    packages.insert(const_cast<Package*>(package));
-  }
-  for (const auto& remover : repository.removers()) packages.insert(remover.second);
-  for (Package* package : packages) delete package;
 }
 
 }  // namespace fuzz

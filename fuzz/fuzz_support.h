@@ -56,12 +56,8 @@ class MemoryStream {
 
 // An empty repository to copy from: a new Repository allocates its large
 // hash tables at once, a copy of an empty one only when it first needs them.
+// It owns no package, so each copy frees the packages it read with itself.
 const Repository& emptyRepository();
-
-// Deletes every package the repository holds or held (its list, the
-// packages that left it and the dummy removers). Destroy the sources first:
-// they withdraw their packages, which touches them.
-void deletePackages(const Repository& repository);
 
 }  // namespace fuzz
 

@@ -33,6 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& name : names) {
     if (command.find(" -r " + shell_operand(name)) == std::string::npos) std::abort();
   }
-  fuzz::deletePackages(repository);
   return 0;
 }

@@ -45,7 +45,8 @@ Package::Package(const std::string& name, Version* version) {
 }
 
 Package::~Package() {
-  for (deps_t* list : {&requires_, &provides_, &conflicts_, &obsoletes_}) {
+  for (deps_t* list : {&requires_, &provides_, &conflicts_, &obsoletes_, removedRequires_.get()}) {
+    if (list == nullptr) continue;
     for (Dependency* dependency : *list) delete dependency;
   }
   delete selfProvide_;
@@ -91,7 +92,10 @@ void Package::addProvide(Dependency* provide) {
 }
 
 void Package::removeRequire(std::size_t index) {
-  if (index < requires_.size()) requires_.erase(requires_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index >= requires_.size()) return;
+  if (!removedRequires_) removedRequires_.reset(new deps_t);
+  removedRequires_->push_back(requires_[index]);
+  requires_.erase(requires_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 const Dependency* Package::getSelfProvide() const {

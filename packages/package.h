@@ -3,9 +3,10 @@
 
 // `Package`: a package of any kind (an installed system package, a package
 // that a build description lists, a package file, a dummy), always handled by
-// pointer. Packages live until the end of the run; the repository, the
-// sources, the component lists and the resolver refer to them by plain
-// pointer. `cpkgs_t`: the list of package pointers passed between
+// pointer. The packages of a repository belong to its package store
+// (packages/package_store.h) and live as long as the repository and its
+// copies; the repository's lists, the sources, the component lists and the
+// resolver refer to them by plain pointer. `cpkgs_t`: the list of package pointers passed between
 // components, resolver, installers and front ends (not owning).
 //
 // The concrete classes (`RPMPackage`, `DebPackage`, `StdPackage`,
@@ -14,9 +15,9 @@
 // class from the file name.
 //
 // Ownership: a package owns its version and every dependency of its four
-// lists (requires, provides, conflicts, obsoletes), and its self-provide;
-// each of those dependencies names the package as its owner. The source is
-// not owned.
+// lists (requires, provides, conflicts, obsoletes), the requirements taken
+// out of its list, and its self-provide; each of those dependencies names
+// the package as its owner. The source is not owned.
 //
 // Besides package files, packages come from two text forms: the package
 // cache (tagged lines, one block per package: createFromCache,
@@ -27,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -188,8 +190,10 @@ class Package {
   // ownership of it.
   void addProvide(Dependency* provide);
   // Takes the requirement at `index` out of the list (the later ones move up
-  // one place) without deleting it; nothing happens past the end. The
-  // repository drops requirements that the package provides itself.
+  // one place); nothing happens past the end. The package keeps owning it
+  // until it is destroyed itself, as another repository's indexes may still
+  // name it. The repository drops requirements that the package provides
+  // itself.
   void removeRequire(std::size_t index);
 
   // The package's own provide, name " = " full version, created on the
@@ -242,6 +246,9 @@ class Package {
   deps_t provides_;
   deps_t conflicts_;
   deps_t obsoletes_;
+  // Requirements taken out by removeRequire, freed with the package; made
+  // with the first one (most packages never lose one).
+  std::unique_ptr<deps_t> removedRequires_;
   Source* source_ = nullptr;
   mutable Dependency* selfProvide_ = nullptr;
   const std::uint64_t serial_ = nextSerial();

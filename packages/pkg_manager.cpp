@@ -22,8 +22,8 @@
 
 std::set<std::string> PkgManager::preferredPackages;
 std::set<std::string> PkgManager::reportedConflictNames;
-PkgManager::dependency_set_t PkgManager::reportedObsoleteRequires;
-PkgManager::dependency_set_t PkgManager::reportedHardwiredRequires;
+PkgManager::ReportedRequirements PkgManager::reportedObsoleteRequires;
+PkgManager::ReportedRequirements PkgManager::reportedHardwiredRequires;
 
 namespace {
 
@@ -94,6 +94,13 @@ FunctionTrace::~FunctionTrace() {
 
 // ---------------------------------------------------------------------------
 // Construction
+
+bool PkgManager::ReportedRequirements::insert(const Dependency* requirement) {
+  if (known_.count(requirement) != 0) return false;
+  copies_.emplace_back(requirement->clone());
+  known_.insert(copies_.back().get());
+  return true;
+}
 
 PkgManager::PkgManager(Repository* repository, cpkgs_t& necessaryList, Settings settings)
     : repository(repository),

@@ -201,6 +201,20 @@ class PkgManager {
   };
   typedef std::unordered_set<const Dependency*, DependencyHash, DependencyIdentical> dependency_set_t;
 
+  // A report-once set of requirements that outlives the packages they came
+  // from: it keeps a copy of each requirement it takes (a process-wide set
+  // would otherwise hold requirements of packages freed with their
+  // repository, and compare the next one with freed memory).
+  class ReportedRequirements {
+   public:
+    // Whether no identical requirement was taken before; a new one is kept.
+    bool insert(const Dependency* requirement);
+
+   private:
+    dependency_set_t known_;
+    std::vector<std::unique_ptr<Dependency>> copies_;
+  };
+
   // ---- Frame (pkg_manager.cpp).
 
   // Stores the repository and the list, copies the settings, level 1,
@@ -404,8 +418,8 @@ class PkgManager {
   // Report-once sets, process-wide, never cleared; shared by the trials.
   // Defined with the frame in pkg_manager.cpp.
   static std::set<std::string> reportedConflictNames;
-  static dependency_set_t reportedObsoleteRequires;
-  static dependency_set_t reportedHardwiredRequires;
+  static ReportedRequirements reportedObsoleteRequires;
+  static ReportedRequirements reportedHardwiredRequires;
 
   // ---- Data (the frame's members first, in the model's order).
 

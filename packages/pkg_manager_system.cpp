@@ -302,7 +302,7 @@ void PkgManager::findIndirectObsoletes(const Package* package) {
         }
         if (obsolete_mode_solution(requirer) || replace_mode_solution(requirement, gone, package)) continue;
 
-        if (reportedObsoleteRequires.insert(requirement).second) {
+        if (reportedObsoleteRequires.insert(requirement)) {
           LogStream(2) << "Unresolved obsoletes: necessary package " << *package << " is obsoletes package " << *gone
                        << ". After install necessary package we will have the dependency '" << *requirement
                        << "' of package " << *requirer << " is unresolved, add to removable " << requirer->getName()
@@ -413,7 +413,7 @@ void PkgManager::checkHardwired(const Package* coming, const Package* old, const
     }
     if (replace_mode_solution(requirement, old, coming) || obsolete_mode_solution(requirer)) return;
 
-    if (reportedHardwiredRequires.insert(requirement).second) {
+    if (reportedHardwiredRequires.insert(requirement)) {
       LogStream(2) << "Unresolved dependency: necessary package " << *coming << " have older version " << *old
                    << ". After upgrade we will have the dependency '" << *requirement << "' of package " << *requirer
                    << " is unresolved, add to removable list " << requirer->getName() << std::endl;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <iterator>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +14,7 @@
 #include "core/version.h"
 #include "messages/messages.h"
 #include "packages/intern.h"
+#include "packages/package_store.h"
 #include "packages/source.h"
 #include "updates/products_progress/products_progress.h"
 
@@ -230,11 +230,9 @@ Repository::Repository() = default;
 Repository::Repository(const Repository& other) = default;
 
 Repository::~Repository() {
-  // Only the sources registered with this object point back at it; a copy
-  // leaves them alone.
-  for (Source* source : *sources_) {
-    if (source->repository_ == this) source->repository_ = nullptr;
-  }
+  // Only the sources registered with this object point back at it. Those of
+  // the list that came with a copy may be gone: they are not touched.
+  for (Source* source : ownSources_.list) source->repository_ = nullptr;
 }
 
 // ---------------------------------------------------------------- contents
@@ -521,6 +519,19 @@ bool Repository::addPackage(Package* package, Source* source) {
   return true;
 }
 
+Package* Repository::own(std::unique_ptr<Package> package) {
+  if (!store_) store_ = std::make_shared<PackageStore>();
+  return store_->adopt(std::move(package));
+}
+
+Package* Repository::adoptPackage(std::unique_ptr<Package> package, Source* source) {
+  Package* adopted = own(std::move(package));
+  addPackage(adopted, source);
+  return adopted;
+}
+
+bool Repository::contains(const Package* package) const { return list_->listed.contains(package); }
+
 void Repository::addFromCache(FILE* stream, Package::type_t type, dups_mode_t mode, Source* source) {
   // Duplicates are looked for among the packages known when the call
   // began: the name index as rebuilt now. Packages read by this call go to
@@ -544,15 +555,16 @@ void Repository::addFromCache(FILE* stream, Package::type_t type, dups_mode_t mo
     Progress::checkCancel();
     if (std::isspace(c)) continue;
     std::ungetc(c, stream);
-    Package* package = Package::createFromCache(stream, lineNumber);
-    package->setType(type);
-    package->setSource(source);
+    std::unique_ptr<Package> read(Package::createFromCache(stream, lineNumber));
+    read->setType(type);
+    read->setSource(source);
 
     if (mode == add_all) {
-      append(package);
+      append(own(std::move(read)));
       markAllStale();
       continue;
     }
+    Package* package = read.get();
 
     Package* known = nullptr;
     name_index_t::iterator entry;
@@ -573,11 +585,13 @@ void Repository::addFromCache(FILE* stream, Package::type_t type, dups_mode_t mo
     }
 
     if (known == nullptr) {
-      append(package);
+      append(own(std::move(read)));
       markAllStale();
     } else if (mode == keep_existing) {
-      delete package;
+      // A duplicate: it goes with `read`.
+      continue;
     } else {
+      own(std::move(read));
       // The known package stays alive (callers and copies may hold it): it
       // leaves the list as removed, and the new one takes its place.
       const std::size_t position = positions.at(known);
@@ -626,29 +640,11 @@ void Repository::removeDeletedPackages() {
   markAllStale();
 }
 
-void Repository::forgetPackagesOf(const Source* source) {
-  const auto ofSource = [source](const Package* package) { return package->getSource() == source; };
-  if (std::any_of(list_->packages.begin(), list_->packages.end(), ofSource)) {
-    ListBlock& list = list_.edit();
-    const auto kept = std::stable_partition(list.packages.begin(), list.packages.end(),
-                                            [&](const Package* package) { return !ofSource(package); });
-    for (auto it = kept; it != list.packages.end(); ++it) list.listed.erase(*it);
-    list.packages.erase(kept, list.packages.end());
-    markAllStale();
-  }
-  if (std::any_of(removedPackages_->begin(), removedPackages_->end(), ofSource)) {
-    std::set<const Package*>& removed = removedPackages_.edit();
-    for (auto it = removed.begin(); it != removed.end();) {
-      it = ofSource(*it) ? removed.erase(it) : std::next(it);
-    }
-  }
-}
-
 Package* Repository::addRemoverFor(const std::string& name) {
   const auto found = removers_->find(name);
   if (found != removers_->end()) return found->second;
 
-  Package* dummy = new Package("dummy_obsoleter_" + name, "0.0");
+  Package* dummy = own(std::unique_ptr<Package>(new Package("dummy_obsoleter_" + name, "0.0")));
   dummy->setType('d');
   dummy->setFilename("dummy_remover_for_" + name);
   dummy->addObsolete(name);
@@ -690,6 +686,8 @@ void Repository::downloadPackages(const cpkgs_t& packages) {
 
 void Repository::registerSource(Source* source) {
   if (std::find(sources_->begin(), sources_->end(), source) == sources_->end()) sources_.edit().push_back(source);
+  std::vector<Source*>& own = ownSources_.list;
+  if (std::find(own.begin(), own.end(), source) == own.end()) own.push_back(source);
 }
 
 void Repository::unregisterSource(Source* source) {
@@ -697,6 +695,8 @@ void Repository::unregisterSource(Source* source) {
     std::vector<Source*>& sources = sources_.edit();
     sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
   }
+  std::vector<Source*>& own = ownSources_.list;
+  own.erase(std::remove(own.begin(), own.end(), source), own.end());
   source->removePackages();
   // The source object is going away: nothing may reach it through the
   // packages it delivered.

@@ -14,12 +14,21 @@
 // changes the shared package objects (it drops requirements a package
 // provides itself and refills each requirement's resolved list).
 //
-// Ownership: the repository holds plain pointers and deletes neither
-// packages nor sources. Packages that leave the list (their source was
-// destroyed, a caller marked them 'z', or a cache re-read replaced them)
-// stay alive in removedPackages. A copy shares the package, dependency and
-// source objects; what it adds and rebuilds stays in the copy, and it is
-// not registered with the sources.
+// Ownership: a repository and its copies share one `PackageStore`
+// (packages/package_store.h), the owner of every package they made or were
+// handed (adoptPackage, addFromCache, addRemoverFor); the last of them to
+// go frees it. The store is made with the first package a repository takes
+// over: a copy of a repository that has taken over none yet shares no
+// package it owns, and starts a store of its own when it needs one (so
+// copies of one empty repository free their packages each with itself).
+// A package added by addPackage belongs to someone else and must outlive
+// the repository and its copies (the installers' small repository lists
+// packages of the main one that way). The lists and indexes hold plain
+// pointers. Packages that leave the list (their source was destroyed, a
+// caller marked them 'z', or a cache re-read replaced them) stay alive in
+// removedPackages. Sources are not owned. A copy shares the package,
+// dependency and source objects; what it adds and rebuilds stays in the
+// copy, and it is not registered with the sources.
 //
 // Copies are cheap: the contents (the package list with its pointer set,
 // removed packages, removers, sources, and each index with what is derived
@@ -51,6 +60,7 @@
 #include "packages/package.h"
 #include "packages/system_package_lookup.h"
 
+class PackageStore;
 class Source;
 class Version;
 
@@ -98,11 +108,13 @@ class Repository : public SystemPackageLookup {
   // The empty repository, every index stale.
   Repository();
   // Shares every list, index and stale flag with `other` until one of the
-  // two changes it; shares the objects. Allocates nothing.
+  // two changes it; shares the objects and the package store. Allocates
+  // nothing.
   Repository(const Repository& other);
   Repository& operator=(const Repository&) = delete;
-  // Frees the containers; detaches the sources still registered (their
-  // later destruction leaves this object alone). Deletes nothing else.
+  // Frees the containers; detaches the sources still registered with this
+  // object (their later destruction leaves it alone). The packages go with
+  // the store once no copy holds it any more.
   ~Repository() override;
 
   // ---- Lookups (a stale index is rebuilt first). Nothing found gives an
@@ -156,23 +168,33 @@ class Repository : public SystemPackageLookup {
   const std::set<const Package*>& removedPackages() const;
   // The dummy remover per obsoleted name.
   const std::map<std::string, Package*>& removers() const;
-  // The registered sources, in registration order (a copy shares them).
+  // The registered sources, in registration order. A copy shares them
+  // but is not registered with them: a source destroyed after the copy was
+  // taken stays in the copy's list, so read sources through a copy only
+  // while they live.
   const std::vector<Source*>& sources() const;
 
   // ---- Loading.
 
-  // Appends the package with `source` as its source and marks every index
-  // stale; true. The same object already in the list changes nothing:
-  // false, and the caller keeps the package.
+  // Appends a package that someone else owns, with `source` as its source,
+  // and marks every index stale; true. The same object already in the list
+  // changes nothing: false.
   bool addPackage(Package* package, Source* source);
+  // Appends a new package as addPackage does, and the package store of this
+  // repository and its copies takes it over (also when appending fails).
+  // Returns the package.
+  Package* adoptPackage(std::unique_ptr<Package> package, Source* source);
+  // Whether the package is in the list.
+  bool contains(const Package* package) const;
   // Reads package cache blocks up to the end of `stream`, each of type
   // `type` and source `source`, under the duplicate rule `mode` (looked for
   // among the packages known when the call began). The list is changed as
   // blocks are read and every index is marked stale as soon as it changes
   // (also when a block fails midway: the packages read before stay). A
   // package replaced under replace_same_source is not deleted: it gets type
-  // 'z' and goes to removedPackages. Errors of Package::createFromCache and
-  // the user-cancelled error pass on.
+  // 'z' and goes to removedPackages. Every package read belongs to the
+  // package store; one dropped as a duplicate is freed at once. Errors of
+  // Package::createFromCache and the user-cancelled error pass on.
   void addFromCache(FILE* stream, Package::type_t type, dups_mode_t mode, Source* source);
   // The brief read of every registered source not read yet, in registration
   // order. A throwing source stops this call and is read again next time.
@@ -182,14 +204,10 @@ class Repository : public SystemPackageLookup {
   // Moves the packages of type 'z' from the list to removedPackages (the
   // others keep their order) and marks every index stale when any left.
   void removeDeletedPackages();
-  // For a source about to free the packages it owns: every package of
-  // `source`, listed or removed, leaves the list and removedPackages alike,
-  // so that the repository keeps no pointer to them; every index is marked
-  // stale when any left. The other packages keep their order.
-  void forgetPackagesOf(const Source* source);
   // The dummy package that obsoletes every package providing `name`:
   // "dummy_obsoleter_<name>" 0.0, type 'd', file "dummy_remover_for_<name>",
-  // made once per name and repository. Its obsoletes are indexed at once.
+  // made once per name and repository and owned by the package store. Its
+  // obsoletes are indexed at once.
   Package* addRemoverFor(const std::string& name);
   // The installed version of one package asked directly from the first
   // registered source of installed rpm or dpkg packages; "" without one.
@@ -255,9 +273,23 @@ class Repository : public SystemPackageLookup {
   void indexObsoletes(Package* package, PairBlock& obsoletes) const;
   // Appends to the list and the pointer set.
   void append(Package* package);
+  // Hands the package to the store (made first when there is none yet).
+  Package* own(std::unique_ptr<Package> package);
 
+  // The owner of the packages, shared by the copies; null until the first
+  // package is taken over.
+  std::shared_ptr<PackageStore> store_;
   Shared<ListBlock> list_;
   Shared<std::vector<Source*>> sources_;
+  // The sources registered with this object itself, which its destructor
+  // detaches. A copy starts with none: the sources it lists were
+  // registered with another repository and may be gone before the copy.
+  struct OwnSources {
+    OwnSources() = default;
+    OwnSources(const OwnSources& /*other*/) {}
+    OwnSources& operator=(const OwnSources&) = delete;
+    std::vector<Source*> list;
+  } ownSources_;
   Shared<std::set<const Package*>> removedPackages_;
   Shared<std::map<std::string, Package*>> removers_;
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "common/error.h"
 #include "core/system_cmd.h"
@@ -72,7 +73,7 @@ void SourceSysPkg::readInstalledPackages() {
 
       std::unique_ptr<Package> package(new Package(name, versionText));
       package->setType('s');
-      if (getRepository()->addPackage(package.get(), this)) package.release();
+      getRepository()->adoptPackage(std::move(package), this);
     }
     if (std::ferror(cmd.file)) {
       const int err = errno;

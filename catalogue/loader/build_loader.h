@@ -24,9 +24,9 @@
 // The guards belong to the caller's vector. The source of the build
 // descriptions' packages (`sourceConfig`) is handed to the source manager,
 // which keeps it with the other product sources. The packages taken over
-// from the build descriptions (a release's and an addon's alike) are owned
-// by `sourceConfig` and freed with it; the components keep plain pointers to
-// them.
+// from the build descriptions (a release's and an addon's alike) go through
+// `sourceConfig` to the repository's package store and are freed with the
+// repository; the components keep plain pointers to them.
 
 #include <set>
 #include <string>

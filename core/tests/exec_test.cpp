@@ -160,6 +160,7 @@ TEST(CommandRunners, StatusesAndErrorsAsEachContractSays) {
 // the machine's load does not count, and half the pause is left to the
 // runner's own work.
 TEST(CommandRunners, ShortCommandsTakeNoFixedPause) {
+  if (core_test::kAddressSanitizer) GTEST_SKIP() << commands_test::kSanitizedSpawnTimes;
   const double kShortestPause = 0.100;
   struct Case {
     const char* name;

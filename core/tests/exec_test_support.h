@@ -181,6 +181,13 @@ inline double plain_shell_seconds(bool through_child) {
 // one right after the other, of the difference between the two. Load slows
 // both alike, so a fixed pause in the runner shows in full while the
 // machine's load largely cancels out.
+// Why the pause checks run in the plain build only: under AddressSanitizer
+// a runner's fork, pipes and waits go through the sanitizer's interceptors
+// and its large mappings, which the plain shell of the comparison does not
+// pay, so the difference measures the sanitizer.
+constexpr const char kSanitizedSpawnTimes[] =
+    "a runner's extra time measures the sanitizer under AddressSanitizer";
+
 template <typename F>
 double median_extra_seconds(F&& run, int runs, bool through_child = false) {
   std::vector<double> extra;

@@ -190,6 +190,7 @@ TEST(SystemCmd, CommandSeesTheCLocale) {
 // the machine's load does not count, and half the pause is left to the
 // object's own work (its logger thread, the stream).
 TEST(SystemCmd, ShortCommandsTakeNoFixedPause) {
+  if (core_test::kAddressSanitizer) GTEST_SKIP() << commands_test::kSanitizedSpawnTimes;
   const double kPause = 0.100;
   const double extra = commands_test::median_extra_seconds(
       [] {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,8 +23,7 @@ const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"y
 const char kNoPackages[] = "No additional packages are required for installation of selected components.\n";
 const char kKernelNote[] = "Note: new kernel installation required\n";
 
-// A repository of packages made by the case; packages live to the end of
-// the run, as in the program.
+// A repository of packages made by the case, which its package store owns.
 class PackagesReport : public ::testing::Test {
  protected:
   PackagesReport() {
@@ -35,12 +35,11 @@ class PackagesReport : public ::testing::Test {
 
   // A package of the given type in the repository, providing its own name.
   const Package* add(const char* name, const char* version, char type, std::int64_t size = 0) {
-    Package* package = new Package(name, version);
+    Package* package = repository.adoptPackage(std::unique_ptr<Package>(new Package(name, version)), nullptr);
     package->setType(type);
     package->setArch("i386");
     package->setSize(std::to_string(size));
     package->addProvide(std::string(name));
-    repository.addPackage(package, nullptr);
     return package;
   }
   const Package* installed(const char* name, const char* version) { return add(name, version, 's'); }

@@ -48,6 +48,15 @@ const char kParseError[] = "<error text=\"error parse request\" />";
 // one-second steps.
 const long kCutSlackMs = 1500;
 const long kAllowedGrowthKiB = 2048;
+// In a build with AddressSanitizer (which instruments the server too) the
+// resident set holds the sanitizer's shadow memory and quarantine, which
+// grow with every block the server touches: the growth is shown there but
+// not judged; that build's leak check covers what the server keeps.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kJudgeGrowth = false;
+#else
+constexpr bool kJudgeGrowth = true;
+#endif
 
 long residentKiB(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -237,7 +246,7 @@ int main(int argc, char** argv) {
   bool ok = true;
   if (totals.failed != 0 || totals.answered == 0) ok = false;
   if (totals.badCuts != 0 || (slow > 0 && totals.cuts == 0)) ok = false;
-  if (idle <= 0 || peak - idle > kAllowedGrowthKiB) ok = false;
+  if (idle <= 0 || (kJudgeGrowth && peak - idle > kAllowedGrowthKiB)) ok = false;
   if (!after) ok = false;
   if (!totals.firstFailure.empty()) std::printf("first failure: %s\n", totals.firstFailure.c_str());
   return ok ? 0 : 1;

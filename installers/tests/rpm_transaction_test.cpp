@@ -115,11 +115,8 @@ class ScratchRpmBase {
     owned.emplace_back(package);
     return package;
   }
-  const Package* remover(const std::string& name) {
-    Package* dummy = repository.addRemoverFor(name);
-    owned.emplace_back(dummy);
-    return dummy;
-  }
+  // The repository's package store owns the dummy.
+  const Package* remover(const std::string& name) { return repository.addRemoverFor(name); }
 
   TempDir home;
   std::string savedHome;
@@ -557,7 +554,7 @@ TEST(RpmTransaction, ADummyWithoutAnObsoletesEntryIsAnInternalError) {
 
 TEST(RpmTransaction, AddRefusesADummyRemover) {
   Repository repository;
-  std::unique_ptr<Package> remover(repository.addRemoverFor("txold"));
+  const Package* remover = repository.addRemoverFor("txold");
   RpmTransaction transaction(RpmTransactionTexts::load());
   std::optional<error> failure = thrown_error([&] { transaction.add(*remover); });
   ASSERT_TRUE(failure);

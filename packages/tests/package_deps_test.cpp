@@ -82,9 +82,11 @@ TEST(PackageDependencies, TextsAreFilteredAndGiveTheirKind) {
 TEST(PackageDependencies, RemoveRequireShiftsTheRestAndKeepsTheObject) {
   Package package("deps-remove", "1");
   for (const char* text : {"a", "b", "c"}) package.addRequire(text);
-  std::unique_ptr<Dependency> removed(package.getRequire(1));
+  const Dependency* removed = package.getRequire(1);
   package.removeRequire(1);
-  EXPECT_EQ(printed(removed.get()), "b") << "the requirement is not deleted";
+  // The package still owns it (and frees it with itself).
+  EXPECT_EQ(printed(removed), "b") << "the requirement is not deleted";
+  EXPECT_EQ(removed->getOwner(), &package);
   EXPECT_EQ(list(package, &Package::getRequire), (std::vector<std::string>{"a", "c"}));
   package.removeRequire(2);
   package.removeRequire(99);

@@ -10,12 +10,12 @@ ziradizi_unit_test(packages_tests
 # Logical dependencies and their clones share a version object; this
 # program checks under AddressSanitizer that destroying them is clean. Only
 # the test program is instrumented: the sanitizer's allocator still catches
-# a double free inside the library. Packages deliberately live to the end of
-# the run (and the intern pool never frees), so leak detection is off.
+# a double free inside the library, and leak detection stays on: the
+# program frees every package and dependency it makes.
 ziradizi_test_program(packages_asan_tests
   SOURCES tests/dependency_clone_asan_test.cpp
   USES packages)
 target_compile_options(packages_asan_tests PRIVATE -fsanitize=address -fno-omit-frame-pointer)
 target_link_options(packages_asan_tests PRIVATE -fsanitize=address)
 add_test(NAME packages_asan_tests COMMAND packages_asan_tests)
-set_tests_properties(packages_asan_tests PROPERTIES LABELS unit ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+set_tests_properties(packages_asan_tests PROPERTIES LABELS unit)

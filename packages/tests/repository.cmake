@@ -1,7 +1,9 @@
 # The repository: lookups and indexes, loading from package cache streams,
-# the sources' registration and reads, dummies, copies sharing their blocks.
+# the sources' registration and reads, dummies, copies sharing their blocks,
+# the package store that a repository and its copies share.
 ziradizi_unit_test(repository_tests
   SOURCES tests/repository_test.cpp tests/repository_loading_test.cpp tests/repository_cow_test.cpp
+          tests/package_store_test.cpp
           ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES packages)
 

@@ -28,7 +28,7 @@ namespace {
 
 using core_test::thrown_error;
 
-// Packages live to the end of the run, as in the program.
+// A new package; its caller decides who owns it.
 Package* make(const char* name, const char* version, char type, const char* arch = "x86_64") {
   Package* package = new Package(name, version);
   package->setType(type);
@@ -117,17 +117,25 @@ std::string snapshot(const Repository& repository) {
 using Stream = core_test::TextStream;
 
 // The packages of the scenarios. The shared ones are made once; a package
-// that one side adds and later drops is that side's alone.
+// that one side adds and later drops is that side's alone. The fixture owns
+// them: a scenario hands the same objects to repositories of different
+// families (a copy's history is replayed in a repository of its own).
 struct Fixture {
-  Package* lib1 = withFile(make("lib", "1.0", 's'), "/usr/lib/libx.so", "0123456789abcdef0123456789abcdef");
-  Package* lib2 = withFile(make("lib", "2.0", 'u'), "/usr/lib/libx.so", "fedcba9876543210fedcba9876543210");
-  Package* app = make("app", "1.0", 'b');
-  Package* oldApp = make("old-app", "0.9", 's');
-  Package* other = withFile(make("other", "1.0", 'b'), "/usr/lib/libx.so", "00112233445566778899aabbccddeeff");
-  Package* newApp = make("newapp", "2.0", 'u');
-  Package* broken = make("broken", "1.0", 'b');
-  Package* extra = make("extra", "1.0", 'u');
-  Package* plugin = make("plugin", "1.0", 'b');
+  std::vector<std::unique_ptr<Package>> owned;
+  Package* keep(Package* package) {
+    owned.emplace_back(package);
+    return package;
+  }
+
+  Package* lib1 = keep(withFile(make("lib", "1.0", 's'), "/usr/lib/libx.so", "0123456789abcdef0123456789abcdef"));
+  Package* lib2 = keep(withFile(make("lib", "2.0", 'u'), "/usr/lib/libx.so", "fedcba9876543210fedcba9876543210"));
+  Package* app = keep(make("app", "1.0", 'b'));
+  Package* oldApp = keep(make("old-app", "0.9", 's'));
+  Package* other = keep(withFile(make("other", "1.0", 'b'), "/usr/lib/libx.so", "00112233445566778899aabbccddeeff"));
+  Package* newApp = keep(make("newapp", "2.0", 'u'));
+  Package* broken = keep(make("broken", "1.0", 'b'));
+  Package* extra = keep(make("extra", "1.0", 'u'));
+  Package* plugin = keep(make("plugin", "1.0", 'b'));
 
   Fixture() {
     lib1->addProvide("libapi");
@@ -315,10 +323,11 @@ TEST(RepositoryCopyOnWrite, ReferencesHandedOutStayValidUntilTheirOwnRepositoryC
 
 TEST(RepositoryCopyOnWrite, InstalledPackageAnswersFollowTypesAndAdditions) {
   Repository repository;
-  Package* one = make("tool", "1.0", 's');
-  Package* two = make("tool", "2.0", 'b');
-  repository.addPackage(one, nullptr);
-  repository.addPackage(two, nullptr);
+  const auto adopt = [](Repository& into, Package* package) {
+    return into.adoptPackage(std::unique_ptr<Package>(package), nullptr);
+  };
+  Package* one = adopt(repository, make("tool", "1.0", 's'));
+  Package* two = adopt(repository, make("tool", "2.0", 'b'));
   const char* tool = intern("tool");
   EXPECT_EQ(repository.findSystemPackage(tool), one);
 
@@ -326,15 +335,13 @@ TEST(RepositoryCopyOnWrite, InstalledPackageAnswersFollowTypesAndAdditions) {
   // marked stale.
   two->setType('s');
   EXPECT_EQ(repository.findSystemPackage(tool), two);
-  Package* three = make("tool", "3.0", 's');
-  repository.addPackage(three, nullptr);
+  Package* three = adopt(repository, make("tool", "3.0", 's'));
   EXPECT_EQ(repository.findSystemPackage(tool), three);
 
   // A copy answers from its own list: a package it drops leaves its answer
   // and, being the same object, stops being installed for the original too.
   Repository copy(repository);
-  Package* four = make("tool", "4.0", 's');
-  copy.addPackage(four, nullptr);
+  Package* four = adopt(copy, make("tool", "4.0", 's'));
   EXPECT_EQ(copy.findSystemPackage(tool), four);
   EXPECT_EQ(repository.findSystemPackage(tool), three);
   three->setType('z');
@@ -344,19 +351,17 @@ TEST(RepositoryCopyOnWrite, InstalledPackageAnswersFollowTypesAndAdditions) {
 
   // No answer is kept when the walk fails: an installed package without a
   // version fails every time.
-  Package* bare = new Package("bare", static_cast<Version*>(nullptr));
-  bare->setType('s');
-  repository.addPackage(bare, nullptr);
-  repository.addPackage(make("bare", "1.0", 's'), nullptr);
+  adopt(repository, new Package("bare", static_cast<Version*>(nullptr)))->setType('s');
+  adopt(repository, make("bare", "1.0", 's'));
   const char* bareName = intern("bare");
   EXPECT_TRUE(thrown_error([&] { repository.findSystemPackage(bareName); }).has_value());
   EXPECT_TRUE(thrown_error([&] { repository.findSystemPackage(bareName); }).has_value());
 }
 
 TEST(RepositoryCopyOnWrite, EveryPackageGetsTheNextSerial) {
-  const Package* first = make("serial-a", "1.0", 'b');
-  const Package* second = new Package("serial-b", static_cast<Version*>(nullptr));
-  const Package* third = Package::createPackageObject("serial-c", "1.0", "serial-c-1.0.x86_64.rpm");
+  const std::unique_ptr<Package> first(make("serial-a", "1.0", 'b'));
+  const std::unique_ptr<Package> second(new Package("serial-b", static_cast<Version*>(nullptr)));
+  const std::unique_ptr<Package> third(Package::createPackageObject("serial-c", "1.0", "serial-c-1.0.x86_64.rpm"));
   EXPECT_LT(first->getSerial(), second->getSerial());
   EXPECT_LT(second->getSerial(), third->getSerial());
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ class RecordingSource : public Source {
   bool remote_;
 };
 
+// A new package handed to the repository's package store.
+Package* adoptNew(Repository& repository, const char* name, Source* source) {
+  return repository.adoptPackage(std::unique_ptr<Package>(new Package(name, "1.0")), source);
+}
+
 StatusRecord currentRecord() {
   StatusShm shm;
   return shm.record();
@@ -59,14 +65,10 @@ TEST(RepositoryDownload, DownloadsThePackagesOfRemoteSourcesAndRecordsTheirProgr
   Repository repository;
   RecordingSource remote(&repository, true);
   RecordingSource local(&repository, false);
-  Package* first = new Package("first", "1.0");
-  Package* localOne = new Package("local", "1.0");
-  Package* orphan = new Package("orphan", "1.0");
-  Package* second = new Package("second", "1.0");
-  repository.addPackage(first, &remote);
-  repository.addPackage(localOne, &local);
-  repository.addPackage(orphan, nullptr);
-  repository.addPackage(second, &remote);
+  Package* first = adoptNew(repository, "first", &remote);
+  Package* localOne = adoptNew(repository, "local", &local);
+  Package* orphan = adoptNew(repository, "orphan", nullptr);
+  Package* second = adoptNew(repository, "second", &remote);
 
   ProductsProgress progress;
   const boost::shared_ptr<Release> release(new Release("Release one"));
@@ -101,8 +103,7 @@ TEST(RepositoryDownload, ListWithoutRemotePackagesGivesAStageOfNoSteps) {
   ASSERT_TRUE(core_test::in_sandbox()) << "runs only inside the test sandbox";
   Repository repository;
   RecordingSource local(&repository, false);
-  Package* package = new Package("local", "1.0");
-  repository.addPackage(package, &local);
+  Package* package = adoptNew(repository, "local", &local);
   // No ProductsProgress alive: nothing is recorded and nothing fails.
   ASSERT_EQ(ProductsProgress::instance(), nullptr);
   repository.downloadPackages(cpkgs_t{package});
@@ -116,8 +117,7 @@ TEST(RepositoryDownload, CancellationStopsBeforeTheNextPackage) {
   ASSERT_TRUE(core_test::in_sandbox()) << "runs only inside the test sandbox";
   Repository repository;
   RecordingSource remote(&repository, true);
-  Package* package = new Package("p", "1.0");
-  repository.addPackage(package, &remote);
+  Package* package = adoptNew(repository, "p", &remote);
   Progress::requestCancel(0);
   const auto cancelled = core_test::thrown_error([&] { repository.downloadPackages(cpkgs_t{package}); });
   Progress::resetCancel();

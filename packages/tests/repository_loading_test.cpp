@@ -34,6 +34,11 @@ std::string text(const Package* package) {
   return out.str();
 }
 
+// A new package handed to the repository's package store.
+Package* adoptNew(Repository& repository, const char* name, Source* source = nullptr) {
+  return repository.adoptPackage(std::unique_ptr<Package>(new Package(name, "1.0")), source);
+}
+
 std::vector<std::string> listed(const Repository& repository) {
   std::vector<std::string> result;
   for (const Package* package : repository.pkgList()) result.push_back(text(package));
@@ -75,14 +80,18 @@ const char kTwoBlocks[] =
     "N:beta\nV:2.0\nA:x86_64\nX:\n";
 
 TEST(RepositoryLoading, AddPackageTakesEachObjectOnce) {
+  // Someone else's package: it outlives the repository.
+  Package package("foo", "1.0");
   Repository repository;
-  Package* package = new Package("foo", "1.0");
-  EXPECT_TRUE(repository.addPackage(package, nullptr));
-  EXPECT_FALSE(repository.addPackage(package, nullptr));
+  EXPECT_TRUE(repository.addPackage(&package, nullptr));
+  EXPECT_FALSE(repository.addPackage(&package, nullptr));
   EXPECT_EQ(repository.pkgList().size(), 1u);
+  EXPECT_TRUE(repository.contains(&package));
   // Another object of equal name and version is a package of its own.
-  EXPECT_TRUE(repository.addPackage(new Package("foo", "1.0"), nullptr));
-  EXPECT_EQ(repository.pkgList().size(), 2u);
+  Package* adopted = adoptNew(repository, "foo");
+  EXPECT_THAT(repository.pkgList(), ElementsAre(&package, adopted));
+  EXPECT_TRUE(repository.contains(adopted));
+  EXPECT_FALSE(repository.addPackage(adopted, nullptr));
 }
 
 TEST(RepositoryLoading, CacheReReadFollowsTheDuplicateRule) {
@@ -153,8 +162,7 @@ TEST(RepositoryLoading, ReplaceAppendsAnotherArchAndKeepsTwoEqualBlocksOfOneStre
 
 TEST(RepositoryLoading, BlankStreamMarksEveryIndexStale) {
   Repository repository;
-  Package* package = new Package("foo", "1.0");
-  repository.addPackage(package, nullptr);
+  Package* package = adoptNew(repository, "foo");
   // Build every index once.
   repository.getPackagesByName(intern("foo"));
   repository.getRequirers(package);
@@ -210,7 +218,7 @@ TEST(RepositorySources, ReadsOnceInRegistrationOrderAndRetriesAFailedRead) {
   // the read runs again next time; "three" is not reached in that call.
   bool failOnce = true;
   two->brief = [&] {
-    repository.addPackage(new Package("partial", "1.0"), two);
+    adoptNew(repository, "partial", two);
     if (failOnce) {
       failOnce = false;
       throw error(1, 1, 1, 3) << "read failed";
@@ -256,9 +264,7 @@ TEST(RepositorySources, DestroyingASourceWithdrawsExactlyItsPackages) {
   const char* names[] = {"k1", "l1", "k2", "l2", "k3"};
   std::vector<Package*> packages;
   for (const char* name : names) {
-    Package* package = new Package(name, "1.0");
-    packages.push_back(package);
-    repository.addPackage(package, name[0] == 'k' ? static_cast<Source*>(&keeper) : leaving);
+    packages.push_back(adoptNew(repository, name, name[0] == 'k' ? static_cast<Source*>(&keeper) : leaving));
   }
   repository.resolveRequires();
   ASSERT_EQ(repository.getPackagesByName(intern("l1")).first->second, packages[1]);
@@ -279,46 +285,13 @@ TEST(RepositorySources, DestroyingASourceWithdrawsExactlyItsPackages) {
   EXPECT_THAT(repository.sources(), ElementsAre(&keeper));
 }
 
-// A source that frees its packages first makes the repository forget them,
-// listed or removed: afterwards nothing there points at them (the source's
-// own withdrawal, which walks the removed packages, touches none of them).
-TEST(RepositorySources, ForgettingASourcesPackagesDropsThemFromListAndRemovedAlike) {
-  std::vector<std::string> journal;
-  // Declared first, so that the packages outlive the keeper's withdrawal.
-  std::vector<std::unique_ptr<Package> > packages;
-  Repository repository;
-  RecordingSource keeper(&repository, "keeper", &journal);
-  std::unique_ptr<RecordingSource> owner(new RecordingSource(&repository, "owner", &journal));
-  for (const char* name : {"k1", "o1", "k2", "o2", "k3"}) {
-    packages.emplace_back(new Package(name, "1.0"));
-    repository.addPackage(packages.back().get(), name[0] == 'k' ? &keeper : owner.get());
-  }
-  packages[2]->setType('z');
-  packages[3]->setType('z');
-  repository.removeDeletedPackages();
-  repository.resolveRequires();
-
-  repository.forgetPackagesOf(owner.get());
-  EXPECT_THAT(listed(repository), ElementsAre("k1-1.0", "k3-1.0"));
-  EXPECT_THAT(repository.removedPackages(), ElementsAre(packages[2].get()));
-  EXPECT_EQ(repository.findNewestPackage("o1"), nullptr);
-  EXPECT_EQ(repository.getPackagesByName(intern("o1")).first,
-            repository.getPackagesByName(intern("o1")).second);
-
-  packages[1].reset();
-  packages[3].reset();
-  owner.reset();
-  EXPECT_THAT(listed(repository), ElementsAre("k1-1.0", "k3-1.0"));
-  EXPECT_EQ(packages[2]->getSource(), &keeper);
-}
-
 TEST(RepositorySources, SourceOutlivingItsRepositoryIsDetached) {
   std::vector<std::string> journal;
   RecordingSource* source;
   {
     Repository repository;
     source = new RecordingSource(&repository, "late", &journal);
-    repository.addPackage(new Package("p", "1.0"), source);
+    adoptNew(repository, "p", source);
   }
   EXPECT_EQ(source->getRepository(), nullptr);
   delete source;  // touches nothing
@@ -340,12 +313,10 @@ TEST(RepositorySources, DirectVersionQuestionGoesToTheFirstSystemSource) {
 TEST(RepositoryDummies, RemoverIsMadeOnceAndObsoletesEveryProviderAtOnce) {
   core_test::LogTail tail;
   Repository repository;
-  Package* named = new Package("N", "1.0");
+  Package* named = adoptNew(repository, "N");
   named->addProvide("N = 1.0");
-  repository.addPackage(named, nullptr);
-  Package* provider = new Package("other", "2.0");
+  Package* provider = adoptNew(repository, "other");
   provider->addProvide("N = 3");
-  repository.addPackage(provider, nullptr);
   repository.getObsoletedBy(named);  // the obsoletes index is fresh now
 
   Package* dummy = repository.addRemoverFor("N");
@@ -358,7 +329,7 @@ TEST(RepositoryDummies, RemoverIsMadeOnceAndObsoletesEveryProviderAtOnce) {
   std::vector<std::string> obsoleted;
   const auto range = repository.getObsoletedBy(dummy);
   for (auto it = range.first; it != range.second; ++it) obsoleted.push_back(text(it->second));
-  EXPECT_THAT(obsoleted, UnorderedElementsAre("N-1.0", "other-2.0"));
+  EXPECT_THAT(obsoleted, UnorderedElementsAre("N-1.0", "other-1.0"));
   EXPECT_EQ(repository.getObsoleters(provider).first->second, dummy);
   EXPECT_THAT(tail.text(), HasSubstr("addRemoverFor: add package for obsolete N\n"));
   EXPECT_EQ(repository.pkgList().back(), dummy);

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "core/opsys.h"
@@ -19,16 +20,16 @@ TEST(RepositorySuse, ObsoleteOfAVirtualProvideIsIgnoredExceptForDummies) {
   Opsys::setOverrideOsName("SuSE");
   core_test::LogTail tail;
   Repository repository;
-  Package* a = new Package("a", "1.0");
+  const auto adoptNew = [&repository](const char* name) {
+    return repository.adoptPackage(std::unique_ptr<Package>(new Package(name, "1.0")), nullptr);
+  };
+  Package* a = adoptNew("a");
   a->addObsolete("virtual");
   a->addObsolete("real");
-  repository.addPackage(a, nullptr);
-  Package* b = new Package("b", "1.0");
+  Package* b = adoptNew("b");
   b->addProvide("virtual");
-  repository.addPackage(b, nullptr);
-  Package* real = new Package("real", "1.0");
+  Package* real = adoptNew("real");
   real->addProvide("real = 1.0");
-  repository.addPackage(real, nullptr);
 
   const auto obsoleted = repository.getObsoletedBy(a);
   ASSERT_EQ(std::distance(obsoleted.first, obsoleted.second), 1);

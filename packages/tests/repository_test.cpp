@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ const int kRegular = S_IFREG | 0644;
 const int kDirectory = S_IFDIR | 0755;
 const int kSymlink = S_IFLNK | 0777;
 
-// Packages live to the end of the run, as in the program.
+// A new package; `add` hands it to a repository.
 Package* make(const char* name, const char* version, char type = 'b', const char* arch = "x86_64") {
   Package* package = new Package(name, version);
   package->setType(type);
@@ -48,9 +49,9 @@ Package* self_provided(Package* package) {
   return package;
 }
 
+// The repository's package store takes the package over.
 Package* add(Repository& repository, Package* package) {
-  EXPECT_TRUE(repository.addPackage(package, nullptr));
-  return package;
+  return repository.adoptPackage(std::unique_ptr<Package>(package), nullptr);
 }
 
 std::string text(const Package* package) {

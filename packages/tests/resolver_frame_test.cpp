@@ -310,12 +310,12 @@ TEST(ResolverFrame, CancellationInsideATrialEndsTheWholeResolution) {
   u.load('b', block("app", "1", "x86_64", {"R:v"}) + block("P", "1", "x86_64", {"P:v = 1", "R:x"}) +
                   block("Q", "1", "x86_64", {"P:v = 1", "R:y"}) + block("Y", "1", "x86_64", {"P:y"}));
   for (const char* version : {"2", "1"}) {
-    Package* x = new Package("X", new CancellingVersion(version));
+    Package* x = u.repository.adoptPackage(
+        std::unique_ptr<Package>(new Package("X", new CancellingVersion(version))), nullptr);
     x->setType('b');
     x->setArch("x86_64");
     x->addProvide("x");
     if (std::string(version) == "2") x->addRequire("missing");
-    u.repository.addPackage(x, nullptr);
   }
   cpkgs_t list{u["app-1.x86_64"]};
   PkgManager manager(&u.repository, list, PkgManager::Settings());

@@ -3,6 +3,9 @@
 
 #include "sources/source_sys.h"
 
+#include <memory>
+#include <utility>
+
 #include "catalogue/build.h"
 #include "catalogue/release.h"
 #include "common/error.h"
@@ -49,11 +52,12 @@ void SourceSysStd::doGetBrief() {
       const Version installedVersion(installed);
       for (const Package* package : component->packages) {
         if (package->getVersion() > installedVersion) continue;
-        Package* system = new Package(package->getName(), package->getVersion().getFullVersion());
+        std::unique_ptr<Package> system(
+            new Package(package->getName(), package->getVersion().getFullVersion()));
         system->addProvide(system->getSelfProvide()->clone());
         system->setArch(package->getArch());
         system->setType('s');
-        repository_->addPackage(system, source_);
+        repository_->adoptPackage(std::move(system), source_);
       }
     }
 

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "catalogue/build.h"
 #include "catalogue/build_inf_file.h"
@@ -21,14 +23,12 @@
 
 SourceConfig::SourceConfig(Repository* repository) : Source(repository) {}
 
-SourceConfig::~SourceConfig() {
-  // The repository forgets the packages before they are freed with owned_.
-  if (Repository* repository = getRepository()) repository->forgetPackagesOf(this);
-}
+SourceConfig::~SourceConfig() = default;
 
 bool SourceConfig::addPackage(Package* package) {
-  if (!getRepository()->addPackage(package, this)) return false;
-  owned_.emplace_back(package);
+  Repository* repository = getRepository();
+  if (repository->contains(package)) return false;
+  repository->adoptPackage(std::unique_ptr<Package>(package), this);
   return true;
 }
 
@@ -137,15 +137,15 @@ void readHeaderList(FILE* stream, const std::string& name, Package::type_t kind,
     while (c != EOF && std::isspace(c)) c = std::fgetc(stream);
     if (c == EOF) break;
     std::ungetc(c, stream);
-    Package* package = nullptr;
+    std::unique_ptr<Package> package;
     try {
-      package = Package::createFromCache(stream, lineNumber);
+      package.reset(Package::createFromCache(stream, lineNumber));
     } catch (const error& e) {
       LogStream(0) << "Error: Unable to process " << name << ": " << e.getText() << std::endl;
       throw error(1, 1, 1, 3) << Messages::getMessage("err_prodpkg_read");
     }
     package->setType(kind);
-    source.getRepository()->addPackage(package, &source);
+    source.getRepository()->adoptPackage(std::move(package), &source);
   }
 }
 

@@ -19,7 +19,6 @@
 // the source's directory, and a weak reference to its build.
 
 #include <cstdio>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -36,27 +35,22 @@ class Repository;
 
 // The packages listed in the build descriptions (their components' packages
 // and bootstrapper packages, the update and thirdparty packages), which the
-// build loader hands over. The source owns every package it has added: when
-// it is destroyed, the packages leave the repository (list and removed
-// packages alike) and are freed. Components keep plain pointers to them and
-// must not use them after that.
+// build loader hands over to the repository's package store. Components
+// keep plain pointers to them, valid as long as the repository.
 class SourceConfig : public Source {
  public:
   explicit SourceConfig(Repository* repository);
   ~SourceConfig() override;
 
-  // Repository::addPackage(package, this); the source then owns the package.
-  // False when the same package is already in the repository's list: the
-  // ownership does not change then.
+  // Repository::adoptPackage(package, this): the repository's package store
+  // owns the package from then on. False when the same package is already
+  // in the repository's list: nothing changes then.
   bool addPackage(Package* package);
 
   // Nothing: the packages come in while the build descriptions load.
   void doGetBrief() override;
-  // Withdraws every package of this source (they stay owned).
+  // Withdraws every package of this source (they stay in the store).
   void doGetFull() override;
-
- private:
-  std::vector<std::unique_ptr<Package> > owned_;
 };
 
 class SourceTarvo : public Source {

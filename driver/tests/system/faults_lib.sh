@@ -287,7 +287,8 @@ road_setup_zbagent() {
         ZB_AGENT=
     fi
     rm -rf "$ZB_RECORDS" /tmp/agent.out
-    RUN_ENV=(LD_PRELOAD="$BUILD/tests/tools/zblink_handover.so")
+    preload_env "$BUILD/tests/tools/zblink_handover.so"
+    RUN_ENV=("${PRELOAD_ENV[@]}")
     HOST_ARGS=(--override-os-arch i686 --override-os-version 12 --override-environment zb)
     # spam has no parameters: options.ini keeps its entries.
     COMMAND_ARGS=(--select-product-id tarvo --select-release-latest --install-component spam

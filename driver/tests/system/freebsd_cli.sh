@@ -96,7 +96,7 @@ untouched() {
 base_and_webmail_installed() {
     expect_rc 0 "$1"
     same /tmp/t.out $'\n\n' "$1: standard output"
-    [[ "$(content /tmp/t.err)" == *"The packages were installed successfully."$'\n' ]] ||
+    [ "$(tail -n 1 /tmp/t.err)" = "The packages were installed successfully." ] ||
         { cat /tmp/t.err >&2; fail "$1: standard error ends with the success line"; }
     installed perl-5.8.9_3 ruby-1.8.7.248_1,1 db41-4.1.25_4 ruby18-bdb-0.6.5_1 portupgrade-2.4.6,2 \
         ports-common-1.0 trv-base-9.5.4 trv-webmail-9.5.4
@@ -151,27 +151,33 @@ case_failing_port() {
     restored "after the failing port"
 }
 
-case_sigint_preparing() {
+# interrupted TOOL PATTERN WHAT: an installation of base whose stand-in
+# call TOOL PATTERN blocks until SIGINT has ended the installer with the
+# interruption's report.
+interrupted() {
     setup_freebsd
-    control pkg_add "-r perl-5.8.9_3" block
+    control "$1" "$2" block
     "${F[@]}" --install-component base </dev/null >/tmp/t.out 2>/tmp/t.err &
-    signal_when $! INT 120 "pkg_add of perl to block" test -e /tmp/fbsd-standin.blocked
-    expect_rc 1 "SIGINT while preparing"
-    same /tmp/t.out $'\nERROR: Interrupted by user\n\n' "the report of the interruption"
+    signal_when $! INT 300 "$3 to block" test -e /tmp/fbsd-standin.blocked
+    expect_rc 1 "SIGINT: $3"
+    same /tmp/t.out $'\nERROR: Interrupted by user\n\n' "the report of the interruption: $3"
+}
+
+case_sigint_preparing() {
+    interrupted pkg_add "-r perl-5.8.9_3" "pkg_add of perl"
     journal_lacks make "$P/lang/perl5.8" "all install clean" "no source build of perl"
-    [ "$(tail -n 1 "$JOURNAL" | cut -f1,3)" = "pkg_add$TAB-r perl-5.8.9_3" ] ||
-        { cat "$JOURNAL" >&2; fail "no command after the interrupted pkg_add"; }
+    # After the interrupted pkg_add only the restore asks make for the index
+    # file's name (to remove its database).
+    cut -f1-3 "$JOURNAL" | sed -n "/^pkg_add$TAB\/root$TAB-r perl-5.8.9_3\$/,\$p" | tail -n +2 |
+        grep -vxF "make$TAB$P$TAB-V INDEXFILE .MAIN" >/tmp/later
+    [ ! -s /tmp/later ] || { cat "$JOURNAL" >&2; fail "no command of the configuration after the interrupted pkg_add"; }
+    journal_has pkg_add /root "-r perl-5.8.9_3" "the interrupted pkg_add"
     same /etc/make.conf "$K" "make.conf put back by the failed configuration"
     [ ! -e /etc/make.conf.rkbackup ] || fail "the backup is left"
 }
 
 case_sigint_building() {
-    setup_freebsd
-    control make "$P/lumrod/trv-base lr-install" block
-    "${F[@]}" --install-component base </dev/null >/tmp/t.out 2>/tmp/t.err &
-    signal_when $! INT 300 "make lr-install of trv-base to block" test -e /tmp/fbsd-standin.blocked
-    expect_rc 1 "SIGINT while building"
-    same /tmp/t.out $'\nERROR: Interrupted by user\n\n' "the report of the interruption"
+    interrupted make "$P/lumrod/trv-base lr-install" "make lr-install of trv-base"
     [ -e /tmp/trv-pkgs-rollback-base ] || fail "the pkgs rollback action did not run"
     [ ! -e /tmp/trv-post-base ] || fail "the post action ran"
     restored "after SIGINT while building"

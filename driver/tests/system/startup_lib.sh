@@ -35,6 +35,16 @@ cd /tmp || exit 1
 CASE_SHELL=$$
 trap 'exit 1' USR1
 
+# preload_env LIBRARY: sets PRELOAD_ENV to the words for `env` that preload
+# the library into a program of the build. A sanitized program's
+# AddressSanitizer refuses to start when a preloaded library comes before
+# its runtime; the libraries preloaded here replace no allocation function,
+# so that order is meant and the check is off for these programs.
+preload_env() {
+    PRELOAD_ENV=(LD_PRELOAD="$1"
+                 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+}
+
 fail() {
     echo "FAIL [$CASE]: $*" >&2
     [ "$BASHPID" = "$CASE_SHELL" ] || kill -USR1 "$CASE_SHELL"

@@ -20,6 +20,7 @@ FIXTURE=$SOURCE/tests/fixtures/script-source
 SRC=/tmp/source
 STANDIN=$BUILD/tests/tools/zbagent-standin
 SHIM=$BUILD/tests/tools/zblink_handover.so
+preload_env "$SHIM"
 RECORDS=/tmp/agent
 SCENARIO=/tmp/scenario.xml
 
@@ -96,7 +97,7 @@ start_agent() {
 
 # with_shim PROGRAM ARGS...: the program with the hand-over shim preloaded.
 with_shim() {
-    env LD_PRELOAD="$SHIM" "$@"
+    env "${PRELOAD_ENV[@]}" "$@"
 }
 
 # The exact bytes of request M of hand-over N, its NUL shown as "^@".
@@ -409,7 +410,7 @@ interrupt_case() {
     local what=$1 start
     shift
     start_agent
-    env LD_PRELOAD="$SHIM" "${I[@]}" --install-component spam </dev/null >/tmp/t.out 2>/tmp/t.err &
+    env "${PRELOAD_ENV[@]}" "${I[@]}" --install-component spam </dev/null >/tmp/t.out 2>/tmp/t.err &
     local pid=$!
     wait_until "$pid" 10 "$what" "$@"
     start=$SECONDS
