@@ -38,9 +38,10 @@ constexpr std::size_t kNameField = 1;
 constexpr std::size_t kDirectoryField = 2;
 constexpr std::size_t kRunDependsField = 12;
 
-// Whether a dependency name can stand alone in a requirement: a blank would
-// make the dependency parser read a relation ("a >= 1") or fail on an empty
-// version ("a = "), and a control character has no place in a name.
+// Whether a text can be a package or dependency name (or a version): a
+// blank would make the dependency parser read a relation ("a >= 1") or fail
+// on an empty version ("a = "), and a control character has no place in a
+// name.
 bool plainName(const std::string& name) {
   for (const char c : name) {
     const unsigned char byte = static_cast<unsigned char>(c);
@@ -134,7 +135,9 @@ void loadPortsIndex(std::istream& index, const std::string& portsdir, Repository
         directoryBegin + prefix.size() + 7 <= bars[kDirectoryField - 1];
 
     const std::size_t dash = nameVersionDash(nameVersion);
-    if (dash == std::string::npos) {
+    // A blank or control byte (a NUL above all, which would cut the name
+    // short once it is interned) makes no name or version of a package.
+    if (dash == std::string::npos || !plainName(nameVersion)) {
       LogStream(3) << "Warning: line " << number << ": name-ver field broken: " << nameVersion
                    << ", skip" << "\n";
       continue;
@@ -159,7 +162,10 @@ void loadPortsIndex(std::istream& index, const std::string& portsdir, Repository
     package.release();
   }
   std::string dependency;
-  for (const auto& [portName, depends] : runDepends) {
+  for (const auto& recorded : runDepends) {
+    // A named reference, not a structured binding: the lambda below uses it.
+    const std::string& portName = recorded.first;
+    const std::string& depends = recorded.second;
     Package* newest = repository.findNewestPackage(portName);
     if (newest == nullptr) throw internal_error("InstallPkg", 398);
     newest->addProvide(newest->getSelfProvide()->clone());

@@ -28,14 +28,15 @@ class SourceManager;
 
 // Loads a ports INDEX (one port per line, 13 or more '|'-separated fields)
 // into `repository`. `portsdir` is the ports directory (trailing '/'
-// ignored); a line whose field 2 does not lie below it is skipped, and so
-// are short lines and lines whose field 1 is no "name-version". A name the
+// ignored). Skipped, each with a level-3 warning: short lines, lines whose
+// field 2 does not lie below the ports directory, and lines whose field 1
+// is no "name-version" (or holds a blank or a control byte). A name the
 // repository does not hold yet becomes a new package, type 'b' under
 // "lumrod/", else 'u'; the new packages are added only at the end. Then the
 // newest package of each name met gets its self-provide and a requirement
-// on the name of each entry of field 12 of the last line of that name.
-// Every skip is a level-3 warning. The cancel check runs before each line;
-// a cancel leaves the repository as it was.
+// on the name of each entry of field 12 of the last line of that name
+// (entries that name nothing are skipped with a warning too). The cancel
+// check runs before each line; a cancel leaves the repository as it was.
 void loadPortsIndex(std::istream& index, const std::string& portsdir, Repository& repository);
 
 class InstallPkg : public Installer {

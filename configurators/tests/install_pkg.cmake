@@ -5,9 +5,9 @@ ziradizi_unit_test(install_pkg_tests
   USES configurators)
 
 # resolveAll and install in the sandbox, one case each, over the fixture
-# ports tree with the FreeBSD stand-ins first on PATH.
-# The machine is the one of the configurator's sandbox cases
-# (bsd_ports_test_support.h, with the definitions of bsd_ports.cmake).
+# ports tree with the FreeBSD stand-ins first on PATH: the machine of the
+# configurator's sandbox cases (bsd_ports_test_support.h, with the
+# definitions of bsd_ports.cmake).
 ziradizi_test_program(install_pkg_sandbox_tests
   SOURCES tests/install_pkg_sandbox_test.cpp
           ${PROJECT_SOURCE_DIR}/sources/product/tests/product_test_support.cpp
@@ -15,4 +15,5 @@ ziradizi_test_program(install_pkg_sandbox_tests
           ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES configurators)
 target_compile_definitions(install_pkg_sandbox_tests PRIVATE ${bsd_ports_definitions})
+ziradizi_system_test_cases(install_pkg_sandbox_tests TIMEOUT 180)
 add_dependencies(install_pkg_tests install_pkg_sandbox_tests)

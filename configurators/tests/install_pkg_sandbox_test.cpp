@@ -11,10 +11,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -97,12 +103,17 @@ std::vector<std::string> environmentOf(const std::string& call) {
   return {};
 }
 
-// The commands the log shows as executed since `log` began.
+// The port commands (in a port directory, or portupgrade) that the log
+// shows as executed since `log` began; the actions' commands are left out.
 std::vector<std::string> executed(const LogTail& log) {
   std::vector<std::string> commands;
   const std::string prefix = "Execute command ";
   for (const std::string& line : split(log.text(), '\n')) {
-    if (line.compare(0, prefix.size(), prefix) == 0) commands.push_back(line.substr(prefix.size()));
+    if (line.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string command = line.substr(prefix.size());
+    if (command.compare(0, 15, "cd /usr/ports/l") == 0 || command.compare(0, 12, "portupgrade ") == 0) {
+      commands.push_back(command);
+    }
   }
   return commands;
 }
@@ -127,6 +138,48 @@ class CancelWhenBlocked {
           Progress::requestCancel(SIGINT);
         }) {}
   ~CancelWhenBlocked() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+};
+
+// The ids of the children of process `id` (all its threads'), from the
+// kernel's lists; those that ended meanwhile are gone from them.
+std::vector<pid_t> childrenOf(pid_t id) {
+  std::vector<pid_t> children;
+  std::istringstream ids(core_test::command_output("cat /proc/" + std::to_string(id) + "/task/*/children"));
+  for (long child = 0; ids >> child;) children.push_back(static_cast<pid_t>(child));
+  return children;
+}
+
+std::string commandLineOf(pid_t id) {
+  std::ifstream file("/proc/" + std::to_string(id) + "/cmdline");
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// A stand-in blocks on a control line; once it does, the runner of the
+// command dies as if it had crashed: the child of this program that runs
+// the blocked stand-in is killed, then the stand-in itself (which would
+// otherwise wait for its release). This program started both; their ids
+// come from the kernel's lists of children.
+class KillRunnerWhenBlocked {
+ public:
+  KillRunnerWhenBlocked()
+      : thread_([] {
+          for (int i = 0; i < 1200 && !core_test::lexists("/tmp/fbsd-standin.blocked"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+          for (const pid_t runner : childrenOf(::getpid())) {
+            std::vector<pid_t> blocked;
+            for (const pid_t child : childrenOf(runner)) {
+              if (commandLineOf(child).find("lr-install") != std::string::npos) blocked.push_back(child);
+            }
+            if (blocked.empty()) continue;
+            ::kill(runner, SIGKILL);
+            for (const pid_t child : blocked) ::kill(child, SIGKILL);
+          }
+        }) {}
+  ~KillRunnerWhenBlocked() { thread_.join(); }
 
  private:
   std::thread thread_;
@@ -298,13 +351,11 @@ TEST_P(PortsMakeWay, BuildsEachSelectedPortWithTheProductsMakeTarget) {
 
   const std::string option = systemOnly ? " -DSYSTEM_ONLY" : "";
   EXPECT_THAT(executed(log),
-              ElementsAre("cd /usr/ports/lumrod && make clean", "cd /usr/ports/lumrod && make clean",
-                          "cd /usr/ports/lumrod/trv-base && make all-conflicts",
+              ElementsAre("cd /usr/ports/lumrod/trv-base && make all-conflicts",
                           "cd /usr/ports/lumrod/trv-base && make product-pre-cmd",
                           "cd /usr/ports/lumrod/trv-base && make lr-install-check",
                           "cd /usr/ports/lumrod/trv-base && make" + option + " lr-install",
-                          "cd /usr/ports/lumrod/trv-webmail && make" + option + " lr-install",
-                          "cd /usr/ports/lumrod && make clean"));
+                          "cd /usr/ports/lumrod/trv-webmail && make" + option + " lr-install"));
   std::vector<std::string> expected = {
       "make /usr/ports/lumrod clean",
       "prep",
@@ -384,7 +435,7 @@ TEST_P(PortsPortupgradeWay, BuildsEachSelectedPortWithPortupgrade) {
                                "cd /usr/ports/lumrod/trv-base && make lr-install-check");
   ASSERT_NE(commands.end(), check);
   EXPECT_THAT(std::vector<std::string>(check + 1, commands.end()),
-              ElementsAre(c.start + c.command, spamCommand, "cd /usr/ports/lumrod && make clean"));
+              ElementsAre(c.start + c.command, spamCommand));
   EXPECT_THAT(log.text(), HasSubstr("Make target lr-install-check failed\n"));
   EXPECT_THAT(log.text(), HasSubstr("\n" + c.step + "\n"));
   EXPECT_THAT(log.text(), HasSubstr("\nInstalling the port lumrod/trv-spamassassin\n"));
@@ -439,12 +490,16 @@ TEST_F(PortsInstall, AFailingPortStopsTheRunAndRunsTheRollbackActions) {
 }
 
 TEST_F(PortsInstall, ACommandWhoseRunnerDiesGetsTheExecutionMessage) {
-  write_file(kControl, "make\t*/lumrod/trv-webmail lr-install\tkill-parent KILL\n");
+  write_file(kControl, "make\t*/lumrod/trv-webmail lr-install\tblock\n");
   std::unique_ptr<InstallPkg> install = installer();
   install->resolveAll();
-  const auto failure = thrown_error([&] { install->install(false); });
+  std::optional<error> failure;
+  {
+    const KillRunnerWhenBlocked crash;
+    failure = thrown_error([&] { install->install(false); });
+  }
   ASSERT_TRUE(failure);
-  ASSERT_EQ(2u, failure->getMessages().size());
+  ASSERT_EQ(2u, failure->getMessages().size()) << failure->getText();
   EXPECT_EQ("Failed to execute the command for installing a package from the port "
             "lumrod/trv-webmail.",
             failure->getMessages().back());
@@ -470,21 +525,6 @@ TEST_F(PortsInstall, ACancelDuringABuildPassesUnchangedAndNothingLaterRuns) {
                                     "make /usr/ports/lumrod/trv-webmail lr-install"));
 }
 
-TEST_F(PortsInstall, ACancelDuringTheInstallCheckLeavesPortupgradeUnrun) {
-  write_file(kControl, "make\t*/lumrod/trv-base lr-install-check\tblock\n");
-  std::unique_ptr<InstallPkg> install = installer();
-  install->resolveAll();
-  cpkgs_t list = install->getResolvedList();
-  std::optional<error> failure;
-  {
-    const CancelWhenBlocked cancel;
-    failure = thrown_error([&] { install->installPackages(list, false); });
-  }
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(catalogue("user_canceled") + "\n", failure->getText());
-  EXPECT_EQ(std::string::npos, read_file(kJournal).find("portupgrade"));
-}
-
 TEST_F(PortsInstall, AMainComponentWithoutPackagesIsAnError) {
   base->packages.clear();
   const auto failure = thrown_error([&] { installer()->makeInstallCheck(); });
@@ -502,5 +542,105 @@ TEST_F(PortsInstall, PackagesThatAreNoPortsAreSkippedButTheCheckRuns) {
   EXPECT_THAT(builds(), ElementsAre("make /usr/ports/lumrod/trv-base lr-install-check"));
   EXPECT_FALSE(core_test::lexists("/tmp/pwned"));
 }
+
+// ---- Cancellation
+
+// Every place of the ports road where a failure only becomes a warning or a
+// fallback: a stand-in blocks there, the run is cancelled, and the user's
+// "Interrupted by user" leaves the operation instead of the warning, with
+// no later command of the operation in the journal. (The resolver step,
+// which runs no command, is AResolverErrorIsAWarningUnlessTheRunIsCancelled;
+// a cancel during a port build also runs the rollback actions:
+// ACancelDuringABuildPassesUnchangedAndNothingLaterRuns.)
+struct CancelRow {
+  const char* name;
+  std::string control;  // tool, pattern (the stand-in blocks)
+  // The operation, over the configurator, the installer and the two
+  // selected product ports.
+  std::function<void(BSDPortsConfigurator&, InstallPkg&, cpkgs_t&)> run;
+  std::string blocked;                // a call the journal must show
+  std::vector<std::string> absent;    // calls it must not show
+};
+
+class PortsCancel : public PortsInstall, public ::testing::WithParamInterface<CancelRow> {};
+
+TEST_P(PortsCancel, TheCancelLeavesTheOperationAndNothingLaterRuns) {
+  const CancelRow& row = GetParam();
+  sh("mkdir -p /usr/local/bin && cp " + bsd_test::kStandins + "/use.perl /usr/local/bin/use.perl");
+  write_file(kControl, row.control + "\tblock\n");
+  std::unique_ptr<InstallPkg> install = installer();
+  cpkgs_t list = {base->packages.front(), webmail->packages.front()};
+  const LogTail log;
+  std::optional<error> failure;
+  {
+    const CancelWhenBlocked cancel;
+    failure = thrown_error([&] { row.run(*ports, *install, list); });
+  }
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(catalogue("user_canceled") + "\n", failure->getText());
+  EXPECT_EQ(2, failure->getClass());
+  const std::vector<std::string> calls = bsd_test::calls();
+  const auto has = [&calls](const std::string& piece) {
+    return std::any_of(calls.begin(), calls.end(),
+                       [&piece](const std::string& call) { return call.find(piece) != std::string::npos; });
+  };
+  EXPECT_TRUE(has(row.blocked)) << "the stand-in never blocked";
+  for (const std::string& later : row.absent) EXPECT_FALSE(has(later)) << later;
+  EXPECT_THAT(log.text(), Not(HasSubstr("Warning")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PortsCancel,
+    ::testing::Values(
+        CancelRow{"BinaryPackageOfAUtilityPort", "pkg_add\t-r perl-5.8.9_3",
+                  [](BSDPortsConfigurator& ports, InstallPkg&, cpkgs_t&) {
+                    ports.installPort("lang/perl5.8");
+                  },
+                  "pkg_add", {"all install clean"}},
+        CancelRow{"BinaryIndexUpdate", "portsdb\t-u",
+                  [](BSDPortsConfigurator& ports, InstallPkg&, cpkgs_t&) { ports.updateBinaryIndex(); },
+                  "portsdb", {"pkgdb"}},
+        CancelRow{"DefaultPortOptions", "make\t/usr/ports/lumrod/trv-base -V OPTIONS",
+                  [](BSDPortsConfigurator& ports, InstallPkg&, cpkgs_t&) {
+                    BSDPortsConfigurator::options_t options;
+                    ports.readDefaultPortOptions("/usr/ports/lumrod/trv-base", options);
+                  },
+                  "-V OPTIONS", {}},
+        CancelRow{"PortOptionsOfSeveralPorts", "make\t/usr/ports/lumrod/trv-base -V OPTIONS",
+                  [](BSDPortsConfigurator& ports, InstallPkg&, cpkgs_t&) {
+                    ports.setPortsOptions({{"lumrod/trv-base", {{"SSL", "on"}}},
+                                           {"lumrod/trv-webmail", {}}});
+                  },
+                  "-V OPTIONS", {"/usr/ports/lumrod/trv-webmail"}},
+        CancelRow{"PackageRemoval", "pkg_delete\ttrv-one",
+                  [](BSDPortsConfigurator& ports, InstallPkg&, cpkgs_t&) {
+                    ports.removePackages({"trv-one", "trv-two"});
+                  },
+                  "trv-one", {"trv-two"}},
+        CancelRow{"UsePerl", "use.perl\tport",
+                  [](BSDPortsConfigurator& ports, InstallPkg&, cpkgs_t&) { ports.runUsePerl(); },
+                  "use.perl", {}},
+        CancelRow{"ProductPortsClean", "make\t/usr/ports/lumrod clean",
+                  [](BSDPortsConfigurator& ports, InstallPkg&, cpkgs_t&) { ports.cleanProductPorts(); },
+                  "/usr/ports/lumrod clean", {}},
+        CancelRow{"MakeVariable", "make\t/usr/ports -V PORTSDIR .MAIN",
+                  [](BSDPortsConfigurator& ports, InstallPkg&, cpkgs_t&) {
+                    ports.getMakeVar("/usr/ports", "PORTSDIR");
+                  },
+                  "-V PORTSDIR", {}},
+        CancelRow{"PkgtoolsPackageSites", "ruby\t*",
+                  [](BSDPortsConfigurator& ports, InstallPkg&, cpkgs_t&) { ports.readPkgtoolsPkgSites(); },
+                  "ruby", {}},
+        CancelRow{"InstallCheck", "make\t*/lumrod/trv-base lr-install-check",
+                  [](BSDPortsConfigurator&, InstallPkg& install, cpkgs_t& list) {
+                    install.installPackages(list, false);
+                  },
+                  "lr-install-check", {"portupgrade", "trv-webmail"}},
+        CancelRow{"PortBuilds", "make\t*/lumrod/trv-base lr-install",
+                  [](BSDPortsConfigurator&, InstallPkg& install, cpkgs_t& list) {
+                    install.installPackages(list, false);
+                  },
+                  "trv-base lr-install", {"trv-webmail"}}),
+    [](const ::testing::TestParamInfo<CancelRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -120,6 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Warning: line 1: name-ver field broken: -1.0, skip",
                    "Warning: line 2: name-ver field broken: nodash, skip",
                    "Warning: line 3: name-ver field broken: empty-, skip"}},
+        IndexCase{"NameVersionWithABlankOrControlByteSkipped",
+                  line("a b-1.0", "/usr/ports/a/b") + line(std::string("nu\0l-1.0", 8), "/usr/ports/a/c") +
+                      line("ok-1.0", "/usr/ports/a/d"),
+                  "", "",
+                  "ok-1.0 u [ok = 1.0] <>\n",
+                  {"Warning: line 1: name-ver field broken: a b-1.0, skip"}},
         IndexCase{"ProductPortsAreBuildPackagesOthersUpdates",
                   line("trv-base-9.5.4", "/usr/ports/lumrod/trv-base") +
                       line("lumrodx-1.0", "/usr/ports/lumrodx/y") +
