@@ -70,18 +70,13 @@ void appendToFile(const char* path, const std::string& text) {
 }
 
 // Writes /etc/make.conf without the blocks this program appended in former
-// versions: a block runs from its first line to the next empty line, which
-// stays. The new file keeps the old one's permission bits and replaces it in
-// one rename.
+// versions. The new file keeps the old one's permission bits and replaces it
+// in one rename.
 void removeOldBlocks() {
-  std::ifstream in(kMakeConf);
   std::string text;
-  bool inBlock = false;
-  for (std::string line; std::getline(in, line);) {
-    if (line == kBlockStart) inBlock = true;
-    if (inBlock && !line.empty()) continue;
-    inBlock = false;
-    text += line + "\n";
+  {
+    std::ifstream in(kMakeConf);
+    text = makeConfWithoutOldBlocks(in);
   }
   struct stat old;
   const unsigned mode = ::stat(kMakeConf, &old) == 0 ? (old.st_mode & 07777) : 0644;
@@ -111,6 +106,18 @@ void removeTemporaryTree(const std::string& path, int level) {
 }
 
 }  // namespace
+
+std::string makeConfWithoutOldBlocks(std::istream& makeConf) {
+  std::string text;
+  bool inBlock = false;
+  for (std::string line; std::getline(makeConf, line);) {
+    if (line == kBlockStart) inBlock = true;
+    if (inBlock && !line.empty()) continue;
+    inBlock = false;
+    text += line + "\n";
+  }
+  return text;
+}
 
 BSDPortsConfigurator::BSDPortsConfigurator(Repository* repository,
                                            ComponentManager* componentManager,

@@ -28,6 +28,7 @@
 
 #include <ctime>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,6 +61,21 @@ struct PortsConfiguration {
   void setPortsTarball(int mode, const std::string& archive);
   void setPortsDir(const std::string& directory);
 };
+
+// The text of /etc/make.conf without the blocks that former versions of
+// this program appended: a block runs from its first line ("## This is
+// appended by Ziradizi from Lumrod for ", with the trailing blank) up to
+// the next empty line, which stays. Every other line is kept, each ended
+// with "\n".
+std::string makeConfWithoutOldBlocks(std::istream& makeConf);
+
+// The default options in make's OPTIONS value of a port: blank-separated
+// (name, description, default) triples, each default lower-cased, a later
+// name replacing an earlier one. A word count that is not a multiple of
+// three throws "err_portopt_get" (1, 1, 1, 2) naming `directory`; a quote
+// closed inside a word throws the list splitter's error.
+std::map<std::string, std::string> parseDefaultPortOptions(const std::string& value,
+                                                           const std::string& directory);
 
 class BSDPortsConfigurator : public SystemSpecificConfigurator {
  public:
@@ -182,6 +198,9 @@ class BSDPortsConfigurator : public SystemSpecificConfigurator {
 
  private:
   void configureSteps();
+  // Copies the template at `relative` to `target` unless it is the target
+  // itself; a failure gets the context of `contextKey` naming the target.
+  void installTemplate(const std::string& relative, const char* target, const char* contextKey);
   // The system's package of that name (the newest installed), or null.
   Package* installedPackage(const std::string& name) const;
 

@@ -56,6 +56,21 @@ std::unique_ptr<PkgPackage> readPort(const std::string& portsdir, const std::str
 
 }  // namespace
 
+std::map<std::string, std::string> parseDefaultPortOptions(const std::string& value,
+                                                           const std::string& directory) {
+  const std::vector<std::string> words = split_space_separated(value);
+  if (words.size() % 3 != 0) {
+    throw error(1, 1, 1, 2) << boost::format(message("err_portopt_get")) % directory;
+  }
+  std::map<std::string, std::string> options;
+  for (std::size_t i = 0; i < words.size(); i += 3) {
+    std::string state = words[i + 2];
+    to_lower(state);
+    options[words[i]] = state;
+  }
+  return options;
+}
+
 Package* BSDPortsConfigurator::findPackage(const std::string& name) {
   // Only a port origin names a port; anything else ("perl", "../etc/x")
   // is no port of the tree.
@@ -200,17 +215,12 @@ void BSDPortsConfigurator::checkPortupgradeVersion() {
 void BSDPortsConfigurator::readDefaultPortOptions(const std::string& directory,
                                                   options_t& options) {
   try {
-    const std::string line = getCommandOutputLine(bsd_ports::inDirectory(directory, "make -V OPTIONS"), "");
-    const std::vector<std::string> words = split_space_separated(line);
-    if (words.size() % 3 != 0) {
-      throw error(1, 1, 1, 2) << boost::format(message("err_portopt_get")) % directory;
-    }
-    for (std::size_t i = 0; i < words.size(); i += 3) {
-      std::string value = words[i + 2];
-      to_lower(value);
-      LogStream(3) << "Read default option of " << directory << ": " << words[i] << "=" << value
-                   << std::endl;
-      options[words[i]] = value;
+    const std::string value =
+        getCommandOutputLine(bsd_ports::inDirectory(directory, "make -V OPTIONS"), "");
+    for (const auto& option : parseDefaultPortOptions(value, directory)) {
+      LogStream(3) << "Read default option of " << directory << ": " << option.first << "="
+                   << option.second << std::endl;
+      options[option.first] = option.second;
     }
   } catch (const error&) {
     if (Progress::isCancelled()) throw;

@@ -3,8 +3,6 @@
 #include <chrono>
 #include <ostream>
 
-#include <boost/system/system_error.hpp>
-
 #include "configurators/base/freebsd_settings.h"
 #include "core/exec_cmd.h"
 #include "core/log/log.h"
@@ -42,9 +40,8 @@ void refuseControlBytes(const std::string& value) {
 }
 
 error fileSystemError(const std::exception& e) {
-  const auto* system = dynamic_cast<const boost::system::system_error*>(&e);
   error failure(4, 1, 1, 2);
-  failure << (system != nullptr ? std::string(system->what()) : std::string(e.what()));
+  failure << e.what();
   return failure;
 }
 

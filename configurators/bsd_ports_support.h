@@ -5,6 +5,7 @@
 // interface): catalogue texts, the progress and "done" lines, command lines
 // with quoted operands, and the handling of errors on their way up.
 
+#include <exception>
 #include <string>
 
 #include "common/error.h"

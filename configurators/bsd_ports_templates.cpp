@@ -93,11 +93,6 @@ bool hasUpdatesSource(const SourceManager& sources) {
                      });
 }
 
-void copyTemplate(const std::string& from, const std::string& to) {
-  fileops::remove(to);
-  fileops::copy_file(from, to);
-}
-
 }  // namespace
 
 std::string BSDPortsConfigurator::getTemplatePath(const std::string& relative) {
@@ -187,30 +182,26 @@ void BSDPortsConfigurator::runCvsup() {
 }
 
 void BSDPortsConfigurator::installMakeConfTemplate() {
-  const std::string from = getTemplatePath("/local/etc/make.conf");
-  if (from == kLocalMakeConf) return;
-  fileops::create_directory(fileops::dirname(kLocalMakeConf));
-  try {
-    copyTemplate(from, kLocalMakeConf);
-  } catch (error& e) {
-    bsd_ports::addContext(e, 4, 1, 1, 2,
-                          (boost::format(message("err_mkconf_tmpl_inst")) % kLocalMakeConf).str());
-    throw;
-  }
+  installTemplate("/local/etc/make.conf", kLocalMakeConf, "err_mkconf_tmpl_inst");
 }
 
 void BSDPortsConfigurator::installTarvoInstallMk() {
   // A run whose product ports deployment was skipped (done within the
   // hour) has no extracted tree: the template found otherwise (the one
   // ports-common installed) serves.
-  const std::string from = getTemplatePath("/share/mk/tarvo.install.mk");
-  if (from == kTarvoInstallMk) return;
-  fileops::create_directory(fileops::dirname(kTarvoInstallMk));
+  installTemplate("/share/mk/tarvo.install.mk", kTarvoInstallMk, "err_pim_install");
+}
+
+void BSDPortsConfigurator::installTemplate(const std::string& relative, const char* target,
+                                           const char* contextKey) {
+  const std::string from = getTemplatePath(relative);
+  if (from == target) return;
   try {
-    copyTemplate(from, kTarvoInstallMk);
+    fileops::create_directory(fileops::dirname(target));
+    fileops::remove(target);
+    fileops::copy_file(from, target);
   } catch (error& e) {
-    bsd_ports::addContext(e, 4, 1, 1, 2,
-                          (boost::format(message("err_pim_install")) % kTarvoInstallMk).str());
+    bsd_ports::addContext(e, 4, 1, 1, 2, (boost::format(message(contextKey)) % target).str());
     throw;
   }
 }

@@ -511,7 +511,9 @@ std::string BSDPortsConfigurator::getIndexFileName() {
 
 void BSDPortsConfigurator::removePkgdbFiles() {
   fileops::remove("/var/db/pkg/pkgdb.db");
-  const std::string index = getIndexFileName();
+  // An interrupted run starts no command any more, make included: the
+  // index found earlier in the process names the database.
+  const std::string index = Progress::isCancelled() ? g_indexPath : getIndexFileName();
   // Without any index there is no database of one either.
   if (!index.empty()) fileops::remove(index + ".db");
 }

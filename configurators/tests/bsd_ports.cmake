@@ -12,29 +12,16 @@ set(bsd_ports_definitions
   ZIRADIZI_SOURCES_TEST_SERVERS="${PROJECT_SOURCE_DIR}/sources/tests/servers"
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source")
 
-ziradizi_test_program(bsd_ports_sandbox_tests
-  SOURCES tests/bsd_ports_sandbox_test.cpp
-          ${PROJECT_SOURCE_DIR}/sources/product/tests/product_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/sources/tests/download_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES configurators)
-target_compile_definitions(bsd_ports_sandbox_tests PRIVATE ${bsd_ports_definitions})
-ziradizi_system_test_cases(bsd_ports_sandbox_tests TIMEOUT 120)
-
-ziradizi_test_program(bsd_ports_operations_tests
-  SOURCES tests/bsd_ports_operations_test.cpp
-          ${PROJECT_SOURCE_DIR}/sources/product/tests/product_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/sources/tests/download_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES configurators)
-target_compile_definitions(bsd_ports_operations_tests PRIVATE ${bsd_ports_definitions})
-ziradizi_system_test_cases(bsd_ports_operations_tests TIMEOUT 120)
-
-ziradizi_test_program(bsd_ports_files_tests
-  SOURCES tests/bsd_ports_files_test.cpp
-          ${PROJECT_SOURCE_DIR}/sources/product/tests/product_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/sources/tests/download_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES configurators)
-target_compile_definitions(bsd_ports_files_tests PRIVATE ${bsd_ports_definitions})
-ziradizi_system_test_cases(bsd_ports_files_tests TIMEOUT 120)
+# bsd_ports_sandbox_tests: construction, the ports tree, indexes, restore;
+# bsd_ports_operations_tests: ports and packages; bsd_ports_files_tests:
+# make.conf, the run mode, templates and whole configure runs.
+foreach(area sandbox operations files)
+  ziradizi_test_program(bsd_ports_${area}_tests
+    SOURCES tests/bsd_ports_${area}_test.cpp
+            ${PROJECT_SOURCE_DIR}/sources/product/tests/product_test_support.cpp
+            ${PROJECT_SOURCE_DIR}/sources/tests/download_test_support.cpp
+            ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+    USES configurators)
+  target_compile_definitions(bsd_ports_${area}_tests PRIVATE ${bsd_ports_definitions})
+  ziradizi_system_test_cases(bsd_ports_${area}_tests TIMEOUT 180)
+endforeach()

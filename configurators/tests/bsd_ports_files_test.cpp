@@ -32,6 +32,7 @@ using bsd_test::control;
 using bsd_test::kDate;
 using bsd_test::kRelease;
 using bsd_test::PortsSandbox;
+using bsd_test::registered;
 using bsd_test::resetJournal;
 using bsd_test::sh;
 using core_test::catalogue;
@@ -55,11 +56,6 @@ const std::string K =
 
 std::string fileOrAbsent(const std::string& path) {
   return fileops::exists(path) ? read_file(path) : std::string("(absent)");
-}
-
-// A registered package as the pkg_info stand-in lists it.
-void registered(const std::string& pkgname) {
-  sh("mkdir -p /var/db/pkg/" + pkgname + " && echo x > /var/db/pkg/" + pkgname + "/+COMMENT");
 }
 
 std::string env(const char* name) {
@@ -526,6 +522,24 @@ TEST_F(WholeRun, AFailedConfigureUndoesItself) {
   write_file(kBackup, "backup\n");
   configurator->restore();
   EXPECT_EQ("changed\n", read_file(kMakeConf));
+}
+
+// After the sources changed: make.conf and pkgtools.conf again, and the
+// product archives extracted anew from the files fetched before, whatever
+// the once-per-hour marker says.
+TEST_F(WholeRun, ReconfigureFollowsTheSources) {
+  systemTree();
+  const auto configurator = make();
+  configurator->deployProductPorts();
+  sh("touch -d '2001-01-01' /tmp/ziradizi_last_deployProductPorts && rm -rf /usr/ports/lumrod");
+  write_file(kMakeConf, "CPUTYPE?=core2\n");
+  configurator->reconfigure();
+  EXPECT_EQ(2u, configurator->extracted_product().size());
+  EXPECT_TRUE(fileops::is_file("/usr/ports/lumrod/trv-base/Makefile"));
+  EXPECT_EQ(1, server->count("/files/" + bsd_test::kProductArchive));
+  EXPECT_EQ("2001-01-01\n", sh("date -r /tmp/ziradizi_last_deployProductPorts +%F"));
+  EXPECT_THAT(read_file(kMakeConf), HasSubstr("CPUTYPE?=core2\n" + K + "MASTER_SITE_OVERRIDE="));
+  EXPECT_TRUE(fileops::is_file("/usr/local/etc/pkgtools.conf.lumrod"));
 }
 
 TEST_F(WholeRun, PrepareAfterConfigure) {

@@ -25,6 +25,7 @@ using bsd_test::calls;
 using bsd_test::control;
 using bsd_test::journal;
 using bsd_test::PortsSandbox;
+using bsd_test::registered;
 using bsd_test::resetJournal;
 using bsd_test::sh;
 using core_test::codes;
@@ -37,11 +38,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-
-// A registered package as the pkg_info stand-in lists it.
-void registered(const std::string& pkgname) {
-  sh("mkdir -p /var/db/pkg/" + pkgname + " && echo x > /var/db/pkg/" + pkgname + "/+COMMENT");
-}
 
 // A port of its own in the tree, with the given Makefile lines.
 void port(const std::string& origin, const std::string& lines) {

@@ -20,6 +20,7 @@
 #include "configurators/bsd_ports_configurator.h"
 #include "configurators/tests/bsd_ports_test_support.h"
 #include "core/fileops.h"
+#include "core/progress.h"
 #include "core/tests/test_support.h"
 #include "core/utils.h"
 
@@ -533,6 +534,22 @@ TEST_F(Restore, RemovesTemporariesAndDatabasesAndNeverThrows) {
   // The installed product ports and the tree stay.
   EXPECT_TRUE(fileops::is_file("/usr/ports/lumrod/trv-base/Makefile"));
   ::umount("/usr/ports/tmp_extract_ports_busy");
+}
+
+// After an interruption the restore asks make nothing: the index found
+// earlier names the database to remove.
+TEST_F(Restore, AnInterruptedRunRunsNoCommand) {
+  systemTree();
+  const auto configurator = make();
+  ASSERT_EQ("/usr/ports/INDEX-8", configurator->getIndexFileName());
+  sh("touch /var/db/pkg/pkgdb.db /usr/ports/INDEX-8.db");
+  Progress::requestCancel(2);
+  EXPECT_TRUE(thrown_error([] { Progress::checkCancel(); }));
+  resetJournal();
+  configurator->doRestoreSystem();
+  EXPECT_THAT(calls(), IsEmpty());
+  EXPECT_FALSE(fileops::exists("/var/db/pkg/pkgdb.db"));
+  EXPECT_FALSE(fileops::exists("/usr/ports/INDEX-8.db"));
 }
 
 }  // namespace

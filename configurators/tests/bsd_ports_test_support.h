@@ -86,6 +86,11 @@ inline void control(const std::string& tool, const std::string& pattern, const s
   core_test::write_file(kControl, text + tool + "\t" + pattern + "\t" + action + "\n");
 }
 
+// A registered package as the pkg_info stand-in lists it.
+inline void registered(const std::string& pkgname) {
+  sh("mkdir -p /var/db/pkg/" + pkgname + " && echo x > /var/db/pkg/" + pkgname + "/+COMMENT");
+}
+
 // The configurator with its protected steps in reach.
 class TestConfigurator : public BSDPortsConfigurator {
  public:
