@@ -19,7 +19,6 @@
 #include "core/fileops.h"
 #include "core/log/log.h"
 #include "core/log/posix_io.h"
-#include "core/opsys.h"
 #include "core/progress.h"
 #include "core/shell_quote.h"
 #include "core/split.h"
@@ -239,14 +238,10 @@ const cpkgs_t& InstallPkg::resolveAll() {
   progressStep("searching_need_pkgs", message("searching_need_pkgs"));
   getPackagesFromIndex();
   packages->resolveRequires();
-  PkgManager::Settings settings;
-  settings.mode = 1;
-  settings.upgradeSystemPackages = upgradeSystemPackages();
-  PkgManager resolver(repository, resolvedList, settings);
-  resolver.osArch = Opsys().getArch();
+  const std::unique_ptr<PkgManager> resolver = selectionResolver();
   try {
-    resolver.blackListUnresolved();
-    resolver.findNecessaryPackages(false);
+    resolver->blackListUnresolved();
+    resolver->findNecessaryPackages(false);
   } catch (const error& e) {
     // The ports builds resolve their own dependencies: what the resolver
     // cannot settle is only noted. A cancel stays a cancel.

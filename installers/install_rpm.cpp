@@ -11,7 +11,6 @@
 #include "common/error.h"
 #include "core/log/log.h"
 #include "components/component.h"
-#include "core/opsys.h"
 #include "installers/progress_step/progress_step.h"
 #include "messages/messages.h"
 #include "packages/pkg_manager.h"
@@ -61,17 +60,13 @@ const cpkgs_t& InstallRPM::resolveAll() {
   }
   packages->resolveRequires();
 
-  PkgManager::Settings settings;
-  settings.mode = 1;
-  settings.upgradeSystemPackages = upgradeSystemPackages();
-  PkgManager resolver(repository, resolvedList, settings);
-  resolver.osArch = Opsys().getArch();
+  const std::unique_ptr<PkgManager> resolver = selectionResolver();
   try {
-    resolver.blackListUnresolved();
-    resolver.findNecessaryPackages(false);
+    resolver->blackListUnresolved();
+    resolver->findNecessaryPackages(false);
   } catch (error& failure) {
-    const bool problems = resolver.hasDependencyProblems();
-    const std::string report = problems ? resolver.getDependencyReport() : "(N/A)";
+    const bool problems = resolver->hasDependencyProblems();
+    const std::string report = problems ? resolver->getDependencyReport() : "(N/A)";
     if (problems) failure.pushInnerMessage(5, 1, 1, 3) << report;
     // The resolver's explanations are already in the log.
     failure.addTag(0);
@@ -82,7 +77,7 @@ const cpkgs_t& InstallRPM::resolveAll() {
   }
 
   PkgManager::Statistics statistics;
-  resolver.getStatistics(statistics);
+  resolver->getStatistics(statistics);
   requiredSpace = requiredKilobytes(statistics.buildSize, statistics.updatesSize);
   return resolvedList;
 }

@@ -174,6 +174,15 @@ void Installer::installResolvedPackages(bool systemOnly) {
   }
 }
 
+std::unique_ptr<PkgManager> Installer::selectionResolver() {
+  PkgManager::Settings settings;
+  settings.mode = 1;
+  settings.upgradeSystemPackages = upgradeSystemPackages();
+  std::unique_ptr<PkgManager> resolver(new PkgManager(repository, resolvedList, settings));
+  resolver->osArch = Opsys().getArch();
+  return resolver;
+}
+
 const cpkgs_t& Installer::resolveSelection() {
   const checked_pointer<Repository> packages(repository);
   const checked_pointer<ComponentManager> components(componentManager);
@@ -183,15 +192,11 @@ const cpkgs_t& Installer::resolveSelection() {
 
   progressStep("searching_need_pkgs", message("searching_need_pkgs"));
   packages->resolveRequires();
-  PkgManager::Settings settings;
-  settings.mode = 1;
-  settings.upgradeSystemPackages = upgradeSystemPackages();
-  PkgManager resolver(repository, resolvedList, settings);
-  resolver.osArch = Opsys().getArch();
-  resolver.findNecessaryPackages(false);
+  const std::unique_ptr<PkgManager> resolver = selectionResolver();
+  resolver->findNecessaryPackages(false);
 
   PkgManager::Statistics statistics;
-  resolver.getStatistics(statistics);
+  resolver->getStatistics(statistics);
   requiredSpace = requiredKilobytes(statistics.buildSize, statistics.updatesSize);
   return resolvedList;
 }

@@ -25,12 +25,14 @@
 // they say so); installed packages ('s') of the list are not checked.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "packages/package.h"
 
 class ComponentManager;
+class PkgManager;
 class ProductsProgress;
 class Repository;
 class SystemSpecificConfigurator;
@@ -94,6 +96,9 @@ class Installer {
   // the resolver and sets requiredSpace from the build and update packages'
   // sizes. Resolver errors pass unchanged.
   const cpkgs_t& resolveSelection();
+  // The resolver that the installers run over resolvedList: mode 1, the
+  // "upgrade-system-packages" option, the running system's architecture.
+  std::unique_ptr<PkgManager> selectionResolver();
   // The package stage (installPackages) over the resolved list; when it
   // fails, the components' "pkgs-failure" actions run before the error
   // passes on.
