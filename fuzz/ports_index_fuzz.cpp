@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -22,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::setUp();
   const std::string text(reinterpret_cast<const char*>(data), size);
   Repository repository(fuzz::emptyRepository());
-  Package* installed = new Package("perl", "5.8.9_3");
+  Package* installed =
+      repository.adoptPackage(std::unique_ptr<Package>(new Package("perl", "5.8.9_3")), nullptr);
   installed->setType('s');
-  repository.addPackage(installed, nullptr);
 
   std::istringstream index(text);
   try {
@@ -53,6 +54,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // No resolveRequires here: it drops a requirement that its package
   // provides itself without freeing it (copies of the repository may still
   // point at it), which the leak check would blame on this reader.
-  fuzz::deletePackages(repository);
   return 0;
 }
