@@ -47,7 +47,8 @@ const bench_ports::GeneratedIndex& generated(std::size_t lines) {
 }
 
 // The installed packages: every n-th well-formed port of the index at a
-// lower version, so that the loader meets them by name.
+// lower version, so that the loader meets them by name. They are this
+// object's; what a copy of `base` loads belongs to the copy.
 class Installed {
  public:
   explicit Installed(const bench_ports::GeneratedIndex& index) {
@@ -58,15 +59,6 @@ class Installed {
       base.addPackage(packages_.back().get(), nullptr);
     }
     base.pkgList();
-  }
-
-  // Deletes the packages a copy of `base` added.
-  void release(const Repository& copy) const {
-    std::set<const Package*> own;
-    for (const auto& package : packages_) own.insert(package.get());
-    for (Package* package : copy.pkgList()) {
-      if (own.count(package) == 0) delete package;
-    }
   }
 
   Repository base;
@@ -80,14 +72,17 @@ void load(const std::string& text, Repository& repository) {
   loadPortsIndex(in, "/usr/ports", repository);
 }
 
+// Each iteration loads into a fresh copy of the preloaded repository; the
+// copy's package store frees what was loaded when the copy goes, outside
+// the timing.
 void BM_LoadIndex(benchmark::State& state) {
   const bench_ports::GeneratedIndex& index = generated(static_cast<std::size_t>(state.range(0)));
   Installed installed(index);
   for (auto _ : state) {
-    Repository repository(installed.base);
-    load(index.text, repository);
+    std::unique_ptr<Repository> repository(new Repository(installed.base));
+    load(index.text, *repository);
     state.PauseTiming();
-    installed.release(repository);
+    repository.reset();
     state.ResumeTiming();
   }
   state.counters["lines_per_s"] =
@@ -99,12 +94,12 @@ void BM_ResolveRequires(benchmark::State& state) {
   Installed installed(index);
   for (auto _ : state) {
     state.PauseTiming();
-    Repository repository(installed.base);
-    load(index.text, repository);
+    std::unique_ptr<Repository> repository(new Repository(installed.base));
+    load(index.text, *repository);
     state.ResumeTiming();
-    repository.resolveRequires();
+    repository->resolveRequires();
     state.PauseTiming();
-    installed.release(repository);
+    repository.reset();
     state.ResumeTiming();
   }
 }
@@ -144,7 +139,6 @@ int smoke() {
   }
   std::printf("%zu lines (%zu broken), %zu names, %zu packages, %zu requirements, %.1f ms\n",
               index.lines, index.brokenLines, names.size(), repository.pkgList().size(), requires, ms);
-  installed.release(repository);
   if (listed != names) {
     std::fprintf(stderr, "ports_index_bench: the repository's names differ from the index's\n");
     return 1;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <boost/format.hpp>
@@ -90,7 +91,8 @@ void loadPortsIndex(std::istream& index, const std::string& portsdir, Repository
   const std::string prefix = base + "/";
 
   // New packages stay owned here until the whole file is read, so that a
-  // cancel or a failure leaves neither the repository changed nor a leak.
+  // cancel or a failure leaves the repository unchanged; then its package
+  // store takes them over.
   std::vector<std::unique_ptr<Package>> fresh;
   std::map<std::string, std::string> runDepends;
 
@@ -157,10 +159,7 @@ void loadPortsIndex(std::istream& index, const std::string& portsdir, Repository
     runDepends[name] = field(kRunDependsField);
   }
 
-  for (std::unique_ptr<Package>& package : fresh) {
-    repository.addPackage(package.get(), nullptr);
-    package.release();
-  }
+  for (std::unique_ptr<Package>& package : fresh) repository.adoptPackage(std::move(package), nullptr);
   std::string dependency;
   for (const auto& recorded : runDepends) {
     // A named reference, not a structured binding: the lambda below uses it.

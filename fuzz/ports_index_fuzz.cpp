@@ -27,6 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       repository.adoptPackage(std::unique_ptr<Package>(new Package("perl", "5.8.9_3")), nullptr);
   installed->setType('s');
 
+  std::string unescaped;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) ++i;
+    unescaped += text[i];
+  }
+
   std::istringstream index(text);
   try {
     loadPortsIndex(index, "/usr/ports/", repository);
@@ -48,11 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; const Dependency* require = package->getRequire(i); ++i) {
       const std::string name = require->name();
       if (name.empty() || name.find_first_of(" \t\n\v\f\r") != std::string::npos) std::abort();
-      if (text.find(name) == std::string::npos) std::abort();
+      // A quoted entry takes the character after a backslash literally.
+      if (text.find(name) == std::string::npos && unescaped.find(name) == std::string::npos) {
+        std::abort();
+      }
     }
   }
-  // No resolveRequires here: it drops a requirement that its package
-  // provides itself without freeing it (copies of the repository may still
-  // point at it), which the leak check would blame on this reader.
+  // What the installer does with the loaded index next.
+  try {
+    repository.resolveRequires();
+  } catch (const error&) {
+    std::abort();
+  }
   return 0;
 }

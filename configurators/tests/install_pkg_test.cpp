@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,9 +76,9 @@ TEST_P(PortsIndex, Loads) {
   const IndexCase& c = GetParam();
   Repository repository;
   if (!c.installed.empty()) {
-    Package* installed = new Package(c.installed, c.installedVersion);
-    installed->setType('s');
-    repository.addPackage(installed, nullptr);
+    repository
+        .adoptPackage(std::unique_ptr<Package>(new Package(c.installed, c.installedVersion)), nullptr)
+        ->setType('s');
   }
   core_test::LogTail log;
   std::istringstream index(c.index);
