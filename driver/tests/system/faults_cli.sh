@@ -2,7 +2,8 @@
 # The fault table: one fault injected into a command-line installation per
 # row, over the generated RPM source, over the script-package fixture, over
 # the generated APT source (the real apt-get and dpkg), over the tool source
-# (the real zypper, or the project's up2date stand-ins), and inside a
+# (the real zypper, or the project's up2date stand-ins), over the generated
+# FreeBSD ports source (through the FreeBSD tool stand-ins), and inside a
 # container through the stand-in container agent,
 # each row in a sandbox of its own; after the fault every invariant of
 # faults_lib.sh is checked (the report and its class, the packages and
@@ -79,6 +80,9 @@ row all        none           up2date 0   -          inject_none                
 row configure  script_fail    up2date 1   system     inject_up2date_script_fail  "the client-configuration script fails"
 row package    up2date_fail   up2date 1   packages   inject_up2date_fail         "the installation's up2date-nox fails"
 row package    sigterm_up2date up2date 1  user       inject_up2date_sigterm      "SIGTERM during the installation's up2date-nox"
+row all        none           freebsd 0   -          inject_none                 "no fault, the whole installation"
+row package    port_fail      freebsd 1   dependencies inject_port_fail          "the build of a product port fails"
+row package    sigterm_portupgrade freebsd 1 user     inject_portupgrade_sigterm  "SIGTERM during the portupgrade of a product port"
 
 # ---------------------------------------------------------------------------
 # Injections. Each runs the installer with its fault and says what the
@@ -112,6 +116,8 @@ expect_all() {
     elif [ "$ROAD" = yum ]; then
         expect_yum 0 0
         EXPECT_ACTIONS=$'prep\npost\n'
+    elif [ "$ROAD" = freebsd ]; then
+        expect_freebsd "$FBSD_ALL" "prep post"
     elif [ "$ROAD" = up2date ]; then
         # The bootstrapper package twice: alone, then with the rest.
         expect_up2date "zt-boot zt-boot zt-base"
@@ -552,6 +558,34 @@ inject_up2date_sigterm() {
     EXPECT_REPORT=$'Failed to run the up2date utility.\n'"$CANCELLED"
     expect_up2date "zt-boot"
     EXPECT_ACTIONS=$'prep\npkgs-rollback\n'
+}
+
+# The packages of the FreeBSD road's whole installation: the utility
+# ports, then the product's ports.
+FBSD_TOOLS="perl-5.8.9_3 ruby-1.8.7.248_1,1 db41-4.1.25_4 ruby18-bdb-0.6.5_1 portupgrade-2.4.6,2 ports-common-1.0"
+FBSD_ALL="$FBSD_TOOLS trv-base-9.5.4 trv-webmail-9.5.4"
+
+# The make of webmail's product port fails: base stays installed, the
+# rollback of the packages runs, make.conf and the options go back.
+inject_port_fail() {
+    printf 'make\t/usr/ports/lumrod/trv-webmail lr-install\tfail 1\n' >>/tmp/fbsd-standin.control
+    run_installer
+    EXPECT_REPORT="Errors occurred during installation of a package from the port lumrod/trv-webmail."$'\n'"$BROKEN"$'\n'"$MAYBE"
+    expect_freebsd "$FBSD_TOOLS trv-base-9.5.4" "prep pkgs-rollback"
+}
+
+# SIGTERM while portupgrade builds base's product port (the source whose
+# ports lack the install targets): the portupgrade stand-in, blocked, ends
+# with the run; nothing of base is registered, the rollback runs.
+inject_portupgrade_sigterm() {
+    FBSD_VARIANT=portupgrade road_setup_freebsd
+    BEFORE_STATE=$(road_state_freebsd)
+    BEFORE_CONFIG=$(road_config)
+    printf 'portupgrade\t*lumrod/trv-base*\tblock\n' >>/tmp/fbsd-standin.control
+    signal_on_announcement TERM /tmp/fbsd-standin.blocked
+    wait_installer
+    EXPECT_REPORT=$CANCELLED
+    expect_freebsd "$FBSD_TOOLS" "prep pkgs-rollback"
 }
 
 # ---------------------------------------------------------------------------
