@@ -171,6 +171,17 @@ road_state_script() {
     content "$SCRIPTS_LOG"
 }
 
+# files_with_modes FILE...: each FILE that exists, with its mode and its
+# bytes; the roads' configuration checks compare this before and after.
+files_with_modes() {
+    local file
+    for file in "$@"; do
+        [ -e "$file" ] || continue
+        printf '%s %s\n' "$file" "$(stat -c %a "$file")"
+        od -c "$file"
+    done
+}
+
 # The APT road: the base component of the source that make_apt_source.sh
 # generates (once per sandbox), served by fixture_server.py, installed by
 # the real apt-get and dpkg over the APT base of apt_lib.sh: the system
@@ -221,13 +232,8 @@ road_state_apt() {
 # APT's sources: the list with its mode and bytes, the backup and the
 # drop-in list when they exist.
 road_config_apt() {
-    local file
-    for file in /etc/apt/sources.list /etc/apt/sources.list.rk_back \
-                /etc/apt/sources.list.d/50lr_ziradizi.list; do
-        [ -e "$file" ] || continue
-        printf '%s %s\n' "$file" "$(stat -c %a "$file")"
-        od -c "$file"
-    done
+    files_with_modes /etc/apt/sources.list /etc/apt/sources.list.rk_back \
+        /etc/apt/sources.list.d/50lr_ziradizi.list
 }
 # tool_road VENDOR VERSION: what the roads of the system's own package
 # tools share: a copy of the generated tool source in $SRC (a local path),
@@ -343,13 +349,8 @@ road_state_up2date() {
 # up2date's sources file, its backup and the marker of a file a run
 # created, each with its mode and bytes when it exists.
 road_config_up2date() {
-    local file
-    for file in /etc/sysconfig/rhn/sources /etc/sysconfig/rhn/sources.rkback \
-                /etc/sysconfig/rhn/sources.rkcreated; do
-        [ -e "$file" ] || continue
-        printf '%s %s\n' "$file" "$(stat -c %a "$file")"
-        od -c "$file"
-    done
+    files_with_modes /etc/sysconfig/rhn/sources /etc/sysconfig/rhn/sources.rkback \
+        /etc/sysconfig/rhn/sources.rkcreated
 }
 #   expect_up2date NAMES: the names the stand-in installed (a name once per
 #   run that named it).
@@ -376,12 +377,7 @@ road_state_yum() {
 }
 # yum's repository directory: every file with its mode and bytes.
 road_config_yum() {
-    local file
-    for file in /etc/yum.repos.d/*; do
-        [ -e "$file" ] || continue
-        printf '%s %s\n' "$file" "$(stat -c %a "$file")"
-        od -c "$file"
-    done
+    files_with_modes /etc/yum.repos.d/*
 }
 # The FreeBSD road: base and webmail of the update source that
 # tests/fixtures/freebsd-source/make-source.sh generates (once per mode,
@@ -438,12 +434,7 @@ road_state_freebsd() {
 }
 # make.conf and every port options file, each with its mode and bytes.
 road_config_freebsd() {
-    local file
-    for file in /etc/make.conf /var/db/ports/*/options; do
-        [ -e "$file" ] || continue
-        printf '%s %s\n' "$file" "$(stat -c %a "$file")"
-        od -c "$file"
-    done
+    files_with_modes /etc/make.conf /var/db/ports/*/options
 }
 #   expect_freebsd PACKAGES ACTIONS: the packages before plus PACKAGES,
 #   and the actions of base whose names are in ACTIONS (prep, post,
