@@ -42,13 +42,15 @@ constexpr std::size_t kRunDependsField = 12;
 // blank would make the dependency parser read a relation ("a >= 1") or fail
 // on an empty version ("a = "), and a control character has no place in a
 // name.
-bool plainName(const std::string& name) {
-  for (const char c : name) {
-    const unsigned char byte = static_cast<unsigned char>(c);
+bool plainName(const char* name, std::size_t length) {
+  for (const char* const end = name + length; name != end; ++name) {
+    const unsigned char byte = static_cast<unsigned char>(*name);
     if (byte <= 0x20 || byte == 0x7f) return false;
   }
   return true;
 }
+
+bool plainName(const std::string& name) { return plainName(name.data(), name.size()); }
 
 // The position of the last '-' of a "name-version" text, or npos when the
 // text has none or begins with it (then it names no package).
@@ -159,7 +161,6 @@ void loadPortsIndex(std::istream& index, const std::string& portsdir, Repository
   }
 
   for (std::unique_ptr<Package>& package : fresh) repository.adoptPackage(std::move(package), nullptr);
-  std::string dependency;
   for (const auto& recorded : runDepends) {
     // A named reference, not a structured binding: the lambda below uses it.
     const std::string& portName = recorded.first;
@@ -169,13 +170,14 @@ void loadPortsIndex(std::istream& index, const std::string& portsdir, Repository
     newest->addProvide(newest->getSelfProvide()->clone());
     forEachEntry(depends, [&](const char* entry, std::size_t length) {
       const char* dash = static_cast<const char*>(memrchr(entry, '-', length));
-      if (dash != nullptr && dash != entry) dependency.assign(entry, dash);
-      if (dash == nullptr || dash == entry || !plainName(dependency)) {
+      const std::size_t nameLength = dash == nullptr ? 0 : static_cast<std::size_t>(dash - entry);
+      if (nameLength == 0 || !plainName(entry, nameLength)) {
         LogStream(3) << "Warning: name-ver field in run-depend of " << portName
                      << " broken: " << std::string(entry, length) << ", skip" << "\n";
         return;
       }
-      newest->addRequire(dependency.c_str());
+      // A plain name: no copy of it, no parse.
+      newest->addRequire(entry, nameLength);
     });
   }
 }

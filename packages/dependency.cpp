@@ -143,19 +143,32 @@ void log_print(LogStream& log, const Dependency& dependency) {
 
 // ---- DependencyLogical.
 
-DependencyLogical::DependencyLogical(const char* text, Package* owner) : Dependency(owner), name_(intern("")) {
-  if (text == nullptr || *text == '\0') {
-    {
-      LogStream log(0);
-      std::ostringstream address;
-      address << std::hex << reinterpret_cast<std::uintptr_t>(owner);
-      log << "Error: empty data for dependency of package " << address.str();
-      if (owner != nullptr) log << " " << *owner;
-      log << std::endl;
-    }
-    throw internal_error(kLogicalUnit, kEmptyTextLine);
+namespace {
+
+// The console line and the error for a logical dependency without text.
+[[noreturn]] void refuseEmptyText(const Package* owner) {
+  {
+    LogStream log(0);
+    std::ostringstream address;
+    address << std::hex << reinterpret_cast<std::uintptr_t>(owner);
+    log << "Error: empty data for dependency of package " << address.str();
+    if (owner != nullptr) log << " " << *owner;
+    log << std::endl;
   }
+  throw internal_error(kLogicalUnit, kEmptyTextLine);
+}
+
+}  // namespace
+
+DependencyLogical::DependencyLogical(const char* text, Package* owner) : Dependency(owner), name_(emptyText()) {
+  if (text == nullptr || *text == '\0') refuseEmptyText(owner);
   parse(text);
+}
+
+DependencyLogical::DependencyLogical(const char* name, std::size_t length, Package* owner)
+    : Dependency(owner), name_(emptyText()) {
+  if (name == nullptr || length == 0 || *name == '\0') refuseEmptyText(owner);
+  name_ = internSlice(name, length);
 }
 
 DependencyLogical::DependencyLogical(const DependencyLogical& original, int)

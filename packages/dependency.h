@@ -90,6 +90,11 @@ class DependencyLogical : public Dependency {
   // line 27; an empty version after an operator throws "err_empty_version".
   DependencyLogical(const char* text, Package* owner);
   DependencyLogical(const std::string& text, Package* owner) : DependencyLogical(text.c_str(), owner) {}
+  // The bare name made of the first `length` bytes of `name`, without
+  // parsing: what parse makes of a text that has no blank after its first
+  // byte. Readers whose names are plain use it to skip the parser; an
+  // empty name is refused as an empty text is.
+  DependencyLogical(const char* name, std::size_t length, Package* owner);
   ~DependencyLogical() override;
 
   std::string name() const override;

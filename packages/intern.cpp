@@ -107,7 +107,8 @@ const char* intern_pool::intern(const char* text, std::size_t length) {
   for (Node* node = buckets_[h % buckets_.size()]; node != nullptr; node = node->next) {
     // Equal up to the terminating zero: the same bytes, then the end. A
     // slice of a pooled text shares its address but not its end.
-    if ((node->text == text || std::strncmp(node->text, text, length) == 0) && node->text[length] == '\0') {
+    if (node->hash == h && (node->text == text || std::strncmp(node->text, text, length) == 0) &&
+        node->text[length] == '\0') {
       return node->text;
     }
   }

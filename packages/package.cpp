@@ -79,6 +79,19 @@ void Package::addRequire(const char* text) {
   addTo(requires_, text);
 }
 
+void Package::addRequire(const char* text, std::size_t length) {
+  // A zero byte ends the text, as it ends the copy addRequire would read.
+  length = strnlen(text, length);
+  if (length == 0 || text[0] == '/' || std::memchr(text + 1, ' ', length - 1) != nullptr ||
+      (length >= 7 && std::memcmp(text, "rpmlib(", 7) == 0)) {
+    addRequire(std::string(text, length));
+    return;
+  }
+  std::unique_ptr<Dependency> dependency(new DependencyLogical(text, length, this));
+  requires_.push_back(dependency.get());
+  dependency.release();
+}
+
 void Package::addProvide(const char* text) { addTo(provides_, text); }
 
 void Package::addConflict(const char* text) { addTo(conflicts_, text); }

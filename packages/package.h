@@ -183,6 +183,12 @@ class Package {
   void addConflict(const char* text);
   void addObsolete(const char* text);
   void addRequire(const std::string& text) { addRequire(text.c_str()); }
+  // addRequire of the first `length` bytes of `text`, for readers whose
+  // requirements are mostly plain names: a text without a blank after its
+  // first byte, not beginning with '/', becomes a bare logical dependency
+  // without a copy or the parser (and without createDependency); any other
+  // text takes the path of addRequire.
+  void addRequire(const char* text, std::size_t length);
   void addProvide(const std::string& text) { addProvide(text.c_str()); }
   void addConflict(const std::string& text) { addConflict(text.c_str()); }
   void addObsolete(const std::string& text) { addObsolete(text.c_str()); }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "core/tests/test_support.h"
@@ -35,6 +36,35 @@ std::vector<std::string> list(const Package& package, Dependency* (Package::*get
     texts.push_back(printed(dependency));
   }
   return texts;
+}
+
+// A requirement added from a slice of a longer text is the one the slice's
+// copy gives through the parser: the plain names take a shorter path, the
+// rest (paths, relations, "rpmlib(", a zero byte, nothing) the usual one.
+TEST(PackageDependencies, SliceRequirementsEqualThoseOfTheCopiedText) {
+  struct Row {
+    const char* text;
+    std::size_t length;
+  };
+  const Row rows[] = {{"perl-5.8_1", 4},        {"p5-Foo-Bar-1.0", 10},    {"x", 1},
+                      {"/bin/sh-1", 7},         {"perl >= 5.8|tail", 11},  {" lead-1", 5},
+                      {"rpmlib(Feature)-1", 15}, {"rpmlib(", 6},            {"nul\0tail", 8},
+                      {"", 0},                  {"a b-1", 3},              {"=> 2", 4}};
+  Package sliced("deps-slices", "1.0");
+  Package copied("deps-copies", "1.0");
+  for (const Row& row : rows) {
+    sliced.addRequire(row.text, row.length);
+    copied.addRequire(std::string(row.text, row.length).c_str());
+  }
+  const std::vector<std::string> texts = list(copied, &Package::getRequire);
+  ASSERT_EQ(list(sliced, &Package::getRequire), texts);
+  EXPECT_EQ(texts.front(), "perl") << "only the slice's bytes are read";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const Dependency& mine = *sliced.getRequire(i);
+    const Dependency& theirs = *copied.getRequire(i);
+    EXPECT_EQ(typeid(mine), typeid(theirs)) << texts[i];
+    EXPECT_TRUE(mine.identical(theirs)) << texts[i];
+  }
 }
 
 TEST(PackageDependencies, TextsAreFilteredAndGiveTheirKind) {
