@@ -33,6 +33,8 @@ using core_test::LogTail;
 using core_test::TempDir;
 using core_test::thrown_error;
 using source_sys_test::commandLines;
+using source_sys_test::currentStep;
+using source_sys_test::dependenciesOf;
 using source_sys_test::ScratchDpkgDb;
 using source_sys_test::ScratchRpmDb;
 using source_sys_test::StandIn;
@@ -44,15 +46,6 @@ class InSandbox : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(core_test::in_sandbox()) << "runs only inside the test sandbox"; }
 };
-
-std::string field(const char* text, std::size_t size) { return std::string(text, ::strnlen(text, size)); }
-
-// The current step of the status record.
-std::pair<std::string, std::string> currentStep() {
-  StatusShm shm;
-  const StatusRecord& record = shm.record();
-  return {field(record.step_id, sizeof record.step_id), field(record.step_title, sizeof record.step_title)};
-}
 
 std::string archOf(const Package* package) { return package->getArch() != nullptr ? package->getArch() : ""; }
 
@@ -67,27 +60,6 @@ std::vector<std::string> rowsOf(const Repository& repository, const Source* sour
     rows.push_back(row.str());
   }
   return rows;
-}
-
-// Every dependency of a package as text, file provides with mode and MD5 or
-// link target, list by list.
-std::string dependenciesOf(const Package& package) {
-  std::ostringstream out;
-  auto list = [&](const char* kind, Dependency* (Package::*at)(std::size_t) const) {
-    for (std::size_t i = 0; Dependency* d = (package.*at)(i); ++i) {
-      out << kind << " ";
-      d->print(out);
-      if (const DependencyFile* file = dynamic_cast<const DependencyFile*>(d)) {
-        out << " mode " << file->getMode() << " " << file->getMd5OrLink();
-      }
-      out << "\n";
-    }
-  };
-  list("R", &Package::getRequire);
-  list("P", &Package::getProvide);
-  list("C", &Package::getConflict);
-  list("O", &Package::getObsolete);
-  return out.str();
 }
 
 // ---------------------------------------------------------------------------

@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "core/progress.h"
 #include "core/shell_quote.h"
 #include "core/tests/test_support.h"
+#include "packages/dependency.h"
+#include "packages/package.h"
 
 namespace source_sys_test {
 
@@ -73,6 +77,37 @@ std::vector<std::string> commandLines(const std::string& command) {
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);
   return lines;
+}
+
+namespace {
+
+std::string field(const char* text, std::size_t size) { return std::string(text, ::strnlen(text, size)); }
+
+}  // namespace
+
+std::pair<std::string, std::string> currentStep() {
+  StatusShm shm;
+  const StatusRecord& record = shm.record();
+  return {field(record.step_id, sizeof record.step_id), field(record.step_title, sizeof record.step_title)};
+}
+
+std::string dependenciesOf(const Package& package) {
+  std::ostringstream out;
+  auto list = [&](const char* kind, Dependency* (Package::*at)(std::size_t) const) {
+    for (std::size_t i = 0; Dependency* d = (package.*at)(i); ++i) {
+      out << kind << " ";
+      d->print(out);
+      if (const DependencyFile* file = dynamic_cast<const DependencyFile*>(d)) {
+        out << " mode " << file->getMode() << " " << file->getMd5OrLink();
+      }
+      out << "\n";
+    }
+  };
+  list("R", &Package::getRequire);
+  list("P", &Package::getProvide);
+  list("C", &Package::getConflict);
+  list("O", &Package::getObsolete);
+  return out.str();
 }
 
 }  // namespace source_sys_test

@@ -8,9 +8,12 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/tests/test_support.h"
+
+class Package;
 
 namespace source_sys_test {
 
@@ -57,6 +60,14 @@ class StandIn {
 // The standard output of a shell command; a failing command fails the test.
 std::string commandOutput(const std::string& command);
 std::vector<std::string> commandLines(const std::string& command);
+
+// The id and title of the current step of the shared status record (inside
+// the sandbox only).
+std::pair<std::string, std::string> currentStep();
+
+// Every dependency of a package as text, file provides with mode and MD5 or
+// link target, list by list.
+std::string dependenciesOf(const Package& package);
 
 }  // namespace source_sys_test
 
