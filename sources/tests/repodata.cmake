@@ -16,7 +16,7 @@ set_tests_properties(repodata_rpm_fixtures PROPERTIES FIXTURES_SETUP repodata_rp
 # (group "yum source"), and the element-by-element reader against the
 # whole-document walk (group "reader equivalence").
 ziradizi_test_program(source_repodata_tests
-  SOURCES tests/source_repodata_test.cpp tests/repodata_test_support.cpp
+  SOURCES tests/source_repodata_test.cpp tests/repodata_equivalence_test.cpp tests/repodata_test_support.cpp
           tests/whole_document_repodata.cpp tests/download_test_support.cpp
           ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES sources)

@@ -55,7 +55,7 @@ void print_list(std::ostream& out, const char* label, const Package& package,
     out << " [";
     if (const auto* file = dynamic_cast<const DependencyFile*>(dependency)) {
       out << "file " << file->name() << " mode " << file->getMode() << " md5/link '"
-          << file->getMd5OrLink() << "' owner " << file->getOwner();
+          << file->getMd5OrLink() << "' owner " << (file->getOwner() == &package ? "self" : "other");
     } else {
       out << *dependency;
     }
