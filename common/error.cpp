@@ -102,6 +102,17 @@ error& error::addTag(int tag) {
   return *this;
 }
 
+error with_codes(const error& original, int e_class, int retry, int state, int support) {
+  const std::deque<std::string>& messages = original.getMessages();
+  error copy(e_class, retry, state, support);
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    if (i > 0) copy.pushMessage(0, 0, 0, 0);
+    copy << messages[i];
+  }
+  for (int tag : original.getTags()) copy.addTag(tag);
+  return copy;
+}
+
 error internal_error(const std::string& unit, int line, int e_class, int retry, int state,
                      int support) {
   error e(e_class, retry, state, support);

@@ -82,6 +82,11 @@ class error {
   std::set<int> tags_;
 };
 
+// A copy of `original` (its messages and tags) whose four codes are the given
+// ones, for a catcher that must set codes the error already carries (where
+// pushMessage would keep them).
+error with_codes(const error& original, int e_class, int retry, int state, int support);
+
 // An internal error: "An internal error occured in ravel-kit, rev.<revision>
 // <unit>, line <line>." as the newest message, codes (3, 1, 1, 3) unless the
 // raising site gives others. `unit` is the source file's name without its

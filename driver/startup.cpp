@@ -93,14 +93,7 @@ void logBanner(const std::vector<std::string>& arguments) {
 
 // A copy of the error whose support need is "needed", everything else kept.
 error withSupportNeeded(const error& original) {
-  const std::deque<std::string>& messages = original.getMessages();
-  error copy(original.getClass(), original.getRetry(), original.getSystemState(), 3);
-  for (std::size_t i = 0; i < messages.size(); ++i) {
-    if (i > 0) copy.pushMessage(0, 0, 0, 0);
-    copy << messages[i];
-  }
-  for (int tag : original.getTags()) copy.addTag(tag);
-  return copy;
+  return with_codes(original, original.getClass(), original.getRetry(), original.getSystemState(), 3);
 }
 
 // Whether an HTTP failure is a 404 of the maker's own update server: a

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/format.hpp>
+#include <vector>
 
 #include "messages/messages.h"
 
@@ -93,6 +94,19 @@ TEST(ErrorTest, CopiesKeepMessagesCodesAndTags) {
   EXPECT_TRUE(copy.hasTag(0));
   EXPECT_TRUE(copy.hasTag(1));
   EXPECT_FALSE(copy.hasTag(2));
+}
+
+TEST(ErrorTest, WithCodesReplacesEveryCodeAndKeepsMessagesAndTags) {
+  error e(4, 2, 2, 2);
+  e << "inner";
+  e.pushMessage(0, 0, 0, 0) << "outer";
+  e.addTag(1);
+  const error copy = with_codes(e, 1, 1, 1, 3);
+  EXPECT_EQ(e.getMessages(), copy.getMessages());
+  EXPECT_EQ((std::vector<int>{1, 1, 1, 3}),
+            (std::vector<int>{copy.getClass(), copy.getRetry(), copy.getSystemState(), copy.getSupport()}));
+  EXPECT_TRUE(copy.hasTag(1));
+  EXPECT_FALSE(copy.hasTag(0));
 }
 
 TEST(ErrorTest, InternalErrorNamesRevisionUnitAndLine) {

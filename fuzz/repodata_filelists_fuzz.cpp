@@ -1,0 +1,36 @@
+// The filelists file of a yum repository, read element by element by the
+// full read of the yum metadata source into the packages of the brief read.
+// The input is the primary file, a form feed, and the filelists file, so
+// that the package checksums of both can agree.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+#include "core/opsys.h"
+#include "core/tinybind.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/repodata_support.h"
+#include "packages/repository.h"
+#include "sources/source_repodata.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::setUp();
+  const std::vector<std::string> parts = fuzz::split(data, size, '\f', 2);
+  const std::string directory = fuzz::writeRepodataRepository();
+  fuzz::writeRepodataFile("primary.xml", parts.empty() ? std::string() : parts[0]);
+  fuzz::writeRepodataFile("filelists.xml", parts.size() < 2 ? std::string() : parts[1]);
+  Repository repository(fuzz::emptyRepository());
+  {
+    SourceRepodata source(&repository, directory, "", "", fuzz::scratchDirectory() + "/target",
+                          Opsys("Linux", "Debian", "12", "x86_64", ""));
+    try {
+      source.getFull();
+    } catch (const error&) {
+    } catch (const tinybind::err&) {
+    }
+  }
+  return 0;
+}
