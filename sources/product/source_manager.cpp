@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <sstream>
 
 #include "catalogue/build.h"
@@ -10,9 +11,12 @@
 #include "common/error.h"
 #include "core/log/log.h"
 #include "core/opsys.h"
+#include "messages/messages.h"
 #include "packages/repository.h"
 #include "packages/source.h"
 #include "sources/product/source_tarvo.h"
+#include "sources/source_directory.h"
+#include "sources/source_repodata.h"
 #include "sources/source_sys.h"
 
 // ---- SystemBuildData
@@ -118,9 +122,30 @@ void SourceManager::addSystemStdSource(ComponentManager* components) {
 }
 
 void SourceManager::addAdditionalSources(const std::vector<AdditionalSource>& additional,
-                                         const std::string& /*targetDirectory*/) {
-  // The yum-metadata and directory sources are not part of this build.
-  if (!additional.empty()) throw internal_error("SourceManager", 230);
+                                         const std::string& targetDirectory) {
+  // The local directories taken by the yum sources of this call: two URLs
+  // that differ only in characters the name replaces must not share one,
+  // or each would overwrite the other's metadata and packages.
+  std::set<std::string> taken;
+  for (std::size_t i = 0; i < additional.size(); ++i) {
+    const AdditionalSource& entry = additional[i];
+    boost::shared_ptr<Source> source;
+    if (entry.type == "repodata" || entry.type == "repomd") {
+      std::string name = SourceRepodata::localDirectoryName(entry.url);
+      while (taken.count(name) != 0) name += "_" + std::to_string(i + 1);
+      source.reset(new SourceRepodata(repository, entry.url, entry.login, entry.password,
+                                      targetDirectory + "/" + name));
+      taken.insert(name);
+    } else if (entry.type == "directory") {
+      source.reset(new SourceDirectory(repository, entry.url));
+    } else {
+      LogStream(1) << "Incorrect additional source type: " << entry.type << std::endl;
+      error e(2, 1, 1, 2);
+      e << Messages::getMessage("err_malfrm_src");
+      throw e;
+    }
+    sources.push_back(source);
+  }
 }
 
 void SourceManager::dropBuildSources(const boost::weak_ptr<Build>& build) {

@@ -93,9 +93,18 @@ class SourceManager {
   // Appends the source of installed standard products over the component
   // tree.
   void addSystemStdSource(ComponentManager* components);
-  // The additional sources of the options. Not available in this build: an
-  // empty list does nothing, any other is an internal error (SourceManager,
-  // line 230).
+  // Appends one source per entry of the options' additional sources, in
+  // order: a `SourceRepodata` for the types "repodata" and "repomd" (exact
+  // case), with the entry's login and password, reading its metadata into
+  // targetDirectory + "/" + the URL's local name (the URL without user
+  // information, every character other than an ASCII letter, a digit, '-'
+  // and '_' made '_'; a name an earlier entry of this call took gets "_"
+  // and the entry's 1-based position); a `SourceDirectory` over the URL
+  // text as written for "directory". The priority reaches no source.
+  // Any other type logs "Incorrect additional source type: <type>" at level
+  // 1 and throws (2, 1, 1, 2) "err_malfrm_src"; a source that fails to
+  // construct throws its error. Either way the entries before stay added
+  // and the later ones are not handled.
   void addAdditionalSources(const std::vector<AdditionalSource>& additional,
                             const std::string& targetDirectory);
   // Removes the product sources of `build` ("DEBUG: drop <name>" at level

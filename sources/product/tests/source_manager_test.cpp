@@ -18,6 +18,8 @@
 #include "sources/product/source_manager.h"
 #include "sources/product/source_tarvo.h"
 #include "sources/product/tests/product_test_support.h"
+#include "sources/source_directory.h"
+#include "sources/source_repodata.h"
 #include "sources/source_sys.h"
 #include "sources/source_url.h"
 #include "sources/tests/download_test_support.h"
@@ -207,18 +209,103 @@ TEST(SystemBuildData, RemovalsPortOptionsAndTemplateNames) {
   EXPECT_EQ("centos-5-x86", data.getOsTemplateName());
 }
 
-TEST(SourceManagerFields, AdditionalSourcesAreNotAvailableYet) {
-  Repository repository;
-  SourceManager manager(&repository, true);
-  manager.addAdditionalSources({}, "/tmp");
-  EXPECT_TRUE(manager.sources.empty());
-  SourceManager::AdditionalSource directory;
-  directory.type = "directory";
-  directory.url = "/srv/rpms";
-  const auto e = thrown_error([&] { manager.addAdditionalSources({directory}, "/tmp"); });
-  ASSERT_TRUE(e.has_value());
-  EXPECT_EQ(internal_error("SourceManager", 230).getText(), e->getText());
-  EXPECT_TRUE(manager.sources.empty());
+TEST(SourceManagerAdditional, EachEntryBecomesTheSourceOfItsTypeInOrder) {
+  core_test::TempDir root;
+  // A repomd.xml per served repository, each naming its own primary file,
+  // so that a copy stored under another repository's name shows.
+  for (const std::string dir : {"r1", "r2", "a.b", "a_b"}) {
+    ASSERT_EQ(0, std::system(("mkdir -p '" + root / dir + "/repodata'").c_str()));
+    core_test::write_file(root / dir + "/repodata/repomd.xml",
+                          "<repomd><data type=\"primary\"><location href=\"repodata/" + dir +
+                              "-primary.xml\"/></data></repomd>\n");
+  }
+  download_test::HttpServer server(root.path());
+  const std::string host = "http___127_0_0_1_" + std::to_string(server.port()) + "_";
+
+  auto entry = [](const std::string& type, const std::string& url, const std::string& login = "",
+                  const std::string& password = "") {
+    SourceManager::AdditionalSource e;
+    e.type = type;
+    e.priority = 500;
+    e.url = url;
+    e.login = login;
+    e.password = password;
+    return e;
+  };
+  struct Case {
+    std::string name;
+    std::vector<SourceManager::AdditionalSource> entries;
+    // Per source added: "directory <its directory>" or "repodata <local
+    // name> <served directory>"; the copy of repomd.xml under the local
+    // name must be the one of the served directory.
+    std::vector<std::string> sources;
+    std::string error;  // the start of the error's text, "" for none
+    std::vector<int> codes;
+  };
+  const std::string malformed = "You specified an additional source incorrectly.\n";
+  const std::vector<Case> cases = {
+      {"none", {}, {}, "", {}},
+      {"directory as written, login unused",
+       {entry("directory", "file:///srv/rpms/../rpms", "user", "secret")},
+       {"directory file:///srv/rpms/../rpms"}, "", {}},
+      // The server answers "/auth/" only with the login user:secret.
+      {"repodata and repomd with their logins",
+       {entry("repodata", server.url("/files/r1/")), entry("repomd", server.url("/auth/r2/"), "user", "secret")},
+       {"repodata " + host + "files_r1_ r1", "repodata " + host + "auth_r2_ r2"}, "", {}},
+      {"an unknown type after a directory",
+       {entry("directory", "/srv/rpms"), entry("yum", server.url("/files/r1/")),
+        entry("repodata", server.url("/files/r1/"))},
+       {"directory /srv/rpms"}, malformed, {2, 1, 1, 2}},
+      {"a type in other case", {entry("Repodata", server.url("/files/r1/"))}, {}, malformed, {2, 1, 1, 2}},
+      {"a repository the server does not have, then a directory",
+       {entry("repodata", server.url("/files/missing/")), entry("directory", "/srv/rpms")}, {},
+       "Failed to download the package " + server.url("/files/missing/repodata/repomd.xml") + ":\n", {1, 2, 1, 2}},
+      {"names that differ only in replaced characters",
+       {entry("repodata", server.url("/files/a.b/")), entry("repodata", server.url("/files/a_b/"))},
+       {"repodata " + host + "files_a_b_ a.b", "repodata " + host + "files_a_b__2 a_b"}, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core_test::TempDir target;
+    Repository repository;
+    SourceManager manager(&repository, true);
+    const std::size_t before = server.requests().size();
+    core_test::LogTail log;
+    const auto e = thrown_error([&] { manager.addAdditionalSources(c.entries, target.path()); });
+    if (c.error.empty()) {
+      EXPECT_FALSE(e) << e->getText();
+    } else {
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->getText().substr(0, c.error.size()), c.error);
+      EXPECT_EQ(core_test::codes(*e), c.codes);
+    }
+    std::vector<std::string> added;
+    for (const auto& source : manager.sources) {
+      if (const auto* directory = dynamic_cast<const SourceDirectory*>(source.get())) {
+        added.push_back("directory " + directory->getDirectory());
+        continue;
+      }
+      ASSERT_NE(dynamic_cast<const SourceRepodata*>(source.get()), nullptr);
+      const std::string want = added.size() < c.sources.size() ? c.sources[added.size()] : "";
+      std::istringstream words(want);
+      std::string kind, name, served;
+      words >> kind >> name >> served;
+      const std::string stored = target / name + "/repodata/repomd.xml";
+      const bool own = !served.empty() && core_test::lexists(stored) &&
+                       core_test::read_file(stored) == core_test::read_file(root / served + "/repodata/repomd.xml");
+      added.push_back(own ? want : "repodata whose metadata is not in " + stored);
+    }
+    EXPECT_EQ(added, c.sources);
+    if (c.error == malformed) {
+      std::string unknown;
+      for (const auto& entry : c.entries) {
+        if (unknown.empty() && entry.type != "directory" && entry.type != "repodata") unknown = entry.type;
+      }
+      EXPECT_NE(log.text().find("Incorrect additional source type: " + unknown + "\n"), std::string::npos)
+          << log.text();
+      EXPECT_EQ(server.requests().size(), before) << "the server saw a request";
+    }
+  }
 }
 
 TEST(SourceManagerFields, RefreshReadsOnlyTheFirstPkgOrRpmSourceAgain) {
