@@ -31,7 +31,13 @@
 #              running the program /tmp/zf-hook.<point> when a test has put
 #              one there (points "pre-<name>", "prep", "post"), so that one
 #              source, generated once, serves every fault that a test
-#              injects at those points.
+#              injects at those points;
+#   extra      the component "plugin" holds zf-plugin, which requires the
+#              path /usr/lib/zf-extra/plugin.so; only zf-extra provides it,
+#              built from sources/tests/fixtures/zf-extra.spec into the yum
+#              repository OUT/extra (Packages/ and createrepo_c's default
+#              metadata, which names that path in its file lists only); no
+#              catalogue file names the repository.
 
 set -eu
 . "$(dirname "$0")/../../../packages/tests/fixtures/rpm-fixture-lib.sh"
@@ -41,7 +47,7 @@ OUT=$1
 RPM_HEADERS=$2
 VARIANT=${3:-}
 case $VARIANT in
-    ""|prep-fail|post-fail|pre-wait|base-pre-wait|size0|hostile-name|hooks) ;;
+    ""|prep-fail|post-fail|pre-wait|base-pre-wait|size0|hostile-name|hooks|extra) ;;
     *) echo "make_rpm_source.sh: unknown variant '$VARIANT'" >&2; exit 2 ;;
 esac
 DIST=$OUT/tarvo/1.0/dist
@@ -98,6 +104,10 @@ HOSTILE_PLACEHOLDER=zf-hostilexxxxxxxxxxxxxxxx
 if [ "$VARIANT" = hostile-name ]; then
     PACKAGES+="dist|zf-newcomer|1.0-1|-|-|-|-
 hostile|$HOSTILE_PLACEHOLDER|1.0-1|-|-|zf-newcomer|-
+"
+fi
+if [ "$VARIANT" = extra ]; then
+    PACKAGES+="dist|zf-plugin|1.0-1|/usr/lib/zf-extra/plugin.so|-|-|-
 "
 fi
 
@@ -162,6 +172,13 @@ if [ "$VARIANT" = hostile-name ]; then
     HOSTILE_NAME=$HOSTILE_NAME perl -0777 -pe "s/$HOSTILE_PLACEHOLDER/\$ENV{HOSTILE_NAME}/g" \
         "$OUT/hostile/$HOSTILE_PLACEHOLDER-1.0-1.noarch.rpm" >"$OUT/hostile/hostile.rpm"
     rm "$OUT/hostile/$HOSTILE_PLACEHOLDER-1.0-1.noarch.rpm"
+fi
+
+if [ "$VARIANT" = extra ]; then
+    mkdir -p "$OUT/extra/Packages"
+    build_rpm "$WORK" "$(dirname "$0")/../../../sources/tests/fixtures/zf-extra.spec"
+    mv "$WORK/top/RPMS/zf-extra-1.0-1.noarch.rpm" "$OUT/extra/Packages/"
+    createrepo_c "$OUT/extra" >"$WORK/createrepo.log" 2>&1 || { cat "$WORK/createrepo.log" >&2; exit 1; }
 fi
 
 # The header lists, as the build description names them.
@@ -243,6 +260,9 @@ XML
     component future "Future feature" zf-future-1.0-1
     component big "Big files" zf-big-1.0-1
     REMOVABLE='<package name="zf-mta-old"/>'
+    if [ "$VARIANT" = extra ]; then
+        component plugin "Plugin user" zf-plugin-1.0-1
+    fi
     if [ "$VARIANT" = hostile-name ]; then
         component newcomer "Newcomer" zf-newcomer-1.0-1
         REMOVABLE+="<package name=\"$HOSTILE_NAME\"/>"
