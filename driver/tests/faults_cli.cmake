@@ -37,4 +37,9 @@ foreach(line ${faults_rows})
   if(row MATCHES "\\.(zypper|yum|up2date)$")
     set_property(TEST faults_cli.${row} APPEND PROPERTY FIXTURES_REQUIRED tool_source)
   endif()
+  # The yum road installs from the RPM source's "extra" variant
+  # (driver/tests/additional_sources_cli.cmake).
+  if(row MATCHES "\\.repodata$")
+    set_property(TEST faults_cli.${row} APPEND PROPERTY FIXTURES_REQUIRED extra_rpm_source)
+  endif()
 endforeach()

@@ -83,6 +83,10 @@ row package    sigterm_up2date up2date 1  user       inject_up2date_sigterm     
 row all        none           freebsd 0   -          inject_none                 "no fault, the whole installation"
 row package    port_fail      freebsd 1   dependencies inject_port_fail          "the build of a product port fails"
 row package    sigterm_portupgrade freebsd 1 user     inject_portupgrade_sigterm  "SIGTERM during the portupgrade of a product port"
+row all        none           repodata 0  -          inject_yum_none             "no fault, the whole installation"
+row download   yum_cut        repodata 0  -          inject_yum_cut              "the first transfer of every file of the yum repository cut mid-file"
+row resolution yum_cut_always repodata 1  repository inject_yum_cut_always       "every transfer of the yum repository's files cut after 100 bytes"
+row download   yum_checksum   repodata 1  repository inject_yum_checksum         "the yum repository's zf-extra differs from its checksum"
 
 # ---------------------------------------------------------------------------
 # Injections. Each runs the installer with its fault and says what the
@@ -586,6 +590,48 @@ inject_portupgrade_sigterm() {
     wait_installer
     EXPECT_REPORT=$CANCELLED
     expect_freebsd "$FBSD_TOOLS" "prep pkgs-rollback"
+}
+
+# The yum road's installation, all of it: zf-plugin from the update source
+# and zf-extra from the yum repository, whose downloaded copy is the
+# repository's file.
+expect_yum_all() {
+    expect_rpm "" "zf-extra-1.0-1 zf-plugin-1.0-1"
+    cmp -s "$YUM_COPY/Packages/zf-extra-1.0-1.noarch.rpm" "$SRC/extra/Packages/zf-extra-1.0-1.noarch.rpm" ||
+        fail "the downloaded copy of zf-extra ($MODE run)"
+}
+
+inject_yum_none() {
+    serve_yum files
+    run_installer
+    expect_yum_all
+}
+
+# The first transfer of every file of the repository (metadata and package)
+# is cut half-way; the retries bring them whole, and their checksums hold.
+inject_yum_cut() {
+    serve_yum cut
+    run_installer
+    expect_yum_all
+}
+
+# Every transfer ends after 100 bytes: repomd.xml never arrives, and the
+# source is not added.
+inject_yum_cut_always() {
+    serve_yum cutafter/100
+    run_installer
+    local left=$(($(stat -c %s "$SRC/extra/repodata/repomd.xml") - 100))
+    EXPECT_REPORT="Failed to download the package ${YUM_URL}repodata/repomd.xml:"$'\n'"transfer closed with $left bytes remaining to read"$'\n'"$ADVICE_AGAIN"
+}
+
+# zf-extra gains a byte on the server after the metadata was made: its
+# download fails the check and is removed, before anything is installed.
+inject_yum_checksum() {
+    printf 'x' >>"$SRC/extra/Packages/zf-extra-1.0-1.noarch.rpm" || fail "changing zf-extra"
+    serve_yum files
+    run_installer
+    EXPECT_REPORT="The sha256 checksum of the file Packages/zf-extra-1.0-1.noarch.rpm does not match the one given by the repodata repository '$YUM_URL'."$'\n'"$ADVICE_STABLE"
+    [ ! -e "$YUM_COPY/Packages/zf-extra-1.0-1.noarch.rpm" ] || fail "the download that failed its check was kept ($MODE run)"
 }
 
 # ---------------------------------------------------------------------------

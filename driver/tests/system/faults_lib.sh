@@ -307,6 +307,40 @@ road_setup_zbagent() {
 road_state_zbagent() {
     content "$SCRIPTS_LOG"
 }
+# The yum road: the plugin component of the RPM source's "extra" variant
+# (generated once into the build tree by additional_sources_cli.sh's case
+# "source") over the RPM base. zf-plugin needs a path that only zf-extra of
+# the yum repository $SRC/extra provides, which each injection names as an
+# additional source served by the scripted server (serve_yum). The
+# repository's checksums are checked before anything of it is used.
+EXTRA_RPM_SOURCE=$BUILD/tests/extra-rpmsrc
+road_setup_repodata() {
+    [ -e "$EXTRA_RPM_SOURCE/products.inf3" ] || fail "no generated source in $EXTRA_RPM_SOURCE"
+    cp -r "$EXTRA_RPM_SOURCE" "$SRC" || fail "copy of the generated RPM source"
+    rpm_base
+    SOURCE_ARGS=(--source "$SRC/products.inf3")
+    HOST_ARGS=(--override-os-vendor CentOS --override-os-version 5.5 --override-os-arch x86_64)
+    COMMAND_ARGS=(--select-product-id tarvo --select-release-latest --install-component plugin)
+    OLD_SETTINGS=$'[tarvo]\nadmin_email="old@example.com"\n\n\n\n'
+    NEW_SETTINGS=$OLD_SETTINGS
+    XML_PREFIX=install_
+}
+road_state_repodata() {
+    installed
+}
+# serve_yum PREFIX: the scripted server over the road's source on a free
+# port; the run gets the additional yum source $YUM_URL
+# (http://127.0.0.1:$PORT/PREFIX/extra/), whose local copies go to
+# $YUM_COPY, and the installer whose retries do not wait 15 s.
+serve_yum() {
+    coproc SCRIPTED { exec python3 "$SCRIPTED_HTTP" "$SRC" "$REQUESTS"; }
+    HTTP_PIDS+=("$SCRIPTED_PID")
+    read -r PORT <&"${SCRIPTED[0]}" || fail "the scripted HTTP server did not start"
+    YUM_URL=http://127.0.0.1:$PORT/$1/extra/
+    YUM_COPY=$TARGET/$(printf '%s' "$YUM_URL" | tr -c 'A-Za-z0-9_-' '_')
+    COMMAND_ARGS+=(--add-source "repomd,500,$YUM_URL")
+    INSTALLER=$FAULTS_INSTALLER
+}
 # zb_answer OP DATA [ATTRIBUTES]: an answer element of the scenario.
 zb_answer() {
     printf '<answer op="%s"%s><![CDATA[<packet id="{id}"><data>%s</data></packet>]]></answer>\n' \
