@@ -47,16 +47,6 @@ serve_extra() {
     NAME=http___127_0_0_1_${PORT}_files_extra_
 }
 
-# report TEXT ADVICE...: $REPORT is what main prints for an error of that
-# text whose codes select those advice lines.
-report() {
-    REPORT=$'\nERROR: '$1
-    shift
-    local line
-    for line; do REPORT+=$'\n'$line; done
-    REPORT+=$'\n'
-}
-
 # no_tmp_metadata WHAT: the yum source left no decompressed metadata in
 # /tmp.
 no_tmp_metadata() {
@@ -202,6 +192,19 @@ case_authentication() {
 # ---- Bad input: each run ends with its report, installs nothing and
 # leaves no decompressed metadata in /tmp.
 
+# refused WHAT TEXT ARGS...: the install of plugin with ARGS ends with the
+# report of TEXT (an error whose advice is that of a stable system and a
+# maybe-support case) and changes nothing.
+refused() {
+    local what=$1 text=$2
+    shift 2
+    run "${X[@]}" "$@"
+    expect_rc 1 "$what"
+    report "$text" "$STABLE" "$MAYBE"
+    same /tmp/t.out "$REPORT" "the report of $what"
+    untouched "$what"
+}
+
 # The yum repository's repomd.xml cut in half.
 case_broken_repomd() {
     prepare
@@ -231,12 +234,9 @@ text, n = re.subn(r'\s*<data type="primary">.*?</data>', '', text, flags=re.S)
 assert n == 1
 open(path, "w").write(text)
 PY
-    run "${X[@]}" --add-source "repomd,500,$YUM"
-    expect_rc 1 "repomd.xml without primary"
-    report "The file repodata/repomd.xml of the repodata repository '$YUM' does not name a primary file." \
-        "$STABLE" "$MAYBE"
-    same /tmp/t.out "$REPORT" "the report of a missing primary entry"
-    untouched "repomd.xml without primary"
+    refused "repomd.xml without primary" \
+        "The file repodata/repomd.xml of the repodata repository '$YUM' does not name a primary file." \
+        --add-source "repomd,500,$YUM"
 }
 
 # The primary file changed after repomd.xml was made: another valid gzip.
@@ -247,12 +247,9 @@ case_primary_changed() {
     primary=$(cd "$EXTRA" && ls repodata/*-primary.xml.gz)
     zcat "$EXTRA/$primary" | sed 's/Extra package/Changed package/' | gzip -n >/tmp/primary &&
         mv /tmp/primary "$EXTRA/$primary" || fail "changing the primary file"
-    run "${X[@]}" --add-source "repomd,500,$YUM"
-    expect_rc 1 "a changed primary file"
-    report "The sha256 checksum of the file $primary does not match the one given by the repodata repository '$YUM'." \
-        "$STABLE" "$MAYBE"
-    same /tmp/t.out "$REPORT" "the report of a changed primary file"
-    untouched "a changed primary file"
+    refused "a changed primary file" \
+        "The sha256 checksum of the file $primary does not match the one given by the repodata repository '$YUM'." \
+        --add-source "repomd,500,$YUM"
 }
 
 # zf-extra on the server no longer matches its checksum: the install stops
@@ -261,24 +258,18 @@ case_tampered_package() {
     prepare
     serve_extra
     printf 'x' >>"$PACKAGES_DIR/zf-extra-1.0-1.noarch.rpm" || fail "tampering with zf-extra"
-    run "${X[@]}" --add-source "repomd,500,$YUM"
-    expect_rc 1 "a tampered zf-extra"
-    report "The sha256 checksum of the file Packages/zf-extra-1.0-1.noarch.rpm does not match the one given by the repodata repository '$YUM'." \
-        "$STABLE" "$MAYBE"
-    same /tmp/t.out "$REPORT" "the report of a tampered zf-extra"
+    refused "a tampered zf-extra" \
+        "The sha256 checksum of the file Packages/zf-extra-1.0-1.noarch.rpm does not match the one given by the repodata repository '$YUM'." \
+        --add-source "repomd,500,$YUM"
     [ ! -e "$TARGET/$NAME/Packages/zf-extra-1.0-1.noarch.rpm" ] || fail "the tampered download was kept"
     [ -z "$(commands)" ] || { commands >&2; fail "a command of the installation ran"; }
-    untouched "a tampered zf-extra"
 }
 
 case_bad_rpm_in_directory() {
     prepare
     printf 'not a package\n' >"$PACKAGES_DIR/bad.rpm"
-    run "${X[@]}" --add-source "directory,500,$PACKAGES_DIR"
-    expect_rc 1 "bad.rpm in the directory"
-    report "Failed to read the $PACKAGES_DIR/bad.rpm package file." "$STABLE" "$MAYBE"
-    same /tmp/t.out "$REPORT" "the report of bad.rpm"
-    untouched "bad.rpm in the directory"
+    refused "bad.rpm in the directory" "Failed to read the $PACKAGES_DIR/bad.rpm package file." \
+        --add-source "directory,500,$PACKAGES_DIR"
 }
 
 case_type_yum() {

@@ -19,15 +19,6 @@ serve_rpm() {
     H=("$BIN" --source "http://127.0.0.1:$PORT/products.inf3" "${R[@]:3}")
 }
 
-# report TEXT ADVICE...: $REPORT is what main prints for an error of that
-# text whose codes select those advice lines.
-report() {
-    REPORT=$'\nERROR: '$1
-    shift
-    local line
-    for line; do REPORT+=$'\n'$line; done
-    REPORT+=$'\n'
-}
 NONE='Please resolve this issue and try installing the packages again.'
 
 # unchanged BEFORE WHAT: rpm -qa lists what BEFORE lists, and no command of

@@ -55,6 +55,16 @@ nothing_downloaded() {
     [ -z "$(commands)" ] || { commands >&2; fail "$1: a command ran"; }
 }
 
+# report TEXT ADVICE...: $REPORT is what main prints for an error of that
+# text whose codes select those advice lines.
+report() {
+    REPORT=$'\nERROR: '$1
+    shift
+    local line
+    for line; do REPORT+=$'\n'$line; done
+    REPORT+=$'\n'
+}
+
 # action WORD: the command of the action that appends WORD to the actions log.
 action() {
     printf 'echo %s >> %s\n' "$1" "$ACTIONS"
