@@ -16,13 +16,12 @@
 #include "core/checksum.h"
 #include "core/fileops.h"
 #include "core/log/log.h"
-#include "core/log/posix_io.h"
 #include "core/progress.h"
 #include "core/shell_quote.h"
 #include "core/system_cmd.h"
 #include "core/tinybind.h"
 #include "core/utils.h"
-#include "core/xml_guard.h"
+#include "core/xml_stream.h"
 #include "messages/messages.h"
 #include "packages/dependency.h"
 #include "packages/number_text.h"
@@ -138,20 +137,6 @@ void with_xml_context(const std::string& local, const std::string& shownUrl, Rea
                  << ": " << e.text << std::endl;
     throw;
   }
-}
-
-// A reader over a descriptor, a block at a time; a failed read throws
-// "err_fileread2" with the path.
-SourceRepodata::ReadFn descriptor_reader(int fd, const std::string& path) {
-  return [fd, path](char* buffer, std::size_t size) -> std::size_t {
-    for (;;) {
-      const ssize_t got = ::read(fd, buffer, size);
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno == EINTR) continue;
-      throw error(4, 1, 1, 2) << boost::format(catalogue_text("err_fileread2")) % path %
-                                     system_error_text(errno);
-    }
-  };
 }
 
 // Reads and drops what is left of a command's output, so that the command
@@ -271,7 +256,7 @@ void SourceRepodata::readMetadata(const RepomdEntry& entry, const char* what,
   with_xml_context(local, shownUrl_, [&] {
     if (!ends_with(entry.href, ".gz")) {
       FileHandle file(local, "r", false);
-      walkMetadata(descriptor_reader(fileno(file.get()), local), rootName, element);
+      walkMetadata(tinybind::readDescriptor(fileno(file.get())), rootName, element);
       file.close();
       return;
     }
@@ -296,7 +281,7 @@ void SourceRepodata::readMetadata(const RepomdEntry& entry, const char* what,
       }
     };
     try {
-      walkMetadata(descriptor_reader(fd, local), rootName, element);
+      walkMetadata(tinybind::readDescriptor(fd), rootName, element);
     } catch (...) {
       drain(fd);
       extracted();
@@ -471,18 +456,9 @@ void SourceRepodata::addFileProvides(const TiXmlElement& element) {
 
 void SourceRepodata::walkMetadata(const ReadFn& read, const std::string& rootName,
                                   const ElementFn& each) {
-  // The whole document, parsed at once.
-  std::string text;
-  std::vector<char> block(256 * 1024);
-  for (std::size_t got; (got = read(block.data(), block.size())) != 0;) text.append(block.data(), got);
+  tinybind::ElementStream stream(read);
+  stream.expectRoot(rootName);
+  // One document reused for every child: the stream replaces what it holds.
   TiXmlDocument document;
-  const tinybind::ParseResult result = tinybind::guardedParse(document, text);
-  if (!result.ok()) throw tinybind::parse_err(result.id, result.description, result.row, result.col);
-  const TiXmlElement* root = document.FirstChildElement();
-  if (root == nullptr) throw tinybind::err(document.ErrorId(), document.ErrorDesc());
-  if (root->ValueStr() != rootName) throw tinybind::err(1, "Root element name not match");
-  for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr;
-       child = child->NextSiblingElement()) {
-    each(*child);
-  }
+  while (const TiXmlElement* child = stream.next(document)) each(*child);
 }
