@@ -397,19 +397,21 @@ void SourceRepodata::addPrimaryPackage(const TiXmlElement& element, const std::s
   package->setFilename(file.href);
 
   const tinybind::ConstElement format = tinybind::requiredChild(entry, "format");
-  using Adder = void (Package::*)(const std::string&);
+  using Adder = void (*)(Package&, const std::string&);
   const std::pair<const char*, Adder> sections[] = {
-      {"rpm:provides", &Package::addProvide},
-      {"rpm:conflicts", &Package::addConflict},
-      {"rpm:obsoletes", &Package::addObsolete},
-      {"rpm:requires", &Package::addRequire},
+      {"rpm:provides", [](Package& p, const std::string& text) { p.addProvide(text); }},
+      {"rpm:conflicts", [](Package& p, const std::string& text) { p.addConflict(text); }},
+      {"rpm:obsoletes", [](Package& p, const std::string& text) { p.addObsolete(text); }},
+      // Most requirements are plain names, which this form takes without the
+      // dependency parser; any other text goes through it.
+      {"rpm:requires", [](Package& p, const std::string& text) { p.addRequire(text.data(), text.size()); }},
   };
   for (const auto& [section, add] : sections) {
     const TiXmlElement* list = format->FirstChildElement(section);
     if (list == nullptr) continue;
     for (const TiXmlElement* dependency = list->FirstChildElement("rpm:entry");
          dependency != nullptr; dependency = dependency->NextSiblingElement("rpm:entry")) {
-      (package.get()->*add)(dependencyText(*dependency));
+      add(*package, dependencyText(*dependency));
     }
   }
 
