@@ -288,18 +288,6 @@ TEST_F(RepodataTest, AWholeLifeRequestsRepomdPrimaryFilelistsAndOnePackageOnly) 
   EXPECT_EQ(read_file(root_ / (std::string("repo/") + kExtra)), read_file(extra->getFilename()));
 }
 
-TEST_F(RepodataTest, ALocalRepositoryIsReadAndUsedInPlace) {
-  const std::string dir = copy("repo", "repo");
-  SourceRepodata source(&repository_, dir, "", "", target_ / "local");
-  source.getFull();
-  Package* extra = named(repository_, "zf-extra");
-  ASSERT_NE(nullptr, extra);
-  EXPECT_EQ(6u, texts(*extra, &Package::getProvide).size()) << "two provides, four files";
-  source.downloadPackage(extra);
-  EXPECT_EQ(dir + "/" + kExtra, extra->getFilename());
-  EXPECT_FALSE(core_test::lexists(target_ / "local")) << "nothing is copied";
-}
-
 // ---- Brief read
 
 TEST_F(RepodataTest, BriefReadOfTheFixtureRepositoryServedAndLocal) {
@@ -627,6 +615,7 @@ TEST_F(RepodataTest, PositionsCountFromTheStartOfALargeFile) {
 
 // ---- Full read
 
+// Over a local repository, which is also read and used in place.
 TEST_F(RepodataTest, FullReadAddsTheFileListsAsFileProvides) {
   const std::string dir = copy("repo", "repo");
   SourceRepodata source(&repository_, dir, "", "", target_ / "full");
@@ -655,6 +644,10 @@ TEST_F(RepodataTest, FullReadAddsTheFileListsAsFileProvides) {
   Package* other = named(repository_, "zf-other");
   ASSERT_NE(nullptr, other);
   EXPECT_EQ(2u, texts(*other, &Package::getProvide).size()) << "zf-other owns no file";
+
+  source.downloadPackage(extra);
+  EXPECT_EQ(dir + "/" + kExtra, extra->getFilename());
+  EXPECT_FALSE(core_test::lexists(target_ / "full")) << "nothing is copied";
 }
 
 TEST_F(RepodataTest, FileListsThatDoNotMatchThePrimaryList) {
