@@ -65,8 +65,8 @@ bool equal_nocase(const std::string& a, const std::string& b) {
   return true;
 }
 
-// The user information of a URL ("user[:password]@" before the host), or
-// the position where the host starts when there is none.
+// Where the authority of a URL starts (after "://") and where its user
+// information ("user[:password]@") ends, when it has one.
 struct Authority {
   std::string::size_type start = std::string::npos;  // after "://"
   std::string::size_type at = std::string::npos;     // the '@', npos without one
