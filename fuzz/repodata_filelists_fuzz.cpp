@@ -8,29 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
 #include "core/opsys.h"
-#include "core/tinybind.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/repodata_support.h"
-#include "packages/repository.h"
-#include "sources/source_repodata.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::setUp();
   const std::vector<std::string> parts = fuzz::split(data, size, '\f', 2);
-  const std::string directory = fuzz::writeRepodataRepository();
-  fuzz::writeRepodataFile("primary.xml", parts.empty() ? std::string() : parts[0]);
-  fuzz::writeRepodataFile("filelists.xml", parts.size() < 2 ? std::string() : parts[1]);
-  Repository repository(fuzz::emptyRepository());
-  {
-    SourceRepodata source(&repository, directory, "", "", fuzz::scratchDirectory() + "/target",
-                          Opsys("Linux", "Debian", "12", "x86_64", ""));
-    try {
-      source.getFull();
-    } catch (const error&) {
-    } catch (const tinybind::err&) {
-    }
-  }
+  fuzz::readRepodata(parts[0], parts.size() < 2 ? std::string() : parts[1], true,
+                     Opsys("Linux", "Debian", "12", "x86_64", ""));
   return 0;
 }

@@ -16,13 +16,12 @@
 #include "core/checksum.h"
 #include "core/fileops.h"
 #include "core/log/log.h"
-#include "core/log/posix_io.h"
 #include "core/progress.h"
 #include "core/shell_quote.h"
 #include "core/system_cmd.h"
 #include "core/tinybind.h"
 #include "core/utils.h"
-#include "core/xml_guard.h"
+#include "core/xml_stream.h"
 #include "messages/messages.h"
 #include "packages/dependency.h"
 #include "packages/number_text.h"
@@ -66,8 +65,8 @@ bool equal_nocase(const std::string& a, const std::string& b) {
   return true;
 }
 
-// The user information of a URL ("user[:password]@" before the host), or
-// the position where the host starts when there is none.
+// Where the authority of a URL starts (after "://") and where its user
+// information ("user[:password]@") ends, when it has one.
 struct Authority {
   std::string::size_type start = std::string::npos;  // after "://"
   std::string::size_type at = std::string::npos;     // the '@', npos without one
@@ -138,20 +137,6 @@ void with_xml_context(const std::string& local, const std::string& shownUrl, Rea
                  << ": " << e.text << std::endl;
     throw;
   }
-}
-
-// A reader over a descriptor, a block at a time; a failed read throws
-// "err_fileread2" with the path.
-SourceRepodata::ReadFn descriptor_reader(int fd, const std::string& path) {
-  return [fd, path](char* buffer, std::size_t size) -> std::size_t {
-    for (;;) {
-      const ssize_t got = ::read(fd, buffer, size);
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno == EINTR) continue;
-      throw error(4, 1, 1, 2) << boost::format(catalogue_text("err_fileread2")) % path %
-                                     system_error_text(errno);
-    }
-  };
 }
 
 // Reads and drops what is left of a command's output, so that the command
@@ -271,7 +256,7 @@ void SourceRepodata::readMetadata(const RepomdEntry& entry, const char* what,
   with_xml_context(local, shownUrl_, [&] {
     if (!ends_with(entry.href, ".gz")) {
       FileHandle file(local, "r", false);
-      walkMetadata(descriptor_reader(fileno(file.get()), local), rootName, element);
+      walkMetadata(tinybind::readDescriptor(fileno(file.get())), rootName, element);
       file.close();
       return;
     }
@@ -296,7 +281,7 @@ void SourceRepodata::readMetadata(const RepomdEntry& entry, const char* what,
       }
     };
     try {
-      walkMetadata(descriptor_reader(fd, local), rootName, element);
+      walkMetadata(tinybind::readDescriptor(fd), rootName, element);
     } catch (...) {
       drain(fd);
       extracted();
@@ -412,19 +397,21 @@ void SourceRepodata::addPrimaryPackage(const TiXmlElement& element, const std::s
   package->setFilename(file.href);
 
   const tinybind::ConstElement format = tinybind::requiredChild(entry, "format");
-  using Adder = void (Package::*)(const std::string&);
+  using Adder = void (*)(Package&, const std::string&);
   const std::pair<const char*, Adder> sections[] = {
-      {"rpm:provides", &Package::addProvide},
-      {"rpm:conflicts", &Package::addConflict},
-      {"rpm:obsoletes", &Package::addObsolete},
-      {"rpm:requires", &Package::addRequire},
+      {"rpm:provides", [](Package& p, const std::string& text) { p.addProvide(text); }},
+      {"rpm:conflicts", [](Package& p, const std::string& text) { p.addConflict(text); }},
+      {"rpm:obsoletes", [](Package& p, const std::string& text) { p.addObsolete(text); }},
+      // Most requirements are plain names, which this form takes without the
+      // dependency parser; any other text goes through it.
+      {"rpm:requires", [](Package& p, const std::string& text) { p.addRequire(text.data(), text.size()); }},
   };
   for (const auto& [section, add] : sections) {
     const TiXmlElement* list = format->FirstChildElement(section);
     if (list == nullptr) continue;
     for (const TiXmlElement* dependency = list->FirstChildElement("rpm:entry");
          dependency != nullptr; dependency = dependency->NextSiblingElement("rpm:entry")) {
-      (package.get()->*add)(dependencyText(*dependency));
+      add(*package, dependencyText(*dependency));
     }
   }
 
@@ -471,18 +458,9 @@ void SourceRepodata::addFileProvides(const TiXmlElement& element) {
 
 void SourceRepodata::walkMetadata(const ReadFn& read, const std::string& rootName,
                                   const ElementFn& each) {
-  // The whole document, parsed at once.
-  std::string text;
-  std::vector<char> block(256 * 1024);
-  for (std::size_t got; (got = read(block.data(), block.size())) != 0;) text.append(block.data(), got);
+  tinybind::ElementStream stream(read);
+  stream.expectRoot(rootName);
+  // One document reused for every child: the stream replaces what it holds.
   TiXmlDocument document;
-  const tinybind::ParseResult result = tinybind::guardedParse(document, text);
-  if (!result.ok()) throw tinybind::parse_err(result.id, result.description, result.row, result.col);
-  const TiXmlElement* root = document.FirstChildElement();
-  if (root == nullptr) throw tinybind::err(document.ErrorId(), document.ErrorDesc());
-  if (root->ValueStr() != rootName) throw tinybind::err(1, "Root element name not match");
-  for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr;
-       child = child->NextSiblingElement()) {
-    each(*child);
-  }
+  while (const TiXmlElement* child = stream.next(document)) each(*child);
 }

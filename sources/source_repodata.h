@@ -39,6 +39,7 @@
 #include <unordered_set>
 
 #include "core/opsys.h"
+#include "core/xml_stream.h"
 #include "packages/source.h"
 #include "sources/file_fetcher.h"
 #include "sources/repomd.h"
@@ -88,9 +89,9 @@ class SourceRepodata : public Source {
   // '_'. "http://u:p@127.0.0.1:80/a/" gives "http___127_0_0_1_80_a_".
   static std::string localDirectoryName(const std::string& url);
 
-  // Fills `buffer` with up to `size` bytes; returns the count, 0 at the end
+  // Fills a buffer with up to the size asked; returns the count, 0 at the end
   // of the input. Throws on a read failure.
-  using ReadFn = std::function<std::size_t(char* buffer, std::size_t size)>;
+  using ReadFn = tinybind::ElementStream::ReadFn;
   // Called with each child element of a metadata document's root.
   using ElementFn = std::function<void(const TiXmlElement& element)>;
 
@@ -99,8 +100,9 @@ class SourceRepodata : public Source {
   // `rootName` and hands each child element of the root to `each`, in
   // document order. Failures are those of a whole-document load
   // (tinybind::Document, Document::root) with whole-file rows and columns.
-  // The product parses one child at a time; a test may put another walk in
-  // its place.
+  // The product parses one child at a time (tinybind::ElementStream), so
+  // the memory needed is bounded by the largest child; a test may put
+  // another walk in its place.
   virtual void walkMetadata(const ReadFn& read, const std::string& rootName,
                             const ElementFn& each);
 

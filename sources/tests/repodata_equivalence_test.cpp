@@ -162,6 +162,8 @@ void generated(int count, std::string& primary, std::string& filelists) {
   filelists = filelists_document(files);
 }
 
+std::string one_package() { return primary_document(PrimaryPackage().text()); }
+
 struct Row {
   std::string name;
   std::string primary;
@@ -241,6 +243,12 @@ TEST_F(ReaderEquivalence, GoodFilesGiveTheSameRepository) {
   EXPECT_EQ(std::string::npos, outcome.snapshot.find("ghost"));
   EXPECT_NE(std::string::npos, outcome.snapshot.find("2 a-1.0-2.noarch"));
   EXPECT_NE(std::string::npos, outcome.snapshot.find("b-1.0-2.noarch"));
+
+  // Text after the point where the document ends for TinyXML (a NUL byte)
+  // is never parsed, but zcat must still be allowed to write it all.
+  outcome = compare({"after nul", one_package() + std::string(1, '\0') + std::string(300000, 'j'), "",
+                     true, false, false});
+  EXPECT_EQ("no failure", outcome.failure);
 
   // An empty primary.
   outcome = compare({"empty root", primary_document(""), "", false, false});

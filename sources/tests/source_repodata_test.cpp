@@ -2,6 +2,8 @@
 // package download over createrepo_c's repositories served by the scripted
 // server and read from a local path; the metadata rules as tables of short
 // inline files; checksums, compression, missing entries and credentials.
+// Downloads are asked of the source itself: the repository's download stage
+// reports progress into the machine's shared status record.
 
 #include <sys/stat.h>
 
@@ -274,7 +276,7 @@ TEST_F(RepodataTest, AWholeLifeRequestsRepomdPrimaryFilelistsAndOnePackageOnly) 
   source.getFull();
   Package* extra = named(repository_, "zf-extra");
   ASSERT_NE(nullptr, extra);
-  repository_.downloadPackages({extra});
+  source.downloadPackage(extra);
 
   EXPECT_EQ((std::vector<std::string>{"/files/repo/repodata/repomd.xml",
                                       "/files/repo/" + source.primaryLocation(),
@@ -284,18 +286,6 @@ TEST_F(RepodataTest, AWholeLifeRequestsRepomdPrimaryFilelistsAndOnePackageOnly) 
   EXPECT_TRUE(contains(log.text(), std::string("SourceRepodata: download ") + kExtra + "\n"));
   EXPECT_EQ(target + "/" + kExtra, extra->getFilename());
   EXPECT_EQ(read_file(root_ / (std::string("repo/") + kExtra)), read_file(extra->getFilename()));
-}
-
-TEST_F(RepodataTest, ALocalRepositoryIsReadAndUsedInPlace) {
-  const std::string dir = copy("repo", "repo");
-  SourceRepodata source(&repository_, dir, "", "", target_ / "local");
-  source.getFull();
-  Package* extra = named(repository_, "zf-extra");
-  ASSERT_NE(nullptr, extra);
-  EXPECT_EQ(6u, texts(*extra, &Package::getProvide).size()) << "two provides, four files";
-  repository_.downloadPackages({extra});
-  EXPECT_EQ(dir + "/" + kExtra, extra->getFilename());
-  EXPECT_FALSE(core_test::lexists(target_ / "local")) << "nothing is copied";
 }
 
 // ---- Brief read
@@ -625,6 +615,7 @@ TEST_F(RepodataTest, PositionsCountFromTheStartOfALargeFile) {
 
 // ---- Full read
 
+// Over a local repository, which is also read and used in place.
 TEST_F(RepodataTest, FullReadAddsTheFileListsAsFileProvides) {
   const std::string dir = copy("repo", "repo");
   SourceRepodata source(&repository_, dir, "", "", target_ / "full");
@@ -653,6 +644,10 @@ TEST_F(RepodataTest, FullReadAddsTheFileListsAsFileProvides) {
   Package* other = named(repository_, "zf-other");
   ASSERT_NE(nullptr, other);
   EXPECT_EQ(2u, texts(*other, &Package::getProvide).size()) << "zf-other owns no file";
+
+  source.downloadPackage(extra);
+  EXPECT_EQ(dir + "/" + kExtra, extra->getFilename());
+  EXPECT_FALSE(core_test::lexists(target_ / "full")) << "nothing is copied";
 }
 
 TEST_F(RepodataTest, FileListsThatDoNotMatchThePrimaryList) {
@@ -752,7 +747,7 @@ TEST_F(RepodataTest, PackageFilesAreCheckedAgainstTheirPrimaryChecksum) {
     source.getBrief();
     Package* read = repository.pkgList().at(0);
     const int requestsBefore = server.count("/files/" + name + "/" + kExtra);
-    const std::string failure = failure_of([&] { repository.downloadPackages({read}); });
+    const std::string failure = failure_of([&] { source.downloadPackage(read); });
     if (row.failure.empty()) {
       EXPECT_EQ("no failure", failure);
       EXPECT_EQ((row.served ? target : dir) + "/" + kExtra, read->getFilename());
@@ -942,7 +937,7 @@ TEST_F(RepodataTest, CredentialsReachTheServerAndNoLogOrErrorText) {
     source.getFull();
     Package* extra = named(repository_, "zf-extra");
     ASSERT_NE(nullptr, extra);
-    repository_.downloadPackages({extra});
+    source.downloadPackage(extra);
     EXPECT_EQ(read_file(root_ / (std::string("repo/") + kExtra)), read_file(extra->getFilename()));
   }
   EXPECT_TRUE(contains(log.text(), "FileFetcher: set auth for downloader: user=repouser\n"));
