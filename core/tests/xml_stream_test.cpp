@@ -24,6 +24,7 @@
 
 namespace {
 
+using core_test::nest;
 using core_test::TempDir;
 using tinybind::ElementStream;
 using xml_stream_oracle::difference;
@@ -119,15 +120,6 @@ std::string document(const std::string& children) {
   return kDeclaration + std::string(kMetadata) + children + "</metadata>\n";
 }
 
-// `levels` nested elements <e> with `inner` in the innermost one.
-std::string nest(int levels, const std::string& inner = "") {
-  std::string text;
-  for (int i = 0; i < levels; ++i) text += "<e>";
-  text += inner;
-  for (int i = 0; i < levels; ++i) text += "</e>";
-  return text;
-}
-
 std::string generated(int packages) {
   std::string children;
   for (int n = 0; n < packages; ++n) children += package(n, n % 5);
@@ -214,10 +206,10 @@ std::vector<Case> cases() {
 
 class XmlStreamEquivalence : public ::testing::TestWithParam<bool> {};
 
-// Each text through a file read whole, through reads of 1 to 7 bytes into
-// blocks of 7 bytes (every element boundary falls between reads), and
-// through a pipe written 1 to 7 bytes at a time, under both white-space
-// settings.
+// Each text read whole, through a stdio stream, through reads of 1 to 7
+// bytes into blocks of 7 bytes (every element boundary falls between
+// reads), and through a pipe written 1 to 7 bytes at a time, under both
+// white-space settings.
 TEST_P(XmlStreamEquivalence, GivesWhatTheWholeLoadGives) {
   const bool keepWhiteSpace = GetParam();
   std::unique_ptr<tinybind::WhiteSpaceKept> kept;
@@ -235,6 +227,12 @@ TEST_P(XmlStreamEquivalence, GivesWhatTheWholeLoadGives) {
     {
       ElementStream stream(textReader(c.text, true), 7, tinybind::kXmlMaxFileBytes);
       EXPECT_EQ(difference(whole, streamed(stream, c.root)), "") << "reads of 1 to 7 bytes";
+    }
+    {
+      std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "r"), &std::fclose);
+      ASSERT_NE(file, nullptr);
+      ElementStream stream(tinybind::readStream(file.get()));
+      EXPECT_EQ(difference(whole, streamed(stream, c.root)), "") << "a stdio stream";
     }
     {
       TricklePipe pipe(c.text);
