@@ -1,7 +1,7 @@
-# MD5 digests, shell quoting, and the host checks that need no machine state:
+# MD5 and the other file digests, shell quoting, and the host checks that need no machine state:
 # the interface ordering and the disk report over a replaced file-system query.
 ziradizi_unit_test(core_host_md5_tests
-  SOURCES tests/md5_test.cpp tests/host_shell_quote_test.cpp tests/host_logic_test.cpp
+  SOURCES tests/md5_test.cpp tests/checksum_test.cpp tests/host_shell_quote_test.cpp tests/host_logic_test.cpp
           tests/test_support.cpp
   USES core)
 

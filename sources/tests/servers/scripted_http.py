@@ -19,7 +19,9 @@ Serves ROOT; behaviour by path prefix:
                          sends the body and 500 bytes more, then closes
   /slow/<name>           the body in 1 KiB pieces, 50 ms apart
   /chunked/<name>        chunked, without Content-Length
-  /auth/<name>           Basic credentials "user:secret" required
+  /auth/<name>           Basic credentials required: "user:password" from the
+                         environment variable SCRIPTED_HTTP_CREDENTIALS,
+                         "user:secret" when it is not set
   absolute-form request  proxy: answers with the Proxy-Authorization header
 Every request appends its target and a line feed to REQUEST_LOG before the
 answer. The chosen port is printed on the first line of standard output.
@@ -35,6 +37,7 @@ import threading
 import time
 
 ROOT = sys.argv[1]
+CREDENTIALS = os.environ.get("SCRIPTED_HTTP_CREDENTIALS", "user:secret")
 REQUEST_LOG = sys.argv[2]
 LOCK = threading.Lock()
 CUT_DONE = set()
@@ -174,7 +177,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(b"%x\r\n" % len(piece) + piece + b"\r\n")
             self.wfile.write(b"0\r\n\r\n")
         elif kind == "auth":
-            expected = "Basic " + base64.b64encode(b"user:secret").decode()
+            expected = "Basic " + base64.b64encode(CREDENTIALS.encode()).decode()
             if self.headers.get("Authorization") != expected:
                 self.answer(401, b"who are you\n", [("WWW-Authenticate", 'Basic realm="t"')])
             else:
