@@ -3,8 +3,9 @@
 # row, over the generated RPM source, over the script-package fixture, over
 # the generated APT source (the real apt-get and dpkg), over the tool source
 # (the real zypper, or the project's up2date stand-ins), over the generated
-# FreeBSD ports source (through the FreeBSD tool stand-ins), and inside a
-# container through the stand-in container agent,
+# FreeBSD ports source (through the FreeBSD tool stand-ins), inside a
+# container through the stand-in container agent, and in the mirroring run
+# mode over the generated RPM source,
 # each row in a sandbox of its own; after the fault every invariant of
 # faults_lib.sh is checked (the report and its class, the packages and
 # actions as the install run leaves them, options.ini and the parameter
@@ -83,6 +84,7 @@ row package    sigterm_up2date up2date 1  user       inject_up2date_sigterm     
 row all        none           freebsd 0   -          inject_none                 "no fault, the whole installation"
 row package    port_fail      freebsd 1   dependencies inject_port_fail          "the build of a product port fails"
 row package    sigterm_portupgrade freebsd 1 user     inject_portupgrade_sigterm  "SIGTERM during the portupgrade of a product port"
+row mirror     sigterm        mirror 1    user       inject_mirror_sigterm       "SIGTERM while a package is mirrored"
 
 # ---------------------------------------------------------------------------
 # Injections. Each runs the installer with its fault and says what the
@@ -586,6 +588,24 @@ inject_portupgrade_sigterm() {
     wait_installer
     EXPECT_REPORT=$CANCELLED
     expect_freebsd "$FBSD_TOOLS" "prep pkgs-rollback"
+}
+
+# The RPM source comes slowly (1 KiB every 50 ms); the run ends while its
+# big package arrives. The packages before it are mirrored whole, the big
+# one leaves nothing behind.
+inject_mirror_sigterm() {
+    serve_scripted slow
+    signal_on_announcement TERM "$REQUESTS" /slow/tarvo/1.0/dist/zf-big-1.0-1.noarch.rpm
+    wait_installer
+    EXPECT_REPORT=$CANCELLED
+    local package
+    EXPECT_STATE=$( {
+        printf '%s\n' products.inf3 tarvo/tarvo.inf3 tarvo/1.0/centos-5-x86_64.build.inf3
+        for package in zf-base-1.0-2 zf-boot-1.0-1 zf-fail-1.0-1 zf-spam-1.0-2 zf-stats-1.0-1 \
+            zf-logs-1.0-1 zf-graphs-1.0-1 zf-cyc-a-1.0-1 zf-cyc-b-1.0-1 kernel-2.6.18-1 \
+            zf-mta-new-2.0-1 zf-libuser-1.0-1 zf-lib-1.0-1 zf-future-1.0-1; do
+            printf 'tarvo/1.0/dist/%s.noarch.rpm\n' "$package"
+        done; } | LC_ALL=C sort)
 }
 
 # ---------------------------------------------------------------------------
