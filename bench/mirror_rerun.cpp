@@ -55,14 +55,6 @@ bool makeDirectories(const std::string& path) {
   }
 }
 
-std::string md5Of(const std::string& text) {
-  MD5Context context;
-  md5_init(&context);
-  md5_update(&context, text.data(), text.size());
-  char hex[kMd5HexSize];
-  return md5_hex(&context, hex);
-}
-
 // The update source: products.inf3, the product file, one build description
 // naming every package, the packages, and yum metadata without entries.
 bool writeSource(const std::string& root, int packages) {
@@ -88,7 +80,7 @@ bool writeSource(const std::string& root, int packages) {
     const std::string file = std::string(name) + "-1.0-1.noarch.rpm";
     if (!writeFile(dist + "/" + file, bytes)) return false;
     description << "    <package name=\"" << name << "\" version=\"1.0\" release=\"1\" arch=\"noarch\" file=\""
-                << file << "\" md5=\"" << md5Of(bytes) << "\" size=\"4096\" buildtime=\"1300000000\"/>\n";
+                << file << "\" md5=\"" << md5_text(bytes) << "\" size=\"4096\" buildtime=\"1300000000\"/>\n";
   }
   description << "  </component>\n  <updates updates_dir=\"updates\"/>\n</build>\n";
   return writeFile(root + "/products.inf3",

@@ -50,14 +50,6 @@ using Files = std::map<std::string, std::string>;
 using Requests = std::vector<std::pair<std::string, std::string>>;
 using Strings = std::vector<std::string>;
 
-std::string md5Of(const std::string& text) {
-  MD5Context context;
-  md5_init(&context);
-  md5_update(&context, text.data(), text.size());
-  char hex[kMd5HexSize];
-  return md5_hex(&context, hex);
-}
-
 // Regular files below `dir`, relative to it, sorted.
 Strings treeOf(const std::string& dir) {
   // Error codes, not exceptions: a watching thread lists a tree whose
@@ -380,15 +372,15 @@ TEST_F(StepsTest, PackagesAndHeaderListsLandAroundTheDescription) {
   const std::string u = "update package\n";
   const std::string t = "thirdparty package\n";
   check({"components, updates, thirdparty",
-         {{kConfig, description(component("a", package("a.sh", md5Of(a)) + package("nomd5.sh", "") +
-                                                     package("pkgs/e-1:1.0-1.sh", md5Of(epoch)) +
-                                                     "<bootstrapper>" + package("boot.sh", md5Of(boot)) +
+         {{kConfig, description(component("a", package("a.sh", md5_text(a)) + package("nomd5.sh", "") +
+                                                     package("pkgs/e-1:1.0-1.sh", md5_text(epoch)) +
+                                                     "<bootstrapper>" + package("boot.sh", md5_text(boot)) +
                                                      "</bootstrapper>") +
-                                    component("b", package("b.sh", md5Of(b))) +
+                                    component("b", package("b.sh", md5_text(b))) +
                                     "<updates updates_dir=\"upd\" headers_file=\"uh.xml\">" +
-                                    package("u.sh", md5Of(u)) + "</updates>" +
+                                    package("u.sh", md5_text(u)) + "</updates>" +
                                     "<thirdparty thirdparty_dir=\"tp\" headers_file=\"th.xml\">" +
-                                    package("t.sh", md5Of(t)) + "</thirdparty>",
+                                    package("t.sh", md5_text(t)) + "</thirdparty>",
                                 "headers_file=\"headers.xml\"")},
           {"p/1.0/dist/a.sh", a},
           {"p/1.0/dist/nomd5.sh", "not mirrored\n"},
@@ -408,7 +400,7 @@ TEST_F(StepsTest, PackagesAndHeaderListsLandAroundTheDescription) {
 
 TEST_F(StepsTest, DebianIndexFromTheSourceRoot) {
   const std::string deb = "a debian package\n";
-  const std::string first = component("base", package("x_1.0_amd64.deb", md5Of(deb)));
+  const std::string first = component("base", package("x_1.0_amd64.deb", md5_text(deb)));
   const Files common = {{"p/1.0/dist/x_1.0_amd64.deb", deb},
                         {"debian/bookworm/Packages.gz", "index 1\n"},
                         {"debian/dists/bookworm/main/binary-amd64/Packages.gz", "index 2\n"},
@@ -436,7 +428,7 @@ TEST_F(StepsTest, DebianIndexFromTheSourceRoot) {
 TEST_F(StepsTest, FirstPackageOfTheFirstComponentDecidesTheIndexes) {
   const std::string rpm = "an rpm package\n";
   check({"first component without packages",
-         {{kConfig, description(component("keys") + component("base", package("x.rpm", md5Of(rpm))),
+         {{kConfig, description(component("keys") + component("base", package("x.rpm", md5_text(rpm))),
                                 "apt_repository=\"bookworm\"", "Debian")},
           {"p/1.0/dist/x.rpm", rpm}},
          {kConfig, "p/1.0/dist/x.rpm"},
@@ -450,7 +442,7 @@ TEST_F(StepsTest, YumMetadataIsEveryFileItsIndexNames) {
       "<data type=\"group\"><location href=\"repodata/x-primary.xml.gz\"/></data>"
       "<data type=\"other\"><location href=\"repodata/missing.xml.gz\"/></data></repomd>\n";
   const std::string rpm = "an rpm package\n";
-  const std::string first = component("base", package("x.rpm", md5Of(rpm)));
+  const std::string first = component("base", package("x.rpm", md5_text(rpm)));
   const Files common = {{"p/1.0/dist/x.rpm", rpm},
                         {"p/1.0/dist/repodata/repomd.xml",
                          "<repomd><data type=\"primary\"><location href=\"repodata/a-primary.xml.gz\"/></data>"
@@ -529,7 +521,7 @@ TEST_F(StepsTest, YumMetadataOfCreaterepo) {
   EXPECT_GT(treeOf(repos / "dist/repodata").size(), 4u) << "hashed names with databases";
   const std::string rpm = core_test::read_file(repos / "dist/beta.rpm");
   files["p/1.0/dist/beta.rpm"] = rpm;
-  files[kConfig] = description(component("base", package("beta.rpm", md5Of(rpm))) + "<updates updates_dir=\"upd\"/>");
+  files[kConfig] = description(component("base", package("beta.rpm", md5_text(rpm))) + "<updates updates_dir=\"upd\"/>");
   Strings requests = {kConfig, "p/1.0/dist/beta.rpm"};
   requests.insert(requests.end(), metadata[0].begin(), metadata[0].end());
   requests.insert(requests.end(), metadata[1].begin(), metadata[1].end());
@@ -578,10 +570,10 @@ TEST_F(StepsTest, FreeBsdPortsArchivesAndIndexedDirectories) {
 TEST_F(StepsTest, IncludesAreRelativeToTheirIncluder) {
   check({"two levels",
          {{kConfig, description("<include config=\"inc/one.build.inf3\"/>" +
-                                component("d", package("d.sh", md5Of("d\n"))))},
+                                component("d", package("d.sh", md5_text("d\n"))))},
           {"p/1.0/inc/one.build.inf3", description("<include config=\"two/two.build.inf3\"/>" +
-                                                   component("o", package("o.sh", md5Of("o\n"))))},
-          {"p/1.0/inc/two/two.build.inf3", description(component("t", package("t.sh", md5Of("t\n"))))},
+                                                   component("o", package("o.sh", md5_text("o\n"))))},
+          {"p/1.0/inc/two/two.build.inf3", description(component("t", package("t.sh", md5_text("t\n"))))},
           {"p/1.0/dist/d.sh", "d\n"},
           {"p/1.0/inc/dist/o.sh", "o\n"},
           {"p/1.0/inc/two/dist/t.sh", "t\n"}},
@@ -628,7 +620,7 @@ TEST_F(StepsTest, PatchDescriptionsAndTheirFiles) {
 
 TEST_F(StepsTest, DescriptionWithoutComponentsMirrorsOnlyItself) {
   // The reader refuses such a description, so the record is emptied here.
-  writeFiles(root_.path(), {{kConfig, description(component("base", package("a.sh", md5Of("a\n"))))},
+  writeFiles(root_.path(), {{kConfig, description(component("base", package("a.sh", md5_text("a\n"))))},
                             {"p/1.0/dist/a.sh", "a\n"}});
   TempDir target;
   ::testing::internal::CaptureStderr();
@@ -649,8 +641,8 @@ class MirrorRunsTest : public MirrorTest {
     MirrorTest::SetUp();
     files_ = pickingCatalogue(false);
     files_["tarvo/1.0/rpm.build.inf3"] = description(
-        component("base", package("one.rpm", md5Of(one_)) + package("pkgs/zf-epoch-1:1.0-1.i386.rpm", md5Of(two_)) +
-                              package("three.rpm", md5Of(three_))),
+        component("base", package("one.rpm", md5_text(one_)) + package("pkgs/zf-epoch-1:1.0-1.i386.rpm", md5_text(two_)) +
+                              package("three.rpm", md5_text(three_))),
         "headers_file=\"headers.xml\"");
     files_["tarvo/1.0/dist/one.rpm"] = one_;
     files_["tarvo/1.0/dist/pkgs/zf-epoch-1:1.0-1.i386.rpm"] = two_;

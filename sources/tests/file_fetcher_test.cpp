@@ -38,15 +38,6 @@ std::vector<std::string> part_files(const std::string& dir) {
   return found;
 }
 
-// Sets the process umask for a scope.
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(saved_); }
-
- private:
-  mode_t saved_;
-};
 
 class FileFetcherTest : public ::testing::Test {
  protected:
@@ -256,7 +247,7 @@ TEST_F(FileFetcherTest, AtomicFetchGivesTheFileTheModeOfTheUmask) {
   fetcher.replaceAtomically = true;
   for (const mode_t mask : {022, 027}) {
     SCOPED_TRACE(mask);
-    ScopedUmask scoped(mask);
+    core_test::ScopedUmask scoped(mask);
     const std::string local = fetcher.getFile("a/foo-1:2.0-1.i386.rpm", "");
     EXPECT_EQ(target_ / "a/foo-1_2.0-1.i386.rpm", local);
     EXPECT_EQ(core_test::read_file(root_ / "a/foo-1:2.0-1.i386.rpm"), core_test::read_file(local));
