@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "catalogue/release.h"
 #include "common/error.h"
 #include "configurators/base/freebsd_settings.h"
 #include "components/component.h"
@@ -490,6 +491,16 @@ TEST_F(WholeRun, ConfigureThenRestore) {
   ASSERT_NE(nullptr, squirrelmail);
   EXPECT_EQ(squirrelmail, configurator->getPackage("mail/squirrelmail"));
   EXPECT_EQ(1u, calls().size());
+
+  // A key port that neither the build nor the repository knows is found
+  // through the ports tree, so its component counts as one to install.
+  build->release.lock()->actuality = Release::ACTUAL;
+  build->release.lock()->update_mode = Release::MODE_INSTALL;
+  RkComponent webmail(build, "webmail", "Webmail", "", {{{"mail/squirrelmail"}, {}}});
+  ASSERT_EQ(nullptr, repository.findNewestPackage("squirrelmail"));
+  const auto failed = thrown_error([&] { webmail.checkInstalled(&repository, configurator.get()); });
+  ASSERT_FALSE(failed) << failed->getText();
+  EXPECT_EQ("install", webmail.getStatusWord());
 
   sh("touch /var/db/pkg/pkgdb.db /usr/ports/INDEX-8.db");
   configurator->restore();
