@@ -680,6 +680,7 @@ class MirrorRunsTest : public MirrorTest {
 };
 
 TEST_F(MirrorRunsTest, SecondRunRequestsOnlyFilesWithoutAnMd5) {
+  const core_test::ScopedUmask umask(022);
   const Outcome first = run();
   ASSERT_FALSE(first.failure.has_value()) << first.failureText();
   const Strings tree = mirrored();
