@@ -245,3 +245,11 @@ std::string md5_file(const std::string& path) {
   char text[kMd5HexSize];
   return md5_file(path.c_str(), text) != nullptr ? std::string(text, 32) : std::string();
 }
+
+std::string md5_text(const std::string& text) {
+  MD5Context context;
+  md5_init(&context);
+  md5_update(&context, text.data(), text.size());
+  char hex[kMd5HexSize];
+  return md5_hex(&context, hex);
+}

@@ -53,5 +53,7 @@ char* md5_hex(MD5Context* context, char* out);
 char* md5_file(const char* path, char* out);
 // The 32 digits, or "" when the file cannot be opened or read.
 std::string md5_file(const std::string& path);
+// The 32 digits of the text's digest.
+std::string md5_text(const std::string& text);
 
 #endif

@@ -364,8 +364,13 @@ void runMirroringFrom(const SourceUrl& source, const std::string& target,
                       const std::vector<std::pair<std::string, std::string> >& builds) {
   if (source.isLocal()) throw error(2, 1, 1, 2) << Messages::getMessage("err_mirr_src");
   FileFetcher fetcher(source, target);
-  BuildManager catalogue(fetcher, source.getFileName(), Options::instance().selfUpgrade);
-  Mirror mirror(fetcher, builds);
+  // The mirror is read back as an update source: no download may leave a
+  // broken file under a final name, and the names stay those of the source.
+  fetcher.replaceAtomically = true;
+  fetcher.keepSourceNames = true;
+  const bool selfUpgrade = Options::instance().selfUpgrade;
+  BuildManager catalogue(fetcher, source.getFileName(), selfUpgrade);
+  Mirror mirror(fetcher, builds, selfUpgrade);
   catalogue.accept(mirror);
   mirror.doMirror();
 }

@@ -37,9 +37,13 @@ Downloader* Downloader::create(const std::string& localPath, const std::string& 
 
 Downloader::Downloader(const std::string& localPath, const std::string& relPath)
     : localPath_(localPath), relPath_(relPath), progress_(nullptr) {
-  const std::string::size_type slash = localPath_.rfind('/');
+  createDirectoryOf(localPath_);
+}
+
+void Downloader::createDirectoryOf(const std::string& localPath) {
+  const std::string::size_type slash = localPath.rfind('/');
   if (slash == std::string::npos) return;
-  const std::string directory = localPath_.substr(0, slash);
+  const std::string directory = localPath.substr(0, slash);
   try {
     fileops::create_directory(directory);
   } catch (error& e) {

@@ -51,6 +51,9 @@ class Downloader {
   // become 4, 1, 1, 2).
   Downloader(const std::string& localPath, const std::string& relPath);
   virtual ~Downloader();
+  // The constructor's creation of the directory of `localPath`, with its
+  // errors, for callers that need the directory before a downloader exists.
+  static void createDirectoryOf(const std::string& localPath);
   Downloader(const Downloader&) = delete;
   Downloader& operator=(const Downloader&) = delete;
 

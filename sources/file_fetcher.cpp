@@ -1,5 +1,12 @@
 #include "sources/file_fetcher.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 
 #include <boost/format.hpp>
@@ -7,6 +14,7 @@
 #include "common/error.h"
 #include "core/fileops.h"
 #include "core/log/log.h"
+#include "core/log/posix_io.h"
 #include "core/md5.h"
 #include "messages/messages.h"
 #include "sources/downloader.h"
@@ -61,10 +69,83 @@ bool normalise_inside(const std::string& name, std::string& out) {
   return true;
 }
 
+// The process's file creation mask. Read from /proc, so that no other
+// thread ever sees a changed mask; where /proc does not tell, it is set and
+// put back at once.
+mode_t current_umask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 6, "Umask:") == 0) {
+      return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    }
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+// A hidden temporary file beside a final path ("." + base name +
+// ".part-XXXXXX"), created empty with mode 0666 less the umask, as the
+// final file would have been. Removed when the object goes, unless
+// commit() renamed it over the final path.
+class PartFile {
+ public:
+  explicit PartFile(const std::string& finalPath) {
+    const std::string::size_type slash = finalPath.rfind('/');
+    const std::string directory = slash == std::string::npos ? "" : finalPath.substr(0, slash + 1);
+    path_ = directory + "." + finalPath.substr(directory.size()) + ".part-XXXXXX";
+    const int fd = ::mkstemp(&path_[0]);
+    if (fd < 0) {
+      const int code = errno;
+      throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_filewrite1")) % path_ %
+                                     system_error_text(code);
+    }
+    created_ = true;
+    const int fchmodResult = ::fchmod(fd, 0666 & ~current_umask());
+    const int code = errno;
+    ::close(fd);
+    if (fchmodResult != 0) {
+      throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_filewrite1")) % path_ %
+                                     system_error_text(code);
+    }
+  }
+  ~PartFile() {
+    if (created_ && ::unlink(path_.c_str()) != 0 && errno != ENOENT) {
+      LogStream(1) << "FileFetcher: can't remove '" << path_ << "': " << system_error_text(errno)
+                   << std::endl;
+    }
+  }
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  // Puts the file in place of `finalPath` in one rename(2): the final name
+  // holds either its earlier content or the new one, never a part.
+  void commit(const std::string& finalPath) {
+    LogStream(3) << "FileFetcher: rename '" << path_ << "' to '" << finalPath << "'" << std::endl;
+    if (::rename(path_.c_str(), finalPath.c_str()) != 0) {
+      const int code = errno;
+      throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_filewrite1")) % finalPath %
+                                     system_error_text(code);
+    }
+    created_ = false;
+  }
+
+ private:
+  std::string path_;
+  bool created_ = false;
+};
+
 }  // namespace
 
 FileFetcher::FileFetcher(const SourceUrl& source, const std::string& target)
-    : mainSource(source), targetDir(target), quiet(false) {
+    : mainSource(source),
+      targetDir(target),
+      quiet(false),
+      replaceAtomically(false),
+      keepSourceNames(false) {
   fileops::ensure_trailing(targetDir, '/');
   baseUrls.push_back(mainSource.getDirectory());
   LogStream(2) << "FileFetcher new object: " << "target_dir=" << targetDir << ", "
@@ -81,42 +162,61 @@ void FileFetcher::appendSubdirsOffset(const std::string& dir) {
 std::string FileFetcher::getFile(const std::string& relPath, const std::string& md5) const {
   LogStream(2) << "FileFetcher: get file (" + subdirsOffset + ")/" + relPath << std::endl;
   const std::string rel = subdirsOffset + relPath;
-  std::string result;
   if (mainSource.isLocal()) {
-    result = baseUrls.front() + rel;
-  } else {
-    std::string name;
-    if (!normalise_inside(local_name_of(rel), name) || name.empty()) {
-      throw error(1, 1, 1, 2) << "Refusing to store the file " << rel
-                              << " outside the target directory " << targetDir;
-    }
-    result = targetDir + name;
-    if (!quiet) LogStream(0) << Messages::getMessage("download_file") + rel + ": ";
-    if (!md5.empty()) {
-      LogStream(3) << "FileFetcher: calculate md5sum of " << result << std::endl;
-      if (md5_file(result) == md5) {
-        LogStream(0) << Messages::getMessage("download_completed") << std::endl;
-        return result;
-      }
-    }
-    std::unique_ptr<Downloader> downloader(Downloader::create(result, rel));
-    for (const std::string& url : baseUrls) downloader->addUrl(url);
-    if (!user.empty()) {
-      LogStream(3) << "FileFetcher: set auth for downloader: user=" << user << std::endl;
-      downloader->setAuth(user, password);
-    }
-    if (!quiet) downloader->useDefaultProgress();
-    downloader->download();
+    const std::string result = baseUrls.front() + rel;
+    checkFetched(result, result, md5);
+    return result;
   }
-  if (!fileops::is_file(result)) {
-    throw error(4, 2, 1, 1) << boost::format(Messages::getMessage("err_misfile")) % result;
+  std::string name;
+  if (!normalise_inside(keepSourceNames ? rel : local_name_of(rel), name) || name.empty()) {
+    throw error(1, 1, 1, 2) << "Refusing to store the file " << rel
+                            << " outside the target directory " << targetDir;
+  }
+  const std::string result = targetDir + name;
+  if (!quiet) LogStream(0) << Messages::getMessage("download_file") + rel + ": ";
+  if (!md5.empty()) {
+    LogStream(3) << "FileFetcher: calculate md5sum of " << result << std::endl;
+    if (md5_file(result) == md5) {
+      LogStream(0) << Messages::getMessage("download_completed") << std::endl;
+      return result;
+    }
+  }
+  if (!replaceAtomically) {
+    download(result, rel);
+    checkFetched(result, result, md5);
+    return result;
+  }
+  // The temporary file needs its directory before the downloader would
+  // make it.
+  Downloader::createDirectoryOf(result);
+  PartFile part(result);
+  download(part.path(), rel);
+  checkFetched(part.path(), result, md5);
+  part.commit(result);
+  return result;
+}
+
+void FileFetcher::download(const std::string& localPath, const std::string& rel) const {
+  std::unique_ptr<Downloader> downloader(Downloader::create(localPath, rel));
+  for (const std::string& url : baseUrls) downloader->addUrl(url);
+  if (!user.empty()) {
+    LogStream(3) << "FileFetcher: set auth for downloader: user=" << user << std::endl;
+    downloader->setAuth(user, password);
+  }
+  if (!quiet) downloader->useDefaultProgress();
+  downloader->download();
+}
+
+void FileFetcher::checkFetched(const std::string& path, const std::string& shownPath,
+                               const std::string& md5) const {
+  if (!fileops::is_file(path)) {
+    throw error(4, 2, 1, 1) << boost::format(Messages::getMessage("err_misfile")) % shownPath;
   }
   if (!md5.empty()) {
-    const std::string computed = md5_file(result);
+    const std::string computed = md5_file(path);
     if (computed.empty() || computed != md5) {
       LogStream(2) << "MD5 missmatch: " + computed + "\n";
-      throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_mk5check")) % result;
+      throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_mk5check")) % shownPath;
     }
   }
-  return result;
 }

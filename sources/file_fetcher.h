@@ -10,6 +10,17 @@
 //
 // Copied by value (each product package source holds its own copy); no lock,
 // used on one thread at a time.
+//
+// Two behaviours serve the mirror, whose target directory is read back later
+// as an update source; both are off unless a caller sets them:
+//   replaceAtomically  a download goes into a hidden temporary file beside the
+//                      final one ("." + base name + ".part-XXXXXX"), is
+//                      checked there and only then renamed over the final
+//                      name, with mode 0666 less the umask; any failure or
+//                      cancellation removes the temporary file, so the final
+//                      name keeps its earlier content or stays absent;
+//   keepSourceNames    the local name is the relative path exactly, without
+//                      the replacement of ":*?<>|".
 
 #include <string>
 #include <vector>
@@ -35,7 +46,8 @@ class FileFetcher {
   // the target directory is refused before any download. Throws:
   //   the download's own error, unchanged;
   //   (4, 2, 1, 1) "err_misfile" when the result is not a regular file;
-  //   (4, 1, 1, 2) "err_mk5check" when the MD5 differs (the file stays);
+  //   (4, 1, 1, 2) "err_mk5check" when the MD5 differs (the file stays,
+  //                unless replaceAtomically removes the download);
   //   (1, 1, 1, 2) "Refusing to store the file ..." for an escaping name.
   std::string getFile(const std::string& relPath, const std::string& md5) const;
 
@@ -49,9 +61,21 @@ class FileFetcher {
   std::string subdirsOffset;
   // Set: a fetch writes no "File downloading" line and no progress.
   bool quiet;
+  // Set: downloads replace the final file in one rename (see above).
+  bool replaceAtomically;
+  // Set: local names keep every character of the relative path.
+  bool keepSourceNames;
   // Credentials of the downloads, used when the user is not empty.
   std::string user;
   std::string password;
+
+ private:
+  // Downloads offset-relative `rel` into `localPath`.
+  void download(const std::string& localPath, const std::string& rel) const;
+  // The checks of a fetched file at `path`: a regular file, with the MD5
+  // when one is given; the errors name `shownPath`.
+  void checkFetched(const std::string& path, const std::string& shownPath,
+                    const std::string& md5) const;
 };
 
 #endif

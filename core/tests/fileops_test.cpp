@@ -33,16 +33,6 @@ namespace fs = boost::filesystem;
 const std::vector<int> kSystemError = {4, 1, 1, 2};
 const std::vector<int> kSystemErrorRetry = {4, 2, 1, 2};
 
-// Sets the process umask for the life of the object.
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(old_); }
-
- private:
-  mode_t old_;
-};
-
 // Runs with the working directory changed, restoring it afterwards.
 class ScopedChdir {
  public:
@@ -350,7 +340,7 @@ TEST(FileopsCopy, ReplacesTheTargetWithoutWaiting) {
   const std::string content = core_test::pattern(300 * 1024 + 7);  // several blocks and a tail
   write_file(dir / "from", content);
   write_file(dir / "to", std::string(500 * 1024, 'o'));  // longer than the new content
-  ScopedUmask mask(022);
+  core_test::ScopedUmask mask(022);
   LogTail log;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 10; ++i) fileops::copy_file(dir / "from", dir / "to");
@@ -402,7 +392,7 @@ TEST(FileopsCopyAsBackup, TheCopyKeepsTheFilesMode) {
   TempDir dir;
   write_file(dir / "sources", "line\n");
   ::chmod((dir / "sources").c_str(), 0640);
-  ScopedUmask mask(022);
+  core_test::ScopedUmask mask(022);
   fileops::copy_file_as_backup(dir / "sources", dir / "sources.bak");
   EXPECT_EQ(read_file(dir / "sources.bak"), "line\n");
   EXPECT_EQ(core_test::mode_of(dir / "sources.bak"), 0640u);
@@ -479,7 +469,7 @@ TEST(FileopsCopySynced, FailuresCloseEveryDescriptor) {
 TEST(FileopsCreateDirectory, CreatesMissingParentsOnce) {
   TempDir dir;
   fs::create_directory(dir / "a");
-  ScopedUmask mask(0);
+  core_test::ScopedUmask mask(0);
   LogTail log;
   EXPECT_TRUE(fileops::create_directory(dir / "a/b/c"));
   EXPECT_EQ(core_test::mode_of(dir / "a/b"), 0755u);
@@ -523,7 +513,7 @@ TEST(FileopsStateDirectory, CreatedOwnerOnlyAndOnlyWhenMissing) {
   for (mode_t umask : {mode_t(0), mode_t(022), mode_t(077)}) {
     SCOPED_TRACE(umask);
     TempDir dir;
-    ScopedUmask mask(umask);
+    core_test::ScopedUmask mask(umask);
     LogTail log;
     const std::string path = fileops::create_state_directory(dir / "home");
     EXPECT_EQ(dir / "home/.ziradizi", path);
@@ -637,7 +627,7 @@ TEST(FileopsFileHandle, WriteReportsAShortWrite) {
 TEST(FileopsCreateEmptyFile, EmptiesOrCreatesWithOwnerOnlyMode) {
   TempDir dir;
   write_file(dir / "full", "content");
-  ScopedUmask mask(0);
+  core_test::ScopedUmask mask(0);
   fileops::create_empty_file(dir / "full");
   fileops::create_empty_file(dir / "new");
   EXPECT_EQ(read_file(dir / "full"), "");
@@ -654,7 +644,7 @@ TEST(FileopsCreateEmptyFile, EmptiesOrCreatesWithOwnerOnlyMode) {
 
 TEST(FileopsPrivateFile, MadeAnewWhateverStoodAtThePath) {
   TempDir dir;
-  ScopedUmask mask(0);
+  core_test::ScopedUmask mask(0);
   write_file(dir / "victim", "precious\n");
   write_file(dir / "old", "old content\n");
   ::chmod((dir / "old").c_str(), 0666);
@@ -672,7 +662,7 @@ TEST(FileopsPrivateFile, MadeAnewWhateverStoodAtThePath) {
 
   // The mode asked for, whatever the umask.
   {
-    ScopedUmask strict(077);
+    core_test::ScopedUmask strict(077);
     fileops::write_private_file(dir / "shared", "x", 0644);
     EXPECT_EQ(core_test::mode_of(dir / "shared"), 0644u);
   }

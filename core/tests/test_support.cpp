@@ -144,6 +144,9 @@ LogTail::LogTail() : start_(file_length(scratch_log_path())) {}
 std::string LogTail::text() const { return read_file(scratch_log_path()).substr(start_); }
 
 
+ScopedUmask::ScopedUmask(unsigned mask) : saved_(::umask(static_cast<mode_t>(mask))) {}
+ScopedUmask::~ScopedUmask() { ::umask(static_cast<mode_t>(saved_)); }
+
 FileThreshold::FileThreshold(int level) : saved_(Log::fileThreshold()) { Log::setFileThreshold(level); }
 FileThreshold::~FileThreshold() { Log::setFileThreshold(saved_); }
 

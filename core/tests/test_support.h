@@ -104,6 +104,18 @@ class LogTail {
   std::size_t start_;
 };
 
+// Sets the process umask for a scope and restores it afterwards.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(unsigned mask);
+  ~ScopedUmask();
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  unsigned saved_;
+};
+
 // Sets the log file threshold for a scope and restores it afterwards.
 class FileThreshold {
  public:

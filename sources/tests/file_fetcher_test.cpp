@@ -1,13 +1,20 @@
 // FileFetcher: local sources in place, remote files under the target
-// directory with the MD5 rule, quiet copies, refused paths.
+// directory with the MD5 rule, quiet copies, refused paths, and the mirror's
+// two behaviours (downloads replacing the final file in one rename, names
+// kept exactly).
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "core/md5.h"
+#include "core/progress.h"
 #include "core/tests/test_support.h"
 #include "sources/downloader.h"
 #include "sources/file_fetcher.h"
@@ -19,6 +26,18 @@ namespace {
 using core_test::catalogue;
 using core_test::codes;
 using download_test::HttpServer;
+
+// Every ".part-" file below `dir`, as paths relative to it.
+std::vector<std::string> part_files(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.path().filename().string().find(".part-") != std::string::npos) {
+      found.push_back(std::filesystem::relative(entry.path(), dir).string());
+    }
+  }
+  return found;
+}
+
 
 class FileFetcherTest : public ::testing::Test {
  protected:
@@ -171,6 +190,130 @@ TEST_F(FileFetcherTest, CredentialsAreUsedAndMasked) {
   authed.password = "secret";
   EXPECT_EQ(target_ / "products.inf3", authed.getFile("products.inf3", md5_));
   EXPECT_NE(std::string::npos, log.text().find("FileFetcher: set auth for downloader: user=user\n"));
+}
+
+TEST_F(FileFetcherTest, AtomicFetchLeavesTheFinalNameWholeOrAsItWas) {
+  HttpServer server(root_.path());
+  const std::string earlier = "earlier copy\n";
+  struct Row {
+    std::string rel;
+    std::string md5;
+    bool earlierCopy;
+    std::string error;  // "" for the catalogue's err_mk5check naming the final path
+  };
+  const std::vector<Row> rows = {
+      {"gone.rpm", "", false, "404"},
+      {"gone.rpm", "", true, "404"},
+      {"products.inf3", std::string(32, '0'), false, ""},
+      {"products.inf3", std::string(32, '0'), true, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.rel + (row.earlierCopy ? " over an earlier copy" : ""));
+    for (const bool atomically : {false, true}) {
+      SCOPED_TRACE(atomically ? "replacing atomically" : "in place");
+      core_test::TempDir target;
+      const std::string local = target / row.rel;
+      if (row.earlierCopy) core_test::write_file(local, earlier);
+      FileFetcher fetcher(SourceUrl(server.url("/files/")), target.path());
+      fetcher.replaceAtomically = atomically;
+      ::testing::internal::CaptureStderr();
+      const std::optional<error> e = core_test::thrown_error([&] { fetcher.getFile(row.rel, row.md5); });
+      ::testing::internal::GetCapturedStderr();
+      ASSERT_TRUE(e.has_value());
+      if (row.error.empty()) {
+        EXPECT_EQ(catalogue("err_mk5check", local) + "\n", e->getText());
+      } else {
+        EXPECT_NE(std::string::npos, e->getText().find(row.error)) << e->getText();
+      }
+      if (atomically) {
+        if (row.earlierCopy) {
+          EXPECT_EQ(earlier, core_test::read_file(local));
+        } else {
+          EXPECT_FALSE(core_test::lexists(local));
+        }
+        EXPECT_EQ(std::vector<std::string>{}, part_files(target.path()));
+      } else {
+        // In place, the failed download has already replaced the earlier copy.
+        ASSERT_TRUE(core_test::lexists(local));
+        EXPECT_NE(earlier, core_test::read_file(local));
+      }
+    }
+  }
+}
+
+TEST_F(FileFetcherTest, AtomicFetchGivesTheFileTheModeOfTheUmask) {
+  HttpServer server(root_.path());
+  FileFetcher fetcher(SourceUrl(server.url("/files/")), target_.path());
+  fetcher.replaceAtomically = true;
+  for (const mode_t mask : {022, 027}) {
+    SCOPED_TRACE(mask);
+    core_test::ScopedUmask scoped(mask);
+    const std::string local = fetcher.getFile("a/foo-1:2.0-1.i386.rpm", "");
+    EXPECT_EQ(target_ / "a/foo-1_2.0-1.i386.rpm", local);
+    EXPECT_EQ(core_test::read_file(root_ / "a/foo-1:2.0-1.i386.rpm"), core_test::read_file(local));
+    EXPECT_EQ(0666u & ~mask, core_test::mode_of(local));
+  }
+  // A matching copy is still used without a request.
+  EXPECT_EQ(target_ / "products.inf3", fetcher.getFile("products.inf3", md5_));
+  EXPECT_EQ(target_ / "products.inf3", fetcher.getFile("products.inf3", md5_));
+  EXPECT_EQ(1, server.count("/files/products.inf3"));
+  EXPECT_EQ(std::vector<std::string>{}, part_files(target_.path()));
+}
+
+TEST_F(FileFetcherTest, CancelledAtomicFetchRemovesItsTemporaryFile) {
+  core_test::write_file(root_ / "a/slow.bin", core_test::pattern(20 * 1024));
+  HttpServer server(root_.path());
+  FileFetcher fetcher(SourceUrl(server.url("/slow/")), target_.path());
+  fetcher.replaceAtomically = true;
+  // Cancels once the download's temporary file shows, noting where it was.
+  std::atomic<bool> stop{false};
+  std::string seen;
+  std::thread canceller([&] {
+    while (!stop) {
+      if (std::filesystem::is_directory(target_ / "a")) {
+        const std::vector<std::string> parts = part_files(target_.path());
+        if (!parts.empty()) {
+          seen = parts.front();
+          Progress::requestCancel(0);
+          return;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  ::testing::internal::CaptureStderr();
+  const std::optional<error> e = core_test::thrown_error([&] { fetcher.getFile("a/slow.bin", ""); });
+  ::testing::internal::GetCapturedStderr();
+  stop = true;
+  canceller.join();
+  Progress::resetCancel();
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ("Interrupted by user\n", e->getText());
+  EXPECT_EQ("a/.slow.bin.part-", seen.substr(0, seen.size() - 6)) << seen;
+  EXPECT_FALSE(core_test::lexists(target_ / "a/slow.bin"));
+  EXPECT_EQ(std::vector<std::string>{}, part_files(target_.path()));
+}
+
+TEST_F(FileFetcherTest, KeptSourceNamesStayInsideTheTarget) {
+  HttpServer server(root_.path());
+  ASSERT_EQ(0, ::mkdir((root_ / "pkgs").c_str(), 0755));
+  core_test::write_file(root_ / "pkgs/zf-epoch-1:1.0-1.i386.rpm", "epoch\n");
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    core_test::TempDir target;
+    FileFetcher fetcher(SourceUrl(server.url("/files/")), target.path());
+    fetcher.keepSourceNames = keep;
+    fetcher.replaceAtomically = true;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(target / (keep ? "pkgs/zf-epoch-1:1.0-1.i386.rpm" : "pkgs/zf-epoch-1_1.0-1.i386.rpm"),
+              fetcher.getFile("pkgs/zf-epoch-1:1.0-1.i386.rpm", ""));
+    ::testing::internal::GetCapturedStderr();
+    const std::optional<error> e = core_test::thrown_error([&] { fetcher.getFile("pkgs/../../x:y", ""); });
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ("Refusing to store the file pkgs/../../x:y outside the target directory " + target.path() + "/\n",
+              e->getText());
+  }
+  EXPECT_EQ(2, server.count("/files/pkgs/zf-epoch-1:1.0-1.i386.rpm"));
 }
 
 }  // namespace

@@ -208,21 +208,6 @@ case_no_catalogue() {
     same /tmp/t.out $'\nERROR: Unexpected \'NeedSelfUpgrade\' exception caught\n' "self-upgrade needed"
 }
 
-# download_failure_404 URL SUPPORT WHAT: standard output is the report of
-# the 404 of URL: the download text with libcurl's text (one line naming the
-# code), then the state, the retry advice and the SUPPORT text.
-download_failure_404() {
-    local out prefix suffix middle
-    out=$(content /tmp/t.out; printf x)
-    out=${out%x}
-    prefix=$'\nERROR: Failed to download the package '"$1"$':\n'
-    suffix=$'\n'"$STABLE"$'\nPlease try installing packages again later.\n'"$2"$'\n'
-    middle=${out#"$prefix"}
-    middle=${middle%"$suffix"}
-    [[ "$out" == "$prefix$middle$suffix" && "$middle" == *404* && "$middle" != *$'\n'* ]] ||
-        { cat -A /tmp/t.out >&2; fail "$3"; }
-}
-
 # A 404 from the built-in default update server needs product support; the
 # same 404 from another server keeps its own support need.
 # A product whose key package is dpkg: the real reader of installed Debian

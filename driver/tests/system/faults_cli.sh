@@ -3,8 +3,9 @@
 # row, over the generated RPM source, over the script-package fixture, over
 # the generated APT source (the real apt-get and dpkg), over the tool source
 # (the real zypper, or the project's up2date stand-ins), over the generated
-# FreeBSD ports source (through the FreeBSD tool stand-ins), and inside a
-# container through the stand-in container agent,
+# FreeBSD ports source (through the FreeBSD tool stand-ins), inside a
+# container through the stand-in container agent, and in the mirroring run
+# mode over the generated RPM source,
 # each row in a sandbox of its own; after the fault every invariant of
 # faults_lib.sh is checked (the report and its class, the packages and
 # actions as the install run leaves them, options.ini and the parameter
@@ -87,6 +88,7 @@ row all        none           repodata 0  -          inject_yum_none            
 row download   yum_cut        repodata 0  -          inject_yum_cut              "the first transfer of every file of the yum repository cut mid-file"
 row resolution yum_cut_always repodata 1  repository inject_yum_cut_always       "every transfer of the yum repository's files cut after 100 bytes"
 row download   yum_checksum   repodata 1  repository inject_yum_checksum         "the yum repository's zf-extra differs from its checksum"
+row mirror     sigterm        mirror 1    user       inject_mirror_sigterm       "SIGTERM while a package is mirrored"
 
 # ---------------------------------------------------------------------------
 # Injections. Each runs the installer with its fault and says what the
@@ -632,6 +634,24 @@ inject_yum_checksum() {
     run_installer
     EXPECT_REPORT="The sha256 checksum of the file Packages/zf-extra-1.0-1.noarch.rpm does not match the one given by the repodata repository '$YUM_URL'."$'\n'"$ADVICE_STABLE"
     [ ! -e "$YUM_COPY/Packages/zf-extra-1.0-1.noarch.rpm" ] || fail "the download that failed its check was kept ($MODE run)"
+}
+
+# The RPM source comes slowly (1 KiB every 50 ms); the run ends while its
+# big package arrives. The packages before it are mirrored whole, the big
+# one leaves nothing behind.
+inject_mirror_sigterm() {
+    serve_scripted slow
+    signal_on_announcement TERM "$REQUESTS" /slow/tarvo/1.0/dist/zf-big-1.0-1.noarch.rpm
+    wait_installer
+    EXPECT_REPORT=$CANCELLED
+    local package
+    EXPECT_STATE=$( {
+        printf '%s\n' products.inf3 tarvo/tarvo.inf3 tarvo/1.0/centos-5-x86_64.build.inf3
+        for package in zf-base-1.0-2 zf-boot-1.0-1 zf-fail-1.0-1 zf-spam-1.0-2 zf-stats-1.0-1 \
+            zf-logs-1.0-1 zf-graphs-1.0-1 zf-cyc-a-1.0-1 zf-cyc-b-1.0-1 kernel-2.6.18-1 \
+            zf-mta-new-2.0-1 zf-libuser-1.0-1 zf-lib-1.0-1 zf-future-1.0-1; do
+            printf 'tarvo/1.0/dist/%s.noarch.rpm\n' "$package"
+        done; } | LC_ALL=C sort)
 }
 
 # ---------------------------------------------------------------------------

@@ -12,8 +12,10 @@
 # make_apt_source.sh through the real apt-get and dpkg), "zypper" (the tool
 # source through the real zypper), "up2date" (the tool source through the
 # project's up2date stand-ins), "freebsd" (the generated FreeBSD ports
-# source through the FreeBSD tool stand-ins) and "zbagent" (the script
-# fixture inside a container, installed by the stand-in container agent).
+# source through the FreeBSD tool stand-ins), "zbagent" (the script
+# fixture inside a container, installed by the stand-in container agent)
+# and "mirror" (the generated RPM source mirrored, whose state is the
+# mirror's files).
 # A road brings
 # road_setup_<road>
 # and road_state_<road>; a later road whose package tool has a
@@ -453,6 +455,34 @@ road_setup_freebsd() {
     NEW_SETTINGS=$OLD_SETTINGS
     XML_PREFIX=install_
 }
+# The mirror road: the build of the generated RPM source mirrored into
+# $MIRROR by the deprecated mirroring run mode (the injection serves the
+# source). Its state is the mirror's files, each named as it is when it
+# holds the source's bytes, else with "broken " before it; a temporary file
+# of a download shows too. The mirroring run mode reads and writes no
+# settings.
+MIRROR=/tmp/mirror
+road_setup_mirror() {
+    rm -rf "$MIRROR"
+    cp -r "$FAULTS_RPM_SOURCE" "$SRC" || fail "copy of the generated RPM source"
+    HOST_ARGS=()
+    COMMAND_ARGS=(--target "$MIRROR" --select-release-id TARVO_1_0 --mirror-os centos-5-x86_64.build.inf3)
+    OLD_SETTINGS=$'[tarvo]\nadmin_email="old@example.com"\n\n\n\n'
+    NEW_SETTINGS=$OLD_SETTINGS
+    XML_PREFIX=
+}
+road_state_mirror() {
+    [ -d "$MIRROR" ] || return 0
+    local file
+    (cd "$MIRROR" && find . -type f -printf '%P\n' | LC_ALL=C sort) | while IFS= read -r file; do
+        if cmp -s "$MIRROR/$file" "$SRC/$file"; then
+            printf '%s\n' "$file"
+        else
+            printf 'broken %s\n' "$file"
+        fi
+    done
+}
+
 # fbsd_options PORT VERSION OPTION...: the options file of PORT as a run
 # writes it, every OPTION set to true.
 fbsd_options() {
@@ -769,11 +799,14 @@ run_query_status() {
 }
 
 # check_query_status EXIT CLASS: "--query-status" names the failure, the
-# success, or (for a run that never began) what it named before.
+# success, or (for a run that never began, and for the mirroring run mode,
+# which keeps no status) what it named before.
 check_query_status() {
     run_query_status
     if [ "$2" = busy ]; then
         same /tmp/q.out "${BEFORE_QUERY%x}" "the status of a run that never began"
+    elif [ "$ROAD" = mirror ]; then
+        same /tmp/q.out "${BEFORE_QUERY%x}" "the status after a mirroring run"
     elif [ "$1" = 0 ]; then
         has /tmp/q.out $'\n\nZiradizi finished. \n' "the status names the success"
     else

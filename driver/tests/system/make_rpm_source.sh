@@ -38,6 +38,10 @@
 #              repository OUT/extra (Packages/ and createrepo_c's default
 #              metadata, which names that path in its file lists only); no
 #              catalogue file names the repository.
+#   mirror     the build description's updates element lists zf-sysupd's
+#              package element, so that a mirror copies the update package
+#              too, and dist and updates carry yum metadata that
+#              createrepo_c makes with simple names and no databases.
 
 set -eu
 . "$(dirname "$0")/../../../packages/tests/fixtures/rpm-fixture-lib.sh"
@@ -47,7 +51,7 @@ OUT=$1
 RPM_HEADERS=$2
 VARIANT=${3:-}
 case $VARIANT in
-    ""|prep-fail|post-fail|pre-wait|base-pre-wait|size0|hostile-name|hooks|extra) ;;
+    ""|prep-fail|post-fail|pre-wait|base-pre-wait|size0|hostile-name|hooks|extra|mirror) ;;
     *) echo "make_rpm_source.sh: unknown variant '$VARIANT'" >&2; exit 2 ;;
 esac
 DIST=$OUT/tarvo/1.0/dist
@@ -191,6 +195,11 @@ fi
         cat
     fi | gzip -n >"$DIST/tarvo.hdr.gz"
 "$RPM_HEADERS" cache "$UPDATES"/*.rpm | gzip -n >"$UPDATES/updates.hdr.gz"
+if [ "$VARIANT" = mirror ]; then
+    for dir in "$DIST" "$UPDATES"; do
+        createrepo_c --quiet --simple-md-filenames --no-database "$dir" || exit 1
+    done
+fi
 
 # element NAME FULL: the "package" element of the build package.
 element() {
@@ -267,6 +276,11 @@ XML
         component newcomer "Newcomer" zf-newcomer-1.0-1
         REMOVABLE+="<package name=\"$HOSTILE_NAME\"/>"
     fi
-    printf '%s\n' '  <updates updates_dir="updates" headers_file="updates.hdr.gz"/>' \
-        "  <removable_packages>$REMOVABLE</removable_packages>" '</build>'
+    if [ "$VARIANT" = mirror ]; then
+        printf '  <updates updates_dir="updates" headers_file="updates.hdr.gz">\n    %s\n  </updates>\n' \
+            "$("$RPM_HEADERS" xml "$UPDATES/zf-sysupd-1.1-1.noarch.rpm")"
+    else
+        printf '%s\n' '  <updates updates_dir="updates" headers_file="updates.hdr.gz"/>'
+    fi
+    printf '%s\n' "  <removable_packages>$REMOVABLE</removable_packages>" '</build>'
 } >"$OUT/tarvo/1.0/centos-5-x86_64.build.inf3"

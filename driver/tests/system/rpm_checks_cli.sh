@@ -169,23 +169,6 @@ case_system_only() {
     [ "$(installed)" = "$expected" ] || { installed >&2; fail "rpm -qa after --install-system-only"; }
 }
 
-# base_installed DIST UPDATES WHAT BEFORE [QUOTE]: the result of installing
-# base over the RPM base BEFORE (rpm -qa), with commands naming the packages
-# in the given directories, each file name between QUOTEs.
-base_installed() {
-    local dist=$1 updates=$2 what=$3 before=$4 q=${5:-} expected
-    expected=$(pair "$q$dist/zf-boot-1.0-1.noarch.rpm$q"; action prep-base; action prep-commit
-               pair "$q$updates/zf-sysupd-1.1-1.noarch.rpm$q"; pair "$q$dist/zf-base-1.0-2.noarch.rpm$q"
-               action post-base; action post-commit)
-    [ "$(commands)" = "$expected" ] || { commands >&2; fail "$what: the commands"; }
-    same "$ACTIONS" $'prep-base\nprep-commit\npost-base\npost-commit\n' "$what: the actions log"
-    expected=$( (printf '%s\n' "$before" | grep -vx 'zf-sysupd-1.0-1'
-                 printf '%s\n' zf-boot-1.0-1 zf-base-1.0-2 zf-sysupd-1.1-1) | sort)
-    [ "$(installed)" = "$expected" ] || { installed >&2; fail "$what: rpm -qa afterwards"; }
-    [ "$(tail -n 1 /tmp/t.err)" = "The packages were installed successfully." ] ||
-        { cat /tmp/t.err >&2; fail "$what: the last line of stderr"; }
-}
-
 # Over HTTP the commands name the copies downloaded into the target.
 case_http() {
     make_source

@@ -416,7 +416,8 @@ case_mirroring() {
     expect_rc 0 "local mirroring source in XML"
     has /tmp/t.out 'error_class="user"' "local mirroring source is the user's error"
     # A network source: the fixture update source served on the sandbox's
-    # own loopback, so the catalogue is read and the mirror comes next.
+    # own loopback, so the catalogue is read and the mirror walks it; r1 is
+    # no release of it.
     /usr/bin/python3 -m http.server 18080 --bind 127.0.0.1 \
         --directory "$SOURCE/tests/fixtures/update-source" >/dev/null 2>&1 &
     local server=$! tries=0
@@ -429,7 +430,8 @@ case_mirroring() {
     kill "$server"
     expect_rc 1 "network mirroring source"
     has /tmp/t.err 'File downloading addons/backup.inf3: ' "network source serves the whole catalogue"
-    has /tmp/t.out 'ERROR: Mirror is not available in this build.' "network source reaches the mirror"
+    has /tmp/t.err "Unable to find release with ID(s)  'r1'" "the missing release on standard error"
+    same /tmp/t.out $'\nERROR: The release version you specified is not present on the server.\nTo find out which release versions are available, run the Holvantis Products Installer utility with the --show-releases option.\n\n' "missing release report"
 }
 
 run_case

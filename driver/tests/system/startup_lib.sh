@@ -204,6 +204,21 @@ MAYBE=$'Please resolve this issue and try installing the packages again.\nIf you
 # /tmp/empty-source, has no catalogue.
 NO_CATALOGUE="Failed to read product information from the file : Can't process products.inf3: The file /tmp/empty-source/products.inf3 was not found."$'\n\n'"Can't process versions.inf3: The file /tmp/empty-source/versions.inf3 was not found."$'\n\n\n'"$STABLE"$'\n'"$MAYBE"
 
+# download_failure_404 URL SUPPORT WHAT: standard output is the report of
+# the 404 of URL: the download text with libcurl's text (one line naming the
+# code), then the state, the retry advice and the SUPPORT text.
+download_failure_404() {
+    local out prefix suffix middle
+    out=$(content /tmp/t.out; printf x)
+    out=${out%x}
+    prefix=$'\nERROR: Failed to download the package '"$1"$':\n'
+    suffix=$'\n'"$STABLE"$'\nPlease try installing packages again later.\n'"$2"$'\n'
+    middle=${out#"$prefix"}
+    middle=${middle%"$suffix"}
+    [[ "$out" == "$prefix$middle$suffix" && "$middle" == *404* && "$middle" != *$'\n'* ]] ||
+        { cat -A /tmp/t.out >&2; fail "$3"; }
+}
+
 # The status server's process id, from the run's log.
 status_server() {
     sed -n 's/^Server for reporting status run OK: pid=\([0-9]*\)$/\1/p' "$LOG" | tail -n 1
