@@ -11,382 +11,34 @@
 #include <memory>
 
 #include "core/descriptor.h"
+#include "core/xml_scan.h"
 
 namespace tinybind {
 
 namespace {
+using xml_scan::kTextPadding;
 
-// TinyXML's own lexical helpers (protected members of its base class): the
-// scan reads entities and compares names without case exactly as the parser
-// does, with the same locale.
-struct Lexicon : TiXmlBase {
-  using TiXmlBase::GetEntity;
-  using TiXmlBase::StringEqual;
-  using TiXmlBase::ToLower;
-};
-
-// The NUL bytes after every text handed to TinyXML: a UTF-8 lead byte right
-// before the end takes it up to three bytes past the NUL that ends the text,
-// and it stops at the next.
-constexpr std::size_t kPadding = 8;
-
-// The classes of a byte that the scan asks for, as TinyXML's IsWhiteSpace,
-// IsAlpha and IsAlphaNum answer them through <ctype.h> in the current
-// locale. Filled once per thread and locale, not once per byte or per scan.
-enum : unsigned char { kWhite = 1, kNameStart = 2, kNameChar = 4 };
-
-const unsigned char* byteClasses() {
-  thread_local unsigned char classes[256];
-#ifdef __GLIBC__
-  // The C library's table for the current locale: the cache is for it.
-  thread_local const unsigned short* filledFor = nullptr;
-  const unsigned short* table = *__ctype_b_loc();
-  if (table == filledFor) return classes;
-  filledFor = table;
-#endif
-  for (int c = 0; c < 256; ++c) {
-    unsigned char bits = 0;
-    if (std::isspace(c) || c == '\n' || c == '\r') bits |= kWhite;
-    if ((c < 127 ? std::isalpha(c) != 0 : true) || c == '_') bits |= kNameStart;
-    if ((c < 127 ? std::isalnum(c) != 0 : true) || c == '_' || c == '-' || c == '.' || c == ':') {
-      bits |= kNameChar;
-    }
-    classes[c] = bits;
+// The first element too deep in a whole text: the scan from its start, as
+// TiXmlDocument::Parse reads it (a byte order mark sets UTF-8 mode).
+const char* firstTooDeepIn(const char* begin, const char* end, TiXmlEncoding encoding,
+                           int maxDepth) {
+  xml_scan::Scan scan(end, encoding);
+  const auto* u = reinterpret_cast<const unsigned char*>(begin);
+  if (encoding == TIXML_ENCODING_UNKNOWN && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
+    scan.setEncoding(TIXML_ENCODING_UTF8);
   }
-  return classes;
-}
-
-// The bytes a run of text or of a quoted attribute value passes one at a
-// time without a second look: all but NUL, '<' (text) or the quote (value),
-// '&' and, in UTF-8 mode, the lead bytes of longer characters (TinyXML's own
-// table says which). One set per encoding mode and run.
-struct PlainBytes {
-  enum Run { kText, kDoubleQuoted, kSingleQuoted, kRuns };
-
-  PlainBytes() {
-    for (int c = 0; c < 256; ++c) {
-      const bool plain = c != 0 && c != '&';
-      const bool single = TiXmlBase::utf8ByteTable[c] == 1;
-      const bool run[kRuns] = {plain && c != '<', plain && c != '"', plain && c != '\''};
-      for (int r = 0; r < kRuns; ++r) {
-        other[r][c] = run[r];
-        utf8[r][c] = run[r] && single;
-      }
-    }
-  }
-  bool other[kRuns][256];
-  bool utf8[kRuns][256];
-};
-
-const PlainBytes& plainBytes() {
-  static const PlainBytes bytes;
-  return bytes;
-}
-
-// The scan mirrors TiXmlDocument::Parse and the Parse functions of the node
-// kinds (TinyXML 2.6.2): the same node kinds are recognised at the same
-// places, and the pointer moves as the parser's does (multi-byte characters
-// in UTF-8 mode and entities such as "&#x41;" may step over '<' or a quote),
-// so that no element escapes the count. Where the parser would fail, the
-// scan stops: the parser goes no deeper either. Only the names of the open
-// elements are kept, to match end tags as the parser does.
-class DepthScan {
- public:
-  DepthScan(const char* begin, const char* end, TiXmlEncoding encoding, int maxDepth)
-      : begin_(begin),
-        end_(end),
-        encoding_(encoding),
-        maxDepth_(std::min(maxDepth, kXmlMaxDepth)),
-        condensed_(TiXmlBase::IsWhiteSpaceCondensed()),
-        plain_(plainBytes().other),
-        classes_(byteClasses()) {
-    setEncoding(encoding);
-  }
-
-  const char* firstTooDeep();
-
- private:
-  enum class Kind { kDeclaration, kComment, kCData, kUnknown, kElement };
-
-  struct Name {
-    const char* start;
-    std::size_t size;
-  };
-
-  static unsigned char byte(const char* p) { return static_cast<unsigned char>(*p); }
-  bool isWhite(unsigned char c) const { return (classes_[c] & kWhite) != 0; }
-  bool isNameStart(unsigned char c) const { return (classes_[c] & kNameStart) != 0; }
-  bool isNameChar(unsigned char c) const { return (classes_[c] & kNameChar) != 0; }
-  static bool startsWith(const char* p, const char* literal) {
-    // The text ends in a NUL, which differs from every literal character.
-    for (; *literal != '\0'; ++p, ++literal) {
-      if (*p != *literal) return false;
-    }
-    return true;
-  }
-
-  void setEncoding(TiXmlEncoding encoding) {
-    encoding_ = encoding;
-    plain_ = utf8() ? plainBytes().utf8 : plainBytes().other;
-  }
-  bool utf8() const { return encoding_ == TIXML_ENCODING_UTF8; }
-
-  const char* skipWhite(const char* p) const;
-  Kind identify(const char* p) const;
-  const char* nextChar(const char* p, std::string* value) const;
-  const char* text(const char* p) const;
-  const char* name(const char* p) const;
-  const char* attribute(const char* p, std::string* value) const;
-  const char* declaration(const char* p, std::string* encodingValue) const;
-  const char* past(const char* p, const char* terminator) const;
-  const char* unknown(const char* p) const;
-  static TiXmlEncoding encodingNamed(const std::string& value);
-
-  const char* const begin_;
-  const char* const end_;
-  TiXmlEncoding encoding_;
-  const int maxDepth_;
-  const bool condensed_;
-  const bool (*plain_)[256];
-  const unsigned char* const classes_;
-  Name open_[kXmlMaxDepth];
-};
-
-// TiXmlBase::SkipWhiteSpace: white space, and in UTF-8 mode also the byte
-// order mark and the two non-characters U+FFFE and U+FFFF.
-inline const char* DepthScan::skipWhite(const char* p) const {
-  for (;;) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    if (u[0] == 0xEF && utf8() &&
-        ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)))) {
-      p += 3;
-    } else if (isWhite(u[0])) {
-      ++p;
-    } else {
-      return p;
-    }
-  }
-}
-
-// TiXmlNode::Identify, at a '<'.
-DepthScan::Kind DepthScan::identify(const char* p) const {
-  // Only '?' compares equal to '?' without case.
-  if (p[1] == '?' && Lexicon::StringEqual(p, "<?xml", true, encoding_)) {
-    return Kind::kDeclaration;
-  }
-  if (p[1] == '!') {
-    if (startsWith(p, "<!--")) return Kind::kComment;
-    if (startsWith(p, "<![CDATA[")) return Kind::kCData;
-    return Kind::kUnknown;
-  }
-  if (isNameStart(byte(p + 1))) return Kind::kElement;
-  return Kind::kUnknown;
-}
-
-// TiXmlBase::GetChar: the position after one character, or null where the
-// parser fails (a malformed numeric entity). `value`, when given, gets the
-// character as the parser stores it (used outside UTF-8 mode only).
-const char* DepthScan::nextChar(const char* p, std::string* value) const {
-  const auto c = static_cast<unsigned char>(*p);
-  const int length = utf8() ? TiXmlBase::utf8ByteTable[c] : 1;
-  if (length == 1) {
-    if (c == '&') {
-      char decoded[4] = {0, 0, 0, 0};
-      int decodedLength = 0;
-      const char* after = Lexicon::GetEntity(p, decoded, &decodedLength, encoding_);
-      if (value != nullptr && after != nullptr) value->append(decoded, decodedLength);
-      return after;
-    }
-    if (value != nullptr) value->push_back(static_cast<char>(c));
-    return p + 1;
-  }
-  if (length == 0) return nullptr;
-  return p + length;
-}
-
-// TiXmlText::Parse outside CDATA, at a character other than '<': up to the
-// next '<' (null when the parser fails, or a position at or past the end).
-const char* DepthScan::text(const char* p) const {
-  for (;;) {
-    const bool* plain = plain_[PlainBytes::kText];
-    while (plain[byte(p)]) ++p;
-    const unsigned char c = byte(p);
-    if (c == '<' || c == '\0') return p;
-    // Condensing white space, the parser steps over it byte by byte.
-    if (condensed_ && isWhite(c)) {
-      ++p;
-      continue;
-    }
-    p = nextChar(p, nullptr);
-    if (p == nullptr || p >= end_) return p;
-  }
-}
-
-// TiXmlBase::ReadName: the position after the name, null when none starts here.
-const char* DepthScan::name(const char* p) const {
-  if (!isNameStart(byte(p))) return nullptr;
-  ++p;
-  while (isNameChar(byte(p))) ++p;
-  return p;
-}
-
-// TiXmlAttribute::Parse, at the attribute's name: the position after its
-// value, or null where the parser fails.
-const char* DepthScan::attribute(const char* p, std::string* value) const {
-  p = name(p);
-  if (p == nullptr || p >= end_) return nullptr;
-  p = skipWhite(p);
-  if (p >= end_ || *p != '=') return nullptr;
-  p = skipWhite(p + 1);
-  if (p >= end_) return nullptr;
-  if (*p == '\'' || *p == '"') {
-    const char quote = *p++;
-    const bool* plain =
-        plain_[quote == '"' ? PlainBytes::kDoubleQuoted : PlainBytes::kSingleQuoted];
-    for (;;) {
-      if (value == nullptr) {
-        while (plain[byte(p)]) ++p;
-      }
-      if (*p == quote) return p + 1;
-      if (*p == '\0') return nullptr;  // unterminated: the parser fails
-      p = nextChar(p, value);
-      if (p == nullptr || p >= end_) return nullptr;
-    }
-  }
-  // An unquoted value ends at white space, '/' or '>'; a quote in it fails.
-  while (p < end_ && !isWhite(byte(p)) && *p != '/' && *p != '>') {
-    if (*p == '\'' || *p == '"') return nullptr;
-    if (value != nullptr) value->push_back(*p);
-    ++p;
-  }
-  return p;
-}
-
-// TiXmlDeclaration::Parse, at "<?xml": the position after its '>', or null.
-// `encodingValue`, when given, gets the value of its last "encoding".
-const char* DepthScan::declaration(const char* p, std::string* encodingValue) const {
-  p += 5;
-  while (p < end_) {
-    if (*p == '>') return p + 1;
-    p = skipWhite(p);
-    if (p >= end_) return nullptr;
-    const int first = Lexicon::ToLower(*p, encoding_);
-    if ((first == 'v' && Lexicon::StringEqual(p, "version", true, encoding_)) ||
-        (first == 's' && Lexicon::StringEqual(p, "standalone", true, encoding_))) {
-      p = attribute(p, nullptr);
-    } else if (first == 'e' && Lexicon::StringEqual(p, "encoding", true, encoding_)) {
-      if (encodingValue != nullptr) encodingValue->clear();
-      p = attribute(p, encodingValue);
-    } else {
-      while (p < end_ && *p != '>' && !isWhite(byte(p))) ++p;
-    }
-    if (p == nullptr) return nullptr;
-  }
-  return nullptr;
-}
-
-// Comments and CDATA sections end at the first `terminator`: the position
-// after it, or null when there is none.
-const char* DepthScan::past(const char* p, const char* terminator) const {
-  const std::size_t size = std::strlen(terminator);
-  const void* found = ::memmem(p, static_cast<std::size_t>(end_ - p), terminator, size);
-  return found == nullptr ? nullptr : static_cast<const char*>(found) + size;
-}
-
-// TiXmlUnknown::Parse (processing instructions, the document type
-// declaration and anything else after '<' that is no element): up to the
-// first '>', quotes and brackets notwithstanding.
-const char* DepthScan::unknown(const char* p) const {
-  const void* found = std::memchr(p + 1, '>', static_cast<std::size_t>(end_ - (p + 1)));
-  return found == nullptr ? nullptr : static_cast<const char*>(found) + 1;
-}
-
-// The encoding TiXmlDocument::Parse takes from the first declaration.
-TiXmlEncoding DepthScan::encodingNamed(const std::string& value) {
-  const char* name = value.c_str();  // the parser reads it as a C string
-  if (*name == '\0') return TIXML_ENCODING_UTF8;
-  if (Lexicon::StringEqual(name, "UTF-8", true, TIXML_ENCODING_UNKNOWN) ||
-      Lexicon::StringEqual(name, "UTF8", true, TIXML_ENCODING_UNKNOWN)) {
-    return TIXML_ENCODING_UTF8;
-  }
-  return TIXML_ENCODING_LEGACY;
-}
-
-const char* DepthScan::firstTooDeep() {
-  const auto* u = reinterpret_cast<const unsigned char*>(begin_);
-  if (encoding_ == TIXML_ENCODING_UNKNOWN && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
-    setEncoding(TIXML_ENCODING_UTF8);
-  }
-  int depth = 0;  // open elements, named in open_[0, depth)
-
-  const char* p = skipWhite(begin_);
-  while (p < end_) {
+  const char* p = scan.skipWhite(begin);
+  while (p < end) {
     if (*p != '<') {
       // Between top-level nodes anything but markup ends the parse.
-      if (depth == 0) return nullptr;
-      p = text(p);
-      if (p == nullptr || p >= end_) return nullptr;
+      if (scan.depth() == 0) return nullptr;
+      p = scan.text(p);
+      if (p == nullptr || p >= end) return nullptr;
       continue;
     }
-    if (depth > 0 && p[1] == '/') {
-      // The parser accepts only "</name", white space and '>' for the
-      // innermost open element.
-      const Name& innermost = open_[depth - 1];
-      if (static_cast<std::size_t>(end_ - p) < innermost.size + 2 ||
-          !std::equal(innermost.start, innermost.start + innermost.size, p + 2)) {
-        return nullptr;
-      }
-      p = skipWhite(p + 2 + innermost.size);
-      if (*p != '>') return nullptr;
-      ++p;
-      --depth;
-    } else {
-      switch (identify(p)) {
-        case Kind::kDeclaration: {
-          // The first declaration of the document may set the encoding.
-          const bool decides = depth == 0 && encoding_ == TIXML_ENCODING_UNKNOWN;
-          std::string value;
-          p = declaration(p, decides ? &value : nullptr);
-          if (decides) setEncoding(encodingNamed(value));
-          break;
-        }
-        case Kind::kComment:
-          p = past(p + 4, "-->");
-          break;
-        case Kind::kCData:
-          p = past(p + 9, "]]>");
-          break;
-        case Kind::kUnknown:
-          p = unknown(p);
-          break;
-        case Kind::kElement: {
-          if (depth >= maxDepth_) return p;
-          const char* start = skipWhite(p + 1);
-          const char* after = name(start);
-          if (after == nullptr || after >= end_) return nullptr;
-          p = after;
-          for (;;) {
-            p = skipWhite(p);
-            if (p >= end_) return nullptr;
-            if (*p == '/') {
-              if (p[1] != '>') return nullptr;
-              p += 2;
-              break;
-            }
-            if (*p == '>') {
-              ++p;
-              open_[depth++] = {start, static_cast<std::size_t>(after - start)};
-              break;
-            }
-            p = attribute(p, nullptr);
-            if (p == nullptr || p >= end_) return nullptr;
-          }
-          break;
-        }
-      }
-      if (p == nullptr) return nullptr;
-    }
-    p = skipWhite(p);
+    p = scan.markup(p, maxDepth);
+    if (p == nullptr) return scan.tooDeep();
+    p = scan.skipWhite(p);
   }
   return nullptr;
 }
@@ -411,18 +63,19 @@ ParseResult tinyXmlFailure(TiXmlDocument& document, int id) {
   return result;
 }
 
-// Scans and parses the `length` bytes of text at `begin`, which hold no NUL
-// and are followed by kPadding NUL bytes.
 // Held while TinyXML parses, and by a WhiteSpaceKept for its whole life.
 std::recursive_mutex& whiteSpaceMutex() {
   static std::recursive_mutex mutex;
   return mutex;
 }
 
+// Scans and parses the `length` bytes of text at `begin`, which hold no NUL
+// and are followed by kTextPadding NUL bytes, refusing elements deeper than
+// `maxDepth` levels.
 ParseResult parseBuffer(TiXmlDocument& document, const char* begin, std::size_t length,
-                        TiXmlEncoding encoding) {
+                        TiXmlEncoding encoding, int maxDepth = kXmlMaxDepth) {
   const char* end = begin + length;
-  const char* deep = DepthScan(begin, end, encoding, kXmlMaxDepth).firstTooDeep();
+  const char* deep = firstTooDeepIn(begin, end, encoding, maxDepth);
   if (deep != nullptr) {
     const auto rows = std::count(begin, deep, '\n');
     const char* lineStart = begin;
@@ -459,7 +112,7 @@ class FileBytes {
   // Room for `count` more bytes and the padding after them; the place for
   // the first of them.
   char* room(std::size_t count) {
-    const std::size_t needed = size_ + count + kPadding;
+    const std::size_t needed = size_ + count + kTextPadding;
     if (needed > capacity_) {
       const std::size_t capacity = std::max(needed, 2 * capacity_);
       std::unique_ptr<char[]> grown(new char[capacity]);
@@ -491,7 +144,7 @@ class FileBytes {
         }
       }
     }
-    std::memset(out, 0, kPadding);
+    std::memset(out, 0, kTextPadding);
     return static_cast<std::size_t>(out - text);
   }
 
@@ -524,7 +177,7 @@ bool readBounded(int fd, std::uint64_t expected, std::uint64_t limit, FileBytes&
   return true;
 }
 
-std::string tooLargeText(std::uint64_t limit) {
+std::string tooLargeTextFor(std::uint64_t limit) {
   return "XML file larger than " + std::to_string(limit) + " bytes";
 }
 
@@ -539,14 +192,14 @@ ParseResult load(TiXmlDocument& document, const std::string& path, TiXmlEncoding
   const std::uint64_t size =
       S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
   if (size > limit) {
-    return failure(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, tooLargeText(limit), 0, 0);
+    return failure(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, tooLargeTextFor(limit), 0, 0);
   }
   FileBytes content;
   if (!readBounded(fd.get(), size, limit, content)) {
     return tinyXmlFailure(document, TiXmlBase::TIXML_ERROR_OPENING_FILE);
   }
   if (content.size() > limit) {
-    return failure(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, tooLargeText(limit), 0, 0);
+    return failure(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, tooLargeTextFor(limit), 0, 0);
   }
   if (content.size() == 0) {
     return tinyXmlFailure(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY);
@@ -564,20 +217,34 @@ const std::string& xmlTooDeepText() {
 }
 
 const std::string& xmlTooLargeText() {
-  static const std::string text = tooLargeText(kXmlMaxFileBytes);
+  static const std::string text = tooLargeTextFor(kXmlMaxFileBytes);
   return text;
 }
 
-ParseResult guardedParse(TiXmlDocument& document, const std::string& text, TiXmlEncoding encoding) {
-  const void* nul = std::memchr(text.data(), '\0', text.size());
+namespace {
+
+// A copy of the text up to its first NUL byte, followed by the padding.
+ParseResult parseCopy(TiXmlDocument& document, const char* text, std::size_t size,
+                      TiXmlEncoding encoding, int maxDepth) {
+  const void* nul = std::memchr(text, '\0', size);
   const std::size_t length =
-      nul == nullptr ? text.size()
-                     : static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
+      nul == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(nul) - text);
   std::string buffer;
-  buffer.reserve(length + kPadding);
-  buffer.assign(text, 0, length);
-  buffer.append(kPadding, '\0');
-  return parseBuffer(document, buffer.data(), length, encoding);
+  buffer.reserve(length + kTextPadding);
+  buffer.assign(text, length);
+  buffer.append(kTextPadding, '\0');
+  return parseBuffer(document, buffer.data(), length, encoding, maxDepth);
+}
+
+}  // namespace
+
+ParseResult guardedParse(TiXmlDocument& document, const std::string& text, TiXmlEncoding encoding) {
+  return parseCopy(document, text.data(), text.size(), encoding, kXmlMaxDepth);
+}
+
+ParseResult guardedParsePart(TiXmlDocument& document, const char* text, std::size_t length,
+                             TiXmlEncoding encoding, int levelsAbove) {
+  return parseCopy(document, text, length, encoding, kXmlMaxDepth - levelsAbove);
 }
 
 ParseResult guardedLoad(TiXmlDocument& document, const std::string& path, TiXmlEncoding encoding) {
@@ -594,8 +261,10 @@ WhiteSpaceKept::~WhiteSpaceKept() { TiXmlBase::SetCondenseWhiteSpace(previous_);
 namespace xml_guard_detail {
 
 const char* firstTooDeep(const char* begin, const char* end, TiXmlEncoding encoding, int maxDepth) {
-  return DepthScan(begin, end, encoding, maxDepth).firstTooDeep();
+  return firstTooDeepIn(begin, end, encoding, maxDepth);
 }
+
+std::string tooLargeText(std::uint64_t maxFileBytes) { return tooLargeTextFor(maxFileBytes); }
 
 ParseResult loadWithin(TiXmlDocument& document, const std::string& path,
                        std::uint64_t maxFileBytes) {

@@ -25,6 +25,7 @@
 
 #include <tinyxml.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -63,6 +64,16 @@ struct ParseResult {
 ParseResult guardedParse(TiXmlDocument& document, const std::string& text,
                          TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
 
+// Parses the `length` bytes at `text`, one part of a longer document that
+// lies inside `levelsAbove` open elements (0: a node between the document's
+// top-level nodes), as guardedParse parses a whole text, with the nesting
+// limit counted from the document's root: the part is refused exactly where
+// the whole document would be. TinyXML's rows and columns, and the
+// refusal's, count from the part's first byte (row 1, column 1); the caller
+// moves them to their place in the document.
+ParseResult guardedParsePart(TiXmlDocument& document, const char* text, std::size_t length,
+                             TiXmlEncoding encoding, int levelsAbove);
+
 // Reads the file at `path` and parses it into `document` as
 // TiXmlDocument::LoadFile does (the document's value becomes the path; line
 // ends CR LF and CR become LF; a file that cannot be opened or read gives
@@ -96,6 +107,9 @@ namespace xml_guard_detail {
 // "XML file larger than <maxFileBytes> bytes".
 ParseResult loadWithin(TiXmlDocument& document, const std::string& path,
                        std::uint64_t maxFileBytes);
+
+// The description of the size refusal for another limit.
+std::string tooLargeText(std::uint64_t maxFileBytes);
 
 // The depth scan alone, for the tests: the '<' of the first element that
 // TinyXML would place deeper than `maxDepth` levels (at most kXmlMaxDepth)
