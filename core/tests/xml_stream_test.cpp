@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/tests/test_support.h"
+#include "core/tests/xml_stream_oracle.h"
 #include "core/tinybind.h"
 #include "core/xml_guard.h"
 
@@ -25,114 +26,16 @@ namespace {
 
 using core_test::TempDir;
 using tinybind::ElementStream;
+using xml_stream_oracle::difference;
 
-// ---- What a reader sees.
+using xml_stream_oracle::Outcome;
 
-// A child printed, then every node and attribute below it with its place.
-std::string describe(const TiXmlElement& child) {
-  TiXmlPrinter printer;
-  child.Accept(&printer);
-  std::string text = printer.Str();
-  const TiXmlNode* node = &child;
-  while (node != nullptr) {
-    text += " " + node->ValueStr() + "@" + std::to_string(node->Row()) + ":" +
-            std::to_string(node->Column());
-    if (const TiXmlElement* element = node->ToElement()) {
-      for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
-        text += " " + a->NameTStr() + "@" + std::to_string(a->Row()) + ":" +
-                std::to_string(a->Column());
-      }
-    }
-    if (node->FirstChild() != nullptr) {
-      node = node->FirstChild();
-      continue;
-    }
-    while (node != &child && node->NextSibling() == nullptr) node = node->Parent();
-    node = node == &child ? nullptr : node->NextSibling();
-  }
-  return text;
-}
-
-struct Outcome {
-  std::vector<std::string> children;
-  std::string error;  // "" when the document was read to its end
-};
-
-std::string describe(const tinybind::parse_err& e) {
-  return "parse_err " + std::to_string(e.code) + " '" + e.text + "' " + std::to_string(e.row) +
-         ":" + std::to_string(e.col);
-}
-
-std::string describe(const tinybind::err& e) {
-  return "err " + std::to_string(e.code) + " '" + e.text + "'";
-}
-
-// The whole load: tinybind::Document and root(name) for the outcome, and
-// the children TinyXML built (also those before a failure) from the same
-// guarded load.
 Outcome wholeLoad(const std::string& path, const std::string& rootName) {
-  Outcome outcome;
-  TiXmlDocument partial;
-  tinybind::guardedLoad(partial, path);
-  if (const TiXmlElement* root = partial.FirstChildElement()) {
-    for (const TiXmlElement* c = root->FirstChildElement(); c; c = c->NextSiblingElement()) {
-      outcome.children.push_back(describe(*c));
-    }
-  }
-  try {
-    tinybind::Document document(path);
-    document.root(rootName);
-  } catch (const tinybind::parse_err& e) {
-    outcome.error = describe(e);
-  } catch (const tinybind::err& e) {
-    outcome.error = describe(e);
-  }
-  return outcome;
+  return xml_stream_oracle::wholeLoad(path, rootName, true);
 }
 
 Outcome streamed(ElementStream& stream, const std::string& rootName) {
-  Outcome outcome;
-  try {
-    stream.expectRoot(rootName);
-    TiXmlDocument document;
-    while (const TiXmlElement* child = stream.next(document)) {
-      outcome.children.push_back(describe(*child));
-    }
-  } catch (const tinybind::parse_err& e) {
-    outcome.error = describe(e);
-  } catch (const tinybind::err& e) {
-    outcome.error = describe(e);
-  }
-  if (!outcome.error.empty()) {
-    // Every later call gives the same error.
-    TiXmlDocument document;
-    std::string again;
-    try {
-      stream.next(document);
-    } catch (const tinybind::parse_err& e) {
-      again = describe(e);
-    } catch (const tinybind::err& e) {
-      again = describe(e);
-    }
-    EXPECT_EQ(again, outcome.error) << "a second call after the failure";
-  }
-  return outcome;
-}
-
-// The stream's outcome against the whole load's. Where the whole load
-// fails, the stream hands out the complete children before the failure
-// (none where the guard refused the whole text unread).
-void expectSame(const Outcome& whole, const Outcome& stream, const char* reading) {
-  SCOPED_TRACE(reading);
-  EXPECT_EQ(stream.error, whole.error);
-  if (whole.error.empty()) {
-    EXPECT_EQ(stream.children, whole.children);
-    return;
-  }
-  if (whole.error.find(tinybind::xmlTooDeepText()) != std::string::npos) return;
-  ASSERT_LE(stream.children.size(), whole.children.size());
-  EXPECT_TRUE(std::equal(stream.children.begin(), stream.children.end(), whole.children.begin()))
-      << "children before the failure differ";
+  return xml_stream_oracle::streamed(stream, rootName, true);
 }
 
 // ---- Readers.
@@ -333,16 +236,16 @@ TEST_P(XmlStreamEquivalence, GivesWhatTheWholeLoadGives) {
     const Outcome whole = wholeLoad(path, c.root);
     {
       ElementStream stream(textReader(c.text, false));
-      expectSame(whole, streamed(stream, c.root), "whole reads");
+      EXPECT_EQ(difference(whole, streamed(stream, c.root)), "") << "whole reads";
     }
     {
       ElementStream stream(textReader(c.text, true), 7, tinybind::kXmlMaxFileBytes);
-      expectSame(whole, streamed(stream, c.root), "reads of 1 to 7 bytes");
+      EXPECT_EQ(difference(whole, streamed(stream, c.root)), "") << "reads of 1 to 7 bytes";
     }
     {
       TricklePipe pipe(c.text);
       ElementStream stream(tinybind::readDescriptor(pipe.fd()), 3, tinybind::kXmlMaxFileBytes);
-      expectSame(whole, streamed(stream, c.root), "a pipe in tiny writes");
+      EXPECT_EQ(difference(whole, streamed(stream, c.root)), "") << "a pipe in tiny writes";
     }
   }
 }
