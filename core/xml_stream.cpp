@@ -76,6 +76,26 @@ inline std::size_t walkStep(const unsigned char* p, bool utf8, int& row, int& co
   return length == 0 ? 1 : static_cast<std::size_t>(length);
 }
 
+// The bytes the walk passes one at a time as one column, in UTF-8 mode
+// (true) and outside it: all but NUL, the line ends, the tab and, in UTF-8
+// mode, the lead bytes of longer characters.
+struct PlainColumns {
+  PlainColumns() {
+    for (int c = 0; c < 256; ++c) {
+      const bool plain = c != 0 && c != '\n' && c != '\r' && c != '\t';
+      other[c] = plain;
+      utf8[c] = plain && TiXmlBase::utf8ByteTable[c] == 1;
+    }
+  }
+  bool other[256];
+  bool utf8[256];
+};
+
+const PlainColumns& plainColumns() {
+  static const PlainColumns columns;
+  return columns;
+}
+
 // TinyXML's cursor over the whole text: where its walk stands (an offset in
 // the text) and the row and column there, from 0. Every node and error of
 // the whole load takes the cursor at the first step boundary at or after
@@ -92,13 +112,21 @@ struct Walk {
   // follow) it stops where a step could need bytes not held yet.
   void advance(const char* base, std::uint64_t origin, std::uint64_t held, bool final,
                std::uint64_t to) {
+    if (at >= to) return;
     const bool utf8 = encoding == TIXML_ENCODING_UTF8;
-    while (at < to) {
-      if (!final && at + 3 > held) return;
-      const auto* p = reinterpret_cast<const unsigned char*>(base + (at - origin));
-      if (*p == 0) return;  // the end of the text
-      at += walkStep(p, utf8, row, col);
+    const bool* plain = utf8 ? plainColumns().utf8 : plainColumns().other;
+    if (!final) to = std::min(to, held >= 3 ? held - 2 : 0);
+    const auto* const start = reinterpret_cast<const unsigned char*>(base);
+    const unsigned char* p = start + (at - origin);
+    const unsigned char* const stop = start + (std::max(to, at) - origin);
+    while (p < stop) {
+      const unsigned char* run = p;
+      while (p < stop && plain[*p]) ++p;
+      col += static_cast<int>(p - run);
+      if (p >= stop || *p == 0) break;  // NUL: the end of the text
+      p += walkStep(p, utf8, row, col);
     }
+    at = origin + static_cast<std::uint64_t>(p - start);
   }
 };
 
