@@ -300,7 +300,7 @@ const char* Scan::unknown(const char* p) {
 
 // The parser accepts only "</name", white space and '>' for the innermost
 // open element. It reports a wrong name at the "</", a missing '>' where the
-// white space ends, and nowhere when the text ends first.
+// white space ends, and nowhere when the text ends right after the name.
 const char* Scan::endTag(const char* p) {
   const Name& innermost = open_[depth_ - 1];
   const std::size_t available = static_cast<std::size_t>(end_ - (p + 2));
@@ -308,10 +308,13 @@ const char* Scan::endTag(const char* p) {
   endTagFailure_ = p;
   if (!std::equal(innermost.start, innermost.start + compared, p + 2)) return nullptr;
   if (compared < innermost.size) return ended();
-  p = skipWhite(p + 2 + innermost.size);
+  const char* afterName = p + 2 + innermost.size;
+  p = skipWhite(afterName);
   if (*p != '>') {
     if (p >= end_) {
-      endTagFailure_ = nullptr;
+      // White space up to the end leaves the parser there; at the end it has
+      // no place.
+      endTagFailure_ = p == afterName ? nullptr : p;
       return ended();
     }
     endTagFailure_ = p;

@@ -59,7 +59,8 @@ class Scan {
   // The '<' of the start tag that markup() refused as too deep, else null.
   const char* tooDeep() const { return tooDeep_; }
   // After markup() failed on an end tag: where TinyXML reports the error
-  // (null when the parser has no position for it, at the end of the text).
+  // (null where the parser has no position for it: the text ends right
+  // after the name).
   const char* endTagFailure() const { return endTagFailure_; }
   // After the first declaration between top-level nodes decided the
   // encoding: the last place inside it where the parser took its position

@@ -140,27 +140,34 @@ class PartPlace {
  public:
   PartPlace(const char* part, const char* partEnd, const Walk& whole, std::size_t overshoot)
       : row_(whole.row), col_(whole.col) {
-    const void* newline = std::memchr(part, '\n', static_cast<std::size_t>(partEnd - part));
-    const char* lineEnd = newline == nullptr ? partEnd : static_cast<const char*>(newline);
-    if (overshoot == 0 &&
-        std::memchr(part, '\t', static_cast<std::size_t>(lineEnd - part)) == nullptr) {
-      return;
-    }
     const bool utf8 = whole.encoding == TIXML_ENCODING_UTF8;
+    if (overshoot == 0 && plainFirstLine(part, partEnd, utf8)) return;
     const char* own = part;  // the part's walk, from column 0
     int ownRow = 0;
     int ownCol = 0;
     const char* wholeAt = part + overshoot;  // the whole walk, already past `part`
     int wholeRow = 0;
     int wholeCol = whole.col;
-    while (ownRow == 0 && own < partEnd) {
+    for (;;) {
       while (wholeAt < own && *wholeAt != '\0') {
         wholeAt += walkStep(reinterpret_cast<const unsigned char*>(wholeAt), utf8, wholeRow,
                             wholeCol);
       }
       firstLine_.emplace_back(ownCol, wholeCol);
+      if (own >= partEnd) break;
       own += walkStep(reinterpret_cast<const unsigned char*>(own), utf8, ownRow, ownCol);
+      if (ownRow != 0) break;
     }
+  }
+
+  // Whether the part's first line has no tab, nor in UTF-8 mode a lead byte
+  // (whose character may take the line end along).
+  static bool plainFirstLine(const char* part, const char* partEnd, bool utf8) {
+    const bool* plain = utf8 ? plainColumns().utf8 : plainColumns().other;
+    for (const char* p = part; p < partEnd && *p != '\n'; ++p) {
+      if (!plain[static_cast<unsigned char>(*p)]) return false;
+    }
+    return true;
   }
 
   // A cursor of TinyXML (from 0; negative: none) moved in place.

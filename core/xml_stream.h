@@ -22,9 +22,7 @@
 // out first). Positions count tabs to TinyXML's default stops of 4. One
 // difference is meant: a document larger than the guard's file limit is
 // read, and only a single node larger than that limit is refused, with the
-// guard's refusal. Rows and columns after a malformed UTF-8 sequence right
-// before a child element of a UTF-8 document may differ from TinyXML's
-// (its column count steps over the element's '<' there).
+// guard's refusal.
 //
 // The stream stops reading where the document ends for TinyXML (text after
 // the last top-level node is not read) and after a failure: a caller

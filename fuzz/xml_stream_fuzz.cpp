@@ -40,14 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string root = roots[size % 3];
   std::unique_ptr<tinybind::WhiteSpaceKept> kept;
   if (size % 2 == 1) kept.reset(new tinybind::WhiteSpaceKept);
-  const bool positions = xml_stream_oracle::positionsComparable(text);
-
-  const xml_stream_oracle::Outcome whole = xml_stream_oracle::wholeLoad(path, root, positions);
+  const xml_stream_oracle::Outcome whole = xml_stream_oracle::wholeLoad(path, root);
   for (bool pieces : {false, true}) {
     tinybind::ElementStream stream(reader(text, pieces), pieces ? 5 : 4096,
                                    tinybind::kXmlMaxFileBytes);
     const std::string difference =
-        xml_stream_oracle::difference(whole, xml_stream_oracle::streamed(stream, root, positions));
+        xml_stream_oracle::difference(whole, xml_stream_oracle::streamed(stream, root));
     if (!difference.empty()) {
       std::fprintf(stderr, "xml_stream: %s (%s, root \"%s\")\n", difference.c_str(),
                    pieces ? "reads of 1 to 7 bytes" : "whole blocks", root.c_str());

@@ -18,13 +18,11 @@
 
 namespace xml_stream_oracle {
 
-// A child printed, then (with `positions`) every node and attribute below it
-// with its place.
-inline std::string describe(const TiXmlElement& child, bool positions) {
+// A child printed, then every node and attribute below it with its place.
+inline std::string describe(const TiXmlElement& child) {
   TiXmlPrinter printer;
   child.Accept(&printer);
   std::string text = printer.Str();
-  if (!positions) return text;
   auto place = [](const TiXmlBase& item) {
     return "@" + std::to_string(item.Row()) + ":" + std::to_string(item.Column());
   };
@@ -46,10 +44,9 @@ inline std::string describe(const TiXmlElement& child, bool positions) {
   return text;
 }
 
-inline std::string describe(const tinybind::parse_err& e, bool positions) {
-  std::string text = "parse_err " + std::to_string(e.code) + " '" + e.text + "'";
-  if (positions) text += " " + std::to_string(e.row) + ":" + std::to_string(e.col);
-  return text;
+inline std::string describe(const tinybind::parse_err& e) {
+  return "parse_err " + std::to_string(e.code) + " '" + e.text + "' " + std::to_string(e.row) +
+         ":" + std::to_string(e.col);
 }
 
 inline std::string describe(const tinybind::err& e) {
@@ -65,20 +62,20 @@ struct Outcome {
 // The whole load: tinybind::Document and root(name) for the outcome, and
 // the children TinyXML built (also those before a failure) from the same
 // guarded load.
-inline Outcome wholeLoad(const std::string& path, const std::string& rootName, bool positions) {
+inline Outcome wholeLoad(const std::string& path, const std::string& rootName) {
   Outcome outcome;
   TiXmlDocument partial;
   tinybind::guardedLoad(partial, path);
   if (const TiXmlElement* root = partial.FirstChildElement()) {
     for (const TiXmlElement* c = root->FirstChildElement(); c; c = c->NextSiblingElement()) {
-      outcome.children.push_back(describe(*c, positions));
+      outcome.children.push_back(describe(*c));
     }
   }
   try {
     tinybind::Document document(path);
     document.root(rootName);
   } catch (const tinybind::parse_err& e) {
-    outcome.error = describe(e, positions);
+    outcome.error = describe(e);
   } catch (const tinybind::err& e) {
     outcome.error = describe(e);
   }
@@ -86,14 +83,13 @@ inline Outcome wholeLoad(const std::string& path, const std::string& rootName, b
   return outcome;
 }
 
-inline Outcome streamed(tinybind::ElementStream& stream, const std::string& rootName,
-                        bool positions) {
+inline Outcome streamed(tinybind::ElementStream& stream, const std::string& rootName) {
   Outcome outcome;
   auto failure = [&](const auto& call) {
     try {
       call();
     } catch (const tinybind::parse_err& e) {
-      return describe(e, positions);
+      return describe(e);
     } catch (const tinybind::err& e) {
       return describe(e);
     }
@@ -103,7 +99,7 @@ inline Outcome streamed(tinybind::ElementStream& stream, const std::string& root
   outcome.error = failure([&] {
     stream.expectRoot(rootName);
     while (const TiXmlElement* child = stream.next(document)) {
-      outcome.children.push_back(describe(*child, positions));
+      outcome.children.push_back(describe(*child));
     }
   });
   if (!outcome.error.empty()) outcome.repeated = failure([&] { stream.next(document); });
@@ -137,20 +133,6 @@ inline std::string difference(const Outcome& whole, const Outcome& stream) {
     }
   }
   return "";
-}
-
-// Whether TinyXML's rows and columns are the stream's to compare: not where
-// a byte that leads a UTF-8 sequence in TinyXML's table stands so close
-// before a '<' that its sequence would take the '<' (see core/xml_stream.h).
-inline bool positionsComparable(const std::string& text) {
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] != '<') continue;
-    for (std::size_t back = 1; back <= 3 && back <= at; ++back) {
-      const auto lead = static_cast<unsigned char>(text[at - back]);
-      if (static_cast<std::size_t>(TiXmlBase::utf8ByteTable[lead]) > back) return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace xml_stream_oracle

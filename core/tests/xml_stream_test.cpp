@@ -29,14 +29,8 @@ using tinybind::ElementStream;
 using xml_stream_oracle::difference;
 
 using xml_stream_oracle::Outcome;
-
-Outcome wholeLoad(const std::string& path, const std::string& rootName) {
-  return xml_stream_oracle::wholeLoad(path, rootName, true);
-}
-
-Outcome streamed(ElementStream& stream, const std::string& rootName) {
-  return xml_stream_oracle::streamed(stream, rootName, true);
-}
+using xml_stream_oracle::streamed;
+using xml_stream_oracle::wholeLoad;
 
 // ---- Readers.
 
