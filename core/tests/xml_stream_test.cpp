@@ -24,6 +24,7 @@
 
 namespace {
 
+using core_test::nest;
 using core_test::TempDir;
 using tinybind::ElementStream;
 using xml_stream_oracle::difference;
@@ -117,15 +118,6 @@ std::string package(int n, int files = 2) {
 
 std::string document(const std::string& children) {
   return kDeclaration + std::string(kMetadata) + children + "</metadata>\n";
-}
-
-// `levels` nested elements <e> with `inner` in the innermost one.
-std::string nest(int levels, const std::string& inner = "") {
-  std::string text;
-  for (int i = 0; i < levels; ++i) text += "<e>";
-  text += inner;
-  for (int i = 0; i < levels; ++i) text += "</e>";
-  return text;
 }
 
 std::string generated(int packages) {
