@@ -206,10 +206,10 @@ std::vector<Case> cases() {
 
 class XmlStreamEquivalence : public ::testing::TestWithParam<bool> {};
 
-// Each text through a file read whole, through reads of 1 to 7 bytes into
-// blocks of 7 bytes (every element boundary falls between reads), and
-// through a pipe written 1 to 7 bytes at a time, under both white-space
-// settings.
+// Each text read whole, through a stdio stream, through reads of 1 to 7
+// bytes into blocks of 7 bytes (every element boundary falls between
+// reads), and through a pipe written 1 to 7 bytes at a time, under both
+// white-space settings.
 TEST_P(XmlStreamEquivalence, GivesWhatTheWholeLoadGives) {
   const bool keepWhiteSpace = GetParam();
   std::unique_ptr<tinybind::WhiteSpaceKept> kept;
@@ -227,6 +227,12 @@ TEST_P(XmlStreamEquivalence, GivesWhatTheWholeLoadGives) {
     {
       ElementStream stream(textReader(c.text, true), 7, tinybind::kXmlMaxFileBytes);
       EXPECT_EQ(difference(whole, streamed(stream, c.root)), "") << "reads of 1 to 7 bytes";
+    }
+    {
+      std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "r"), &std::fclose);
+      ASSERT_NE(file, nullptr);
+      ElementStream stream(tinybind::readStream(file.get()));
+      EXPECT_EQ(difference(whole, streamed(stream, c.root)), "") << "a stdio stream";
     }
     {
       TricklePipe pipe(c.text);
