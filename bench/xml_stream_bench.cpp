@@ -11,10 +11,12 @@
 // stream hands out the root's children one at a time from a descriptor; the
 // whole load (through the guard, with its file limit lifted) builds the
 // whole tree and walks the root's children. Prints one line per file and
-// variant and the machine's core count. Best from an optimised build
+// variant (wall and CPU seconds, peak resident memory, and how far it rose
+// above the process's start) and the machine's core count. Best from an optimised build
 // directory.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +24,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,12 +73,16 @@ int child(const std::string& variant, const std::string& path, const std::string
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  struct rusage usage;
+  ::getrusage(RUSAGE_SELF, &usage);
+  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   const double peak = bench_support::statusMib("VmHWM");
   struct stat info;
   const double megabytes =
       ::stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) / 1e6 : 0;
-  std::printf("%-14s %9.1f %-7s %9.2f %9.1f %12.1f %9ld\n", label.c_str(), megabytes,
-              variant.c_str(), seconds, peak, peak - startMib, children);
+  std::printf("%-14s %9.1f %-7s %9.2f %9.2f %9.1f %12.1f %9ld\n", label.c_str(), megabytes,
+              variant.c_str(), seconds, cpu, peak, peak - startMib, children);
   return 0;
 }
 
@@ -126,8 +131,8 @@ int main(int argc, char** argv) {
   }
 
   std::printf("cores: %u\n", std::thread::hardware_concurrency());
-  std::printf("%-14s %9s %-7s %9s %9s %12s %9s\n", "file", "MB", "variant", "seconds",
-              "peak MiB", "above start", "children");
+  std::printf("%-14s %9s %-7s %9s %9s %9s %12s %9s\n", "file", "MB", "variant", "seconds",
+              "cpu s", "peak MiB", "above start", "children");
   int failures = 0;
   for (const Input& input : kInputs) {
     for (const char* variant : {"stream", "whole"}) {

@@ -262,8 +262,9 @@ class ElementStream::Impl {
   // TinyXML fails but the scan passes).
   enum class Mode { kElements, kCheck, kDepthOnly };
   // The result of a scan of the text held: done, failed where TinyXML
-  // fails, or in need of more text.
-  enum class Scanned { kDone, kFailed, kMore };
+  // fails, in need of more text, or done but with too few bytes after it
+  // held for the walk.
+  enum class Scanned { kDone, kFailed, kMore, kMargin };
 
   // Runs `body`; an exception it throws is kept and thrown by every later
   // call.
@@ -514,7 +515,7 @@ class ElementStream::Impl {
       *elementEnd = q;
       refuseLargerThanLimit(p, q);
       // The walk looks a few bytes past the end.
-      return eof_ || end() - q >= 4 ? Scanned::kDone : Scanned::kMore;
+      return eof_ || end() - q >= 4 ? Scanned::kDone : Scanned::kMargin;
     }
     if (scan_.tooDeep() != nullptr) refuseTooDeep(scan_.tooDeep());
     if (scan_.reachedEnd() && !eof_) return Scanned::kMore;
@@ -564,8 +565,14 @@ class ElementStream::Impl {
       if (after == nullptr) break;
       p = scan_.skipWhite(after);
     }
-    if (root == nullptr) {
-      // No root element: TinyXML stops where the scan stopped.
+    const char* tagEnd = nullptr;
+    if (root != nullptr) {
+      scan_.clearReachedEnd();
+      tagEnd = scan_.markup(root, kXmlMaxDepth);
+    }
+    if (tagEnd == nullptr) {
+      // No root element, or its start tag fails: TinyXML stops where the
+      // scan stopped, and the text held tells how.
       if (scan_.reachedEnd() && !eof_) {
         more(0);
         return false;
@@ -575,28 +582,15 @@ class ElementStream::Impl {
       const ParseResult result =
           guardedParsePart(document, begin, size_, TIXML_ENCODING_UNKNOWN, 0);
       if (!result.ok()) throw parse_err(result.id, result.description, result.row, result.col);
-      if (document.FirstChildElement() != nullptr) throw INTERNAL_ERROR();
+      // A document that parses has no element: root() fails so.
+      if (root != nullptr || document.FirstChildElement() != nullptr) throw INTERNAL_ERROR();
       throw err(document.ErrorId(), document.ErrorDesc());
     }
-    scan_.clearReachedEnd();
-    const char* tagEnd = scan_.markup(root, kXmlMaxDepth);
-    if (tagEnd == nullptr) {
-      if (scan_.reachedEnd() && !eof_) {
-        more(0);
-        return false;
-      }
-      if (!failureCertain(0)) return false;
-      TiXmlDocument document;
-      const ParseResult result =
-          guardedParsePart(document, begin, size_, TIXML_ENCODING_UNKNOWN, 0);
-      if (result.ok()) throw INTERNAL_ERROR();
-      throw parse_err(result.id, result.description, result.row, result.col);
-    }
+    refuseLargerThanLimit(begin, tagEnd);
     if (!eof_ && end() - tagEnd < 4) {
-      more(0);
+      refill(kMargin);
       return false;
     }
-    refuseLargerThanLimit(begin, tagEnd);
     const bool open = scan_.depth() == 1;
     if (open) rootName_ = scan_.openName(0);
 
@@ -641,159 +635,116 @@ class ElementStream::Impl {
         case Phase::kDone:
           return nullptr;
         case Phase::kContent:
-          if (const TiXmlElement* element = contentNode(document)) return element;
-          break;
         case Phase::kAfter:
-          afterNode();
+          if (const TiXmlElement* element = node(document)) return element;
           break;
       }
     }
   }
 
-  // One node (or run of text) inside the root, or its end tag.
-  const TiXmlElement* contentNode(TiXmlDocument* document) {
+  // One node (or run of text) from pos_: inside the root, whose end tag
+  // ends its content, or after it. Returns the child element it hands out,
+  // if any.
+  const TiXmlElement* node(TiXmlDocument* document) {
+    const bool inRoot = phase_ == Phase::kContent;
+    const int levels = inRoot ? 1 : 0;
     marginRead_ = false;
     for (;;) {
       walkTo(pos_);
       keep_ = pos_;
-      resetScan(1);
-      const char* p = scan_.skipWhite(at(pos_));
-      if (p >= end() || (scan_.reachedEnd() && !eof_)) {
-        if (!eof_) {
-          more(pos_);
-          continue;
-        }
-        // The root never closes. TinyXML reports the end of the text where
-        // white space led to it, else no place.
-        if (p == at(pos_)) {
-          failed([] { throwTinyXml(TiXmlBase::TIXML_ERROR_READING_ELEMENT_VALUE, 0, 0); });
-        } else {
-          int row = 0;
-          int col = 0;
-          errorPlace(p, row, col);
-          failed([&] { throwTinyXml(TiXmlBase::TIXML_ERROR_READING_END_TAG, row, col); });
-        }
-        return nullptr;
-      }
-      if (*p != '<') {
-        const char* q = scan_.text(p);
-        if (q == nullptr || q >= end()) {
-          if (scan_.reachedEnd() && !eof_) {
-            more(pos_);
-            continue;
-          }
-          failed([] { throwTinyXml(TiXmlBase::TIXML_ERROR_READING_ELEMENT_VALUE, 0, 0); });
-          return nullptr;
-        }
-        pos_ = offsetOf(q);
-        return nullptr;
-      }
-      if (p[1] == '/') {
-        const char* q = scan_.markup(p, kXmlMaxDepth);
-        if (q == nullptr) {
-          if (scan_.reachedEnd() && !eof_) {
-            more(pos_);
-            continue;
-          }
-          if (!failureCertain(pos_)) continue;
-          int row = 0;
-          int col = 0;
-          errorPlace(scan_.endTagFailure(), row, col);
-          failed([&] { throwTinyXml(TiXmlBase::TIXML_ERROR_READING_END_TAG, row, col); });
-          return nullptr;
-        }
-        pos_ = offsetOf(q);
-        phase_ = Phase::kAfter;
-        return nullptr;
-      }
-      if (scan_.identify(p) != Scan::Kind::kElement) {
-        const char* q = scan_.markup(p, kXmlMaxDepth);
-        if (q == nullptr) {
-          if (scan_.reachedEnd() && !eof_) {
-            more(pos_);
-            continue;
-          }
-          failed([] { throwTinyXml(TiXmlBase::TIXML_ERROR_READING_ELEMENT_VALUE, 0, 0); });
-          return nullptr;
-        }
-        pos_ = offsetOf(q);
-        return nullptr;
-      }
-      scan_.clearReachedEnd();
-      const char* elementEnd = nullptr;
-      switch (scanElement(p, &elementEnd)) {
-        case Scanned::kMore:
-          more(pos_);
-          continue;
-        case Scanned::kFailed:
-          if (!failureCertain(pos_)) continue;
-          if (mode_ == Mode::kDepthOnly) {
-            phase_ = Phase::kDone;
-            return nullptr;
-          }
-          failedElement(p, 1);
-        case Scanned::kDone:
-          return completeElement(p, elementEnd, 1,
-                                 mode_ == Mode::kElements ? document : nullptr);
-      }
-    }
-  }
-
-  // One node after the root's end.
-  void afterNode() {
-    marginRead_ = false;
-    for (;;) {
-      walkTo(pos_);
-      keep_ = pos_;
-      resetScan(0);
+      resetScan(levels);
       const char* p = scan_.skipWhite(at(pos_));
       if (scan_.reachedEnd() && !eof_) {
         more(pos_);
         continue;
       }
-      // Text, or the end: TinyXML's document ends there.
-      if (p >= end() || *p != '<') {
+      if (!inRoot && (p >= end() || *p != '<')) {
+        // Text, or the end: TinyXML's document ends there.
         phase_ = Phase::kDone;
-        return;
+        return nullptr;
       }
-      if (scan_.identify(p) != Scan::Kind::kElement) {
-        const char* q = scan_.markup(p, kXmlMaxDepth);
-        if (q == nullptr) {
-          if (scan_.reachedEnd() && !eof_) {
+      if (p >= end()) {
+        rootNeverCloses(p);
+        return nullptr;
+      }
+      const bool endTag = inRoot && p[0] == '<' && p[1] == '/';
+      const char* q = nullptr;
+      if (*p != '<') {
+        q = scan_.text(p);
+        if (q != nullptr && q >= end()) q = nullptr;
+      } else if (endTag || scan_.identify(p) != Scan::Kind::kElement) {
+        q = scan_.markup(p, kXmlMaxDepth);
+      } else {
+        scan_.clearReachedEnd();
+        const char* elementEnd = nullptr;
+        switch (scanElement(p, &elementEnd)) {
+          case Scanned::kMore:
             more(pos_);
             continue;
-          }
-          // A node that fails between top-level nodes ends the document
-          // without an error.
-          phase_ = Phase::kDone;
-          return;
+          case Scanned::kMargin:
+            refill(kMargin);
+            continue;
+          case Scanned::kFailed:
+            if (!failureCertain(pos_)) continue;
+            if (mode_ == Mode::kDepthOnly) {
+              phase_ = Phase::kDone;
+              return nullptr;
+            }
+            failedElement(p, levels);
+          case Scanned::kDone:
+            return completeElement(p, elementEnd, levels,
+                                   inRoot && mode_ == Mode::kElements ? document : nullptr);
         }
-        if (scan_.encodingSwitch() != nullptr) {
-          // The document's first declaration, after its root.
-          walkTo(offsetOf(scan_.encodingSwitch()));
-          encoding_ = scan_.encoding();
-          walk_.encoding = encoding_;
-        }
-        pos_ = offsetOf(q);
-        return;
       }
-      scan_.clearReachedEnd();
-      const char* elementEnd = nullptr;
-      switch (scanElement(p, &elementEnd)) {
-        case Scanned::kMore:
+      if (q == nullptr) {
+        if (scan_.reachedEnd() && !eof_) {
           more(pos_);
           continue;
-        case Scanned::kFailed:
-          if (!failureCertain(pos_)) continue;
-          if (mode_ == Mode::kDepthOnly) {
-            phase_ = Phase::kDone;
-            return;
-          }
-          failedElement(p, 0);
-        case Scanned::kDone:
-          completeElement(p, elementEnd, 0, nullptr);
-          return;
+        }
+        if (endTag && !failureCertain(pos_)) continue;
+        failedNode(endTag, inRoot);
+        return nullptr;
       }
+      if (scan_.encodingSwitch() != nullptr) {
+        // The document's first declaration, after its root.
+        walkTo(offsetOf(scan_.encodingSwitch()));
+        encoding_ = scan_.encoding();
+        walk_.encoding = encoding_;
+      }
+      if (endTag) phase_ = Phase::kAfter;
+      pos_ = offsetOf(q);
+      return nullptr;
+    }
+  }
+
+  // The text ends inside the root (at `p`, after white space or not):
+  // TinyXML reports the end of the text where white space led to it, else
+  // no place.
+  void rootNeverCloses(const char* p) {
+    if (p == at(pos_)) {
+      failed([] { throwTinyXml(TiXmlBase::TIXML_ERROR_READING_ELEMENT_VALUE, 0, 0); });
+      return;
+    }
+    int row = 0;
+    int col = 0;
+    errorPlace(p, row, col);
+    failed([&] { throwTinyXml(TiXmlBase::TIXML_ERROR_READING_END_TAG, row, col); });
+  }
+
+  // A run of text or a node other than an element where TinyXML fails: the
+  // root's end tag, reported where the scan says; anything else inside the
+  // root, reported as the root's content with no place; after the root, the
+  // end of the document without an error.
+  void failedNode(bool endTag, bool inRoot) {
+    if (endTag) {
+      int row = 0;
+      int col = 0;
+      errorPlace(scan_.endTagFailure(), row, col);
+      failed([&] { throwTinyXml(TiXmlBase::TIXML_ERROR_READING_END_TAG, row, col); });
+    } else if (inRoot) {
+      failed([] { throwTinyXml(TiXmlBase::TIXML_ERROR_READING_ELEMENT_VALUE, 0, 0); });
+    } else {
+      phase_ = Phase::kDone;
     }
   }
 

@@ -85,6 +85,14 @@ std::string pattern(std::size_t size) {
   return text;
 }
 
+std::string nest(int levels, const std::string& inner) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += "<e>";
+  text += inner;
+  for (int i = 0; i < levels; ++i) text += "</e>";
+  return text;
+}
+
 unsigned mode_of(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path);

@@ -73,6 +73,8 @@ std::string command_output(const std::string& command, int* status = nullptr);
 // A text of `size` bytes that differs at every offset modulo 251, so that a
 // lost or repeated block shows.
 std::string pattern(std::size_t size);
+// `levels` XML elements <e> nested, with `inner` inside the innermost one.
+std::string nest(int levels, const std::string& inner = "");
 // Permission bits of a path (links not followed).
 unsigned mode_of(const std::string& path);
 // Whether anything, a dangling symbolic link included, is at the path.

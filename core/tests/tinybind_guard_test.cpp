@@ -24,16 +24,8 @@ namespace {
 
 using core_test::TempDir;
 using core_test::write_file;
+using core_test::nest;
 using tinybind::ParseResult;
-
-// `levels` elements <e> nested, with `inner` inside the innermost one.
-std::string nest(int levels, const std::string& inner = "") {
-  std::string text;
-  for (int i = 0; i < levels; ++i) text += "<e>";
-  text += inner;
-  for (int i = 0; i < levels; ++i) text += "</e>";
-  return text;
-}
 
 std::string repeat(const std::string& piece, int times) {
   std::string text;

@@ -24,6 +24,7 @@
 
 namespace {
 
+using core_test::nest;
 using core_test::TempDir;
 using tinybind::ElementStream;
 using xml_stream_oracle::difference;
@@ -119,15 +120,6 @@ std::string document(const std::string& children) {
   return kDeclaration + std::string(kMetadata) + children + "</metadata>\n";
 }
 
-// `levels` nested elements <e> with `inner` in the innermost one.
-std::string nest(int levels, const std::string& inner = "") {
-  std::string text;
-  for (int i = 0; i < levels; ++i) text += "<e>";
-  text += inner;
-  for (int i = 0; i < levels; ++i) text += "</e>";
-  return text;
-}
-
 std::string generated(int packages) {
   std::string children;
   for (int n = 0; n < packages; ++n) children += package(n, n % 5);
@@ -214,10 +206,10 @@ std::vector<Case> cases() {
 
 class XmlStreamEquivalence : public ::testing::TestWithParam<bool> {};
 
-// Each text through a file read whole, through reads of 1 to 7 bytes into
-// blocks of 7 bytes (every element boundary falls between reads), and
-// through a pipe written 1 to 7 bytes at a time, under both white-space
-// settings.
+// Each text read whole, through a stdio stream, through reads of 1 to 7
+// bytes into blocks of 7 bytes (every element boundary falls between
+// reads), and through a pipe written 1 to 7 bytes at a time, under both
+// white-space settings.
 TEST_P(XmlStreamEquivalence, GivesWhatTheWholeLoadGives) {
   const bool keepWhiteSpace = GetParam();
   std::unique_ptr<tinybind::WhiteSpaceKept> kept;
@@ -235,6 +227,12 @@ TEST_P(XmlStreamEquivalence, GivesWhatTheWholeLoadGives) {
     {
       ElementStream stream(textReader(c.text, true), 7, tinybind::kXmlMaxFileBytes);
       EXPECT_EQ(difference(whole, streamed(stream, c.root)), "") << "reads of 1 to 7 bytes";
+    }
+    {
+      std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "r"), &std::fclose);
+      ASSERT_NE(file, nullptr);
+      ElementStream stream(tinybind::readStream(file.get()));
+      EXPECT_EQ(difference(whole, streamed(stream, c.root)), "") << "a stdio stream";
     }
     {
       TricklePipe pipe(c.text);
@@ -269,19 +267,20 @@ TEST(XmlStream, PositionsAreThoseInTheWholeText) {
 // ---- Limits and reads.
 
 // A node larger than the limit is refused as the whole load refuses a file
-// larger than it; a document larger than the limit whose nodes are smaller
-// is read.
+// larger than it; a document larger than the limit whose nodes are no
+// larger is read.
 TEST(XmlStream, RefusesOnlyANodeLargerThanTheLimit) {
-  const std::string small = document(package(1, 0) + package(2, 0) + package(3, 0));
-  const std::uint64_t limit = 1200;
-  ASSERT_GT(small.size(), limit);
-  ElementStream read(textReader(small, false), 64, limit);
+  const std::string largest = package(2, 40);
+  const std::string text = document(package(1, 0) + largest + package(3, 0));
+  const std::uint64_t limit = largest.size() - 1;  // its final line end is not the node's
+  ASSERT_GT(text.size(), limit);
+  ElementStream read(textReader(text, false), 64, limit);
   EXPECT_EQ(streamed(read, "metadata").children.size(), 3u);
 
-  const std::string large = document(package(1, 0) + package(2, 40));
-  ElementStream refused(textReader(large, false), 64, limit);
+  ElementStream refused(textReader(text, false), 64, limit - 1);
   const Outcome outcome = streamed(refused, "metadata");
-  EXPECT_EQ(outcome.error, "parse_err 2 'XML file larger than 1200 bytes' 0:0");
+  EXPECT_EQ(outcome.error,
+            "parse_err 2 'XML file larger than " + std::to_string(limit - 1) + " bytes' 0:0");
   EXPECT_EQ(outcome.children.size(), 1u);
 }
 
