@@ -11,7 +11,8 @@
 //   product full    getBrief, then getFull
 //   walk brief      the same over one whole TinyXML document per file
 //   walk full       (the test-only WholeDocumentRepodata)
-// Each prints the seconds of each read, the peak RSS during the read (the
+// Each prints the seconds of each read (wall clock, and the CPU time of the
+// process and of zcat), the peak RSS during the read (the
 // peak is reset before each read through /proc/self/clear_refs), the RSS
 // after it (the packages kept in the Repository; the allocator gives back
 // what it can first, malloc_trim), their difference, and the package and
@@ -21,6 +22,7 @@
 //   repodata_bench --read <product|walk> <brief|full> <repository> <work directory>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -54,6 +56,19 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// CPU seconds (user and system) of this process and of its waited-for
+// children (zcat): wall time alone says little on a busy machine.
+double cpu_seconds() {
+  double total = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    ::getrusage(who, &usage);
+    total += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  }
+  return total;
+}
+
 // Makes VmHWM start again from the current RSS (Linux 4.0 and later).
 void reset_peak() {
   std::FILE* file = std::fopen("/proc/self/clear_refs", "w");
@@ -84,16 +99,19 @@ void measure(const char* label, const Repository& repository, Read&& read) {
   reset_peak();
   const double before = bench_support::statusMib("VmRSS");
   const Clock::time_point start = Clock::now();
+  const double cpuStart = cpu_seconds();
   read();
   const double seconds = seconds_since(start);
+  const double cpu = cpu_seconds() - cpuStart;
   const double peak = bench_support::statusMib("VmHWM");
   // What the read keeps, not what the allocator holds on to of what it freed.
   ::malloc_trim(0);
   const double after = bench_support::statusMib("VmRSS");
   const Counts counts = count(repository);
-  std::printf("  %-14s %7.2f s  RSS before %7.1f MiB  peak %7.1f MiB  after %7.1f MiB  "
+  std::printf("  %-10s %6.2f s (cpu %6.2f s)  RSS before %6.1f MiB  peak %7.1f MiB  after %6.1f MiB  "
               "peak-after %6.1f MiB  packages %zu  file provides %zu\n",
-              label, seconds, before, peak, after, peak - after, counts.packages, counts.fileProvides);
+              label, seconds, cpu, before, peak, after, peak - after, counts.packages,
+              counts.fileProvides);
   std::fflush(stdout);
 }
 

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "core/descriptor.h"
@@ -158,7 +159,11 @@ class FileBytes {
 // error.
 bool readBounded(int fd, std::uint64_t expected, std::uint64_t limit, FileBytes& content) {
   constexpr std::size_t kChunk = 64 * 1024;
-  const std::size_t cap = static_cast<std::size_t>(limit) + 1;
+  // One byte past the limit, or as much as there is where the limit says
+  // no limit.
+  const std::size_t cap = limit >= std::numeric_limits<std::size_t>::max()
+                              ? std::numeric_limits<std::size_t>::max()
+                              : static_cast<std::size_t>(limit) + 1;
   while (content.size() < cap) {
     // A regular file is read in one go, asking for one byte more than its
     // size to see its end; a file that grows or has no size, in chunks.

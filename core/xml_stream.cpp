@@ -262,8 +262,9 @@ class ElementStream::Impl {
   // TinyXML fails but the scan passes).
   enum class Mode { kElements, kCheck, kDepthOnly };
   // The result of a scan of the text held: done, failed where TinyXML
-  // fails, or in need of more text.
-  enum class Scanned { kDone, kFailed, kMore };
+  // fails, in need of more text, or done but with too few bytes after it
+  // held for the walk.
+  enum class Scanned { kDone, kFailed, kMore, kMargin };
 
   // Runs `body`; an exception it throws is kept and thrown by every later
   // call.
@@ -514,7 +515,7 @@ class ElementStream::Impl {
       *elementEnd = q;
       refuseLargerThanLimit(p, q);
       // The walk looks a few bytes past the end.
-      return eof_ || end() - q >= 4 ? Scanned::kDone : Scanned::kMore;
+      return eof_ || end() - q >= 4 ? Scanned::kDone : Scanned::kMargin;
     }
     if (scan_.tooDeep() != nullptr) refuseTooDeep(scan_.tooDeep());
     if (scan_.reachedEnd() && !eof_) return Scanned::kMore;
@@ -585,11 +586,11 @@ class ElementStream::Impl {
       if (root != nullptr || document.FirstChildElement() != nullptr) throw INTERNAL_ERROR();
       throw err(document.ErrorId(), document.ErrorDesc());
     }
+    refuseLargerThanLimit(begin, tagEnd);
     if (!eof_ && end() - tagEnd < 4) {
-      more(0);
+      refill(kMargin);
       return false;
     }
-    refuseLargerThanLimit(begin, tagEnd);
     const bool open = scan_.depth() == 1;
     if (open) rootName_ = scan_.openName(0);
 
@@ -679,6 +680,9 @@ class ElementStream::Impl {
         switch (scanElement(p, &elementEnd)) {
           case Scanned::kMore:
             more(pos_);
+            continue;
+          case Scanned::kMargin:
+            refill(kMargin);
             continue;
           case Scanned::kFailed:
             if (!failureCertain(pos_)) continue;

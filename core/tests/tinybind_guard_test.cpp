@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -274,6 +275,15 @@ TEST_F(XmlGuardFile, AFileOfTheLimitsSizeIsReadAndOneByteMoreIsNot) {
       EXPECT_NE(document.RootElement(), nullptr);
     }
   }
+}
+
+// The largest limit there is reads a file whole (one past it is no number).
+TEST_F(XmlGuardFile, TheLargestLimitReadsTheFile) {
+  TiXmlDocument document;
+  const ParseResult result = tinybind::xml_guard_detail::loadWithin(
+      document, file("<r><e/></r>"), std::numeric_limits<std::uint64_t>::max());
+  EXPECT_TRUE(result.ok()) << result.description;
+  EXPECT_NE(document.RootElement(), nullptr);
 }
 
 // ---- One entry.

@@ -267,19 +267,20 @@ TEST(XmlStream, PositionsAreThoseInTheWholeText) {
 // ---- Limits and reads.
 
 // A node larger than the limit is refused as the whole load refuses a file
-// larger than it; a document larger than the limit whose nodes are smaller
-// is read.
+// larger than it; a document larger than the limit whose nodes are no
+// larger is read.
 TEST(XmlStream, RefusesOnlyANodeLargerThanTheLimit) {
-  const std::string small = document(package(1, 0) + package(2, 0) + package(3, 0));
-  const std::uint64_t limit = 1200;
-  ASSERT_GT(small.size(), limit);
-  ElementStream read(textReader(small, false), 64, limit);
+  const std::string largest = package(2, 40);
+  const std::string text = document(package(1, 0) + largest + package(3, 0));
+  const std::uint64_t limit = largest.size() - 1;  // its final line end is not the node's
+  ASSERT_GT(text.size(), limit);
+  ElementStream read(textReader(text, false), 64, limit);
   EXPECT_EQ(streamed(read, "metadata").children.size(), 3u);
 
-  const std::string large = document(package(1, 0) + package(2, 40));
-  ElementStream refused(textReader(large, false), 64, limit);
+  ElementStream refused(textReader(text, false), 64, limit - 1);
   const Outcome outcome = streamed(refused, "metadata");
-  EXPECT_EQ(outcome.error, "parse_err 2 'XML file larger than 1200 bytes' 0:0");
+  EXPECT_EQ(outcome.error,
+            "parse_err 2 'XML file larger than " + std::to_string(limit - 1) + " bytes' 0:0");
   EXPECT_EQ(outcome.children.size(), 1u);
 }
 
