@@ -373,18 +373,24 @@ bool create_directory(const std::string& path) {
 std::string create_state_directory(const std::string& home) {
   const std::string path = home + "/.ziradizi";
   LogStream(3) << "fileops::create_state_directory(" << path << ")" << std::endl;
-  if (exists(path)) return path;
+  // Only its owner may read the settings, the certificate and its key.
+  create_private_directory(path);
+  return path;
+}
+
+bool create_private_directory(const std::string& path) {
+  if (exists(path)) return false;
   create_directory(dirname(path));
-  // Only its owner may read the settings, the certificate and its key,
-  // whatever the umask of the process.
+  // mkdir's own mode, which the umask can only narrow: the process-wide umask
+  // stays as it is, since other threads may create files meanwhile.
   if (::mkdir(path.c_str(), 0700) != 0) {
     int err = errno;
-    if (err == EEXIST && is_directory_path(path)) return path;
+    if (err == EEXIST && is_directory_path(path)) return false;
     const std::string reason = system_message(err);
     LogStream(1) << "Can't create directory " << path << ": " << reason << std::endl;
     throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_mkdir")) % path % reason;
   }
-  return path;
+  return true;
 }
 
 }  // namespace fileops

@@ -130,6 +130,12 @@ bool create_directory(const std::string& path);
 // "err_mkdir".
 std::string create_state_directory(const std::string& home);
 
+// Creates the directory with mode 0700 whatever the umask (which it does not
+// touch), its missing parents as create_directory makes them. Returns false,
+// doing nothing, when anything already stands at the path. A failed creation
+// logs a level-1 line and raises "err_mkdir" (4, 1, 1, 2).
+bool create_private_directory(const std::string& path);
+
 }  // namespace fileops
 
 // An open standard stream that turns open and close failures into catalogue

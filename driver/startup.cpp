@@ -340,6 +340,7 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
   installComponentSettingsSource();
   setVersionBanner(build_identity::kVersion, build_identity::kBuildDate,
                    build_identity::kRevision);
+  SelfUpgrade::setStartupArguments(Options::savedArguments(), maskSecretArguments);
   logBanner(Options::savedArguments());
   ::umask(022);
 

@@ -15,6 +15,9 @@
 //                 throw PkgManager::unhappy, SelfUpgrade::NeedSelfUpgrade, or
 //                 WebUiTransport::timeout after lowering the console
 //                 threshold to -1 as the web interface does
+//   restart       write "before" to standard output without a flush, then
+//                 SelfUpgrade::restart with the start-up arguments
+//   cached-name   print SelfUpgrade::getCachedBinaryName() and a line end
 //   runtime       throw std::runtime_error "x"
 //   int           throw an int
 // Every entry first writes its process id to /tmp/probe.ready, the run
@@ -87,6 +90,11 @@ void act(const char* mode) {
   } else if (action == "timeout") {
     Log::setConsoleThreshold(-1);
     throw WebUiTransport::timeout();
+  } else if (action == "restart") {
+    std::cout << "before\n";
+    SelfUpgrade::restart(SelfUpgrade::startupArgumentVector());
+  } else if (action == "cached-name") {
+    std::cout << SelfUpgrade::getCachedBinaryName() << '\n';
   } else if (action == "runtime") {
     throw std::runtime_error("x");
   } else if (action == "int") {
