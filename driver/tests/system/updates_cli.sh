@@ -88,4 +88,325 @@ case_mu_fixture() {
     [ "$checked" = 6 ] || fail "six content files checked, not $checked"
 }
 
+# ---- Self-upgrade
+
+NEXT=$BUILD/tests/zedeviduv_ozozirovi_next
+CACHE=/var/cache/zedeviduv_ozozirovi
+SU=/tmp/su
+UPDATE_SOURCE=$SOURCE/tests/fixtures/update-source
+# "--show-all-releases" over the update-source fixture.
+LISTING=$'---  prod_id  release_id  (description)  ---\ntarvo TARVO_9_3_0 (Tarvo 9.3.0)\ntarvo TARVO_9_5_4 (Tarvo 9.5.4)\npagecrafter PC_10_0_0 (Pagecrafter 10.0.0)\npagecrafter PC_10_1_0 (Pagecrafter 10.1.0)\n'
+NEEDS_NEWER=$'The required version \'3.10.2\' was not found on the server.\nThis could happen because of configuration error at the download site.'
+UNSAFE_CACHE="The self-upgrade cache directory $CACHE is not owned by root or is writable by group or others."
+REQUIRE_NEXT='<required_ziradizi version="3.10.2"/>'
+
+# cached_name [ARGS...]: the name of the cached executable for a run with
+# ARGS (the OS overrides among them), as the probe computes it over the
+# sandbox's OS.
+cached_name() {
+    local name
+    name=$(PROBE_ACTION=cached-name "$PROBE" --disable-self-upgrade --show-all-releases "$@" |
+           head -n 1)
+    [[ $name == zedeviduv_ozozirovi_?* ]] || fail "cached name '$name'"
+    printf '%s' "$name"
+}
+
+# md5_of FILE: the 32 digits alone.
+md5_of() {
+    local sum
+    sum=$(md5sum <"$1") || fail "md5sum $1"
+    printf '%s' "${sum%% *}"
+}
+
+# prepare_selfup_source: $SU, a copy of the update-source fixture whose
+# catalogue requires 3.10.2 and whose "Zedeviduv_Ozozirovi/$NAME" is the
+# next build with its ".md5sum" (md5sum's own format) beside it.
+prepare_selfup_source() {
+    cp -r "$UPDATE_SOURCE" "$SU" || fail "copy of the update source"
+    sed -i "s|^<vendors>\$|<vendors>\n  $REQUIRE_NEXT|" "$SU/products.inf3"
+    grep -qF "$REQUIRE_NEXT" "$SU/products.inf3" || fail "requirement in the catalogue"
+    NAME=$(cached_name)
+    OFFER=$SU/Zedeviduv_Ozozirovi/$NAME
+    mkdir -p "$SU/Zedeviduv_Ozozirovi"
+    offer "$NEXT"
+    rm -f "$LOG"
+}
+
+# offer FILE [SUM]: FILE is the executable offered, with SUM (its own MD5
+# when none is given) in the sum file beside it.
+offer() {
+    cp "$1" "$OFFER" || fail "offer $1"
+    printf '%s  %s\n' "${2:-$(md5_of "$1")}" "$NAME" >"$OFFER.md5sum"
+}
+
+# requests PATH: the number of GET requests for PATH in the access log.
+requests() {
+    grep -c "\"GET $1 HTTP" /tmp/http.err
+}
+
+# expect_upgraded SOURCE_TEXT: the run went through the next build: the
+# listing, the three steps on standard error, the banners of both versions
+# with the cached path as the next build's first argument, and the cache
+# with the next build, its sum and an empty staging directory, all private.
+expect_upgraded() {
+    expect_rc 0 "restart into the next build"
+    same /tmp/t.out "$LISTING" "the listing, printed by the next build"
+    in_order /tmp/t.err <<'EOF'
+Getting new version of Holvantis Installer...
+Getting done, Holvantis Installer is ready to restart.
+Doing restart of Holvantis Installer...
+EOF
+    local old new
+    old=$(grep -n '^Holvantis Products Installer 3.10.1 (built on 2011-09-29 09:16 svn rev. 303666) started at' "$LOG" | cut -d: -f1)
+    new=$(grep -n '^Holvantis Products Installer 3.10.2 (built on 2011-09-29 09:16 svn rev. 303666) started at' "$LOG" | cut -d: -f1)
+    [[ $old =~ ^[0-9]+$ && $new =~ ^[0-9]+$ && $old -lt $new ]] ||
+        { cat "$LOG" >&2; fail "the banner of 3.10.1 ($old), then of 3.10.2 ($new)"; }
+    sed -n "$((new + 1))p" "$LOG" | grep -qxF "Command line arguments: $CACHE/$NAME --source $1 --show-all-releases " ||
+        { sed -n "$new,$((new + 2))p" "$LOG" >&2; fail "the next build's arguments"; }
+    [ "$(stat -c '%U %a' "$CACHE")" = "root 700" ] || fail "cache directory $(stat -c '%U %a' "$CACHE")"
+    same <(ls -A "$CACHE" | sort) ".staging"$'\n'"$NAME"$'\n'"$NAME.md5sum"$'\n' "the cache's entries"
+    cmp -s "$CACHE/$NAME" "$NEXT" || fail "the cached executable is not the next build"
+    [ "$(stat -c '%U %a' "$CACHE/$NAME")" = "root 500" ] || fail "cached executable's owner and mode"
+    same "$CACHE/$NAME.md5sum" "$(md5_of "$NEXT")" "the cached sum"
+    [ "$(stat -c '%U %a' "$CACHE/$NAME.md5sum")" = "root 600" ] || fail "sum file's owner and mode"
+    [ -z "$(ls -A "$CACHE/.staging")" ] || fail "files left in the staging directory"
+    [ "$(stat -c '%a' "$CACHE/.staging")" = 700 ] || fail "staging directory's mode"
+}
+
+case_selfupgrade_network() {
+    prepare_selfup_source
+    serve "$SU"
+    run "$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --show-all-releases
+    stop_serving
+    expect_upgraded "http://127.0.0.1:$PORT/products.inf3"
+    [ "$(requests "/Zedeviduv_Ozozirovi/$NAME")" = 1 ] || fail "one request for the executable"
+    [ "$(requests "/Zedeviduv_Ozozirovi/$NAME.md5sum")" = 1 ] || fail "one request for its sum"
+}
+
+case_selfupgrade_catalogue_md5() {
+    prepare_selfup_source
+    sed -i "s|$REQUIRE_NEXT|<required_ziradizi version=\"3.10.2\" md5=\"$(md5_of "$NEXT")\"/>|" \
+        "$SU/products.inf3"
+    grep -qF "md5=\"$(md5_of "$NEXT")\"" "$SU/products.inf3" || fail "md5 in the catalogue"
+    serve "$SU"
+    run "$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --show-all-releases
+    stop_serving
+    expect_upgraded "http://127.0.0.1:$PORT/products.inf3"
+    [ "$(requests "/Zedeviduv_Ozozirovi/$NAME")" = 1 ] || fail "one request for the executable"
+    [ "$(requests "/Zedeviduv_Ozozirovi/$NAME.md5sum")" = 0 ] || fail "the sum file was requested"
+}
+
+case_selfupgrade_local() {
+    prepare_selfup_source
+    run "$BIN" --source "$SU/products.inf3" --show-all-releases
+    expect_upgraded "$SU/products.inf3"
+    # The administrator's source keeps its file.
+    cmp -s "$OFFER" "$NEXT" || fail "the source's executable changed or went"
+}
+
+# bad_offer INNER: with the offer as the case left it, the run over HTTP
+# fails with the report of "err_unable_to_satisfy_version" over INNER (its
+# first line; "*" ends a prefix) and does not restart.
+bad_offer() {
+    serve "$SU"
+    run "$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --show-all-releases
+    stop_serving
+    expect_rc 1 "a bad offer"
+    local inner=${1//@PORT@/$PORT}
+    [[ $(content /tmp/t.out) == $'\nERROR: '"$NEEDS_NEWER"$'\n'$inner$'\n'* ]] ||
+        { cat -A /tmp/t.out >&2; fail "the report of the bad offer"; }
+    lacks /tmp/t.err "Doing restart" "a restart after a bad offer"
+}
+
+case_selfupgrade_wrong_sum() {
+    prepare_selfup_source
+    offer "$NEXT" 0123456789abcdef0123456789abcdef
+    bad_offer "The MD5 checksum of the $CACHE/.staging/$NAME file does not match the value specified in the configuration file."
+    [ ! -e "$CACHE/$NAME" ] || fail "an executable under the cached name"
+}
+
+case_selfupgrade_own_version() {
+    prepare_selfup_source
+    offer "$BIN"
+    bad_offer "The version 3.10.1 that was downloaded is not suitable for installation of the product you selected."
+    cmp -s "$CACHE/$NAME" "$BIN" || fail "the downloaded file stays in the cache"
+    # The next start deletes it as not newer, and keeps its sum file.
+    run "$BIN" --version
+    same /tmp/t.out $'Holvantis Products Installer 3.10.1 (built on 2011-09-29 09:16)\n' "version"
+    [ ! -e "$CACHE/$NAME" ] && [ -e "$CACHE/$NAME.md5sum" ] || fail "the old executable removed, its sum kept"
+}
+
+case_selfupgrade_silent() {
+    prepare_selfup_source
+    printf '#!/bin/sh\nexit 0\n' >/tmp/silent
+    offer /tmp/silent
+    bad_offer "Version is not specified. Error in Version, line 91."
+}
+
+case_selfupgrade_empty_sum() {
+    prepare_selfup_source
+    : >"$OFFER.md5sum"
+    bad_offer "Unable to download the MD5 sum for the new Holvantis Installer binary."
+}
+
+case_selfupgrade_not_on_server() {
+    prepare_selfup_source
+    rm "$OFFER"
+    bad_offer "Failed to download the package http://127.0.0.1:@PORT@/Zedeviduv_Ozozirovi/$NAME:"
+    has /tmp/t.out 404 "the server's answer"
+}
+
+case_selfupgrade_disabled() {
+    prepare_selfup_source
+    serve "$SU"
+    run "$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --show-all-releases --disable-self-upgrade
+    stop_serving
+    expect_rc 0 "listing without the upgrade"
+    same /tmp/t.out "$LISTING" "the listing"
+    has "$LOG" $'Current ziradizi version \'3.10.1\', required = \'3.10.2\', but won\'t upgrade self due --disable-self-upgrade\n' "the level-1 line"
+    lacks /tmp/http.err Zedeviduv_Ozozirovi "a download of the new executable"
+    lacks "$LOG" "3.10.2 (built on" "a run of the next build"
+}
+
+# A build description, read at step 15, requires the next build.
+case_selfupgrade_build_description() {
+    prepare_source
+    sed -i "s|^  <product id=\"tarvo\">|  $REQUIRE_NEXT\n&|" "$DESCRIPTION"
+    [ "$(grep -cF "$REQUIRE_NEXT" "$DESCRIPTION")" = 1 ] || fail "requirement in the build description"
+    finish_source
+    NAME=$(cached_name --override-os-arch i686)
+    rm -f "$LOG"
+    mkdir -p "$SRC/Zedeviduv_Ozozirovi"
+    cp "$NEXT" "$SRC/Zedeviduv_Ozozirovi/$NAME"
+    printf '%s\n' "$(md5_of "$NEXT")" >"$SRC/Zedeviduv_Ozozirovi/$NAME.md5sum"
+    run "${S[@]}" --show-components
+    expect_rc 0 "components of the next build"
+    cp /tmp/t.out /tmp/next.out
+    has "$LOG" "Holvantis Products Installer 3.10.2 (built on" "the next build's banner"
+    has /tmp/t.err "Doing restart of Holvantis Installer..." "the restart"
+    # The same listing as 3.10.1 gives when it does not upgrade.
+    rm -rf "$CACHE"
+    run "${S[@]}" --show-components --disable-self-upgrade
+    expect_rc 0 "components of 3.10.1"
+    cmp -s /tmp/next.out /tmp/t.out || { diff /tmp/next.out /tmp/t.out >&2; fail "the components listing"; }
+    has /tmp/next.out "base" "a components listing"
+}
+
+case_selfupgrade_unsafe_cache() {
+    prepare_selfup_source
+    serve "$SU"
+    local spoil
+    for spoil in "chown nobody $CACHE" "chmod 0770 $CACHE" "chmod 0703 $CACHE"; do
+        rm -rf "$CACHE"
+        mkdir -m 0700 "$CACHE"
+        $spoil || fail "$spoil"
+        run "$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --show-all-releases
+        expect_rc 1 "$spoil"
+        [[ $(content /tmp/t.out) == $'\nERROR: '"$UNSAFE_CACHE"$'\n'* ]] ||
+            { cat -A /tmp/t.out >&2; fail "report of the unsafe cache ($spoil)"; }
+    done
+    stop_serving
+    lacks /tmp/http.err Zedeviduv_Ozozirovi "a download into an unsafe cache"
+}
+
+# fill_cache EXECUTABLE SUM: the cache as the test makes it: directory 0700,
+# EXECUTABLE under $NAME (0500) and SUM in its sum file (0600; "none": no
+# sum file).
+fill_cache() {
+    rm -rf "$CACHE"
+    mkdir -p -m 0700 "$CACHE"
+    cp "$1" "$CACHE/$NAME" && chmod 0500 "$CACHE/$NAME" || fail "cached executable"
+    if [ "$2" != none ]; then
+        printf '%s' "$2" >"$CACHE/$NAME.md5sum" && chmod 0600 "$CACHE/$NAME.md5sum" || fail "sum file"
+    fi
+}
+
+# cache_state: names, owners, modes and contents of the cache.
+cache_state() {
+    (cd "$CACHE" && stat -c '%n %U %a' . * && md5sum *) 2>&1
+}
+
+# The start-up hands over to a newer cached executable, when the cache is
+# safe and the executable's sum and version are right. Each row: the cached
+# executable, its sum file, a change that spoils the cache, the arguments,
+# the version the run prints, whether the executable is removed afterwards,
+# and the line the log shows for a debug run in place of the arguments.
+case_selfupgrade_takeover() {
+    NAME=$(cached_name)
+    local v1=$'Holvantis Products Installer 3.10.1 (built on 2011-09-29 09:16)\n'
+    local v2=$'Holvantis Products Installer 3.10.2 (built on 2011-09-29 09:16)\n'
+    local row label executable sum spoil args expected removed line before
+    while IFS='|' read -r label executable sum spoil args expected removed line; do
+        [ -n "$label" ] || continue
+        case $sum in
+            right) sum=$(md5_of "$executable") ;;
+            other) sum=0123456789abcdef0123456789abcdef ;;
+            empty) sum= ;;
+        esac
+        case $expected in
+            v1) expected=$v1 ;;
+            v2) expected=$v2 ;;
+            bare) expected=$'3.10.1\n' ;;
+        esac
+        fill_cache "$executable" "$sum"
+        $spoil || fail "$label: $spoil"
+        before=$(cache_state)
+        # shellcheck disable=SC2086
+        run "$BIN" $args
+        expect_rc 0 "$label"
+        same /tmp/t.out "$expected" "$label: the version shown"
+        if [ "$removed" = removed ]; then
+            [ ! -e "$CACHE/$NAME" ] && [ -e "$CACHE/$NAME.md5sum" ] ||
+                fail "$label: the executable removed, its sum kept"
+        else
+            [ "$(cache_state)" = "$before" ] ||
+                { cache_state >&2; fail "$label: the cache changed"; }
+        fi
+        [ "$line" = - ] && continue
+        fill_cache "$executable" "$sum"
+        $spoil
+        rm -f "$LOG"
+        run "$BIN" --source "$UPDATE_SOURCE" --show-all-releases --debug
+        expect_rc 0 "$label: debug run"
+        same /tmp/t.out "$LISTING" "$label: the listing"
+        has "$LOG" "$line"$'\n' "$label: the log line"
+    done <<EOF
+next build, right sum|$NEXT|right|true|--version|v2|kept|DEBUG: SelfUpgrade: already runing from cache.
+the version query answers first|$NEXT|right|true|--print-version-of-this-binary|bare|kept|-
+self-upgrade disabled|$NEXT|right|true|--version --disable-self-upgrade|v1|kept|-
+product build|$BIN|right|true|--version|v1|removed|DEBUG: SelfUpgrade: not execute from cache, clean it.
+other sum|$NEXT|other|true|--version|v1|kept|SelfUpgrade: md5 missmatch, do not execute this file.
+directory 0777|$NEXT|right|chmod 0777 $CACHE|--version|v1|kept|DEBUG: SelfUpgrade: cache directory is unsecure, avoid to using it.
+directory of nobody|$NEXT|right|chown nobody $CACHE|--version|v1|kept|DEBUG: SelfUpgrade: cache directory is unsecure, avoid to using it.
+executable 0777|$NEXT|right|chmod 0777 $CACHE/$NAME|--version|v1|kept|DEBUG: SelfUpgrade: cached file is unsecure, avoid to using it.
+empty sum file|$NEXT|empty|true|--version|v1|kept|SelfUpgrade: md5 missmatch, do not execute this file.
+no sum file|$NEXT|none|true|--version|v1|kept|DEBUG: SelfUpgrade: md5sum file is not exists, return 
+EOF
+}
+
+# The probe's restart: into nothing, then into the next build, whose output
+# follows what the probe left unflushed, then into a script that shows the
+# signal mask it started with (the probe blocked SIGINT before).
+case_selfupgrade_restart() {
+    NAME=$(cached_name)
+    local probe=(env PROBE_ACTION=restart "$PROBE" --disable-self-upgrade --source "$UPDATE_SOURCE"
+                 --show-all-releases)
+    run "${probe[@]}"
+    expect_rc 1 "restart with an empty cache"
+    same /tmp/t.err $'Doing restart of Holvantis Installer...\nCan\'t re-run Ziradizi: No such file or directory\n' "restart failure"
+
+    fill_cache "$NEXT" "$(md5_of "$NEXT")"
+    run "${probe[@]}"
+    expect_rc 0 "restart into the next build"
+    same /tmp/t.out "before"$'\n'"$LISTING" "the probe's output, then the next build's"
+    has "$LOG" "Holvantis Products Installer 3.10.2 (built on" "the next build's banner"
+
+    # Python leaves the mask it inherits as it is (a shell would clear it).
+    printf '#!/usr/bin/python3\nimport re\nprint(re.search(r"SigBlk:.*", open("/proc/self/status").read()).group(0))\n' >/tmp/mask
+    fill_cache /tmp/mask none
+    run "${probe[@]}"
+    expect_rc 0 "restart into the mask script"
+    same /tmp/t.out $'before\nSigBlk:\t0000000000000000\n' "no signal blocked after the restart"
+}
+
 run_case
