@@ -204,6 +204,18 @@ case_selfupgrade_local() {
     cmp -s "$OFFER" "$NEXT" || fail "the source's executable changed or went"
 }
 
+# The restart's debug line lists the arguments with the password masked;
+# the new program gets them unchanged.
+case_selfupgrade_masked_arguments() {
+    prepare_selfup_source
+    local proxy=(--proxy-host p.example --proxy-port 3128 --proxy-user u --proxy-password S3cr3t)
+    run "$BIN" --source "$SU/products.inf3" --show-all-releases --debug "${proxy[@]}"
+    expect_rc 0 "restart with a proxy password"
+    has "$LOG" "DEBUG: try to do execv with following args: '$CACHE/$NAME' '--source' '$SU/products.inf3' '--show-all-releases' '--debug' '--proxy-host' 'p.example' '--proxy-port' '3128' '--proxy-user' 'u' '--proxy-password' '********'"$'\n' "the masked arguments"
+    has "$LOG" "Command line arguments: $CACHE/$NAME --source $SU/products.inf3 --show-all-releases --debug --proxy-host p.example --proxy-port 3128 --proxy-user u --proxy-password ******** " "the next build's banner"
+    lacks "$LOG" S3cr3t "the password in the log"
+}
+
 # bad_offer INNER: with the offer as the case left it, the run over HTTP
 # fails with the report of "err_unable_to_satisfy_version" over INNER (its
 # first line; "*" ends a prefix) and does not restart.
