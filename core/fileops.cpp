@@ -308,6 +308,31 @@ void write_private_file(const std::string& path, const std::string& text, unsign
   if (err != 0) throw file_error("err_filewrite2", path, err);
 }
 
+bool replace_file_atomically(const std::string& path, const std::string& content,
+                             unsigned mode) {
+  std::string name = path + ".XXXXXX";
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back('\0');
+  const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::string temporary(buffer.data());
+  bool ok = ::fchmod(fd, mode & 07777) == 0 && write_all(fd, content) == 0 && ::fsync(fd) == 0;
+  int saved_errno = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    saved_errno = errno;
+  }
+  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    saved_errno = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    errno = saved_errno;
+  }
+  return ok;
+}
+
 void copy_file_as_backup(const std::string& from, const std::string& to) {
   copy_file(from, to);
   struct stat st;

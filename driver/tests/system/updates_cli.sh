@@ -421,4 +421,178 @@ case_selfupgrade_restart() {
     same /tmp/t.out $'before\nSigBlk:\t0000000000000000\n' "no signal blocked after the restart"
 }
 
+# ---------------------------------------------------------------------------
+# Error reports and the feedback consent.
+
+CONSENT=/var/holvantis
+SPOOL=/var/holvantis/error-reports
+TOOL=/usr/local/trv/admin/bin/send-error-report
+TOOL_LINK=/usr/local/trv/admin/sbin/send-error-report
+CARRIED_TOOL=$BUILD/updates/send_error_report/send-error-report
+SPAM_TEXT='An error occurred during installation of the zf-spam-1.0-2.i386 package.'
+# The report of the failing zf-spam script: the text of "err_inst_shpkg"
+# and the advice of its codes (a broken system, contact support).
+SPAM_FAILED=$SPAM_TEXT$'\n'"$BROKEN"$'\n'"$NEED"
+# The disk-space table of the build's entry for /usr/local (its available
+# figure compared as "A"), which the runs print before the installation.
+DISK_TABLE=$'Following amount of diskpace required in directories:\n/usr/local: 11.00 Mb.\nTotal required: 11.00 Mb, available A Mb.\n\n'
+
+# prepare_reporting_source [wait|no-feedback]: install_cli.sh's failing
+# source, whose zf-spam script prints "spam went wrong" and exits 3 ("wait":
+# it first says so in /tmp/spam.waiting and waits for /tmp/go), with
+# send_feedback="yes" on the root of the i386 build descriptions of tarvo
+# and of the lazy addon (unless "no-feedback").
+prepare_reporting_source() {
+    local wait=
+    [ "${1:-}" = wait ] && wait=$'touch /tmp/spam.waiting\nwhile [ ! -e /tmp/go ]; do sleep 0.05; done\n'
+    prepare_source
+    replace_script zf-spam $'#!/bin/sh\n'"$wait"$'echo "spam went wrong"\nexit 3'
+    if [ "${1:-}" != no-feedback ]; then
+        local description
+        for description in "$DESCRIPTION" "$SRC/addons/tarvo-backup/1.0/debian-i386.build.inf3"; do
+            sed -i '0,/<build /s//<build send_feedback="yes" /' "$description" ||
+                fail "send_feedback in $description"
+            grep -q '<build send_feedback="yes" ' "$description" || fail "send_feedback in $description"
+        done
+    fi
+    finish_source
+}
+
+# expect_failure WHAT REPORT: the run failed, its standard output the
+# disk-space table, then REPORT.
+expect_failure() {
+    expect_rc 1 "$1"
+    sed -E 's/^(Total required: 11\.00 Mb, available )[0-9]+\.[0-9]{2}( Mb\.)$/\1A\2/' /tmp/t.out >/tmp/t.norm
+    same /tmp/t.norm "$DISK_TABLE"$'\nERROR: '"$2"$'\n' "$1: the disk-space table and the report"
+}
+# The standard output of a run that failed in the zf-spam script.
+expect_spam_failure() {
+    expect_failure "$1" "$SPAM_FAILED"
+}
+
+# The report files of the spool, one per line.
+reports() {
+    find "$SPOOL" -maxdepth 1 -name 'report-*.txt' 2>/dev/null
+}
+# Waits (at most 5 s) for the one report of the run, in $REPORT.
+await_report() {
+    wait_until - 5 "a report in $SPOOL" test -n "$(reports)"
+    REPORT=$(reports)
+    [ "$(printf '%s\n' "$REPORT" | wc -l)" = 1 ] || { reports >&2; fail "more than one report"; }
+    [ "$(stat -c %a "$SPOOL")" = 700 ] || fail "spool mode $(stat -c %a "$SPOOL")"
+    [ "$(stat -c %a "$REPORT")" = 600 ] || fail "report mode $(stat -c %a "$REPORT")"
+}
+# The run started no tool: its command is not in the log (every started
+# command is) and the spool holds nothing.
+expect_no_report() {
+    lacks "$LOG" "Execute command $TOOL install" "$1: the tool was started"
+    [ -z "$(reports)" ] || fail "$1: a report in the spool"
+}
+
+# "--enable-feedback" and "--disable-feedback" leave one marker, made private
+# and empty, also over both markers; they need no release. A regular file in
+# place of the directory fails the command with the file operation's report
+# and stays as it was.
+case_feedback_markers() {
+    local command marker other
+    for command in enable disable; do
+        marker=feedback-${command}d
+        [ $command = enable ] && other=feedback-disabled || other=feedback-enabled
+        rm -rf "$CONSENT"
+        run "$BIN" --$command-feedback
+        expect_rc 0 "--$command-feedback"
+        same /tmp/t.out "" "--$command-feedback: standard output"
+        [ "$(stat -c %a "$CONSENT")" = 755 ] || fail "$CONSENT mode $(stat -c %a "$CONSENT")"
+        [ "$(ls -A "$CONSENT")" = "$marker" ] || fail "--$command-feedback: $(ls -A "$CONSENT")"
+        [ "$(stat -c '%a %s' "$CONSENT/$marker")" = "600 0" ] || fail "$marker: $(stat -c '%a %s' "$CONSENT/$marker")"
+
+        printf 'x' >"$CONSENT/$other"
+        chmod 644 "$CONSENT/$marker"
+        run "$BIN" --$command-feedback
+        expect_rc 0 "--$command-feedback over both markers"
+        [ "$(ls -A "$CONSENT")" = "$marker" ] || fail "--$command-feedback over both: $(ls -A "$CONSENT")"
+        [ "$(stat -c '%a %s' "$CONSENT/$marker")" = "600 0" ] || fail "$marker over both markers"
+
+        rm -rf "$CONSENT"
+        printf 'a file\n' >"$CONSENT"
+        run "$BIN" --$command-feedback
+        expect_rc 1 "--$command-feedback over a file"
+        same /tmp/t.out $'\nERROR: Failed to open the file /var/holvantis/feedback-'"${command}d"$' for writing: Not a directory.\n'"$STABLE"$'\n'"$MAYBE"$'\n' \
+            "--$command-feedback over a file: the report"
+        same "$CONSENT" $'a file\n' "--$command-feedback over a file: the file"
+    done
+    rm -f "$CONSENT"
+}
+
+# A failed install sends its report through the tool written at step 43: the
+# failure, the banner, the arguments and the collected lines, which end with
+# the failing script's block and the error's report.
+case_report_sent() {
+    prepare_reporting_source
+    cp "$STANDINS/mail" /usr/bin/mail || fail "the mail stand-in"
+    local args=("${S[@]}" --installation-type Typical --notify-email root@example.com)
+    run "${args[@]}"
+    expect_spam_failure "failing install"
+    [ "$(stat -c '%U %a %F' "$TOOL")" = "root 700 regular file" ] || fail "the tool: $(stat -c '%U %a %F' "$TOOL")"
+    cmp -s "$TOOL" "$CARRIED_TOOL" || fail "the tool is not the carried one"
+    [ -L "$TOOL_LINK" ] && [ "$(readlink "$TOOL_LINK")" = ../bin/send-error-report ] ||
+        fail "the second name: $(ls -l "$TOOL_LINK")"
+    has "$LOG" "Execute command chcon system_u:object_r:bin_t:s0 $TOOL"$'\n' "chcon of the tool"
+    await_report
+    local head tail
+    head=$SPAM_TEXT$'\n\nZiradizi 3.10.1 (built on 2011-09-29 09:16 svn rev. 303666)\n'$(printf '%s ' "${args[@]}")$'\n\n'
+    tail=$'Rpm failed to install packages:\nError: '"$SPAM_TEXT"$'\n\nCommand line: sh '"$DIST/$(script_file zf-spam)"$' \nReturn code: 3\nOutput:\nspam went wrong\n\nERROR: \n'"$SPAM_FAILED"$'\n'
+    local text
+    text=$(content "$REPORT"; printf x)
+    text=${text%x}
+    [[ "$text" == "$head"* ]] || { cat -A "$REPORT" >&2; fail "the report's summary, banner and arguments"; }
+    [[ "$text" == *"$tail" ]] || { cat -A "$REPORT" >&2; fail "the report's last lines"; }
+    has /tmp/mail.record $'\nSome errors were encountered during installation.'"$DIST/$(script_file zf-spam) "$'\n' \
+        "the level-1 line in the mail"
+}
+
+# The runs that send nothing, and the one with the enabled marker that does;
+# the tool is written at step 43 whatever the consent.
+case_report_withheld() {
+    local row
+    for row in disabled-marker no-send-feedback interrupted enabled-marker; do
+        rm -rf "$SRC" /opt/zf "$CONSENT" /usr/local/trv /tmp/go /tmp/spam.waiting "$LOG"
+        case $row in
+            disabled-marker) prepare_reporting_source
+                             mkdir -p "$CONSENT" && touch "$CONSENT/feedback-disabled" ;;
+            no-send-feedback) prepare_reporting_source no-feedback ;;
+            interrupted) prepare_reporting_source wait ;;
+            enabled-marker) prepare_reporting_source
+                            mkdir -p "$CONSENT" && touch "$CONSENT/feedback-enabled" ;;
+        esac
+        if [ $row = interrupted ]; then
+            "${S[@]}" --installation-type Typical </dev/null >/tmp/t.out 2>/tmp/t.err &
+            signal_when $! INT 60 "the zf-spam script" test -e /tmp/spam.waiting
+            expect_failure "$row" $'Interrupted by user\n'
+        else
+            run "${S[@]}" --installation-type Typical
+            expect_spam_failure "$row"
+        fi
+        cmp -s "$TOOL" "$CARRIED_TOOL" || fail "$row: the tool was not written"
+        if [ $row = enabled-marker ]; then
+            await_report
+            has "$REPORT" "$SPAM_TEXT" "$row: the report"
+        else
+            expect_no_report "$row"
+        fi
+    done
+}
+
+# A report never shows the proxy password: its argument line has the masked
+# value, and the password is nowhere in the spool.
+case_report_masks_the_proxy_password() {
+    prepare_reporting_source
+    run "${S[@]}" --installation-type Typical --proxy-host p.example --proxy-port 3128 \
+        --proxy-user u --proxy-password S3cr3t
+    expect_spam_failure "failing install through a proxy"
+    await_report
+    has "$REPORT" " --proxy-user u --proxy-password ******** " "the masked argument"
+    ! grep -r -q S3cr3t "$SPOOL" || fail "the password in the spool"
+}
+
 run_case
