@@ -338,9 +338,12 @@ void SelfUpgrade::getNewVersion(const SourceUrl& mainSource) {
       // rename that replaces whatever stood there.
       fileops::replace(fetchExecutable(fetcher, staging, record.binary_name, record.md5), cached);
     }
-    const std::string stagedSum = staging.dir() + getCachedBinaryName() + kSumSuffix;
-    fileops::write_private_file(stagedSum, record.md5);
-    fileops::replace(stagedSum, cached + kSumSuffix);
+    const std::string sumFile = cached + kSumSuffix;
+    if (!fileops::replace_file_atomically(sumFile, record.md5)) {
+      throw error(4, 1, 1, 2)
+          << boost::format(Messages::getMessage("err_filewrite2")) % sumFile %
+                 system_error_text(errno);
+    }
 
     if (!record.version.empty()) {
       const std::string got = getBinaryVersion(cached);
