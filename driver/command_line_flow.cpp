@@ -21,6 +21,7 @@
 #include "core/host_checks.h"
 #include "core/log/log.h"
 #include "core/progress.h"
+#include "core/utils.h"
 #include "driver/components_reporter.h"
 #include "driver/factories.h"
 #include "driver/installation_types_reporter.h"
@@ -151,6 +152,13 @@ void createReleaseServices(const Options& options, CommandLineServices& services
 // replaces this program, which starts again with the same arguments.
 [[noreturn]] void upgradeAndRestart(const Options& options) {
   SelfUpgrade::getNewVersion(options.source);
+  // A proxy password that came from the environment is not among the
+  // start-up arguments, and this run took it out of the environment: it is
+  // handed on the same way, which the new program reads with the same
+  // precedence and takes out again.
+  if (!options.proxy.password.empty()) {
+    set_env("ZIRADIZI_PROXY_PASSWORD", options.proxy.password);
+  }
   SelfUpgrade::restart(SelfUpgrade::startupArgumentVector());
 }
 

@@ -216,6 +216,59 @@ case_selfupgrade_masked_arguments() {
     lacks "$LOG" S3cr3t "the password in the log"
 }
 
+# A proxy password given in ZIRADIZI_PROXY_PASSWORD reaches the restarted
+# program, whose downloads through the proxy authenticate with it, and the
+# variable itself reaches no command. The proxy, a few lines of python3,
+# serves the source directory for any host and records each request's
+# Proxy-Authorization header.
+case_selfupgrade_proxy_password_environment() {
+    prepare_source
+    sed -i "s|^<vendors>\$|<vendors>\n  $REQUIRE_NEXT|" "$SRC/products.inf3"
+    grep -qF "$REQUIRE_NEXT" "$SRC/products.inf3" || fail "requirement in the catalogue"
+    replace_script zf-base $'#!/bin/sh\nenv >/tmp/env.record'
+    finish_source
+    NAME=$(cached_name --override-os-arch i686)
+    rm -f "$LOG"
+    mkdir -p "$SRC/Zedeviduv_Ozozirovi"
+    cp "$NEXT" "$SRC/Zedeviduv_Ozozirovi/$NAME"
+    md5_of "$NEXT" >"$SRC/Zedeviduv_Ozozirovi/$NAME.md5sum"
+    cat >/tmp/proxy.py <<'EOF'
+import http.server, os, sys, urllib.parse
+root, log = sys.argv[1], sys.argv[2]
+class Proxy(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+    def do_GET(self):
+        with open(log, "a") as record:
+            record.write(self.headers.get("Proxy-Authorization", "none") + "\n")
+        path = os.path.join(root, urllib.parse.urlsplit(self.path).path.lstrip("/"))
+        data = open(path, "rb").read() if os.path.isfile(path) else None
+        self.send_response(200 if data is not None else 404)
+        self.send_header("Content-Length", str(len(data or b"")))
+        self.end_headers()
+        self.wfile.write(data or b"")
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Proxy)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+EOF
+    start_server proxy python3 /tmp/proxy.py "$SRC" /tmp/proxy.auth
+    run env ZIRADIZI_PROXY_PASSWORD=Pr0xyPass "$BIN" --source http://updates.example/products.inf3 \
+        --override-os-arch i686 --select-product-id tarvo --select-release-latest \
+        --installation-type Typical --no-space-check \
+        --proxy-host 127.0.0.1 --proxy-port "$PORT" --proxy-user u
+    expect_rc 0 "install through the next build"
+    has "$LOG" "Holvantis Products Installer 3.10.2 (built on" "the next build's banner"
+    # Every request of both programs, the next build's catalogue and
+    # packages among them, carries the password.
+    local auth
+    auth="Basic $(printf 'u:Pr0xyPass' | base64)"
+    [ "$(sort -u /tmp/proxy.auth)" = "$auth" ] ||
+        { cat /tmp/proxy.auth >&2; fail "a request through the proxy without the password"; }
+    [ "$(grep -c . /tmp/proxy.auth)" -gt 6 ] || fail "the requests of both programs"
+    [ -e /tmp/env.record ] || fail "the recording script did not run"
+    lacks /tmp/env.record ZIRADIZI_PROXY_PASSWORD "the variable in a command's environment"
+}
+
 # bad_offer INNER: with the offer as the case left it, the run over HTTP
 # fails with the report of "err_unable_to_satisfy_version" over INNER (its
 # first line; "*" ends a prefix) and does not restart.
