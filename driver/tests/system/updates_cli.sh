@@ -173,14 +173,21 @@ EOF
     [ "$(stat -c '%a' "$CACHE/.staging")" = 700 ] || fail "staging directory's mode"
 }
 
-case_selfupgrade_network() {
-    prepare_selfup_source
+# upgrade_over_http SUM_REQUESTS: the run over $SU served on loopback goes
+# through the next build (expect_upgraded), with one request for the
+# executable and SUM_REQUESTS for its sum file.
+upgrade_over_http() {
     serve "$SU"
     run "$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --show-all-releases
     stop_serving
     expect_upgraded "http://127.0.0.1:$PORT/products.inf3"
     [ "$(requests "/Zedeviduv_Ozozirovi/$NAME")" = 1 ] || fail "one request for the executable"
-    [ "$(requests "/Zedeviduv_Ozozirovi/$NAME.md5sum")" = 1 ] || fail "one request for its sum"
+    [ "$(requests "/Zedeviduv_Ozozirovi/$NAME.md5sum")" = "$1" ] || fail "$1 requests for its sum"
+}
+
+case_selfupgrade_network() {
+    prepare_selfup_source
+    upgrade_over_http 1
 }
 
 case_selfupgrade_catalogue_md5() {
@@ -188,12 +195,7 @@ case_selfupgrade_catalogue_md5() {
     sed -i "s|$REQUIRE_NEXT|<required_ziradizi version=\"3.10.2\" md5=\"$(md5_of "$NEXT")\"/>|" \
         "$SU/products.inf3"
     grep -qF "md5=\"$(md5_of "$NEXT")\"" "$SU/products.inf3" || fail "md5 in the catalogue"
-    serve "$SU"
-    run "$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --show-all-releases
-    stop_serving
-    expect_upgraded "http://127.0.0.1:$PORT/products.inf3"
-    [ "$(requests "/Zedeviduv_Ozozirovi/$NAME")" = 1 ] || fail "one request for the executable"
-    [ "$(requests "/Zedeviduv_Ozozirovi/$NAME.md5sum")" = 0 ] || fail "the sum file was requested"
+    upgrade_over_http 0
 }
 
 case_selfupgrade_local() {

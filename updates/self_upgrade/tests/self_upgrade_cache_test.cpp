@@ -23,6 +23,7 @@
 #include "core/md5.h"
 #include "core/opsys.h"
 #include "core/tests/test_support.h"
+#include "updates/self_upgrade/tests/centos_host.h"
 #include "messages/messages.h"
 #include "sources/source_url.h"
 
@@ -65,13 +66,10 @@ std::vector<std::string> entries(const std::string& directory) {
 // A scratch cache (not created yet) and a local update source whose
 // "Zedeviduv_Ozozirovi" directory offers `kOffered`; the requirement asks
 // for 3.10.2 of it with the sum from the ".md5sum" file.
-class SelfUpgradeDownload : public ::testing::Test {
+class SelfUpgradeDownload : public CentOsHost {
  protected:
   void SetUp() override {
-    Opsys::resetProcessState();
-    Opsys::setDetectionSource(root_.path(), [] { return Opsys::KernelNames{"Linux", "i686"}; });
-    Opsys::setOverrideVendor("CentOS");
-    Opsys::setOverrideVersion("5.6");
+    CentOsHost::SetUp();
     self_upgrade_testing::setCacheDir(cacheDir());
     ::mkdir((dir_ / "src").c_str(), 0755);
     ::mkdir(offerDir().c_str(), 0755);
@@ -81,8 +79,7 @@ class SelfUpgradeDownload : public ::testing::Test {
   }
   void TearDown() override {
     self_upgrade_testing::setCacheDir("");
-    Opsys::resetProcessState();
-    SelfUpgrade::requirement() = {};
+    CentOsHost::TearDown();
   }
 
   std::string cacheDir() const { return dir_ / "cache"; }
@@ -99,9 +96,6 @@ class SelfUpgradeDownload : public ::testing::Test {
   std::optional<error> download() {
     return thrown_error([&] { SelfUpgrade::getNewVersion(source_); });
   }
-
- private:
-  TempDir root_;
 
  protected:
   TempDir dir_;
