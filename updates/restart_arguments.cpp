@@ -6,7 +6,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -29,18 +29,22 @@ const char* const kPanelProduct = "tarvo";
 // argument vector by every local user.
 const char* const kProxyPasswordVariable = "ZIRADIZI_PROXY_PASSWORD";
 
-// The arguments of the last call. The texts added to the start-up ones are
-// heap copies that are never freed: the process is about to be replaced and
-// the previous array may still be in a caller's hands.
+// The arguments of the last call, and the texts it added to the start-up
+// ones; both stay as they are until the next call (a deque never moves the
+// texts it holds while it grows).
 std::vector<char*>& argumentList() {
   static std::vector<char*> list;
   return list;
 }
 
+std::deque<std::string>& addedTexts() {
+  static std::deque<std::string> texts;
+  return texts;
+}
+
 void append(const std::string& text) {
-  char* copy = new char[text.size() + 1];
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  argumentList().push_back(copy);
+  addedTexts().push_back(text);
+  argumentList().push_back(&addedTexts().back()[0]);
 }
 
 // The selection options of the catalogue's selected releases, in catalogue
@@ -84,6 +88,7 @@ char** SelfUpgrade::get_arguments_with_state(const char* mode, const SourceUrl& 
   LogStream(3) << "DEBUG: SelfUpgrade::get_arguments_with_state entry.\n";
   std::vector<char*>& list = argumentList();
   list.clear();
+  addedTexts().clear();
   for (const std::string& argument : startupArguments()) {
     list.push_back(const_cast<char*>(argument.c_str()));
   }

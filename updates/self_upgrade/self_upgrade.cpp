@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <vector>
@@ -369,10 +368,10 @@ void SelfUpgrade::restart(char** argv) {
   const std::string path = cacheDir + getCachedBinaryName();
   requireSafeCache(cacheDirectory(), path);
 
-  // A copy that lives on: the process is about to be replaced.
-  char* const program = new char[path.size() + 1];
-  std::memcpy(program, path.c_str(), path.size() + 1);
-  argv[0] = program;
+  // A copy that lives on while the caller may still look at argv.
+  static std::string program;
+  program = path;
+  argv[0] = &program[0];
 
   if (Log::wanted(3)) {
     std::vector<std::string> arguments;
