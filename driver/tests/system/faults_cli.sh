@@ -208,18 +208,23 @@ NEXT=$BUILD/tests/zedeviduv_ozozirovi_next
 CACHE=/var/cache/zedeviduv_ozozirovi
 NEEDS_NEWER=$'The required version \'3.10.2\' was not found on the server.\nThis could happen because of configuration error at the download site.'
 
-# offer_next_build SUM: the offer, SUM in its sum file ("right": the next
-# build's own); the cache starts empty.
+# offer_next_build SUM: the offer, SUM in its sum file ("right": the
+# offer's own); the cache starts empty. The download never gets as far as
+# running the offer, so its first 2 MiB stand for the whole next build: the
+# test server reads a file whole before it answers, which a loaded machine
+# must not stretch beyond the installer's stall time.
 offer_next_build() {
-    local sum=$1
-    [ "$sum" = right ] && { sum=$(md5sum <"$NEXT") && sum=${sum%% *}; }
+    local sum=$1 offer
+    offer=$SCRIPT_SRC/Zedeviduv_Ozozirovi/offer
+    mkdir -p "$SCRIPT_SRC/Zedeviduv_Ozozirovi"
+    head -c 2097152 "$NEXT" >"$offer" || fail "the offered executable"
+    [ "$sum" = right ] && { sum=$(md5sum <"$offer") && sum=${sum%% *}; }
     NAME=$(PROBE_ACTION=cached-name "$PROBE" --disable-self-upgrade --show-all-releases \
            "${HOST_ARGS[@]}" | head -n 1)
     [[ $NAME == zedeviduv_ozozirovi_?* ]] || fail "cached name '$NAME'"
     sed -i 's|^<vendors>$|<vendors>\n  <required_ziradizi version="3.10.2"/>|' "$SCRIPT_SRC/products.inf3"
     grep -q 'required_ziradizi version="3.10.2"' "$SCRIPT_SRC/products.inf3" || fail "requirement"
-    mkdir -p "$SCRIPT_SRC/Zedeviduv_Ozozirovi"
-    cp "$NEXT" "$SCRIPT_SRC/Zedeviduv_Ozozirovi/$NAME" || fail "the offered executable"
+    mv "$offer" "$SCRIPT_SRC/Zedeviduv_Ozozirovi/$NAME" || fail "the offered executable"
     printf '%s\n' "$sum" >"$SCRIPT_SRC/Zedeviduv_Ozozirovi/$NAME.md5sum"
     rm -rf "$CACHE"
     EXPECT_SETTINGS=("$OLD_SETTINGS")
@@ -236,7 +241,7 @@ inject_selfupgrade_cut() {
     offer_next_build right
     serve_scripted cutafter/1000000
     run_installer
-    local left=$(($(stat -c %s "$NEXT") - 1000000))
+    local left=$((2097152 - 1000000))
     EXPECT_REPORT="$NEEDS_NEWER"$'\n'"Failed to download the package http://127.0.0.1:$PORT/cutafter/1000000/Zedeviduv_Ozozirovi/$NAME:"$'\n'"transfer closed with $left bytes remaining to read"$'\n'"$ADVICE_AGAIN"
     expect_no_new_executable
 }
