@@ -1,15 +1,19 @@
 // Small helpers the timed benchmark programs share: their working directory,
-// the memory figures of /proc/self/status, and a run of the program itself
-// in a fresh process (so that each measurement has a peak of its own).
+// the memory figures of /proc/self/status, a run of the program itself in a
+// fresh process (so that each measurement has a peak of its own), and timed
+// runs of another program.
 #ifndef ZIRADIZI_BENCH_BENCH_SUPPORT_H
 #define ZIRADIZI_BENCH_BENCH_SUPPORT_H
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +74,59 @@ inline int runSelf(const std::vector<std::string>& arguments) {
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid) return 127;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// One run of `program` with `arguments`, standard output and error on
+// /dev/null; its wall time in ms, or a negative value when it could not run
+// or did not exit with 0.
+inline double timedRun(const std::string& program, const std::vector<std::string>& arguments) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> copies(arguments);
+  std::string name(program);
+  std::vector<char*> argv{&name[0]};
+  for (std::string& argument : copies) argv.push_back(&argument[0]);
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  const auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// The mean and the 95th percentile (nearest rank) of timed runs.
+struct RunTimes {
+  double mean = 0;
+  double p95 = 0;
+};
+
+// `runs` timed runs in a row; false (after saying which run failed) when
+// one failed.
+inline bool timeRuns(const std::string& program, const std::vector<std::string>& arguments,
+                     int runs, RunTimes& result) {
+  std::vector<double> times;
+  times.reserve(static_cast<std::size_t>(runs));
+  for (int i = 0; i < runs; ++i) {
+    const double ms = timedRun(program, arguments);
+    if (ms < 0) {
+      std::fprintf(stderr, "run %d of %s failed\n", i + 1, program.c_str());
+      return false;
+    }
+    times.push_back(ms);
+  }
+  double sum = 0;
+  for (double ms : times) sum += ms;
+  std::sort(times.begin(), times.end());
+  result.mean = sum / runs;
+  result.p95 = times[(times.size() * 95 + 99) / 100 - 1];
+  return true;
 }
 
 }  // namespace bench_support

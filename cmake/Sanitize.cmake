@@ -2,10 +2,13 @@
 # compiles and links every library, test, tool and the executable with those
 # sanitizers, so that the whole suite, the system tests included, runs
 # checked. scripts/check-sanitizers configures such a tree and runs the suite
-# with leak detection on. Empty (the default) builds without sanitizers.
+# with leak detection on. -DZIRADIZI_SANITIZE=thread builds for
+# ThreadSanitizer instead (it cannot be combined with the others), for the
+# tests of the code that several threads share. Empty (the default) builds
+# without sanitizers.
 
 set(ZIRADIZI_SANITIZE "" CACHE STRING
-    "Sanitizers to build with, a comma list of address, undefined, leak (empty: none)")
+    "Sanitizers to build with, a comma list of address, undefined, leak, or thread alone (empty: none)")
 
 # A sanitized program runs several times slower than a plain one, and every
 # fork of it costs more: the tests' time limits (CTest's TIMEOUT) are
@@ -24,11 +27,15 @@ endfunction()
 if(ZIRADIZI_SANITIZE)
   string(REPLACE "," ";" ziradizi_sanitizers "${ZIRADIZI_SANITIZE}")
   foreach(sanitizer IN LISTS ziradizi_sanitizers)
-    if(NOT sanitizer MATCHES "^(address|undefined|leak)$")
+    if(NOT sanitizer MATCHES "^(address|undefined|leak|thread)$")
       message(FATAL_ERROR "ZIRADIZI_SANITIZE: unknown sanitizer '${sanitizer}' "
-                          "(known: address, undefined, leak)")
+                          "(known: address, undefined, leak, thread)")
     endif()
   endforeach()
+  list(LENGTH ziradizi_sanitizers ziradizi_sanitizer_count)
+  if("thread" IN_LIST ziradizi_sanitizers AND ziradizi_sanitizer_count GREATER 1)
+    message(FATAL_ERROR "ZIRADIZI_SANITIZE: thread cannot be combined with other sanitizers")
+  endif()
   list(JOIN ziradizi_sanitizers "," ziradizi_sanitizer_list)
 
   set(ziradizi_sanitize_flags -fsanitize=${ziradizi_sanitizer_list} -fno-omit-frame-pointer)

@@ -155,12 +155,26 @@ endfunction()
 # text kept in the repository.
 function(ziradizi_embed_text target symbol file)
   get_filename_component(input ${file} ABSOLUTE)
+  ziradizi_embed_bytes(${target} ${symbol} ${input} ${input} "Embedding ${file}")
+endfunction()
+
+# ziradizi_embed_program(<target> <symbol> <program>): the built file of the
+# executable target <program> becomes part of <target> as ziradizi_embed_text
+# makes it, regenerated whenever the program is rebuilt.
+function(ziradizi_embed_program target symbol program)
+  ziradizi_embed_bytes(${target} ${symbol} $<TARGET_FILE:${program}> ${program}
+                       "Embedding the program ${program}")
+endfunction()
+
+# The step both share: <input> read into a generated source of <target>,
+# remade when <depends> (a file or a target) changes.
+function(ziradizi_embed_bytes target symbol input depends comment)
   set(output ${CMAKE_CURRENT_BINARY_DIR}/embedded_${symbol}.cpp)
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DSYMBOL=${symbol}
             -P ${PROJECT_SOURCE_DIR}/cmake/EmbedText.cmake
-    DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/EmbedText.cmake
-    COMMENT "Embedding ${file}"
+    DEPENDS ${depends} ${PROJECT_SOURCE_DIR}/cmake/EmbedText.cmake
+    COMMENT "${comment}"
     VERBATIM)
   target_sources(${target} PRIVATE ${output})
 endfunction()

@@ -2,12 +2,17 @@
 #define ZIRADIZI_COMMON_BUILD_IDENTITY_H
 
 // The fixed identity of this build, shown in the start banner and the
-// version answers and named by internal errors.
+// version answers, compared by the self-upgrade and named by internal errors.
+//
+// The values are defined in build_identity.cpp, a file that holds nothing
+// else: a program that links an object of its own defining these three names
+// (the test-only next build, tests/next_build/) never pulls that file from
+// the library, so it differs from the product in its identity alone.
 namespace build_identity {
 
-inline constexpr const char* kVersion = "3.10.1";
-inline constexpr const char* kBuildDate = "2011-09-29 09:16";
-inline constexpr int kRevision = 303666;
+extern const char kVersion[];
+extern const char kBuildDate[];
+extern const int kRevision;
 
 }  // namespace build_identity
 

@@ -68,34 +68,6 @@ void collectAll(const ParamPtr& param, std::vector<ParamPtr>& out) {
   }
 }
 
-// Writes `content` to a new temporary file in `dir` and renames it over
-// `target`. False (with errno) on any failure; the temporary file is gone
-// then and the target untouched.
-bool replaceAtomically(const std::string& dir, const std::string& target,
-                       const std::string& content) {
-  std::string name = dir + "/options.ini.XXXXXX";
-  std::vector<char> buffer(name.begin(), name.end());
-  buffer.push_back('\0');
-  const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  const std::string temporary(buffer.data());
-  bool ok = ::fchmod(fd, 0600) == 0 && write_all(fd, content) == 0 && ::fsync(fd) == 0;
-  int saved_errno = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    saved_errno = errno;
-  }
-  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    ok = false;
-    saved_errno = errno;
-  }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    errno = saved_errno;
-  }
-  return ok;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -218,7 +190,7 @@ void ParamManager::saveToFile() {
       LogStream(0) << "ERROR: " << e.getMessages().back() << std::endl;
       return;
     }
-    if (!replaceAtomically(dir, file, content)) {
+    if (!fileops::replace_file_atomically(file, content)) {
       LogStream(0) << "ERROR: "
                    << (boost::format(Messages::getMessage("err_file_create")) % kSettingsName)
                           .str()

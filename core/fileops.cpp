@@ -308,6 +308,31 @@ void write_private_file(const std::string& path, const std::string& text, unsign
   if (err != 0) throw file_error("err_filewrite2", path, err);
 }
 
+bool replace_file_atomically(const std::string& path, const std::string& content,
+                             unsigned mode) {
+  std::string name = path + ".XXXXXX";
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back('\0');
+  const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::string temporary(buffer.data());
+  bool ok = ::fchmod(fd, mode & 07777) == 0 && write_all(fd, content) == 0 && ::fsync(fd) == 0;
+  int saved_errno = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    saved_errno = errno;
+  }
+  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    saved_errno = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    errno = saved_errno;
+  }
+  return ok;
+}
+
 void copy_file_as_backup(const std::string& from, const std::string& to) {
   copy_file(from, to);
   struct stat st;
@@ -373,18 +398,24 @@ bool create_directory(const std::string& path) {
 std::string create_state_directory(const std::string& home) {
   const std::string path = home + "/.ziradizi";
   LogStream(3) << "fileops::create_state_directory(" << path << ")" << std::endl;
-  if (exists(path)) return path;
+  // Only its owner may read the settings, the certificate and its key.
+  create_private_directory(path);
+  return path;
+}
+
+bool create_private_directory(const std::string& path) {
+  if (exists(path)) return false;
   create_directory(dirname(path));
-  // Only its owner may read the settings, the certificate and its key,
-  // whatever the umask of the process.
+  // mkdir's own mode, which the umask can only narrow: the process-wide umask
+  // stays as it is, since other threads may create files meanwhile.
   if (::mkdir(path.c_str(), 0700) != 0) {
     int err = errno;
-    if (err == EEXIST && is_directory_path(path)) return path;
+    if (err == EEXIST && is_directory_path(path)) return false;
     const std::string reason = system_message(err);
     LogStream(1) << "Can't create directory " << path << ": " << reason << std::endl;
     throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_mkdir")) % path % reason;
   }
-  return path;
+  return true;
 }
 
 }  // namespace fileops

@@ -83,6 +83,15 @@ int create_private_file(const std::string& path, unsigned mode = 0600);
 // write or close raises "err_filewrite2" (4, 1, 1, 2).
 void write_private_file(const std::string& path, const std::string& text, unsigned mode = 0600);
 
+// Writes `content` to a new temporary file beside `path` (mkstemp,
+// "<path>.XXXXXX") with the permission bits `mode` whatever the umask,
+// flushes it to the disk and renames it over `path`: the path holds its old
+// content or the whole new one, never a part, and a symbolic link standing
+// there is replaced, never followed. False, with errno set, on any failure;
+// the temporary file is gone then and `path` untouched. Logs nothing.
+bool replace_file_atomically(const std::string& path, const std::string& content,
+                             unsigned mode = 0600);
+
 // Copies a regular file as copy_file does (its errors), then gives the copy
 // the owner and permission bits of `from`, so that renaming the copy back
 // puts the file back as it was. When they cannot be set the copy is removed
@@ -129,6 +138,12 @@ bool create_directory(const std::string& path);
 // Logs one level-3 line; a failed creation logs a level-1 line and raises
 // "err_mkdir".
 std::string create_state_directory(const std::string& home);
+
+// Creates the directory with mode 0700 whatever the umask (which it does not
+// touch), its missing parents as create_directory makes them. Returns false,
+// doing nothing, when anything already stands at the path. A failed creation
+// logs a level-1 line and raises "err_mkdir" (4, 1, 1, 2).
+bool create_private_directory(const std::string& path);
 
 }  // namespace fileops
 

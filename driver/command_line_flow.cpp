@@ -21,6 +21,7 @@
 #include "core/host_checks.h"
 #include "core/log/log.h"
 #include "core/progress.h"
+#include "core/utils.h"
 #include "driver/components_reporter.h"
 #include "driver/factories.h"
 #include "driver/installation_types_reporter.h"
@@ -39,6 +40,7 @@
 #include "sources/source_url.h"
 #include "updates/error_report.h"
 #include "updates/micro_updates/micro_update_manager.h"
+#include "updates/self_upgrade/self_upgrade.h"
 
 namespace driver {
 
@@ -145,17 +147,34 @@ void createReleaseServices(const Options& options, CommandLineServices& services
       new MicroUpdateManager(services.fetcher.get(), services.components.get()));
 }
 
-// Step 15: the selected releases loaded into the component tree. A build
-// description that needs a newer installer throws
-// SelfUpgrade::NeedSelfUpgrade, which leaves the flow as the catalogue's does.
+// Steps 7 and 15: a catalogue file or build description that needs a newer
+// installer: the new executable is fetched into the self-upgrade cache and
+// replaces this program, which starts again with the same arguments.
+[[noreturn]] void upgradeAndRestart(const Options& options) {
+  SelfUpgrade::getNewVersion(options.source);
+  // A proxy password that came from the environment is not among the
+  // start-up arguments, and this run took it out of the environment: it is
+  // handed on the same way, which the new program reads with the same
+  // precedence and takes out again.
+  if (!options.proxy.password.empty()) {
+    set_env("ZIRADIZI_PROXY_PASSWORD", options.proxy.password);
+  }
+  SelfUpgrade::restart(SelfUpgrade::startupArgumentVector());
+}
+
+// Step 15: the selected releases loaded into the component tree.
 void loadSelectedReleases(const Options& options, CommandLineServices& services) {
   BuildLoader loader(services.repository.get(), services.components.get(), services.fetcher.get(),
                      services.sources.get(), services.params.get(), services.microUpdates.get(),
                      &services.buildDescriptions);
   loader.pagecrafterSelected = services.catalogue->isProductSelected("pagecrafter");
   loader.selfUpgradeEnabled = options.selfUpgrade;
-  services.catalogue->accept(loader);
-  loader.commit();
+  try {
+    services.catalogue->accept(loader);
+    loader.commit();
+  } catch (const SelfUpgrade::NeedSelfUpgrade&) {
+    upgradeAndRestart(options);
+  }
 }
 
 // Steps 17, 18: the source of installed standard products for a main
@@ -329,8 +348,12 @@ bool runCatalogueSteps(const Options& options, CommandLineServices& services,
   // directory the base of every other file.
   services.fetcher.reset(
       new FileFetcher(SourceUrl(options.source.getDirectory()), options.target));
-  services.catalogue.reset(
-      new BuildManager(*services.fetcher, options.source.getFileName(), options.selfUpgrade));
+  try {
+    services.catalogue.reset(
+        new BuildManager(*services.fetcher, options.source.getFileName(), options.selfUpgrade));
+  } catch (const SelfUpgrade::NeedSelfUpgrade&) {
+    upgradeAndRestart(options);
+  }
 
   // 8: the catalogue as read, before anything is known of the machine.
   if (options.command == Options::CMD_SHOW_ALL_RELEASES) {

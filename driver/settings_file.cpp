@@ -54,6 +54,14 @@ void Options::readEnvironment() {
   if (const char* cookie = std::getenv("ZIRADIZI_STATUS_COOKIE")) {
     statusCookie = cookie;
   }
+  // A restarted installer gets the proxy password here rather than in its
+  // arguments, which every local user can read. The rc file's password, read
+  // before, and the command line's, read after, win over it. It is taken out
+  // of the environment, so that no command this run starts inherits it.
+  if (const char* password = std::getenv("ZIRADIZI_PROXY_PASSWORD")) {
+    if (proxy.password.empty()) proxy.password = password;
+    ::unsetenv("ZIRADIZI_PROXY_PASSWORD");
+  }
 }
 
 void Options::readComponentSettings(const std::string& home) {

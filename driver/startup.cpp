@@ -333,6 +333,9 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
   installComponentSettingsSource();
   setVersionBanner(build_identity::kVersion, build_identity::kBuildDate,
                    build_identity::kRevision);
+  SelfUpgrade::setStartupArguments(Options::savedArguments(), maskSecretArguments);
+  // The reports show the arguments with their secrets masked.
+  setCommandLine(maskSecretArguments(Options::savedArguments()));
   logBanner(Options::savedArguments());
   ::umask(022);
 

@@ -278,6 +278,39 @@ TEST(FileopsReplace, ReplacesAnExistingTargetAndReportsFailures) {
   EXPECT_EQ(read_file(dir / "list"), "saved");
 }
 
+// The whole new content or the old one, with the mode asked for whatever
+// the umask; a link at the path is replaced, its target left alone; a
+// failure leaves the path and the directory as they were.
+TEST(FileopsReplaceAtomically, WritesWholeFilesAndLeavesNothingOnFailure) {
+  TempDir dir;
+  const ScopedUmask umask(077);
+  write_file(dir / "victim", "victim");
+  ASSERT_EQ(0, ::symlink((dir / "victim").c_str(), (dir / "file").c_str()));
+  ASSERT_TRUE(fileops::replace_file_atomically(dir / "file", "new", 0751));
+  EXPECT_EQ("new", read_file(dir / "file"));
+  EXPECT_EQ(0751u, core_test::mode_of(dir / "file"));
+  EXPECT_EQ("victim", read_file(dir / "victim"));
+
+  fs::create_directory(dir / "directory");
+  write_file(dir / "directory/file", "old");
+  struct Case {
+    const char* what;
+    std::string path;
+    int err;
+  };
+  const Case cases[] = {{"a missing directory", dir / "missing/file", ENOENT},
+                        {"a directory in the way", dir / "directory", EISDIR}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errno = 0;
+    EXPECT_FALSE(fileops::replace_file_atomically(c.path, "lost"));
+    EXPECT_EQ(c.err, errno);
+  }
+  EXPECT_EQ("old", read_file(dir / "directory/file"));
+  EXPECT_EQ("directory file victim ",
+            core_test::command_output("cd '" + dir.path() + "' && ls -A | sort | tr '\\n' ' '"));
+}
+
 TEST(FileopsRemove, WhatStaysAndWhatGoes) {
   TempDir dir;
   write_file(dir / "file", "x");

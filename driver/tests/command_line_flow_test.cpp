@@ -37,6 +37,7 @@
 #include "packages/repository.h"
 #include "sources/downloader.h"
 #include "sources/tests/download_test_support.h"
+#include "updates/error_report.h"
 #include "driver/tests/options_support.h"
 #include "messages/messages.h"
 
@@ -56,6 +57,19 @@ const std::vector<std::string> kDebian12 = {"--override-os-name", "Linux",
 
 class CommandLineFlow : public options_test::OptionsTest {
  protected:
+  // An installation writes the error-report tool: here, not under /usr.
+  void SetUp() override {
+    OptionsTest::SetUp();
+    error_report_testing::setToolPaths(tools_ / "bin/send-error-report",
+                                       tools_ / "sbin/send-error-report");
+    error_report_testing::resetProcessState();
+  }
+  void TearDown() override {
+    error_report_testing::setToolPaths("", "");
+    error_report_testing::resetProcessState();
+    OptionsTest::TearDown();
+  }
+
   // Builds the process-wide options from `args` (after the source and the
   // OS overrides) and runs the catalogue steps; `installed` answers step 9.
   bool run(std::vector<std::string> args, const FakePackageLookup& installed) {
@@ -99,6 +113,7 @@ class CommandLineFlow : public options_test::OptionsTest {
   // source's directory or URL (ending with '/').
   std::string source_ = ZIRADIZI_FIXTURE_SOURCE;
   core_test::TempDir target_;
+  core_test::TempDir tools_;
   driver::CommandLineServices services_;
   std::ostringstream out_;
   int installed_reads_ = 0;
@@ -275,6 +290,7 @@ class CommandLineFlowConfigurator : public CommandLineFlow {
   // the output cleared, `resolved` as what the installer resolves.
   void startRun(const cpkgs_t& resolved) {
     resetProcessWide();
+    error_report_testing::resetProcessState();
     record_ = ConfiguratorRecord();
     installer_ = InstallerRecord();
     resolved_ = resolved;
@@ -438,7 +454,7 @@ TEST_F(CommandLineFlowConfigurator, AnInstallChecksInstallsAndThenAsksForThePatc
   expectInOrder(log.text(),
                 {"test installer: checkPackageSet\n",
                  Messages::getMessage("added_comps_by_deps") + " 'webmail'\n",
-                 "Unknown error occured while trying to install error report utility.",
+                 "Execute command chcon system_u:object_r:bin_t:s0 ",
                  "test installer: install\n",
                  "Micro-update bookkeeping is not available in this build."});
   EXPECT_EQ(log.text().find(Messages::getMessage("install_ok")), std::string::npos);
@@ -549,8 +565,9 @@ class SourceCopy {
   core_test::TempDir dir_;
 };
 
-const char kErrorReportToolLine[] =
-    "Unknown error occured while trying to install error report utility.";
+// The error-report tool is written (under the test's directory) and given
+// its SELinux type.
+const char kErrorReportToolLine[] = "Execute command chcon system_u:object_r:bin_t:s0 ";
 const char kNoPatchesLine[] = "Patch will not be installed since there are no patches available.";
 const char kBookkeepingLine[] = "Micro-update bookkeeping is not available in this build.";
 // What the parameters export logs (at level 3) for each parameter it writes.

@@ -27,7 +27,7 @@ namespace options_test {
 inline const std::vector<std::string>& optionVariables() {
   static const std::vector<std::string> names = {
       "XDG_CONFIG_HOME", "TARVO_INSTALLER_DEBUG", "RK_WEB_UI_DEFAULT_PAGE_OVERRIDE",
-      "ZIRADIZI_STATUS_COOKIE", "WEB_SECRET", "PW"};
+      "ZIRADIZI_STATUS_COOKIE", "WEB_SECRET", "PW", "ZIRADIZI_PROXY_PASSWORD"};
   return names;
 }
 

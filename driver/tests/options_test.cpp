@@ -90,6 +90,30 @@ TEST_F(OptionsTest, LaterInputsOverrideSingleValuesAndListsAccumulate) {
               ElementsAre(Pair("only_file", "kept"), Pair("shared", "from cli")));
 }
 
+// A restarted installer finds its proxy password in the environment rather
+// than in its arguments; a password of the rc file or the command line wins,
+// and the variable is gone afterwards, so no command of the run inherits it.
+TEST_F(OptionsTest, TheProxyPasswordFromTheEnvironmentYieldsAndDisappears) {
+  struct Case {
+    const char* rc;
+    std::vector<std::string> args;
+    const char* password;
+  };
+  const Case cases[] = {
+      {"", {}, "from-env"},
+      {"PROXY_PASSWORD=from-rc\n", {}, "from-rc"},
+      {"", {"--proxy-password", "from-cli"}, "from-cli"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.password);
+    writeRc(c.rc);
+    setenv("ZIRADIZI_PROXY_PASSWORD", "from-env", 1);
+    const Options o = build(c.args);
+    EXPECT_EQ(c.password, o.proxy.password);
+    EXPECT_EQ(nullptr, std::getenv("ZIRADIZI_PROXY_PASSWORD"));
+  }
+}
+
 TEST_F(OptionsTest, RcErrorsGetTheSyntaxHeadingAndUserCodes) {
   writeRc("TARGET=/x\nDEBUG=Yes\n");
   const auto e = buildError({"--print-version-of-this-binary"});

@@ -15,6 +15,10 @@
 //                 throw PkgManager::unhappy, SelfUpgrade::NeedSelfUpgrade, or
 //                 WebUiTransport::timeout after lowering the console
 //                 threshold to -1 as the web interface does
+//   restart       block SIGINT, write "before" to standard output without a
+//                 flush, then SelfUpgrade::restart with the start-up
+//                 arguments
+//   cached-name   print SelfUpgrade::getCachedBinaryName() and a line end
 //   runtime       throw std::runtime_error "x"
 //   int           throw an int
 // Every entry first writes its process id to /tmp/probe.ready, the run
@@ -23,6 +27,8 @@
 // test knows the run has reached its working mode and what it inherited. The command-line entry starts the status server first,
 // as the real flow does.
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -87,6 +93,15 @@ void act(const char* mode) {
   } else if (action == "timeout") {
     Log::setConsoleThreshold(-1);
     throw WebUiTransport::timeout();
+  } else if (action == "restart") {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGINT);
+    ::pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+    std::cout << "before\n";
+    SelfUpgrade::restart(SelfUpgrade::startupArgumentVector());
+  } else if (action == "cached-name") {
+    std::cout << SelfUpgrade::getCachedBinaryName() << '\n';
   } else if (action == "runtime") {
     throw std::runtime_error("x");
   } else if (action == "int") {

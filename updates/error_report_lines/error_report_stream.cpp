@@ -56,3 +56,10 @@ std::string errorReportText() {
   std::lock_guard<std::mutex> lock(bufferMutex());
   return buffer();
 }
+
+std::string takeErrorReportText() {
+  std::string taken;
+  std::lock_guard<std::mutex> lock(bufferMutex());
+  taken.swap(buffer());
+  return taken;
+}

@@ -46,8 +46,13 @@ class ErrorReportStream {
   int level;
 };
 
-// A copy of the error-report buffer: every non-empty piece written so far,
-// in the order the writes happened.
+// A copy of the error-report buffer: every non-empty piece written since
+// the buffer was last taken, in the order the writes happened.
 std::string errorReportText();
+
+// Takes the buffer's text out, leaving the buffer empty, in one step under
+// the buffer's lock: a piece written meanwhile is either in the text taken
+// or stays for the next taker, never lost or torn.
+std::string takeErrorReportText();
 
 #endif

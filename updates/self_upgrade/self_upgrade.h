@@ -6,14 +6,33 @@
 //
 // The catalogue files can demand a newer installer: check_required_RK_version
 // records that demand in the process-wide Requirement and throws
-// NeedSelfUpgrade when this program is too old. Fetching the new executable
-// and restarting from it are not part of this build; switchToCachedBinary
-// behaves as when no newer copy waits.
+// NeedSelfUpgrade when this program is too old. The flow that catches it
+// calls getNewVersion, which puts the new executable, checked by its MD5 sum
+// and its own version, into the self-upgrade cache, and then restart, which
+// executes it in this process. At every start switchToCachedBinary hands over
+// to a verified newer executable waiting in the cache.
+//
+// The cache "/var/cache/zedeviduv_ozozirovi" is trusted only while it is a
+// real directory owned by the effective user and writable by nobody else,
+// and its executable and sum file are regular files of the same owner that
+// neither group nor others may write. Downloads and copies land first in its
+// sub-directory ".staging"; only a file whose MD5 matched is renamed to the
+// name that start-up executes.
+//
+// get_arguments_with_state walks the catalogue and is defined in updates/
+// (restart_arguments.cpp); only users of that library may call it.
 
 #include <string>
+#include <vector>
 
+#include "sources/downloader.h"
+
+class BuildManager;
 class Opsys;
+class SourceUrl;
 class TiXmlElement;
+template <typename T>
+class checked_autoclean_pointer;
 
 class SelfUpgrade {
  public:
@@ -55,10 +74,85 @@ class SelfUpgrade {
   // CloudLinux its first part.
   static std::string getCachedBinaryName(const Opsys& os);
 
-  // When a newer verified installer waits in the self-upgrade cache, replaces
-  // the process with it; otherwise returns. This build returns at once and
-  // does not look at the cache directory.
+  // Masks the secrets of an argument vector for the log (the driver's
+  // maskSecretArguments); the self-upgrade cannot reach the driver.
+  using ArgumentMasker = std::vector<std::string> (*)(const std::vector<std::string>&);
+
+  // The program's start-up arguments (argv[0] first), kept for restart,
+  // switchToCachedBinary and get_arguments_with_state; `mask` hides their
+  // secrets in restart's log line (null: logged as they are). The program's
+  // start-up calls it before anything else of this class.
+  static void setStartupArguments(const std::vector<std::string>& arguments,
+                                  ArgumentMasker mask);
+  static const std::vector<std::string>& startupArguments();
+  // The start-up arguments as a null-terminated vector for restart. The
+  // texts are the kept ones; the array is built anew by each call.
+  static char** startupArgumentVector();
+
+  // Puts the executable that the requirement names into the cache: its MD5
+  // sum from the requirement or from "<binary_name>.md5sum" beside it, the
+  // file itself from the directory binary_directory of `mainSource`'s
+  // directory (a file already cached with that sum is kept), then the sum
+  // file, mode 0500 and a check of its version against the required one.
+  // Logs "Getting new version of Holvantis Installer..." first and "Getting
+  // done, Holvantis Installer is ready to restart." at the end (level 0).
+  // An unsafe cache fails at once (4, 1, 1, 2), before anything is
+  // fetched. Every other failure is an `error` whose newest message is
+  // "err_unable_to_satisfy_version" with the required version. Changes no
+  // process-wide state but the requirement's md5, so a background thread
+  // may run it.
+  static void getNewVersion(const SourceUrl& mainSource);
+
+  // The cache directory with a trailing '/'. A missing one is created with
+  // mode 0700 (its parents as usual); raises "err_mkdir" when that fails.
+  static std::string getCacheDir();
+
+  // The first word of the file (white space around it skipped); "" when the
+  // file holds none or cannot be read.
+  static std::string readMd5sumFile(const std::string& path);
+
+  // The first line that the program at `path` prints for the argument
+  // "--print-version-of-this-binary"; "" when it cannot be run, fails or
+  // prints nothing.
+  static std::string getBinaryVersion(const std::string& path);
+
+  // Logs "Doing restart of Holvantis Installer...", sets argv[0] to the
+  // cached executable's path and executes that file in this process with
+  // `argv` (null-terminated), after the standard streams are flushed and the
+  // signal mask is emptied. An unsafe cache throws (4, 1, 1, 2) before. When
+  // execv fails: "Can't re-run Ziradizi: <reason>" on standard error and the
+  // process ends with status 1 at once.
+  [[noreturn]] static void restart(char** argv);
+
+  // When a verified executable newer than this program waits in the cache,
+  // restarts from it with the start-up arguments; an older or equal one is
+  // removed (its sum file stays). Returns in every other case, the reasons
+  // logged: an unsafe cache, the program already running from the cache, no
+  // executable or no sum file, a sum that differs or cannot be read, no
+  // version.
   static void switchToCachedBinary();
+
+  // The restart arguments of the wizard ("textUI") and the web interface
+  // ("webUI"): the start-up arguments, then "--source", "--target", the
+  // proxy (its password goes to the environment variable
+  // ZIRADIZI_PROXY_PASSWORD, never into the vector), one "--select-product-id"
+  // per change of product among the catalogue's selected releases and one
+  // "--select-release-id" each, "--disable-browser" and
+  // "--set-user-interaction-mode" `mode`. The array stays valid until the
+  // next call. Defined in updates/.
+  static char** get_arguments_with_state(const char* mode, const SourceUrl& source,
+                                         const std::string& target,
+                                         const Downloader::Proxy& proxy,
+                                         checked_autoclean_pointer<BuildManager>& catalogue);
 };
+
+// Test seams; the program never sets them.
+namespace self_upgrade_testing {
+
+// The cache directory in place of "/var/cache/zedeviduv_ozozirovi" ("" puts
+// the fixed path back).
+void setCacheDir(const std::string& directory);
+
+}  // namespace self_upgrade_testing
 
 #endif

@@ -203,9 +203,14 @@ case_no_catalogue() {
     cp -r "$FIXTURE" /tmp/newer
     sed -i 's|^<vendors>$|<vendors>\n  <required_ziradizi version="3.10.2"/>|' /tmp/newer/products.inf3
     grep -q 'required_ziradizi version="3.10.2"' /tmp/newer/products.inf3 || fail "variant catalogue"
+    # The newer installer is looked for beside the catalogue, which holds no
+    # sum file for it.
+    local name
+    name=$(PROBE_ACTION=cached-name "$PROBE" --show-all-releases | head -n 1) || fail "cached name"
+    [[ $name == zedeviduv_ozozirovi_* ]] || fail "cached name '$name'"
     run "$BIN" --source /tmp/newer --show-all-releases
     expect_rc 1 "catalogue for a newer installer"
-    same /tmp/t.out $'\nERROR: Unexpected \'NeedSelfUpgrade\' exception caught\n' "self-upgrade needed"
+    same /tmp/t.out $'\nERROR: The required version \'3.10.2\' was not found on the server.\nThis could happen because of configuration error at the download site.\nThe file /tmp/newer/'"$name"$'.md5sum was not found.\n'"$STABLE"$'\nPlease try installing packages again later.\nPlease resolve this issue and try installing the packages again.\n' "self-upgrade needed"
 }
 
 # A 404 from the built-in default update server needs product support; the

@@ -14,7 +14,6 @@
 
 unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
 
-FIXTURE=$SOURCE/tests/fixtures/script-source
 GOLDEN=$SOURCE/driver/tests/golden
 SRC=/tmp/source
 XML_DECLARATION='<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>'
@@ -25,25 +24,9 @@ OPTIONS_INI=/root/.ziradizi/options.ini
 Z=("$BIN" --source "$SRC/products.inf3" --override-os-arch i686 --select-product-id tarvo
    --select-release-latest)
 
-# prepare_source DIR: a copy of the fixture in DIR with its header lists
-# compressed, as an update source serves them.
-prepare_source() {
-    cp -r "$FIXTURE" "$1" || fail "copy of the fixture"
-    find "$1" -name '*.hdr' -exec gzip -n {} + || fail "header lists"
-}
-
-# install_deb NAME VERSION: builds a package of that name and version with a
-# three-line control file and installs it with dpkg.
-install_deb() {
-    local root=/tmp/debs/$1
-    mkdir -p "$root/DEBIAN"
-    printf 'Package: %s\nVersion: %s\nArchitecture: all\n' "$1" "$2" >"$root/DEBIAN/control"
-    dpkg-deb --root-owner-group --build "$root" "$root.deb" >/dev/null 2>&1 || fail "dpkg-deb $1"
-    dpkg -i "$root.deb" >/dev/null 2>&1 || fail "dpkg -i $1"
-}
-
 setup() {
     prepare_source "$SRC"
+    finish_source "$SRC"
     install_deb zf-webmail 2.0
     install_deb zf-spam 0.9
     install_deb zf-dblite 9.0

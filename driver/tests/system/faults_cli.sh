@@ -32,6 +32,8 @@ row catalogue  cut_always     script 1    repository inject_catalogue_cut_always
 row catalogue  nested         script 1    repository inject_nested               "products.inf3 nested 60000 deep"
 row catalogue  nested_http    rpm    1    repository inject_nested_http          "products.inf3 nested 60000 deep, over HTTP"
 row catalogue  no_build       rpm    1    system     inject_no_build             "the build description is missing"
+row selfupgrade cut_always    script 1    repository inject_selfupgrade_cut      "every transfer of the new installer cut after 1 MB"
+row selfupgrade md5           script 1    system     inject_selfupgrade_md5      "the new installer's sum file names another sum"
 row resolution sigint         rpm    1    user       inject_resolution_sigint    "SIGINT while the installed packages are read"
 row resolution sigterm        rpm    1    user       inject_resolution_sigterm   "SIGTERM while the installed packages are read"
 row resolution sighup         rpm    1    user       inject_resolution_sighup    "SIGHUP while the installed packages are read"
@@ -201,6 +203,61 @@ inject_no_build() {
     EXPECT_REPORT="The file $SRC/tarvo/1.0/centos-5-x86_64.build.inf3 was not found."$'\n'"$STABLE"$'\nPlease try installing packages again later.\nPlease resolve this issue and try installing the packages again.'
 
     EXPECT_SETTINGS=("$OLD_SETTINGS")
+}
+
+# The self-upgrade rows: the script road's catalogue requires the next
+# build (3.10.2), which its source offers in "Zedeviduv_Ozozirovi/" with a
+# sum file. Whatever breaks the download, the cache holds no executable
+# under the name that start-up runs, and nothing of the attempt is left in
+# its staging directory.
+NEXT=$BUILD/tests/zedeviduv_ozozirovi_next
+CACHE=/var/cache/zedeviduv_ozozirovi
+NEEDS_NEWER=$'The required version \'3.10.2\' was not found on the server.\nThis could happen because of configuration error at the download site.'
+
+# offer_next_build SUM: the offer, SUM in its sum file ("right": the
+# offer's own); the cache starts empty. The download never gets as far as
+# running the offer, so its first 2 MiB stand for the whole next build: the
+# test server reads a file whole before it answers, which a loaded machine
+# must not stretch beyond the installer's stall time.
+offer_next_build() {
+    local sum=$1 offer
+    offer=$SCRIPT_SRC/Zedeviduv_Ozozirovi/offer
+    mkdir -p "$SCRIPT_SRC/Zedeviduv_Ozozirovi"
+    head -c 2097152 "$NEXT" >"$offer" || fail "the offered executable"
+    [ "$sum" = right ] && { sum=$(md5sum <"$offer") && sum=${sum%% *}; }
+    NAME=$(PROBE_ACTION=cached-name "$PROBE" --disable-self-upgrade --show-all-releases \
+           "${HOST_ARGS[@]}" | head -n 1)
+    [[ $NAME == zedeviduv_ozozirovi_?* ]] || fail "cached name '$NAME'"
+    sed -i 's|^<vendors>$|<vendors>\n  <required_ziradizi version="3.10.2"/>|' "$SCRIPT_SRC/products.inf3"
+    grep -q 'required_ziradizi version="3.10.2"' "$SCRIPT_SRC/products.inf3" || fail "requirement"
+    mv "$offer" "$SCRIPT_SRC/Zedeviduv_Ozozirovi/$NAME" || fail "the offered executable"
+    printf '%s\n' "$sum" >"$SCRIPT_SRC/Zedeviduv_Ozozirovi/$NAME.md5sum"
+    rm -rf "$CACHE"
+    EXPECT_SETTINGS=("$OLD_SETTINGS")
+}
+
+# Nothing unchecked under the cached name, nothing left in the staging
+# directory.
+expect_no_new_executable() {
+    [ ! -e "$CACHE/$NAME" ] || fail "an executable under the cached name ($MODE run)"
+    [ -z "$(ls -A "$CACHE/.staging")" ] || fail "files left in the staging directory ($MODE run)"
+}
+
+inject_selfupgrade_cut() {
+    offer_next_build right
+    serve_scripted cutafter/1000000
+    run_installer
+    local left=$((2097152 - 1000000))
+    EXPECT_REPORT="$NEEDS_NEWER"$'\n'"Failed to download the package http://127.0.0.1:$PORT/cutafter/1000000/Zedeviduv_Ozozirovi/$NAME:"$'\n'"transfer closed with $left bytes remaining to read"$'\n'"$ADVICE_AGAIN"
+    expect_no_new_executable
+}
+
+inject_selfupgrade_md5() {
+    offer_next_build 0123456789abcdef0123456789abcdef
+    serve_scripted files
+    run_installer
+    EXPECT_REPORT="$NEEDS_NEWER"$'\n'"The MD5 checksum of the $CACHE/.staging/$NAME file does not match the value specified in the configuration file."$'\n'"$ADVICE_STABLE"
+    expect_no_new_executable
 }
 
 # The resolution reads the full information of the installed packages

@@ -16,9 +16,12 @@ SPAM_FAILED=$'An error occurred during installation of the zf-spam-1.0-2.i386 pa
 # unchanged system, resolve it first).
 KERNEL_REFUSED=$'The packages selected for installation include a new kernel of the operating system.\nTo allow the kernel installation, run the Holvantis Products Installer utility with the --allow-kernel-install option.\n'"$STABLE"$'\n'"$MAYBE"
 
-# The commands the log shows, one per line, after "Execute command ".
+# The commands the log shows, one per line, after "Execute command ",
+# without the SELinux type given to the error-report tool before the
+# installation.
 commands() {
-    grep -o 'Execute command .*' "$LOG" | sed 's/^Execute command //'
+    grep -o 'Execute command .*' "$LOG" | sed 's/^Execute command //' |
+        grep -vx 'chcon system_u:object_r:bin_t:s0 /usr/local/trv/admin/bin/send-error-report'
 }
 
 # The stderr lines of a successful Typical run, in this order.

@@ -44,9 +44,11 @@ installed() {
 }
 
 # The commands the log shows, one per line, after "Execute command ",
-# without the query of the installed packages.
+# without the query of the installed packages and the SELinux type given to
+# the error-report tool before the installation.
 commands() {
-    grep -o 'Execute command .*' "$LOG" | sed 's/^Execute command //' | grep -v '^rpm -qa '
+    grep -o 'Execute command .*' "$LOG" | sed 's/^Execute command //' | grep -v '^rpm -qa ' |
+        grep -vx 'chcon system_u:object_r:bin_t:s0 /usr/local/trv/admin/bin/send-error-report'
 }
 
 # nothing_downloaded WHAT: the run fetched no package file and ran no command.

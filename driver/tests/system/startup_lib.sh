@@ -290,3 +290,41 @@ restamp_script() {
     sed -i "/^F:$file\$/,/^X:/{s/^s:.*/s:$size/;s/^M:.*/M:$md5/}" "$dist/tarvo.hdr" ||
         fail "header list of $file"
 }
+
+# ---- The script-package fixture update source (tests/fixtures/script-source)
+
+# prepare_source [DIR]: a copy of the fixture in DIR (/tmp/source when none
+# is named); `finish_source [DIR]` then compresses its header lists, as an
+# update source serves them. A case changes the copy between the two.
+prepare_source() {
+    cp -r "$SOURCE/tests/fixtures/script-source" "${1:-/tmp/source}" || fail "copy of the fixture"
+}
+finish_source() {
+    find "${1:-/tmp/source}" -name '*.hdr' -exec gzip -n {} + || fail "header lists"
+}
+
+# script_file NAME: the file name of package NAME's i386 script in the
+# fixture's tarvo 1.0.
+script_file() {
+    printf '%s_v1.0_build2_os_Debian_12_i386.sh' "$1"
+}
+
+# replace_script NAME TEXT [DIR]: in the copy DIR (/tmp/source when none is
+# named), before `finish_source`, the i386 script of package NAME becomes
+# TEXT; its MD5 and size follow in the build description and the header list.
+replace_script() {
+    local release=${3:-/tmp/source}/tarvo/1.0 file
+    file=$(script_file "$1")
+    printf '%s\n' "$2" >"$release/dist-sh/$file"
+    restamp_script "$release/dist-sh" "$release/debian-i386.build.inf3" "$file"
+}
+
+# install_deb NAME VERSION: builds a package of that name and version with a
+# three-line control file and installs it with dpkg.
+install_deb() {
+    local root=/tmp/debs/$1
+    mkdir -p "$root/DEBIAN"
+    printf 'Package: %s\nVersion: %s\nArchitecture: all\n' "$1" "$2" >"$root/DEBIAN/control"
+    dpkg-deb --root-owner-group --build "$root" "$root.deb" >/dev/null 2>&1 || fail "dpkg-deb $1"
+    dpkg -i "$root.deb" >/dev/null 2>&1 || fail "dpkg -i $1"
+}

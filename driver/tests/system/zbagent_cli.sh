@@ -211,7 +211,7 @@ ZBAgent has installed the packages successfully.
 The packages were installed successfully.
 EOF
     in_order "$LOG" <<'EOF'
-Unknown error occured while trying to install error report utility.
+Execute command chcon system_u:object_r:bin_t:s0 /usr/local/trv/admin/bin/send-error-report
 Micro-update bookkeeping is not available in this build.
 Patch will not be installed since there are no patches available.
 EOF

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <iomanip>
 #include <map>
 #include <sstream>
@@ -116,6 +117,45 @@ TEST(ErrorReportStreamTest, ConcurrentWritersKeepEveryLineWhole) {
     ++next[name];
   }
   EXPECT_EQ(2 * kLines, count);
+  EXPECT_EQ(kLines, next['a']);
+  EXPECT_EQ(kLines, next['b']);
+}
+
+// A report taken while other threads write lines: every piece is either in
+// one of the texts taken or left for the next taker, whole and in order.
+TEST(ErrorReportStreamTest, TakingTheBufferLosesNoPieceOfConcurrentWriters) {
+  takeErrorReportText();
+  const int kLines = 5000;
+  std::string taken;
+  std::atomic<bool> writing{true};
+  std::thread taker([&] {
+    while (writing) taken += takeErrorReportText();
+  });
+  auto writer = [&](char name) {
+    for (int i = 0; i < kLines; ++i) {
+      ErrorReportStream(-1) << std::string("writer ") + name + " line " + std::to_string(i) + "\n";
+    }
+  };
+  std::thread a(writer, 'a');
+  std::thread b(writer, 'b');
+  a.join();
+  b.join();
+  writing = false;
+  taker.join();
+  taken += takeErrorReportText();
+  EXPECT_EQ("", errorReportText());
+
+  std::map<char, int> next{{'a', 0}, {'b', 0}};
+  std::istringstream lines(taken);
+  std::string line;
+  while (std::getline(lines, line)) {
+    ASSERT_EQ(0u, line.rfind("writer ", 0)) << line;
+    ASSERT_GE(line.size(), 8u) << line;
+    const char name = line[7];
+    ASSERT_TRUE(next.count(name)) << line;
+    ASSERT_EQ(std::string("writer ") + name + " line " + std::to_string(next[name]), line);
+    ++next[name];
+  }
   EXPECT_EQ(kLines, next['a']);
   EXPECT_EQ(kLines, next['b']);
 }

@@ -1,5 +1,6 @@
-# The installer version that the catalogue demands, and the cached name of a
-# new executable.
+# The installer version that the catalogue demands, the cached name of a new
+# executable, its download into a scratch cache and the restart's checks.
 ziradizi_unit_test(self_upgrade_tests
-  SOURCES tests/self_upgrade_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/self_upgrade_test.cpp tests/self_upgrade_cache_test.cpp
+          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES updates_self_upgrade)

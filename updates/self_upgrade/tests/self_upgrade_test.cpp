@@ -15,6 +15,7 @@
 #include "core/log/log.h"
 #include "core/opsys.h"
 #include "core/tests/test_support.h"
+#include "updates/self_upgrade/tests/centos_host.h"
 #include "messages/messages.h"
 
 namespace {
@@ -28,21 +29,13 @@ const char kWontUpgrade[] =
     "Current ziradizi version '3.10.1', required = '3.10.2', but won't upgrade self due "
     "--disable-self-upgrade\n";
 
-// The running OS is detected below an empty scratch root and described by
-// the overrides: CentOS 5.6 on i686, so that the default executable name is
-// known. The requirement starts from a recognisable earlier record.
-class SelfUpgradeCheck : public ::testing::Test {
+// The OS of CentOsHost, so that the default executable name is known. The
+// requirement starts from a recognisable earlier record.
+class SelfUpgradeCheck : public CentOsHost {
  protected:
   void SetUp() override {
-    Opsys::resetProcessState();
-    Opsys::setDetectionSource(root_.path(), [] { return Opsys::KernelNames{"Linux", "i686"}; });
-    Opsys::setOverrideVendor("CentOS");
-    Opsys::setOverrideVersion("5.6");
+    CentOsHost::SetUp();
     SelfUpgrade::requirement() = {"old-version", "old-dir", "old-name", "old-md5"};
-  }
-  void TearDown() override {
-    Opsys::resetProcessState();
-    SelfUpgrade::requirement() = {};
   }
 
   // Checks the root element of `xml`; tells whether NeedSelfUpgrade came.
@@ -65,9 +58,6 @@ class SelfUpgradeCheck : public ::testing::Test {
     const SelfUpgrade::Requirement& r = SelfUpgrade::requirement();
     return {r.version, r.binary_directory, r.binary_name, r.md5};
   }
-
- private:
-  TempDir root_;
 };
 
 TEST_F(SelfUpgradeCheck, RequiredVersionAgainstOwnVersion) {

@@ -1,0 +1,653 @@
+#!/bin/bash
+# System cases of keeping the installer and the installed releases current:
+# micro-updates applied from patch descriptions and recorded in
+# "/root/.ziradizi/microupdates.xml", the self-upgrade of the installer, and
+# error reports with the feedback consent. One case per call, each in its
+# own sandbox:
+#   updates_cli.sh CASE BUILD_DIR SOURCE_DIR
+#
+# The cases run over copies of the script-package fixture update source
+# (tests/fixtures/script-source, helpers of startup_lib.sh and script_lib.sh).
+
+. "$(dirname "$0")/script_lib.sh"
+
+XML_DECLARATION='<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>'
+MU_FIXTURE=$SOURCE/tests/fixtures/mu-patches
+MUDB=/root/.ziradizi/microupdates.xml
+
+# ---- Micro-updates
+
+# The command line over the micro-update source: $S over the copy that
+# prepare_mu_source makes.
+M=("${S[@]}")
+
+# prepare_mu_source [DESCRIPTION]: the script-package source in $SRC whose
+# tarvo i386 build names the patch description DESCRIPTION
+# ("tarvo-1.0.xml" when none is named) of the micro-update fixture, copied to
+# "tarvo/patches/".
+prepare_mu_source() {
+    local description=${1:-tarvo-1.0.xml}
+    prepare_source
+    sed -i "s|config=\"1.0/debian-i386.build.inf3\"|& patches=\"patches/$description\"|" \
+        "$SRC/tarvo/tarvo.inf3" || fail "patches attribute"
+    grep -q "patches=\"patches/$description\"" "$SRC/tarvo/tarvo.inf3" || fail "patches attribute"
+    cp -r "$MU_FIXTURE" "$SRC/tarvo/patches" || fail "copy of the micro-update fixture"
+    finish_source
+}
+
+# prepare_files: the user zfuser and group zfgroup (2001), the files patch 2
+# replaces, owned by them, and the panel's service script stand-in.
+prepare_files() {
+    groupadd -g 2001 zfgroup || fail "groupadd"
+    useradd -u 2001 -g zfgroup -M -N zfuser || fail "useradd"
+    mkdir -p /opt/zf/etc /opt/zf/bin || fail "mkdir /opt/zf"
+    chmod 0755 /opt/zf/bin
+    printf 'old\n' >/opt/zf/etc/app.conf
+    chown zfuser:zfgroup /opt/zf/etc/app.conf
+    chmod 0640 /opt/zf/etc/app.conf
+    printf 'r0\n' >/opt/zf/etc/readme
+    chown zfuser:zfgroup /opt/zf/etc/readme
+    chmod 0600 /opt/zf/etc/readme
+    install_trv
+}
+install_trv() {
+    mkdir -p /etc/init.d
+    cp "$STANDINS/trv" /etc/init.d/trv || fail "trv stand-in"
+}
+
+# installed_tarvo: release TARVO_1_0 installed, its "base" up to date.
+installed_tarvo() {
+    install_deb zf-base 1.0-2
+}
+
+# owner_mode FILE: "user:group mode" of the file, the mode in octal.
+owner_mode() {
+    stat -c '%U:%G %a' "$1"
+}
+
+# The fixture's file items and their content MD5s: every content file that
+# a description names has the MD5 written beside it, except
+# files/extra.conf, which is left out on purpose (its item is skipped before
+# any fetch).
+case_mu_fixture() {
+    local description line name md5 actual checked=0
+    for description in "$MU_FIXTURE"/*.xml; do
+        while IFS= read -r line; do
+            name=$(sed -n 's/.* name="\([^"]*\)".*/\1/p' <<<"$line")
+            md5=$(sed -n 's/.* md5="\([^"]*\)".*/\1/p' <<<"$line")
+            [ -n "$name" ] && [ -n "$md5" ] || fail "$description: file item without name or md5: $line"
+            if [ "$name" = files/extra.conf ]; then
+                [ ! -e "$MU_FIXTURE/$name" ] || fail "$name must stay out of the fixture"
+                continue
+            fi
+            actual=$(md5sum <"$MU_FIXTURE/$name") || fail "$description names the missing $name"
+            [ "${actual%% *}" = "$md5" ] || fail "$description: MD5 of $name is ${actual%% *}, not $md5"
+            checked=$((checked + 1))
+        done < <(grep '<file ' "$description")
+    done
+    [ "$checked" = 6 ] || fail "six content files checked, not $checked"
+}
+
+# ---- Self-upgrade
+
+NEXT=$BUILD/tests/zedeviduv_ozozirovi_next
+CACHE=/var/cache/zedeviduv_ozozirovi
+SU=/tmp/su
+UPDATE_SOURCE=$SOURCE/tests/fixtures/update-source
+# "--show-all-releases" over the update-source fixture.
+LISTING=$'---  prod_id  release_id  (description)  ---\ntarvo TARVO_9_3_0 (Tarvo 9.3.0)\ntarvo TARVO_9_5_4 (Tarvo 9.5.4)\npagecrafter PC_10_0_0 (Pagecrafter 10.0.0)\npagecrafter PC_10_1_0 (Pagecrafter 10.1.0)\n'
+NEEDS_NEWER=$'The required version \'3.10.2\' was not found on the server.\nThis could happen because of configuration error at the download site.'
+UNSAFE_CACHE="The self-upgrade cache directory $CACHE is not owned by root or is writable by group or others."
+REQUIRE_NEXT='<required_ziradizi version="3.10.2"/>'
+
+# cached_name [ARGS...]: the name of the cached executable for a run with
+# ARGS (the OS overrides among them), as the probe computes it over the
+# sandbox's OS.
+cached_name() {
+    local name
+    name=$(PROBE_ACTION=cached-name "$PROBE" --disable-self-upgrade --show-all-releases "$@" |
+           head -n 1)
+    [[ $name == zedeviduv_ozozirovi_?* ]] || fail "cached name '$name'"
+    printf '%s' "$name"
+}
+
+# md5_of FILE: the 32 digits alone.
+md5_of() {
+    local sum
+    sum=$(md5sum <"$1") || fail "md5sum $1"
+    printf '%s' "${sum%% *}"
+}
+
+# prepare_selfup_source: $SU, a copy of the update-source fixture whose
+# catalogue requires 3.10.2 and whose "Zedeviduv_Ozozirovi/$NAME" is the
+# next build with its ".md5sum" (md5sum's own format) beside it.
+prepare_selfup_source() {
+    cp -r "$UPDATE_SOURCE" "$SU" || fail "copy of the update source"
+    sed -i "s|^<vendors>\$|<vendors>\n  $REQUIRE_NEXT|" "$SU/products.inf3"
+    grep -qF "$REQUIRE_NEXT" "$SU/products.inf3" || fail "requirement in the catalogue"
+    NAME=$(cached_name)
+    OFFER=$SU/Zedeviduv_Ozozirovi/$NAME
+    mkdir -p "$SU/Zedeviduv_Ozozirovi"
+    offer "$NEXT"
+    rm -f "$LOG"
+}
+
+# offer FILE [SUM]: FILE is the executable offered, with SUM (its own MD5
+# when none is given) in the sum file beside it.
+offer() {
+    cp "$1" "$OFFER" || fail "offer $1"
+    printf '%s  %s\n' "${2:-$(md5_of "$1")}" "$NAME" >"$OFFER.md5sum"
+}
+
+# requests PATH: the number of GET requests for PATH in the access log.
+requests() {
+    grep -c "\"GET $1 HTTP" /tmp/http.err
+}
+
+# expect_upgraded SOURCE_TEXT: the run went through the next build: the
+# listing, the three steps on standard error, the banners of both versions
+# with the cached path as the next build's first argument, and the cache
+# with the next build, its sum and an empty staging directory, all private.
+expect_upgraded() {
+    expect_rc 0 "restart into the next build"
+    same /tmp/t.out "$LISTING" "the listing, printed by the next build"
+    in_order /tmp/t.err <<'EOF'
+Getting new version of Holvantis Installer...
+Getting done, Holvantis Installer is ready to restart.
+Doing restart of Holvantis Installer...
+EOF
+    local old new
+    old=$(grep -n '^Holvantis Products Installer 3.10.1 (built on 2011-09-29 09:16 svn rev. 303666) started at' "$LOG" | cut -d: -f1)
+    new=$(grep -n '^Holvantis Products Installer 3.10.2 (built on 2011-09-29 09:16 svn rev. 303666) started at' "$LOG" | cut -d: -f1)
+    [[ $old =~ ^[0-9]+$ && $new =~ ^[0-9]+$ && $old -lt $new ]] ||
+        { cat "$LOG" >&2; fail "the banner of 3.10.1 ($old), then of 3.10.2 ($new)"; }
+    sed -n "$((new + 1))p" "$LOG" | grep -qxF "Command line arguments: $CACHE/$NAME --source $1 --show-all-releases " ||
+        { sed -n "$new,$((new + 2))p" "$LOG" >&2; fail "the next build's arguments"; }
+    [ "$(stat -c '%U %a' "$CACHE")" = "root 700" ] || fail "cache directory $(stat -c '%U %a' "$CACHE")"
+    same <(ls -A "$CACHE" | sort) ".staging"$'\n'"$NAME"$'\n'"$NAME.md5sum"$'\n' "the cache's entries"
+    cmp -s "$CACHE/$NAME" "$NEXT" || fail "the cached executable is not the next build"
+    [ "$(stat -c '%U %a' "$CACHE/$NAME")" = "root 500" ] || fail "cached executable's owner and mode"
+    same "$CACHE/$NAME.md5sum" "$(md5_of "$NEXT")" "the cached sum"
+    [ "$(stat -c '%U %a' "$CACHE/$NAME.md5sum")" = "root 600" ] || fail "sum file's owner and mode"
+    [ -z "$(ls -A "$CACHE/.staging")" ] || fail "files left in the staging directory"
+    [ "$(stat -c '%a' "$CACHE/.staging")" = 700 ] || fail "staging directory's mode"
+}
+
+# upgrade_over_http SUM_REQUESTS: the run over $SU served on loopback goes
+# through the next build (expect_upgraded), with one request for the
+# executable and SUM_REQUESTS for its sum file.
+upgrade_over_http() {
+    serve "$SU"
+    run "$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --show-all-releases
+    stop_serving
+    expect_upgraded "http://127.0.0.1:$PORT/products.inf3"
+    [ "$(requests "/Zedeviduv_Ozozirovi/$NAME")" = 1 ] || fail "one request for the executable"
+    [ "$(requests "/Zedeviduv_Ozozirovi/$NAME.md5sum")" = "$1" ] || fail "$1 requests for its sum"
+}
+
+case_selfupgrade_network() {
+    prepare_selfup_source
+    upgrade_over_http 1
+}
+
+case_selfupgrade_catalogue_md5() {
+    prepare_selfup_source
+    sed -i "s|$REQUIRE_NEXT|<required_ziradizi version=\"3.10.2\" md5=\"$(md5_of "$NEXT")\"/>|" \
+        "$SU/products.inf3"
+    grep -qF "md5=\"$(md5_of "$NEXT")\"" "$SU/products.inf3" || fail "md5 in the catalogue"
+    upgrade_over_http 0
+}
+
+case_selfupgrade_local() {
+    prepare_selfup_source
+    run "$BIN" --source "$SU/products.inf3" --show-all-releases
+    expect_upgraded "$SU/products.inf3"
+    # The administrator's source keeps its file.
+    cmp -s "$OFFER" "$NEXT" || fail "the source's executable changed or went"
+}
+
+# The restart's debug line lists the arguments with the password masked;
+# the new program gets them unchanged.
+case_selfupgrade_masked_arguments() {
+    prepare_selfup_source
+    local proxy=(--proxy-host p.example --proxy-port 3128 --proxy-user u --proxy-password S3cr3t)
+    run "$BIN" --source "$SU/products.inf3" --show-all-releases --debug "${proxy[@]}"
+    expect_rc 0 "restart with a proxy password"
+    has "$LOG" "DEBUG: try to do execv with following args: '$CACHE/$NAME' '--source' '$SU/products.inf3' '--show-all-releases' '--debug' '--proxy-host' 'p.example' '--proxy-port' '3128' '--proxy-user' 'u' '--proxy-password' '********'"$'\n' "the masked arguments"
+    has "$LOG" "Command line arguments: $CACHE/$NAME --source $SU/products.inf3 --show-all-releases --debug --proxy-host p.example --proxy-port 3128 --proxy-user u --proxy-password ******** " "the next build's banner"
+    lacks "$LOG" S3cr3t "the password in the log"
+}
+
+# A proxy password given in ZIRADIZI_PROXY_PASSWORD reaches the restarted
+# program, whose downloads through the proxy authenticate with it, and the
+# variable itself reaches no command. The proxy, a few lines of python3,
+# serves the source directory for any host and records each request's
+# Proxy-Authorization header.
+case_selfupgrade_proxy_password_environment() {
+    prepare_source
+    sed -i "s|^<vendors>\$|<vendors>\n  $REQUIRE_NEXT|" "$SRC/products.inf3"
+    grep -qF "$REQUIRE_NEXT" "$SRC/products.inf3" || fail "requirement in the catalogue"
+    replace_script zf-base $'#!/bin/sh\nenv >/tmp/env.record'
+    finish_source
+    NAME=$(cached_name --override-os-arch i686)
+    rm -f "$LOG"
+    mkdir -p "$SRC/Zedeviduv_Ozozirovi"
+    cp "$NEXT" "$SRC/Zedeviduv_Ozozirovi/$NAME"
+    md5_of "$NEXT" >"$SRC/Zedeviduv_Ozozirovi/$NAME.md5sum"
+    cat >/tmp/proxy.py <<'EOF'
+import http.server, os, sys, urllib.parse
+root, log = sys.argv[1], sys.argv[2]
+class Proxy(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+    def do_GET(self):
+        with open(log, "a") as record:
+            record.write(self.headers.get("Proxy-Authorization", "none") + "\n")
+        path = os.path.join(root, urllib.parse.urlsplit(self.path).path.lstrip("/"))
+        data = open(path, "rb").read() if os.path.isfile(path) else None
+        self.send_response(200 if data is not None else 404)
+        self.send_header("Content-Length", str(len(data or b"")))
+        self.end_headers()
+        self.wfile.write(data or b"")
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Proxy)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+EOF
+    start_server proxy python3 /tmp/proxy.py "$SRC" /tmp/proxy.auth
+    run env ZIRADIZI_PROXY_PASSWORD=Pr0xyPass "$BIN" --source http://updates.example/products.inf3 \
+        --override-os-arch i686 --select-product-id tarvo --select-release-latest \
+        --installation-type Typical --no-space-check \
+        --proxy-host 127.0.0.1 --proxy-port "$PORT" --proxy-user u
+    expect_rc 0 "install through the next build"
+    has "$LOG" "Holvantis Products Installer 3.10.2 (built on" "the next build's banner"
+    # Every request of both programs, the next build's catalogue and
+    # packages among them, carries the password.
+    local auth
+    auth="Basic $(printf 'u:Pr0xyPass' | base64)"
+    [ "$(sort -u /tmp/proxy.auth)" = "$auth" ] ||
+        { cat /tmp/proxy.auth >&2; fail "a request through the proxy without the password"; }
+    [ "$(grep -c . /tmp/proxy.auth)" -gt 6 ] || fail "the requests of both programs"
+    [ -e /tmp/env.record ] || fail "the recording script did not run"
+    lacks /tmp/env.record ZIRADIZI_PROXY_PASSWORD "the variable in a command's environment"
+}
+
+# bad_offer INNER: with the offer as the case left it, the run over HTTP
+# fails with the report of "err_unable_to_satisfy_version" over INNER (its
+# first line; "*" ends a prefix) and does not restart.
+bad_offer() {
+    serve "$SU"
+    run "$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --show-all-releases
+    stop_serving
+    expect_rc 1 "a bad offer"
+    local inner=${1//@PORT@/$PORT}
+    [[ $(content /tmp/t.out) == $'\nERROR: '"$NEEDS_NEWER"$'\n'$inner$'\n'* ]] ||
+        { cat -A /tmp/t.out >&2; fail "the report of the bad offer"; }
+    lacks /tmp/t.err "Doing restart" "a restart after a bad offer"
+}
+
+case_selfupgrade_wrong_sum() {
+    prepare_selfup_source
+    offer "$NEXT" 0123456789abcdef0123456789abcdef
+    bad_offer "The MD5 checksum of the $CACHE/.staging/$NAME file does not match the value specified in the configuration file."
+    [ ! -e "$CACHE/$NAME" ] || fail "an executable under the cached name"
+}
+
+case_selfupgrade_own_version() {
+    prepare_selfup_source
+    offer "$BIN"
+    bad_offer "The version 3.10.1 that was downloaded is not suitable for installation of the product you selected."
+    cmp -s "$CACHE/$NAME" "$BIN" || fail "the downloaded file stays in the cache"
+    # The next start deletes it as not newer, and keeps its sum file.
+    run "$BIN" --version
+    same /tmp/t.out $'Holvantis Products Installer 3.10.1 (built on 2011-09-29 09:16)\n' "version"
+    [ ! -e "$CACHE/$NAME" ] && [ -e "$CACHE/$NAME.md5sum" ] || fail "the old executable removed, its sum kept"
+}
+
+case_selfupgrade_silent() {
+    prepare_selfup_source
+    printf '#!/bin/sh\nexit 0\n' >/tmp/silent
+    offer /tmp/silent
+    bad_offer "Version is not specified. Error in Version, line 91."
+}
+
+case_selfupgrade_empty_sum() {
+    prepare_selfup_source
+    : >"$OFFER.md5sum"
+    bad_offer "Unable to download the MD5 sum for the new Holvantis Installer binary."
+}
+
+case_selfupgrade_not_on_server() {
+    prepare_selfup_source
+    rm "$OFFER"
+    bad_offer "Failed to download the package http://127.0.0.1:@PORT@/Zedeviduv_Ozozirovi/$NAME:"
+    has /tmp/t.out 404 "the server's answer"
+}
+
+case_selfupgrade_disabled() {
+    prepare_selfup_source
+    serve "$SU"
+    run "$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --show-all-releases --disable-self-upgrade
+    stop_serving
+    expect_rc 0 "listing without the upgrade"
+    same /tmp/t.out "$LISTING" "the listing"
+    has "$LOG" $'Current ziradizi version \'3.10.1\', required = \'3.10.2\', but won\'t upgrade self due --disable-self-upgrade\n' "the level-1 line"
+    lacks /tmp/http.err Zedeviduv_Ozozirovi "a download of the new executable"
+    lacks "$LOG" "3.10.2 (built on" "a run of the next build"
+}
+
+# A build description, read at step 15, requires the next build.
+case_selfupgrade_build_description() {
+    prepare_source
+    sed -i "s|^  <product id=\"tarvo\">|  $REQUIRE_NEXT\n&|" "$DESCRIPTION"
+    [ "$(grep -cF "$REQUIRE_NEXT" "$DESCRIPTION")" = 1 ] || fail "requirement in the build description"
+    finish_source
+    NAME=$(cached_name --override-os-arch i686)
+    rm -f "$LOG"
+    mkdir -p "$SRC/Zedeviduv_Ozozirovi"
+    cp "$NEXT" "$SRC/Zedeviduv_Ozozirovi/$NAME"
+    printf '%s\n' "$(md5_of "$NEXT")" >"$SRC/Zedeviduv_Ozozirovi/$NAME.md5sum"
+    run "${S[@]}" --show-components
+    expect_rc 0 "components of the next build"
+    cp /tmp/t.out /tmp/next.out
+    has "$LOG" "Holvantis Products Installer 3.10.2 (built on" "the next build's banner"
+    has /tmp/t.err "Doing restart of Holvantis Installer..." "the restart"
+    # The same listing as 3.10.1 gives when it does not upgrade.
+    rm -rf "$CACHE"
+    run "${S[@]}" --show-components --disable-self-upgrade
+    expect_rc 0 "components of 3.10.1"
+    cmp -s /tmp/next.out /tmp/t.out || { diff /tmp/next.out /tmp/t.out >&2; fail "the components listing"; }
+    has /tmp/next.out "base" "a components listing"
+}
+
+case_selfupgrade_unsafe_cache() {
+    prepare_selfup_source
+    serve "$SU"
+    local spoil
+    for spoil in "chown nobody $CACHE" "chmod 0770 $CACHE" "chmod 0703 $CACHE"; do
+        rm -rf "$CACHE"
+        mkdir -m 0700 "$CACHE"
+        $spoil || fail "$spoil"
+        run "$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --show-all-releases
+        expect_rc 1 "$spoil"
+        [[ $(content /tmp/t.out) == $'\nERROR: '"$UNSAFE_CACHE"$'\n'* ]] ||
+            { cat -A /tmp/t.out >&2; fail "report of the unsafe cache ($spoil)"; }
+    done
+    stop_serving
+    lacks /tmp/http.err Zedeviduv_Ozozirovi "a download into an unsafe cache"
+}
+
+# fill_cache EXECUTABLE SUM: the cache as the test makes it: directory 0700,
+# EXECUTABLE under $NAME (0500) and SUM in its sum file (0600; "none": no
+# sum file).
+fill_cache() {
+    rm -rf "$CACHE"
+    mkdir -p -m 0700 "$CACHE"
+    cp "$1" "$CACHE/$NAME" && chmod 0500 "$CACHE/$NAME" || fail "cached executable"
+    if [ "$2" != none ]; then
+        printf '%s' "$2" >"$CACHE/$NAME.md5sum" && chmod 0600 "$CACHE/$NAME.md5sum" || fail "sum file"
+    fi
+}
+
+# cache_state: names, owners, modes and contents of the cache.
+cache_state() {
+    (cd "$CACHE" && stat -c '%n %U %a' . * && md5sum *) 2>&1
+}
+
+# The start-up hands over to a newer cached executable, when the cache is
+# safe and the executable's sum and version are right. Each row: the cached
+# executable, its sum file, a change that spoils the cache, the arguments,
+# the version the run prints, whether the executable is removed afterwards,
+# and the line the log shows for a debug run in place of the arguments.
+case_selfupgrade_takeover() {
+    NAME=$(cached_name)
+    local v1=$'Holvantis Products Installer 3.10.1 (built on 2011-09-29 09:16)\n'
+    local v2=$'Holvantis Products Installer 3.10.2 (built on 2011-09-29 09:16)\n'
+    local row label executable sum spoil args expected removed line before
+    while IFS='|' read -r label executable sum spoil args expected removed line; do
+        [ -n "$label" ] || continue
+        case $sum in
+            right) sum=$(md5_of "$executable") ;;
+            other) sum=0123456789abcdef0123456789abcdef ;;
+            empty) sum= ;;
+        esac
+        case $expected in
+            v1) expected=$v1 ;;
+            v2) expected=$v2 ;;
+            bare) expected=$'3.10.1\n' ;;
+        esac
+        fill_cache "$executable" "$sum"
+        $spoil || fail "$label: $spoil"
+        before=$(cache_state)
+        # shellcheck disable=SC2086
+        run "$BIN" $args
+        expect_rc 0 "$label"
+        same /tmp/t.out "$expected" "$label: the version shown"
+        if [ "$removed" = removed ]; then
+            [ ! -e "$CACHE/$NAME" ] && [ -e "$CACHE/$NAME.md5sum" ] ||
+                fail "$label: the executable removed, its sum kept"
+        else
+            [ "$(cache_state)" = "$before" ] ||
+                { cache_state >&2; fail "$label: the cache changed"; }
+        fi
+        [ "$line" = - ] && continue
+        fill_cache "$executable" "$sum"
+        $spoil
+        rm -f "$LOG"
+        run "$BIN" --source "$UPDATE_SOURCE" --show-all-releases --debug
+        expect_rc 0 "$label: debug run"
+        same /tmp/t.out "$LISTING" "$label: the listing"
+        has "$LOG" "$line"$'\n' "$label: the log line"
+    done <<EOF
+next build, right sum|$NEXT|right|true|--version|v2|kept|DEBUG: SelfUpgrade: already runing from cache.
+the version query answers first|$NEXT|right|true|--print-version-of-this-binary|bare|kept|-
+self-upgrade disabled|$NEXT|right|true|--version --disable-self-upgrade|v1|kept|-
+product build|$BIN|right|true|--version|v1|removed|DEBUG: SelfUpgrade: not execute from cache, clean it.
+other sum|$NEXT|other|true|--version|v1|kept|SelfUpgrade: md5 missmatch, do not execute this file.
+directory 0777|$NEXT|right|chmod 0777 $CACHE|--version|v1|kept|DEBUG: SelfUpgrade: cache directory is unsecure, avoid to using it.
+directory of nobody|$NEXT|right|chown nobody $CACHE|--version|v1|kept|DEBUG: SelfUpgrade: cache directory is unsecure, avoid to using it.
+executable 0777|$NEXT|right|chmod 0777 $CACHE/$NAME|--version|v1|kept|DEBUG: SelfUpgrade: cached file is unsecure, avoid to using it.
+empty sum file|$NEXT|empty|true|--version|v1|kept|SelfUpgrade: md5 missmatch, do not execute this file.
+no sum file|$NEXT|none|true|--version|v1|kept|DEBUG: SelfUpgrade: md5sum file is not exists, return 
+EOF
+}
+
+# The probe's restart: into nothing, then into the next build, whose output
+# follows what the probe left unflushed, then into a script that shows the
+# signal mask it started with (the probe blocked SIGINT before).
+case_selfupgrade_restart() {
+    NAME=$(cached_name)
+    local probe=(env PROBE_ACTION=restart "$PROBE" --disable-self-upgrade --source "$UPDATE_SOURCE"
+                 --show-all-releases)
+    run "${probe[@]}"
+    expect_rc 1 "restart with an empty cache"
+    same /tmp/t.err $'Doing restart of Holvantis Installer...\nCan\'t re-run Ziradizi: No such file or directory\n' "restart failure"
+
+    fill_cache "$NEXT" "$(md5_of "$NEXT")"
+    run "${probe[@]}"
+    expect_rc 0 "restart into the next build"
+    same /tmp/t.out "before"$'\n'"$LISTING" "the probe's output, then the next build's"
+    has "$LOG" "Holvantis Products Installer 3.10.2 (built on" "the next build's banner"
+
+    # Python leaves the mask it inherits as it is (a shell would clear it).
+    printf '#!/usr/bin/python3\nimport re\nprint(re.search(r"SigBlk:.*", open("/proc/self/status").read()).group(0))\n' >/tmp/mask
+    fill_cache /tmp/mask none
+    run "${probe[@]}"
+    expect_rc 0 "restart into the mask script"
+    same /tmp/t.out $'before\nSigBlk:\t0000000000000000\n' "no signal blocked after the restart"
+}
+
+# ---------------------------------------------------------------------------
+# Error reports and the feedback consent.
+
+CONSENT=/var/holvantis
+SPOOL=/var/holvantis/error-reports
+TOOL=/usr/local/trv/admin/bin/send-error-report
+TOOL_LINK=/usr/local/trv/admin/sbin/send-error-report
+CARRIED_TOOL=$BUILD/updates/send_error_report/send-error-report
+SPAM_TEXT='An error occurred during installation of the zf-spam-1.0-2.i386 package.'
+# The report of the failing zf-spam script: the text of "err_inst_shpkg"
+# and the advice of its codes (a broken system, contact support).
+SPAM_FAILED=$SPAM_TEXT$'\n'"$BROKEN"$'\n'"$NEED"
+# The disk-space table of the build's entry for /usr/local (its available
+# figure compared as "A"), which the runs print before the installation.
+DISK_TABLE=$'Following amount of diskpace required in directories:\n/usr/local: 11.00 Mb.\nTotal required: 11.00 Mb, available A Mb.\n\n'
+
+# prepare_reporting_source [wait|no-feedback]: install_cli.sh's failing
+# source, whose zf-spam script prints "spam went wrong" and exits 3 ("wait":
+# it first says so in /tmp/spam.waiting and waits for /tmp/go), with
+# send_feedback="yes" on the root of the i386 build descriptions of tarvo
+# and of the lazy addon (unless "no-feedback").
+prepare_reporting_source() {
+    local wait=
+    [ "${1:-}" = wait ] && wait=$'touch /tmp/spam.waiting\nwhile [ ! -e /tmp/go ]; do sleep 0.05; done\n'
+    prepare_source
+    replace_script zf-spam $'#!/bin/sh\n'"$wait"$'echo "spam went wrong"\nexit 3'
+    if [ "${1:-}" != no-feedback ]; then
+        local description
+        for description in "$DESCRIPTION" "$SRC/addons/tarvo-backup/1.0/debian-i386.build.inf3"; do
+            sed -i '0,/<build /s//<build send_feedback="yes" /' "$description" ||
+                fail "send_feedback in $description"
+            grep -q '<build send_feedback="yes" ' "$description" || fail "send_feedback in $description"
+        done
+    fi
+    finish_source
+}
+
+# expect_failure WHAT REPORT: the run failed, its standard output the
+# disk-space table, then REPORT.
+expect_failure() {
+    expect_rc 1 "$1"
+    sed -E 's/^(Total required: 11\.00 Mb, available )[0-9]+\.[0-9]{2}( Mb\.)$/\1A\2/' /tmp/t.out >/tmp/t.norm
+    same /tmp/t.norm "$DISK_TABLE"$'\nERROR: '"$2"$'\n' "$1: the disk-space table and the report"
+}
+# The standard output of a run that failed in the zf-spam script.
+expect_spam_failure() {
+    expect_failure "$1" "$SPAM_FAILED"
+}
+
+# The report files of the spool, one per line.
+reports() {
+    find "$SPOOL" -maxdepth 1 -name 'report-*.txt' 2>/dev/null
+}
+# Waits (at most 5 s) for the one report of the run, in $REPORT.
+await_report() {
+    wait_until - 5 "a report in $SPOOL" test -n "$(reports)"
+    REPORT=$(reports)
+    [ "$(printf '%s\n' "$REPORT" | wc -l)" = 1 ] || { reports >&2; fail "more than one report"; }
+    [ "$(stat -c %a "$SPOOL")" = 700 ] || fail "spool mode $(stat -c %a "$SPOOL")"
+    [ "$(stat -c %a "$REPORT")" = 600 ] || fail "report mode $(stat -c %a "$REPORT")"
+}
+# The run started no tool: its command is not in the log (every started
+# command is) and the spool holds nothing.
+expect_no_report() {
+    lacks "$LOG" "Execute command $TOOL install" "$1: the tool was started"
+    [ -z "$(reports)" ] || fail "$1: a report in the spool"
+}
+
+# "--enable-feedback" and "--disable-feedback" leave one marker, made private
+# and empty, also over both markers; they need no release. A regular file in
+# place of the directory fails the command with the file operation's report
+# and stays as it was.
+case_feedback_markers() {
+    local command marker other
+    for command in enable disable; do
+        marker=feedback-${command}d
+        [ $command = enable ] && other=feedback-disabled || other=feedback-enabled
+        rm -rf "$CONSENT"
+        run "$BIN" --$command-feedback
+        expect_rc 0 "--$command-feedback"
+        same /tmp/t.out "" "--$command-feedback: standard output"
+        [ "$(stat -c %a "$CONSENT")" = 755 ] || fail "$CONSENT mode $(stat -c %a "$CONSENT")"
+        [ "$(ls -A "$CONSENT")" = "$marker" ] || fail "--$command-feedback: $(ls -A "$CONSENT")"
+        [ "$(stat -c '%a %s' "$CONSENT/$marker")" = "600 0" ] || fail "$marker: $(stat -c '%a %s' "$CONSENT/$marker")"
+
+        printf 'x' >"$CONSENT/$other"
+        chmod 644 "$CONSENT/$marker"
+        run "$BIN" --$command-feedback
+        expect_rc 0 "--$command-feedback over both markers"
+        [ "$(ls -A "$CONSENT")" = "$marker" ] || fail "--$command-feedback over both: $(ls -A "$CONSENT")"
+        [ "$(stat -c '%a %s' "$CONSENT/$marker")" = "600 0" ] || fail "$marker over both markers"
+
+        rm -rf "$CONSENT"
+        printf 'a file\n' >"$CONSENT"
+        run "$BIN" --$command-feedback
+        expect_rc 1 "--$command-feedback over a file"
+        same /tmp/t.out $'\nERROR: Failed to open the file /var/holvantis/feedback-'"${command}d"$' for writing: Not a directory.\n'"$STABLE"$'\n'"$MAYBE"$'\n' \
+            "--$command-feedback over a file: the report"
+        same "$CONSENT" $'a file\n' "--$command-feedback over a file: the file"
+    done
+    rm -f "$CONSENT"
+}
+
+# A failed install sends its report through the tool written at step 43: the
+# failure, the banner, the arguments and the collected lines, which end with
+# the failing script's block and the error's report.
+case_report_sent() {
+    prepare_reporting_source
+    cp "$STANDINS/mail" /usr/bin/mail || fail "the mail stand-in"
+    local args=("${S[@]}" --installation-type Typical --notify-email root@example.com)
+    run "${args[@]}"
+    expect_spam_failure "failing install"
+    [ "$(stat -c '%U %a %F' "$TOOL")" = "root 700 regular file" ] || fail "the tool: $(stat -c '%U %a %F' "$TOOL")"
+    cmp -s "$TOOL" "$CARRIED_TOOL" || fail "the tool is not the carried one"
+    [ -L "$TOOL_LINK" ] && [ "$(readlink "$TOOL_LINK")" = ../bin/send-error-report ] ||
+        fail "the second name: $(ls -l "$TOOL_LINK")"
+    has "$LOG" "Execute command chcon system_u:object_r:bin_t:s0 $TOOL"$'\n' "chcon of the tool"
+    await_report
+    local head tail
+    head=$SPAM_TEXT$'\n\nZiradizi 3.10.1 (built on 2011-09-29 09:16 svn rev. 303666)\n'$(printf '%s ' "${args[@]}")$'\n\n'
+    tail=$'Rpm failed to install packages:\nError: '"$SPAM_TEXT"$'\n\nCommand line: sh '"$DIST/$(script_file zf-spam)"$' \nReturn code: 3\nOutput:\nspam went wrong\n\nERROR: \n'"$SPAM_FAILED"$'\n'
+    local text
+    text=$(content "$REPORT"; printf x)
+    text=${text%x}
+    [[ "$text" == "$head"* ]] || { cat -A "$REPORT" >&2; fail "the report's summary, banner and arguments"; }
+    [[ "$text" == *"$tail" ]] || { cat -A "$REPORT" >&2; fail "the report's last lines"; }
+    has /tmp/mail.record $'\nSome errors were encountered during installation.'"$DIST/$(script_file zf-spam) "$'\n' \
+        "the level-1 line in the mail"
+}
+
+# The runs that send nothing, and the one with the enabled marker that does;
+# the tool is written at step 43 whatever the consent.
+case_report_withheld() {
+    local row
+    for row in disabled-marker no-send-feedback interrupted enabled-marker; do
+        rm -rf "$SRC" /opt/zf "$CONSENT" /usr/local/trv /tmp/go /tmp/spam.waiting "$LOG"
+        case $row in
+            disabled-marker) prepare_reporting_source
+                             mkdir -p "$CONSENT" && touch "$CONSENT/feedback-disabled" ;;
+            no-send-feedback) prepare_reporting_source no-feedback ;;
+            interrupted) prepare_reporting_source wait ;;
+            enabled-marker) prepare_reporting_source
+                            mkdir -p "$CONSENT" && touch "$CONSENT/feedback-enabled" ;;
+        esac
+        if [ $row = interrupted ]; then
+            "${S[@]}" --installation-type Typical </dev/null >/tmp/t.out 2>/tmp/t.err &
+            signal_when $! INT 60 "the zf-spam script" test -e /tmp/spam.waiting
+            expect_failure "$row" $'Interrupted by user\n'
+        else
+            run "${S[@]}" --installation-type Typical
+            expect_spam_failure "$row"
+        fi
+        cmp -s "$TOOL" "$CARRIED_TOOL" || fail "$row: the tool was not written"
+        if [ $row = enabled-marker ]; then
+            await_report
+            has "$REPORT" "$SPAM_TEXT" "$row: the report"
+        else
+            expect_no_report "$row"
+        fi
+    done
+}
+
+# A report never shows the proxy password: its argument line has the masked
+# value, and the password is nowhere in the spool.
+case_report_masks_the_proxy_password() {
+    prepare_reporting_source
+    run "${S[@]}" --installation-type Typical --proxy-host p.example --proxy-port 3128 \
+        --proxy-user u --proxy-password S3cr3t
+    expect_spam_failure "failing install through a proxy"
+    await_report
+    has "$REPORT" " --proxy-user u --proxy-password ******** " "the masked argument"
+    ! grep -r -q S3cr3t "$SPOOL" || fail "the password in the spool"
+}
+
+run_case
