@@ -212,7 +212,6 @@ The packages were installed successfully.
 EOF
     in_order "$LOG" <<'EOF'
 Unknown error occured while trying to install error report utility.
-Micro-update bookkeeping is not available in this build.
 Patch will not be installed since there are no patches available.
 EOF
     ! grep -E 'FileFetcher: get file \(.*\)/.*\.(sh|rpm)$' "$LOG" >&2 || fail "a package file was fetched"
