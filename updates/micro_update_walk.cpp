@@ -21,20 +21,16 @@
 #include "messages/messages.h"
 #include "packages/repository.h"
 #include "updates/micro_updates/micro_update_manager.h"
+#include "updates/micro_updates/mu_file_support.h"
 #include "updates/micro_updates/mu_installed_db.h"
 #include "updates/micro_updates/mu_patch.h"
 #include "updates/products_progress/products_progress.h"
 
 namespace {
 
-const std::vector<std::string>*& panelScriptsOverride() {
-  static const std::vector<std::string>* paths = nullptr;
-  return paths;
-}
-
-const std::vector<std::string>& panelScripts() {
-  static const std::vector<std::string> fixed{"/etc/init.d/trv", "/usr/local/etc/rc.d/trv.sh"};
-  return panelScriptsOverride() != nullptr ? *panelScriptsOverride() : fixed;
+FixedPrograms& panelScripts() {
+  static FixedPrograms scripts({"/etc/init.d/trv", "/usr/local/etc/rc.d/trv.sh"});
+  return scripts;
 }
 
 // The release of the build a component comes from.
@@ -87,7 +83,7 @@ void MUPatch::apply(RkComponent* component, const Installer* installer,
 // ---- The walk
 
 void MicroUpdateManager::setPanelScripts(const std::vector<std::string>* paths) {
-  panelScriptsOverride() = paths;
+  panelScripts().replace(paths);
 }
 
 void MicroUpdateManager::accept(Visitor& visitor) const {
@@ -236,12 +232,10 @@ void MicroUpdateManager::apply(const Installer* installer, const Repository* rep
 }
 
 void MicroUpdateManager::restartPanel() {
-  for (const std::string& script : panelScripts()) {
-    if (!fileops::exists(script)) continue;
-    // Its output reaches only the log; a failed restart does not fail the
-    // installation.
-    const std::string command = shell_operand(script) + " restart";
-    executeCommand(command.c_str(), false, false, nullptr);
-    return;
-  }
+  const std::string script = panelScripts().firstExisting();
+  if (script.empty()) return;
+  // Its output reaches only the log; a failed restart does not fail the
+  // installation.
+  const std::string command = shell_operand(script) + " restart";
+  executeCommand(command.c_str(), false, false, nullptr);
 }

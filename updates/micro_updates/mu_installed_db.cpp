@@ -21,6 +21,7 @@
 #include "core/log/posix_io.h"
 #include "core/tinybind.h"
 #include "messages/messages.h"
+#include "updates/micro_updates/mu_file_support.h"
 #include "updates/micro_updates/mu_patch.h"
 
 namespace {
@@ -34,14 +35,6 @@ std::string& pathOverride() {
 
 // The failures of the temporary file and the rename: (4, 2, 2, 2).
 error saveError() { return error(4, 2, 2, 2); }
-
-// Removes the temporary file of a save that failed; its own failure is
-// only logged, the save's error is the one that counts.
-void removeTemporary(const std::string& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    LogStream(1) << "Can't remove " << path << ": " << system_error_text(errno) << std::endl;
-  }
-}
 
 // Creates the directory the file goes to: the state directory through the
 // one function that makes it (mode 0700), any other as create_directory
@@ -224,27 +217,24 @@ void MUInstalledDB::save_db_to_file(const std::string& path) {
   // so the name the program reads never holds a partial file.
   FILE* file = ::fdopen(fd, "w");
   if (file == nullptr) {
-    const int err = errno;
     ::close(fd);
-    removeTemporary(temporary);
-    throw saveError() << "Can't store installed patches DB to XML file " << temporary << ": "
-                      << system_error_text(err);
+    removeTemporaryFile(temporary);
+    throw saveError() << "Can't store installed patches DB to XML file " << temporary;
   }
   const bool written = document.SaveFile(file) && std::fflush(file) == 0 && ::fsync(fd) == 0;
-  const int writeErr = errno;
-  if (std::fclose(file) != 0) {
-    const int err = errno;
-    removeTemporary(temporary);
-    throw saveError() << "Can't close descriptor of tmp file: " << system_error_text(err);
-  }
+  const bool closed = std::fclose(file) == 0;
+  const int closeErr = errno;
   if (!written) {
-    removeTemporary(temporary);
-    throw saveError() << "Can't store installed patches DB to XML file " << temporary << ": "
-                      << system_error_text(writeErr);
+    removeTemporaryFile(temporary);
+    throw saveError() << "Can't store installed patches DB to XML file " << temporary;
+  }
+  if (!closed) {
+    removeTemporaryFile(temporary);
+    throw saveError() << "Can't close descriptor of tmp file: " << system_error_text(closeErr);
   }
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     const int err = errno;
-    removeTemporary(temporary);
+    removeTemporaryFile(temporary);
     throw saveError() << "Can't overwrite " << path << ": " << system_error_text(err);
   }
 }

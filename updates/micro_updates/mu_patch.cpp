@@ -15,17 +15,13 @@
 #include "core/log/posix_io.h"
 #include "core/shell_quote.h"
 #include "sources/file_fetcher.h"
+#include "updates/micro_updates/mu_file_support.h"
 
 namespace {
 
-const std::vector<std::string>*& restoreconOverride() {
-  static const std::vector<std::string>* paths = nullptr;
-  return paths;
-}
-
-const std::vector<std::string>& restoreconPaths() {
-  static const std::vector<std::string> fixed{"/sbin/restorecon", "/usr/sbin/restorecon"};
-  return restoreconOverride() != nullptr ? *restoreconOverride() : fixed;
+FixedPrograms& restorecon() {
+  static FixedPrograms programs({"/sbin/restorecon", "/usr/sbin/restorecon"});
+  return programs;
 }
 
 // The failures of a replacement: (4, 2, 2, 2), the message ending with the
@@ -34,14 +30,6 @@ error replaceError(const std::string& text, int err) {
   error e(4, 2, 2, 2);
   e << text << system_error_text(err);
   return e;
-}
-
-// Removes the temporary file of a replacement that failed, so no partial
-// copy stays beside the target; its own failure is only logged.
-void removeTemporary(const std::string& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    LogStream(1) << "Can't remove " << path << ": " << system_error_text(errno) << std::endl;
-  }
 }
 
 }  // namespace
@@ -84,7 +72,7 @@ void MUEntityFile::setPermissions(int owner, int group, int mode) {
 }
 
 void MUEntityFile::setRestoreconPaths(const std::vector<std::string>* paths) {
-  restoreconOverride() = paths;
+  restorecon().replace(paths);
 }
 
 void MUEntityFile::prepare() {
@@ -152,15 +140,14 @@ void MUEntityFile::replaceFile(const std::string& localPath) {
       throw replaceError("Can't overwrite " + target_ + ": ", errno);
     }
   } catch (...) {
-    removeTemporary(temporary);
+    removeTemporaryFile(temporary);
     throw;
   }
 
-  for (const std::string& program : restoreconPaths()) {
-    if (!fileops::exists(program)) continue;
+  const std::string program = restorecon().firstExisting();
+  if (!program.empty()) {
     const std::string command = shell_operand(program) + " " + shell_operand(target_);
     executeCommand(command.c_str(), false, false, nullptr);
-    break;
   }
 }
 
