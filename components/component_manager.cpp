@@ -144,8 +144,7 @@ void ComponentManager::selectAll(NodeIterator first, NodeIterator last, bool sel
   }
 }
 
-RkComponent* ComponentManager::getMainComponent(const std::string& productId) const {
-  if (nodes.empty()) throw error(3, 1, 1, 3) << Messages::getMessage("err_binf3_nocomps2");
+RkComponent* ComponentManager::findMainComponent(const std::string& productId) const {
   auto ofProduct = [&](const RkComponent* component) {
     return productId.empty() || component->getProductId() == productId;
   };
@@ -159,6 +158,12 @@ RkComponent* ComponentManager::getMainComponent(const std::string& productId) co
     RkComponent* component = dynamic_cast<RkComponent*>(node.get());
     if (component != nullptr && ofProduct(component)) return component;
   }
+  return nullptr;
+}
+
+RkComponent* ComponentManager::getMainComponent(const std::string& productId) const {
+  if (nodes.empty()) throw error(3, 1, 1, 3) << Messages::getMessage("err_binf3_nocomps2");
+  if (RkComponent* component = findMainComponent(productId)) return component;
   throw internal_error("ComponentManager", 78);
 }
 

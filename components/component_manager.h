@@ -236,6 +236,9 @@ class ComponentManager {
   // error "err_binf3_nocomps2"; no component of the product the internal
   // error of ComponentManager, line 78.
   RkComponent* getMainComponent(const std::string& productId) const;
+  // The same rule, null when the product (or, for the empty id, any
+  // product) has no top-level component, an empty tree included.
+  RkComponent* findMainComponent(const std::string& productId) const;
   // Selects the main component of any product and flags it required.
   void requireMainComponent();
 

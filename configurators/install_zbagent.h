@@ -29,6 +29,7 @@ class InstallZBAgent : public Installer {
   // `systemOnly` changes nothing: the agent installs what the selection
   // names.
   void install(bool systemOnly) override;
+  bool isContainerAgent() const override { return true; }
 
  private:
   // The placeholders that resolveAll appended to the resolved list.

@@ -158,6 +158,15 @@ int Version::compareStrings(const char* a_text, const char* b_text) const {
   }
 }
 
+bool VersionKeyLess::operator()(const Version& a, const Version& b) const {
+  const int ab = a.compare(b);
+  const int ba = b.compare(a);
+  if (ab == 0 && ba == 0) return false;
+  if (ab < 0 && ba > 0) return true;
+  if (ab > 0 && ba < 0) return false;
+  return a.getFullVersion() < b.getFullVersion();
+}
+
 std::ostream& operator<<(std::ostream& out, const Version& version) {
   return out << version.getFullVersion();
 }

@@ -104,6 +104,15 @@ class Version {
   std::string release_;
 };
 
+// The order of ordered containers keyed by versions: a pair that the RPM
+// rules rank consistently both ways (a < b and b > a) keeps that order; a pair
+// they rank inconsistently (lower both ways, or equal one way only) is
+// ordered by the texts of getFullVersion(); versions equal both ways are one
+// key.
+struct VersionKeyLess {
+  bool operator()(const Version& a, const Version& b) const;
+};
+
 // Writes getFullVersion().
 std::ostream& operator<<(std::ostream& out, const Version& version);
 // A Version in a log line: the same text as the stream form.

@@ -360,6 +360,7 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
     YumConfigurator::setRunOptions(options->target, options->holdPackages, options->selfUpgrade);
     InstallRPM::setDisableMajorUpdates(options->disableMajorUpdates);
     MicroUpdateManager::setSkipPatches(options->skipPatches);
+    MicroUpdateManager::setReinstallPatches(options->reinstallPatches);
     answerInformational(*options);
   } catch (...) {
     handleFailure(FailureStage::kOptions);

@@ -70,6 +70,10 @@ class Installer {
   // The "post" actions; throws "err_post_actions_failed" when one failed.
   virtual void installPost();
 
+  // Whether packages go through the container agent (its installer says
+  // so): micro-updates then apply only to the product version installed.
+  virtual bool isContainerAgent() const { return false; }
+
   // True when the resolved list holds a kernel package that is not
   // installed yet.
   bool resolvedListHasKernel() const;

@@ -58,6 +58,11 @@ TEST(ComponentManager, MainComponentAmongTopLevelComponents) {
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ("An internal error occured in ravel-kit, rev.303666 ComponentManager, line 78.\n",
             e->getText());
+  // The same rule that answers "none" instead of failing.
+  EXPECT_EQ(nullptr, u.manager.findMainComponent("A"));
+  EXPECT_EQ(first, u.manager.findMainComponent(""));
+  EXPECT_EQ(aBase, t.manager.findMainComponent("A"));
+  EXPECT_EQ(nullptr, ComponentManager().findMainComponent(""));
 
   u.manager.requireMainComponent();
   EXPECT_TRUE(first->selected);

@@ -335,4 +335,30 @@ TEST(VersionVirtual, OperatorsGoThroughCompare) {
   EXPECT_TRUE(b > a);
 }
 
+// The key order of ordered containers: the version order where it holds
+// both ways, one key for versions equal both ways, and the texts for a pair
+// whose two comparisons disagree (here a kind whose own rule ranks itself
+// lower than anything).
+TEST(VersionKeyLess, OrderedContainersOfVersions) {
+  class AlwaysLower : public Version {
+   public:
+    explicit AlwaysLower(const std::string& text) : Version(text) {}
+    int compare(const Version&) const override { return -1; }
+  };
+  const VersionKeyLess less;
+  EXPECT_TRUE(less(Version("2"), Version("10")));
+  EXPECT_FALSE(less(Version("10"), Version("2")));
+  EXPECT_FALSE(less(Version("1.010"), Version("1.10")));
+  EXPECT_FALSE(less(Version("1.10"), Version("1.010")));
+  // AlwaysLower("b") against Version("a"): lower both ways, so the texts
+  // decide, whichever side asks.
+  const AlwaysLower b("b");
+  const Version a("a");
+  EXPECT_TRUE(less(a, b));
+  EXPECT_FALSE(less(b, a));
+  const AlwaysLower c("0");
+  EXPECT_TRUE(less(c, a));
+  EXPECT_FALSE(less(a, c));
+}
+
 }  // namespace

@@ -38,6 +38,7 @@
 #include "sources/downloader.h"
 #include "sources/tests/download_test_support.h"
 #include "updates/error_report.h"
+#include "updates/micro_updates/mu_installed_db.h"
 #include "driver/tests/options_support.h"
 #include "messages/messages.h"
 
@@ -57,9 +58,12 @@ const std::vector<std::string> kDebian12 = {"--override-os-name", "Linux",
 
 class CommandLineFlow : public options_test::OptionsTest {
  protected:
-  // An installation writes the error-report tool: here, not under /usr.
+  // An installation writes the error-report tool, and the installed
+  // micro-updates file of the runs lives in the temporary home: here, never
+  // in the machine's.
   void SetUp() override {
-    OptionsTest::SetUp();
+    options_test::OptionsTest::SetUp();
+    MUInstalledDB::setDbPath(inHome(".ziradizi/microupdates.xml"));
     error_report_testing::setToolPaths(tools_ / "bin/send-error-report",
                                        tools_ / "sbin/send-error-report");
     error_report_testing::resetProcessState();
@@ -67,7 +71,8 @@ class CommandLineFlow : public options_test::OptionsTest {
   void TearDown() override {
     error_report_testing::setToolPaths("", "");
     error_report_testing::resetProcessState();
-    OptionsTest::TearDown();
+    MUInstalledDB::setDbPath("");
+    options_test::OptionsTest::TearDown();
   }
 
   // Builds the process-wide options from `args` (after the source and the
@@ -422,9 +427,12 @@ void expectInOrder(const std::string& text, const std::vector<std::string>& piec
   }
 }
 
-// The fixture's builds name patch descriptions: the run goes through the
-// installation and the micro-update bookkeeping, and the patches end it.
-const char kPatchesNotInThisBuild[] = "Micro-update installation is not available in this build.\n";
+// The fixture's tarvo build names a patch description that the source does
+// not hold: it is logged and passed over when the build is loaded, and after
+// the installation the patch step finds nothing to apply.
+const char kMissingPatchDescription[] =
+    "Unable to process patch config: tarvo/9.5.4/debian-12-x86_64.patches.inf3: The file ";
+const char kNoPatchesLine[] = "Patch will not be installed since there are no patches available.";
 
 TEST_F(CommandLineFlowConfigurator, AnInstallChecksInstallsAndThenAsksForThePatches) {
   // tarvo-webmail belongs to the unselected component "webmail".
@@ -442,22 +450,23 @@ TEST_F(CommandLineFlowConfigurator, AnInstallChecksInstallsAndThenAsksForThePatc
     runFlow(services, withArgs(kTarvoLatest, {"--install-component", "base", "--no-space-check"}),
               nothing);
   });
-  ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(failure->getText(), kPatchesNotInThisBuild);
+  EXPECT_FALSE(failure.has_value()) << failure->getText();
   EXPECT_EQ(record_.restores, 1);
-  EXPECT_EQ(record_.restoresWhileUnwinding, 1);
+  EXPECT_EQ(record_.restoresWhileUnwinding, 0);
   EXPECT_EQ(installer_.holds, (std::vector<std::string>{"^tarvo-core", "^zf"}));
   EXPECT_EQ(installer_.checks, 1);
   EXPECT_EQ(installer_.installs, 1);
   EXPECT_FALSE(installer_.systemOnly);
   EXPECT_EQ(output(), "");
   expectInOrder(log.text(),
-                {"test installer: checkPackageSet\n",
+                {kMissingPatchDescription, "test installer: checkPackageSet\n",
                  Messages::getMessage("added_comps_by_deps") + " 'webmail'\n",
                  "Execute command chcon system_u:object_r:bin_t:s0 ",
-                 "test installer: install\n",
-                 "Micro-update bookkeeping is not available in this build."});
-  EXPECT_EQ(log.text().find(Messages::getMessage("install_ok")), std::string::npos);
+                 "test installer: install\n", kNoPatchesLine,
+                 Messages::getMessage("install_ok")});
+  // The bookkeeping after the installation recorded the release installed.
+  EXPECT_EQ(core_test::read_file(inHome(".ziradizi/microupdates.xml")),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<patches />\n");
 }
 
 TEST_F(CommandLineFlowConfigurator, KernelRuleDiskTableAndSystemOnly) {
@@ -470,7 +479,7 @@ TEST_F(CommandLineFlowConfigurator, KernelRuleDiskTableAndSystemOnly) {
     std::vector<const Package*> resolved;
     std::vector<std::string> args;
     int requiredSpace;
-    std::string failure;   // the error's text
+    std::string failure;   // the error's text; empty: the run ends normally
     std::vector<int> codes;
     int installs;
     bool systemOnly;
@@ -480,9 +489,9 @@ TEST_F(CommandLineFlowConfigurator, KernelRuleDiskTableAndSystemOnly) {
       {"a kernel package without the option", {&core, &kernel}, {"--no-space-check"}, 0,
        Messages::getMessage("err_kern_inst") + "\n", {5, 1, 1, 2}, 0, false, {}},
       {"a kernel package allowed", {&kernel}, {"--no-space-check", "--allow-kernel-install"}, 0,
-       kPatchesNotInThisBuild, {3, 1, 1, 3}, 1, false, {}},
+       "", {}, 1, false, {}},
       {"system packages only", {&core}, {"--no-space-check", "--install-system-only"}, 0,
-       kPatchesNotInThisBuild, {3, 1, 1, 3}, 1, true, {}},
+       "", {}, 1, true, {}},
       // The builds' own entries; a local source adds no download size.
       {"the disk table of a local source", {&core}, {}, 4096, "", {}, 1, false,
        {"Following amount of diskpace required in directories:\n", "/opt: ", "/var: 100.00 Mb.\n"}},
@@ -503,8 +512,7 @@ TEST_F(CommandLineFlowConfigurator, KernelRuleDiskTableAndSystemOnly) {
       expectInOrder(output(), c.printed);
       EXPECT_EQ(output().find(target_.path()), std::string::npos) << output();
       // Whether this machine has the room decides the end.
-      ASSERT_TRUE(failure.has_value());
-      if (failure->getText() != kPatchesNotInThisBuild) {
+      if (failure.has_value()) {
         EXPECT_EQ(failure->getText(),
                   (boost::format(Messages::getMessage("err_no_space")) % target_.path()).str() + "\n");
         EXPECT_EQ(codes(*failure), (std::vector<int>{4, 1, 1, 2}));
@@ -515,9 +523,13 @@ TEST_F(CommandLineFlowConfigurator, KernelRuleDiskTableAndSystemOnly) {
       EXPECT_EQ(record_.restores, 1);
       continue;
     }
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->getText(), c.failure);
-    EXPECT_EQ(codes(*failure), c.codes);
+    if (c.failure.empty()) {
+      EXPECT_FALSE(failure.has_value()) << failure->getText();
+    } else {
+      ASSERT_TRUE(failure.has_value());
+      EXPECT_EQ(failure->getText(), c.failure);
+      EXPECT_EQ(codes(*failure), c.codes);
+    }
     EXPECT_EQ(installer_.installs, c.installs);
     EXPECT_EQ(installer_.systemOnly, c.systemOnly);
     EXPECT_EQ(record_.restores, 1);
@@ -568,8 +580,6 @@ class SourceCopy {
 // The error-report tool is written (under the test's directory) and given
 // its SELinux type.
 const char kErrorReportToolLine[] = "Execute command chcon system_u:object_r:bin_t:s0 ";
-const char kNoPatchesLine[] = "Patch will not be installed since there are no patches available.";
-const char kBookkeepingLine[] = "Micro-update bookkeeping is not available in this build.";
 // What the parameters export logs (at level 3) for each parameter it writes.
 const char kExportLine[] = "DEBUG: export to file param admin_email=";
 
@@ -610,7 +620,7 @@ TEST_F(CommandLineFlowConfigurator, StepsThirtyEightToFortySevenRunInOrder) {
        {"test installer: checkPackageSet\n", added}, {kExportLine, kErrorReportToolLine}, true, 0},
       {"the whole run", {&core, &webmail}, false, SourceCopy::entry("%", "1M"), "",
        {"test installer: checkPackageSet\n", added, kExportLine, kErrorReportToolLine,
-        "test installer: install\n", kBookkeepingLine, kNoPatchesLine, installOk},
+        "test installer: install\n", kNoPatchesLine, installOk},
        {}, true, 1},
       {"no package of an unselected component: no line", {&core}, false,
        SourceCopy::entry("%", "1M"), "",

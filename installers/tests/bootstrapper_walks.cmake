@@ -6,9 +6,9 @@ ziradizi_unit_test(installers_bootstrapper_tests
   USES installers)
 
 # What the installers take from a build the loader read: the bootstrap
-# actions and the micro-update step's answer.
+# actions and the micro-update step (the manager's walk, in updates/).
 ziradizi_unit_test(installers_loaded_build_tests
   SOURCES tests/loaded_build_test.cpp
           ${PROJECT_SOURCE_DIR}/catalogue/loader/tests/loader_test_support.cpp
           ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES installers catalogue_loader)
+  USES updates installers catalogue_loader)

@@ -1,17 +1,20 @@
 // What the installers take from a build description loaded by the build
-// loader: the components' bootstrap actions and whether the build names
-// micro-update patch descriptions.
+// loader: the components' bootstrap actions and the micro-update patch
+// descriptions the build names.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "catalogue/loader/tests/loader_test_support.h"
 #include "common/error.h"
 #include "core/opsys.h"
 #include "installers/bootstrapper_walks.h"
+#include "updates/micro_updates/micro_update_manager.h"
+#include "updates/micro_updates/mu_installed_db.h"
 
 namespace {
 
@@ -108,27 +111,54 @@ TEST(LoadedBuildTest, AMalformedActionFailsTheRelease) {
   }
 }
 
-// The patch step after the installation: without patch descriptions in the
-// loaded builds it reports that there are none; with some it must not
-// pretend so.
+// The micro-update step after the installation, over the patch
+// descriptions a loaded build names: one that cannot be fetched is logged
+// and passed over, and the step says there are no patches; one that holds a
+// patch of the release makes the step apply it and record it.
 TEST(LoadedBuildTest, PatchDescriptionsOfALoadedBuildReachTheMicroUpdateStep) {
-  for (const bool named : {false, true}) {
-    SCOPED_TRACE(named ? "patches named" : "no patches");
+  const std::vector<std::string> noPanelScript;
+  MicroUpdateManager::setPanelScripts(&noPanelScript);
+  for (const bool present : {false, true}) {
+    SCOPED_TRACE(present ? "a patch of the release" : "a missing description");
     TempDir source;
-    writeSource(source.path(), "", named ? " patches=\"1.0/patches.xml\"" : "");
-    LoaderRun run(source.path(), debian12());
-    run.select("A1");
-    run.load();
-    bool result = true;
-    const std::optional<error> failure =
-        core_test::thrown_error([&] { result = run.microUpdates.installPatches(nullptr, nullptr); });
-    EXPECT_EQ(named, failure.has_value());
-    if (failure) {
-      EXPECT_EQ("Micro-update installation is not available in this build.\n", failure->getText());
+    TempDir home;
+    MUInstalledDB::setDbPath(home / "microupdates.xml");
+    writeSource(source.path(), "", " patches=\"1.0/patches.xml\"");
+    if (present) {
+      write_file(source / "alpha/1.0/patches.xml",
+                 "<patches><product id=\"alpha\" version=\"1.0\"><patch version=\"1\" "
+                 "timestamp=\"t\"><package><shell cmd=\"echo applied > " + home / "shell.out" +
+                     "\"/></package></patch></product></patches>");
+    }
+    core_test::LogTail log;
+    bool result = !present;
+    {
+      LoaderRun run(source.path(), debian12());
+      run.select("A1");
+      run.load();
+      RkComponent* base = run.components.getMainComponent("alpha");
+      base->status = 1;
+      base->selected = true;
+      ::testing::internal::CaptureStderr();
+      result = run.microUpdates.installPatches(nullptr, &run.repository);
+      ::testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(present, result);
+    if (present) {
+      EXPECT_EQ("applied\n", core_test::read_file(home / "shell.out"));
+      EXPECT_NE(std::string::npos, core_test::read_file(home / "microupdates.xml")
+                                       .find("<product id=\"alpha\" version=\"1.0\">"));
     } else {
-      EXPECT_FALSE(result);
+      EXPECT_NE(std::string::npos,
+                log.text().find("Unable to process patch config: alpha/1.0/patches.xml: The file "))
+          << log.text();
+      EXPECT_NE(std::string::npos,
+                log.text().find("Patch will not be installed since there are no patches available.\n"))
+          << log.text();
     }
   }
+  MUInstalledDB::setDbPath("");
+  MicroUpdateManager::setPanelScripts(nullptr);
 }
 
 }  // namespace

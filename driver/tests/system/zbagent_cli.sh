@@ -212,7 +212,6 @@ The packages were installed successfully.
 EOF
     in_order "$LOG" <<'EOF'
 Execute command chcon system_u:object_r:bin_t:s0 /usr/local/trv/admin/bin/send-error-report
-Micro-update bookkeeping is not available in this build.
 Patch will not be installed since there are no patches available.
 EOF
     ! grep -E 'FileFetcher: get file \(.*\)/.*\.(sh|rpm)$' "$LOG" >&2 || fail "a package file was fetched"
