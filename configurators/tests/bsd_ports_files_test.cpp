@@ -105,6 +105,7 @@ TEST_F(MakeConf, TuneAndRestoreFromEveryStartingState) {
                         "X11BASE=${LOCALBASE}\n";
   const std::string X = "CPUTYPE?=core2\n";
   const std::string included = "A=1\n.include \"/usr/local/etc/make.conf\"\n";
+  const std::string leftover = X + K + V;
   const std::string old =
       "A=1\n## This is appended by Ziradizi from Lumrod for \n.error You must include "
       "/usr/local/etc/make.conf provided from Lumrod to compile software from ports with proper "
@@ -124,7 +125,7 @@ TEST_F(MakeConf, TuneAndRestoreFromEveryStartingState) {
       {"include line present", included.c_str(), "", included + V, included, included, ""},
       {"old block", old.c_str(), "", "A=1\n\nB=2\n" + K + V, "A=1\n\nB=2\n" + K, "A=1\n\nB=2\n" + K,
        "trash detected in make.conf, remove\n"},
-      {"left by an interrupted run", (X + K + V).c_str(), X + K, X + K + V, X + K, X + K,
+      {"left by an interrupted run", leftover.c_str(), X + K, X + K + V, X + K, X + K,
        "Notice: make.conf was restored from previous ziradizi's backup.\n"},
   };
   for (const Row& row : rows) {
