@@ -59,9 +59,11 @@ row package    sigint_librpm  rpm    1    user       inject_librpm_sigint       
 row package    sigterm_librpm rpm    1    user       inject_librpm_sigterm       "SIGTERM during the librpm transaction"
 row post       fail           rpm    1    system     inject_post_fail            "an action fails"
 row post       sigterm        rpm    1    user       inject_post_sigterm         "SIGTERM while an action runs"
-row settings   ini_full       script 0    -          inject_settings_full        "no room for the new options.ini"
+row settings   ini_full       script 1    system     inject_settings_full        "no room for the new options.ini or microupdates.xml"
 row settings   params_full    script 1    system     inject_params_full          "no room for the parameter file"
 row lock       held           script 1    busy       inject_lock_held            "slot 0 held by another process"
+row all        none           mu     0    -          inject_none                 "no fault, the installation and its patch"
+row patch      sigterm        mu     1    user       inject_patch_sigterm        "SIGTERM while a patch's shell item runs"
 row all        none           apt    0    -          inject_none                 "no fault, the whole installation"
 row update     sigint         apt    1    user       inject_update_sigint        "SIGINT during apt-get update"
 row update     sigterm        apt    1    user       inject_update_sigterm       "SIGTERM during apt-get update"
@@ -130,9 +132,20 @@ expect_all() {
         # The bootstrapper package twice: alone, then with the rest.
         expect_up2date "zt-boot zt-boot zt-base"
         EXPECT_ACTIONS=$'prep\npost\n'
+    elif [ "$ROAD" = mu ]; then
+        expect_mu mu1 mu2
+        EXPECT_MUDB=("$MUDB_PATCHED")
     else
         expect_scripts zf-base zf-webmail zf-spam
     fi
+}
+
+# expect_mu NAME...: the micro-update road's scripts have all run, and of
+# its patch's files these exist.
+expect_mu() {
+    local name
+    EXPECT_STATE=$(printf 'zf-%s 1.0-2 installed\n' base webmail spam
+                   for name; do printf '/opt/zf/%s.conf: mu\n' "$name"; done)
 }
 
 # catalogue_download_failed PREFIX WHY: the report of a products.inf3 that
@@ -420,15 +433,31 @@ inject_post_sigterm() {
     EXPECT_ACTIONS=$'prep-base\nprep-commit\npost-base\n'
 }
 
-# No room beside options.ini: the new file cannot be written, the old one
-# stays whole, and the run (whose settings are only kept for the next one)
-# ends well.
+# No room beside options.ini: the new file cannot be written, and the old
+# one stays whole. The bookkeeping of the installed micro-updates after the
+# installation cannot save its record either, which fails the run; its
+# temporary file (named as mkstemp chose) is gone.
 inject_settings_full() {
     small_tmpfs "$SETTINGS_DIR" 4k
     fill "$SETTINGS_DIR"
     run_installer
     expect_all
     EXPECT_SETTINGS=("$OLD_SETTINGS")
+    EXPECT_MUDB=("")
+    local temporary
+    temporary=$(grep -o "$SETTINGS_DIR/mudb[A-Za-z0-9]\{6\}" /tmp/t.out | head -n 1)
+    [ -n "$temporary" ] || { cat /tmp/t.out >&2; fail "the report names no temporary file"; }
+    EXPECT_REPORT="Can't store installed patches DB to XML file $temporary"$'\n'"$UNSURE"$'\nPlease try installing packages again later.\n'"$MAYBE"
+}
+
+# A cancel while the patch's shell item runs: the packages stay installed,
+# the patch's first file stays, the rest of it is not applied and the patch
+# is not recorded.
+inject_patch_sigterm() {
+    signal_at patch TERM
+    EXPECT_REPORT="can't apply patch tarvo-1.0~patch1"$'\n'"$CANCELLED"
+    expect_mu mu1
+    EXPECT_MUDB=("$MUDB_BOOKKEPT")
 }
 
 # No room for the exported parameter file: the export fails before any

@@ -52,6 +52,11 @@ SCRIPT_DESCRIPTION=$SCRIPT_SRC/tarvo/1.0/debian-i386.build.inf3
 SCRIPTS_LOG=/opt/zf/installed.log
 SETTINGS_DIR=/root/.ziradizi
 SETTINGS=$SETTINGS_DIR/options.ini
+# The installed micro-updates file beside it, and its content once the
+# bookkeeping after a package installation has recorded the installed
+# release (no patch recorded).
+MUDB=$SETTINGS_DIR/microupdates.xml
+MUDB_BOOKKEPT=$'<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>\n<patches />\n'
 PARAMS_DIR=/usr/local/zf/etc
 PARAMS=$PARAMS_DIR/params
 TARGET=/root/holvantis
@@ -123,6 +128,8 @@ set_up_road() {
     EXPECT_STATE=$BEFORE_STATE
     BEFORE_CONFIG=$(road_config)
     EXPECT_SETTINGS=("$OLD_SETTINGS" "$NEW_SETTINGS")
+    # No file before the run ("" for none), or the bookkept one.
+    EXPECT_MUDB=("" "$MUDB_BOOKKEPT")
     run_query_status
     BEFORE_QUERY=$(content /tmp/q.out; printf x)
 }
@@ -171,6 +178,36 @@ road_setup_script() {
 }
 road_state_script() {
     content "$SCRIPTS_LOG"
+}
+
+# The micro-update road: the script road whose tarvo 1.0 names a patch
+# description with one patch (MU_PATCH): a new file "/opt/zf/mu1.conf", a
+# shell item that runs the hook "patch", a new file "/opt/zf/mu2.conf".
+MU_PATCH='<patches><product id="tarvo" version="1.0"><patch version="1" timestamp="t1"><package>
+<file name="mu1.conf" target="/opt/zf/mu1.conf" md5="MD5" create_new="true"/>
+<shell cmd="[ ! -x /tmp/zf-hook.patch ] || /tmp/zf-hook.patch"/>
+<file name="mu2.conf" target="/opt/zf/mu2.conf" md5="MD5" create_new="true"/>
+</package></patch></product></patches>'
+MUDB_PATCHED=$'<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>\n<patches>\n    <product id="tarvo" version="1.0">\n        <patch version="1" timestamp="t1" />\n    </product>\n</patches>\n'
+road_setup_mu() {
+    road_setup_script
+    local md5
+    mkdir -p "$SCRIPT_SRC/tarvo/patches" || fail "the patches directory"
+    printf 'mu\n' >"$SCRIPT_SRC/tarvo/patches/mu1.conf"
+    printf 'mu\n' >"$SCRIPT_SRC/tarvo/patches/mu2.conf"
+    md5=$(md5sum <"$SCRIPT_SRC/tarvo/patches/mu1.conf") && md5=${md5%% *}
+    printf '%s\n' "${MU_PATCH//MD5/$md5}" >"$SCRIPT_SRC/tarvo/patches/mu.xml"
+    sed -i 's|config="1.0/debian-i386.build.inf3"|& patches="patches/mu.xml"|' "$SCRIPT_SRC/tarvo/tarvo.inf3" &&
+        grep -q 'patches="patches/mu.xml"' "$SCRIPT_SRC/tarvo/tarvo.inf3" || fail "the patches attribute"
+    rm -f /etc/init.d/trv /usr/local/etc/rc.d/trv.sh
+}
+road_state_mu() {
+    content "$SCRIPTS_LOG"
+    local file
+    for file in /opt/zf/mu1.conf /opt/zf/mu2.conf; do
+        [ -e "$file" ] && printf '%s: %s\n' "$file" "$(content "$file")"
+    done
+    return 0
 }
 
 # files_with_modes FILE...: each FILE that exists, with its mode and its
@@ -754,8 +791,18 @@ check_settings() {
     done
     [ -n "$matched" ] ||
         { printf '%s' "$settings" | cat -A >&2; fail "options.ini is neither its old nor its new content"; }
-    listing=$(cd "$SETTINGS_DIR" && find . -mindepth 1 ! -name filler | sort)
+    listing=$(cd "$SETTINGS_DIR" && find . -mindepth 1 ! -name filler ! -name microupdates.xml | sort)
     [ "$listing" = "./options.ini" ] || { echo "$listing" >&2; fail "files beside options.ini"; }
+    # The installed micro-updates file: absent or bookkept before, its old or
+    # its new content after.
+    local mudb=
+    [ -e "$MUDB" ] && mudb=$(content "$MUDB"; printf x) && mudb=${mudb%x}
+    matched=
+    for expected in "${EXPECT_MUDB[@]}"; do
+        [ "$mudb" = "$expected" ] && matched=yes
+    done
+    [ -n "$matched" ] ||
+        { printf '%s' "$mudb" | cat -A >&2; fail "microupdates.xml is neither its old nor its new content"; }
     [ ! -e "$PARAMS" ] || fail "the exported parameter file is left"
     listing=$(cd "$PARAMS_DIR" && find . -mindepth 1 ! -name filler | sort)
     [ -z "$listing" ] || { echo "$listing" >&2; fail "files left in $PARAMS_DIR"; }
