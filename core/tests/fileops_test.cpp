@@ -283,7 +283,7 @@ TEST(FileopsReplace, ReplacesAnExistingTargetAndReportsFailures) {
 // failure leaves the path and the directory as they were.
 TEST(FileopsReplaceAtomically, WritesWholeFilesAndLeavesNothingOnFailure) {
   TempDir dir;
-  const ScopedUmask umask(077);
+  const core_test::ScopedUmask umask(077);
   write_file(dir / "victim", "victim");
   ASSERT_EQ(0, ::symlink((dir / "victim").c_str(), (dir / "file").c_str()));
   ASSERT_TRUE(fileops::replace_file_atomically(dir / "file", "new", 0751));
