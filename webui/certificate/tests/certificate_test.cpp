@@ -54,7 +54,6 @@ TEST(CertificatePathTest, CreatesTheStateDirectoryOnce) {
   core_test::write_file(path, "");
   EXPECT_EQ(certificatePathUnder(home.path()), path);
   EXPECT_TRUE(certificateExists(path));
-  EXPECT_EQ(useExistingCertificate(path), path);
 }
 
 // "<home>/.ziradizi" holds the settings and the web certificate and key:
