@@ -338,12 +338,11 @@ case_placeholders() {
     run "$BIN" --ssl-cert /nonexistent --web-interface
     expect_rc 1 "missing certificate"
     has /tmp/t.out '/nonexistent' "err_misfile names the path"
+    # Without a certificate the run makes one and goes on.
     run "$BIN" --web-interface
-    expect_rc 1 "no certificate"
-    has /tmp/t.out 'generateSelfSignedCertificate is not available in this build.' "certificate generation placeholder"
-    mkdir -p /root/.ziradizi && : >/root/.ziradizi/ziradizi.pem
-    run "$BIN" --web-interface
-    has /tmp/t.out 'ERROR: The web interface is not available in this build.' "existing certificate reaches the web placeholder"
+    expect_rc 1 "made certificate"
+    has /tmp/t.out 'ERROR: The web interface is not available in this build.' "made certificate reaches the web placeholder"
+    [ -s /root/.ziradizi/ziradizi.pem ] || fail "the default certificate is made"
 
     # The command-line flow reads the catalogue of an empty local source (the
     # default source would be the network) and fails at once.
@@ -397,6 +396,7 @@ case_launcher() {
     done
     has "$LOG" ' --target=/tmp/x$(touch /tmp/pwned) --target=/tmp/é --web-interface --with-ssl --disable-browser '$'\n' "background arguments"
     has "$LOG" 'DEBUG: ignore option --service-mode because environment variable WEB_SECRET is allready contains value.' "WEB_SECRET reached the background run"
+    [ -s /root/.ziradizi/ziradizi.pem ] || fail "the empty certificate is replaced"
     [ ! -e /tmp/pwned ] || fail "an argument ran a command"
     [ -n "$secret" ] || fail "secret"
 
