@@ -42,8 +42,8 @@
 #include "updates/error_report.h"
 #include "updates/micro_updates/micro_update_manager.h"
 #include "updates/self_upgrade/self_upgrade.h"
-#include "webui/backend/transport.h"
 #include "webui/backend/web_server.h"
+#include "webui/transport/transport.h"
 
 namespace {
 
