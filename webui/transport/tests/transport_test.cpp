@@ -437,6 +437,41 @@ TEST(WebUiTransportRequestTest, PythonClientSendsOneCommandAndPrintsTheAnswer) {
   EXPECT_EQ(output, printed(*answerFor(request)) + "\n");
 }
 
+TEST(WebUiTransportRequestTest, PythonClientRawHelpersMisbehaveAsTheirNamesSay) {
+  Backend backend(10s, 1s);
+  LogTail log;
+  const std::string script =
+      "import sys; sys.path.insert(0, sys.argv[1]); import webui_client as c\n"
+      "path = sys.argv[2]\n"
+      "c.wait_for_socket(path, 5)\n"
+      "c.close_early(b'20\\n<request', path)\n"
+      "c.reset(b'20\\n<req', path)\n"
+      "print(c.hold(5, path, b'9\\n<req'))\n"
+      "sock = c.connect(path)\n"
+      "c.send_pieces(sock, c.frame('<request/>'), 3, 0.01)\n"
+      "print(c.read_answer(sock).decode())\n"
+      "print(c.send(c.command('get_progress'), path).get('status'))\n";
+  core_test::write_file(backend.dir / "script.py", script);
+  const std::string tools = std::string(WEBUI_CLIENT).substr(0, std::string(WEBUI_CLIENT).rfind('/'));
+  auto client = std::async(std::launch::async, [&] {
+    int status = 0;
+    const std::string output = core_test::command_output(
+        "python3 " + backend.dir / "script.py" + " " + tools + " " + backend.path(), &status);
+    return std::make_pair(status, output);
+  });
+  // The probe of wait_for_socket, the early close, the reset and the held
+  // connection are dropped; then two requests are served.
+  EXPECT_EQ(backend.serveOne(), "<request/>");
+  const std::string command = backend.serveOne();
+  EXPECT_NE(command.find("<command value=\"get_progress\"/>"), std::string::npos) << command;
+  const auto [status, output] = client.get();
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_EQ(output, "True\n" + printed(*answerFor("<request/>")) + "\nok\n");
+  const std::string text = log.text();
+  EXPECT_NE(text.find("no complete request within 1 s"), std::string::npos) << text;
+  EXPECT_NE(text.find("the connection ended before a complete request"), std::string::npos) << text;
+}
+
 TEST(WebUiTransportRequestTest, MissingSocketFileIsAConnectError) {
   TempDir dir;
   WebUiTransport::Settings settings;
