@@ -344,34 +344,53 @@ void copy_file_as_backup(const std::string& from, const std::string& to) {
   }
 }
 
-void copy_file_synced(const std::string& from, const std::string& to) {
-  Descriptor in(open_file(from, O_RDONLY));
-  if (!in.valid()) throw path_error(4, 2, 1, 2, "err_fileread1", from, errno);
-  Descriptor out(open_file(to, O_WRONLY | O_CREAT | O_TRUNC, 0666));
-  if (!out.valid()) throw path_error(4, 2, 1, 2, "err_filewrite1", to, errno);
+namespace {
 
-  CopyFailure failure = copy_data(in.get(), out.get());
+// Copies `in` (named `from`) into `out` (named `to`) and flushes it.
+void copy_and_sync(Descriptor& in, int out, const std::string& from, const std::string& to) {
+  CopyFailure failure = copy_data(in.get(), out);
   if (failure.side == CopyFailure::kRead) {
     throw path_error(4, 2, 1, 2, "err_fileread2", from, failure.err);
   }
   if (failure.side == CopyFailure::kWrite) {
     throw path_error(4, 2, 1, 2, "err_filewrite2", to, failure.err);
   }
-  if (::fsync(out.get()) != 0) {
+  if (::fsync(out) != 0) {
     error e(4, 2, 1, 2);
     e << "[fsync] " << boost::format(Messages::getMessage("err_filewrite2")) % to % system_message(errno);
     throw e;
   }
-  if (int err = out.close()) {
-    error e(4, 2, 1, 2);
-    e << "[close] " << boost::format(Messages::getMessage("err_filewrite2")) % to % system_message(err);
-    throw e;
-  }
+}
+
+void close_source(Descriptor& in, const std::string& from) {
   if (int err = in.close()) {
     error e(4, 2, 1, 2);
     e << "[close] " << boost::format(Messages::getMessage("err_fileread2")) % from % system_message(err);
     throw e;
   }
+}
+
+}  // namespace
+
+void copy_file_synced(const std::string& from, const std::string& to) {
+  Descriptor in(open_file(from, O_RDONLY));
+  if (!in.valid()) throw path_error(4, 2, 1, 2, "err_fileread1", from, errno);
+  Descriptor out(open_file(to, O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  if (!out.valid()) throw path_error(4, 2, 1, 2, "err_filewrite1", to, errno);
+  copy_and_sync(in, out.get(), from, to);
+  if (int err = out.close()) {
+    error e(4, 2, 1, 2);
+    e << "[close] " << boost::format(Messages::getMessage("err_filewrite2")) % to % system_message(err);
+    throw e;
+  }
+  close_source(in, from);
+}
+
+void copy_file_synced(const std::string& from, int toFd, const std::string& to) {
+  Descriptor in(open_file(from, O_RDONLY));
+  if (!in.valid()) throw path_error(4, 2, 1, 2, "err_fileread1", from, errno);
+  copy_and_sync(in, toFd, from, to);
+  close_source(in, from);
 }
 
 bool create_directory(const std::string& path) {

@@ -124,6 +124,11 @@ void copy_file(const std::string& from, const std::string& to);
 // closed on every path.
 void copy_file_synced(const std::string& from, const std::string& to);
 
+// The same into a descriptor the caller opened (and keeps open): the data is
+// written through it and flushed, so that nothing reopens the target by name.
+// `to` names the target in the error texts only.
+void copy_file_synced(const std::string& from, int toFd, const std::string& to);
+
 // Creates the directory and its missing parents (mode 0755 before the umask).
 // Returns false, doing nothing, when anything already exists at the path;
 // true otherwise ("" included). A failed creation logs a level-1 line and

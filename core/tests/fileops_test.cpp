@@ -468,6 +468,31 @@ class FifoReader {
   std::thread thread_;
 };
 
+// Into a descriptor, the data goes where the descriptor points, even when
+// the name it was opened under now leads somewhere else.
+TEST(FileopsCopySynced, IntoADescriptorNeverReopensTheName) {
+  TempDir dir;
+  write_file(dir / "source", "new content");
+  write_file(dir / "victim", "precious");
+  const std::string name = dir / "temporary";
+  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::unlink(name.c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "victim").c_str(), name.c_str()), 0);
+
+  fileops::copy_file_synced(dir / "source", fd, name);
+
+  EXPECT_EQ(read_file(dir / "victim"), "precious");
+  char buffer[32] = {};
+  ASSERT_EQ(::pread(fd, buffer, sizeof buffer, 0), 11);
+  EXPECT_EQ(std::string(buffer, 11), "new content");
+  ::close(fd);
+
+  auto e = thrown_error([&] { fileops::copy_file_synced(dir / "missing", -1, name); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->getMessages().back(), catalogue("err_fileread1", dir / "missing", "No such file or directory"));
+}
+
 TEST(FileopsCopySynced, FailuresCloseEveryDescriptor) {
   TempDir dir;
   write_file(dir / "source", "data");

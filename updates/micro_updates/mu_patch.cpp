@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "common/error.h"
+#include "core/descriptor.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
 #include "core/log/log.h"
@@ -113,12 +114,15 @@ void MUEntityFile::replaceFile(const std::string& localPath) {
   const std::string pattern = fileops::dirname(target_) + "/updateXXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) throw replaceError("Can't generate unique file name with mkstemp: ", errno);
+  Descriptor file(::mkstemp(name.data()));
+  if (!file.valid()) throw replaceError("Can't generate unique file name with mkstemp: ", errno);
   const std::string temporary = name.data();
-  ::close(fd);
   try {
-    fileops::copy_file_synced(localPath, temporary);
+    // Everything goes through the descriptor mkstemp gave: the target's
+    // directory may belong to the product's user, who could otherwise put a
+    // link in place of the temporary name between its creation and our
+    // writes, so that root would write, chown and chmod another file.
+    fileops::copy_file_synced(localPath, file.get(), temporary);
 
     // An id left unset is the target's own (what a link points to), so a
     // replaced file keeps its owner and group; a new file stays root's.
@@ -130,12 +134,13 @@ void MUEntityFile::replaceFile(const std::string& localPath) {
       if (group == -1) group = static_cast<int>(current.st_gid);
     }
     if ((owner != -1 || group != -1) &&
-        ::chown(temporary.c_str(), static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) {
+        ::fchown(file.get(), static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) {
       throw replaceError("Can't change file ownership for " + temporary + ": ", errno);
     }
-    if (::chmod(temporary.c_str(), static_cast<mode_t>(mode_) & 07777) != 0) {
+    if (::fchmod(file.get(), static_cast<mode_t>(mode_) & 07777) != 0) {
       throw replaceError("Can't change file mode for " + temporary + ": ", errno);
     }
+    if (const int err = file.close()) throw replaceError("Can't close " + temporary + ": ", err);
     if (::rename(temporary.c_str(), target_.c_str()) != 0) {
       throw replaceError("Can't overwrite " + target_ + ": ", errno);
     }
