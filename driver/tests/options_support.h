@@ -17,9 +17,8 @@
 
 #include "core/opsys.h"
 #include "core/tests/test_support.h"
-#include "driver/options.h"
-#include "driver/reporter.h"
-#include "textui/text_ui.h"
+#include "driver/options/options.h"
+#include "driver/options/reporter.h"
 
 namespace options_test {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/utils.h"
-#include "driver/options.h"
+#include "driver/options/options.h"
 #include "driver/tests/options_support.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "common/error.h"
 #include "core/progress.h"
 #include "core/tinybind.h"
+#include "driver/services/host_services.h"
 #include "driver/startup.h"
 #include "messages/messages.h"
 #include "packages/pkg_manager.h"

@@ -1,5 +1,5 @@
-#ifndef ZIRADIZI_DRIVER_REPORTER_H
-#define ZIRADIZI_DRIVER_REPORTER_H
+#ifndef ZIRADIZI_DRIVER_OPTIONS_REPORTER_H
+#define ZIRADIZI_DRIVER_OPTIONS_REPORTER_H
 
 // Reporter: every answer the program gives on standard output.
 //

@@ -1,5 +1,5 @@
-#ifndef ZIRADIZI_DRIVER_FACTORIES_H
-#define ZIRADIZI_DRIVER_FACTORIES_H
+#ifndef ZIRADIZI_DRIVER_SERVICES_FACTORIES_H
+#define ZIRADIZI_DRIVER_SERVICES_FACTORIES_H
 
 // The choices that the three front ends (command-line flow, console wizard,
 // web interface) make alike: which package installer, which configurator of
@@ -22,7 +22,7 @@
 
 #include "catalogue/build_manager.h"
 #include "configurators/bsd_ports_configurator.h"
-#include "driver/options.h"
+#include "driver/options/options.h"
 #include "packages/repository.h"
 #include "sources/file_fetcher.h"
 #include "sources/source_url.h"

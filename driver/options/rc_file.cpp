@@ -1,7 +1,7 @@
 // The rc file ".ziradizirc": where it is found, the entry grammar shared
 // with "--set-option" and the settings file, and what each key sets.
 
-#include "driver/rc_file.h"
+#include "driver/options/rc_file.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -14,10 +14,9 @@
 #include "core/opsys.h"
 #include "core/split.h"
 #include "core/utils.h"
-#include "driver/command_line.h"
-#include "driver/options.h"
+#include "driver/options/command_line.h"
+#include "driver/options/options.h"
 #include "messages/messages.h"
-#include "textui/text_ui.h"
 
 namespace {
 

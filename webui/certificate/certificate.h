@@ -1,9 +1,9 @@
-#ifndef ZIRADIZI_WEBUI_BACKEND_WEB_SERVER_H
-#define ZIRADIZI_WEBUI_BACKEND_WEB_SERVER_H
+#ifndef ZIRADIZI_WEBUI_CERTIFICATE_CERTIFICATE_H
+#define ZIRADIZI_WEBUI_CERTIFICATE_CERTIFICATE_H
 
-// The web interface's certificate and one-time login secret.
+// The web interface's certificate. The option check of the web-interface run
+// mode chooses it, long before the web server starts.
 
-#include <functional>
 #include <string>
 
 // "<home>/.ziradizi/ziradizi.pem" for the effective user's home directory
@@ -24,21 +24,5 @@ std::string useExistingCertificate(const std::string& path);
 // "generateSelfSignedCertificate is not available in this build."
 // (3, 1, 1, 3).
 std::string generateSelfSignedCertificate(const std::string& path);
-
-// Length of the login secret.
-constexpr int kWebSecretLength = 20;
-
-// A login secret: kWebSecretLength letters 'a' to 'z', each drawn uniformly
-// from the bytes that nextByte returns (bytes of 234 and above are skipped,
-// the rest taken modulo 26).
-std::string webSecretFrom(const std::function<unsigned char()>& nextByte);
-
-// A fresh login secret from the kernel's random source (getrandom). A
-// failing source is an `error` (4, 1, 1, 3).
-std::string newWebSecret();
-
-// Puts a fresh login secret into the environment variable WEB_SECRET,
-// replacing an earlier value.
-void generateWebSecret();
 
 #endif

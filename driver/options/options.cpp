@@ -1,4 +1,4 @@
-#include "driver/options.h"
+#include "driver/options/options.h"
 
 #include <cstdlib>
 
@@ -8,11 +8,10 @@
 #include "core/log/log.h"
 #include "core/split.h"
 #include "core/utils.h"
-#include "driver/command_line.h"
-#include "driver/rc_file.h"
+#include "driver/options/command_line.h"
+#include "driver/options/rc_file.h"
 #include "messages/messages.h"
-#include "textui/text_ui.h"
-#include "webui/backend/web_server.h"
+#include "webui/certificate/certificate.h"
 
 namespace {
 
@@ -20,6 +19,8 @@ Options* process_options = nullptr;
 std::vector<std::string> saved_arguments;
 
 }  // namespace
+
+bool wizardNoClear = false;
 
 // ---------------------------------------------------------------------------
 // Records.

@@ -1,4 +1,4 @@
-#include "driver/factories.h"
+#include "driver/services/factories.h"
 
 #include <cctype>
 #include <climits>
@@ -11,9 +11,9 @@
 #include "common/error.h"
 #include "components/component.h"
 #include "components/component_manager.h"
+#include "configurators/base/system_specific_configurator.h"
 #include "configurators/debian_apt_configurator.h"
 #include "configurators/rhn_checker.h"
-#include "configurators/base/system_specific_configurator.h"
 #include "configurators/up2date_configurator.h"
 #include "configurators/yum_configurator.h"
 #include "configurators/zbagent_configurator.h"

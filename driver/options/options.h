@@ -1,5 +1,5 @@
-#ifndef ZIRADIZI_DRIVER_OPTIONS_H
-#define ZIRADIZI_DRIVER_OPTIONS_H
+#ifndef ZIRADIZI_DRIVER_OPTIONS_OPTIONS_H
+#define ZIRADIZI_DRIVER_OPTIONS_OPTIONS_H
 
 // Options: the one process-wide record of everything the user asked for.
 //
@@ -243,6 +243,12 @@ class Options {
   std::string currentProductId_;
   std::string lastReleaseId_;
 };
+
+// The console wizard's no-clear flag, false at start: while it is true the
+// wizard's pages print blank lines between pages instead of clearing the
+// screen. Set by "--no-clear" and by the rc entry "CLEAR_SCREEN"; the
+// wizard reads it.
+extern bool wizardNoClear;
 
 // The saved arguments, from the program path to the last one, each quoted
 // with quote_value and followed by one blank, secrets masked (for the log

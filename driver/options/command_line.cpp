@@ -2,7 +2,7 @@
 // options with their own rules ("--set-option", "--service-mode",
 // "--set-user-interaction-mode").
 
-#include "driver/command_line.h"
+#include "driver/options/command_line.h"
 
 #include <getopt.h>
 
@@ -14,11 +14,10 @@
 #include "core/log/log.h"
 #include "core/opsys.h"
 #include "core/utils.h"
-#include "driver/options.h"
-#include "driver/rc_file.h"
-#include "driver/reporter.h"
+#include "driver/options/options.h"
+#include "driver/options/rc_file.h"
+#include "driver/options/reporter.h"
 #include "messages/messages.h"
-#include "textui/text_ui.h"
 
 namespace {
 

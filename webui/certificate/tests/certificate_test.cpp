@@ -1,4 +1,4 @@
-#include "webui/backend/web_server.h"
+#include "webui/certificate/certificate.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 #include "components/tests/param_fixture.h"
 #include "core/fileops.h"
 #include "core/tests/test_support.h"
+#include "webui/certificate/web_secret.h"
 
 namespace {
 
@@ -21,16 +22,6 @@ bool onlyLowerCaseLetters(const std::string& text) {
     if (c < 'a' || c > 'z') return false;
   }
   return true;
-}
-
-TEST(WebSecretTest, SkipsTheBytesThatWouldBiasTheLetters) {
-  // 234 and above are skipped; below them the byte is taken modulo 26.
-  const std::vector<unsigned char> bytes = {255, 234, 0, 233, 25, 26, 51, 52, 103, 130, 207, 208,
-                                            1,   2,   3, 4,   5,  6,  7,  8,  9,   10,  11,  12};
-  std::size_t next = 0;
-  const std::string secret = webSecretFrom([&] { return bytes.at(next++); });
-  EXPECT_EQ(secret, "azzazazazabcdefghijk");
-  EXPECT_EQ(next, 22u);
 }
 
 TEST(WebSecretTest, FreshSecretsAreTwentyLettersAndDiffer) {

@@ -1,5 +1,5 @@
-#ifndef ZIRADIZI_DRIVER_COMMAND_LINE_H
-#define ZIRADIZI_DRIVER_COMMAND_LINE_H
+#ifndef ZIRADIZI_DRIVER_OPTIONS_COMMAND_LINE_H
+#define ZIRADIZI_DRIVER_OPTIONS_COMMAND_LINE_H
 
 // Helpers around the command line that other parts of the driver share.
 // The parser itself is Options::parseCommandLine (command_line.cpp).

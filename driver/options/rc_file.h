@@ -1,5 +1,5 @@
-#ifndef ZIRADIZI_DRIVER_RC_FILE_H
-#define ZIRADIZI_DRIVER_RC_FILE_H
+#ifndef ZIRADIZI_DRIVER_OPTIONS_RC_FILE_H
+#define ZIRADIZI_DRIVER_OPTIONS_RC_FILE_H
 
 // Helpers of the rc file ".ziradizirc" shared with the rest of the driver.
 // The reader itself is Options::findRcFile, Options::readRcFile,

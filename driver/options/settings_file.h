@@ -1,5 +1,5 @@
-#ifndef ZIRADIZI_DRIVER_SETTINGS_FILE_H
-#define ZIRADIZI_DRIVER_SETTINGS_FILE_H
+#ifndef ZIRADIZI_DRIVER_OPTIONS_SETTINGS_FILE_H
+#define ZIRADIZI_DRIVER_OPTIONS_SETTINGS_FILE_H
 
 // The per-product settings file "<home>/.ziradizi/options.ini". The reader is
 // Options::readComponentSettings (settings_file.cpp); the writer belongs to

@@ -1,6 +1,6 @@
 // The environment step and the per-product settings file of Options.
 
-#include "driver/settings_file.h"
+#include "driver/options/settings_file.h"
 
 #include <sys/stat.h>
 
@@ -14,8 +14,8 @@
 
 #include "components/param_manager.h"
 #include "core/log/log.h"
-#include "driver/command_line.h"
-#include "driver/options.h"
+#include "driver/options/command_line.h"
+#include "driver/options/options.h"
 #include "messages/messages.h"
 
 std::string componentSettingsPath(const std::string& home) {
