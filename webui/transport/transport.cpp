@@ -20,6 +20,7 @@
 #include "core/log/log.h"
 #include "core/log/posix_io.h"
 #include "core/progress.h"
+#include "core/umask_scope.h"
 #include "messages/messages.h"
 #include "webui/transport/frame_reader.h"
 
@@ -52,17 +53,6 @@ int socketAddress(const std::string& path, sockaddr_un& address) {
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   return 0;
 }
-
-class UmaskScope {
- public:
-  explicit UmaskScope(mode_t mask) : saved_(::umask(mask)) {}
-  ~UmaskScope() { ::umask(saved_); }
-  UmaskScope(const UmaskScope&) = delete;
-  UmaskScope& operator=(const UmaskScope&) = delete;
-
- private:
-  mode_t saved_;
-};
 
 // Milliseconds from now to `deadline`, rounded up, at least 0.
 int millisecondsUntil(Clock::time_point now, Clock::time_point deadline) {

@@ -36,6 +36,16 @@ std::string frame(const std::string& document) {
   return std::to_string(document.size()) + "\n" + document;
 }
 
+// A client in a thread of its own: sends the framed document and reads the
+// answer to the end of the connection.
+std::future<std::string> requestInThread(const std::string& path, const std::string& document) {
+  return std::async(std::launch::async, [path, document] {
+    RawClient raw(path);
+    raw.send(frame(document));
+    return raw.readAll();
+  });
+}
+
 // An answer whose root carries the request's size, and optionally a text.
 std::unique_ptr<TiXmlDocument> answerFor(const std::string& request, const std::string& text = "") {
   auto document = std::make_unique<TiXmlDocument>();
@@ -224,11 +234,7 @@ TEST_P(WebUiTransportFramingTest, FrameIsAnsweredWholeOrDroppedAndTheNextClientS
   // The broken frame's client finds its connection closed with nothing in
   // it, and the next client is served.
   const std::string next = "<request><command value=\"next\"/></request>";
-  auto second = std::async(std::launch::async, [&] {
-    RawClient raw(backend.path());
-    raw.send(frame(next));
-    return raw.readAll();
-  });
+  auto second = requestInThread(backend.path(), next);
   EXPECT_EQ(backend.serveOne(), next);
   EXPECT_EQ(first.get(), "");
   EXPECT_NE(second.get(), "");
@@ -308,11 +314,7 @@ TEST(WebUiTransportQueueTest, SilentClientIsDroppedAtItsLimitThenTheQueueIsServe
     return raw.readAll();
   });
   secondConnected.get_future().wait();
-  auto third = std::async(std::launch::async, [&] {
-    RawClient raw(backend.path());
-    raw.send(frame("third"));
-    return raw.readAll();
-  });
+  auto third = requestInThread(backend.path(), "third");
   const auto start = Clock::now();
   EXPECT_EQ(backend.serveOne(), "second");
   // Not accepted while the first was within its limit (1 s from its
@@ -352,11 +354,7 @@ TEST(WebUiTransportAnswerTest, ClientGoneBeforeTheAnswerIsLoggedWithoutSigpipe) 
   }
   backend.handle->sendAnswer(*answerFor("", std::string(1 << 20, 'a')));
   EXPECT_NE(log.text().find("ERROR: write to xml_fd: "), std::string::npos) << log.text();
-  auto next = std::async(std::launch::async, [&] {
-    RawClient raw(backend.path());
-    raw.send(frame("next"));
-    return raw.readAll();
-  });
+  auto next = requestInThread(backend.path(), "next");
   EXPECT_EQ(backend.serveOne(), "next");
   EXPECT_NE(next.get(), "");
 }
@@ -632,11 +630,7 @@ TEST(WebUiTransportPeerTest, ClientOfAnotherUserIsRefused) {
   char none;
   (void)::read(connected[0], &none, 1);
   ::close(connected[0]);
-  auto own = std::async(std::launch::async, [&] {
-    RawClient raw(backend.path());
-    raw.send(frame("<request>own</request>"));
-    return raw.readAll();
-  });
+  auto own = requestInThread(backend.path(), "<request>own</request>");
   EXPECT_EQ(backend.serveOne(), "<request>own</request>");
   own.get();
   int status = 0;
