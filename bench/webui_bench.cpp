@@ -69,7 +69,8 @@ void BM_RoundTrip(benchmark::State& state) {
   ServingBackEnd backEnd(static_cast<std::size_t>(state.range(0)));
   const std::string request =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><request><command "
-      "value=\"get_progress_delta\" session_id=\"" + std::string(90, 's') + "\"/></request>";
+      "value=\"get_progress_delta\" session_id=\"" +
+      std::string(90, 's') + "\"/></request>";
   std::size_t bytes = 0;
   for (auto _ : state) {
     const std::string answer = backEnd.handle().sendRequest(request);
@@ -79,7 +80,11 @@ void BM_RoundTrip(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
-BENCHMARK(BM_RoundTrip)->Arg(1024)->Arg(2 * 1024 * 1024)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoundTrip)
+    ->Arg(1024)
+    ->Arg(2 * 1024 * 1024)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SendData(benchmark::State& state) {
   std::vector<unsigned char> bytes(static_cast<std::size_t>(state.range(0)));

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   if (whole.state() == webui::FrameReader::State::kComplete &&
-      (whole.document().size() != whole.announced() || whole.announced() > webui::kMaxRequestBytes)) {
+      (whole.document().size() != whole.announced() ||
+       whole.announced() > webui::kMaxRequestBytes)) {
     std::abort();
   }
   return 0;

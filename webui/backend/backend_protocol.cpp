@@ -28,7 +28,8 @@ std::string base64Lines(const unsigned char* data, std::size_t size) {
   std::size_t line = 0;
   std::size_t at = 0;
   for (; at + 3 <= size; at += 3) {
-    const unsigned group = (unsigned(data[at]) << 16) | (unsigned(data[at + 1]) << 8) | data[at + 2];
+    const unsigned group =
+        (unsigned(data[at]) << 16) | (unsigned(data[at + 1]) << 8) | data[at + 2];
     text += kAlphabet[(group >> 18) & 63];
     text += kAlphabet[(group >> 12) & 63];
     text += kAlphabet[(group >> 6) & 63];

@@ -8,11 +8,10 @@
 #include <tinyxml.h>
 #include <unistd.h>
 
+#include <boost/format.hpp>
 #include <cerrno>
 #include <cstring>
 #include <vector>
-
-#include <boost/format.hpp>
 
 #include "common/error.h"
 #include "core/descriptor.h"
@@ -398,7 +397,9 @@ void WebUiTransport::sendAnswer(const TiXmlDocument& answer, const LogCopy& logC
   if (Log::wanted(3)) {
     const TiXmlElement* root = answer.RootElement();
     LogStream(3) << "answer sent: "
-                 << (root == nullptr ? std::string() : logCopy ? logCopy(*root) : printedCompactly(*root))
+                 << (root == nullptr ? std::string()
+                     : logCopy       ? logCopy(*root)
+                                     : printedCompactly(*root))
                  << std::endl;
   }
   g_transport->sendAnswer(text);

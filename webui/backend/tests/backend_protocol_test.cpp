@@ -25,7 +25,9 @@ std::string printed(const TiXmlNode& node) {
   return printer.Str();
 }
 
-std::string rootText(BackendProtocol& protocol) { return printed(protocol.rootElement().require()); }
+std::string rootText(BackendProtocol& protocol) {
+  return printed(protocol.rootElement().require());
+}
 
 std::unique_ptr<RkComponent> component(const std::string& name, const std::string& title) {
   return std::make_unique<RkComponent>(param_test::buildOf("tarvo"), name, title, "",
@@ -188,8 +190,8 @@ TEST(BackendProtocolDataTest, LineBreaksAndPaddingAtTheEdges) {
   };
   const std::string line(76, 'c');
   for (const Case& c : {Case{57, line + "\r\n"}, Case{58, line + "\r\ncc=="}, Case{1, "cc=="},
-                        Case{56, std::string(75, 'c') + "="}, Case{114, line + "\r\n" + line + "\r\n"},
-                        Case{0, ""}}) {
+                        Case{56, std::string(75, 'c') + "="},
+                        Case{114, line + "\r\n" + line + "\r\n"}, Case{0, ""}}) {
     SCOPED_TRACE(c.size);
     const std::vector<unsigned char> bytes(c.size, 0xA5);
     EXPECT_EQ(shapeOf(base64Lines(bytes.data(), bytes.size())), c.shape);
@@ -197,9 +199,15 @@ TEST(BackendProtocolDataTest, LineBreaksAndPaddingAtTheEdges) {
 }
 
 TEST(BackendProtocolDataTest, RfcVectors) {
-  for (const auto& [plain, encoded] : std::vector<std::pair<std::string, std::string>>{
-           {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-           {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe\xfd", "//79"}}) {
+  for (const auto& [plain, encoded] :
+       std::vector<std::pair<std::string, std::string>>{{"", ""},
+                                                        {"f", "Zg=="},
+                                                        {"fo", "Zm8="},
+                                                        {"foo", "Zm9v"},
+                                                        {"foob", "Zm9vYg=="},
+                                                        {"fooba", "Zm9vYmE="},
+                                                        {"foobar", "Zm9vYmFy"},
+                                                        {"\xff\xfe\xfd", "//79"}}) {
     EXPECT_EQ(base64Lines(reinterpret_cast<const unsigned char*>(plain.data()), plain.size()),
               encoded)
         << plain;

@@ -1,5 +1,3 @@
-#include "webui/frontend/front_end.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -15,6 +13,7 @@
 #include <thread>
 
 #include "core/tests/test_support.h"
+#include "webui/frontend/front_end.h"
 
 namespace {
 

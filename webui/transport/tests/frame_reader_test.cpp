@@ -56,15 +56,15 @@ TEST_P(FrameReaderBrokenTest, IsBrokenAtOnceAndStaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, FrameReaderBrokenTest,
-    ::testing::Values(
-        BrokenCase{"AboveTheLimit", "16777217\n", "a request of 16777217 bytes, more than the 16777216"},
-        BrokenCase{"ElevenDigits", "12345678901", "longer than 10 digits"},
-        BrokenCase{"Letter", "a", "not a decimal length"},
-        BrokenCase{"SignedLength", "+5\nhello", "not a decimal length"},
-        BrokenCase{"BlankInsideTheDigits", "1 2\n", "not a decimal length"},
-        BrokenCase{"CarriageReturn", "5\r\nhello", "not a decimal length"},
-        BrokenCase{"EmptyLength", "\n", "not a decimal length"},
-        BrokenCase{"MoreThanAnnounced", "2\nabc", "more bytes than announced"}),
+    ::testing::Values(BrokenCase{"AboveTheLimit", "16777217\n",
+                                 "a request of 16777217 bytes, more than the 16777216"},
+                      BrokenCase{"ElevenDigits", "12345678901", "longer than 10 digits"},
+                      BrokenCase{"Letter", "a", "not a decimal length"},
+                      BrokenCase{"SignedLength", "+5\nhello", "not a decimal length"},
+                      BrokenCase{"BlankInsideTheDigits", "1 2\n", "not a decimal length"},
+                      BrokenCase{"CarriageReturn", "5\r\nhello", "not a decimal length"},
+                      BrokenCase{"EmptyLength", "\n", "not a decimal length"},
+                      BrokenCase{"MoreThanAnnounced", "2\nabc", "more bytes than announced"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameReaderTest, LimitItselfIsAcceptedAndBytesAfterCompletionBreakTheFrame) {

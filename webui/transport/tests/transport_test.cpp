@@ -272,7 +272,8 @@ TEST(WebUiTransportDropTest, EarlyCloseAndResetAreDroppedAndTheIdleWaitUsesNoCpu
   // A reset reads as the end of the connection or as a read error.
   const auto drops = [&] {
     std::size_t count = 0;
-    for (std::size_t at = text.find("ERROR: "); at != std::string::npos; at = text.find("ERROR: ", at + 1)) {
+    for (std::size_t at = text.find("ERROR: "); at != std::string::npos;
+         at = text.find("ERROR: ", at + 1)) {
       ++count;
     }
     return count;
@@ -359,6 +360,24 @@ TEST(WebUiTransportAnswerTest, ClientGoneBeforeTheAnswerIsLoggedWithoutSigpipe) 
   EXPECT_NE(next.get(), "");
 }
 
+TEST(WebUiTransportAnswerTest, DebugLineShowsTheRootOrTheCallersCopy) {
+  Backend backend;
+  LogTail log;  // keeps level 3 in the log file
+  auto plain = requestInThread(backend.path(), "<request/>");
+  backend.serveOne();
+  plain.get();
+  auto masked = requestInThread(backend.path(), "<request/>");
+  backend.handle->waitRequest();
+  backend.handle->sendAnswer(*answerFor("<request/>"), [](const TiXmlElement& root) {
+    return std::string(root.Value()) + " masked";
+  });
+  masked.get();
+  EXPECT_NE(log.text().find("answer sent: <ziradizi status=\"ok\" size=\"10\" />\n"),
+            std::string::npos)
+      << log.text();
+  EXPECT_NE(log.text().find("answer sent: ziradizi masked\n"), std::string::npos) << log.text();
+}
+
 TEST(WebUiTransportAnswerTest, LargeAnswerReachesASlowReaderWhole) {
   Backend backend;
   const std::string big(2 * 1024 * 1024, 'b');
@@ -394,8 +413,9 @@ TEST(WebUiTransportAnswerTest, WriteWithoutProgressGivesUpAfterTheStallLimit) {
 
 TEST(WebUiTransportRequestTest, AnswerArrivesWithoutItsLengthLine) {
   Backend backend;
-  auto client = std::async(std::launch::async,
-                           [&] { return backend.handle->sendRequest("<request><command value=\"x\"/></request>"); });
+  auto client = std::async(std::launch::async, [&] {
+    return backend.handle->sendRequest("<request><command value=\"x\"/></request>");
+  });
   const std::string request = backend.serveOne();
   EXPECT_EQ(request, "<request><command value=\"x\"/></request>");
   EXPECT_EQ(client.get(), printed(*answerFor(request)));
@@ -420,10 +440,10 @@ TEST(WebUiTransportRequestTest, PythonClientSendsOneCommandAndPrintsTheAnswer) {
   Backend backend;
   auto client = std::async(std::launch::async, [&] {
     int status = 0;
-    const std::string output = core_test::command_output(
-        std::string("python3 ") + WEBUI_CLIENT + " --socket " + backend.path() +
-            " get_releases_list session_id='s<1>'",
-        &status);
+    const std::string output =
+        core_test::command_output(std::string("python3 ") + WEBUI_CLIENT + " --socket " +
+                                      backend.path() + " get_releases_list session_id='s<1>'",
+                                  &status);
     return std::make_pair(status, output);
   });
   const std::string request = backend.serveOne();
@@ -450,7 +470,8 @@ TEST(WebUiTransportRequestTest, PythonClientRawHelpersMisbehaveAsTheirNamesSay) 
       "print(c.read_answer(sock).decode())\n"
       "print(c.send(c.command('get_progress'), path).get('status'))\n";
   core_test::write_file(backend.dir / "script.py", script);
-  const std::string tools = std::string(WEBUI_CLIENT).substr(0, std::string(WEBUI_CLIENT).rfind('/'));
+  const std::string tools =
+      std::string(WEBUI_CLIENT).substr(0, std::string(WEBUI_CLIENT).rfind('/'));
   auto client = std::async(std::launch::async, [&] {
     int status = 0;
     const std::string output = core_test::command_output(
@@ -636,7 +657,8 @@ TEST(WebUiTransportPeerTest, ClientOfAnotherUserIsRefused) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_NE(log.text().find("ERROR: webui client refused: user 65534"), std::string::npos) << log.text();
+  EXPECT_NE(log.text().find("ERROR: webui client refused: user 65534"), std::string::npos)
+      << log.text();
 }
 
 }  // namespace
