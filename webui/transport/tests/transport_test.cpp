@@ -119,6 +119,16 @@ class Backend {
   std::unique_ptr<WebUiTransport> handle;
 };
 
+// A wait of the back end's 2 s time-out without a request: it ends with
+// the time-out, and the waiting thread uses under 50 ms of CPU meanwhile.
+void expectIdleWaitWithoutCpu(Backend& backend) {
+  const double cpu = threadCpuSeconds();
+  const auto start = Clock::now();
+  EXPECT_THROW(backend.handle->waitRequest(), WebUiTransport::timeout);
+  EXPECT_GE(elapsedSeconds(start), 1.9);
+  EXPECT_LT(threadCpuSeconds() - cpu, 0.05);
+}
+
 // ---- Item: the socket file and its descriptors.
 
 TEST(WebUiTransportSocketTest, ReplacesAStaleFileWithAPrivateSocketAndKeepsTheUmask) {
@@ -281,11 +291,7 @@ TEST(WebUiTransportDropTest, EarlyCloseAndResetAreDroppedAndTheIdleWaitUsesNoCpu
   EXPECT_EQ(drops, 2u) << text;
 
   // After the end of file: 2 s of idle waiting cost (nearly) no CPU.
-  const double cpu = threadCpuSeconds();
-  const auto start = Clock::now();
-  EXPECT_THROW(backend.handle->waitRequest(), WebUiTransport::timeout);
-  EXPECT_GE(elapsedSeconds(start), 1.9);
-  EXPECT_LT(threadCpuSeconds() - cpu, 0.05);
+  expectIdleWaitWithoutCpu(backend);
 }
 
 TEST(WebUiTransportDropTest, SecondClientQueuedBehindASilentOneCostsNoCpu) {
@@ -293,11 +299,7 @@ TEST(WebUiTransportDropTest, SecondClientQueuedBehindASilentOneCostsNoCpu) {
   RawClient silent(backend.path());
   RawClient queued(backend.path());
   queued.send(frame("<request/>"));
-  const double cpu = threadCpuSeconds();
-  const auto start = Clock::now();
-  EXPECT_THROW(backend.handle->waitRequest(), WebUiTransport::timeout);
-  EXPECT_GE(elapsedSeconds(start), 1.9);
-  EXPECT_LT(threadCpuSeconds() - cpu, 0.05);
+  expectIdleWaitWithoutCpu(backend);
 }
 
 // ---- Item: the per-connection limit and the queue.
