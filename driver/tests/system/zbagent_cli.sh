@@ -334,8 +334,10 @@ case_rc_environment() {
 
 # ---- Failures of the run
 
-# failure_case REPORT COMMAND...: the run fails with exactly REPORT, within
-# 5 seconds.
+# failure_case REPORT COMMAND...: the run fails with exactly REPORT, well
+# before the agent's 300 s greeting limit: a failure is seen when it comes,
+# not when a wait runs out. The bound leaves room for a loaded machine and
+# the sanitizer build (a run takes about 1 s alone, up to 6 s under load).
 failure_case() {
     local report=$1 start
     shift
@@ -344,7 +346,7 @@ failure_case() {
     run with_shim "$@"
     expect_rc 1 "a failed run"
     same /tmp/t.out "$report" "the report"
-    [ $((SECONDS - start)) -le 5 ] || fail "the run took $((SECONDS - start)) s"
+    [ $((SECONDS - start)) -le 30 ] || fail "the run took $((SECONDS - start)) s"
 }
 
 case_fail_wrong_greeting() {
