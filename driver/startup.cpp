@@ -43,8 +43,8 @@
 #include "updates/error_report.h"
 #include "updates/micro_updates/micro_update_manager.h"
 #include "updates/self_upgrade/self_upgrade.h"
-#include "webui/backend/transport.h"
 #include "webui/certificate/web_secret.h"
+#include "webui/transport/transport.h"
 
 namespace {
 
