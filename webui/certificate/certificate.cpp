@@ -29,22 +29,13 @@
 #include "core/log/posix_io.h"
 #include "core/utils.h"
 #include "messages/messages.h"
+#include "webui/certificate/openssl_owned.h"
 
 namespace {
 
 int g_rsa_bits = 0;
 
-// Owners of OpenSSL objects, freed on every way out.
-struct OpensslFree {
-  void operator()(BIO* bio) const { BIO_free_all(bio); }
-  void operator()(BIGNUM* number) const { BN_free(number); }
-  void operator()(ASN1_INTEGER* integer) const { ASN1_INTEGER_free(integer); }
-  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-  void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
-  void operator()(X509* certificate) const { X509_free(certificate); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, OpensslFree>;
+using openssl::Owned;
 
 // ---- Generation.
 
@@ -199,8 +190,8 @@ bool strongDigest(int digest) {
   }
 }
 
-// Reads at most `limit` + 1 bytes of the file; false, with errno set, when
-// it cannot be opened or read.
+// Reads the file, stopping once more than `limit` bytes are in; false, with
+// errno set, when it cannot be opened or read.
 bool readAtMost(const std::string& path, std::size_t limit, std::string& text) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;

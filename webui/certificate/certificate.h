@@ -14,6 +14,7 @@
 
 #include <openssl/types.h>
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 
@@ -25,6 +26,9 @@ constexpr long kCertValidSeconds = 365L * 24 * 60 * 60;
 // An existing default certificate that expires within this time is made
 // anew.
 constexpr long kCertRenewSeconds = 30L * 24 * 60 * 60;
+// A certificate file larger than this is not read: the four sections of a
+// generated one take about 6 KiB.
+constexpr std::size_t kMaxCertificateFileBytes = 1024 * 1024;
 
 // "<home>/.ziradizi/ziradizi.pem" for the effective user's home directory
 // (get_home_dir); creates "<home>/.ziradizi" (mode 0700) when it is missing
@@ -51,7 +55,6 @@ std::string useExistingCertificate(const std::string& path);
 // stronger, and the certificate is still valid kCertRenewSeconds after
 // `now`. Texts larger than kMaxCertificateFileBytes are refused unread.
 std::string certificateProblem(const std::string& text, std::time_t now);
-constexpr std::size_t kMaxCertificateFileBytes = 1024 * 1024;
 
 // Writes a new RSA key (kCertRsaBits bits, exponent 65537) and a self-signed
 // X.509 v3 certificate for this host to the path and returns the path. The

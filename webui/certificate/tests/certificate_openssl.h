@@ -1,9 +1,9 @@
 #ifndef ZIRADIZI_WEBUI_CERTIFICATE_TESTS_CERTIFICATE_OPENSSL_H
 #define ZIRADIZI_WEBUI_CERTIFICATE_TESTS_CERTIFICATE_OPENSSL_H
 
-// OpenSSL helpers of the certificate tests: owners of OpenSSL objects, the
-// PEM blocks of a file read back, and certificate files of every kind the
-// check must refuse, made in-process.
+// OpenSSL helpers of the certificate tests: the PEM blocks of a file read
+// back, and certificate files of every kind the check must refuse, made
+// in-process.
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -12,19 +12,13 @@
 #include <openssl/x509.h>
 
 #include <ctime>
-#include <memory>
 #include <string>
+
+#include "webui/certificate/openssl_owned.h"
 
 namespace certificate_test {
 
-struct Free {
-  void operator()(BIO* bio) const { BIO_free_all(bio); }
-  void operator()(BIGNUM* number) const { BN_free(number); }
-  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-  void operator()(X509* certificate) const { X509_free(certificate); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, Free>;
+using openssl::Owned;
 
 // The first PEM private key and PEM certificate of a file's text.
 Owned<EVP_PKEY> readKey(const std::string& text);
