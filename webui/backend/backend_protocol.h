@@ -16,16 +16,26 @@
 // transport. Only the loop's thread uses it.
 
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "catalogue/releases_compat.h"
 #include "core/tinybind.h"
+#include "sources/downloader.h"
 
+class BuildManager;
+class ComponentManager;
+class FileFetcher;
+class ParamManager;
+class Release;
 class RkComponent;
 class TiXmlDocument;
+class TiXmlElement;
+struct PortsConfiguration;
 
 // The bytes in base64 (RFC 4648's alphabet), as the answers carry them: CR LF
 // after every 76 characters, also at the very end when the last full group
@@ -81,6 +91,120 @@ class BackendProtocol {
   // (id = name, description = title) per component, in the order of its
   // first pair, holding one `requires` (id, description) per pair.
   void sendDependencyWarnings(const std::vector<DependencyPair>& pairs);
+
+  // ---- Releases, preferences, locale and icons (releases_document.cpp)
+
+  // What the preferences page edits. The caller fills it with the current
+  // settings; parsePreferences changes it in place.
+  struct Preferences {
+    std::string source;
+    std::string target;
+    Downloader::Proxy proxy;
+    std::string portsMode;  // "system", "product", "custom" or ""
+    std::string portsTarball;
+    std::string cvsupHost;
+    std::string distfiles;
+    std::string portsDir;
+  };
+
+  // One `product` of a product selection.
+  struct ProductSelection {
+    std::string productId;
+    std::string releaseId;
+    std::string installationType;
+    bool customize = false;
+  };
+
+  struct IconRequest {
+    std::string productId;
+    bool enabled = false;
+  };
+
+  // A text stream bound to a request element: when it ends, an `error`
+  // child holding what was written is appended to that element.
+  class ElementErrorStream {
+   public:
+    explicit ElementErrorStream(const tinybind::Element& element) : element_(element) {}
+    ~ElementErrorStream();
+    ElementErrorStream(const ElementErrorStream&) = delete;
+    ElementErrorStream& operator=(const ElementErrorStream&) = delete;
+
+    template <typename T>
+    ElementErrorStream& operator<<(const T& value) {
+      text_ << value;
+      return *this;
+    }
+
+   private:
+    tinybind::Element element_;
+    std::ostringstream text_;
+  };
+
+  // Appends `products`: one `product` per run of consecutive releases of one
+  // product (name, id, current_version when installed, selected="true" when
+  // one of its releases is), with `product_site` and `releases`; each
+  // release with a build for this system as `release` (id, version, name,
+  // selected, action, num_of_not_installed_components for the installed
+  // one, details_url) holding its installation types. A release whose build
+  // description cannot be read is left out with a level-0 line.
+  // customer_feedback_required="true" while the consent is unknown.
+  void sendReleases(const BuildManager& catalogue, const FileFetcher& fetcher);
+  // Appends `installation_types` to `release`: the types of the release's
+  // best build's description, then "Full" and "Custom". Errors pass on.
+  void sendInstallationTypes(TiXmlElement& releaseElement, const Release& release,
+                             const FileFetcher& fetcher, bool selfUpgradeEnabled);
+  // Appends `preferences`: `source` (type "tarvo" for the default update
+  // server exactly, "local" for a path, else "mirror"), `proxy` (with
+  // `auth user=... password_set=...`, never the password) and, when `ports`
+  // is given, `ports`.
+  void sendPreferences(const std::string& source, const std::string& target,
+                       const Downloader::Proxy& proxy, const PortsConfiguration* ports);
+  // Reads the sections present in the request's `preferences` into
+  // `record`. A rejected section gets an `error` child in the request; then
+  // the answer's status becomes "bad_values", a copy of the marked
+  // `preferences` is appended to it and the result is false. An empty or
+  // absent proxy password keeps the stored one only for the same user. A
+  // port that is not a number passes string_to_int's error on.
+  bool parsePreferences(Preferences& record, const tinybind::Element& preferences);
+  // The `product` children of the request's required `products`; a
+  // `customer_feedback_enabled` there is recorded (setFeedbackEnabled)
+  // before any product is read.
+  static std::vector<ProductSelection> parseProductSelection(const tinybind::ConstElement& request);
+  // The `name` of the request's `locale` ("" when absent); no `locale` is
+  // the internal-class error "Invalid 'set_locale' request: ...".
+  static std::string parseLocale(const tinybind::ConstElement& request);
+  // `prod_id` and the boolean `enabled` of the request's `command`.
+  static IconRequest parseIconRequest(const tinybind::ConstElement& request);
+
+  // ---- Components and parameters (components_document.cpp)
+
+  // One `product` of a component selection: the chosen components' names.
+  struct ComponentSelection {
+    std::string productId;
+    std::vector<std::string> components;
+  };
+
+  // product id -> setting id -> value.
+  using ComponentParams = std::map<std::string, std::map<std::string, std::string> >;
+
+  // Appends `products` with the component tree: per product (id, name,
+  // action) its `components`, holding `component`, `group` and
+  // `alternative_components` elements in walk order. The components of the
+  // products in `leftOut` are not written (their groups are). A null
+  // manager is an internal error.
+  void sendComponents(const ComponentManager* components, const std::vector<std::string>& leftOut);
+  static std::vector<ComponentSelection> parseComponentSelection(
+      const tinybind::ConstElement& request);
+  // Appends `products` with the parameters of the selected components:
+  // each `setting` under its component's `settings` (or the product's, for
+  // a parameter of several components). A secret parameter's `value` and
+  // `default` are empty and it carries `value_set`. A parameter whose last
+  // value was rejected makes the status "bad_values" and carries `error`.
+  // A null manager is an internal error.
+  void sendComponentParams(ParamManager* params);
+  // The `setting` values of every `product` of the request's `products`; a
+  // missing `products` or `settings` is an internal error.
+  static ComponentParams parseComponentParams(const tinybind::ConstElement& request);
 
   // The `size` of the request's `command`: a missing `command` throws
   // tinybind::notfound, a missing or empty `size` is an internal error, and
