@@ -4,3 +4,11 @@ ziradizi_unit_test(webui_documents_tests
   SOURCES tests/releases_document_test.cpp tests/components_document_test.cpp
           ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES webui_backend)
+# The icon command over the loopback scripted HTTP server.
+ziradizi_unit_test(webui_product_icon_tests
+  SOURCES tests/product_icon_test.cpp
+          ${PROJECT_SOURCE_DIR}/sources/tests/download_test_support.cpp
+          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  USES webui_backend)
+target_compile_definitions(webui_product_icon_tests PRIVATE
+  ZIRADIZI_SOURCES_TEST_SERVERS="${PROJECT_SOURCE_DIR}/sources/tests/servers")
