@@ -12,3 +12,11 @@ ziradizi_unit_test(webui_product_icon_tests
   USES webui_backend)
 target_compile_definitions(webui_product_icon_tests PRIVATE
   ZIRADIZI_SOURCES_TEST_SERVERS="${PROJECT_SOURCE_DIR}/sources/tests/servers")
+# The goldens of the releases, components and parameters documents.
+ziradizi_unit_test(webui_golden_documents_tests
+  SOURCES tests/golden_documents_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  USES webui_backend)
+target_compile_definitions(webui_golden_documents_tests PRIVATE
+  ZIRADIZI_WEBUI_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden"
+  ZIRADIZI_SCRIPT_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/script-source"
+  ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source")
