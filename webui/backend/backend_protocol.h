@@ -160,12 +160,12 @@ class BackendProtocol {
   void sendPreferences(const std::string& source, const std::string& target,
                        const Downloader::Proxy& proxy, const PortsConfiguration* ports);
   // Reads the sections present in the request's `preferences` into
-  // `record`. A rejected section gets an `error` child in the request; then
-  // the answer's status becomes "bad_values", a copy of the marked
-  // `preferences` is appended to it and the result is false. An empty or
-  // absent proxy password keeps the stored one only for the same user. A
-  // port that is not a number passes string_to_int's error on.
-  bool parsePreferences(Preferences& record, const tinybind::Element& preferences);
+  // `record`. A rejected section gets an `error` child in a copy of the
+  // request's `preferences`; then the answer's status becomes "bad_values",
+  // that copy is appended to it and the result is false. An empty or absent
+  // proxy password keeps the stored one only for the same user. A port that
+  // is not a number passes string_to_int's error on.
+  bool parsePreferences(Preferences& record, const tinybind::ConstElement& preferences);
   // The `product` children of the request's required `products`; a
   // `customer_feedback_enabled` there is recorded (setFeedbackEnabled)
   // before any product is read.

@@ -278,12 +278,16 @@ void BackendProtocol::sendPreferences(const std::string& source, const std::stri
   root.LinkEndChild(preferences.release());
 }
 
-bool BackendProtocol::parsePreferences(Preferences& record, const tinybind::Element& preferences) {
+bool BackendProtocol::parsePreferences(Preferences& record,
+                                       const tinybind::ConstElement& preferences) {
+  // Read from a copy, which carries the marks of a refusal into the answer.
+  std::unique_ptr<TiXmlNode> copy(preferences.require().Clone());
+  const tinybind::Element marked(copy->ToElement());
   int errors = 0;
   // One section: its first element, read by `read`; an XML fault ends the
   // section and marks its element.
   auto section = [&](const char* name, auto read) {
-    tinybind::Element element = preferences;
+    tinybind::Element element = marked;
     tinybind::findChild(element, name);
     if (element.empty()) return;
     try {
@@ -300,7 +304,7 @@ bool BackendProtocol::parsePreferences(Preferences& record, const tinybind::Elem
 
   TiXmlElement& root = rootElement().require();
   root.SetAttribute("status", "bad_values");
-  root.LinkEndChild(preferences.require().Clone());
+  root.LinkEndChild(copy.release());
   return false;
 }
 

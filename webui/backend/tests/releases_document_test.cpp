@@ -300,7 +300,9 @@ TEST(PreferencesReaderTest, Table) {
     BackendProtocol protocol;
     protocol.startAnswer();
     BackendProtocol::Preferences record = storedPreferences();
+    const std::string sent = printed(request.document);
     EXPECT_EQ(protocol.parsePreferences(record, request.root()), c.accepted);
+    EXPECT_EQ(printed(request.document), sent) << "the request itself was marked";
     BackendProtocol::Preferences expected = storedPreferences();
     c.expect(expected);
     EXPECT_EQ(record.source, expected.source);
