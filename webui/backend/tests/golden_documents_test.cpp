@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -117,6 +118,24 @@ TEST_F(GoldenDocuments, ReleasesWithADeprecatedBuild) {
   text.replace(text.find(build), build.size(), build + " deprecated=\"true\"");
   core_test::write_file(other, text);
   expectGolden("releases_deprecated_build.xml", releasesAnswer(source));
+}
+
+// A release whose build description cannot be read leaves the answer with
+// one level-0 line naming it; the other releases stay.
+TEST_F(GoldenDocuments, AReleaseWithoutItsBuildDescriptionIsLeftOut) {
+  useSystem("Debian", "12", "i686");
+  const std::string source = work_.path() + "/source";
+  ASSERT_EQ(std::system(("cp -r " + kScriptSource + " " + source).c_str()), 0);
+  ASSERT_EQ(std::remove((source + "/other/1.0/debian-i386.build.inf3").c_str()), 0);
+  core_test::LogTail log;
+  const std::string answer = releasesAnswer(source);
+  EXPECT_NE(answer.find("<release id=\"TARVO_1_0\""), std::string::npos) << answer;
+  EXPECT_NE(answer.find("<product name=\"Other\" id=\"other\"><releases /></product>"),
+            std::string::npos)
+      << answer;
+  const std::string text = log.text();
+  EXPECT_NE(text.find("Can't get installation types for OTHER_1_0\n: "), std::string::npos)
+      << text;
 }
 
 }  // namespace
