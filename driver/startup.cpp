@@ -95,13 +95,6 @@ error withSupportNeeded(const error& original) {
   return with_codes(original, original.getClass(), original.getRetry(), original.getSystemState(), 3);
 }
 
-// Whether an HTTP failure is a 404 of the maker's own update server: a
-// missing file there is the maker's fault, so it needs support.
-bool isDefaultServer404(const http_error& failure) {
-  const std::string prefix = kDefaultUpdateSource;
-  return failure.code == 404 && failure.url.compare(0, prefix.size(), prefix) == 0;
-}
-
 FailureOutcome describeError(const error& failure, FailureStage stage, bool cancelled) {
   FailureOutcome outcome;
   if (stage == FailureStage::kBusyCheck) {

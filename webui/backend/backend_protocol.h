@@ -206,6 +206,22 @@ class BackendProtocol {
   // missing `products` or `settings` is an internal error.
   static ComponentParams parseComponentParams(const tinybind::ConstElement& request);
 
+  // ---- Installation progress
+  // The installation's progress (progress_document.cpp): appends `products`
+  // and `console` (holding `console`). Per entry of the live
+  // ProductsProgress a `product` (id, name, action, version of its release)
+  // with one `progress`: `status` (by the entry's state while the job runs:
+  // 0 "waiting", 1 "started", 2 "in_progress", 3 "completed", -10000
+  // "failed", any other none and a level-0 line "ERROR: Internal error:
+  // product progress state=<n>"; once it has finished "completed" or
+  // "failed" by its outcome), then `percentage`. Before any figures, one
+  // `product` per selected release of the catalogue with a selected
+  // component, its `progress` with `percentage` "0" first, then `status`
+  // ("waiting" while the job runs). No live ProductsProgress, or no
+  // catalogue or component tree when they are needed, is an internal error.
+  void sendProgress(const std::string& console, bool finished, bool succeeded,
+                    const BuildManager* catalogue, const ComponentManager* components);
+
   // The `size` of the request's `command`: a missing `command` throws
   // tinybind::notfound, a missing or empty `size` is an internal error, and
   // a size that is not a number raises "err_non_digit" (string_to_int).
