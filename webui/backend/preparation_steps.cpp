@@ -27,6 +27,9 @@
 #include "driver/services/factories.h"
 #include "messages/messages.h"
 #include "updates/self_upgrade/self_upgrade.h"
+#include "webui/backend/build_load.h"
+#include "webui/backend/component_commands.h"
+#include "webui/backend/release_commands.h"
 #include "webui/backend/web_backend.h"
 
 namespace {
@@ -42,14 +45,6 @@ StepOutcome createRepository(WebBackend& backend) {
   createSystemSource(state.repository.get(), false);
   state.repository->getBriefInfo();
   return StepOutcome::kGoOn;
-}
-
-// The self-upgrade download, after the catalogue demanded a newer
-// installer.
-void startSelfUpgradeJob(WebBackend& backend) {
-  WebBackendState& state = backend.state();
-  if (state.selfUpgradeJob) state.selfUpgradeJob->join();
-  state.selfUpgradeJob = SelfUpgradeJob::start(state.source, backend.settings().downloadNewVersion);
 }
 
 void recordStepFailure(WebBackendState& state, const error& failure) {
@@ -86,7 +81,7 @@ StepOutcome createCatalogue(WebBackend& backend) {
     }
   } catch (const SelfUpgrade::NeedSelfUpgrade&) {
     try {
-      startSelfUpgradeJob(backend);
+      backend.startSelfUpgradeJob();
     } catch (...) {
       recordStepFailure(state, WebBackend::currentStepFailure());
     }
@@ -144,10 +139,23 @@ StepOutcome startInstallationJob(WebBackend& backend) {
 
 }  // namespace
 
+void WebBackend::startSelfUpgradeJob() {
+  if (state_->selfUpgradeJob) state_->selfUpgradeJob->join();
+  state_->selfUpgradeJob = SelfUpgradeJob::start(state_->source, settings_.downloadNewVersion);
+}
+
 const std::vector<WebBackend::PreparationStep>& WebBackend::preparationSteps() {
   static const std::vector<PreparationStep> steps = {
       {1, createRepository},
       {2, createCatalogue},
+      {3, release_commands::selectRequestedReleases},
+      {4, build_load::loadSelectedBuilds},
+      {5, release_commands::applyInstallationTypePreset},
+      {6, release_commands::sendReleaseList},
+      {7, component_commands::sendComponentsForUpdate},
+      {8, component_commands::selectSpecifiedComponents},
+      {9, component_commands::askParameters},
+      {10, component_commands::applyParameterValues},
       {11, startInstallationJob},
   };
   return steps;

@@ -126,6 +126,10 @@ class WebBackend {
   // rethrown.
   static error currentStepFailure();
 
+  // The self-upgrade download, once the catalogue or a build demanded a
+  // newer installer; a download still running is joined first.
+  void startSelfUpgradeJob();
+
   // Writes the session id into RK_WEB_UI_SESSION_ID when no job thread of
   // this process may be reading the environment; otherwise the restart
   // writes it.

@@ -39,6 +39,7 @@
 #include "updates/micro_updates/micro_update_manager.h"
 #include "webui/backend/installation_job.h"
 #include "webui/backend/page_history.h"
+#include "webui/backend/page_requests.h"
 #include "webui/backend/self_upgrade_job.h"
 
 struct WebBackendState {
@@ -91,6 +92,7 @@ struct WebBackendState {
   std::vector<std::string> presetProducts;
 
   // ---- What a command leaves for the preparation pass.
+  PageRequests requests;
   bool exitRequested = false;
   bool releaseListDue = false;
   bool componentsForUpdateDue = false;

@@ -1,0 +1,387 @@
+// The commands of the releases, components and parameters pages through the
+// real command loop in the test process, over the script-package fixture
+// source on a Debian i686 system with nothing installed: the releases, the
+// product selection, the component tree and selection, the parameters, the
+// preferences, and the configurator restored before each drop.
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "configurators/base/system_specific_configurator.h"
+#include "core/log/log.h"
+#include "core/tests/test_support.h"
+#include "sources/downloader.h"
+#include "webui/backend/tests/page_backend.h"
+
+#ifndef ZIRADIZI_WEBUI_GOLDEN
+#error "ZIRADIZI_WEBUI_GOLDEN must name webui/backend/tests/golden"
+#endif
+
+namespace {
+
+using page_test::Answer;
+using page_test::PageBackend;
+
+const std::string kScriptSource = ZIRADIZI_SCRIPT_SOURCE;
+
+std::string golden(const std::string& name) {
+  return core_test::read_file(std::string(ZIRADIZI_WEBUI_GOLDEN) + "/" + name);
+}
+
+// ZIRADIZI_WRITE_GOLDEN=1 writes the golden anew (and fails).
+void expectGolden(const std::string& name, const std::string& text) {
+  const char* write = std::getenv("ZIRADIZI_WRITE_GOLDEN");
+  if (write != nullptr && std::string(write) == "1") {
+    core_test::write_file(std::string(ZIRADIZI_WEBUI_GOLDEN) + "/" + name, text);
+    ADD_FAILURE() << "wrote " << name;
+    return;
+  }
+  EXPECT_EQ(text, golden(name)) << name;
+}
+
+const char kTarvo[] = "<product id=\"tarvo\" release_id=\"TARVO_1_0\" ";
+
+std::string products(const std::string& inner, const std::string& attributes = "") {
+  return "<products" + (attributes.empty() ? "" : " " + attributes) + ">" + inner + "</products>";
+}
+
+std::string selection(const std::string& type, bool customize = false) {
+  return products(std::string(kTarvo) + "installation_type=\"" + type + "\" customize=\"" +
+                  (customize ? "true" : "false") + "\"/>");
+}
+
+std::string componentChoice(const std::vector<std::string>& names) {
+  std::string inner;
+  for (const std::string& name : names) inner += "<component id=\"" + name + "\"/>";
+  return products("<product id=\"tarvo\"><components>" + inner + "</components></product>");
+}
+
+std::string currentPage(PageBackend& web) {
+  const Answer answer(web.ask("get_current_page"));
+  const TiXmlElement* page = answer.find("page");
+  return page == nullptr ? "" : Answer::attribute(*page, "id");
+}
+
+// The `selected` of the component with that id in a components answer.
+std::string selectedOf(const Answer& answer, const std::string& id) {
+  std::vector<const TiXmlElement*> pending = {&answer.root()};
+  while (!pending.empty()) {
+    const TiXmlElement* element = pending.back();
+    pending.pop_back();
+    if (element->ValueStr() == "component" && Answer::attribute(*element, "id") == id) {
+      return Answer::attribute(*element, "selected");
+    }
+    for (const TiXmlElement* child = element->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+      pending.push_back(child);
+    }
+  }
+  return "(absent)";
+}
+
+class PageCommandsTest : public ::testing::Test {
+ protected:
+  PageCommandsTest() : web(kScriptSource, "Debian", "12", "i686") {}
+
+  core_test::LogTail log;
+  PageBackend web;
+};
+
+TEST_F(PageCommandsTest, ReleasesAnswerAndTheSessionId) {
+  web.start();
+  expectGolden("releases_script_source.xml", web.ask("get_releases_list", "session_id=\"s1\""));
+  web.stop();
+  EXPECT_EQ(web.backend().state().sessionId, "s1");
+}
+
+TEST_F(PageCommandsTest, ProductSelections) {
+  web.start();
+  EXPECT_EQ(currentPage(web), "releases");
+
+  // Two products that may not go together: the releases with the warning,
+  // and no release selected afterwards.
+  const Answer incompatible(web.ask(
+      "product_selection", "",
+      products(std::string(kTarvo) + "/><product id=\"other\" release_id=\"OTHER_1_0\"/>")));
+  EXPECT_EQ(incompatible.status(), "warning");
+  const TiXmlElement* warning = incompatible.find("warning");
+  ASSERT_NE(warning, nullptr) << incompatible.text;
+  EXPECT_EQ(warning->GetText(),
+            core_test::catalogue("err_incompatible_products", "Other", "Tarvo"));
+  EXPECT_NE(incompatible.find("products"), nullptr);
+  EXPECT_EQ(Answer(web.ask("get_releases_list")).text.find("selected="), std::string::npos);
+
+  // An unknown release: answered, and the entries before it stay selected.
+  const Answer unknown(
+      web.ask("product_selection", "",
+              products(std::string(kTarvo) + "/><product id=\"other\" release_id=\"9.9\"/>")));
+  EXPECT_EQ(unknown.status(), "error");
+  EXPECT_EQ(unknown.message(), "There is no release with ID 9.9 in other\n");
+  EXPECT_EQ(unknown.errorClass(), "user");
+  const Answer after(web.ask("get_releases_list"));
+  const TiXmlElement* release = after.find("release");
+  ASSERT_NE(release, nullptr) << after.text;
+  EXPECT_EQ(Answer::attribute(*release, "id"), "TARVO_1_0");
+  EXPECT_EQ(Answer::attribute(*release, "selected"), "true");
+
+  // A preset without customising goes on to the parameters; "Custom" stops
+  // at the components.
+  EXPECT_EQ(Answer(web.ask("product_selection", "", selection("Typical"))).status(), "ok");
+  EXPECT_EQ(currentPage(web), "params");
+  EXPECT_EQ(Answer(web.ask("product_selection", "", selection("Custom"))).status(), "ok");
+  EXPECT_EQ(currentPage(web), "components");
+  EXPECT_EQ(Answer(web.ask("product_selection", "", selection("Typical", true))).status(), "ok");
+  EXPECT_EQ(currentPage(web), "components");
+
+  // The consent is recorded even when a later product is refused.
+  const Answer consent(web.ask(
+      "product_selection", "",
+      products(std::string(kTarvo) + "customize=\"Yes\"/>", "customer_feedback_enabled=\"true\"")));
+  EXPECT_EQ(consent.status(), "error");
+  EXPECT_EQ(consent.errorClass(), "user");
+  EXPECT_EQ(consent.message().rfind("There is incorrect boolean attribute 'customize'", 0), 0u)
+      << consent.message();
+  EXPECT_EQ(Answer(web.ask("get_releases_list"))
+                .find("products")
+                ->Attribute("customer_feedback_required"),
+            nullptr);
+}
+
+TEST_F(PageCommandsTest, ComponentsAndParameters) {
+  web.start();
+  EXPECT_EQ(Answer(web.ask("get_components_list")).message(), "releases not selected yet\n");
+  const Answer early(web.ask("component_selection", "", componentChoice({"stats"})));
+  EXPECT_EQ(early.status(), "bad_page");
+  EXPECT_EQ(early.text.find("<page id=\"releases\" />") != std::string::npos, true) << early.text;
+
+  ASSERT_EQ(Answer(web.ask("product_selection", "", selection("Custom"))).status(), "ok");
+  expectGolden("components_custom.xml", web.ask("get_components_list"));
+
+  // A selection that leaves out what it needs is warned about once.
+  const Answer warned(web.ask("component_selection", "", componentChoice({"base", "stats"})));
+  EXPECT_EQ(warned.status(), "warning");
+  const TiXmlElement* needs = warned.find("dependencies_info");
+  ASSERT_NE(needs, nullptr) << warned.text;
+  const TiXmlElement* stats = needs->FirstChildElement("component");
+  ASSERT_NE(stats, nullptr);
+  EXPECT_EQ(Answer::attribute(*stats, "id"), "stats");
+  ASSERT_NE(stats->FirstChildElement("requires"), nullptr);
+  EXPECT_EQ(Answer::attribute(*stats->FirstChildElement("requires"), "id"), "logs");
+  EXPECT_EQ(stats->FirstChildElement("requires")->NextSiblingElement(), nullptr);
+  EXPECT_EQ(stats->NextSiblingElement(), nullptr);
+  EXPECT_EQ(currentPage(web), "components");
+
+  // Another selection is warned about again.
+  EXPECT_EQ(Answer(web.ask("component_selection", "", componentChoice({"base", "logs"}))).status(),
+            "warning");
+  EXPECT_EQ(Answer(web.ask("component_selection", "", componentChoice({"base", "stats"}))).status(),
+            "warning");
+  // The same one again is carried out, with what it needs in turn.
+  EXPECT_EQ(Answer(web.ask("component_selection", "", componentChoice({"base", "stats"}))).status(),
+            "ok");
+  EXPECT_EQ(currentPage(web), "params");
+  const Answer tree(web.ask("get_components_list"));
+  EXPECT_EQ(selectedOf(tree, "stats"), "true");
+  EXPECT_EQ(selectedOf(tree, "logs"), "true");
+  EXPECT_EQ(selectedOf(tree, "graphs"), "true");
+  EXPECT_EQ(selectedOf(tree, "webmail"), "false");
+
+  expectGolden("params_custom.xml", web.ask("get_components_settings"));
+
+  // A rejected value answers the parameters again; no job starts.
+  const Answer rejected(
+      web.ask("set_component_params", "",
+              products("<product id=\"tarvo\"><settings><setting id=\"admin_email\" value=\"x\"/>"
+                       "</settings></product>")));
+  EXPECT_EQ(rejected.status(), "bad_values");
+  EXPECT_NE(rejected.text.find("<setting id=\"admin_email\" type=\"email\" value=\"x\">"),
+            std::string::npos)
+      << rejected.text;
+  EXPECT_NE(rejected.find("error"), nullptr);
+  EXPECT_EQ(currentPage(web), "params");
+  web.stop();
+  EXPECT_FALSE(web.backend().state().installationJob);
+}
+
+// A preset without customising leaves its product's components out of the
+// tree, but not its groups.
+TEST_F(PageCommandsTest, PresetProductsComponentsAreLeftOut) {
+  web.start();
+  ASSERT_EQ(Answer(web.ask("product_selection", "", selection("Typical"))).status(), "ok");
+  const Answer tree(web.ask("get_components_list"));
+  EXPECT_EQ(tree.find("component"), nullptr) << tree.text;
+  const TiXmlElement* db = tree.find("alternative_components");
+  ASSERT_NE(db, nullptr) << tree.text;
+  EXPECT_EQ(Answer::attribute(*db, "name"), "db");
+  EXPECT_EQ(db->FirstChildElement(), nullptr);
+}
+
+TEST_F(PageCommandsTest, Preferences) {
+  web.start();
+  const std::string source = kScriptSource + "/products.inf3";
+  EXPECT_EQ(web.ask("get_preferences"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><ziradizi "
+            "status=\"ok\"><preferences><source type=\"local\"><source path=\"" +
+                source + "\" /><target path=\"" + web.target() +
+                "\" /></source><proxy use=\"false\" /></preferences></ziradizi>");
+
+  struct Case {
+    const char* what;
+    std::string preferences;
+    std::string status;
+    std::string text;  // part of the answer
+  };
+  const std::string target = "<target path=\"" + web.target() + "\"/>";
+  const Case cases[] = {
+      {"an unknown source type", "<source type=\"ftp\">" + target + "</source>", "bad_values",
+       "<error>Invalid source type: ftp</error>"},
+      {"no type", "<source>" + target + "</source>", "bad_values",
+       "<error>Attribute &apos;type&apos; is empty</error>"},
+      {"no target", "<source type=\"local\"><source path=\"" + source + "\"/></source>",
+       "bad_values",
+       "<error>XML error: There is no child element &apos;target&apos; in tag "
+       "&apos;source&apos;</error>"},
+      {"a port that is not a number", "<proxy use=\"true\" host=\"p.test\" port=\"x\"/>", "error",
+       "error_message=\"Invalid number format.&#x0A;\" error_class=\"e_class broken\""},
+      {"the same source and target",
+       "<source type=\"local\"><source path=\"" + source + "\"/>" + target + "</source>", "ok", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Answer answer(
+        web.ask("set_preferences", "", "<preferences>" + c.preferences + "</preferences>"));
+    EXPECT_EQ(answer.status(), c.status);
+    EXPECT_NE(answer.text.find(c.text), std::string::npos) << answer.text;
+  }
+  EXPECT_EQ(Answer(web.ask("set_preferences")).errorClass(), "user");
+  web.stop();
+  // The catalogue was read once: the unchanged source dropped nothing.
+  const std::string text = log.text();
+  const std::string reading = "DEBUG: web_ui: create FileFetcher, source=";
+  EXPECT_EQ(text.find(reading), text.rfind(reading)) << text;
+}
+
+TEST_F(PageCommandsTest, AProxySetLaterIsReported) {
+  const Downloader::Proxy before = Downloader::proxy;
+  core_test::ScopedEnv ftp("FTP_PROXY");
+  core_test::ScopedEnv http("HTTP_PROXY");
+  core_test::ScopedEnv auth("HTTP_PROXY_AUTH");
+  web.start();
+  const std::string proxy = "<proxy use=\"true\" host=\"p.test\" port=\"3128\">";
+  EXPECT_EQ(Answer(web.ask("set_preferences", "",
+                           "<preferences>" + proxy +
+                               "<auth use=\"true\" user=\"u\" password=\"pw\"/></proxy>"
+                               "</preferences>"))
+                .status(),
+            "ok");
+  const std::string reported = web.ask("get_preferences");
+  EXPECT_NE(reported.find(proxy + "<auth user=\"u\" password_set=\"true\" /></proxy>"),
+            std::string::npos)
+      << reported;
+  EXPECT_EQ(reported.find("pw"), std::string::npos);
+  // The same user without a password keeps the one stored.
+  EXPECT_EQ(Answer(web.ask("set_preferences", "",
+                           "<preferences>" + proxy +
+                               "<auth use=\"true\" user=\"u\" password=\"\"/></proxy>"
+                               "</preferences>"))
+                .status(),
+            "ok");
+  EXPECT_EQ(Downloader::proxy.password, "pw");
+  web.stop();
+  Downloader::proxy = before;
+}
+
+// ---- The configurator held across the commands.
+
+class Journal {
+ public:
+  void add(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.push_back(line);
+  }
+  std::vector<std::string> lines() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+class RecordingConfigurator : public SystemSpecificConfigurator {
+ public:
+  RecordingConfigurator(Journal& journal, int number)
+      : journal_(journal), name_("c" + std::to_string(number)) {}
+  ~RecordingConfigurator() override { journal_.add(name_ + " deleted"); }
+  void reconfigure() override {}
+  Installer* createInstaller(ComponentManager*) override { return nullptr; }
+
+ protected:
+  Package* findPackage(const std::string&) override { return nullptr; }
+  void doConfigureSystem() override { journal_.add(name_ + " configure"); }
+  void doRestoreSystem() override { journal_.add(name_ + " restore"); }
+
+ private:
+  Journal& journal_;
+  std::string name_;
+};
+
+class ConfiguratorRestoreTest : public PageCommandsTest,
+                                public ::testing::WithParamInterface<bool> {
+ protected:
+  ConfiguratorRestoreTest() {
+    web.setConfiguratorMaker([this] { return new RecordingConfigurator(journal, ++made); });
+  }
+
+  Journal journal;
+  int made = 0;
+};
+
+TEST_P(ConfiguratorRestoreTest, EachConfiguratorIsRestoredBeforeItIsDropped) {
+  const bool skipCleanup = GetParam();
+  web.setSkipCleanup(skipCleanup);
+  web.start();
+  const std::string other =
+      products("<product id=\"other\" release_id=\"OTHER_1_0\" installation_type=\"Custom\"/>");
+  ASSERT_EQ(Answer(web.ask("product_selection", "", selection("Custom"))).status(), "ok");
+  ASSERT_EQ(Answer(web.ask("clear")).status(), "ok");
+  ASSERT_EQ(Answer(web.ask("product_selection", "", selection("Custom"))).status(), "ok");
+  ASSERT_EQ(Answer(web.ask("product_selection", "", other)).status(), "ok");
+  const std::string copy = web.home() + "/source";
+  ASSERT_EQ(std::system(("cp -r " + kScriptSource + " " + copy).c_str()), 0);
+  ASSERT_EQ(Answer(web.ask("set_preferences", "",
+                           "<preferences><source type=\"local\"><source path=\"" + copy +
+                               "/products.inf3\"/><target path=\"" + web.target() +
+                               "\"/></source></preferences>"))
+                .status(),
+            "ok");
+  ASSERT_EQ(Answer(web.ask("product_selection", "", selection("Custom"))).status(), "ok");
+  web.stop();
+
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 4; ++i) {
+    const std::string name = "c" + std::to_string(i);
+    expected.push_back(name + " configure");
+    if (!skipCleanup) expected.push_back(name + " restore");
+    expected.push_back(name + " deleted");
+  }
+  EXPECT_EQ(journal.lines(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SkipCleanup, ConfiguratorRestoreTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Skip" : "Restore"; });
+
+TEST_F(PageCommandsTest, SetLocaleAnswersOk) {
+  web.start();
+  EXPECT_EQ(Answer(web.ask("set_locale", "", "<locale name=\"de_DE\"/>")).status(), "ok");
+  EXPECT_EQ(Answer(web.ask("set_locale")).errorClass(), "internal");
+  EXPECT_EQ(Answer(web.ask("set_locale", "", "<locale name=\"C\"/>")).status(), "ok");
+}
+
+}  // namespace
