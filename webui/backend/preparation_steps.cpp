@@ -41,9 +41,7 @@ StepOutcome createRepository(WebBackend& backend) {
   WebBackendState& state = backend.state();
   if (state.repository.holds()) return StepOutcome::kGoOn;
   LogStream(3) << "DEBUG: web_ui: initialization: create repository.\n";
-  state.repository.reset(new Repository);
-  createSystemSource(state.repository.get(), false);
-  state.repository->getBriefInfo();
+  state.repository.reset(backend.settings().makeRepository());
   return StepOutcome::kGoOn;
 }
 

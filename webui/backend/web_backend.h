@@ -59,6 +59,10 @@ struct WebBackendSettings {
   std::chrono::milliseconds restartPause{2000};
   // How long "cancel" waits for the installation job to end.
   std::chrono::milliseconds cancelWait{20000};
+  // Makes the package repository of preparation step 1 (the product's: a
+  // new Repository with the source of installed system packages, whose
+  // brief information is read).
+  std::function<Repository*()> makeRepository;
   // Starts the web-server process (the product's startWebInterface) and
   // stores its process id.
   std::function<void(int& pid)> startWebServer;

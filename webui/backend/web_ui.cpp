@@ -1,5 +1,9 @@
 #include "webui/backend/web_ui.h"
 
+#include <memory>
+
+#include "driver/services/factories.h"
+#include "packages/repository.h"
 #include "updates/self_upgrade/self_upgrade.h"
 #include "webui/backend/web_server.h"
 
@@ -8,6 +12,12 @@ WebBackendSettings productWebBackendSettings() {
   settings.transport = WebUiTransport::Settings();
   settings.restartPause = std::chrono::seconds(2);
   settings.cancelWait = std::chrono::seconds(20);
+  settings.makeRepository = []() {
+    std::unique_ptr<Repository> repository(new Repository);
+    createSystemSource(repository.get(), false);
+    repository->getBriefInfo();
+    return repository.release();
+  };
   settings.startWebServer = [](int& pid) { startWebInterface(pid); };
   settings.stopWebServer = [](const int& pid) { stopWebServer(pid); };
   settings.downloadNewVersion = [](const SourceUrl& source) { SelfUpgrade::getNewVersion(source); };
