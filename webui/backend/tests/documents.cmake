@@ -22,9 +22,10 @@ target_compile_definitions(webui_golden_documents_tests PRIVATE
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source")
 # The page commands through the command loop in the test process.
 ziradizi_unit_test(webui_page_commands_tests
-  SOURCES tests/page_commands_test.cpp tests/page_backend.cpp
+  SOURCES tests/page_commands_test.cpp tests/backend_harness.cpp
           ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES webui_backend)
 target_compile_definitions(webui_page_commands_tests PRIVATE
   ZIRADIZI_WEBUI_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden"
+  ZIRADIZI_FIXTURE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source/"
   ZIRADIZI_SCRIPT_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/script-source")

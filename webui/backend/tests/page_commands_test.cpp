@@ -15,8 +15,12 @@
 #include "configurators/base/system_specific_configurator.h"
 #include "core/log/log.h"
 #include "core/tests/test_support.h"
+#include "core/xml_guard.h"
+#include "driver/options/settings_file.h"
+#include "driver/services/factories.h"
 #include "sources/downloader.h"
-#include "webui/backend/tests/page_backend.h"
+#include "updates/error_report.h"
+#include "webui/backend/tests/backend_harness.h"
 
 #ifndef ZIRADIZI_WEBUI_GOLDEN
 #error "ZIRADIZI_WEBUI_GOLDEN must name webui/backend/tests/golden"
@@ -24,10 +28,47 @@
 
 namespace {
 
-using page_test::Answer;
-using page_test::PageBackend;
-
 const std::string kScriptSource = ZIRADIZI_SCRIPT_SOURCE;
+
+// A parsed answer document.
+class Answer {
+ public:
+  explicit Answer(const std::string& text) : text(text) {
+    EXPECT_TRUE(tinybind::guardedParse(document_, text).ok()) << text;
+    root_ = document_.RootElement();
+    if (root_ == nullptr) root_ = &empty_;
+  }
+  Answer(const Answer&) = delete;
+  Answer& operator=(const Answer&) = delete;
+
+  const TiXmlElement& root() const { return *root_; }
+  std::string status() const { return attribute(root(), "status"); }
+  std::string message() const { return attribute(root(), "error_message"); }
+  std::string errorClass() const { return attribute(root(), "error_class"); }
+  // The first element of that name below the root (depth first), or null.
+  const TiXmlElement* find(const std::string& name) const { return findBelow(root(), name); }
+  // The attribute, "" when absent.
+  static std::string attribute(const TiXmlElement& element, const char* name) {
+    const char* value = element.Attribute(name);
+    return value == nullptr ? std::string() : value;
+  }
+
+  const std::string text;
+
+ private:
+  static const TiXmlElement* findBelow(const TiXmlElement& element, const std::string& name) {
+    for (const TiXmlElement* child = element.FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+      if (child->ValueStr() == name) return child;
+      if (const TiXmlElement* found = findBelow(*child, name)) return found;
+    }
+    return nullptr;
+  }
+
+  TiXmlDocument document_;
+  TiXmlElement empty_{"none"};
+  TiXmlElement* root_;
+};
 
 std::string golden(const std::string& name) {
   return core_test::read_file(std::string(ZIRADIZI_WEBUI_GOLDEN) + "/" + name);
@@ -61,12 +102,6 @@ std::string componentChoice(const std::vector<std::string>& names) {
   return products("<product id=\"tarvo\"><components>" + inner + "</components></product>");
 }
 
-std::string currentPage(PageBackend& web) {
-  const Answer answer(web.ask("get_current_page"));
-  const TiXmlElement* page = answer.find("page");
-  return page == nullptr ? "" : Answer::attribute(*page, "id");
-}
-
 // The `selected` of the component with that id in a components answer.
 std::string selectedOf(const Answer& answer, const std::string& id) {
   std::vector<const TiXmlElement*> pending = {&answer.root()};
@@ -84,46 +119,89 @@ std::string selectedOf(const Answer& answer, const std::string& id) {
   return "(absent)";
 }
 
-class PageCommandsTest : public ::testing::Test {
+// The back end over the script-package source on a Debian i686 system
+// with nothing installed; the feedback consent and the component settings
+// are the test's, and so is every configurator (none by default).
+class PageCommandsTest : public backend_test::BackendHarness {
  protected:
-  PageCommandsTest() : web(kScriptSource, "Debian", "12", "i686") {}
+  void SetUp() override {
+    BackendHarness::SetUp();
+    error_report_testing::setConsentDirectory(consent_.path());
+    previousMaker_ = setConfiguratorMaker([] { return nullptr; });
+    source_ = kScriptSource + "/products.inf3";
+  }
+  void TearDown() override {
+    BackendHarness::TearDown();
+    setConfiguratorMaker(previousMaker_);
+    error_report_testing::setConsentDirectory("");
+  }
+
+  // Starts the back end (options built with `args`), its parameters saved
+  // in the test's home.
+  void startPages(std::vector<std::string> args = {}) {
+    args.insert(args.begin(), {"--override-os-arch", "i686"});
+    buildOptions(args);
+    installComponentSettingsSource();
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    probe([this](WebBackend& backend) { backend.state().settingsHome = home(); });
+  }
+
+  std::string ask(const std::string& command, const std::string& attributes = "",
+                  const std::string& children = "") {
+    return exchange("<request><command value=\"" + command + "\"" +
+                    (attributes.empty() ? "" : " " + attributes) + "/>" + children + "</request>");
+  }
+  std::string currentPage() {
+    const Answer answer(ask("get_current_page"));
+    const TiXmlElement* page = answer.find("page");
+    return page == nullptr ? "" : Answer::attribute(*page, "id");
+  }
+  void stop() {
+    exchange(request("exit"));
+    EXPECT_EQ(finish(), nullptr);
+  }
+  const std::string& targetPath() const { return target_.path(); }
 
   core_test::LogTail log;
-  PageBackend web;
+
+ private:
+  core_test::TempDir consent_;
+  ConfiguratorMaker previousMaker_;
 };
 
 TEST_F(PageCommandsTest, ReleasesAnswerAndTheSessionId) {
-  web.start();
-  expectGolden("releases_script_source.xml", web.ask("get_releases_list", "session_id=\"s1\""));
-  web.stop();
-  EXPECT_EQ(web.backend().state().sessionId, "s1");
+  startPages();
+  expectGolden("releases_script_source.xml", ask("get_releases_list", "session_id=\"s1\""));
+  stop();
+  EXPECT_EQ(backend_->state().sessionId, "s1");
 }
 
 TEST_F(PageCommandsTest, ProductSelections) {
-  web.start();
-  EXPECT_EQ(currentPage(web), "releases");
+  startPages();
+  EXPECT_EQ(currentPage(), "releases");
 
   // Two products that may not go together: the releases with the warning,
   // and no release selected afterwards.
-  const Answer incompatible(web.ask(
-      "product_selection", "",
-      products(std::string(kTarvo) + "/><product id=\"other\" release_id=\"OTHER_1_0\"/>")));
+  const Answer incompatible(
+      ask("product_selection", "",
+          products(std::string(kTarvo) + "/><product id=\"other\" release_id=\"OTHER_1_0\"/>")));
   EXPECT_EQ(incompatible.status(), "warning");
   const TiXmlElement* warning = incompatible.find("warning");
   ASSERT_NE(warning, nullptr) << incompatible.text;
   EXPECT_EQ(warning->GetText(),
             core_test::catalogue("err_incompatible_products", "Other", "Tarvo"));
   EXPECT_NE(incompatible.find("products"), nullptr);
-  EXPECT_EQ(Answer(web.ask("get_releases_list")).text.find("selected="), std::string::npos);
+  EXPECT_EQ(Answer(ask("get_releases_list")).text.find("selected="), std::string::npos);
 
   // An unknown release: answered, and the entries before it stay selected.
   const Answer unknown(
-      web.ask("product_selection", "",
-              products(std::string(kTarvo) + "/><product id=\"other\" release_id=\"9.9\"/>")));
+      ask("product_selection", "",
+          products(std::string(kTarvo) + "/><product id=\"other\" release_id=\"9.9\"/>")));
   EXPECT_EQ(unknown.status(), "error");
   EXPECT_EQ(unknown.message(), "There is no release with ID 9.9 in other\n");
   EXPECT_EQ(unknown.errorClass(), "user");
-  const Answer after(web.ask("get_releases_list"));
+  const Answer after(ask("get_releases_list"));
   const TiXmlElement* release = after.find("release");
   ASSERT_NE(release, nullptr) << after.text;
   EXPECT_EQ(Answer::attribute(*release, "id"), "TARVO_1_0");
@@ -131,39 +209,38 @@ TEST_F(PageCommandsTest, ProductSelections) {
 
   // A preset without customising goes on to the parameters; "Custom" stops
   // at the components.
-  EXPECT_EQ(Answer(web.ask("product_selection", "", selection("Typical"))).status(), "ok");
-  EXPECT_EQ(currentPage(web), "params");
-  EXPECT_EQ(Answer(web.ask("product_selection", "", selection("Custom"))).status(), "ok");
-  EXPECT_EQ(currentPage(web), "components");
-  EXPECT_EQ(Answer(web.ask("product_selection", "", selection("Typical", true))).status(), "ok");
-  EXPECT_EQ(currentPage(web), "components");
+  EXPECT_EQ(Answer(ask("product_selection", "", selection("Typical"))).status(), "ok");
+  EXPECT_EQ(currentPage(), "params");
+  EXPECT_EQ(Answer(ask("product_selection", "", selection("Custom"))).status(), "ok");
+  EXPECT_EQ(currentPage(), "components");
+  EXPECT_EQ(Answer(ask("product_selection", "", selection("Typical", true))).status(), "ok");
+  EXPECT_EQ(currentPage(), "components");
 
   // The consent is recorded even when a later product is refused.
-  const Answer consent(web.ask(
+  const Answer consent(ask(
       "product_selection", "",
       products(std::string(kTarvo) + "customize=\"Yes\"/>", "customer_feedback_enabled=\"true\"")));
   EXPECT_EQ(consent.status(), "error");
   EXPECT_EQ(consent.errorClass(), "user");
   EXPECT_EQ(consent.message().rfind("There is incorrect boolean attribute 'customize'", 0), 0u)
       << consent.message();
-  EXPECT_EQ(Answer(web.ask("get_releases_list"))
-                .find("products")
-                ->Attribute("customer_feedback_required"),
-            nullptr);
+  EXPECT_EQ(
+      Answer(ask("get_releases_list")).find("products")->Attribute("customer_feedback_required"),
+      nullptr);
 }
 
 TEST_F(PageCommandsTest, ComponentsAndParameters) {
-  web.start();
-  EXPECT_EQ(Answer(web.ask("get_components_list")).message(), "releases not selected yet\n");
-  const Answer early(web.ask("component_selection", "", componentChoice({"stats"})));
+  startPages();
+  EXPECT_EQ(Answer(ask("get_components_list")).message(), "releases not selected yet\n");
+  const Answer early(ask("component_selection", "", componentChoice({"stats"})));
   EXPECT_EQ(early.status(), "bad_page");
   EXPECT_EQ(early.text.find("<page id=\"releases\" />") != std::string::npos, true) << early.text;
 
-  ASSERT_EQ(Answer(web.ask("product_selection", "", selection("Custom"))).status(), "ok");
-  expectGolden("components_custom.xml", web.ask("get_components_list"));
+  ASSERT_EQ(Answer(ask("product_selection", "", selection("Custom"))).status(), "ok");
+  expectGolden("components_custom.xml", ask("get_components_list"));
 
   // A selection that leaves out what it needs is warned about once.
-  const Answer warned(web.ask("component_selection", "", componentChoice({"base", "stats"})));
+  const Answer warned(ask("component_selection", "", componentChoice({"base", "stats"})));
   EXPECT_EQ(warned.status(), "warning");
   const TiXmlElement* needs = warned.find("dependencies_info");
   ASSERT_NE(needs, nullptr) << warned.text;
@@ -174,46 +251,46 @@ TEST_F(PageCommandsTest, ComponentsAndParameters) {
   EXPECT_EQ(Answer::attribute(*stats->FirstChildElement("requires"), "id"), "logs");
   EXPECT_EQ(stats->FirstChildElement("requires")->NextSiblingElement(), nullptr);
   EXPECT_EQ(stats->NextSiblingElement(), nullptr);
-  EXPECT_EQ(currentPage(web), "components");
+  EXPECT_EQ(currentPage(), "components");
 
   // Another selection is warned about again.
-  EXPECT_EQ(Answer(web.ask("component_selection", "", componentChoice({"base", "logs"}))).status(),
+  EXPECT_EQ(Answer(ask("component_selection", "", componentChoice({"base", "logs"}))).status(),
             "warning");
-  EXPECT_EQ(Answer(web.ask("component_selection", "", componentChoice({"base", "stats"}))).status(),
+  EXPECT_EQ(Answer(ask("component_selection", "", componentChoice({"base", "stats"}))).status(),
             "warning");
   // The same one again is carried out, with what it needs in turn.
-  EXPECT_EQ(Answer(web.ask("component_selection", "", componentChoice({"base", "stats"}))).status(),
+  EXPECT_EQ(Answer(ask("component_selection", "", componentChoice({"base", "stats"}))).status(),
             "ok");
-  EXPECT_EQ(currentPage(web), "params");
-  const Answer tree(web.ask("get_components_list"));
+  EXPECT_EQ(currentPage(), "params");
+  const Answer tree(ask("get_components_list"));
   EXPECT_EQ(selectedOf(tree, "stats"), "true");
   EXPECT_EQ(selectedOf(tree, "logs"), "true");
   EXPECT_EQ(selectedOf(tree, "graphs"), "true");
   EXPECT_EQ(selectedOf(tree, "webmail"), "false");
 
-  expectGolden("params_custom.xml", web.ask("get_components_settings"));
+  expectGolden("params_custom.xml", ask("get_components_settings"));
 
   // A rejected value answers the parameters again; no job starts.
   const Answer rejected(
-      web.ask("set_component_params", "",
-              products("<product id=\"tarvo\"><settings><setting id=\"admin_email\" value=\"x\"/>"
-                       "</settings></product>")));
+      ask("set_component_params", "",
+          products("<product id=\"tarvo\"><settings><setting id=\"admin_email\" value=\"x\"/>"
+                   "</settings></product>")));
   EXPECT_EQ(rejected.status(), "bad_values");
   EXPECT_NE(rejected.text.find("<setting id=\"admin_email\" type=\"email\" value=\"x\">"),
             std::string::npos)
       << rejected.text;
   EXPECT_NE(rejected.find("error"), nullptr);
-  EXPECT_EQ(currentPage(web), "params");
-  web.stop();
-  EXPECT_FALSE(web.backend().state().installationJob);
+  EXPECT_EQ(currentPage(), "params");
+  stop();
+  EXPECT_FALSE(backend_->state().installationJob);
 }
 
 // A preset without customising leaves its product's components out of the
 // tree, but not its groups.
 TEST_F(PageCommandsTest, PresetProductsComponentsAreLeftOut) {
-  web.start();
-  ASSERT_EQ(Answer(web.ask("product_selection", "", selection("Typical"))).status(), "ok");
-  const Answer tree(web.ask("get_components_list"));
+  startPages();
+  ASSERT_EQ(Answer(ask("product_selection", "", selection("Typical"))).status(), "ok");
+  const Answer tree(ask("get_components_list"));
   EXPECT_EQ(tree.find("component"), nullptr) << tree.text;
   const TiXmlElement* db = tree.find("alternative_components");
   ASSERT_NE(db, nullptr) << tree.text;
@@ -222,12 +299,12 @@ TEST_F(PageCommandsTest, PresetProductsComponentsAreLeftOut) {
 }
 
 TEST_F(PageCommandsTest, Preferences) {
-  web.start();
+  startPages();
   const std::string source = kScriptSource + "/products.inf3";
-  EXPECT_EQ(web.ask("get_preferences"),
+  EXPECT_EQ(ask("get_preferences"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><ziradizi "
             "status=\"ok\"><preferences><source type=\"local\"><source path=\"" +
-                source + "\" /><target path=\"" + web.target() +
+                source + "\" /><target path=\"" + targetPath() +
                 "\" /></source><proxy use=\"false\" /></preferences></ziradizi>");
 
   struct Case {
@@ -236,7 +313,7 @@ TEST_F(PageCommandsTest, Preferences) {
     std::string status;
     std::string text;  // part of the answer
   };
-  const std::string target = "<target path=\"" + web.target() + "\"/>";
+  const std::string target = "<target path=\"" + targetPath() + "\"/>";
   const Case cases[] = {
       {"an unknown source type", "<source type=\"ftp\">" + target + "</source>", "bad_values",
        "<error>Invalid source type: ftp</error>"},
@@ -254,12 +331,12 @@ TEST_F(PageCommandsTest, Preferences) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Answer answer(
-        web.ask("set_preferences", "", "<preferences>" + c.preferences + "</preferences>"));
+        ask("set_preferences", "", "<preferences>" + c.preferences + "</preferences>"));
     EXPECT_EQ(answer.status(), c.status);
     EXPECT_NE(answer.text.find(c.text), std::string::npos) << answer.text;
   }
-  EXPECT_EQ(Answer(web.ask("set_preferences")).errorClass(), "user");
-  web.stop();
+  EXPECT_EQ(Answer(ask("set_preferences")).errorClass(), "user");
+  stop();
   // The catalogue was read once: the unchanged source dropped nothing.
   const std::string text = log.text();
   const std::string reading = "DEBUG: web_ui: create FileFetcher, source=";
@@ -271,28 +348,28 @@ TEST_F(PageCommandsTest, AProxySetLaterIsReported) {
   core_test::ScopedEnv ftp("FTP_PROXY");
   core_test::ScopedEnv http("HTTP_PROXY");
   core_test::ScopedEnv auth("HTTP_PROXY_AUTH");
-  web.start();
+  startPages();
   const std::string proxy = "<proxy use=\"true\" host=\"p.test\" port=\"3128\">";
-  EXPECT_EQ(Answer(web.ask("set_preferences", "",
-                           "<preferences>" + proxy +
-                               "<auth use=\"true\" user=\"u\" password=\"pw\"/></proxy>"
-                               "</preferences>"))
+  EXPECT_EQ(Answer(ask("set_preferences", "",
+                       "<preferences>" + proxy +
+                           "<auth use=\"true\" user=\"u\" password=\"pw\"/></proxy>"
+                           "</preferences>"))
                 .status(),
             "ok");
-  const std::string reported = web.ask("get_preferences");
+  const std::string reported = ask("get_preferences");
   EXPECT_NE(reported.find(proxy + "<auth user=\"u\" password_set=\"true\" /></proxy>"),
             std::string::npos)
       << reported;
   EXPECT_EQ(reported.find("pw"), std::string::npos);
   // The same user without a password keeps the one stored.
-  EXPECT_EQ(Answer(web.ask("set_preferences", "",
-                           "<preferences>" + proxy +
-                               "<auth use=\"true\" user=\"u\" password=\"\"/></proxy>"
-                               "</preferences>"))
+  EXPECT_EQ(Answer(ask("set_preferences", "",
+                       "<preferences>" + proxy +
+                           "<auth use=\"true\" user=\"u\" password=\"\"/></proxy>"
+                           "</preferences>"))
                 .status(),
             "ok");
   EXPECT_EQ(Downloader::proxy.password, "pw");
-  web.stop();
+  stop();
   Downloader::proxy = before;
 }
 
@@ -335,8 +412,9 @@ class RecordingConfigurator : public SystemSpecificConfigurator {
 class ConfiguratorRestoreTest : public PageCommandsTest,
                                 public ::testing::WithParamInterface<bool> {
  protected:
-  ConfiguratorRestoreTest() {
-    web.setConfiguratorMaker([this] { return new RecordingConfigurator(journal, ++made); });
+  void SetUp() override {
+    PageCommandsTest::SetUp();
+    setConfiguratorMaker([this] { return new RecordingConfigurator(journal, ++made); });
   }
 
   Journal journal;
@@ -345,24 +423,23 @@ class ConfiguratorRestoreTest : public PageCommandsTest,
 
 TEST_P(ConfiguratorRestoreTest, EachConfiguratorIsRestoredBeforeItIsDropped) {
   const bool skipCleanup = GetParam();
-  web.setSkipCleanup(skipCleanup);
-  web.start();
+  startPages(skipCleanup ? std::vector<std::string>{"--skip-cleanup"} : std::vector<std::string>{});
   const std::string other =
       products("<product id=\"other\" release_id=\"OTHER_1_0\" installation_type=\"Custom\"/>");
-  ASSERT_EQ(Answer(web.ask("product_selection", "", selection("Custom"))).status(), "ok");
-  ASSERT_EQ(Answer(web.ask("clear")).status(), "ok");
-  ASSERT_EQ(Answer(web.ask("product_selection", "", selection("Custom"))).status(), "ok");
-  ASSERT_EQ(Answer(web.ask("product_selection", "", other)).status(), "ok");
-  const std::string copy = web.home() + "/source";
+  ASSERT_EQ(Answer(ask("product_selection", "", selection("Custom"))).status(), "ok");
+  ASSERT_EQ(Answer(ask("clear")).status(), "ok");
+  ASSERT_EQ(Answer(ask("product_selection", "", selection("Custom"))).status(), "ok");
+  ASSERT_EQ(Answer(ask("product_selection", "", other)).status(), "ok");
+  const std::string copy = home() + "/source";
   ASSERT_EQ(std::system(("cp -r " + kScriptSource + " " + copy).c_str()), 0);
-  ASSERT_EQ(Answer(web.ask("set_preferences", "",
-                           "<preferences><source type=\"local\"><source path=\"" + copy +
-                               "/products.inf3\"/><target path=\"" + web.target() +
-                               "\"/></source></preferences>"))
+  ASSERT_EQ(Answer(ask("set_preferences", "",
+                       "<preferences><source type=\"local\"><source path=\"" + copy +
+                           "/products.inf3\"/><target path=\"" + targetPath() +
+                           "\"/></source></preferences>"))
                 .status(),
             "ok");
-  ASSERT_EQ(Answer(web.ask("product_selection", "", selection("Custom"))).status(), "ok");
-  web.stop();
+  ASSERT_EQ(Answer(ask("product_selection", "", selection("Custom"))).status(), "ok");
+  stop();
 
   std::vector<std::string> expected;
   for (int i = 1; i <= 4; ++i) {
@@ -378,10 +455,10 @@ INSTANTIATE_TEST_SUITE_P(SkipCleanup, ConfiguratorRestoreTest, ::testing::Bool()
                          [](const auto& info) { return info.param ? "Skip" : "Restore"; });
 
 TEST_F(PageCommandsTest, SetLocaleAnswersOk) {
-  web.start();
-  EXPECT_EQ(Answer(web.ask("set_locale", "", "<locale name=\"de_DE\"/>")).status(), "ok");
-  EXPECT_EQ(Answer(web.ask("set_locale")).errorClass(), "internal");
-  EXPECT_EQ(Answer(web.ask("set_locale", "", "<locale name=\"C\"/>")).status(), "ok");
+  startPages();
+  EXPECT_EQ(Answer(ask("set_locale", "", "<locale name=\"de_DE\"/>")).status(), "ok");
+  EXPECT_EQ(Answer(ask("set_locale")).errorClass(), "internal");
+  EXPECT_EQ(Answer(ask("set_locale", "", "<locale name=\"C\"/>")).status(), "ok");
 }
 
 }  // namespace
