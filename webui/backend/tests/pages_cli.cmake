@@ -1,0 +1,3 @@
+# The page commands of the real executable in the sandbox through the test
+# client, over the script-package fixture source, one sandbox per case.
+ziradizi_system_script(tests/system/pages_cli.sh TIMEOUT 180)
