@@ -284,4 +284,133 @@ case_components() {
     lacks "$LOG" "Secret-123" "the password is not logged"
 }
 
+# A patch description that is not well formed fails the product selection,
+# which is answered and recorded; the back end goes on, and "clear" after
+# the file is fixed loads the release.
+case_bad_patch_description() {
+    setup unfinished
+    sed -i 's|config="1.0/debian-i386.build.inf3"|& patches="patches/mu.xml"|' /tmp/source/tarvo/tarvo.inf3
+    grep -q 'patches="patches/mu.xml"' /tmp/source/tarvo/tarvo.inf3 || fail "the patches attribute"
+    mkdir -p /tmp/source/tarvo/patches
+    printf '<patches><product id="tarvo"' >/tmp/source/tarvo/patches/mu.xml
+    finish_source
+    start_web "${W[@]}"
+    local custom
+    custom=$(products_of "$(tarvo 'installation_type="Custom"')")
+    ask_doc "$custom" product_selection
+    status_is error "a broken patch description"
+    is "r.get('error_class')" repository "a broken patch description"
+    is "r.get('error_message').startswith('An error occurred while parsing XML data: ')" True \
+        "a broken patch description"
+    ask get_current_page
+    status_is ok "the next request is answered"
+    ask_doc "$custom" product_selection
+    status_is error "the failure is recorded"
+    is "r.get('error_class')" internal "the failure is recorded"
+
+    printf '<patches/>\n' >/tmp/source/tarvo/patches/mu.xml
+    ask clear
+    status_is ok "clear"
+    ask_doc "$custom" product_selection
+    status_is ok "the release loads once the file is fixed"
+    ask get_components_list
+    is "r.find('products/product').get('id')" tarvo "the tree of the release"
+    stop_web
+    expect_rc 0 "exit"
+}
+
+# A build description that is not well formed: the release list leaves
+# the release out with a log line; selecting it is answered with the error,
+# which is recorded; the back end goes on.
+case_bad_build_description() {
+    setup unfinished
+    printf '<build os_name="Linux"' >/tmp/source/tarvo/1.0/debian-i386.build.inf3
+    finish_source
+    start_web "${W[@]}"
+    ask get_releases_list
+    status_is ok "the release list"
+    is "[e.get('id') for e in r.iter('release')]" "['OTHER_1_0']" "the broken release is left out"
+    has "$LOG" $'Can\'t get installation types for TARVO_1_0\n: ' "the release left out is logged"
+    local custom
+    custom=$(products_of "$(tarvo 'installation_type="Custom"')")
+    ask_doc "$custom" product_selection
+    status_is error "a broken build description"
+    local text
+    text=$(q "r.get('error_message')")
+    ask get_current_page
+    status_is ok "the next request is answered"
+    ask_doc "$custom" product_selection
+    status_is error "the failure is recorded"
+    is "r.get('error_class')" internal "the failure is recorded"
+    is "r.get('error_message').rstrip()" "$text" "the recorded text"
+    stop_web
+    expect_rc 0 "exit"
+}
+
+# The installed release's build description is missing from the source (not
+# the maker's server): the release goes from the catalogue and no half
+# loaded component tree stays.
+case_missing_build_of_installed_release() {
+    setup unfinished
+    rm /tmp/source/tarvo/1.0/debian-i386.build.inf3
+    finish_source
+    install_deb zf-base 1.0-1
+    start_web "${W[@]}"
+    ask get_releases_list
+    status_is ok "the releases without the broken one"
+    is "r.find('products') is not None" True "the releases are answered"
+    # "other" declares the installed tarvo incompatible: it is gone too.
+    is "[e.get('id') for e in r.iter('release')] + [e.get('id') for e in r.iter('product')]" "[]" \
+        "the broken release is gone"
+    has "$LOG" $'Info: Recover on error during working without current release in repository.\n(Error was: ' \
+        "the recovery is logged"
+    ask get_components_list
+    error_is error $'releases not selected yet\n' internal "no component tree"
+    stop_web
+    expect_rc 0 "exit"
+}
+
+# The icons of a product whose icon URLs point to the scripted server.
+case_icons() {
+    setup unfinished
+    mkdir -p /tmp/icons
+    printf 'enabled icon\001\377' >/tmp/icons/on.png
+    printf 'disabled icon' >/tmp/icons/off.png
+    start_server icons python3 "$SCRIPTED_HTTP" /tmp/icons /tmp/icons.requests
+    local base="http://127.0.0.1:$PORT"
+    sed -i "s|<keypackages>|<active_icon src=\"$base/files/on.png\"/><disabled_icon src=\"$base/status/404/off.png\"/>&|" \
+        /tmp/source/tarvo/tarvo.inf3
+    sed -i "s|<keypackages>|<active_icon src=\"file:///etc/passwd\"/><disabled_icon src=\"\"/>&|" \
+        /tmp/source/other/other.inf3
+    finish_source
+    start_web "${W[@]}"
+
+    ask get_product_icon prod_id=tarvo enabled=true
+    status_is ok "the enabled icon"
+    is "__import__('base64').b64decode(r.find('data').text) == open('/tmp/icons/on.png', 'rb').read()" \
+        True "the enabled icon's bytes"
+    is "r.find('data').get('encoding')" base64 "the enabled icon"
+
+    ask get_product_icon prod_id=tarvo enabled=false
+    status_is error "an error status"
+    is "r.get('error_class')" system "an error status"
+    is "'Failed to download the package $base/status/404/off.png:' in r.get('error_message') and 'The requested URL returned error: 404' in r.get('error_message')" \
+        True "an error status names the URL and the status"
+
+    ask get_product_icon prod_id=other enabled=true
+    status_is error "a file URL"
+    is "'Protocol \"file\" not supported' in r.get('error_message')" True "a file URL"
+    lacks "$A" "root:" "no file content is answered"
+
+    ask get_product_icon prod_id=other enabled=false
+    error_is error $'A URL for a product icon is not defined.\n' repository "no disabled icon"
+    ask get_product_icon prod_id=nothing enabled=false
+    error_is error $'A URL for a product icon is not defined.\n' repository "an unknown product"
+    ask get_product_icon prod_id=tarvo enabled=Yes
+    status_is error "a bad boolean"
+    is "r.get('error_class')" user "a bad boolean"
+    stop_web
+    expect_rc 0 "exit"
+}
+
 run_case
