@@ -136,10 +136,10 @@ class PageCommandsTest : public backend_test::BackendHarness {
     error_report_testing::setConsentDirectory("");
   }
 
-  // Starts the back end (options built with `args`), its parameters saved
-  // in the test's home.
-  void startPages(std::vector<std::string> args = {}) {
-    args.insert(args.begin(), {"--override-os-arch", "i686"});
+  // Starts the back end (options built with `args`, on i686 unless
+  // `x86_64`), its parameters saved in the test's home.
+  void startPages(std::vector<std::string> args = {}, bool x86_64 = false) {
+    if (!x86_64) args.insert(args.begin(), {"--override-os-arch", "i686"});
     buildOptions(args);
     installComponentSettingsSource();
     start();
@@ -296,6 +296,52 @@ TEST_F(PageCommandsTest, PresetProductsComponentsAreLeftOut) {
   ASSERT_NE(db, nullptr) << tree.text;
   EXPECT_EQ(Answer::attribute(*db, "name"), "db");
   EXPECT_EQ(db->FirstChildElement(), nullptr);
+}
+
+// Releases that would rather go with another version of a product: the
+// releases are answered with the advice, the builds are loaded, and no
+// preset is applied.
+TEST_F(PageCommandsTest, BestWithAdviceComesWithTheReleases) {
+  const std::string copy = home() + "/update-source";
+  ASSERT_EQ(std::system(("cp -r " + std::string(ZIRADIZI_FIXTURE_SOURCE) + " " + copy).c_str()), 0);
+  const std::string older = copy + "/pagecrafter/10.0.0";
+  ASSERT_EQ(std::system(("mkdir -p " + older +
+                         " && sed 's/10\\.1\\.0/10.0.0/g; s/PC_10_1_0/PC_10_0_0/' " + copy +
+                         "/pagecrafter/10.1.0/debian-12-x86_64.build.inf3 >" + older +
+                         "/debian-12-x86_64.build.inf3")
+                            .c_str()),
+            0);
+  source_ = copy + "/products.inf3";
+  startPages({}, true);
+  const Answer advised(ask(
+      "product_selection", "",
+      products(
+          "<product id=\"tarvo\" release_id=\"TARVO_9_5_4\" installation_type=\"Custom\"/>"
+          "<product id=\"pagecrafter\" release_id=\"PC_10_0_0\" installation_type=\"Custom\"/>")));
+  EXPECT_EQ(advised.status(), "warning");
+  const TiXmlElement* advice = advised.find("bestwith_info");
+  ASSERT_NE(advice, nullptr) << advised.text;
+  const TiXmlElement* product = advice->FirstChildElement("product");
+  ASSERT_NE(product, nullptr) << advised.text;
+  EXPECT_EQ(Answer::attribute(*product, "id"), "tarvo");
+  EXPECT_EQ(Answer::attribute(*product, "version"), "9.5.4");
+  const TiXmlElement* better = product->FirstChildElement("bestwith");
+  ASSERT_NE(better, nullptr) << advised.text;
+  EXPECT_EQ(Answer::attribute(*better, "id"), "pagecrafter");
+  EXPECT_EQ(Answer::attribute(*better, "version"), "10.1.0");
+  EXPECT_EQ(Answer::attribute(*better, "instead_of"), "10.0.0");
+  EXPECT_NE(advised.find("products"), nullptr) << advised.text;
+
+  EXPECT_EQ(currentPage(), "releases");
+  const Answer tree(ask("get_components_list"));
+  EXPECT_EQ(tree.status(), "ok") << tree.text;
+  std::vector<std::string> loaded;
+  for (const TiXmlElement* e = tree.find("products")->FirstChildElement("product"); e != nullptr;
+       e = e->NextSiblingElement("product")) {
+    loaded.push_back(Answer::attribute(*e, "id"));
+  }
+  // The two "base" components are one: the tree shows the first product's.
+  EXPECT_EQ(loaded, (std::vector<std::string>{"tarvo"}));
 }
 
 TEST_F(PageCommandsTest, Preferences) {
