@@ -413,4 +413,30 @@ case_icons() {
     expect_rc 0 "exit"
 }
 
+# On the FreeBSD ports road (the stand-ins of tests/standins/freebsd, the
+# generated FreeBSD source): the system ports chosen in the preferences are
+# kept by the configurator of the next product selection.
+case_system_ports_kept() {
+    export PATH=$STANDINS/freebsd/bin:$PATH
+    "$SOURCE/tests/fixtures/freebsd-source/make-source.sh" /tmp/freebsd-source >/tmp/make-source.log 2>&1 ||
+        { cat /tmp/make-source.log >&2; fail "the FreeBSD source"; }
+    rm -f /etc/make.conf /etc/make.conf.rkbackup
+    rm -rf /usr/ports /var/db/pkg /var/db/ports
+    # A system ports tree of no known date.
+    mkdir -p /usr/ports
+    printf 'all:\n' >/usr/ports/Makefile
+    serve /tmp/freebsd-source
+    cd /root || fail "cd /root"
+    start_web --without-ssl --source "http://127.0.0.1:$PORT/products.inf3" --override-os-name FreeBSD \
+        --override-os-vendor FreeBSD --override-os-version 8.2 --override-os-arch i386
+    ask_doc '<preferences><ports use="system"><cvsup use="false"/><master_site_override/><target path="/usr/ports"/></ports></preferences>' \
+        set_preferences
+    status_is ok "system ports in the preferences"
+    ask_doc "$(products_of '<product id="tarvo" release_id="TARVO_9_5_4" installation_type="Custom"/>')" \
+        product_selection
+    has "$LOG" $'do not touch system ports, banned from config options\n' "the system ports are kept"
+    stop_web
+    stop_serving
+}
+
 run_case
