@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "configurators/base/system_specific_configurator.h"
+#include "components/param_manager.h"
 #include "core/log/log.h"
 #include "core/tests/test_support.h"
 #include "core/xml_guard.h"
@@ -281,6 +282,54 @@ TEST_F(PageCommandsTest, ComponentsAndParameters) {
       << rejected.text;
   EXPECT_NE(rejected.find("error"), nullptr);
   EXPECT_EQ(currentPage(), "params");
+
+  // Secrets: an empty value with none stored is refused by the parameter;
+  // once one is stored, an empty value keeps it. (The e-mail stays wrong,
+  // so that no installation starts.)
+  const auto secrets = [&](const std::string& password, const std::string& key) {
+    return Answer(ask("set_component_params", "",
+                      products("<product id=\"tarvo\"><settings>"
+                               "<setting id=\"admin_email\" value=\"x\"/>"
+                               "<setting id=\"admin_password\" value=\"" +
+                               password + "\"/><setting id=\"api_key\" value=\"" + key +
+                               "\"/></settings></product>")));
+  };
+  // The `setting` of that id: its value_set and whether it has an error.
+  const auto secretState = [](const Answer& answer, const std::string& id) {
+    std::vector<const TiXmlElement*> pending = {&answer.root()};
+    while (!pending.empty()) {
+      const TiXmlElement* element = pending.back();
+      pending.pop_back();
+      if (element->ValueStr() == "setting" && Answer::attribute(*element, "id") == id) {
+        return Answer::attribute(*element, "value") + "|" +
+               Answer::attribute(*element, "value_set") + "|" +
+               (element->FirstChildElement("error") != nullptr ? "error" : "");
+      }
+      for (const TiXmlElement* child = element->FirstChildElement(); child != nullptr;
+           child = child->NextSiblingElement()) {
+        pending.push_back(child);
+      }
+    }
+    return std::string("(absent)");
+  };
+  const Answer none(secrets("", ""));
+  EXPECT_EQ(secretState(none, "admin_password"), "|false|error");
+  EXPECT_EQ(secretState(none, "api_key"), "|true|");
+  const Answer stored(secrets("Secret-123", "Zk3yQ"));
+  EXPECT_EQ(secretState(stored, "admin_password"), "|true|");
+  EXPECT_EQ(secretState(stored, "api_key"), "|true|");
+  const Answer kept(secrets("", ""));
+  EXPECT_EQ(secretState(kept, "admin_password"), "|true|");
+  EXPECT_EQ(secretState(kept, "api_key"), "|true|");
+  std::string storedKey;
+  probe([&storedKey](WebBackend& backend) {
+    for (const ParamPtr& param : backend.state().params->params) {
+      if (param->id == "api_key") storedKey = param->value;
+    }
+  });
+  EXPECT_EQ(storedKey, "Zk3yQ");
+  EXPECT_EQ(kept.text.find("Secret-123"), std::string::npos);
+  EXPECT_EQ(kept.text.find("Zk3yQ"), std::string::npos);
   stop();
   EXPECT_FALSE(backend_->state().installationJob);
 }

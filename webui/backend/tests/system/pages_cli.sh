@@ -224,7 +224,8 @@ sys.exit(0 if p is not None and p.get("status") == "completed" else 1)' /tmp/pro
 
 case_components() {
     setup
-    start_web "${W[@]}"
+    # The requests and answers are logged too: no secret may be among them.
+    start_web "${W[@]}" --debug
     ask_doc "$(products_of '<product id="tarvo"><components><component id="stats"/></components></product>')" component_selection
     status_is bad_page "component_selection on the releases page"
     is "r.find('page').get('id')" releases "component_selection on the releases page"
@@ -266,8 +267,17 @@ case_components() {
     is "[(s.get('id'), s.get('value'), s.get('value_set')) for s in r.iter('setting') if s.get('id') in ('admin_password', 'api_key')]" \
         "[('admin_password', '', 'true'), ('api_key', '', 'true')]" "the secrets are only flagged"
     lacks "$A" "Zk3yQ" "the secret value is not answered"
+    local refused='<products><product id="tarvo"><settings/></product></products>'
     ask_doc "$choice" component_selection
     error_is error $'background installation task in progress\n' internal "component_selection during the job"
+    ask_doc "$refused" set_component_params
+    error_is error $'background installation task in progress\n' internal "set_component_params during the job"
+    ask_doc '<locale name="de_DE"/>' set_locale
+    error_is error $'background installation task in progress\n' internal "set_locale during the job"
+    ask_doc '<preferences/>' set_preferences
+    error_is error $'background installation task in progress\n' internal "set_preferences during the job"
+    ask_doc "$(products_of "$(tarvo 'installation_type="Custom"')")" product_selection
+    error_is error $'background installation task in progress\n' internal "product_selection during the job"
     ask get_components_list
     status_is ok "the tree during the job"
     page_is installation "the tree does not change the page during the job"
@@ -280,6 +290,7 @@ case_components() {
     has /opt/zf/params.seen 'api_key="Zk3yQ"' "the entered values reach the package"
     stop_web
     expect_rc 0 "exit"
+    has "$LOG" "DEBUG: web_ui: command arrives:" "the requests are logged"
     lacks "$LOG" "Zk3yQ" "the secret is not logged"
     lacks "$LOG" "Secret-123" "the password is not logged"
 }
