@@ -14,6 +14,7 @@
 #include "sources/source_url.h"
 #include "updates/error_report.h"
 #include "updates/self_upgrade/self_upgrade.h"
+#include "webui/backend/page_command_support.h"
 
 namespace build_load {
 
@@ -72,11 +73,6 @@ void load(WebBackendState& state) {
   remover.apply();
 }
 
-void answerFailure(WebBackend& backend, const error& failure) {
-  backend.state().recordFailure(failure.getText());
-  backend.answer().sendError(failure.getText(), failure.getClassName());
-}
-
 }  // namespace
 
 WebBackend::StepOutcome loadSelectedBuilds(WebBackend& backend) {
@@ -115,7 +111,7 @@ WebBackend::StepOutcome loadSelectedBuilds(WebBackend& backend) {
       return WebBackend::StepOutcome::kStartOver;
     }
     LogStream(0) << "Error: " << failure.getText() << std::endl;
-    answerFailure(backend, failure);
+    page_commands::recordAndAnswer(backend, failure);
   } catch (const SelfUpgrade::NeedSelfUpgrade&) {
     backend.startSelfUpgradeJob();
   } catch (...) {
@@ -125,7 +121,7 @@ WebBackend::StepOutcome loadSelectedBuilds(WebBackend& backend) {
       ErrorReportStream(-1) << "ERROR: " << std::endl << failure.getReport() << std::endl;
       sendErrorReport(failure.getText());
     }
-    answerFailure(backend, failure);
+    page_commands::recordAndAnswer(backend, failure);
   }
   return WebBackend::StepOutcome::kGoOn;
 }

@@ -12,26 +12,16 @@
 #include "core/log/log.h"
 #include "messages/messages.h"
 #include "sources/product/lazy_addon.h"
+#include "webui/backend/page_command_support.h"
 
 namespace component_commands {
 
 namespace {
 
-void refuseDuringJob(const WebBackendState& state) {
-  if (state.installationJob) {
-    throw error(3, 1, 1, 3) << "background installation task in progress";
-  }
-}
-
-// The component tree and the parameters need a loaded selection.
-void requireComponents(const WebBackendState& state) {
-  if (!state.components.holds()) throw error(3, 1, 1, 3) << "releases not selected yet";
-}
-
-void recordAndAnswer(WebBackend& backend, const error& failure) {
-  backend.state().recordFailure(failure.getText());
-  backend.answer().sendError(failure.getText(), failure.getClassName());
-}
+using page_commands::recordAndAnswer;
+using page_commands::refuseDuringJob;
+using page_commands::requireComponents;
+using page_commands::sendComponentTree;
 
 // A failure of the component and parameter steps: logged, recorded and
 // answered.
@@ -76,14 +66,8 @@ void dropEmptySecrets(ParamManager& params, BackendProtocol::ComponentParams& va
 }  // namespace
 
 void getComponentsList(WebBackend& backend, const tinybind::ConstElement&) {
-  WebBackendState& state = backend.state();
-  state.failure.rethrow();
-  requireComponents(state);
-  backend.answer().sendComponents(state.components.get(), state.presetProducts);
-  if (!state.installationJob) {
-    state.pages.reset();
-    state.pages.setCurrent("components");
-  }
+  backend.state().failure.rethrow();
+  sendComponentTree(backend);
 }
 
 void getComponentsForUpdate(WebBackend& backend, const tinybind::ConstElement&) {
@@ -136,12 +120,7 @@ WebBackend::StepOutcome sendComponentsForUpdate(WebBackend& backend) {
   if (!state.componentsForUpdateDue) return WebBackend::StepOutcome::kGoOn;
   try {
     state.failure.rethrow();
-    requireComponents(state);
-    backend.answer().sendComponents(state.components.get(), state.presetProducts);
-    if (!state.installationJob) {
-      state.pages.reset();
-      state.pages.setCurrent("components");
-    }
+    sendComponentTree(backend);
   } catch (...) {
     recordAndAnswer(backend, WebBackend::currentStepFailure());
   }

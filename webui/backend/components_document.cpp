@@ -48,6 +48,24 @@ TiXmlElement* childOrNew(TiXmlElement& parent, const char* name, const char* att
   return created;
 }
 
+// The `product` of `products` with the product's id, appended with its id
+// and name (and `action` when given, and an empty `components`) when there
+// is none yet.
+TiXmlElement& productElement(TiXmlElement& products, const Product& product,
+                             const std::string* action) {
+  tinybind::Element found(&products);
+  tinybind::findChild(found, "product", "id", product.id);
+  if (!found.empty()) return *found.get();
+  TiXmlElement* created = appendElement(products, "product");
+  created->SetAttribute("id", product.id);
+  created->SetAttribute("name", product.name);
+  if (action != nullptr) {
+    created->SetAttribute("action", *action);
+    appendElement(*created, "components");
+  }
+  return *created;
+}
+
 boost::shared_ptr<Release> releaseOf(const RkComponent& component) {
   boost::shared_ptr<Release> release = component.build->release.lock();
   if (!release) throw INTERNAL_ERROR();
@@ -107,17 +125,8 @@ class ComponentSender : public ComponentManager::Visitor {
   // else the `components` of the release's product, created on first use.
   TiXmlElement& findParent(const Release& release) {
     if (!groups_.empty()) return *groups_.back();
-    const Product& product = *release.prod();
-    tinybind::Element found(&products_);
-    tinybind::findChild(found, "product", "id", product.id);
-    if (found.empty()) {
-      TiXmlElement* created = appendElement(products_, "product");
-      created->SetAttribute("id", product.id);
-      created->SetAttribute("name", product.name);
-      created->SetAttribute("action", release.getUpdateModeWebName());
-      appendElement(*created, "components");
-      found = tinybind::Element(created);
-    }
+    const std::string action = release.getUpdateModeWebName();
+    tinybind::Element found(&productElement(products_, *release.prod(), &action));
     tinybind::findChild(found, "components");
     if (found.empty()) throw INTERNAL_ERROR();
     return *found.get();
@@ -221,17 +230,7 @@ class ParamSender : public ParamManager::Visitor {
     const auto& owners = param.getOwners();
     const RkComponent& first = *owners.front();
     const boost::shared_ptr<Release> release = releaseOf(first);
-    const Product& product = *release->prod();
-
-    tinybind::Element found(&products_);
-    tinybind::findChild(found, "product", "id", product.id);
-    if (found.empty()) {
-      TiXmlElement* created = appendElement(products_, "product");
-      created->SetAttribute("id", product.id);
-      created->SetAttribute("name", product.name);
-      found = tinybind::Element(created);
-    }
-    TiXmlElement* current = found.get();
+    TiXmlElement* current = &productElement(products_, *release->prod(), nullptr);
     if (owners.size() == 1) {
       current = childOrNew(*current, "components");
       tinybind::Element component(current);

@@ -11,24 +11,15 @@
 #include "messages/messages.h"
 #include "sources/downloader.h"
 #include "updates/self_upgrade/self_upgrade.h"
+#include "webui/backend/page_command_support.h"
 #include "webui/backend/product_icon.h"
 
 namespace release_commands {
 
 namespace {
 
-// The commands that would change what the installation job works on.
-void refuseDuringJob(const WebBackendState& state) {
-  if (state.installationJob) {
-    throw error(3, 1, 1, 3) << "background installation task in progress";
-  }
-}
-
-// Records a step's failure and answers it.
-void recordAndAnswer(WebBackend& backend, const error& failure) {
-  backend.state().recordFailure(failure.getText());
-  backend.answer().sendError(failure.getText(), failure.getClassName());
-}
+using page_commands::recordAndAnswer;
+using page_commands::refuseDuringJob;
 
 void logIds(LogStream& line, const std::vector<std::string>& ids) {
   for (const std::string& id : ids) line << " '" << id << "'";

@@ -13,17 +13,13 @@
 #include "components/tests/param_fixture.h"
 #include "core/tests/test_support.h"
 #include "core/xml_guard.h"
+#include "webui/backend/tests/document_support.h"
 
 namespace {
 
-const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>";
+using document_test::printed;
 
-std::string printed(const TiXmlNode& node) {
-  TiXmlPrinter printer;
-  printer.SetStreamPrinting();
-  node.Accept(&printer);
-  return printer.Str();
-}
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>";
 
 std::string rootText(BackendProtocol& protocol) {
   return printed(protocol.rootElement().require());
@@ -32,27 +28,6 @@ std::string rootText(BackendProtocol& protocol) {
 std::unique_ptr<RkComponent> component(const std::string& name, const std::string& title) {
   return std::make_unique<RkComponent>(param_test::buildOf("tarvo"), name, title, "",
                                        std::vector<KeyPackageSet>());
-}
-
-// The bytes of base64 text, line breaks skipped; throws on anything else.
-std::vector<unsigned char> decoded(const std::string& text) {
-  static const std::string alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::vector<unsigned char> bytes;
-  unsigned bits = 0;
-  int count = 0;
-  for (char c : text) {
-    if (c == '\r' || c == '\n' || c == '=') continue;
-    const auto value = alphabet.find(c);
-    if (value == std::string::npos) throw std::runtime_error("not base64");
-    bits = (bits << 6) | static_cast<unsigned>(value);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      bytes.push_back(static_cast<unsigned char>((bits >> count) & 0xff));
-    }
-  }
-  return bytes;
 }
 
 TEST(BackendProtocolTest, FreshAnswerIsTheDeclarationAndAnOkRoot) {
@@ -229,7 +204,7 @@ TEST(BackendProtocolDataTest, MebibyteSurvivesTheAnswerDocument) {
   EXPECT_STREQ(data->Attribute("encoding"), "base64");
   const std::string text = data->GetText();
   EXPECT_EQ(text, base64Lines(bytes.data(), bytes.size()));
-  EXPECT_EQ(decoded(text), bytes);
+  EXPECT_EQ(document_test::decodedBase64(text), bytes);
 }
 
 TEST(BackendProtocolDataTest, NoBytesIsAnInternalError) {

@@ -23,15 +23,11 @@
 #include "core/tests/test_support.h"
 #include "core/xml_guard.h"
 #include "webui/backend/backend_protocol.h"
+#include "webui/backend/tests/document_support.h"
 
 namespace {
 
-std::string printed(const TiXmlNode& node) {
-  TiXmlPrinter printer;
-  printer.SetStreamPrinting();
-  node.Accept(&printer);
-  return printer.Str();
-}
+using document_test::printed;
 
 // Releases of products and components of their builds, with computed
 // statuses, not yet placed in the tree.
@@ -330,14 +326,7 @@ TEST_F(ParamsAnswerTest, ABranchWithoutItsChoiceNamesTheTagStackStep) {
 
 // ---- Readers.
 
-struct Request {
-  explicit Request(const std::string& xml) {
-    EXPECT_TRUE(tinybind::guardedParse(document, xml).ok()) << xml;
-  }
-  tinybind::ConstElement root() const { return tinybind::ConstElement(document.RootElement()); }
-
-  TiXmlDocument document;
-};
+using document_test::Request;
 
 TEST(ComponentRequestsTest, SelectionInDocumentOrder) {
   Request request(

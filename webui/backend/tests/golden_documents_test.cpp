@@ -22,6 +22,7 @@
 #include "sources/source_url.h"
 #include "updates/error_report.h"
 #include "webui/backend/backend_protocol.h"
+#include "webui/backend/tests/document_support.h"
 
 #ifndef ZIRADIZI_WEBUI_GOLDEN
 #error "ZIRADIZI_WEBUI_GOLDEN must name webui/backend/tests/golden"
@@ -29,15 +30,10 @@
 
 namespace {
 
+using document_test::printed;
+
 const std::string kScriptSource = ZIRADIZI_SCRIPT_SOURCE;
 const std::string kUpdateSource = ZIRADIZI_FIXTURE_UPDATE_SOURCE;
-
-std::string printed(const TiXmlNode& node) {
-  TiXmlPrinter printer;
-  printer.SetStreamPrinting();
-  node.Accept(&printer);
-  return printer.Str();
-}
 
 class GoldenDocuments : public ::testing::Test {
  protected:
@@ -134,8 +130,7 @@ TEST_F(GoldenDocuments, AReleaseWithoutItsBuildDescriptionIsLeftOut) {
             std::string::npos)
       << answer;
   const std::string text = log.text();
-  EXPECT_NE(text.find("Can't get installation types for OTHER_1_0\n: "), std::string::npos)
-      << text;
+  EXPECT_NE(text.find("Can't get installation types for OTHER_1_0\n: "), std::string::npos) << text;
 }
 
 }  // namespace

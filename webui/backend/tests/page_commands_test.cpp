@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "configurators/base/system_specific_configurator.h"
 #include "components/param_manager.h"
+#include "configurators/base/system_specific_configurator.h"
 #include "core/log/log.h"
 #include "core/tests/test_support.h"
 #include "core/xml_guard.h"

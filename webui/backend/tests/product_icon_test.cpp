@@ -27,31 +27,11 @@
 #include "sources/tests/download_test_support.h"
 #include "webui/backend/backend_protocol.h"
 #include "webui/backend/download_url.h"
+#include "webui/backend/tests/document_support.h"
 
 namespace {
 
 using download_test::HttpServer;
-
-// The bytes of base64 text, line breaks skipped; throws on anything else.
-std::vector<unsigned char> decoded(const std::string& text) {
-  static const std::string alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::vector<unsigned char> bytes;
-  unsigned bits = 0;
-  int count = 0;
-  for (char c : text) {
-    if (c == '\r' || c == '\n' || c == '=') continue;
-    const auto value = alphabet.find(c);
-    if (value == std::string::npos) throw std::runtime_error("not base64");
-    bits = (bits << 6) | static_cast<unsigned>(value);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      bytes.push_back(static_cast<unsigned char>((bits >> count) & 0xff));
-    }
-  }
-  return bytes;
-}
 
 std::vector<unsigned char> bytesOf(const std::string& text) {
   return std::vector<unsigned char>(text.begin(), text.end());
@@ -130,7 +110,7 @@ class ProductIconTest : public ::testing::Test {
       return {};
     }
     EXPECT_STREQ(data->Attribute("encoding"), "base64");
-    return decoded(data->GetText());
+    return document_test::decodedBase64(data->GetText());
   }
 
   core_test::TempDir files;

@@ -16,25 +16,12 @@
 #include "sources/source_url.h"
 #include "updates/error_report.h"
 #include "webui/backend/backend_protocol.h"
+#include "webui/backend/tests/document_support.h"
 
 namespace {
 
-std::string printed(const TiXmlNode& node) {
-  TiXmlPrinter printer;
-  printer.SetStreamPrinting();
-  node.Accept(&printer);
-  return printer.Str();
-}
-
-// A parsed request document.
-struct Request {
-  explicit Request(const std::string& xml) {
-    EXPECT_TRUE(tinybind::guardedParse(document, xml).ok()) << xml;
-  }
-  tinybind::Element root() { return tinybind::Element(document.RootElement()); }
-
-  TiXmlDocument document;
-};
+using document_test::printed;
+using document_test::Request;
 
 std::string preferencesAnswer(const std::string& source, const Downloader::Proxy& proxy,
                               const PortsConfiguration* ports = nullptr) {
