@@ -7,3 +7,14 @@ ziradizi_unit_test(webui_backend_tests
   USES webui_backend)
 target_compile_definitions(webui_backend_tests PRIVATE
   ZIRADIZI_FIXTURE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source/")
+
+# The installation and self-upgrade jobs through the loop, with a scripted
+# installer and download; also built with ThreadSanitizer
+# (-DZIRADIZI_SANITIZE=thread) for the flags, the console capture, the
+# error-report buffer and the environment that the threads share.
+ziradizi_unit_test(webui_backend_job_tests
+  SOURCES tests/jobs_test.cpp tests/backend_harness.cpp
+          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  USES webui_backend)
+target_compile_definitions(webui_backend_job_tests PRIVATE
+  ZIRADIZI_FIXTURE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source/")
