@@ -18,3 +18,8 @@ ziradizi_unit_test(webui_backend_job_tests
   USES webui_backend)
 target_compile_definitions(webui_backend_job_tests PRIVATE
   ZIRADIZI_FIXTURE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source/")
+
+# The progress answer, the page history and the masked debug copies.
+ziradizi_unit_test(webui_backend_documents_tests
+  SOURCES tests/progress_document_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  USES webui_backend)
