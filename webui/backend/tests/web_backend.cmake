@@ -1,8 +1,9 @@
 # The command loop in-process over a scratch socket, driven through the
 # socket from the test's thread (the harness of backend_harness.h), over
-# the shared fixture update source.
+# the shared fixture update source; the web-server process with stand-in
+# bodies.
 ziradizi_unit_test(webui_backend_tests
-  SOURCES tests/web_backend_test.cpp tests/backend_harness.cpp
+  SOURCES tests/web_backend_test.cpp tests/backend_harness.cpp tests/web_server_test.cpp
           ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES webui_backend)
 target_compile_definitions(webui_backend_tests PRIVATE
