@@ -26,6 +26,7 @@
 #include "catalogue/releases_compat.h"
 #include "core/tinybind.h"
 #include "sources/downloader.h"
+#include "updates/products_progress/products_progress.h"
 
 class BuildManager;
 class ComponentManager;
@@ -220,6 +221,10 @@ class BackendProtocol {
   // ("waiting" while the job runs). No live ProductsProgress, or no
   // catalogue or component tree when they are needed, is an internal error.
   void sendProgress(const std::string& console, bool finished, bool succeeded,
+                    const BuildManager* catalogue, const ComponentManager* components);
+  // The same over given figures (in place of the live ProductsProgress's).
+  void sendProgress(const std::vector<ProductsProgress::ReleaseProgress>& entries,
+                    const std::string& console, bool finished, bool succeeded,
                     const BuildManager* catalogue, const ComponentManager* components);
 
   // The `size` of the request's `command`: a missing `command` throws

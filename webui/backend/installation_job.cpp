@@ -97,6 +97,12 @@ void InstallationThread::installSelection() {
   // The products' scripts read the values the user has just entered.
   params_->exportToFiles();
   installErrorReportTool();
+  // A cancel request that the tool's commands took ends the job here: the
+  // tool's installation swallows its own failures, the user_canceled error
+  // among them.
+  if (Progress::isCancelled()) {
+    throw error(2, 2, 2, 1) << Messages::getMessage("user_canceled");
+  }
   installer_->install(false);
   microUpdates_->cleanInstalledMUDB(catalogue_);
   microUpdates_->installPatches(installer_, repository_);

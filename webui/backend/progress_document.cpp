@@ -51,10 +51,17 @@ const char* finalStatus(bool succeeded) { return succeeded ? "completed" : "fail
 void BackendProtocol::sendProgress(const std::string& console, bool finished, bool succeeded,
                                    const BuildManager* catalogue,
                                    const ComponentManager* components) {
-  TiXmlElement& root = rootElement().require();
-  auto products = std::make_unique<TiXmlElement>("products");
   std::vector<ProductsProgress::ReleaseProgress> entries;
   if (!ProductsProgress::currentProgress(entries)) throw INTERNAL_ERROR();
+  sendProgress(entries, console, finished, succeeded, catalogue, components);
+}
+
+void BackendProtocol::sendProgress(const std::vector<ProductsProgress::ReleaseProgress>& entries,
+                                   const std::string& console, bool finished, bool succeeded,
+                                   const BuildManager* catalogue,
+                                   const ComponentManager* components) {
+  TiXmlElement& root = rootElement().require();
+  auto products = std::make_unique<TiXmlElement>("products");
 
   if (!entries.empty()) {
     for (const ProductsProgress::ReleaseProgress& entry : entries) {

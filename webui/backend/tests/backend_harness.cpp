@@ -130,7 +130,7 @@ WebBackendSettings BackendHarness::settings() {
 void BackendHarness::start() { start(settings()); }
 
 void BackendHarness::start(const WebBackendSettings& settings) {
-  if (!Options::hasInstance()) buildOptions();
+  if (!Options::hasInstance()) buildOptions(options_);
   backend_ = std::make_unique<WebBackend>(settings);
   backend_->setCommand("test_probe", [this](WebBackend& backend, const tinybind::ConstElement&) {
     std::function<void(WebBackend&)> work;

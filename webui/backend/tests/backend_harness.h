@@ -95,6 +95,8 @@ class BackendHarness : public options_test::OptionsTest {
   std::string socketPath() const { return dir_ / "backend.sock"; }
 
   std::string source_;
+  // The options start() builds when none are built yet.
+  std::vector<std::string> options_;
   core_test::TempDir dir_;
   core_test::TempDir target_;
   core_test::TempDir tools_;
