@@ -1,7 +1,6 @@
 #include "webui/backend/build_load.h"
 
 #include <boost/shared_ptr.hpp>
-#include <memory>
 
 #include "catalogue/loader/build_loader.h"
 #include "catalogue/release.h"
@@ -42,11 +41,12 @@ void load(WebBackendState& state) {
   // The target directory in use, which set_preferences may have changed.
   state.sources->addAdditionalSources(options.additionalSources, state.target);
 
-  std::unique_ptr<SystemSpecificConfigurator> chosen(
-      createSystemSpecificConfigurator(state.repository.get(), *state.fetcher, state.source.str(),
-                                       components, state.ports, state.sources.get()));
+  // The configurator held so far puts the package tool back before the new
+  // one is even made, so that nothing reads the tool's changed files.
   state.configurator.restoreAndDrop();
-  state.configurator.reset(chosen.release());
+  state.configurator.reset(createSystemSpecificConfigurator(state.repository.get(), *state.fetcher,
+                                                            state.source.str(), components,
+                                                            state.ports, state.sources.get()));
   if (auto* ports = dynamic_cast<BSDPortsConfigurator*>(state.configurator.get())) {
     state.ports.distfiles = ports->distfiles();
     ports->overrideConfiguration(state.ports);
