@@ -6,15 +6,21 @@
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "components/param_manager.h"
 #include "configurators/base/system_specific_configurator.h"
 #include "core/log/log.h"
+#include "core/progress.h"
 #include "core/tests/test_support.h"
 #include "core/xml_guard.h"
 #include "driver/options/settings_file.h"
@@ -544,6 +550,122 @@ TEST_P(ConfiguratorRestoreTest, EachConfiguratorIsRestoredBeforeItIsDropped) {
     expected.push_back(name + " deleted");
   }
   EXPECT_EQ(journal.lines(), expected);
+}
+
+// ---- Failures of the build load.
+
+// A configurator whose configure runs `configure`.
+class ScriptedConfigurator : public SystemSpecificConfigurator {
+ public:
+  explicit ScriptedConfigurator(std::function<void()> configure)
+      : configure_(std::move(configure)) {}
+  void reconfigure() override {}
+  Installer* createInstaller(ComponentManager*) override { return nullptr; }
+
+ protected:
+  Package* findPackage(const std::string&) override { return nullptr; }
+  void doConfigureSystem() override { configure_(); }
+  void doRestoreSystem() override {}
+
+ private:
+  std::function<void()> configure_;
+};
+
+// The error-report tool of these cases keeps the report it is given.
+class BuildLoadFailureTest : public PageCommandsTest {
+ protected:
+  void SetUp() override {
+    PageCommandsTest::SetUp();
+    error_report_testing::setToolImage(
+        "#!/bin/sh\n[ \"$1\" = install ] || exit 2\ncat >\"$REPORT_OUT.part\" && mv "
+        "\"$REPORT_OUT.part\" \"$REPORT_OUT\"\n");
+    error_report_testing::setConsentDirectory(reports_.path());
+    core_test::write_file(reports_ / "feedback-enabled", "");
+  }
+  void TearDown() override {
+    PageCommandsTest::TearDown();
+    error_report_testing::setToolImage("");
+    Progress::resetCancel();
+    takeErrorReportText();
+  }
+
+  // Whether the tool got a report within `limit`.
+  bool reportSent(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end && !core_test::lexists(reportPath())) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return core_test::lexists(reportPath());
+  }
+  std::string reportPath() const { return reports_ / "report.txt"; }
+
+  core_test::TempDir reports_;
+  core_test::ScopedEnv reportOut_{"REPORT_OUT", reports_ / "report.txt"};
+};
+
+// Each failure of the load is answered and recorded (the next product
+// selection answers the recorded text); an error report goes out for a
+// failure of the load's own work, unless the run was cancelled, and not
+// for a release whose build cannot be loaded.
+TEST_F(BuildLoadFailureTest, FailuresAreAnsweredRecordedAndReportedAsTheirKindSays) {
+  struct Row {
+    const char* what;
+    std::function<void()> configure;
+    bool removeBuild;
+    std::string text;
+    std::string errorClass;
+    bool report;
+  };
+  const std::vector<Row> rows = {
+      {"a failing configure", [] { throw error(4, 1, 1, 2) << "apt is broken"; }, false,
+       "apt is broken\n", "system", true},
+      {"a cancelled configure",
+       [] {
+         Progress::requestCancel(0);
+         Progress::checkCancel();
+       },
+       false, core_test::catalogue("user_canceled") + "\n", "user", false},
+      {"a build that cannot be loaded", [] {}, true, "", "system", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ::unlink(reportPath().c_str());
+    Progress::resetCancel();
+    const std::string copy = reports_ / "source";
+    ASSERT_EQ(std::system(("rm -rf " + copy + " && cp -r " + kScriptSource + " " + copy).c_str()),
+              0);
+    const std::string build = copy + "/tarvo/1.0/debian-i386.build.inf3";
+    if (row.removeBuild) {
+      ASSERT_EQ(::unlink(build.c_str()), 0);
+    } else {
+      // Reports may be sent for this build.
+      ASSERT_EQ(
+          std::system(("sed -i 's/^<build /<build send_feedback=\"yes\" /' " + build).c_str()), 0);
+    }
+    source_ = copy + "/products.inf3";
+    Options::resetInstance();
+    const std::function<void()> configure = row.configure;
+    setConfiguratorMaker([configure] { return new ScriptedConfigurator(configure); });
+    startPages();
+    ASSERT_FALSE(HasFatalFailure());
+    const Answer failed(ask("product_selection", "", selection("Custom")));
+    EXPECT_EQ(failed.status(), "error");
+    if (!row.text.empty()) {
+      EXPECT_EQ(failed.message(), row.text);
+    }
+    EXPECT_EQ(failed.errorClass(), row.errorClass);
+    const Answer recorded(ask("product_selection", "", selection("Custom")));
+    // The record keeps the full text, whose line end the answer repeats.
+    EXPECT_EQ(recorded.message(), failed.message() + "\n");
+    EXPECT_EQ(recorded.errorClass(), "internal");
+    EXPECT_EQ(
+        reportSent(row.report ? std::chrono::milliseconds(10000) : std::chrono::milliseconds(300)),
+        row.report);
+    if (row.report) {
+      EXPECT_NE(core_test::read_file(reportPath()).find(row.text), std::string::npos);
+    }
+    stop();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(SkipCleanup, ConfiguratorRestoreTest, ::testing::Bool(),
