@@ -671,6 +671,17 @@ TEST_F(BuildLoadFailureTest, FailuresAreAnsweredRecordedAndReportedAsTheirKindSa
 INSTANTIATE_TEST_SUITE_P(SkipCleanup, ConfiguratorRestoreTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Skip" : "Restore"; });
 
+// Nothing installed: no release to update, which the components-list step
+// answers and records.
+TEST_F(PageCommandsTest, ComponentsForUpdateWithNothingInstalled) {
+  startPages();
+  const Answer none(ask("get_components_for_update"));
+  EXPECT_EQ(none.status(), "error");
+  EXPECT_EQ(none.message(), "releases not selected yet\n");
+  EXPECT_EQ(none.errorClass(), "internal");
+  EXPECT_EQ(Answer(ask("get_components_list")).message(), "releases not selected yet\n\n");
+}
+
 TEST_F(PageCommandsTest, SetLocaleAnswersOk) {
   startPages();
   EXPECT_EQ(Answer(ask("set_locale", "", "<locale name=\"de_DE\"/>")).status(), "ok");

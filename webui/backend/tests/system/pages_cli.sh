@@ -424,6 +424,23 @@ case_icons() {
     expect_rc 0 "exit"
 }
 
+# The components of the installed release for an update: the installed
+# release is selected and loaded at the start, its upgradable components
+# selected.
+case_components_for_update() {
+    setup
+    install_deb zf-base 1.0-1
+    start_web "${W[@]}"
+    ask get_components_for_update
+    status_is ok "the tree for an update"
+    is "r.find('products/product').get('id')" tarvo "the installed product"
+    is "[(c.get('action'), c.get('selected')) for c in r.iter('component') if c.get('id') == 'base']" \
+        "[('upgrade', 'true')]" "base can be upgraded and is selected"
+    page_is components "on the components page"
+    stop_web
+    expect_rc 0 "exit"
+}
+
 # On the FreeBSD ports road (the stand-ins of tests/standins/freebsd, the
 # generated FreeBSD source): the system ports chosen in the preferences are
 # kept by the configurator of the next product selection.
