@@ -6,6 +6,10 @@
 //                           over 10,000 round trips per second
 //   BM_RoundTrip/2097152    a 2 MiB answer: expect under 20 ms
 //   BM_SendData/1048576     sendData of 1 MiB: expect under 10 ms
+//   BM_SendProgress/0, /1   the progress answer with a full console capture
+//                           (262144 bytes) through text_to_html (0) or
+//                           json_html_string (1), printed as sent: expect
+//                           under 20 ms
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -16,7 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
+#include "catalogue/product.h"
+#include "catalogue/release.h"
 #include "core/log/log.h"
+#include "core/utils.h"
+#include "updates/products_progress/products_progress.h"
 #include "webui/backend/backend_protocol.h"
 #include "webui/transport/transport.h"
 
@@ -98,6 +108,36 @@ void BM_SendData(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_SendData)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+
+void BM_SendProgress(benchmark::State& state) {
+  // Console text as installations write it: lines of words, with the
+  // characters that both converters escape.
+  std::string capture;
+  while (capture.size() < 262144) {
+    capture += "Installing zf-base-1.0-2.i386 <done> & \"ok\" \\ 100%\r\n";
+  }
+  capture.resize(262144);
+  auto release = boost::make_shared<Release>(boost::make_shared<Product>("tarvo", "Tarvo"),
+                                             "TARVO_1", "Tarvo 1.0", "1.0", "0");
+  release->actuality = Release::ACTUAL;
+  release->update_mode = Release::MODE_INSTALL;
+  const std::vector<ProductsProgress::ReleaseProgress> entries = {{release, 2, 40}};
+  const bool delta = state.range(0) == 1;
+  BackendProtocol protocol;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    protocol.startAnswer();
+    protocol.sendProgress(entries, delta ? json_html_string(capture) : text_to_html(capture),
+                          false, false, nullptr, nullptr);
+    TiXmlPrinter printer;
+    printer.SetStreamPrinting();
+    protocol.answerRoot().Accept(&printer);
+    bytes += printer.Size();
+    benchmark::DoNotOptimize(printer.CStr());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_SendProgress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

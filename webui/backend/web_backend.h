@@ -134,6 +134,13 @@ class WebBackend {
   // newer installer; a download still running is joined first.
   void startSelfUpgradeJob();
 
+  // Serves one request text into the answer already started: parses it,
+  // checks its root and command, takes a get_releases_list's session id,
+  // and dispatches it (or answers from the self-upgrade job); every failure
+  // becomes the answer. The loop gives it each request it reads; the fuzz
+  // target of the dispatcher gives it bytes without a transport.
+  void serveRequest(const std::string& text);
+
   // Writes the session id into RK_WEB_UI_SESSION_ID when no job thread of
   // this process may be reading the environment; otherwise the restart
   // writes it.
@@ -144,7 +151,6 @@ class WebBackend {
   // One pass; false when the loop ends.
   bool pass();
   StepOutcome runPreparation();
-  void serveRequest(const std::string& text);
   void dispatch(const std::string& name, const tinybind::ConstElement& request);
   void answerFromSelfUpgradeJob();
   [[noreturn]] void restartFromCache();

@@ -24,3 +24,9 @@ target_compile_definitions(webui_backend_job_tests PRIVATE
 ziradizi_unit_test(webui_backend_documents_tests
   SOURCES tests/progress_document_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES webui_backend)
+
+# The web-interface run mode of the executable, one sandbox per case:
+# socket, web-server process, announcement, browser, ends, refused requests
+# (through tests/tools/webui_send), self-upgrade.
+ziradizi_system_script(tests/system/web_process_cli.sh TIMEOUT 120)
+add_dependencies(webui_backend_tests zedeviduv_ozozirovi webui_send startup_probe)
