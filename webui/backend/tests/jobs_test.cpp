@@ -599,9 +599,10 @@ TEST_F(SelfUpgradeJobs, CommandsWaitForTheDownloadThenTheInstallerRestarts) {
   };
   start(settings);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(std::getenv("WEB_SECRET"), nullptr) << "the secret left the back end's environment";
 
   EXPECT_EQ(send("get_current_page").attributes, (Attributes{{"status", "prepare_self_upgrade"}}));
+  // The web server started before the first pass.
+  EXPECT_EQ(std::getenv("WEB_SECRET"), nullptr) << "the secret left the back end's environment";
   EXPECT_EQ(send("set_locale").attributes, (Attributes{{"status", "ok"}}));
   EXPECT_EQ(send("exit").attributes, (Attributes{{"status", "prepare_self_upgrade"}}));
   EXPECT_EQ(send("get_releases_list", {{"session_id", "s7"}}).attributes,
