@@ -94,11 +94,7 @@ class CommandLineFlow : public options_test::OptionsTest {
                                     target_.path()};
     all.insert(all.end(), kDebian12.begin(), kDebian12.end());
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : all) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    Options::saveArguments(static_cast<int>(all.size()), argv.data());
-    return Options::instance(home());
+    return buildInstance(all);
   }
 
   // The same over the whole flow (steps 6 to 38) and `services`, with an

@@ -82,6 +82,17 @@ class OptionsTest : public ::testing::Test {
     return Options(static_cast<int>(args.size()), argv.data(), home());
   }
 
+  // The process-wide options, built as main builds them from `args` (the
+  // program name first): the arguments are saved, then the first
+  // Options::instance over the temporary home reads them.
+  const Options& buildInstance(std::vector<std::string> args) const {
+    std::vector<char*> argv;
+    for (std::string& word : args) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    Options::saveArguments(static_cast<int>(args.size()), argv.data());
+    return Options::instance(home());
+  }
+
   // The error of a build, or nothing when it succeeds.
   std::optional<error> buildError(const std::vector<std::string>& args) const {
     return core_test::thrown_error([&] { build(args); });

@@ -10,14 +10,6 @@ PEM=/root/.ziradizi/ziradizi.pem
 GENERATED='Generate self-signed certificate for access to web interface to /root/.ziradizi/ziradizi.pem'
 SOCKET=/tmp/zizezore_dezad_erirez
 
-# The host and the fixture source of the web-interface runs.
-set_up() {
-    hostname web.test || fail "hostname"
-    mkdir -p /usr/local/zf/etc
-    prepare_source
-    finish_source
-}
-
 # web_run ARGS...: the web-interface run over the fixture source, ended once
 # its options are checked (the run has ended, or its back end listens).
 web_run() {
@@ -61,7 +53,7 @@ handshake() {
 }
 
 case_generated() {
-    set_up
+    set_up_web
     local before after
     before=$(date +%s)
     web_run
@@ -138,7 +130,7 @@ make_certificate() {
 }
 
 case_replaced() {
-    set_up
+    set_up_web
     make_certificate /tmp/good.pem 2048 sha256 365
     make_certificate /tmp/other.pem 2048 sha256 365
     make_certificate /tmp/rsa1024.pem 1024 sha256 365
@@ -188,7 +180,7 @@ EOF
 # A certificate the user names with "--ssl-cert" is the user's: it is never
 # checked or replaced, and no default certificate is made.
 case_user_certificate() {
-    set_up
+    set_up_web
     : >/tmp/mine.pem
     web_run --ssl-cert /tmp/mine.pem
     [ ! -s /tmp/mine.pem ] || fail "the user's certificate is left as it is"

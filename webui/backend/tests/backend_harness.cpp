@@ -86,11 +86,7 @@ void BackendHarness::buildOptions(std::vector<std::string> args) {
       target_.path()};
   all.insert(all.end(), kDebian12.begin(), kDebian12.end());
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : all) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  Options::saveArguments(static_cast<int>(all.size()), argv.data());
-  Options::instance(home());
+  buildInstance(all);
 }
 
 WebBackendSettings BackendHarness::settings() {

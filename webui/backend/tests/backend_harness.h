@@ -46,10 +46,13 @@ struct Calls {
   std::string restartSecret;
 };
 
+// The root's attributes of an answer, in their order.
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
 // A parsed answer: the root's attributes in order, the document's text.
 struct Answer {
   std::string text;
-  std::vector<std::pair<std::string, std::string>> attributes;
+  Attributes attributes;
   std::string attribute(const std::string& name) const;
   // The id of the first `page` child; "" when there is none.
   std::string page;

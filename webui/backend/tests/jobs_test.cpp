@@ -47,9 +47,9 @@
 namespace {
 
 using backend_test::Answer;
+using backend_test::Attributes;
 using backend_test::BackendHarness;
 using core_test::LogTail;
-using Attributes = std::vector<std::pair<std::string, std::string>>;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -211,6 +211,19 @@ class Jobs : public BackendHarness {
            document.RootElement()->FirstChildElement(name) != nullptr;
   }
 
+  // A fresh back end whose job's installation does `failure`, run to the
+  // job's end.
+  void runFailingJob(const std::function<void()>& failure) {
+    Options::resetInstance();
+    script_ = std::make_shared<Script>();
+    script_->resolved = {&package_};
+    script_->install = [failure](Installer&) { failure(); };
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    startJob();
+    awaitJobEnd();
+  }
+
   std::string reportPath() const { return consent_ / "report.txt"; }
   // Whether the error-report tool got a report within `limit`.
   bool reportSent(std::chrono::milliseconds limit) {
@@ -344,14 +357,7 @@ TEST_F(Jobs, AFailedJobReportsItsErrorAsItsKindSays) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     ::unlink(reportPath().c_str());
-    Options::resetInstance();
-    script_ = std::make_shared<Script>();
-    script_->resolved = {&package_};
-    script_->install = [row](Installer&) { row.failure(); };
-    start();
-    ASSERT_FALSE(HasFatalFailure());
-    startJob();
-    awaitJobEnd();
+    runFailingJob(row.failure);
     ASSERT_FALSE(HasFatalFailure());
     const std::string text = console(send("get_progress"));
     const std::size_t errorAt = text.rfind("Error: ");
@@ -397,14 +403,7 @@ TEST_F(Jobs, AnythingElseThrownStillEndsTheJob) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     LogTail log;
-    Options::resetInstance();
-    script_ = std::make_shared<Script>();
-    script_->resolved = {&package_};
-    script_->install = [row](Installer&) { row.failure(); };
-    start();
-    ASSERT_FALSE(HasFatalFailure());
-    startJob();
-    awaitJobEnd();
+    runFailingJob(row.failure);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_NE(log.text().find(row.line), std::string::npos);
     send("exit");
@@ -599,9 +598,10 @@ TEST_F(SelfUpgradeJobs, CommandsWaitForTheDownloadThenTheInstallerRestarts) {
   };
   start(settings);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(std::getenv("WEB_SECRET"), nullptr) << "the secret left the back end's environment";
 
   EXPECT_EQ(send("get_current_page").attributes, (Attributes{{"status", "prepare_self_upgrade"}}));
+  // The web server started before the first pass.
+  EXPECT_EQ(std::getenv("WEB_SECRET"), nullptr) << "the secret left the back end's environment";
   EXPECT_EQ(send("set_locale").attributes, (Attributes{{"status", "ok"}}));
   EXPECT_EQ(send("exit").attributes, (Attributes{{"status", "prepare_self_upgrade"}}));
   EXPECT_EQ(send("get_releases_list", {{"session_id", "s7"}}).attributes,

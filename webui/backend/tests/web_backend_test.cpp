@@ -21,9 +21,9 @@
 namespace {
 
 using backend_test::Answer;
+using backend_test::Attributes;
 using backend_test::BackendHarness;
 using core_test::LogTail;
-using Attributes = std::vector<std::pair<std::string, std::string>>;
 using namespace std::chrono_literals;
 
 class WebLoop : public BackendHarness {};

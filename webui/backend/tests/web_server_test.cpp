@@ -65,7 +65,8 @@ TEST_F(WebServerProcess, AChildThatEndsAtOnceIsReportedWithoutWaitingTheWholeChe
   int pid = -1;
   const auto begin = Clock::now();
   const auto failure = core_test::thrown_error([&] {
-    startWebServer(pid, [] { return 1; }, 10s);
+    startWebServer(
+        pid, [] { return 1; }, 10s);
   });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->getText(), "Can't start build-in web-server\n");

@@ -12,13 +12,6 @@ WEBUI_SEND=$BUILD/tests/tools/webui_send
 # The web interface over the script-package source, for the i386 builds.
 W_ARGS=(--without-ssl --source /tmp/source/products.inf3 --override-os-arch i686)
 
-set_up() {
-    hostname web.test || fail "hostname"
-    mkdir -p /usr/local/zf/etc
-    prepare_source
-    finish_source
-}
-
 # web_server_pid: the web-server process's id, from the log.
 web_server_pid() {
     sed -n 's/^DEBUG: web server PID: \([0-9]*\)$/\1/p' "$LOG" | tail -n 1
@@ -41,7 +34,7 @@ listens_on() {
 
 # The socket, its mode and owner, the umask, and a stale file in its place.
 case_socket() {
-    set_up
+    set_up_web
     # A regular file where the socket goes is replaced.
     echo stale >"$WEBUI_SOCKET"
     umask 0022
@@ -84,7 +77,7 @@ EOF
 # The web-server process: a child of the installer listening on 8447,
 # announced on standard error, nothing after it; "exit" ends both.
 case_announce() {
-    set_up
+    set_up_web
     start_web "${W_ARGS[@]}"
     local server
     wait_until "$WEB_PID" 10 "the web server's log line" test -n "$(web_server_pid)"
@@ -107,7 +100,7 @@ case_announce() {
 # A localhost name: the address of the first interface outside the
 # loopback, else the name itself.
 case_announce_localhost() {
-    set_up
+    set_up_web
     hostname localhost
     start_web "${W_ARGS[@]}"
     stop_web
@@ -126,7 +119,7 @@ case_announce_localhost() {
 }
 
 case_xml_output() {
-    set_up
+    set_up_web
     start_web --enable-xml-output "${W_ARGS[@]}"
     webui get_current_page >/dev/null
     same /tmp/t.out $'<?xml version="1.0" encoding="UTF-8" standalone="yes" ?><ziradizi status="ok" />\n' "the XML announcement"
@@ -137,7 +130,7 @@ case_xml_output() {
 
 # xdg-open with DISPLAY, once, with the address alone, not waited for.
 case_browser() {
-    set_up
+    set_up_web
     cp "$STANDINS/xdg-open" /usr/bin/xdg-open
     local begin end
     begin=$(date +%s%N)
@@ -158,7 +151,7 @@ case_browser() {
 }
 
 case_port_taken() {
-    set_up
+    set_up_web
     start_server holder python3 -c '
 import socket, time
 s = socket.socket()
@@ -178,7 +171,7 @@ time.sleep(120)'
 }
 
 case_sigint() {
-    set_up
+    set_up_web
     start_web "${W_ARGS[@]}"
     local server
     server=$(web_server_pid)
@@ -196,7 +189,7 @@ case_sigint() {
 
 # Refused requests, through the front end's own transport (webui_send).
 case_malformed_requests() {
-    set_up
+    set_up_web
     start_web "${W_ARGS[@]}"
     local row
     while IFS='|' read -r request answer; do
@@ -227,7 +220,7 @@ EOF
 # OFFER (a file, or nothing when empty) as the new installer for this
 # system, with its MD5 in the catalogue.
 prepare_upgrade() {
-    set_up
+    set_up_web
     local name
     name=$(PROBE_ACTION=cached-name "$PROBE" --disable-self-upgrade --show-all-releases \
            --override-os-arch i686 | head -n 1)
