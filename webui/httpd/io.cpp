@@ -712,9 +712,19 @@ void service_connection(connection* c) {
             c->wrk->buffer_waiters.push_back(c);
             c->ctx->buffer_waiters++;
           }
-        } else if (io_space_len(&rem.io) > 0 &&
-                   (rem.content_len == 0 || rem.io.total < rem.content_len)) {
-          read_stream(&rem);
+        } else {
+          // Pipelined heads: the unread rest moves to the buffer's start,
+          // so that a head cut at the buffer's end can complete.
+          if (!(rem.flags & STREAM_HEAD_PARSED) && rem.io.tail > 0 &&
+              io_space_len(&rem.io) < MAX_HEAD_BYTES) {
+            size_t len = io_data_len(&rem.io);
+            memmove(rem.io.buf, io_data(&rem.io), len);
+            rem.io.tail = 0;
+            rem.io.head = len;
+          }
+          if (io_space_len(&rem.io) > 0 &&
+              (rem.content_len == 0 || rem.io.total < rem.content_len))
+            read_stream(&rem);
         }
       }
     }

@@ -653,16 +653,16 @@ void route_request(connection* c) {
     c->query = q + 1;
   }
   size_t ulen = strlen(c->uri);
-  decode_url(c->uri, ulen, c->uri, ulen + 1);
-  for (const char* p = c->uri; *p != '\0'; ++p) {
-    if (static_cast<unsigned char>(*p) < 32 || *p == 127) {
+  // Control bytes (a decoded NUL, CR or LF among them) never reach a path
+  // or a header line.
+  int decoded = decode_url(c->uri, ulen, c->uri, ulen + 1);
+  for (int i = 0; i < decoded; ++i) {
+    unsigned char ch = static_cast<unsigned char>(c->uri[i]);
+    if (ch < 32 || ch == 127) {
       send_error_reply(c, 400, "Bad URI");
       return;
     }
   }
-  // A decoded NUL ends the text early: compare with the decoded length.
-  int decoded = static_cast<int>(strlen(c->uri));
-  (void)decoded;
   normalise_uri(c->uri);
   const char* root = opt(ctx, OPT_ROOT);
   size_t root_len = root != nullptr ? strlen(root) : 0;
