@@ -86,11 +86,16 @@ void give_back_pair(server_context* ctx, worker* self, char* p) {
   }
 }
 
+// The byte totals stay with the streams: they count a request's body and
+// reply across passes in which the connection holds no buffers.
 void release_buffers(connection* c) {
   if (!c->has_buffers) return;
   give_back_pair(c->ctx, c->wrk, c->loc.io.buf);
-  c->loc.io = io_buffer{};
-  c->rem.io = io_buffer{};
+  for (io_buffer* io : {&c->loc.io, &c->rem.io}) {
+    io->buf = nullptr;
+    io->size = 0;
+    io->head = io->tail = 0;
+  }
   c->has_buffers = false;
 }
 
@@ -105,8 +110,8 @@ bool connection_buffers(connection* c) {
   if (c->has_buffers) return true;
   char* p = take_pair(c->ctx);
   if (p == nullptr) return false;
-  c->loc.io = io_buffer{p, IO_BUFFER_SIZE, 0, 0, 0};
-  c->rem.io = io_buffer{p + IO_BUFFER_SIZE, IO_BUFFER_SIZE, 0, 0, 0};
+  c->loc.io = io_buffer{p, IO_BUFFER_SIZE, 0, 0, c->loc.io.total};
+  c->rem.io = io_buffer{p + IO_BUFFER_SIZE, IO_BUFFER_SIZE, 0, 0, c->rem.io.total};
   c->has_buffers = true;
   return true;
 }
@@ -622,7 +627,7 @@ bool connection_desctructor(connection* c, bool force) {
                    (c->rem.kind == &kind_ssl ? static_cast<unsigned>(STREAM_TLS_ACCEPTED) : 0u);
     c->rem.content_len = 0;
     c->rem.headers_len = 0;
-    if (c->has_buffers) c->rem.io.total = io_data_len(&c->rem.io);
+    c->rem.io.total = c->has_buffers ? io_data_len(&c->rem.io) : 0;
     c->content_type = slice{};
     c->ch = parsed_headers{};
     c->status = 0;
@@ -635,7 +640,7 @@ bool connection_desctructor(connection* c, bool force) {
     c->birth = current_time.load();
     dl_remove(c->wrk, c);
     dl_append(c->wrk, c, DEADLINE_HEAD);
-    if (c->has_buffers && io_data_len(&c->rem.io) == 0) release_buffers(c);
+    if (c->has_buffers && c->rem.io.head == 0) release_buffers(c);
     return true;
   }
   if (c->rem.kind != nullptr) close_stream(&c->rem);
@@ -656,8 +661,8 @@ void connection_interest(connection* c) {
   stream& loc = c->loc;
   bool rem_open = rem.kind != nullptr && !(rem.flags & STREAM_CLOSED);
   bool body_room = rem.content_len == 0 || rem.io.total < rem.content_len;
-  bool rem_in = rem_open && !c->waits_for_buffers &&
-                (!c->has_buffers || (io_space_len(&rem.io) > 0 && body_room));
+  bool rem_in = rem_open && !c->waits_for_buffers && body_room &&
+                (!c->has_buffers || io_space_len(&rem.io) > 0);
   bool rem_out = rem_open && ((c->has_buffers && io_data_len(&loc.io) > 0 &&
                                !(loc.flags & STREAM_SUSPENDED)) ||
                               rem.tls_want_write);
@@ -673,9 +678,11 @@ void connection_interest(connection* c) {
     epoll_set(w, loc.chan.sock, &c->epoll_loc, lw, tag(c, TAG_LOC), exists);
   }
   bool active = false;
-  if (c->has_buffers && loc.kind != nullptr && (loc.flags & STREAM_ALWAYS_READY) && !c->callback_idle) {
-    if ((loc.flags & STREAM_READABLE) && io_space_len(&loc.io) > 0) active = true;
-    if (io_data_len(&rem.io) > 0 && (loc.flags & STREAM_WRITABLE) && loc.kind->write != nullptr) active = true;
+  if (loc.kind != nullptr && (loc.flags & STREAM_ALWAYS_READY) && !c->callback_idle) {
+    if ((loc.flags & STREAM_READABLE) && (!c->has_buffers || io_space_len(&loc.io) > 0)) active = true;
+    if (c->has_buffers && io_data_len(&rem.io) > 0 && (loc.flags & STREAM_WRITABLE) &&
+        loc.kind->write != nullptr)
+      active = true;
   }
   if (rem_open && rem.kind == &kind_ssl && (rem.flags & STREAM_TLS_ACCEPTED) && rem_in &&
       SSL_pending(rem.chan.ssl) > 0) {
@@ -683,6 +690,7 @@ void connection_interest(connection* c) {
     active = true;
   }
   if (c->rem_ready) active = true;
+  if (c->waits_for_buffers) active = false;
   if (rem.flags & STREAM_CLOSED) active = true;
   if (active && !c->in_active) {
     c->in_active = true;
@@ -693,9 +701,22 @@ void connection_interest(connection* c) {
 
 namespace {
 
+void wait_for_buffers(connection* c) {
+  if (c->waits_for_buffers) return;
+  c->waits_for_buffers = true;
+  c->wrk->buffer_waiters.push_back(c);
+  c->ctx->buffer_waiters++;
+}
+
 void service_connection(connection* c) {
   stream& rem = c->rem;
   stream& loc = c->loc;
+  // A request in progress needs its buffers back before anything moves.
+  if (!c->has_buffers && ((rem.flags & STREAM_HEAD_PARSED) || loc.kind != nullptr) &&
+      !(rem.flags & STREAM_CLOSED) && !connection_buffers(c)) {
+    wait_for_buffers(c);
+    return;
+  }
   for (int round = 0; round < MAX_REQUESTS_PER_PASS; ++round) {
     bool rem_ready = c->rem_ready;
     c->rem_ready = false;
@@ -707,11 +728,8 @@ void service_connection(connection* c) {
       }
       if (rem_ready && !(rem.flags & STREAM_CLOSED)) {
         if (!connection_buffers(c)) {
-          if (!c->waits_for_buffers) {
-            c->waits_for_buffers = true;
-            c->wrk->buffer_waiters.push_back(c);
-            c->ctx->buffer_waiters++;
-          }
+          wait_for_buffers(c);
+          return;
         } else {
           // Pipelined heads: the unread rest moves to the buffer's start,
           // so that a head cut at the buffer's end can complete.
@@ -749,14 +767,12 @@ void service_connection(connection* c) {
       connection_desctructor(c, true);
       return;
     }
-    if (!c->has_buffers || !(loc.flags & STREAM_CLOSED) || io_data_len(&loc.io) > 0) break;
+    if (!(loc.flags & STREAM_CLOSED) || (c->has_buffers && io_data_len(&loc.io) > 0)) break;
     if (!connection_desctructor(c, false)) return;
     if (!c->has_buffers || io_data_len(&rem.io) == 0) break;
     if (round + 1 == MAX_REQUESTS_PER_PASS) c->rem_ready = true;  // go on in the next pass
   }
-  if (c->has_buffers && !(rem.flags & STREAM_HEAD_PARSED) && io_data_len(&rem.io) == 0 &&
-      io_data_len(&loc.io) == 0 && loc.kind == nullptr)
-    release_buffers(c);
+  if (c->has_buffers && rem.io.head == 0 && loc.io.head == 0) release_buffers(c);
 }
 
 void grant_buffers(worker* w) {
