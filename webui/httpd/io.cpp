@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -529,6 +530,12 @@ void add_socket(worker* w, int sock, bool tls) {
     else if (own.ss_family == AF_INET) c->loc_port = ntohs(reinterpret_cast<sockaddr_in&>(own).sin_port);
   }
   set_close_on_exec(sock);
+  // Replies are written whole: small tails must not wait for the peer's
+  // delayed acknowledgement.
+  if (sa.ss_family == AF_INET || sa.ss_family == AF_INET6) {
+    int on = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
   c->loc.conn = c->rem.conn = c;
   c->rem.chan.sock = sock;
   c->rem.chan.ssl = ssl;

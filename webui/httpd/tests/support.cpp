@@ -29,6 +29,7 @@ time_t test_clock() { return test_now.load(); }
 Server::Server(std::vector<std::string> args, bool callbacks_only,
                std::function<void(server_context*)> setup) {
   shttpd_testing::set_clock(test_clock);
+  test_now = kTestEpoch;
   bool has_ports = false;
   for (const std::string& a : args) has_ports = has_ports || a == "-ports";
   std::vector<std::string> all{"ziradizi"};

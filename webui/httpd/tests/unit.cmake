@@ -7,7 +7,7 @@ target_link_libraries(webui_httpd_test_support PUBLIC webui_httpd)
 ziradizi_warnings(webui_httpd_test_support)
 
 ziradizi_unit_test(webui_httpd_tests
-  SOURCES tests/pure_test.cpp tests/server_test.cpp tests/fatal_test.cpp
+  SOURCES tests/pure_test.cpp tests/server_test.cpp tests/fatal_test.cpp tests/limits_test.cpp
   USES webui_httpd_test_support webui_httpd)
 
 add_executable(httpd_test_server tests/httpd_test_server.cpp)
