@@ -205,6 +205,10 @@ struct parsed_headers {
 };
 
 int request_head_length(const char* bytes, size_t length);
+// Body bytes of the current request in the remote buffer (pipelined bytes
+// after the body excluded), and whether some body stays unconsumed.
+size_t body_available(const connection* c);
+bool body_unread(const connection* c);
 void parse_header_block(const char* block, size_t length, parsed_headers* out);
 
 // ---- the context
@@ -295,6 +299,7 @@ struct connection {
   deadline_link link;
   size_t conn_index = 0;
   bool auth_verified = false;
+  uint64_t body_consumed = 0;  // request body bytes taken by the local stream
   bool auth_stale = false;
 };
 

@@ -145,11 +145,16 @@ void read_stream(stream* s) {
 }
 
 void write_stream(stream* from, stream* to) {
-  size_t len = io_data_len(&from->io);
+  connection* c = to->conn;
+  // Into the local stream goes the request body only, never the bytes of a
+  // pipelined request after it.
+  bool body = from == &c->rem;
+  size_t len = body ? body_available(c) : io_data_len(&from->io);
   assert(len > 0);
   int n = to->kind->write(to, io_data(&from->io), len);
   if (n > 0) {
     io_inc_tail(&from->io, static_cast<size_t>(n));
+    if (body) c->body_consumed += static_cast<uint64_t>(n);
     touch_connection(to->conn);
   } else if (n == -1 && (errno == EAGAIN || errno == EINTR)) {
   } else if (!(to->flags & STREAM_KEEP_OPEN)) {
@@ -613,8 +618,7 @@ bool connection_desctructor(connection* c, bool force) {
     if (ctx->error_log) fflush(ctx->error_log);
     exit(0);
   }
-  bool unread = c->rem.content_len > 0 &&
-                (c->rem.io.total < c->rem.content_len || io_data_len(&c->rem.io) > 0);
+  bool unread = body_unread(c);
   close_local(c);
   bool keep = !force && !c->must_close && !unread && !connection_header_close(c) &&
               c->major != 0 && c->minor != 0 && c->loc.content_len > 0 &&
@@ -644,6 +648,8 @@ bool connection_desctructor(connection* c, bool force) {
     c->callback_idle = false;
     c->request_read = false;
     c->reply_bytes = 0;
+    c->body_consumed = 0;
+    c->auth_verified = c->auth_stale = false;
     c->birth = current_time.load();
     dl_remove(c->wrk, c);
     dl_append(c->wrk, c, DEADLINE_HEAD);
@@ -676,8 +682,8 @@ void connection_interest(connection* c) {
   unsigned wanted = (rem_in ? EPOLLIN : 0u) | (rem_out ? EPOLLOUT : 0u);
   if (rem_open) epoll_set(w, rem.chan.sock, &c->epoll_rem, wanted, tag(c, TAG_REM), true);
   if (loc.kind == &kind_cgi && loc.chan.sock >= 0) {
-    bool loc_in = (loc.flags & STREAM_READABLE) && io_space_len(&loc.io) > 0;
-    bool loc_out = (loc.flags & STREAM_WRITABLE) && io_data_len(&rem.io) > 0;
+    bool loc_in = (loc.flags & STREAM_READABLE) && (!c->has_buffers || io_space_len(&loc.io) > 0);
+    bool loc_out = (loc.flags & STREAM_WRITABLE) && c->has_buffers && body_available(c) > 0;
     unsigned lw = (loc_in ? EPOLLIN : 0u) | (loc_out ? EPOLLOUT : 0u);
     bool exists = c->epoll_loc_fd == loc.chan.sock;
     if (!exists && c->epoll_loc_fd >= 0) epoll_ctl(w->epfd, EPOLL_CTL_DEL, c->epoll_loc_fd, nullptr);
@@ -687,7 +693,7 @@ void connection_interest(connection* c) {
   bool active = false;
   if (loc.kind != nullptr && (loc.flags & STREAM_ALWAYS_READY) && !c->callback_idle) {
     if ((loc.flags & STREAM_READABLE) && (!c->has_buffers || io_space_len(&loc.io) > 0)) active = true;
-    if (c->has_buffers && io_data_len(&rem.io) > 0 && (loc.flags & STREAM_WRITABLE) &&
+    if (c->has_buffers && body_available(c) > 0 && (loc.flags & STREAM_WRITABLE) &&
         loc.kind->write != nullptr)
       active = true;
   }
@@ -762,7 +768,7 @@ void service_connection(connection* c) {
       if (loc_ready && loc.kind != nullptr && (loc.flags & STREAM_READABLE) && io_space_len(&loc.io) > 0)
         read_stream(&loc);
       // 4. the body into the reply's sink
-      if (io_data_len(&rem.io) > 0 && (rem.flags & STREAM_HEAD_PARSED) && loc.kind != nullptr &&
+      if (body_available(c) > 0 && (rem.flags & STREAM_HEAD_PARSED) && loc.kind != nullptr &&
           (loc.flags & STREAM_WRITABLE) && loc.kind->write != nullptr && !c->callback_idle)
         write_stream(&rem, &loc);
       // 5. the reply to the client

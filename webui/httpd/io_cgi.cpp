@@ -92,7 +92,7 @@ int write_cgi(stream* s, const void* buf, size_t len) {
     shutdown(s->chan.sock, SHUT_WR);
     return static_cast<int>(len);
   }
-  if (n > 0 && static_cast<size_t>(n) == len && c->rem.io.total >= c->rem.content_len) {
+  if (n > 0 && c->body_consumed + static_cast<uint64_t>(n) >= c->rem.content_len) {
     s->flags &= ~STREAM_WRITABLE;
     shutdown(s->chan.sock, SHUT_WR);  // the end of the program's input
   }

@@ -62,7 +62,7 @@ int write_file(stream* s, const void* buf, size_t len) {
   assert(s->chan.fd != -1);
   connection* c = s->conn;
   int n = static_cast<int>(write(s->chan.fd, buf, len));
-  bool all_in = c->rem.io.total >= c->rem.content_len && n > 0 && static_cast<size_t>(n) == len;
+  bool all_in = n > 0 && c->body_consumed + static_cast<uint64_t>(n) >= c->rem.content_len;
   if (n <= 0 || all_in) {
     int err = errno;
     upload_reply(c);
@@ -148,9 +148,7 @@ void serve_file(connection* c, struct stat* st) {
       reason = "Partial Content";
     }
   }
-  bool closing = c->must_close ||
-                 (c->rem.content_len > 0 &&
-                  (c->rem.io.total < c->rem.content_len || io_data_len(&c->rem.io) > 0));
+  bool closing = c->must_close || body_unread(c);
   if (closing) {
     c->must_close = true;
     size_t used = strlen(extra);

@@ -587,14 +587,14 @@ void parse_header_block(const char* block, size_t length, parsed_headers* out) {
   }
 }
 
-namespace {
-
-bool body_unread(const connection* c) {
-  return c->rem.content_len > 0 &&
-         (c->rem.io.total < c->rem.content_len || io_data_len(&c->rem.io) > 0);
+size_t body_available(const connection* c) {
+  if (c->rem.content_len <= c->body_consumed) return 0;
+  uint64_t left = c->rem.content_len - c->body_consumed;
+  size_t data = io_data_len(&c->rem.io);
+  return left < data ? static_cast<size_t>(left) : data;
 }
 
-}  // namespace
+bool body_unread(const connection* c) { return c->body_consumed < c->rem.content_len; }
 
 void send_error_reply(connection* c, int status, const char* reason) {
   c->status = status;
@@ -919,11 +919,11 @@ void call_url_callback(connection* c, unsigned preset_flags, url_callback callba
   arg.state = loc->chan.emb.state;
   arg.user_data = loc->chan.emb.user_data;
   arg.in.buf = io_data(rio);
-  arg.in.len = static_cast<int>(io_data_len(rio));
+  arg.in.len = static_cast<int>(body_available(c));
   arg.out.buf = io_space(&loc->io);
   arg.out.len = static_cast<int>(io_space_len(&loc->io));
   arg.flags = preset_flags;
-  if (io_data_len(rio) >= rio->size) arg.flags |= ARG_POST_BUFFER_FULL;
+  if (rio->size > 0 && io_data_len(rio) >= rio->size) arg.flags |= ARG_POST_BUFFER_FULL;
   if (c->rem.content_len > 0 && rio->total < c->rem.content_len) arg.flags |= ARG_MORE_POST_DATA;
   const char* what = nullptr;
   try {
@@ -967,7 +967,10 @@ void call_url_callback(connection* c, unsigned preset_flags, url_callback callba
     io_inc_head(&loc->io, static_cast<size_t>(arg.out.num_bytes));
     c->reply_bytes += static_cast<uint64_t>(arg.out.num_bytes);
   }
-  if (arg.in.num_bytes > 0) io_inc_tail(rio, static_cast<size_t>(arg.in.num_bytes));
+  if (arg.in.num_bytes > 0) {
+    io_inc_tail(rio, static_cast<size_t>(arg.in.num_bytes));
+    c->body_consumed += static_cast<uint64_t>(arg.in.num_bytes);
+  }
   if (arg.out.num_bytes > 0 || arg.in.num_bytes > 0) touch_connection(c);
   loc->chan.emb.state = arg.state;
   if (arg.flags & ARG_END_OF_OUTPUT) loc->flags &= ~STREAM_KEEP_OPEN;

@@ -13,3 +13,6 @@ ziradizi_unit_test(webui_httpd_tests
 add_executable(httpd_test_server tests/httpd_test_server.cpp)
 target_link_libraries(httpd_test_server PRIVATE webui_httpd_test_support webui_httpd)
 ziradizi_warnings(httpd_test_server)
+
+# Real clients against the test server, each case in a sandbox of its own.
+ziradizi_system_script(tests/system/httpd_cli.sh TIMEOUT 120)
