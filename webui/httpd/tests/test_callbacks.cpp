@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include <openssl/sha.h>
 
@@ -98,6 +99,14 @@ void fill(url_callback_arg* arg) {
   }
 }
 
+void kib(url_callback_arg* arg) {
+  if (arg->flags & ARG_CONNECTION_ERROR) return;
+  static const std::string body(1024, 'k');
+  http_reply_printf(arg, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1024\r\n\r\n%s",
+                    body.c_str());
+  arg->flags |= ARG_END_OF_OUTPUT;
+}
+
 void register_all(server_context* ctx) {
   http_server_register_url(ctx, "/", echo, nullptr);
   http_server_register_url(ctx, "/echo", echo, nullptr);
@@ -106,6 +115,7 @@ void register_all(server_context* ctx) {
   http_server_register_url(ctx, "/never", never, nullptr);
   http_server_register_url(ctx, "/throw", thrower, nullptr);
   http_server_register_url(ctx, "/fill", fill, nullptr);
+  http_server_register_url(ctx, "/kib", kib, nullptr);
 }
 
 }  // namespace httpd_test

@@ -23,7 +23,11 @@ void fill(url_callback_arg* arg);
 char fill_byte(unsigned long i);
 constexpr unsigned long kFillBytes = 3UL * 1024 * 1024;
 
-// Registers "/", "/echo", "/wait-body", "/chunks", "/never", "/throw", "/fill".
+// "/kib": a 1 KiB reply from memory in one call.
+void kib(url_callback_arg* arg);
+
+// Registers "/", "/echo", "/wait-body", "/chunks", "/never", "/throw",
+// "/fill", "/kib".
 void register_all(server_context* ctx);
 
 }  // namespace httpd_test
