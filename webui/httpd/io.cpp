@@ -559,8 +559,8 @@ void add_socket(worker* w, int sock, bool tls) {
   dl_append(w, c, DEADLINE_HEAD);
   epoll_set(w, sock, &c->epoll_rem, EPOLLIN, tag(c, TAG_REM), false);
   if (tls) tls_handshake_step(&c->rem);
-  connection_interest(c);
   if (c->rem.flags & STREAM_CLOSED) connection_desctructor(c, true);
+  else connection_interest(c);
 }
 
 namespace {
@@ -660,6 +660,11 @@ bool connection_desctructor(connection* c, bool force) {
   else if (c->rem.chan.sock >= 0) close(c->rem.chan.sock);
   release_buffers(c);
   unlink_connection(c);
+  if (c->in_active) {
+    auto& a = c->wrk->active;
+    a.erase(std::remove(a.begin(), a.end(), c), a.end());
+    c->in_active = false;
+  }
   c->dead = true;
   c->wrk->graveyard.push_back(c);
   return false;

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include <openssl/ssl.h>
+
 #include "webui/httpd/defs.h"
 #include "webui/httpd/httpd_testing.h"
 #include "webui/httpd/tests/support.h"
@@ -536,3 +538,54 @@ TEST(SlowReaders, PausedClientsGetEveryByteAndOthersAreServed) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------- TLS
+
+namespace {
+
+std::string make_certificate(const std::string& dir) {
+  std::string pem = dir + "/server.pem";
+  std::string cmd = "cd '" + dir + "' && openssl req -x509 -sha256 -newkey rsa:2048 -nodes -keyout k -out c " +
+                    "-subj /CN=localhost -days 30 >/dev/null 2>&1 && cat k c > server.pem";
+  if (system(cmd.c_str()) != 0) throw std::runtime_error("certificate");
+  return pem;
+}
+
+// One TLS request; the reply up to the close ("" when the handshake fails).
+std::string tls_get(int port, const std::string& request, bool* clean_end = nullptr) {
+  RawClient c(port);
+  SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+  SSL* ssl = SSL_new(ctx);
+  SSL_set_fd(ssl, c.fd());
+  std::string reply;
+  if (SSL_connect(ssl) == 1) {
+    SSL_write(ssl, request.data(), static_cast<int>(request.size()));
+    char buf[16384];
+    int n;
+    while ((n = SSL_read(ssl, buf, sizeof buf)) > 0) reply.append(buf, static_cast<size_t>(n));
+    if (clean_end != nullptr) *clean_end = SSL_get_error(ssl, n) == SSL_ERROR_ZERO_RETURN;
+  }
+  SSL_free(ssl);
+  SSL_CTX_free(ctx);
+  return reply;
+}
+
+}  // namespace
+
+TEST(Tls, StrangersDoNotDisturbAndSilentClientsExpire) {
+  std::string pem = make_certificate(scratch_dir("tls"));
+  Server s({"-ports", "0s", "-ssl_cert", pem}, true, register_all);
+  { RawClient gone(s.port()); }  // connects and leaves at once
+  RawClient plain(s.port());
+  plain.send(get("/echo"));
+  RawClient silent(s.port());
+  s.settle();
+  bool clean = false;
+  std::string reply = tls_get(s.port(), get("/echo"), &clean);
+  EXPECT_NE(reply.find("\r\n\r\nmethod=GET\n"), std::string::npos) << reply;
+  EXPECT_TRUE(clean) << "the reply ends with close_notify";
+  EXPECT_TRUE(plain.closed_within(2000));
+  EXPECT_FALSE(silent.closed_within(50));
+  s.advance(60);
+  EXPECT_TRUE(silent.closed_within(2000));
+}
