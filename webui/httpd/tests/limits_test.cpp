@@ -220,11 +220,6 @@ TEST(Threads, ManyClientsOverFourWorkers) {
   }
   for (std::thread& t : clients) t.join();
   EXPECT_EQ(served.load(), 1000);
-  int busiest = 0, least = 1 << 30;
-  for (shttpd::worker* w : s.ctx()->thread_workers) {
-    busiest = std::max(busiest, w->num_conns.load());
-    least = std::min(least, w->num_conns.load());
-  }
   EXPECT_EQ(s.ctx()->thread_workers.size(), 4u);
 }
 

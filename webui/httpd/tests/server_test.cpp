@@ -491,6 +491,7 @@ TEST_F(DocumentTree, BadHeads) {
       {"GETX / HTTP/1.1\r\n\r\n", E(501, "Method Not Implemented"), false},
       {"GET / HTTP/2.0\r\n\r\n", E(505, "HTTP version not supported"), false},
       {"GET / HTTP/1.2\r\n\r\n", E(505, "HTTP version not supported"), true},
+      {"GET /a/ HTTP/0.9\r\n\r\n", "", false},  // routed: a listing
       {"GET / HTTP/ 1.1\r\n\r\n", E(400, "Bad HTTP version"), false},
       {"GET / HTTP/1.1x\r\n\r\n", E(400, "Bad HTTP version"), false},
       {"GET x HTTP/1.1\r\n\r\n", E(400, "Bad URI"), true},
