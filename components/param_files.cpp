@@ -30,6 +30,7 @@
 #include "core/fileops.h"
 #include "core/log/log.h"
 #include "core/log/posix_io.h"
+#include "core/umask_scope.h"
 #include "core/utils.h"
 #include "messages/messages.h"
 
@@ -41,18 +42,6 @@ bool isShownOnly(const Param& param) {
   return dynamic_cast<const ParamStatic*>(&param) != nullptr ||
          dynamic_cast<const ParamHidden*>(&param) != nullptr;
 }
-
-// Sets the file-creation mask for a scope.
-class UmaskScope {
- public:
-  explicit UmaskScope(mode_t mask) : saved_(::umask(mask)) {}
-  ~UmaskScope() { ::umask(saved_); }
-  UmaskScope(const UmaskScope&) = delete;
-  UmaskScope& operator=(const UmaskScope&) = delete;
-
- private:
-  mode_t saved_;
-};
 
 ::error fileCreateError(const std::string& path) {
   return ::error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_file_create")) % path;

@@ -113,6 +113,13 @@ double megabytes(std::uint64_t kilobytes) { return static_cast<double>(kilobytes
 // ---------------------------------------------------------------------------
 // Host name.
 
+std::string get_host_name() {
+  char name[4096];
+  if (::gethostname(name, sizeof name) != 0) return "localhost";
+  name[sizeof name - 1] = '\0';
+  return name[0] == '\0' ? "localhost" : name;
+}
+
 void check_hostname() {
   char name[4096];
   if (::gethostname(name, sizeof name) != 0) {

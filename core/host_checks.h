@@ -4,6 +4,7 @@
 // Checks of the machine the installer runs on, and the notification mail.
 //
 //   check_hostname        the host name resolves to an address of this machine
+//   get_host_name         the host name, "localhost" when it is unknown
 //   get_local_ip_address  the IPv4 address the web interface shows in its URL
 //   check_disk_space      the disk-space report and verdict for a table of
 //                         required kilobytes per directory
@@ -33,6 +34,10 @@
 //   "Can't close socket: <system message>"
 // The socket is closed on every path. Success is logged at level 1.
 void check_hostname();
+
+// The system's host name (gethostname into a buffer of 4096 bytes);
+// "localhost" when it cannot be read or is empty.
+std::string get_host_name();
 
 // ---- Network interfaces.
 

@@ -21,7 +21,7 @@
 #include <ostream>
 
 #include "common/checked_pointer"
-#include "driver/reporter.h"
+#include "driver/options/reporter.h"
 
 class ComponentManager;
 

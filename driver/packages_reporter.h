@@ -26,7 +26,7 @@
 #include <ostream>
 
 #include "common/checked_pointer"
-#include "driver/reporter.h"
+#include "driver/options/reporter.h"
 #include "packages/package.h"
 
 class Repository;

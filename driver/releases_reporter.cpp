@@ -13,7 +13,7 @@
 #include "catalogue/release.h"
 #include "common/error.h"
 #include "core/fileops.h"
-#include "driver/options.h"
+#include "driver/options/options.h"
 #include "messages/messages.h"
 
 namespace {

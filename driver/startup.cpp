@@ -27,10 +27,11 @@
 #include "core/shell_quote.h"
 #include "core/tinybind.h"
 #include "core/utils.h"
-#include "driver/command_line.h"
-#include "driver/options.h"
-#include "driver/reporter.h"
-#include "driver/settings_file.h"
+#include "driver/options/command_line.h"
+#include "driver/options/options.h"
+#include "driver/options/reporter.h"
+#include "driver/options/settings_file.h"
+#include "driver/services/host_services.h"
 #include "driver/source_reports.h"
 #include "driver/status_reporter.h"
 #include "installers/install_rpm.h"
@@ -42,8 +43,8 @@
 #include "updates/error_report.h"
 #include "updates/micro_updates/micro_update_manager.h"
 #include "updates/self_upgrade/self_upgrade.h"
-#include "webui/backend/transport.h"
-#include "webui/backend/web_server.h"
+#include "webui/certificate/web_secret.h"
+#include "webui/transport/transport.h"
 
 namespace {
 
@@ -52,8 +53,6 @@ std::time_t g_start_time = 0;
 // Lock slot 0, held from the moment the working run mode is prepared until
 // the process ends; the top-level handlers give it up before they report.
 Lock* g_run_lock = nullptr;
-
-const char* const kGetenforcePaths[] = {"/usr/bin/getenforce", "/usr/sbin/getenforce"};
 
 // Flushes what the C++ and C streams still buffer and ends the process at
 // once, without running destructors of objects that other threads may still
@@ -94,13 +93,6 @@ void logBanner(const std::vector<std::string>& arguments) {
 // A copy of the error whose support need is "needed", everything else kept.
 error withSupportNeeded(const error& original) {
   return with_codes(original, original.getClass(), original.getRetry(), original.getSystemState(), 3);
-}
-
-// Whether an HTTP failure is a 404 of the maker's own update server: a
-// missing file there is the maker's fault, so it needs support.
-bool isDefaultServer404(const http_error& failure) {
-  const std::string prefix = kDefaultUpdateSource;
-  return failure.code == 404 && failure.url.compare(0, prefix.size(), prefix) == 0;
 }
 
 FailureOutcome describeError(const error& failure, FailureStage stage, bool cancelled) {
@@ -484,40 +476,9 @@ void sendNotificationMail(bool success) {
   LogStream(1) << "A message was sent to " << address << std::endl;
 }
 
-void setProxyEnvironment(const Downloader::Proxy& proxy) {
-  if (proxy.host.empty()) return;
-  Downloader::setProxy(proxy.host, proxy.port);
-  const std::string address = proxy.host + ":" + std::to_string(proxy.port);
-  bool exported = false;
-  for (const char* name : {"FTP_PROXY", "HTTP_PROXY"}) {
-    if (std::getenv(name) == nullptr) {
-      set_env(name, address);
-      exported = true;
-    }
-  }
-  if (proxy.user.empty()) return;
-  Downloader::setProxyAuth(proxy.user, proxy.password);
-  // A proxy that the environment already named keeps its own authentication.
-  if (exported && std::getenv("HTTP_PROXY_AUTH") == nullptr) {
-    set_env("HTTP_PROXY_AUTH", proxy.user + ":" + proxy.password);
-  }
-}
-
 void printUsage() {
   std::cout << Messages::getMessage("usage10") << Messages::getMessage("usage20")
             << Messages::getMessage("usage30");
-}
-
-void runGetenforce() {
-  for (const char* path : kGetenforcePaths) {
-    if (!fileops::exists(path)) continue;
-    try {
-      executeCommand(path, false, false, nullptr);
-    } catch (const error&) {
-      // Only a hint for the log: its failure must not disturb the handler.
-    }
-    return;
-  }
 }
 
 void onTerminationSignal(int signal) { Progress::requestCancel(signal); }

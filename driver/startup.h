@@ -9,9 +9,10 @@
 // so that the lock, the exit paths and every top-level handler can be shown
 // end to end with the same code.
 //
-// The small driver services that the flows and the front ends share (exit
-// functions, notification mail, proxy export, usage, the SELinux probe and
-// the termination-signal handler) are declared here too.
+// The small driver services that the flows share (exit functions,
+// notification mail, usage and the termination-signal handler) are declared
+// here too; the proxy export and the SELinux probe, which the front ends use
+// as well, are in driver/services/host_services.h.
 
 #include <ctime>
 #include <exception>
@@ -19,7 +20,6 @@
 #include <string>
 
 #include "configurators/base/freebsd_settings.h"
-#include "sources/downloader.h"
 
 class Options;
 
@@ -53,20 +53,8 @@ std::time_t startTime();
 // logged at level 1 or lower followed by the product's name.
 void sendNotificationMail(bool success);
 
-// Hands a proxy {host, port, user, password} to the download service and
-// exports it to the environment for the package tools: FTP_PROXY and
-// HTTP_PROXY ("host:port") only where unset, HTTP_PROXY_AUTH ("user:password")
-// only when this call set one of them and it is unset. Nothing happens
-// without a host.
-void setProxyEnvironment(const Downloader::Proxy& proxy);
-
 // Writes the usage text to standard output.
 void printUsage();
-
-// Runs the SELinux mode probe (/usr/bin/getenforce, else /usr/sbin/getenforce)
-// with its output in the log, so that a failure's log shows the mode. Its
-// own failures are swallowed; nothing runs when neither exists.
-void runGetenforce();
 
 // The SIGINT, SIGHUP and SIGTERM handler: records a cancel request.
 void onTerminationSignal(int signal);

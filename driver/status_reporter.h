@@ -19,7 +19,7 @@
 #include <ostream>
 #include <string>
 
-#include "driver/reporter.h"
+#include "driver/options/reporter.h"
 
 class StatusReporter : public Reporter {
  public:

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/error.h"
-#include "driver/options.h"
+#include "driver/options/options.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -10,6 +10,7 @@
 #include "core/log/log.h"
 #include "messages/messages.h"
 #include "sources/curl_downloader.h"
+#include "sources/source_url.h"
 
 Downloader::Proxy Downloader::proxy;
 int Downloader::lastPercent = 0;
@@ -120,3 +121,8 @@ http_error::http_error(const std::string& failed_url, int response_code, int e_c
     : error(e_class, retry, state, support), url(failed_url), code(response_code) {}
 
 http_error::~http_error() = default;
+
+bool isDefaultServer404(const http_error& failure) {
+  const std::string prefix = kDefaultUpdateSource;
+  return failure.code == 404 && failure.url.compare(0, prefix.size(), prefix) == 0;
+}

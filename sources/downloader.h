@@ -135,4 +135,9 @@ class http_error : public error {
   int code;
 };
 
+// Whether the failure is a 404 of the maker's own update server (its URL
+// begins with kDefaultUpdateSource): a file missing there is the maker's
+// fault, so the failure needs support.
+bool isDefaultServer404(const http_error& failure);
+
 #endif

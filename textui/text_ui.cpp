@@ -2,8 +2,6 @@
 
 #include "common/not_available.h"
 
-bool wizardNoClear = false;
-
 namespace driver {
 
 void text_ui() { not_available("The console wizard"); }

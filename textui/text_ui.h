@@ -12,9 +12,4 @@ void text_ui();
 
 }  // namespace driver
 
-// The wizard's no-clear flag, false at start: while it is true the console
-// pages print blank lines between pages instead of clearing the screen. Set
-// by "--no-clear" and by the rc entry "CLEAR_SCREEN".
-extern bool wizardNoClear;
-
 #endif

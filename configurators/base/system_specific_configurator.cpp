@@ -99,3 +99,10 @@ void auto_configurator::restoreNow() {
   restoreOnExit = false;
   restoreSwallowing(configurator_);
 }
+
+void auto_configurator::restoreAndDrop() {
+  const bool restoreLater = restoreOnExit;
+  restoreNow();
+  reset(nullptr);
+  restoreOnExit = restoreLater;
+}

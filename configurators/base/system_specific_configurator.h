@@ -106,6 +106,15 @@ class auto_configurator {
   // stays held.
   void restoreNow();
 
+  // Every drop or replacement of the held configurator by a front end that
+  // lives on (the web back end, the console wizard): restores the package
+  // tool's configuration first, as restoreNow does (only while
+  // restoreOnExit is set; a failure swallowed with a warning), then holds a
+  // new DummyConfigurator, and sets restoreOnExit back to its value from
+  // before the call, so that the next configurator held is restored at the
+  // end of the run too.
+  void restoreAndDrop();
+
   SystemSpecificConfigurator* get() const { return configurator_; }
   SystemSpecificConfigurator* operator->() const { return configurator_; }
 

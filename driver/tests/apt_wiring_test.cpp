@@ -17,7 +17,7 @@
 #include "configurators/debian_apt_configurator.h"
 #include "configurators/install_deb.h"
 #include "core/opsys.h"
-#include "driver/factories.h"
+#include "driver/services/factories.h"
 #include "tests/sandbox/in_sandbox.h"
 
 #ifndef ZIRADIZI_FIXTURE_UPDATE_SOURCE

@@ -23,24 +23,24 @@
 #include "catalogue/build_manager.h"
 #include "catalogue/tests/fake_package_lookup.h"
 #include "common/error.h"
+#include "configurators/base/system_specific_configurator.h"
 #include "core/log/log.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
-#include "configurators/base/system_specific_configurator.h"
 #include "driver/command_line_flow.h"
-#include "driver/factories.h"
-#include "driver/options.h"
-#include "driver/settings_file.h"
+#include "driver/options/options.h"
+#include "driver/options/settings_file.h"
+#include "driver/services/factories.h"
 #include "driver/startup.h"
+#include "driver/tests/options_support.h"
 #include "installers/installer.h"
+#include "messages/messages.h"
 #include "packages/deb_package.h"
 #include "packages/repository.h"
 #include "sources/downloader.h"
 #include "sources/tests/download_test_support.h"
 #include "updates/error_report.h"
 #include "updates/micro_updates/mu_installed_db.h"
-#include "driver/tests/options_support.h"
-#include "messages/messages.h"
 
 namespace {
 
@@ -94,11 +94,7 @@ class CommandLineFlow : public options_test::OptionsTest {
                                     target_.path()};
     all.insert(all.end(), kDebian12.begin(), kDebian12.end());
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : all) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    Options::saveArguments(static_cast<int>(all.size()), argv.data());
-    return Options::instance(home());
+    return buildInstance(all);
   }
 
   // The same over the whole flow (steps 6 to 38) and `services`, with an

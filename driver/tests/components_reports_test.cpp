@@ -26,8 +26,8 @@
 #include "core/tests/test_support.h"
 #include "driver/components_reporter.h"
 #include "driver/installation_types_reporter.h"
-#include "driver/options.h"
-#include "driver/reporter.h"
+#include "driver/options/options.h"
+#include "driver/options/reporter.h"
 #include "driver/tests/report_fixture.h"
 #include "messages/messages.h"
 

@@ -1,4 +1,4 @@
-#include "driver/factories.h"
+#include "driver/services/factories.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <chrono>
 
 #include "driver/command_line_flow.h"
-#include "driver/factories.h"
+#include "driver/services/factories.h"
 #include "driver/startup.h"
 #include "sources/downloader.h"
 #include "textui/text_ui.h"

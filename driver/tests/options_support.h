@@ -17,9 +17,8 @@
 
 #include "core/opsys.h"
 #include "core/tests/test_support.h"
-#include "driver/options.h"
-#include "driver/reporter.h"
-#include "textui/text_ui.h"
+#include "driver/options/options.h"
+#include "driver/options/reporter.h"
 
 namespace options_test {
 
@@ -81,6 +80,17 @@ class OptionsTest : public ::testing::Test {
     }
     argv.push_back(nullptr);
     return Options(static_cast<int>(args.size()), argv.data(), home());
+  }
+
+  // The process-wide options, built as main builds them from `args` (the
+  // program name first): the arguments are saved, then the first
+  // Options::instance over the temporary home reads them.
+  const Options& buildInstance(std::vector<std::string> args) const {
+    std::vector<char*> argv;
+    for (std::string& word : args) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    Options::saveArguments(static_cast<int>(args.size()), argv.data());
+    return Options::instance(home());
   }
 
   // The error of a build, or nothing when it succeeds.

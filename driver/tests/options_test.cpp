@@ -6,9 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
+#include "core/fileops.h"
 #include "core/utils.h"
-#include "driver/options.h"
+#include "driver/options/options.h"
 #include "driver/tests/options_support.h"
+#include "webui/certificate/certificate.h"
 
 namespace {
 
@@ -469,17 +473,50 @@ TEST_F(OptionsTest, WebInterfaceCertificateChecks) {
   EXPECT_EQ("", build({"--web-interface", "--without-ssl"}).sslCertificate);
   EXPECT_FALSE(core_test::lexists(inHome(".ziradizi/ziradizi.pem")));
 
-  // The default certificate is made when missing (not in this build).
-  const auto generate = buildError({"--web-interface"});
-  ASSERT_TRUE(generate);
-  EXPECT_THAT(generate->getMessages(),
-              ElementsAre("generateSelfSignedCertificate is not available in this build.",
-                          catalogue("err_ssl_strong_recomended")));
-  EXPECT_EQ((std::vector<int>{3, 1, 1, 3}), core_test::codes(*generate));
-
-  // An existing default certificate is used as it is.
-  core_test::write_file(inHome(".ziradizi/ziradizi.pem"), "");
-  EXPECT_EQ(inHome(".ziradizi/ziradizi.pem"), build({"--web-interface"}).sslCertificate);
+  // The default certificate is made when missing.
+  const std::string path = inHome(".ziradizi/ziradizi.pem");
+  {
+    core_test::LogTail log;
+    EXPECT_EQ(path, build({"--web-interface"}).sslCertificate);
+    EXPECT_EQ("", certificateProblem(core_test::read_file(path), std::time(nullptr)));
+    EXPECT_THAT(log.text(), HasSubstr("Generate self-signed certificate"));
+  }
+  // A default certificate that serves is used as it is.
+  {
+    const std::string made = core_test::read_file(path);
+    core_test::LogTail log;
+    EXPECT_EQ(path, build({"--web-interface"}).sslCertificate);
+    EXPECT_EQ(made, core_test::read_file(path));
+    EXPECT_THAT(log.text(), Not(HasSubstr("certificate")));
+  }
+  // An empty default file is replaced.
+  {
+    core_test::write_file(path, "");
+    core_test::LogTail log;
+    EXPECT_EQ(path, build({"--web-interface"}).sslCertificate);
+    EXPECT_EQ("", certificateProblem(core_test::read_file(path), std::time(nullptr)));
+    EXPECT_THAT(log.text(), HasSubstr("Warning: the web certificate " + path +
+                                      " cannot be used (no unencrypted PEM private key)"));
+  }
+  // A failed generation: the file's error, its reason, and the advice on top.
+  {
+    fileops::remove(path);
+    certificate_testing::setRsaBits(256);
+    const auto failed = buildError({"--web-interface"});
+    certificate_testing::setRsaBits(0);
+    ASSERT_TRUE(failed);
+    ASSERT_EQ(3u, failed->getMessages().size());
+    EXPECT_EQ(catalogue("err_file_create", path), failed->getMessages()[0]);
+    EXPECT_THAT(failed->getMessages()[1], HasSubstr("OpenSSL cannot generate the RSA key"));
+    EXPECT_EQ(catalogue("err_ssl_strong_recomended"), failed->getMessages()[2]);
+    EXPECT_EQ((std::vector<int>{4, 2, 1, 2}), core_test::codes(*failed));
+    EXPECT_FALSE(core_test::lexists(path));
+  }
+  // A certificate the user names is never checked or replaced.
+  core_test::write_file(inHome("mine.pem"), "");
+  EXPECT_EQ(inHome("mine.pem"),
+            build({"--web-interface", "--ssl-cert", inHome("mine.pem")}).sslCertificate);
+  EXPECT_EQ("", core_test::read_file(inHome("mine.pem")));
   // Other run modes do not look at certificates at all.
   EXPECT_EQ("/nonexistent/c.pem", build({"--ssl-cert", "/nonexistent/c.pem"}).sslCertificate);
 }

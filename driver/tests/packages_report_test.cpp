@@ -11,8 +11,8 @@
 
 #include "common/error.h"
 #include "core/tests/test_support.h"
+#include "driver/options/reporter.h"
 #include "driver/packages_reporter.h"
-#include "driver/reporter.h"
 #include "messages/messages.h"
 #include "packages/package.h"
 #include "packages/repository.h"

@@ -8,10 +8,10 @@
 
 #include "core/log/log.h"
 #include "core/utils.h"
-#include "driver/command_line.h"
-#include "driver/options.h"
-#include "driver/rc_file.h"
-#include "driver/settings_file.h"
+#include "driver/options/command_line.h"
+#include "driver/options/options.h"
+#include "driver/options/rc_file.h"
+#include "driver/options/settings_file.h"
 #include "driver/startup.h"
 #include "driver/tests/options_support.h"
 

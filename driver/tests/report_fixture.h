@@ -11,8 +11,8 @@
 #include <string>
 
 #include "core/tests/test_support.h"
-#include "driver/options.h"
-#include "driver/reporter.h"
+#include "driver/options/options.h"
+#include "driver/options/reporter.h"
 #include "messages/messages.h"
 
 namespace report_test {

@@ -1,4 +1,4 @@
-#include "driver/reporter.h"
+#include "driver/options/reporter.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

@@ -19,7 +19,7 @@
 
 #include "core/lock.h"
 #include "core/progress.h"
-#include "driver/reporter.h"
+#include "driver/options/reporter.h"
 #include "driver/status_reporter.h"
 #include "tests/tools/status_client.h"
 

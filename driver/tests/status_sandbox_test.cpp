@@ -13,7 +13,7 @@
 
 #include "core/lock.h"
 #include "core/progress.h"
-#include "driver/reporter.h"
+#include "driver/options/reporter.h"
 #include "driver/status_reporter.h"
 #include "driver/status_server.h"
 #include "messages/messages.h"

@@ -7,8 +7,8 @@
 
 #include "common/error.h"
 #include "core/opsys.h"
-#include "driver/options.h"
-#include "driver/reporter.h"
+#include "driver/options/options.h"
+#include "driver/options/reporter.h"
 #include "driver/source_reports.h"
 
 namespace {

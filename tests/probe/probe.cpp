@@ -49,7 +49,7 @@
 #include "sources/downloader.h"
 #include "sources/source_url.h"
 #include "updates/self_upgrade/self_upgrade.h"
-#include "webui/backend/transport.h"
+#include "webui/transport/transport.h"
 
 namespace {
 

@@ -1,77 +1,162 @@
 #include "webui/backend/web_server.h"
 
-#include <sys/random.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <boost/format.hpp>
 #include <cerrno>
-#include <cstring>
+#include <cstdlib>
+#include <thread>
 
 #include "common/error.h"
-#include "common/not_available.h"
-#include "core/fileops.h"
+#include "core/exec_cmd.h"
+#include "core/host_checks.h"
+#include "core/log/log.h"
+#include "core/shell_quote.h"
 #include "core/utils.h"
-
-std::string certificatePathUnder(const std::string& home) {
-  return fileops::create_state_directory(home) + "/ziradizi.pem";
-}
-
-std::string defaultCertificatePath() { return certificatePathUnder(get_home_dir()); }
-
-bool certificateExists(const std::string& path) { return fileops::exists(path); }
-
-std::string useExistingCertificate(const std::string& path) { return path; }
-
-std::string generateSelfSignedCertificate(const std::string& /*path*/) {
-  not_available("generateSelfSignedCertificate");
-}
-
-std::string webSecretFrom(const std::function<unsigned char()>& nextByte) {
-  // 234 = 9 * 26: taking the byte modulo 26 is uniform only below it.
-  std::string secret;
-  while (secret.size() < static_cast<std::size_t>(kWebSecretLength)) {
-    const unsigned char byte = nextByte();
-    if (byte >= 234) continue;
-    secret += static_cast<char>('a' + byte % 26);
-  }
-  return secret;
-}
+#include "driver/options/options.h"
+#include "driver/options/reporter.h"
+#include "messages/messages.h"
+#include "webui/frontend/front_end.h"
+#include "webui/transport/transport.h"
 
 namespace {
 
-// Random bytes from the kernel, read in small batches.
-class RandomBytes {
- public:
-  unsigned char next() {
-    if (position_ == filled_) refill();
-    return buffer_[position_++];
-  }
+// How often a watched child is looked at.
+constexpr std::chrono::milliseconds kChildPoll{10};
 
- private:
-  void refill() {
-    for (;;) {
-      const ssize_t got = getrandom(buffer_, sizeof buffer_, 0);
-      if (got > 0) {
-        filled_ = static_cast<std::size_t>(got);
-        position_ = 0;
-        return;
-      }
-      if (got < 0 && errno == EINTR) continue;
-      error e(4, 1, 1, 3);
-      e << "Cannot read random bytes for the web interface secret: "
-        << (got < 0 ? std::strerror(errno) : "no data");
-      throw e;
-    }
-  }
+std::string g_webSecret;
 
-  unsigned char buffer_[64] = {};
-  std::size_t filled_ = 0;
-  std::size_t position_ = 0;
-};
+using Clock = std::chrono::steady_clock;
+
+// Whether the child has ended (and was reaped) by `deadline`.
+bool reapedBy(pid_t pid, Clock::time_point deadline) {
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno == ECHILD)) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kChildPoll);
+  }
+}
+
+void setDefaultAction(int signal) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+}
+
+[[noreturn]] void runChild(const WebServerBody& body) {
+  setDefaultAction(SIGINT);
+  setDefaultAction(SIGHUP);
+  setDefaultAction(SIGTERM);
+  WebUiTransport::detachListener();
+  int status = 1;
+  try {
+    status = body();
+  } catch (...) {
+    status = 1;
+  }
+  ::_exit(status);
+}
+
+// The login secret leaves the back end's environment once the web server
+// has it.
+void keepWebSecret() {
+  const char* secret = std::getenv("WEB_SECRET");
+  if (secret == nullptr) return;
+  g_webSecret = secret;
+  unset_env("WEB_SECRET");
+}
+
+bool isLocalhostName(const std::string& host) {
+  return host == "localhost" || host == "localhost.localdomain";
+}
 
 }  // namespace
 
-std::string newWebSecret() {
-  RandomBytes random;
-  return webSecretFrom([&random] { return random.next(); });
+void startWebInterface(int& pid) {
+  startWebServer(pid);
+  announceWebInterface();
 }
 
-void generateWebSecret() { set_env("WEB_SECRET", newWebSecret()); }
+void startWebServer(int& pid) {
+  const std::string certificate = Options::instance().sslCertificate;
+  startWebServer(
+      pid, [certificate]() { return runWebServer(kWebServerPort, certificate, nullptr); },
+      kWebServerStartCheck);
+}
+
+void startWebServer(int& pid, const WebServerBody& body, std::chrono::milliseconds startCheck) {
+  pid = ::fork();
+  if (pid < 0) {
+    pid = 0;
+    throw error() << "can't fork";
+  }
+  if (pid == 0) runChild(body);
+
+  LogStream(2) << "DEBUG: web server PID: " << static_cast<long>(pid) << std::endl;
+  keepWebSecret();
+  if (reapedBy(pid, Clock::now() + startCheck)) {
+    pid = 0;
+    throw error(4, 2, 1, 2) << "Can't start build-in web-server";
+  }
+}
+
+std::string webInterfaceUrl() {
+  const std::string scheme = Options::instance().sslCertificate.empty() ? "http://" : "https://";
+  std::string host = get_host_name();
+  if (isLocalhostName(host)) {
+    try {
+      if (const char* address = get_local_ip_address()) host = address;
+    } catch (const error& e) {
+      LogStream(2) << "No local address for the web interface: " << e.getText();
+    }
+  }
+  return scheme + host + ":" + std::to_string(kWebServerPort) + "/";
+}
+
+void announceWebInterface() {
+  const Options& options = Options::instance();
+  const std::string url = webInterfaceUrl();
+  if (options.openBrowser && std::getenv("DISPLAY") != nullptr) {
+    try {
+      runInBackground("xdg-open " + shell_quote(url), nullptr);
+    } catch (const error& e) {
+      LogStream(2) << "The browser could not be started: " << e.getText();
+    }
+  }
+  if (Reporter::xml_output) {
+    printReport(Reporter(Reporter::STATUS_OK, nullptr));
+  } else {
+    LogStream(0) << (boost::format(Messages::getMessage("goto_webinterface_url")) % url).str();
+  }
+  Log::setConsoleThreshold(-1);
+}
+
+void stopWebServer(const int& pid) { stopWebServer(pid, kWebServerStopLimit); }
+
+void stopWebServer(const int& pid, std::chrono::milliseconds limit) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  if (!reapedBy(pid, Clock::now() + limit)) {
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  LogStream(2) << "DEBUG: web server PID=" << static_cast<long>(pid) << " was stopped."
+               << std::endl;
+}
+
+const std::string& keptWebSecret() { return g_webSecret; }
+
+void restoreWebSecret() {
+  if (!g_webSecret.empty()) set_env("WEB_SECRET", g_webSecret);
+}
+
+namespace web_server_testing {
+void forgetWebSecret() { g_webSecret.clear(); }
+}  // namespace web_server_testing

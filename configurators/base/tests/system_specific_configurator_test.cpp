@@ -187,6 +187,45 @@ TEST(AutoConfiguratorTest, RestoreNowRestoresOnceAndSwallowsFailures) {
   }
 }
 
+// A front end that lives on drops its configurator many times: each one is
+// restored before it is deleted, the next one is restored too (at the end of
+// the run or at its own drop), and with "skip-cleanup" none ever is.
+TEST(AutoConfiguratorTest, RestoreAndDropRestoresEachConfiguratorBeforeItGoes) {
+  struct Case {
+    const char* what;
+    bool restoreOnExit;
+    bool failFirstRestore;
+    std::vector<std::string> journal;
+  };
+  const Case cases[] = {
+      {"restore on exit", true, false,
+       {"first configure", "first restore", "first deleted", "second configure", "second restore",
+        "second deleted"}},
+      {"a failing restore", true, true,
+       {"first configure", "first restore", "first deleted", "second configure", "second restore",
+        "second deleted"}},
+      {"skip-cleanup", false, false,
+       {"first configure", "first deleted", "second configure", "second deleted"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> journal;
+    {
+      auto_configurator holder(c.restoreOnExit);
+      auto* first = new JournalConfigurator(journal, "first");
+      holder.reset(first);
+      holder->configure();
+      first->failRestore = c.failFirstRestore;
+      EXPECT_NO_THROW(holder.restoreAndDrop());
+      EXPECT_EQ(holder.restoreOnExit, c.restoreOnExit);
+      holder->configure();  // the dummy held meanwhile changes nothing
+      holder.reset(new JournalConfigurator(journal, "second"));
+      holder->configure();
+    }
+    EXPECT_EQ(journal, c.journal);
+  }
+}
+
 // The lifecycle of a configurator and its holder, one row per situation:
 // what the row does, the calls the configurator saw, the error the row's
 // last failing call gave (empty: none was expected) and a line the log must

@@ -332,22 +332,27 @@ case_placeholders() {
     run "$BIN"
     expect_rc 1 "wizard"
     same /tmp/t.out $'\nERROR: The console wizard is not available in this build.\n'"$STABLE"$'\n'"$NEED"$'\n' "wizard placeholder"
-    run "$BIN" --web-interface --without-ssl
-    expect_rc 1 "web interface"
-    has /tmp/t.out 'ERROR: The web interface is not available in this build.' "web placeholder"
+    # The web interface serves its back end until "exit", over an empty
+    # local source (the default source would be the network).
+    mkdir -p /tmp/empty-source
+    start_web --without-ssl --source /tmp/empty-source
+    stop_web
+    has /tmp/t.err 'Please visit http://' "plain HTTP address"
+    expect_rc 0 "web interface"
+    same /tmp/t.out $'\n\n' "web interface success report"
+    [ ! -e /root/.ziradizi/ziradizi.pem ] || fail "no certificate without SSL"
     run "$BIN" --ssl-cert /nonexistent --web-interface
     expect_rc 1 "missing certificate"
     has /tmp/t.out '/nonexistent' "err_misfile names the path"
-    run "$BIN" --web-interface
-    expect_rc 1 "no certificate"
-    has /tmp/t.out 'generateSelfSignedCertificate is not available in this build.' "certificate generation placeholder"
-    mkdir -p /root/.ziradizi && : >/root/.ziradizi/ziradizi.pem
-    run "$BIN" --web-interface
-    has /tmp/t.out 'ERROR: The web interface is not available in this build.' "existing certificate reaches the web placeholder"
+    # Without a certificate the run makes one and goes on.
+    start_web --source /tmp/empty-source
+    stop_web
+    has /tmp/t.err 'Please visit https://' "HTTPS address"
+    expect_rc 0 "made certificate"
+    [ -s /root/.ziradizi/ziradizi.pem ] || fail "the default certificate is made"
 
-    # The command-line flow reads the catalogue of an empty local source (the
-    # default source would be the network) and fails at once.
-    mkdir -p /tmp/empty-source
+    # The command-line flow reads the catalogue of an empty local source and
+    # fails at once.
     run "$BIN" --source /tmp/empty-source --show-components
     expect_rc 1 "command line"
     same /tmp/t.out $'\nERROR: '"$NO_CATALOGUE"$'\n' "command line without a catalogue"
@@ -382,21 +387,25 @@ case_xml_daemon() {
 # The launcher prints the secret and starts the web interface in the
 # background with the same arguments, quoted.
 case_launcher() {
-    mkdir -p /root/.ziradizi && : >/root/.ziradizi/ziradizi.pem
-    run "$BIN" --service-mode '--target=/tmp/x$(touch /tmp/pwned)' --target=/tmp/é
+    mkdir -p /root/.ziradizi /tmp/empty-source && : >/root/.ziradizi/ziradizi.pem
+    # An empty local source: the default one would be the network.
+    run "$BIN" --service-mode --source /tmp/empty-source '--target=/tmp/x$(touch /tmp/pwned)' --target=/tmp/é
     expect_rc 0 "launcher"
     local out
     out=$(cat /tmp/t.out; printf x)
     [[ "$out" =~ ^$'Holvantis Products Installer daemon launched.\nSecret: '([a-z]{20})x$ ]] || { cat -A /tmp/t.out >&2; fail "launcher answer"; }
     local secret=${BASH_REMATCH[1]}
-    local tries=0
-    until grep -qF 'Error: The web interface is not available in this build.' "$LOG" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ $tries -le 1000 ] || fail "the background run did not reach the web interface"
-        sleep 0.01
-    done
+    wait_until - 60 "the background run's back end" test -S "$WEBUI_SOCKET"
+    local server
+    server=$(sed -n 's/^DEBUG: web server PID: \([0-9]*\)$/\1/p' "$LOG")
+    [ -n "$server" ] || fail "the background run started its web server"
+    webui exit >/tmp/exit.answer
+    has /tmp/exit.answer '<ziradizi status="ok" />' "the background run answers exit"
+    wait_until - 30 "the background run's end" grep -qF 'DEBUG: web server PID='"$server"' was stopped.' "$LOG"
+    wait_until - 10 "the socket's removal" test ! -e "$WEBUI_SOCKET"
     has "$LOG" ' --target=/tmp/x$(touch /tmp/pwned) --target=/tmp/é --web-interface --with-ssl --disable-browser '$'\n' "background arguments"
     has "$LOG" 'DEBUG: ignore option --service-mode because environment variable WEB_SECRET is allready contains value.' "WEB_SECRET reached the background run"
+    [ -s /root/.ziradizi/ziradizi.pem ] || fail "the empty certificate is replaced"
     [ ! -e /tmp/pwned ] || fail "an argument ran a command"
     [ -n "$secret" ] || fail "secret"
 

@@ -291,6 +291,45 @@ restamp_script() {
         fail "header list of $file"
 }
 
+# ---- The web interface's back end
+
+WEBUI_CLIENT=$SOURCE/tests/tools/webui_client.py
+WEBUI_SOCKET=/tmp/zizezore_dezad_erirez
+
+# webui COMMAND [ATTR=VALUE...]: one request to the back end through the
+# project's test client; the answer document on standard output.
+webui() {
+    python3 "$WEBUI_CLIENT" "$@" || fail "request $1"
+}
+
+# start_web ARGS...: the installer in the web-interface run mode in the
+# background (output in /tmp/t.out and /tmp/t.err, process $WEB_PID), until
+# its back end listens.
+start_web() {
+    "$BIN" --web-interface "$@" </dev/null >/tmp/t.out 2>/tmp/t.err &
+    WEB_PID=$!
+    wait_until "$WEB_PID" 60 "the back end's socket" test -S "$WEBUI_SOCKET"
+}
+
+# set_up_web: the sandbox of a web-interface case: the host "web.test",
+# the directory the script fixture exports its parameters to, and the
+# script-package source in /tmp/source.
+set_up_web() {
+    hostname web.test || fail "hostname"
+    mkdir -p /usr/local/zf/etc
+    prepare_source
+    finish_source
+}
+
+# stop_web: the command "exit", then the run's end, with its exit status
+# in $rc.
+stop_web() {
+    webui exit >/tmp/exit.answer
+    has /tmp/exit.answer '<ziradizi status="ok" />' "exit is answered"
+    wait "$WEB_PID"
+    rc=$?
+}
+
 # ---- The script-package fixture update source (tests/fixtures/script-source)
 
 # prepare_source [DIR]: a copy of the fixture in DIR (/tmp/source when none

@@ -1,111 +1,99 @@
-#include "webui/backend/web_server.h"
+// The web-server process as the back end starts and stops it: the login
+// secret reaches the child and leaves the back end, an early death is
+// reported at once, and a child that ignores SIGTERM is killed.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cstdio>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
+#include <fstream>
+#include <thread>
 
-#include "components/tests/param_fixture.h"
-#include "core/fileops.h"
+#include "common/error.h"
 #include "core/tests/test_support.h"
+#include "webui/backend/web_server.h"
 
 namespace {
 
-bool onlyLowerCaseLetters(const std::string& text) {
-  for (char c : text) {
-    if (c < 'a' || c > 'z') return false;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class WebServerProcess : public ::testing::Test {
+ protected:
+  void TearDown() override { web_server_testing::forgetWebSecret(); }
+  core_test::TempDir dir_;
+};
+
+// Whether the process has ended and was reaped.
+bool gone(int pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+TEST_F(WebServerProcess, TheSecretReachesTheChildOnlyAndComesBackForARestart) {
+  core_test::ScopedEnv secret("WEB_SECRET", "abcdefghijabcdefghij");
+  const std::string seen = dir_ / "seen";
+  int pid = 0;
+  startWebServer(
+      pid,
+      [seen] {
+        const char* value = std::getenv("WEB_SECRET");
+        std::ofstream(seen) << (value != nullptr ? value : "(none)");
+        for (;;) ::pause();
+        return 0;
+      },
+      200ms);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(std::getenv("WEB_SECRET"), nullptr);
+  EXPECT_EQ(keptWebSecret(), "abcdefghijabcdefghij");
+  const auto limit = Clock::now() + 10s;
+  while (core_test::read_file(seen).empty()) {
+    ASSERT_LT(Clock::now(), limit);
+    std::this_thread::sleep_for(5ms);
   }
-  return true;
+  EXPECT_EQ(core_test::read_file(seen), "abcdefghijabcdefghij");
+  stopWebServer(pid);
+  EXPECT_TRUE(gone(pid));
+  restoreWebSecret();
+  ASSERT_NE(std::getenv("WEB_SECRET"), nullptr);
+  EXPECT_STREQ(std::getenv("WEB_SECRET"), "abcdefghijabcdefghij");
 }
 
-TEST(WebSecretTest, SkipsTheBytesThatWouldBiasTheLetters) {
-  // 234 and above are skipped; below them the byte is taken modulo 26.
-  const std::vector<unsigned char> bytes = {255, 234, 0, 233, 25, 26, 51, 52, 103, 130, 207, 208,
-                                            1,   2,   3, 4,   5,  6,  7,  8,  9,   10,  11,  12};
-  std::size_t next = 0;
-  const std::string secret = webSecretFrom([&] { return bytes.at(next++); });
-  EXPECT_EQ(secret, "azzazazazabcdefghijk");
-  EXPECT_EQ(next, 22u);
+TEST_F(WebServerProcess, AChildThatEndsAtOnceIsReportedWithoutWaitingTheWholeCheck) {
+  int pid = -1;
+  const auto begin = Clock::now();
+  const auto failure = core_test::thrown_error([&] {
+    startWebServer(
+        pid, [] { return 1; }, 10s);
+  });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->getText(), "Can't start build-in web-server\n");
+  EXPECT_EQ(core_test::codes(*failure), (std::vector<int>{4, 2, 1, 2}));
+  EXPECT_EQ(pid, 0);
+  EXPECT_LT(Clock::now() - begin, 5s);
 }
 
-TEST(WebSecretTest, FreshSecretsAreTwentyLettersAndDiffer) {
-  const std::string first = newWebSecret();
-  const std::string second = newWebSecret();
-  EXPECT_EQ(first.size(), 20u);
-  EXPECT_EQ(second.size(), 20u);
-  EXPECT_TRUE(onlyLowerCaseLetters(first)) << first;
-  EXPECT_TRUE(onlyLowerCaseLetters(second)) << second;
-  EXPECT_NE(first, second);
-}
-
-TEST(WebSecretTest, GenerateReplacesTheEnvironmentVariable) {
-  ::setenv("WEB_SECRET", "previous", 1);
-  generateWebSecret();
-  const char* value = std::getenv("WEB_SECRET");
-  ASSERT_NE(value, nullptr);
-  EXPECT_EQ(std::string(value).size(), 20u);
-  EXPECT_TRUE(onlyLowerCaseLetters(value)) << value;
-  ::unsetenv("WEB_SECRET");
-}
-
-TEST(CertificatePathTest, CreatesTheStateDirectoryOnce) {
-  core_test::TempDir home;
-  const std::string path = certificatePathUnder(home.path());
-  EXPECT_EQ(path, home.path() + "/.ziradizi/ziradizi.pem");
-  EXPECT_TRUE(fileops::is_directory(home.path() + "/.ziradizi"));
-  EXPECT_FALSE(certificateExists(path));
-
-  core_test::write_file(path, "");
-  EXPECT_EQ(certificatePathUnder(home.path()), path);
-  EXPECT_TRUE(certificateExists(path));
-  EXPECT_EQ(useExistingCertificate(path), path);
-}
-
-// "<home>/.ziradizi" holds the settings and the web certificate and key:
-// every part of the program that creates it makes it owner-only, whatever
-// the process's umask, and leaves an existing directory as it is.
-TEST(StateDirectoryTest, EveryCreatorMakesItOwnerOnly) {
-  struct Creator {
-    const char* name;
-    std::function<void(const std::string& home)> create;
-  };
-  const std::vector<Creator> creators = {
-      {"the file operation", [](const std::string& home) { fileops::create_state_directory(home); }},
-      {"the web certificate path", [](const std::string& home) { certificatePathUnder(home); }},
-      {"the settings file",
-       [](const std::string& home) {
-         const std::unique_ptr<RkComponent> owner = param_test::componentOf("tarvo");
-         ParamManager manager(home);
-         param_test::declare(manager, owner.get(),
-                             R"(<settings><setting id="x" type="string"/></settings>)");
-         manager.params[0]->setValue("v");
-         manager.saveToFile();
-         EXPECT_TRUE(fileops::is_file(home + "/.ziradizi/options.ini"));
-       }},
-  };
-  for (const Creator& creator : creators) {
-    for (const mode_t umask : {mode_t(022), mode_t(077)}) {
-      char shown[8];
-      std::snprintf(shown, sizeof shown, "%03o", static_cast<unsigned>(umask));
-      SCOPED_TRACE(std::string(creator.name) + ", umask " + shown);
-      core_test::TempDir home;
-      const mode_t saved = ::umask(umask);
-      creator.create(home.path());
-      ::umask(saved);
-      EXPECT_EQ(0700u, core_test::mode_of(home / ".ziradizi"));
-    }
-    SCOPED_TRACE(std::string(creator.name) + ", existing directory");
-    core_test::TempDir home;
-    ASSERT_EQ(0, ::mkdir((home / ".ziradizi").c_str(), 0755));
-    ASSERT_EQ(0, ::chmod((home / ".ziradizi").c_str(), 0755));
-    creator.create(home.path());
-    EXPECT_EQ(0755u, core_test::mode_of(home / ".ziradizi"));
-  }
+TEST_F(WebServerProcess, AChildThatIgnoresSigtermIsKilledAfterTheLimit) {
+  int pid = 0;
+  startWebServer(
+      pid,
+      [] {
+        ::signal(SIGTERM, SIG_IGN);
+        for (;;) ::pause();
+        return 0;
+      },
+      100ms);
+  ASSERT_GT(pid, 0);
+  const auto begin = Clock::now();
+  stopWebServer(pid);
+  const auto waited = Clock::now() - begin;
+  EXPECT_TRUE(gone(pid));
+  EXPECT_GE(waited, 5s);
+  EXPECT_LT(waited, 8s);
+  // Nothing happens for no process.
+  stopWebServer(0);
 }
 
 }  // namespace

@@ -1,0 +1,305 @@
+#!/usr/bin/env bash
+# The web-interface run mode of the executable in the sandbox: its socket,
+# the web-server process it forks and announces, the browser it opens, its
+# end by "exit", by SIGINT and by a port already taken, the requests it
+# refuses, and the self-upgrade that restarts it. One case per call, each
+# in its own sandbox:
+#   web_process_cli.sh CASE BUILD_DIR SOURCE_DIR
+
+. "$(dirname "$0")/../../../../driver/tests/system/startup_lib.sh"
+
+WEBUI_SEND=$BUILD/tests/tools/webui_send
+# The web interface over the script-package source, for the i386 builds.
+W_ARGS=(--without-ssl --source /tmp/source/products.inf3 --override-os-arch i686)
+
+# web_server_pid: the web-server process's id, from the log.
+web_server_pid() {
+    sed -n 's/^DEBUG: web server PID: \([0-9]*\)$/\1/p' "$LOG" | tail -n 1
+}
+
+# parent_of PID
+parent_of() {
+    ps -o ppid= -p "$1" | tr -d ' '
+}
+
+# mode_is MODE PATH
+mode_is() {
+    [ "$(stat -c '%a' "$2" 2>/dev/null)" = "$1" ]
+}
+
+# listens_on PORT: a TCP socket listens on the port.
+listens_on() {
+    ss -ltnH "sport = :$1" | grep -q LISTEN
+}
+
+# The socket, its mode and owner, the umask, and a stale file in its place.
+case_socket() {
+    set_up_web
+    # A regular file where the socket goes is replaced.
+    echo stale >"$WEBUI_SOCKET"
+    umask 0022
+    start_web "${W_ARGS[@]}"
+    [ "$(stat -c '%A %U' "$WEBUI_SOCKET")" = "srw------- root" ] ||
+        fail "socket $(stat -c '%A %U' "$WEBUI_SOCKET")"
+    has "/proc/$WEB_PID/status" $'Umask:\t0022\n' "the umask after the socket"
+    # The listener and a connection being served are close-on-exec (once
+    # the first pass waits for requests).
+    webui get_current_page >/dev/null
+    python3 - "$WEB_PID" <<'EOF' || fail "close-on-exec"
+import os, socket, sys, time
+pid = sys.argv[1]
+client = socket.socket(socket.AF_UNIX)
+client.connect("/tmp/zizezore_dezad_erirez")
+client.send(b"5")  # part of a frame: the back end serves this connection
+time.sleep(0.3)
+sockets = []
+for fd in os.listdir("/proc/%s/fd" % pid):
+    if os.readlink("/proc/%s/fd/%s" % (pid, fd)).startswith("socket:"):
+        with open("/proc/%s/fdinfo/%s" % (pid, fd)) as info:
+            flags = int(info.read().split("flags:")[1].split()[0], 8)
+        sockets.append(flags & 0o2000000)
+client.close()
+sys.exit(0 if len(sockets) >= 2 and all(sockets) else 1)
+EOF
+    stop_web
+    expect_rc 0 "exit"
+    [ ! -e "$WEBUI_SOCKET" ] || fail "the socket is removed at the end"
+    # An old socket is replaced too.
+    python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind("/tmp/zizezore_dezad_erirez")'
+    [ "$(stat -c '%A' "$WEBUI_SOCKET")" = "srwxr-xr-x" ] || fail "old socket"
+    start_web "${W_ARGS[@]}"
+    wait_until "$WEB_PID" 30 "the new socket" mode_is 600 "$WEBUI_SOCKET"
+    webui get_current_page >/dev/null
+    stop_web
+    expect_rc 0 "exit after an old socket"
+}
+
+# The web-server process: a child of the installer listening on 8447,
+# announced on standard error, nothing after it; "exit" ends both.
+case_announce() {
+    set_up_web
+    start_web "${W_ARGS[@]}"
+    local server
+    wait_until "$WEB_PID" 10 "the web server's log line" test -n "$(web_server_pid)"
+    server=$(web_server_pid)
+    [ "$(parent_of "$server")" = "$WEB_PID" ] || fail "the web server is the installer's child"
+    wait_until "$WEB_PID" 10 "the web server's port" listens_on 8447
+    webui get_current_page >/tmp/page.answer
+    has /tmp/page.answer '<page id="releases" />' "the first page"
+    webui get_releases_list session_id=s1 >/dev/null
+    same /tmp/t.err $'\nWeb interface is now started.\n  Please visit http://web.test:8447/ in your browser.\n\n' "the announcement, and nothing after it"
+    stop_web
+    expect_rc 0 "exit"
+    same /tmp/t.out $'\n\n' "the success report"
+    ! kill -0 "$server" 2>/dev/null || fail "the web server ended"
+    [ -z "$(leftovers)" ] || { leftovers >&2; fail "processes left"; }
+    [ ! -e "$WEBUI_SOCKET" ] || fail "the socket is removed"
+    has "$LOG" "DEBUG: web server PID=$server was stopped." "the stop"
+}
+
+# A localhost name: the address of the first interface outside the
+# loopback, else the name itself.
+case_announce_localhost() {
+    set_up_web
+    hostname localhost
+    start_web "${W_ARGS[@]}"
+    stop_web
+    has /tmp/t.err 'Please visit http://localhost:8447/ in your browser.' "only the loopback"
+    # A dummy link where the kernel has them, else the address on the
+    # loopback link, which counts as well: the address is outside 127/8.
+    if ip link add dummy0 type dummy 2>/dev/null; then
+        ip addr add 203.0.113.5/24 dev dummy0 || fail "dummy address"
+        ip link set dummy0 up || fail "dummy link up"
+    else
+        ip addr add 203.0.113.5/24 dev lo || fail "address on the loopback link"
+    fi
+    start_web "${W_ARGS[@]}"
+    stop_web
+    has /tmp/t.err 'Please visit http://203.0.113.5:8447/ in your browser.' "a link's address"
+}
+
+case_xml_output() {
+    set_up_web
+    start_web --enable-xml-output "${W_ARGS[@]}"
+    webui get_current_page >/dev/null
+    same /tmp/t.out $'<?xml version="1.0" encoding="UTF-8" standalone="yes" ?><ziradizi status="ok" />\n' "the XML announcement"
+    same /tmp/t.err "" "no announcement text"
+    stop_web
+    expect_rc 0 "exit in XML mode"
+}
+
+# xdg-open with DISPLAY, once, with the address alone, not waited for.
+case_browser() {
+    set_up_web
+    cp "$STANDINS/xdg-open" /usr/bin/xdg-open
+    local begin end
+    begin=$(date +%s%N)
+    DISPLAY=:0 start_web "${W_ARGS[@]}"
+    webui get_current_page >/dev/null
+    end=$(date +%s%N)
+    [ $(((end - begin) / 1000000)) -lt 3000 ] || fail "the first answer took $(((end - begin) / 1000000)) ms"
+    wait_for_file /tmp/xdg-open.calls
+    same /tmp/xdg-open.calls $'1\nhttp://web.test:8447/\n' "xdg-open's arguments"
+    stop_web
+    expect_rc 0 "exit"
+    rm /tmp/xdg-open.calls
+    DISPLAY=:0 start_web --disable-browser "${W_ARGS[@]}"
+    stop_web
+    start_web "${W_ARGS[@]}"
+    stop_web
+    [ ! -e /tmp/xdg-open.calls ] || fail "xdg-open without DISPLAY or with --disable-browser"
+}
+
+case_port_taken() {
+    set_up_web
+    start_server holder python3 -c '
+import socket, time
+s = socket.socket()
+s.bind(("0.0.0.0", 8447))
+s.listen()
+print(8447, flush=True)
+time.sleep(120)'
+    local begin end
+    begin=$(date +%s%N)
+    run "$BIN" --web-interface "${W_ARGS[@]}"
+    end=$(date +%s%N)
+    expect_rc 1 "port taken"
+    [ $(((end - begin) / 1000000)) -lt 3000 ] || fail "the failure took $(((end - begin) / 1000000)) ms"
+    same /tmp/t.out $'\nERROR: Can\'t start build-in web-server\n'"$STABLE"$'\nPlease try installing packages again later.\n'"$MAYBE"$'\n' "the report"
+    [ ! -e "$WEBUI_SOCKET" ] || fail "the socket is removed"
+    [ -z "$(leftovers)" ] || { leftovers >&2; fail "processes left"; }
+}
+
+case_sigint() {
+    set_up_web
+    start_web "${W_ARGS[@]}"
+    local server
+    server=$(web_server_pid)
+    # The back end waits for a request once it has answered one.
+    webui get_current_page >/dev/null
+    kill -INT "$WEB_PID"
+    wait "$WEB_PID"
+    rc=$?
+    expect_rc 1 "SIGINT"
+    same /tmp/t.out $'\nERROR: Interrupted by user\n\n' "the report"
+    [ ! -e "$WEBUI_SOCKET" ] || fail "the socket is removed"
+    ! kill -0 "$server" 2>/dev/null || fail "the web server ended"
+    [ -z "$(leftovers)" ] || { leftovers >&2; fail "processes left"; }
+}
+
+# Refused requests, through the front end's own transport (webui_send).
+case_malformed_requests() {
+    set_up_web
+    start_web "${W_ARGS[@]}"
+    local row
+    while IFS='|' read -r request answer; do
+        "$WEBUI_SEND" "$request" >/tmp/answer.xml || fail "webui_send $request"
+        same /tmp/answer.xml "$answer"$'\n' "answer to '$request'"
+        "$WEBUI_SEND" '<request><command value="get_current_page"/></request>' >/tmp/answer.xml
+        has /tmp/answer.xml '<ziradizi status="ok"><page id="releases" /></ziradizi>' "the next request after '$request'"
+    done <<'EOF'
+hello|<?xml version="1.0" encoding="UTF-8" standalone="yes" ?><ziradizi status="error" error_message="no XML root node in request package&#x0A;" error_class="internal" />
+<foo/>|<?xml version="1.0" encoding="UTF-8" standalone="yes" ?><ziradizi status="error" error_message="XML root node in request must have named &apos;request&apos;.&#x0A;" error_class="internal" />
+<request/>|<?xml version="1.0" encoding="UTF-8" standalone="yes" ?><ziradizi status="error" error_message="There is no child element &apos;command&apos; in tag &apos;request&apos;" error_class="user" />
+<request><command value="foo"/></request>|<?xml version="1.0" encoding="UTF-8" standalone="yes" ?><ziradizi status="error" error_message="Unknown command &apos;foo&apos;&#x0A;" error_class="internal" />
+<request><command value="get_log" size="10"/></request>|<?xml version="1.0" encoding="UTF-8" standalone="yes" ?><ziradizi status="bad_page"><page id="releases" /></ziradizi>
+<request><command value="cancel"/></request>|<?xml version="1.0" encoding="UTF-8" standalone="yes" ?><ziradizi status="bad_page"><page id="releases" /></ziradizi>
+EOF
+    row=$("$WEBUI_SEND" '' 2>&1)
+    [[ $row == *'no XML root node in request package'* ]] || fail "an empty request: $row"
+    stop_web
+    expect_rc 0 "exit"
+    # Without a back end the front end's transport says so.
+    "$WEBUI_SEND" '<request/>' >/tmp/answer.xml 2>/tmp/answer.err && fail "no back end"
+    same /tmp/answer.err $'Can\'t connect to backend: No such file or directory\n' "no back end"
+}
+
+# ---- Self-upgrade
+
+# prepare_upgrade OFFER: the source's catalogue requires 3.10.2 and offers
+# OFFER (a file, or nothing when empty) as the new installer for this
+# system, with its MD5 in the catalogue.
+prepare_upgrade() {
+    set_up_web
+    local name
+    name=$(PROBE_ACTION=cached-name "$PROBE" --disable-self-upgrade --show-all-releases \
+           --override-os-arch i686 | head -n 1)
+    [[ $name == zedeviduv_ozozirovi_?* ]] || fail "cached name '$name'"
+    mkdir -p /tmp/source/Zedeviduv_Ozozirovi
+    local sum=00000000000000000000000000000000
+    if [ -n "$1" ]; then
+        cp "$1" "/tmp/source/Zedeviduv_Ozozirovi/$name"
+        sum=$(md5sum <"$1") && sum=${sum%% *}
+    fi
+    sed -i "s|^<vendors>\$|<vendors>\n  <required_ziradizi version=\"3.10.2\" md5=\"$sum\"/>|" \
+        /tmp/source/products.inf3
+    grep -qF 'required_ziradizi version="3.10.2"' /tmp/source/products.inf3 || fail "requirement"
+    rm -f "$LOG"
+}
+
+# answers_until STATUS COMMAND [ATTR=VALUE...]: sends the command until its
+# answer's status is no longer prepare_self_upgrade (at most 30 s); that
+# answer must have STATUS. Its text is in /tmp/answer.xml.
+answers_until() {
+    local tries=0
+    while :; do
+        webui "${@:2}" >/tmp/answer.xml
+        grep -q 'status="prepare_self_upgrade"' /tmp/answer.xml || break
+        tries=$((tries + 1))
+        [ $tries -le 300 ] || fail "the download did not end"
+        sleep 0.1
+    done
+    has /tmp/answer.xml "status=\"$1\"" "the answer after the download"
+}
+
+case_self_upgrade() {
+    cat >/tmp/fake-installer <<'EOF'
+#!/bin/sh
+if [ "$1" = --print-version-of-this-binary ]; then echo 3.10.2; exit 0; fi
+{ printf '%s\n' "$0" "$@"; echo ---; env; echo ---; ls -l /proc/self/fd/; } >/tmp/restart.part
+mv /tmp/restart.part /tmp/restart.txt
+EOF
+    chmod +x /tmp/fake-installer
+    prepare_upgrade /tmp/fake-installer
+    WEB_SECRET=abcdefghijabcdefghij start_web "${W_ARGS[@]}"
+    local server
+    server=$(web_server_pid)
+    webui set_locale >/tmp/answer.xml
+    has /tmp/answer.xml '<ziradizi status="ok" />' "set_locale while the job runs"
+    # The command that sees the download's end restarts the installer: each
+    # poll is a get_releases_list, whose session id the restart hands on.
+    answers_until start_self_upgrade get_releases_list session_id=s9
+    wait_for_file /tmp/restart.txt
+    wait "$WEB_PID"
+    ! kill -0 "$server" 2>/dev/null || fail "the web server ended before the restart"
+    local cached
+    cached=$(head -n 1 /tmp/restart.txt)
+    [[ $cached == /var/cache/zedeviduv_ozozirovi/zedeviduv_ozozirovi_* ]] || fail "the cached installer ran: $cached"
+    sed -n '2,/^---$/p' /tmp/restart.txt >/tmp/restart.args
+    same /tmp/restart.args $'--web-interface\n--without-ssl\n--source\n/tmp/source/products.inf3\n--override-os-arch\ni686\n--source\n/tmp/source/products.inf3\n--target\n/root/holvantis\n--disable-browser\n--set-user-interaction-mode\nwebUI\n---\n' "the restart's arguments"
+    has /tmp/restart.txt $'\nWEB_SECRET=abcdefghijabcdefghij\n' "the secret as started"
+    has /tmp/restart.txt $'\nRK_WEB_UI_SESSION_ID=s9\n' "the last session id"
+    lacks /tmp/restart.txt 'socket:' "no socket descriptor"
+    lacks "$LOG" abcdefghijabcdefghij "the secret in the log"
+}
+
+# A download that fails answers every command but set_locale with its
+# error, for the rest of the run.
+case_self_upgrade_failed() {
+    prepare_upgrade ""
+    start_web "${W_ARGS[@]}"
+    answers_until error get_current_page
+    has /tmp/answer.xml 'error_message="Unable to obtain the latest version of Holvantis Products Installer: ' "the failure's text"
+    has /tmp/answer.xml 'The file /tmp/source/Zedeviduv_Ozozirovi/' "the download's text"
+    has /tmp/answer.xml 'error_class="system"' "the failure's class"
+    cp /tmp/answer.xml /tmp/first.xml
+    webui exit >/tmp/answer.xml
+    same /tmp/answer.xml "$(cat /tmp/first.xml)"$'\n' "exit gets the same error"
+    webui set_locale >/tmp/answer.xml
+    has /tmp/answer.xml '<ziradizi status="ok" />' "set_locale"
+    kill -0 "$WEB_PID" || fail "the back end goes on"
+    kill -INT "$WEB_PID"
+    wait "$WEB_PID"
+}
+
+run_case

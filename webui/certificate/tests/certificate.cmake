@@ -1,0 +1,6 @@
+# The web interface's login secret, certificate path, certificate generation
+# and the check of an existing certificate.
+ziradizi_unit_test(webui_certificate_tests
+  SOURCES tests/certificate_test.cpp tests/generation_test.cpp tests/certificate_openssl.cpp
+          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  USES webui_certificate components)
