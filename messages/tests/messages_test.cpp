@@ -94,8 +94,9 @@ TEST(CatalogueEnvironmentTest, LocaleIsTakenFromTheEnvironmentAsItComes) {
     TempDir dir;
     run_probe(c.environment, dir.path());
     EXPECT_EQ(c.locale, read_file(dir.path() + "/locale"));
-    // Every language reads in English until its translation is filled.
-    EXPECT_EQ("Interrupted by user", read_file(dir.path() + "/text"));
+    // German is filled; every other name here reads in English.
+    EXPECT_EQ(c.locale == "de_DE.UTF-8" ? "Vom Benutzer unterbrochen" : "Interrupted by user",
+              read_file(dir.path() + "/text"));
     const std::string mail = read_file(dir.path() + "/mail");
     const std::string log = read_file(dir.path() + "/log");
     EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
@@ -153,7 +154,8 @@ TEST_F(CatalogueTest, SetLocaleNormalisesTheNameBeforeChoosingTheTexts) {
                           c.logged_name + "\n"))
         << logged;
     EXPECT_EQ(c.warns, logged.find("Warning: Locale ") != std::string::npos) << logged;
-    EXPECT_EQ("Interrupted by user", Messages::getMessage("user_canceled"));
+    EXPECT_EQ(c.locale == "de_DE.UTF-8" ? "Vom Benutzer unterbrochen" : "Interrupted by user",
+              Messages::getMessage("user_canceled"));
   }
 }
 
