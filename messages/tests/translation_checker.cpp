@@ -100,6 +100,9 @@ std::vector<Language> makeLanguages() {
   list.push_back(Language{"de", "de_DE", &de_DE_general_texts, &de_DE_web_texts,
                           &de_DE_errors_texts, EdgeMode::exact, ConfirmationApostrophe::none, "",
                           "(3 von 10 ausgewählt)", {}, languagePages("de"), true, {}, {}});
+  list.push_back(Language{"es", "es_ES", &es_ES_general_texts, &es_ES_web_texts,
+                          &es_ES_errors_texts, EdgeMode::exact, ConfirmationApostrophe::none, "",
+                          "(3 de 10 seleccionado)", {}, languagePages("es"), true, {}, {}});
   return list;
 }
 
