@@ -103,6 +103,9 @@ std::vector<Language> makeLanguages() {
   list.push_back(Language{"es", "es_ES", &es_ES_general_texts, &es_ES_web_texts,
                           &es_ES_errors_texts, EdgeMode::exact, ConfirmationApostrophe::none, "",
                           "(3 de 10 seleccionado)", {}, languagePages("es"), true, {}, {}});
+  list.push_back(Language{"fr", "fr_FR", &fr_FR_general_texts, &fr_FR_web_texts,
+                          &fr_FR_errors_texts, EdgeMode::exact, ConfirmationApostrophe::none, "",
+                          "(3 sur 10 sélectionné)", {}, languagePages("fr"), true, {}, {}});
   return list;
 }
 
@@ -121,11 +124,16 @@ const Language& language(const std::string& code) {
 }
 
 const std::vector<Exception>& exceptions() {
+  // The German and French errors rows of err_rc_param are the complete
+  // message of a setting name that does not begin with a letter, a sentence
+  // with its full stop; English ends in ": " for the unknown-name line that
+  // the rc reader continues with the name and value.
+  static const char kWholeSentence[] =
+      "worded as the whole message of a name that does not begin with a letter, ending in a full "
+      "stop where English ends in \": \"";
   static const std::vector<Exception> rows = {
-      {"de", "err_rc_param", "edges",
-       "the errors row is the complete message of a name that does not begin with a letter, "
-       "worded as a sentence with its full stop; English ends in \": \" for the unknown-name "
-       "line that the reader continues"},
+      {"de", "err_rc_param", "edges", kWholeSentence},
+      {"fr", "err_rc_param", "edges", kWholeSentence},
   };
   return rows;
 }

@@ -175,6 +175,8 @@ TEST(TranslationRulesSelfTest, EachRuleRejectsTheFaultItExistsFor) {
        [](std::string& t) { t += "\\t"; }, "web"},
       {"an apostrophe in a confirmation", "de", kWeb, "web_ac_cancel_confirm",
        [](std::string& t) { t += "'"; }, "web"},
+      {"an ASCII apostrophe in the French confirmation", "fr", kWeb, "web_iup_cancel_confirm",
+       [](std::string& t) { replaced(t, "L’installation", "L'installation"); }, "web"},
       {"a double quote in a counter", "de", kWeb, "web_compcount3",
        [](std::string& t) { t += "\""; }, "web"},
       {"a counter piece changed", "de", kWeb, "web_compcount3",
