@@ -106,6 +106,18 @@ std::vector<Language> makeLanguages() {
   list.push_back(Language{"fr", "fr_FR", &fr_FR_general_texts, &fr_FR_web_texts,
                           &fr_FR_errors_texts, EdgeMode::exact, ConfirmationApostrophe::none, "",
                           "(3 sur 10 sélectionné)", {}, languagePages("fr"), true, {}, {}});
+  // Italian keeps every address as in English, leaves the feedback options
+  // out of its usage text and escapes the apostrophes of its confirmations.
+  std::vector<std::string> italianGroups;
+  for (const char* heading : usage_parser::kHeadings) {
+    if (std::string(heading) != "Feedback control options:") italianGroups.push_back(heading);
+  }
+  list.push_back(Language{
+      "it", "it_IT", &it_IT_general_texts, &it_IT_web_texts, &it_IT_errors_texts,
+      EdgeMode::firstAndLast, ConfirmationApostrophe::escaped, "L'", "(3 di 10 selezionati)",
+      {{"web_password", "\"Password\" is the Italian word as well"},
+       {"web_selfupgrade_autorefresh2", "\"link\" is the Italian word as well"}},
+      {}, false, italianGroups, {}});
   return list;
 }
 
@@ -134,6 +146,12 @@ const std::vector<Exception>& exceptions() {
   static const std::vector<Exception> rows = {
       {"de", "err_rc_param", "edges", kWholeSentence},
       {"fr", "err_rc_param", "edges", kWholeSentence},
+      {"it", "err_no_space2", "edges",
+       "the Italian text ends with its sentence; the line break that ends the English text is "
+       "left out"},
+      {"it", "usage20", "usage-indent",
+       "the Italian paragraph of --install-system-only has its own layout: the option one blank "
+       "in, its description at the left margin"},
   };
   return rows;
 }
@@ -517,8 +535,9 @@ namespace {
 class Checker {
  public:
   Checker(const Language& language, const Tables& english, const Tables& translated,
-          const std::vector<FixedRow>& fixedRows)
-      : language_(language), english_(english), translated_(translated), fixed_(fixedRows) {
+          const std::vector<FixedRow>& fixedRows, bool applyExceptions)
+      : language_(language), english_(english), translated_(translated), fixed_(fixedRows),
+        applyExceptions_(applyExceptions) {
     for (int part = 0; part < 3; ++part) {
       for (const Row& row : english.part[part]) englishText_[part][row.key] = row.text;
     }
@@ -545,6 +564,7 @@ class Checker {
   void add(const char* rule, SubTable part, const std::string& key, const std::string& english,
            const std::string& translated, const std::string& detail) {
     for (const Exception& e : exceptions()) {
+      if (!applyExceptions_) break;
       if (language_.code == std::string(e.language) && key == e.key && std::string(rule) == e.rule)
         return;
     }
@@ -990,6 +1010,7 @@ class Checker {
   const Tables& english_;
   const Tables& translated_;
   const std::vector<FixedRow>& fixed_;
+  const bool applyExceptions_;
   std::map<std::string, std::string> englishText_[3];
   std::map<std::string, std::string> notCarried_;
   std::vector<Finding> findings_;
@@ -998,8 +1019,9 @@ class Checker {
 }  // namespace
 
 std::vector<Finding> check(const Language& language, const Tables& english,
-                           const Tables& translated, const std::vector<FixedRow>& fixedRows) {
-  return Checker(language, english, translated, fixedRows).run();
+                           const Tables& translated, const std::vector<FixedRow>& fixedRows,
+                           bool applyExceptions) {
+  return Checker(language, english, translated, fixedRows, applyExceptions).run();
 }
 
 }  // namespace translation_checker

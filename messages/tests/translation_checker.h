@@ -132,9 +132,10 @@ struct Finding {
 
 // Runs every rule over the translated tables of `language` (which need not
 // be its compiled ones: the self-test feeds altered copies) and returns what
-// the exception table does not lift.
+// the exception table does not lift (everything, without `applyExceptions`).
 std::vector<Finding> check(const Language& language, const Tables& english,
-                           const Tables& translated, const std::vector<FixedRow>& fixedRows);
+                           const Tables& translated, const std::vector<FixedRow>& fixedRows,
+                           bool applyExceptions = true);
 
 // One line per finding, texts in the quoting convention of fixed_rows.txt.
 std::string describe(const std::vector<Finding>& findings);

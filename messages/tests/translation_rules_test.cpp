@@ -29,6 +29,23 @@ TEST(TranslationRules, EveryCheckedLanguagePassesEveryRule) {
   }
 }
 
+// Every row of the exception table lifts a finding that would otherwise be
+// reported, and nothing else departs from the rules.
+TEST(TranslationRules, EachExceptionLiftsExactlyItsOwnFinding) {
+  const Tables english = englishTables();
+  std::set<std::string> lifted;
+  for (const Language& language : languages()) {
+    for (const Finding& f : check(language, english, tablesOf(language), fixedRows(), false)) {
+      lifted.insert(f.language + " " + f.key + " " + f.rule);
+    }
+  }
+  std::set<std::string> listed;
+  for (const Exception& e : exceptions()) {
+    listed.insert(std::string(e.language) + " " + e.key + " " + e.rule);
+  }
+  EXPECT_EQ(listed, lifted);
+}
+
 // The lists beside the checker name keys English has, each once, and the
 // fixed rows and exceptions name keys of checked languages.
 TEST(TranslationRules, ListsAndFixedRowsNameKeysThatExist) {
@@ -177,6 +194,18 @@ TEST(TranslationRulesSelfTest, EachRuleRejectsTheFaultItExistsFor) {
        [](std::string& t) { t += "'"; }, "web"},
       {"an ASCII apostrophe in the French confirmation", "fr", kWeb, "web_iup_cancel_confirm",
        [](std::string& t) { replaced(t, "L’installation", "L'installation"); }, "web"},
+      {"an unescaped apostrophe in the Italian confirmation", "it", kWeb, "web_ac_cancel_confirm",
+       [](std::string& t) { replaced(t, "L\\'", "L'"); }, "web"},
+      {"an Italian text with a blank dropped from its start", "it", kGeneral, "source_target_dir",
+       [](std::string& t) { t.erase(0, 1); }, "edges"},
+      {"an Italian usage text with the feedback options", "it", kGeneral, "usage30",
+       [](std::string& t) {
+         replaced(t, " Opzioni generali:\n",
+                  " Feedback:\n    --enable-feedback    Holvantis\n\n Opzioni generali:\n");
+       },
+       "usage-options"},
+      {"an Italian address with the language segment", "it", kGeneral, "releases_no_avail",
+       [](std::string& t) { replaced(t, "/en/", "/it/"); }, "addresses"},
       {"a double quote in a counter", "de", kWeb, "web_compcount3",
        [](std::string& t) { t += "\""; }, "web"},
       {"a counter piece changed", "de", kWeb, "web_compcount3",
