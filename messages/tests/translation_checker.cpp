@@ -187,6 +187,23 @@ Tables tablesOf(const Language& language) {
   return tablesOf(*language.general, *language.web, *language.errors);
 }
 
+bool catalogueText(const Language* language, const std::string& key, std::string& text) {
+  std::vector<const MessageTable*> tables;
+  if (language != nullptr) tables = {language->errors, language->web, language->general};
+  tables.insert(tables.end(), {&english_errors, &english_web, &english_general});
+  for (const MessageTable* table : tables) {
+    bool found = false;
+    for (std::size_t i = 0; i < table->size; ++i) {
+      if (key == table->entries[i].key) {
+        text.assign(table->entries[i].text, table->entries[i].length);
+        found = true;
+      }
+    }
+    if (found) return true;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // Fixed rows
 

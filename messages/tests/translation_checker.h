@@ -94,6 +94,11 @@ const std::vector<Language>& languages();
 const Language& language(const std::string& code);
 Tables tablesOf(const Language& language);
 
+// The text the catalogue shows for a key under the language (null: English):
+// the last row of the language's errors, web or general table that has the
+// key, else the last English row; false when English has no such key.
+bool catalogueText(const Language* language, const std::string& key, std::string& text);
+
 // Keys that no translation carries: the English-only texts the program reads,
 // and the keys nothing reads.
 const std::vector<std::string>& englishOnlyKeys();

@@ -34,19 +34,10 @@ bool lastRow(const MessageTable& table, const std::string& key, std::string& tex
   return found;
 }
 
-// T(k) for a language: its errors row, else its web row, else its general
-// row, else the English text (the later English row of a key given twice).
+// T(k) for a language (null: English).
 std::string expectedText(const Language* language, const std::string& key) {
   std::string text;
-  if (language != nullptr) {
-    for (const MessageTable* table : {language->errors, language->web, language->general}) {
-      if (lastRow(*table, key, text)) return text;
-    }
-  }
-  for (const MessageTable* table : {&english_errors, &english_web, &english_general}) {
-    if (lastRow(*table, key, text)) return text;
-  }
-  ADD_FAILURE() << "no English text for " << key;
+  EXPECT_TRUE(translation_checker::catalogueText(language, key, text)) << "no English text for " << key;
   return text;
 }
 
