@@ -260,7 +260,7 @@ constexpr MessageEntry entries[] = {
 
     {"download_file", "Herunterladen der Datei "},
     {"download_completed", "abgeschlossen."},
-    {"download_done", "ist abgeschlossen."},
+    {"download_done", "abgeschlossen."},
 
     {"progress_stage_init", "Das Installationsprogramm für Holvantis-Produkte wurde gestartet"},
     {"progress_stage_prep", "System wird vorbereitet"},

@@ -257,7 +257,7 @@ constexpr MessageEntry entries[] = {
 
     {"download_file", "Descargando el archivo "},
     {"download_completed", "completado."},
-    {"download_done", "ha finalizado."},
+    {"download_done", "completado."},
 
     {"progress_stage_init", "Instalador de Productos Holvantis iniciado"},
     {"progress_stage_prep", "Preparando el sistema"},

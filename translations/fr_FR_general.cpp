@@ -260,7 +260,7 @@ constexpr MessageEntry entries[] = {
 
     {"download_file", "Téléchargement du fichier "},
     {"download_completed", "terminé."},
-    {"download_done", "est terminé."},
+    {"download_done", "terminé."},
 
     {"progress_stage_init", "Le programme d'installation des Produits Holvantis a démarré"},
     {"progress_stage_prep", "Préparation du système"},

@@ -220,7 +220,7 @@ constexpr MessageEntry entries[] = {
 
     {"download_file", "Download del file in corso "},
     {"download_completed", "completato."},
-    {"download_done", "è terminato."},
+    {"download_done", "completato."},
 
     {"progress_stage_init", "L'Installer di Prodotti Holvantis è stato avviato"},
     {"progress_stage_prep", "Preparazione del sistema"},
