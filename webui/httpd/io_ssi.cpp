@@ -209,6 +209,18 @@ void produce(ssi_include* inc, char* dst, int* n, const char* text, int len) {
   *n += len;
 }
 
+// A character of page text: "<" may start a directive, others are produced
+// while output is on.
+void text_char(ssi_include* inc, int ch, char* dst, int* n) {
+  if (ch == '<') {
+    inc->buf[0] = '<';
+    inc->nbuf = 1;
+    inc->state = 1;
+  } else if (inc->condition == 0) {
+    dst[(*n)++] = static_cast<char>(ch);
+  }
+}
+
 int ssi_fill(stream* s, void* buf, size_t len) {
   ssi_state* ssi = s->conn->ssi;
   char* dst = static_cast<char*>(buf);
@@ -234,13 +246,7 @@ int ssi_fill(stream* s, void* buf, size_t len) {
         break;
       }
       if (inc->state == 0) {
-        if (ch == '<') {
-          inc->buf[0] = '<';
-          inc->nbuf = 1;
-          inc->state = 1;
-        } else if (inc->condition == 0) {
-          dst[n++] = static_cast<char>(ch);
-        }
+        text_char(inc, ch, dst, &n);
         continue;
       }
       // state 1: buffering a possible directive
@@ -248,14 +254,7 @@ int ssi_fill(stream* s, void* buf, size_t len) {
         produce(inc, dst, &n, inc->buf, inc->nbuf);
         inc->nbuf = 0;
         inc->state = 0;
-        // The character read now is produced too.
-        if (ch == '<') {
-          inc->buf[0] = '<';
-          inc->nbuf = 1;
-          inc->state = 1;
-        } else if (inc->condition == 0) {
-          dst[n++] = static_cast<char>(ch);
-        }
+        text_char(inc, ch, dst, &n);  // the character read now is produced too
         continue;
       }
       if (ch == '>' && inc->nbuf >= 7 && strncmp(inc->buf + inc->nbuf - 2, "--", 2) == 0 &&

@@ -34,31 +34,27 @@ int tls_result(stream* s, int r) {
   }
 }
 
-int read_ssl(stream* s, void* buf, size_t len) {
+// One SSL_read or SSL_write once the handshake is complete (a read first
+// takes a handshake step); before that, "try again".
+template <typename Call>
+int tls_transfer(stream* s, size_t len, bool step_first, Call call) {
   assert(s->chan.ssl != nullptr);
-  if (!(s->flags & STREAM_TLS_ACCEPTED)) {
-    tls_handshake_step(s);
-    if (!(s->flags & STREAM_TLS_ACCEPTED)) {
-      errno = EAGAIN;
-      return -1;
-    }
-  }
-  s->tls_want_write = false;
-  ERR_clear_error();
-  int n = static_cast<int>(std::min(len, static_cast<size_t>(1 << 30)));
-  return tls_result(s, SSL_read(s->chan.ssl, buf, n));
-}
-
-int write_ssl(stream* s, const void* buf, size_t len) {
-  assert(s->chan.ssl != nullptr);
+  if (!(s->flags & STREAM_TLS_ACCEPTED) && step_first) tls_handshake_step(s);
   if (!(s->flags & STREAM_TLS_ACCEPTED)) {
     errno = EAGAIN;
     return -1;
   }
   s->tls_want_write = false;
   ERR_clear_error();
-  int n = static_cast<int>(std::min(len, static_cast<size_t>(1 << 30)));
-  return tls_result(s, SSL_write(s->chan.ssl, buf, n));
+  return tls_result(s, call(static_cast<int>(std::min(len, static_cast<size_t>(1 << 30)))));
+}
+
+int read_ssl(stream* s, void* buf, size_t len) {
+  return tls_transfer(s, len, true, [&](int n) { return SSL_read(s->chan.ssl, buf, n); });
+}
+
+int write_ssl(stream* s, const void* buf, size_t len) {
+  return tls_transfer(s, len, false, [&](int n) { return SSL_write(s->chan.ssl, buf, n); });
 }
 
 void close_ssl(stream* s) {

@@ -742,3 +742,32 @@ TEST_F(DocumentTree, Deadlines) {
 }
 
 }  // namespace
+
+namespace {
+
+void ssi_true(url_callback_arg* arg) { arg->flags |= ARG_SSI_EVAL_TRUE; }
+
+// Writes "one " in its first call and "two" in its second.
+void ssi_two_calls(url_callback_arg* arg) {
+  static int calls = 0;
+  if (calls++ % 2 == 0) {
+    http_reply_printf(arg, "one ");
+  } else {
+    http_reply_printf(arg, "two");
+    arg->flags |= ARG_END_OF_OUTPUT;
+  }
+}
+
+TEST_F(DocumentTree, SsiFunctions) {
+  write_file(root() + "/cond.shtml", "<!--#if x -->A<!--#else -->B<!--#endif -->|<!--#call w -->|");
+  Server s({"-root", root()}, true, [](server_context* ctx) {
+    http_server_register_ssi_func(ctx, "x", ssi_true, nullptr);
+    http_server_register_ssi_func(ctx, "w", ssi_two_calls, nullptr);
+  });
+  RawClient c(s.port());
+  c.send(get("/cond.shtml"));
+  Reply r = c.read_reply();
+  EXPECT_EQ(r.body, "A|one two|");
+}
+
+}  // namespace
