@@ -57,7 +57,7 @@ fail() {
 
 ulimit -n 16384
 mkdir -p "$DOC" && cd /tmp || fail "no /tmp"
-head -c 1024 /dev/zero | tr '\0' 'k' > "$DOC/kib"
+head -c 1024 /dev/zero | tr '\0' 'k' > "$DOC/file1k"
 head -c 1048576 /dev/urandom > "$DOC/big"
 openssl req -x509 -sha256 -newkey rsa:2048 -nodes -keyout /tmp/key.pem -out /tmp/cert.pem \
     -subj /CN=localhost -days 30 >/dev/null 2>&1 && cat /tmp/key.pem /tmp/cert.pem > /tmp/server.pem ||
@@ -166,12 +166,12 @@ memory_rows() {
 measure() {
     local who=$1 start=$2
     $start
-    eval "${who}_r1=\"$(wrk_row "http://127.0.0.1:$PORT/kib")\""
-    eval "${who}_r2=\"$(with_idle 1000 "$PORT" -- wrk_row "http://127.0.0.1:$PORT/kib")\""
-    eval "${who}_r4=\"$(wrk_row "http://127.0.0.1:$PORT/kib" -H 'Connection: close')\""
+    eval "${who}_r1=\"$(wrk_row "http://127.0.0.1:$PORT/file1k")\""
+    eval "${who}_r2=\"$(with_idle 1000 "$PORT" -- wrk_row "http://127.0.0.1:$PORT/file1k")\""
+    eval "${who}_r4=\"$(wrk_row "http://127.0.0.1:$PORT/file1k" -H 'Connection: close')\""
     stop
     $start tls
-    eval "${who}_r5=\"$(wrk_row "https://127.0.0.1:$PORT/kib")\""
+    eval "${who}_r5=\"$(wrk_row "https://127.0.0.1:$PORT/file1k")\""
     eval "${who}_r6=\"$(s_time_row)\""
     stop
     $start
@@ -181,7 +181,7 @@ measure() {
 
 measure ours start_ours
 start_ours unpinned -threads 4
-ours_r3=$(wrk_row "http://127.0.0.1:$PORT/kib")
+ours_r3=$(wrk_row "http://127.0.0.1:$PORT/file1k")
 stop
 start_ours
 ours_r7=$(wrk_row "http://127.0.0.1:$PORT/kib" -H 'Connection: close')
