@@ -413,7 +413,7 @@ constexpr MessageEntry entries[] = {
      "\n"
      "De volledige lijst van ondersteunde besturingssystemen is beschikbaar op\n"
      "http://www.holvantis.example/en/products/tarvo/reqs/."},
-    {"releases_no_selected", "U moet ten minste één productversie selecteren."},
+    {"releases_no_selected", "U moet ten minste een productversie selecteren."},
     {"releases_upgrade_request1", "U hebt de productversie "},
     {"releases_upgrade_request2",
      " geïnstalleerd.\n"
@@ -464,7 +464,7 @@ constexpr MessageEntry entries[] = {
      "De volgende geselecteerde componenten vereisen het component waarvan u de selectie hebt opgeheven:"},
     {"components_select_them", "Wilt u deze selecteren?"},
     {"components_deselect_them", "Wilt u de selectie ervan opheffen?"},
-    {"components_atleast_one", "U moet ten minste één component selecteren."},
+    {"components_atleast_one", "U moet ten minste een component selecteren."},
     {"need_also_message",
      "De geselecteerde componenten vereisen ook de volgende componenten, die eveneens worden geïnstalleerd: "},
     {"options_page_hdr", "Beschrijving van de parameters van componenten"},
