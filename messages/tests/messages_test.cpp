@@ -107,6 +107,38 @@ TEST(CatalogueEnvironmentTest, LocaleIsTakenFromTheEnvironmentAsItComes) {
   }
 }
 
+// Japanese and Dutch from the environment: the exact names select them; a
+// lower-case or bare name reads English with the one unsupported-locale
+// warning.
+TEST(CatalogueEnvironmentTest, JapaneseAndDutchAreTakenFromTheEnvironment) {
+  struct Row {
+    std::vector<std::string> environment;
+    std::string locale;
+    std::string text;
+    std::string warning;  // "" for none
+  };
+  const Row rows[] = {
+      {{"LC_ALL=ja_JP.UTF-8"}, "ja_JP.UTF-8", "ユーザによって中断されました", ""},
+      {{"LC_ALL=nl_NL.UTF-8"}, "nl_NL.UTF-8", "Onderbroken door gebruiker", ""},
+      {{"LC_ALL=ja_JP.utf8"}, "en_US", "Interrupted by user",
+       "Warning: Locale ja_JP.utf8 is not supported, used en_US.\n"},
+      {{"LC_ALL=nl_NL"}, "en_US", "Interrupted by user",
+       "Warning: Locale nl_NL is not supported, used en_US.\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.environment.front());
+    TempDir dir;
+    run_probe(row.environment, dir.path());
+    EXPECT_EQ(row.locale, read_file(dir.path() + "/locale"));
+    EXPECT_EQ(row.text, read_file(dir.path() + "/text"));
+    const std::string mail = read_file(dir.path() + "/mail");
+    EXPECT_EQ(row.warning.empty() ? 0u : 1u, count_of(mail, "Warning")) << mail;
+    if (!row.warning.empty()) {
+      EXPECT_NE(std::string::npos, mail.find(row.warning)) << mail;
+    }
+  }
+}
+
 // The translated languages from the environment: only the exact names select
 // them, LC_ALL before LANG, and a composite locale stays English.
 TEST(CatalogueEnvironmentTest, TranslatedLocalesAreTakenFromTheEnvironment) {
