@@ -107,6 +107,23 @@ std::vector<std::string> optionLines(const std::string& usage) {
   return words;
 }
 
+// The run printed one status document of a user error with `message`; the
+// run itself succeeds, as the document carries the result.
+void expectUserErrorDocument(const Outcome& xml, const std::string& message) {
+  EXPECT_EQ(0, xml.status);
+  TiXmlDocument document;
+  document.Parse(xml.out.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  ASSERT_FALSE(document.Error()) << xml.out;
+  const TiXmlElement* root = document.RootElement();
+  ASSERT_NE(nullptr, root);
+  ASSERT_NE(nullptr, root->Attribute("status"));
+  EXPECT_STREQ("error", root->Attribute("status"));
+  ASSERT_NE(nullptr, root->Attribute("error_class"));
+  EXPECT_STREQ("user", root->Attribute("error_class"));
+  ASSERT_NE(nullptr, root->Attribute("error_message"));
+  EXPECT_EQ(message, root->Attribute("error_message"));
+}
+
 // A process that holds lock slot 0 until it is released.
 class SlotHolder {
  public:
@@ -261,19 +278,8 @@ TEST(TranslatedProgramItalian, ConflictReportXmlDocumentAndMail) {
   Outcome plain = run(assignment, "--show-releases --show-components");
   EXPECT_EQ("\nERROR: " + conflict + "\n\n", plain.out);
 
-  Outcome xml = run(assignment, "--enable-xml-output --show-releases --show-components");
-  EXPECT_EQ(0, xml.status);
-  TiXmlDocument document;
-  document.Parse(xml.out.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  ASSERT_FALSE(document.Error()) << xml.out;
-  const TiXmlElement* root = document.RootElement();
-  ASSERT_NE(nullptr, root);
-  ASSERT_NE(nullptr, root->Attribute("status"));
-  EXPECT_STREQ("error", root->Attribute("status"));
-  ASSERT_NE(nullptr, root->Attribute("error_class"));
-  EXPECT_STREQ("user", root->Attribute("error_class"));
-  ASSERT_NE(nullptr, root->Attribute("error_message"));
-  EXPECT_EQ(conflict + "\n", root->Attribute("error_message"));
+  expectUserErrorDocument(run(assignment, "--enable-xml-output --show-releases --show-components"),
+                          conflict + "\n");
 
   ASSERT_EQ(0, std::system((std::string("cp ") + MAIL_STANDIN + " /usr/bin/mail").c_str()));
   std::remove("/tmp/mail.record");
@@ -300,19 +306,8 @@ TEST_P(TranslatedReports, XmlDocumentMailAndLowerCaseName) {
   EXPECT_EQ((boost::format(T(lang, "err_cmd_override")) % "show-components" % "show-releases").str() + "\n",
             message);
 
-  Outcome xml = run(assignment(), "--enable-xml-output --show-releases --show-components");
-  EXPECT_EQ(0, xml.status);
-  TiXmlDocument document;
-  document.Parse(xml.out.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  ASSERT_FALSE(document.Error()) << xml.out;
-  const TiXmlElement* root = document.RootElement();
-  ASSERT_NE(nullptr, root);
-  ASSERT_NE(nullptr, root->Attribute("status"));
-  EXPECT_STREQ("error", root->Attribute("status"));
-  ASSERT_NE(nullptr, root->Attribute("error_class"));
-  EXPECT_STREQ("user", root->Attribute("error_class"));
-  ASSERT_NE(nullptr, root->Attribute("error_message"));
-  EXPECT_EQ(message, root->Attribute("error_message"));
+  expectUserErrorDocument(run(assignment(), "--enable-xml-output --show-releases --show-components"),
+                          message);
 
   ASSERT_EQ(0, std::system((std::string("cp ") + MAIL_STANDIN + " /usr/bin/mail").c_str()));
   std::remove("/tmp/mail.record");
