@@ -8,6 +8,7 @@
 
 #include "common/error.h"
 #include "core/log/log.h"
+#include "core/progress.h"
 #include "core/utils.h"
 #include "core/xml_guard.h"
 #include "driver/options/options.h"
@@ -206,5 +207,20 @@ void WebBackend::teardown() {
   answerStarted_ = false;
   if (state_->selfUpgradeJob) state_->selfUpgradeJob->join();
   state_->selfUpgradeJob.reset();
+  if (state_->installationUnfinished()) stopInstallationJob();
   state_->release();
+}
+
+void WebBackend::stopInstallationJob() {
+  // The run is ending (a signal, or a failure of the loop itself): the
+  // installation stops as a signal stops the command-line installation,
+  // its running command first, and is joined when the state is released. The loop's own
+  // check may have taken a signal's cancel request already; the job needs
+  // one of its own.
+  if (Progress::cancelState() != Progress::kCancelRequested) {
+    const int signal = Progress::cancelSignal();
+    Progress::resetCancel();
+    Progress::requestCancel(signal);
+  }
+  LogStream(2) << "The installation in the background is stopped." << std::endl;
 }

@@ -472,6 +472,29 @@ print(r.get("status"), int((time.monotonic() - begin) * 1000))' "$(dirname "$WEB
     expect_rc 0 "exit"
 }
 
+# SIGTERM to the back end while a package script runs: the script is
+# stopped, the run ends at once with the interruption's report, and nothing
+# of it stays: no process, no socket, no parameter file.
+case_signal_during_job() {
+    setup unfinished
+    replace_script zf-spam $'#!/bin/sh\ntouch /tmp/spam.waiting\nwhile [ ! -e /tmp/go ]; do sleep 0.05; done'
+    finish_source
+    start_web "${W[@]}" --debug
+    start_job "" base webmail spam
+    status_is ok "the job starts"
+    wait_until "$WEB_PID" 60 "the waiting script" test -e /tmp/spam.waiting
+    kill -TERM "$WEB_PID"
+    wait_until - 10 "the run's end after SIGTERM" ended "$WEB_PID"
+    wait "$WEB_PID"
+    rc=$?
+    expect_rc 1 "SIGTERM during the job"
+    same /tmp/t.out $'\nERROR: Interrupted by user\n\n' "the report"
+    has "$LOG" 'The installation in the background is stopped.' "the job is stopped"
+    [ -z "$(leftovers)" ] || { leftovers >&2; fail "processes left"; }
+    [ ! -e "$WEBUI_SOCKET" ] || fail "the socket is removed"
+    [ ! -e /usr/local/zf/etc/params ] || fail "the parameter file is removed"
+}
+
 # Base and webmail installed already (base at the source's version,
 # webmail newer): a job over them has nothing to install and fails with
 # that text, without a report.
