@@ -241,15 +241,17 @@ TEST_F(WebLoop, ACatalogueFailureIsRecordedUntilClear) {
   answersTheRecord(malformed);
 
   // Another source through the preferences reads its catalogue anew.
+  const auto useSource = [this](const std::string& directory) {
+    return sendDocument("<request><command value=\"set_preferences\"/><preferences><source "
+                        "type=\"local\"><source path=\"" +
+                        directory + "/products.inf3\"/><target path=\"" + target_.path() +
+                        "\"/></source></preferences></request>")
+        .attributes;
+  };
   core_test::TempDir good;
   std::filesystem::copy(ZIRADIZI_FIXTURE_SOURCE, good.path(),
                         std::filesystem::copy_options::recursive);
-  EXPECT_EQ(sendDocument("<request><command value=\"set_preferences\"/><preferences><source "
-                         "type=\"local\"><source path=\"" +
-                         good.path() + "/products.inf3\"/><target path=\"" + target_.path() +
-                         "\"/></source></preferences></request>")
-                .attributes,
-            (Attributes{{"status", "ok"}}));
+  EXPECT_EQ(useSource(good.path()), (Attributes{{"status", "ok"}}));
   probe([&](WebBackend& backend) {
     malformed = backend.state().failure.getText();
     catalogue = backend.state().catalogue.holds();
@@ -260,12 +262,7 @@ TEST_F(WebLoop, ACatalogueFailureIsRecordedUntilClear) {
 
   // Back to the broken source, then a good catalogue in its place: "clear"
   // lets the step run again, and the failure is gone.
-  EXPECT_EQ(sendDocument("<request><command value=\"set_preferences\"/><preferences><source "
-                         "type=\"local\"><source path=\"" +
-                         source.path() + "/products.inf3\"/><target path=\"" + target_.path() +
-                         "\"/></source></preferences></request>")
-                .attributes,
-            (Attributes{{"status", "ok"}}));
+  EXPECT_EQ(useSource(source.path()), (Attributes{{"status", "ok"}}));
   probe([&](WebBackend& backend) { malformed = backend.state().failure.getText(); });
   EXPECT_NE(malformed.find("Can't parse"), std::string::npos) << malformed;
   std::filesystem::copy(
