@@ -128,16 +128,25 @@ TEST_F(WebServerProcess, TheChildEndsWithoutReleasingTheParentsState) {
 }
 
 TEST_F(WebServerProcess, AChildThatIgnoresSigtermIsKilledAfterTheLimit) {
+  const std::string ignoring = dir_ / "ignoring";
   int pid = 0;
   startWebServer(
       pid,
-      [] {
+      [ignoring] {
         ::signal(SIGTERM, SIG_IGN);
+        std::ofstream(ignoring) << "yes";
         for (;;) ::pause();
         return 0;
       },
       100ms);
   ASSERT_GT(pid, 0);
+  // The child ignores SIGTERM from here on (a slow start may take longer
+  // than the start check).
+  const auto limit = Clock::now() + 10s;
+  while (core_test::read_file(ignoring).empty()) {
+    ASSERT_LT(Clock::now(), limit);
+    std::this_thread::sleep_for(5ms);
+  }
   const auto begin = Clock::now();
   stopWebServer(pid);
   const auto waited = Clock::now() - begin;
