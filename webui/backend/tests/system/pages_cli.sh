@@ -291,6 +291,10 @@ case_components() {
     stop_web
     expect_rc 0 "exit"
     has "$LOG" "DEBUG: web_ui: command arrives:" "the requests are logged"
+    # The masked copies stand whole after their heads, whatever the
+    # look-ups behind the masking log.
+    lacks "$LOG" $'DEBUG: web_ui: command arrives:\nDEBUG' "a line inside the request's copy"
+    lacks "$LOG" 'answer sent: DEBUG' "a line inside the answer's copy"
     lacks "$LOG" "Zk3yQ" "the secret is not logged"
     lacks "$LOG" "Secret-123" "the password is not logged"
 }
