@@ -202,26 +202,30 @@ void WebBackend::restartFromCache() {
 void WebBackend::teardown() {
   if (tornDown_) return;
   tornDown_ = true;
+  // A termination signal that the waiting loop took has stopped the run,
+  // but a command runner stops its command only for a cancel request that
+  // it takes itself: an installation job would go on to its end. The
+  // request is made pending again, for the job to take and stop at its next
+  // checkpoint; once the job is joined the run stands cancelled as before.
+  const bool cancelJob = Progress::isCancelled() && state_->installationUnfinished();
+  if (cancelJob) {
+    const int signal = Progress::cancelSignal();
+    Progress::resetCancel();
+    Progress::requestCancel(signal);
+  }
   if (webServerStarted_) settings_.stopWebServer(webServerPid_);
   webServerPid_ = 0;
   transport_.reset();
   answerStarted_ = false;
   if (state_->selfUpgradeJob) state_->selfUpgradeJob->join();
   state_->selfUpgradeJob.reset();
-  if (state_->installationUnfinished()) stopInstallationJob();
   state_->release();
-}
-
-void WebBackend::stopInstallationJob() {
-  // The run is ending (a signal, or a failure of the loop itself): the
-  // installation stops as a signal stops the command-line installation,
-  // its running command first, and is joined when the state is released. The loop's own
-  // check may have taken a signal's cancel request already; the job needs
-  // one of its own.
-  if (Progress::cancelState() != Progress::kCancelRequested) {
-    const int signal = Progress::cancelSignal();
-    Progress::resetCancel();
-    Progress::requestCancel(signal);
+  if (cancelJob) {
+    try {
+      Progress::checkCancel();
+    } catch (const error&) {
+      // The job ended before a checkpoint took the request: the run still
+      // stands cancelled, which is all this call is for.
+    }
   }
-  LogStream(2) << "The installation in the background is stopped." << std::endl;
 }

@@ -155,8 +155,6 @@ class WebBackend {
   void answerFromSelfUpgradeJob();
   [[noreturn]] void restartFromCache();
   void teardown();
-  // Asks an unfinished installation job to stop.
-  void stopInstallationJob();
 
   WebBackendSettings settings_;
   Commands commands_;

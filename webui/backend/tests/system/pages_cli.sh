@@ -493,7 +493,6 @@ case_signal_during_job() {
     rc=$?
     expect_rc 1 "SIGTERM during the job"
     same /tmp/t.out $'\nERROR: Interrupted by user\n\n' "the report"
-    has "$LOG" 'The installation in the background is stopped.' "the job is stopped"
     [ -z "$(leftovers)" ] || { leftovers >&2; fail "processes left"; }
     [ ! -e "$WEBUI_SOCKET" ] || fail "the socket is removed"
     [ ! -e /usr/local/zf/etc/params ] || fail "the parameter file is removed"
