@@ -467,7 +467,7 @@ begin = time.monotonic()
 r = c.send(c.command("cancel"))
 print(r.get("status"), int((time.monotonic() - begin) * 1000))' "$(dirname "$WEBUI_CLIENT")") || fail "cancel"
     [ "${answer% *}" = ok ] || fail "cancel answered ${answer% *}"
-    [ "${answer#* }" -lt 1000 ] || fail "cancel took ${answer#* } ms"
+    [ "${answer#* }" -lt $((1000 * TIME_FACTOR)) ] || fail "cancel took ${answer#* } ms"
     ask get_progress
     statuses_are "[('tarvo', 'failed')]" "a cancelled job"
     sleep 1

@@ -186,7 +186,7 @@ time.sleep(120)'
     run "$BIN" --web-interface "${W_ARGS[@]}"
     end=$(date +%s%N)
     expect_rc 1 "port taken"
-    [ $(((end - begin) / 1000000)) -lt 3000 ] || fail "the failure took $(((end - begin) / 1000000)) ms"
+    [ $(((end - begin) / 1000000)) -lt $((3000 * TIME_FACTOR)) ] || fail "the failure took $(((end - begin) / 1000000)) ms"
     same /tmp/t.out $'\nERROR: Can\'t start build-in web-server\n'"$STABLE"$'\nPlease try installing packages again later.\n'"$MAYBE"$'\n' "the report"
     [ ! -e "$WEBUI_SOCKET" ] || fail "the socket is removed"
     [ -z "$(leftovers)" ] || { leftovers >&2; fail "processes left"; }
