@@ -8,8 +8,6 @@
   const MessageTable lang##_web_texts{nullptr, 0};         \
   const MessageTable lang##_errors_texts{nullptr, 0};
 
-ZIRADIZI_EMPTY_LANGUAGE(ja_JP)
-ZIRADIZI_EMPTY_LANGUAGE(nl_NL)
 ZIRADIZI_EMPTY_LANGUAGE(ru_RU)
 ZIRADIZI_EMPTY_LANGUAGE(zh_CN)
 ZIRADIZI_EMPTY_LANGUAGE(zh_TW)
