@@ -95,6 +95,18 @@ std::vector<AddressException> languagePages(const std::string& segment) {
           {"hello_page_body3", kTermsPage, terms}};
 }
 
+const char kKnowledgeBase[] = "http://www.holvantis.example/kb/article/9323";
+const char kKnowledgeBaseRussian[] = "http://www.holvantis.example/ru/kb/article/9323";
+
+// The usage text's option groups less the feedback options, in print order.
+std::vector<std::string> withoutFeedbackGroup() {
+  std::vector<std::string> groups;
+  for (const char* heading : usage_parser::kHeadings) {
+    if (std::string(heading) != "Feedback control options:") groups.push_back(heading);
+  }
+  return groups;
+}
+
 std::vector<Language> makeLanguages() {
   std::vector<Language> list;
   list.push_back(Language{"de", "de_DE", &de_DE_general_texts, &de_DE_web_texts,
@@ -108,16 +120,24 @@ std::vector<Language> makeLanguages() {
                           "(3 sur 10 sélectionné)", {}, languagePages("fr"), true, {}, {}});
   // Italian keeps every address as in English, leaves the feedback options
   // out of its usage text and escapes the apostrophes of its confirmations.
-  std::vector<std::string> italianGroups;
-  for (const char* heading : usage_parser::kHeadings) {
-    if (std::string(heading) != "Feedback control options:") italianGroups.push_back(heading);
-  }
+  const std::vector<std::string> italianGroups = withoutFeedbackGroup();
   list.push_back(Language{
       "it", "it_IT", &it_IT_general_texts, &it_IT_web_texts, &it_IT_errors_texts,
       EdgeMode::firstAndLast, ConfirmationApostrophe::escaped, "L'", "(3 di 10 selezionati)",
       {{"web_password", "\"Password\" is the Italian word as well"},
        {"web_selfupgrade_autorefresh2", "\"link\" is the Italian word as well"}},
       {}, false, italianGroups, {}});
+  // Russian keeps the display name in English, points the maker's links to
+  // its Russian pages and leaves the feedback options out of its usage text.
+  std::vector<AddressException> russianPages = languagePages("ru");
+  russianPages.push_back({"mirroring_mode_is_deprecated", kKnowledgeBase, kKnowledgeBaseRussian});
+  list.push_back(Language{
+      "ru", "ru_RU", &ru_RU_general_texts, &ru_RU_web_texts, &ru_RU_errors_texts, EdgeMode::exact,
+      ConfirmationApostrophe::none, "", "(3 из 10 выбрано)",
+      {{"Ziradizi", "the display name stays English"},
+       {"web_caption", "the display name stays English"},
+       {"web_intro2", "the display name stays English"}},
+      russianPages, false, withoutFeedbackGroup(), {}});
   return list;
 }
 
@@ -143,6 +163,13 @@ const std::vector<Exception>& exceptions() {
   static const char kWholeSentence[] =
       "worded as the whole message of a name that does not begin with a letter, ending in a full "
       "stop where English ends in \": \"";
+  static const char kRussianLineForm[] =
+      "the form of an rc-file line is told in Russian words: 'имя_параметра=значение_параметра'";
+  static const char kRussianArguments[] =
+      "the argument names in angle brackets are Russian words, all but <id>, <e-mail> and the "
+      "argument of --service-mode";
+  static const char kRussianLayout[] =
+      "the Russian usage text sets every line at the left margin, with no description column";
   static const std::vector<Exception> rows = {
       {"de", "err_rc_param", "edges", kWholeSentence},
       {"fr", "err_rc_param", "edges", kWholeSentence},
@@ -152,6 +179,27 @@ const std::vector<Exception>& exceptions() {
       {"it", "usage20", "usage-indent",
        "the Italian paragraph of --install-system-only has its own layout: the option one blank "
        "in, its description at the left margin"},
+      // Russian
+      {"ru", "releases_upgrade_request2", "edges",
+       "the sentence is built so that the appended version ends the first piece; the second "
+       "piece begins with the full stop"},
+      {"ru", "releases_no_avail", "edges",
+       "the text ends with the link and a line break, without a full stop after the address"},
+      {"ru", "web_releases_no_avail", "web",
+       "the Russian sentence names the source first and the operating system on the second "
+       "line, so one line break fewer stands before the link"},
+      {"ru", "err_downgrade", "tokens",
+       "the fields of the configuration line are named in Russian words, all but <url>"},
+      {"ru", "err_rc_line", "tokens", kRussianLineForm},
+      {"ru", "err_rc_eqsign", "tokens", kRussianLineForm},
+      {"ru", "err_rc_value", "tokens", kRussianLineForm},
+      {"ru", "err_not_url", "tokens", "the form of an address is told in Russian words"},
+      {"ru", "err_not_url", "addresses", "the form of an address is told in Russian words"},
+      {"ru", "usage10", "tokens", kRussianArguments},
+      {"ru", "usage30", "tokens", kRussianArguments},
+      {"ru", "usage10", "usage-indent", kRussianLayout},
+      {"ru", "usage30", "usage-indent", kRussianLayout},
+      {"ru", "usage30", "edges", "the Russian layout sets the first option one blank in"},
   };
   return rows;
 }
