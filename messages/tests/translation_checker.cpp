@@ -107,6 +107,9 @@ std::vector<std::string> withoutFeedbackGroup() {
   return groups;
 }
 
+const std::vector<std::string> kChineseLeftOutOptions = {
+    "--show-installation-types", "--installation-type", "--show-options"};
+
 std::vector<Language> makeLanguages() {
   std::vector<Language> list;
   list.push_back(Language{"de", "de_DE", &de_DE_general_texts, &de_DE_web_texts,
@@ -138,6 +141,12 @@ std::vector<Language> makeLanguages() {
        {"web_caption", "the display name stays English"},
        {"web_intro2", "the display name stays English"}},
       russianPages, false, withoutFeedbackGroup(), {}});
+  // Simplified Chinese keeps the English addresses and leaves three entries
+  // of the components options out of its usage text.
+  list.push_back(Language{
+      "zh_CN", "zh_CN", &zh_CN_general_texts, &zh_CN_web_texts, &zh_CN_errors_texts,
+      EdgeMode::script, ConfirmationApostrophe::none, "", "(3/10已选)", {}, {}, false,
+      withoutFeedbackGroup(), {}, kChineseLeftOutOptions});
   return list;
 }
 
@@ -170,6 +179,12 @@ const std::vector<Exception>& exceptions() {
       "argument of --service-mode";
   static const char kRussianLayout[] =
       "the Russian usage text sets every line at the left margin, with no description column";
+  static const char kChineseToolName[] =
+      "the Chinese text names the tool ravel-kit in place of the display name";
+  static const char kChineseQuotes[] =
+      "a quoted name or value stands in the Chinese typographic double quotes";
+  static const char kChineseLayout[] =
+      "the Chinese usage text sets its lines at the left margin, with no description column";
   static const std::vector<Exception> rows = {
       {"de", "err_rc_param", "edges", kWholeSentence},
       {"fr", "err_rc_param", "edges", kWholeSentence},
@@ -200,6 +215,32 @@ const std::vector<Exception>& exceptions() {
       {"ru", "usage10", "usage-indent", kRussianLayout},
       {"ru", "usage30", "usage-indent", kRussianLayout},
       {"ru", "usage30", "edges", "the Russian layout sets the first option one blank in"},
+      // Simplified Chinese
+      {"zh_CN", "status_not_locked", "tokens", kChineseToolName},
+      {"zh_CN", "install_again", "tokens", kChineseToolName},
+      {"zh_CN", "err_apt_reference", "tokens", kChineseToolName},
+      {"zh_CN", "err_rc_param", "tokens", kChineseToolName},
+      {"zh_CN", "hello_page_hdr", "tokens", "the Chinese welcome names Lumrod, the maker of the installer, in place of Holvantis"},
+      {"zh_CN", "err_holdpkgs_list", "tokens", "the Chinese sentence speaks of the installer's configuration file without the display name"},
+      {"zh_CN", "hello_page_bottom", "answers", "the Chinese menu joins its items by a full-width semicolon without a blank, so Q) follows it directly"},
+      {"zh_CN", "components_page_num_selected", "tokens", "the two counts are joined by a slash, which reads like a path"},
+      {"zh_CN", "web_compcount2", "tokens", "the two counts are joined by a slash, which reads like a path"},
+      {"zh_CN", "error_supp_contacts_form", "edges", "the Chinese text ends with one line break where English has two"},
+      {"zh_CN", "usage20", "edges", "the Chinese paragraph of --install-system-only ends with a single line break"},
+      {"zh_CN", "usage10", "markup", "the entries of --installation-type and its kin are left out, with their angle brackets"},
+      {"zh_CN", "usage10", "usage-indent", kChineseLayout},
+      {"zh_CN", "usage30", "usage-indent", kChineseLayout},
+      {"zh_CN", "err_unpack_noports", "tokens", kChineseQuotes},
+      {"zh_CN", "err_inf3_noid", "tokens", kChineseQuotes},
+      {"zh_CN", "err_inf3_relid", "tokens", kChineseQuotes},
+      {"zh_CN", "err_inf3_relname", "tokens", kChineseQuotes},
+      {"zh_CN", "err_inf3_relver", "tokens", kChineseQuotes},
+      {"zh_CN", "err_inf3_bcfg", "tokens", kChineseQuotes},
+      {"zh_CN", "err_inf_fname", "tokens", kChineseQuotes},
+      {"zh_CN", "err_curl_init", "tokens", kChineseQuotes},
+      {"zh_CN", "err_curl_setup", "tokens", kChineseQuotes},
+      {"zh_CN", "err_no_apt", "tokens", kChineseQuotes},
+      {"zh_CN", "err_bool_val", "tokens", kChineseQuotes},
   };
   return rows;
 }
@@ -981,6 +1022,7 @@ class Checker {
     std::vector<OptionLine> englishLines;
     std::map<std::string, std::string> englishKept;
     std::string group;
+    bool leftOut = false;
     for (const char* piece : kPieceKeys) {
       const auto english = englishText_[kGeneral].find(piece);
       if (english == englishText_[kGeneral].end()) return;
@@ -995,6 +1037,15 @@ class Checker {
         }
         headingBefore = heading;
         if (!printed.empty() && !group.empty() && !printed.count(group)) continue;
+        // An entry the language leaves out runs from its option line to the
+        // next blank line.
+        if (line.compare(indent, 2, "--") == 0) {
+          const std::string word = line.substr(indent, line.find(' ', indent) - indent);
+          const auto& out = language_.leftOutOptions;
+          leftOut = std::find(out.begin(), out.end(), word) != out.end();
+        }
+        if (line.empty()) leftOut = false;
+        if (leftOut) continue;
         englishKept[piece] += line + "\n";
         if (line.compare(indent, 2, "--") == 0)
           englishLines.push_back({line.substr(indent, line.find(' ', indent) - indent), indent, piece});

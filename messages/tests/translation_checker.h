@@ -87,6 +87,8 @@ struct Language {
   // heading, in print order; empty for all of them.
   std::vector<std::string> optionGroups;
   std::vector<KeyReason> englishOnly;         // keys the language leaves in English
+  // Entries of the usage text that the language leaves out, by option name.
+  std::vector<std::string> leftOutOptions = {};
 };
 
 // The checked languages.
