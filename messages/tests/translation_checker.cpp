@@ -147,6 +147,12 @@ std::vector<Language> makeLanguages() {
       "zh_CN", "zh_CN", &zh_CN_general_texts, &zh_CN_web_texts, &zh_CN_errors_texts,
       EdgeMode::script, ConfirmationApostrophe::none, "", "(3/10已选)", {}, {}, false,
       withoutFeedbackGroup(), {}, kChineseLeftOutOptions});
+  // Traditional Chinese is the Simplified Chinese text in Traditional
+  // characters, with the same settings.
+  list.push_back(Language{
+      "zh_TW", "zh_TW", &zh_TW_general_texts, &zh_TW_web_texts, &zh_TW_errors_texts,
+      EdgeMode::script, ConfirmationApostrophe::none, "", "(3/10已選)", {}, {}, false,
+      withoutFeedbackGroup(), {}, kChineseLeftOutOptions});
   return list;
 }
 
@@ -241,6 +247,32 @@ const std::vector<Exception>& exceptions() {
       {"zh_CN", "err_curl_setup", "tokens", kChineseQuotes},
       {"zh_CN", "err_no_apt", "tokens", kChineseQuotes},
       {"zh_CN", "err_bool_val", "tokens", kChineseQuotes},
+      // Traditional Chinese
+      {"zh_TW", "status_not_locked", "tokens", kChineseToolName},
+      {"zh_TW", "install_again", "tokens", kChineseToolName},
+      {"zh_TW", "err_apt_reference", "tokens", kChineseToolName},
+      {"zh_TW", "err_rc_param", "tokens", kChineseToolName},
+      {"zh_TW", "hello_page_hdr", "tokens", "the Chinese welcome names Lumrod, the maker of the installer, in place of Holvantis"},
+      {"zh_TW", "err_holdpkgs_list", "tokens", "the Chinese sentence speaks of the installer's configuration file without the display name"},
+      {"zh_TW", "hello_page_bottom", "answers", "the Chinese menu joins its items by a full-width semicolon without a blank, so Q) follows it directly"},
+      {"zh_TW", "components_page_num_selected", "tokens", "the two counts are joined by a slash, which reads like a path"},
+      {"zh_TW", "web_compcount2", "tokens", "the two counts are joined by a slash, which reads like a path"},
+      {"zh_TW", "error_supp_contacts_form", "edges", "the Chinese text ends with one line break where English has two"},
+      {"zh_TW", "usage20", "edges", "the Chinese paragraph of --install-system-only ends with a single line break"},
+      {"zh_TW", "usage10", "markup", "the entries of --installation-type and its kin are left out, with their angle brackets"},
+      {"zh_TW", "usage10", "usage-indent", kChineseLayout},
+      {"zh_TW", "usage30", "usage-indent", kChineseLayout},
+      {"zh_TW", "err_unpack_noports", "tokens", kChineseQuotes},
+      {"zh_TW", "err_inf3_noid", "tokens", kChineseQuotes},
+      {"zh_TW", "err_inf3_relid", "tokens", kChineseQuotes},
+      {"zh_TW", "err_inf3_relname", "tokens", kChineseQuotes},
+      {"zh_TW", "err_inf3_relver", "tokens", kChineseQuotes},
+      {"zh_TW", "err_inf3_bcfg", "tokens", kChineseQuotes},
+      {"zh_TW", "err_inf_fname", "tokens", kChineseQuotes},
+      {"zh_TW", "err_curl_init", "tokens", kChineseQuotes},
+      {"zh_TW", "err_curl_setup", "tokens", kChineseQuotes},
+      {"zh_TW", "err_no_apt", "tokens", kChineseQuotes},
+      {"zh_TW", "err_bool_val", "tokens", kChineseQuotes},
   };
   return rows;
 }
