@@ -332,7 +332,7 @@ constexpr MessageEntry entries[] = {
     {"proxy_enter_port", "输入代理端口"},
     {"proxy_enter_username", "输入用户名(空字符串表示不验证)"},
     {"proxy_enter_password", "输入密码"},
-    {"proxy_proxy_host", " 使用代理 主机:端口 "},
+    {"proxy_proxy_host", " 使用代理主机:端口 "},
     {"proxy_no_auth", " 不进行代理验证"},
     {"proxy_auth", " 作为用户进行代理验证 "},
     {"releases_page_hdr", "产品版本"},

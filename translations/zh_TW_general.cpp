@@ -332,7 +332,7 @@ constexpr MessageEntry entries[] = {
     {"proxy_enter_port", "輸入代理連接埠"},
     {"proxy_enter_username", "輸入使用者名(空字串表示不驗證)"},
     {"proxy_enter_password", "輸入密碼"},
-    {"proxy_proxy_host", " 使用代理 主機:連接埠 "},
+    {"proxy_proxy_host", " 使用代理主機:連接埠 "},
     {"proxy_no_auth", " 不進行代理驗證"},
     {"proxy_auth", " 作為使用者進行代理驗證 "},
     {"releases_page_hdr", "產品版本"},
