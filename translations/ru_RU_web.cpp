@@ -34,7 +34,7 @@ constexpr MessageEntry entries[] = {
     {"web_products_summary", "Обзор продуктов"},
     {"web_product_upgrade_avail", "Доступна новая версия:"},
     {"web_product_update_avail", "Для установленной версии доступны обновления"},
-    {"web_product_not_installed", "не установлено"},
+    {"web_product_not_installed", "Не установлено"},
     {"web_prodversion_details", "Сведения"},
     {"web_product_details", "Сведения о продукте"},
     {"web_releases_no_avail", "Выбранный источник не содержит продуктов<br> для вашей операционной системы (%s).<br><br>Вы можете проверить <a href=\"preferences.html\">другой источник</a>.<br>"},

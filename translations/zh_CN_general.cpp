@@ -278,7 +278,7 @@ constexpr MessageEntry entries[] = {
      "Holvantis Products Installer 的未来版本中删除。若要了解如何使用 rsync\n"
      "实用程序设置镜像，请阅读知识库文章：\n"
      "http://www.holvantis.example/kb/article/9323\n"},
-    {"warn_apt_cdrom_in_source", "警告：在 APT 来源列表中检测到 CD/DVD 来源。\n"
+    {"warn_apt_cdrom_in_source", "警告：在APT来源列表中检测到 CD/DVD 来源。\n"
      "当 APT 尝试从 CD/DVD 安装内容时，这可能会导致Holvantis产品安装程序挂起。"},
     {"hello_page_hdr", "欢迎使用 Lumrod 产品安装向导"},
     {"hello_page_body1", "Tarvo(tm) 软件简化了基于 UNIX 和 Linux  的 web 服务器\n"

@@ -134,7 +134,7 @@ constexpr MessageEntry entries[] = {
      "%s"},
     {"err_binf3_build", "檔案 %s 中根元素的名稱不正確"},
     {"err_ports_file", "未在檔案 %s 中找到連接埠存檔清單"},
-    {"err_binf3_comps", "未在檔案 %s 中找到產品組件清單"},
+    {"err_binf3_comps", "未在檔案 %s 中找到產品元件清單"},
     {"err_binf3_compkey", "組件 %s 的關鍵程式包清單為空。"},
     {"err_binf3_nocomps2", "產品組件清單為空。"},
     {"err_comp_instalr", "組件 %s 已安裝。"},
@@ -181,7 +181,7 @@ constexpr MessageEntry entries[] = {
     {"err_inst_rpms_cmd", "安裝程式包期間出錯。"},
     {"err_inst_rpms_cmd_exec", "執行程式包安裝指令失敗。"},
     {"err_inst_msh", "由於依賴項循環，無法安裝基於 shell 的程式包。"},
-    {"err_inst_shpkg", "安裝%s程式包期間出錯。"},
+    {"err_inst_shpkg", "安裝%s套裝程式期間出錯。"},
     {"err_exec_shpkg", "執行程式包安裝指令失敗。"},
     {"err_unkn_pkgtype", "Installer 中出現內部錯誤，第 251 行：未知的程式包類型。"},
     {"err_rpmtrans_pipe", "無法執行 RPM 事務。\n"
@@ -243,7 +243,7 @@ constexpr MessageEntry entries[] = {
      "請指定三或五個參數。"},
     {"err_src_args", "其他來源的定義不正確：'%s'"},
     {"err_src_priority", "您使用 --add-source 選項指定了錯誤的其他來源：\n"
-     "您需要在從 1 到 999 的範圍內指定優先級。"},
+     "您需要在從 1 到 999 的範圍內指定優先順序。"},
     {"err_src_xmlblist", "您不能同時使用選項 --enable-xml-output 和 --show-os-list。"},
     {"err_md5_pre", "計算檔案 %s 的 MD5 核對碼失敗。"},
     {"err_rpmdb_open", "開啟 RPM 資料庫失敗。"},
@@ -348,8 +348,8 @@ constexpr MessageEntry entries[] = {
     {"param_password_too_long", "指定的密碼太長。密碼最多應有%s個字元。"},
     {"param_password_contains_invalid_characters", "指定的密碼包含不受支援的符號。"},
     {"param_password_validation_failed", "由於未知原因，無法驗證指定的密碼。"},
-    {"err_prep_actions_failed", "執行安裝 PREP 操作期間出錯(查看日誌瞭解詳情)。安裝已回滾。"},
-    {"err_post_actions_failed", "執行安裝 POST 操作期間出錯(查看日誌瞭解詳情)。"},
+    {"err_prep_actions_failed", "執行安裝 PREP 操作期間出錯(檢視日誌瞭解詳情)。安裝已回滾。"},
+    {"err_post_actions_failed", "執行安裝 POST 操作期間出錯(檢視日誌瞭解詳情)。"},
     {"err_start_remote_monitor_server", "無法啟動報告安裝狀態的伺服器。"},
 };
 

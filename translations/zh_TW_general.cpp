@@ -93,7 +93,7 @@ constexpr MessageEntry entries[] = {
      "--show-packages 顯示安裝所選組件時將安裝、升級或刪除的\n"
      "程式包，但不進行安裝\n"
      "\n"
-     "--no-space-check 即使磁碟空間不足也安裝程式包。\n"
+     "--no-space-check 即使磁碟空間不足也安裝套裝程式。\n"
      "\n"
      "--disable-major-updates\n"
      "在批處理模式下不安裝產品的主要更新。\n"
@@ -278,7 +278,7 @@ constexpr MessageEntry entries[] = {
      "Holvantis Products Installer 的未來版本中刪除。若要了解如何使用 rsync\n"
      "實用程式設定鏡像，請閱讀知識庫文章：\n"
      "http://www.holvantis.example/kb/article/9323\n"},
-    {"warn_apt_cdrom_in_source", "警告：在 APT 來源清單中偵測到 CD/DVD 來源。\n"
+    {"warn_apt_cdrom_in_source", "警告：在APT來源清單中偵測到 CD/DVD 來源。\n"
      "當 APT 嘗試從 CD/DVD 安裝內容時，這可能會導致Holvantis產品安裝程式掛起。"},
     {"hello_page_hdr", "歡迎使用 Lumrod 產品安裝嚮導"},
     {"hello_page_body1", "Tarvo(tm) 軟體簡化了基於 UNIX 和 Linux  的 web 伺服器\n"
