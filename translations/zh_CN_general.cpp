@@ -306,9 +306,9 @@ constexpr MessageEntry entries[] = {
      " - Holvantis官方更新服务器；\n"
      " - 本地光盘（CD/DVD 或包含产品 .inf3 文件的目录）；\n"
      " - 其他网站，例如更新服务器的镜像。"},
-    {"source_product_source", " 产品安装来源："},
-    {"source_system_source", " 系统程序包安装来源："},
-    {"source_target_dir", " 下载文件存储位置："},
+    {"source_product_source", "产品安装来源："},
+    {"source_system_source", "系统程序包安装来源："},
+    {"source_target_dir", "下载文件存储位置："},
     {"source_from_tarvo", "Holvantis服务器"},
     {"source_from_network", "其他网站"},
     {"source_from_local", "本地光盘"},
@@ -332,7 +332,7 @@ constexpr MessageEntry entries[] = {
     {"proxy_enter_port", "输入代理端口"},
     {"proxy_enter_username", "输入用户名(空字符串表示不验证)"},
     {"proxy_enter_password", "输入密码"},
-    {"proxy_proxy_host", " 使用代理主机:端口 "},
+    {"proxy_proxy_host", " 使用代理主机:端口"},
     {"proxy_no_auth", " 不进行代理验证"},
     {"proxy_auth", " 作为用户进行代理验证 "},
     {"releases_page_hdr", "产品版本"},

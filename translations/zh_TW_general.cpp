@@ -306,9 +306,9 @@ constexpr MessageEntry entries[] = {
      " - Holvantis官方更新伺服器；\n"
      " - 本機光碟（CD/DVD 或包含產品 .inf3 檔案的目錄）；\n"
      " - 其他網站，例如更新伺服器的鏡像。"},
-    {"source_product_source", " 產品安裝來源："},
-    {"source_system_source", " 系統程式包安裝來源："},
-    {"source_target_dir", " 下載檔案存儲位置："},
+    {"source_product_source", "產品安裝來源："},
+    {"source_system_source", "系統程式包安裝來源："},
+    {"source_target_dir", "下載檔案存儲位置："},
     {"source_from_tarvo", "Holvantis伺服器"},
     {"source_from_network", "其他網站"},
     {"source_from_local", "本機光碟"},
@@ -332,7 +332,7 @@ constexpr MessageEntry entries[] = {
     {"proxy_enter_port", "輸入代理連接埠"},
     {"proxy_enter_username", "輸入使用者名(空字串表示不驗證)"},
     {"proxy_enter_password", "輸入密碼"},
-    {"proxy_proxy_host", " 使用代理主機:連接埠 "},
+    {"proxy_proxy_host", " 使用代理主機:連接埠"},
     {"proxy_no_auth", " 不進行代理驗證"},
     {"proxy_auth", " 作為使用者進行代理驗證 "},
     {"releases_page_hdr", "產品版本"},
