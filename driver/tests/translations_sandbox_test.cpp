@@ -136,7 +136,8 @@ class TranslatedProgram : public ::testing::TestWithParam<Row> {
   void SetUp() override {
     ASSERT_TRUE(core_test::in_sandbox()) << "these cases change /root and /usr/bin: run them in the sandbox";
     const std::string installed = command_output("locale -a");
-    for (const char* name : {"de_DE.utf8", "es_ES.utf8", "fr_FR.utf8", "it_IT.utf8"}) {
+    for (const char* name : {"de_DE.utf8", "es_ES.utf8", "fr_FR.utf8", "it_IT.utf8", "ru_RU.utf8",
+                             "zh_CN.utf8", "zh_TW.utf8"}) {
       ASSERT_NE(std::string::npos, installed.find(std::string(name) + "\n"))
           << "the locale " << name << " is not installed (Debian: locales-all)";
     }
@@ -164,10 +165,15 @@ TEST_P(TranslatedProgram, SpeaksTheLanguage) {
   EXPECT_EQ(T(lang, "usage10") + T(lang, "usage20") + T(lang, "usage30"), help.out);
   EXPECT_EQ(0, help.status);
   std::vector<std::string> englishOptions = optionLines(run("", "--help").out);
-  if (std::string(row.code) == "it") {
-    for (const char* leftOut : {"--enable-feedback", "--disable-feedback"}) {
-      englishOptions.erase(std::find(englishOptions.begin(), englishOptions.end(), leftOut));
-    }
+  std::vector<std::string> leftOut = lang.leftOutOptions;
+  if (!lang.optionGroups.empty() &&
+      std::find(lang.optionGroups.begin(), lang.optionGroups.end(), "Feedback control options:") ==
+          lang.optionGroups.end()) {
+    leftOut.insert(leftOut.end(), {"--enable-feedback", "--disable-feedback"});
+  }
+  for (const std::string& option : leftOut) {
+    englishOptions.erase(std::remove(englishOptions.begin(), englishOptions.end(), option),
+                         englishOptions.end());
   }
   EXPECT_EQ(englishOptions, optionLines(help.out));
   if (std::string(row.code) == "es") {
@@ -273,6 +279,68 @@ TEST(TranslatedProgramItalian, ConflictReportXmlDocumentAndMail) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TranslatedProgram, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.code); });
+
+// Russian, Simplified Chinese and Traditional Chinese.
+const Row kRussianChineseRows[] = {
+    {"ru", "LC_ALL", "ru_RU.UTF-8", "Holvantis Products Installer 3.10.1 (built on 2011-09-29 09:16)\n",
+     "Указано неверное значение 'Yes' для параметра 'DEBUG'.\n"
+     "Для этого параметра можно использовать только значения 'yes' и 'no'."},
+    {"zh_CN", "LC_ALL", "zh_CN.UTF-8", "Holvantis产品安装程序 3.10.1 (built on 2011-09-29 09:16)\n",
+     "您指定了错误的值“Yes”作为参数“DEBUG”的值。\n此参数只能使用“yes”或“no”值。"},
+    {"zh_TW", "LC_ALL", "zh_TW.UTF-8", "Holvantis產品安裝程式 3.10.1 (built on 2011-09-29 09:16)\n",
+     "您指定了錯誤的值“Yes”作為參數“DEBUG”的值。\n此參數只能使用“yes”或“no”值。"},
+};
+
+INSTANTIATE_TEST_SUITE_P(RussianChinese, TranslatedProgram, ::testing::ValuesIn(kRussianChineseRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.code); });
+
+// The option conflict as an XML status document, whose message is the plain
+// report's byte for byte, and the display name that ends the mail.
+class TranslatedReports : public ::testing::TestWithParam<Row> {};
+
+TEST_P(TranslatedReports, XmlDocumentAndMailCarryTheLanguage) {
+  ASSERT_TRUE(core_test::in_sandbox()) << "these cases change /usr/bin: run them in the sandbox";
+  const Row& row = GetParam();
+  const Language& lang = translation_checker::language(row.code);
+  const std::string assignment = std::string(row.variable) + "=" + row.locale;
+  Outcome plain = run(assignment, "--show-releases --show-components");
+  ASSERT_EQ(0u, plain.out.rfind("\nERROR: ", 0)) << plain.out;
+  const std::string message = plain.out.substr(8, plain.out.size() - 8 - 1);
+
+  Outcome xml = run(assignment, "--enable-xml-output --show-releases --show-components");
+  EXPECT_EQ(0, xml.status);
+  TiXmlDocument document;
+  document.Parse(xml.out.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  ASSERT_FALSE(document.Error()) << xml.out;
+  const TiXmlElement* root = document.RootElement();
+  ASSERT_NE(nullptr, root);
+  ASSERT_NE(nullptr, root->Attribute("status"));
+  EXPECT_STREQ("error", root->Attribute("status"));
+  ASSERT_NE(nullptr, root->Attribute("error_class"));
+  EXPECT_STREQ("user", root->Attribute("error_class"));
+  ASSERT_NE(nullptr, root->Attribute("error_message"));
+  EXPECT_EQ(message, root->Attribute("error_message"));
+
+  ASSERT_EQ(0, std::system((std::string("cp ") + MAIL_STANDIN + " /usr/bin/mail").c_str()));
+  std::remove("/tmp/mail.record");
+  Outcome mailed = run(assignment, "--notify-email admin@example.com --version");
+  EXPECT_EQ(0, mailed.status);
+  const std::string record = read_file("/tmp/mail.record");
+  EXPECT_NE(std::string::npos,
+            record.find("\n\n" + T(lang, "Ziradizi") +
+                        " 3.10.1 (built on 2011-09-29 09:16 svn rev. 303666) started at (timezone UTC) "))
+      << record;
+  EXPECT_NE(std::string::npos, record.find("\n\n---\n" + T(lang, "Ziradizi") + ".\n--- end")) << record;
+
+  // The lower-case form of the name selects no table.
+  if (std::string(row.code) == "ru") {
+    EXPECT_EQ(std::string("Holvantis Products Installer") + kVersionTail, run("LC_ALL=ru_RU.utf8", "--version").out);
+    EXPECT_EQ(std::string("Holvantis Products Installer") + kVersionTail, run("LC_ALL=zh_CN.utf8", "--version").out);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RussianChinese, TranslatedReports, ::testing::ValuesIn(kRussianChineseRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.code); });
 
 }  // namespace
