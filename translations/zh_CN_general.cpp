@@ -407,8 +407,8 @@ constexpr MessageEntry entries[] = {
      "选择操作[N]: "},
     {"packages_page_hdr", "要安装的程序包"},
     {"packages_page_body1", "包括"},
-    {"packages_page_body2", "个产品正常运行所需的程序包\n"
-     "未在您的系统中找到。\n"},
+    {"packages_page_body2", "个产品正常运行所需但未在\n"
+     "您的系统中找到的程序包。\n"},
     {"packages_page_body3", "包括"},
     {"packages_page_body4", "为安装产品而需要升级\n"
      "的程序包。\n"},

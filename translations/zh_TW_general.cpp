@@ -407,8 +407,8 @@ constexpr MessageEntry entries[] = {
      "選擇操作[N]: "},
     {"packages_page_hdr", "要安裝的程式包"},
     {"packages_page_body1", "包括"},
-    {"packages_page_body2", "個產品正常運行所需的程式包\n"
-     "未在您的系統中找到。\n"},
+    {"packages_page_body2", "個產品正常執行所需但未在\n"
+     "您的系統中找到的程式包。\n"},
     {"packages_page_body3", "包括"},
     {"packages_page_body4", "為安裝產品而需要升級\n"
      "的程式包。\n"},

@@ -78,6 +78,7 @@ const std::vector<std::string> kUnread = {
 
 const char kRequirementsPage[] = "http://www.holvantis.example/en/products/tarvo/reqs/";
 const char kTermsPage[] = "http://www.holvantis.example/en/company/terms/";
+const char kJapaneseRequirementsPage[] = "http://www.holvantis.example/jp/products/tarvo/reqs/";
 
 std::vector<AddressException> languagePages(const std::string& segment) {
   // The maker's pages exist per language: the segment replaces "en".
@@ -114,13 +115,13 @@ std::vector<Language> makeLanguages() {
   std::vector<Language> list;
   list.push_back(Language{"de", "de_DE", &de_DE_general_texts, &de_DE_web_texts,
                           &de_DE_errors_texts, EdgeMode::exact, ConfirmationApostrophe::none, "",
-                          "(3 von 10 ausgewählt)", {}, languagePages("de"), true, {}, {}});
+                          "(3 von 10 ausgewählt)", {}, languagePages("de"), true, {}, {}, {}});
   list.push_back(Language{"es", "es_ES", &es_ES_general_texts, &es_ES_web_texts,
                           &es_ES_errors_texts, EdgeMode::exact, ConfirmationApostrophe::none, "",
-                          "(3 de 10 seleccionado)", {}, languagePages("es"), true, {}, {}});
+                          "(3 de 10 seleccionado)", {}, languagePages("es"), true, {}, {}, {}});
   list.push_back(Language{"fr", "fr_FR", &fr_FR_general_texts, &fr_FR_web_texts,
                           &fr_FR_errors_texts, EdgeMode::exact, ConfirmationApostrophe::none, "",
-                          "(3 sur 10 sélectionné)", {}, languagePages("fr"), true, {}, {}});
+                          "(3 sur 10 sélectionné)", {}, languagePages("fr"), true, {}, {}, {}});
   // Italian keeps every address as in English, leaves the feedback options
   // out of its usage text and escapes the apostrophes of its confirmations.
   const std::vector<std::string> italianGroups = withoutFeedbackGroup();
@@ -129,7 +130,30 @@ std::vector<Language> makeLanguages() {
       EdgeMode::firstAndLast, ConfirmationApostrophe::escaped, "L'", "(3 di 10 selezionati)",
       {{"web_password", "\"Password\" is the Italian word as well"},
        {"web_selfupgrade_autorefresh2", "\"link\" is the Italian word as well"}},
-      {}, false, italianGroups, {}});
+      {}, false, italianGroups, {}, {}});
+  // Japanese does not separate words by blanks, names the Japanese page of
+  // the supported operating systems, and keeps the footer texts English.
+  list.push_back(Language{
+      "ja", "ja_JP", &ja_JP_general_texts, &ja_JP_web_texts, &ja_JP_errors_texts,
+      EdgeMode::script, ConfirmationApostrophe::none, "", "(3 / 10 選択済み)",
+      {{"web_copyright", "the copyright line keeps the English wording"},
+       {"web_copyright_notice", "the trademark notice keeps the English wording"}},
+      {{"releases_no_avail", kRequirementsPage, kJapaneseRequirementsPage}}, false, italianGroups,
+      {}, {}});
+  // Dutch keeps the display name and the English addresses, writes its own
+  // words in front of ".nl" in the example addresses and leaves one entry of
+  // the component options out of its usage text.
+  list.push_back(Language{
+      "nl", "nl_NL", &nl_NL_general_texts, &nl_NL_web_texts, &nl_NL_errors_texts,
+      EdgeMode::exact, ConfirmationApostrophe::none, "", "(3 van 10 geselecteerd)",
+      {{"Ziradizi", "the display name stays English"},
+       {"web_caption", "the display name stays English"},
+       {"web_intro2", "the display name stays English"},
+       {"web_copyright", "the copyright line keeps the English wording"},
+       {"web_selfupgrade_autorefresh2", "\"link\" is the word in use in Dutch"},
+       {"web_prodversion_details", "\"Details\" is the word in use in Dutch"},
+       {"web_install_product_legend2", "\"up-to-date\" is the word in use in Dutch"}},
+      {}, false, italianGroups, {}, {"--show-installation-types"}});
   // Russian keeps the display name in English, points the maker's links to
   // its Russian pages and leaves the feedback options out of its usage text.
   std::vector<AddressException> russianPages = languagePages("ru");
@@ -140,7 +164,7 @@ std::vector<Language> makeLanguages() {
       {{"Ziradizi", "the display name stays English"},
        {"web_caption", "the display name stays English"},
        {"web_intro2", "the display name stays English"}},
-      russianPages, false, withoutFeedbackGroup(), {}});
+      russianPages, false, withoutFeedbackGroup(), {}, {}});
   // Simplified Chinese keeps the English addresses and leaves three entries
   // of the components options out of its usage text.
   list.push_back(Language{
@@ -200,6 +224,55 @@ const std::vector<Exception>& exceptions() {
       {"it", "usage20", "usage-indent",
        "the Italian paragraph of --install-system-only has its own layout: the option one blank "
        "in, its description at the left margin"},
+      // Japanese
+      {"ja", "usage10", "usage-indent",
+       "the Japanese usage text sets option lines at the left margin"},
+      {"ja", "usage20", "usage-indent",
+       "the Japanese usage text sets the option one blank in, its description at the left margin"},
+      {"ja", "usage30", "usage-indent",
+       "the Japanese usage text sets option lines at the left margin, the first one blank in"},
+      {"ja", "usage10", "tokens", "the argument names are partly Japanese words"},
+      {"ja", "usage30", "tokens",
+       "the argument names are partly Japanese words and the environment values stand in "
+       "corner brackets"},
+      {"ja", "gen_ports_index", "tokens", "one hour is written with the digit, \"1 時間\""},
+      {"ja", "err_unpack_noports", "tokens", "the directory name stands in corner brackets"},
+      {"ja", "err_inf3_noid", "tokens", "the attribute name stands in corner brackets"},
+      {"ja", "err_inf3_relid", "tokens", "the attribute name stands in corner brackets"},
+      {"ja", "err_inf3_relname", "tokens", "the attribute name stands in corner brackets"},
+      {"ja", "err_inf3_relver", "tokens", "the attribute name stands in corner brackets"},
+      {"ja", "err_inf3_bcfg", "tokens", "the attribute name stands in corner brackets"},
+      {"ja", "err_inf_fname", "tokens", "the attribute name stands in corner brackets"},
+      {"ja", "err_curl_init", "tokens", "the library name stands in corner brackets"},
+      {"ja", "err_curl_setup", "tokens", "the library name stands in corner brackets"},
+      {"ja", "err_no_apt", "tokens", "the utility name stands in corner brackets"},
+      {"ja", "err_bool_val", "tokens", "the accepted words stand in corner brackets"},
+      {"ja", "web_mastersite_hint", "tokens",
+       "one URL per line is written with digits, \"1 行に 1 つの URL\""},
+      {"ja", "web_compcount2", "tokens",
+       "the counter separates selected and total by a slash, not a path"},
+      // Dutch
+      {"nl", "usage10", "tokens", "the argument names that are words are Dutch words"},
+      {"nl", "usage30", "tokens", "the argument names that are words are Dutch words"},
+      {"nl", "hello_page_body3", "addresses",
+       "the Dutch notice holds the heading and the first two points only, so no terms address"},
+      {"nl", "err_rc_line", "tokens", "the rc-file line format names its fields in Dutch"},
+      {"nl", "err_rc_eqsign", "tokens", "the rc-file line format names its fields in Dutch"},
+      {"nl", "err_rc_value", "tokens", "the rc-file line format names its fields in Dutch"},
+      {"nl", "err_downgrade", "tokens",
+       "the fields of the ADDITIONAL_SOURCE example line are Dutch words"},
+      {"nl", "err_ssl_strong_recomended", "tokens",
+       "the installer's file name and the example certificate file name are Dutch words"},
+      {"nl", "err_exec_pipenoblock", "tokens", "names the pipe as the quoted English word 'pipe'"},
+      {"nl", "err_timezone_not_configured", "tokens", "names the user as the quoted word 'root'"},
+      {"nl", "err_not_url", "addresses",
+       "the format reads protocol://zoekpad with the Dutch word for path"},
+      {"nl", "err_not_email", "addresses", "the example address is made of Dutch words under .nl"},
+      {"nl", "err_not_domain", "addresses", "the example domain is made of Dutch words under .nl"},
+      {"nl", "err_not_domain", "tokens", "the example domain is made of Dutch words under .nl"},
+      {"nl", "err_not_hostname", "addresses",
+       "the example domain is made of Dutch words under .nl"},
+      {"nl", "err_not_hostname", "tokens", "the example domain is made of Dutch words under .nl"},
       // Russian
       {"ru", "releases_upgrade_request2", "edges",
        "the sentence is built so that the appended version ends the first piece; the second "
@@ -1053,14 +1126,23 @@ class Checker {
     std::set<std::string> printed(language_.optionGroups.begin(), language_.optionGroups.end());
     std::vector<OptionLine> englishLines;
     std::map<std::string, std::string> englishKept;
+    const std::set<std::string> omitted(language_.omittedOptions.begin(),
+                                        language_.omittedOptions.end());
     std::string group;
-    bool leftOut = false;
     for (const char* piece : kPieceKeys) {
       const auto english = englishText_[kGeneral].find(piece);
       if (english == englishText_[kGeneral].end()) return;
       bool headingBefore = false;
+      bool skipping = false;  // inside an omitted entry, up to its blank line
       for (const std::string& line : lines(english->second)) {
         const std::size_t indent = indentOf(line);
+        if (line.compare(indent, 2, "--") == 0 &&
+            omitted.count(line.substr(indent, line.find(' ', indent) - indent)))
+          skipping = true;
+        if (skipping) {
+          skipping = !line.empty();
+          continue;
+        }
         const bool heading = indent == 1 && line.compare(1, 2, "--") != 0;
         if (heading && !headingBefore) {
           for (const char* h : kHeadings) {
@@ -1069,15 +1151,6 @@ class Checker {
         }
         headingBefore = heading;
         if (!printed.empty() && !group.empty() && !printed.count(group)) continue;
-        // An entry the language leaves out runs from its option line to the
-        // next blank line.
-        if (line.compare(indent, 2, "--") == 0) {
-          const std::string word = line.substr(indent, line.find(' ', indent) - indent);
-          const auto& out = language_.leftOutOptions;
-          leftOut = std::find(out.begin(), out.end(), word) != out.end();
-        }
-        if (line.empty()) leftOut = false;
-        if (leftOut) continue;
         englishKept[piece] += line + "\n";
         if (line.compare(indent, 2, "--") == 0)
           englishLines.push_back({line.substr(indent, line.find(' ', indent) - indent), indent, piece});

@@ -87,8 +87,9 @@ struct Language {
   // heading, in print order; empty for all of them.
   std::vector<std::string> optionGroups;
   std::vector<KeyReason> englishOnly;         // keys the language leaves in English
-  // Entries of the usage text that the language leaves out, by option name.
-  std::vector<std::string> leftOutOptions = {};
+  // Single option entries that the usage text leaves out of the groups it
+  // prints ("--show-installation-types").
+  std::vector<std::string> omittedOptions = {};
 };
 
 // The checked languages.
