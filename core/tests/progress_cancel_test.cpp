@@ -146,7 +146,7 @@ TEST_F(Cancellation, CheckpointThrowsTheUserErrorAndLogsOneLine) {
 // Under a translated catalogue the line names the program by its display
 // name in that language, and the error is the language's own text.
 TEST_F(Cancellation, CheckpointNamesTheProgramInTheCataloguesLanguage) {
-  for (const char* locale : {"ja_JP", "nl_NL"}) {
+  for (const char* locale : {"ja_JP", "nl_NL", "ru_RU", "zh_CN", "zh_TW"}) {
     SCOPED_TRACE(locale);
     Messages::setLocale(locale);
     Progress::resetCancel();

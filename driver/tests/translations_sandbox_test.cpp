@@ -293,7 +293,18 @@ TEST(TranslatedProgramItalian, ConflictReportXmlDocumentAndMail) {
 INSTANTIATE_TEST_SUITE_P(Languages, TranslatedProgram, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.code); });
 
-// Japanese and Dutch: the option conflict as a status document, whose message
+// Russian, Simplified Chinese and Traditional Chinese.
+const Row kRussianChineseRows[] = {
+    {"ru", "LC_ALL", "ru_RU.UTF-8", "Holvantis Products Installer 3.10.1 (built on 2011-09-29 09:16)\n",
+     "Указано неверное значение 'Yes' для параметра 'DEBUG'.\n"
+     "Для этого параметра можно использовать только значения 'yes' и 'no'."},
+    {"zh_CN", "LC_ALL", "zh_CN.UTF-8", "Holvantis产品安装程序 3.10.1 (built on 2011-09-29 09:16)\n",
+     "您指定了错误的值“Yes”作为参数“DEBUG”的值。\n此参数只能使用“yes”或“no”值。"},
+    {"zh_TW", "LC_ALL", "zh_TW.UTF-8", "Holvantis產品安裝程式 3.10.1 (built on 2011-09-29 09:16)\n",
+     "您指定了錯誤的值“Yes”作為參數“DEBUG”的值。\n此參數只能使用“yes”或“no”值。"},
+};
+
+// The option conflict as a status document, whose message
 // is the plain report byte for byte, the banner and signature of the
 // notification mail, and a lower-case locale name that selects no table.
 class TranslatedReports : public TranslatedProgram {};
@@ -329,6 +340,10 @@ TEST_P(TranslatedReports, XmlDocumentMailAndLowerCaseName) {
 INSTANTIATE_TEST_SUITE_P(JapaneseAndDutch, TranslatedProgram, ::testing::ValuesIn(kJapaneseAndDutchRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.code); });
 INSTANTIATE_TEST_SUITE_P(JapaneseAndDutch, TranslatedReports, ::testing::ValuesIn(kJapaneseAndDutchRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.code); });
+INSTANTIATE_TEST_SUITE_P(RussianChinese, TranslatedProgram, ::testing::ValuesIn(kRussianChineseRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.code); });
+INSTANTIATE_TEST_SUITE_P(RussianChinese, TranslatedReports, ::testing::ValuesIn(kRussianChineseRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.code); });
 
 }  // namespace

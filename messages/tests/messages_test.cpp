@@ -216,8 +216,10 @@ TEST_F(CatalogueTest, SetLocaleNormalisesTheNameBeforeChoosingTheTexts) {
                           c.logged_name + "\n"))
         << logged;
     EXPECT_EQ(c.warns, logged.find("Warning: Locale ") != std::string::npos) << logged;
-    EXPECT_EQ(c.locale == "de_DE.UTF-8" ? "Vom Benutzer unterbrochen" : "Interrupted by user",
-              Messages::getMessage("user_canceled"));
+    const std::string expected = c.locale == "de_DE.UTF-8"   ? "Vom Benutzer unterbrochen"
+                                 : c.locale == "zh_TW.UTF-8" ? "已被使用者中斷"
+                                                             : "Interrupted by user";
+    EXPECT_EQ(expected, Messages::getMessage("user_canceled"));
   }
 }
 

@@ -89,7 +89,7 @@ struct Language {
   std::vector<KeyReason> englishOnly;         // keys the language leaves in English
   // Single option entries that the usage text leaves out of the groups it
   // prints ("--show-installation-types").
-  std::vector<std::string> omittedOptions;
+  std::vector<std::string> omittedOptions = {};
 };
 
 // The checked languages.
