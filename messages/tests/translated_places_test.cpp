@@ -10,6 +10,7 @@
 
 #include "core/log/log.h"
 #include "messages/messages.h"
+#include "messages/tests/catalogue_fixture.h"
 #include "messages/tests/translation_checker.h"
 #include "messages/tests/usage_parser.h"
 
@@ -18,11 +19,7 @@ namespace {
 using translation_checker::Language;
 
 std::string formatted(const std::string& locale, const char* key, const std::vector<std::string>& values) {
-  Messages::messages_rep catalogue(locale);
-  boost::format format(catalogue.getMessage(key));
-  format.exceptions(boost::io::all_error_bits);
-  for (const std::string& value : values) format % value;
-  return format.str();
+  return catalogue_test::filled(Messages::messages_rep(locale).getMessage(key), values);
 }
 
 // T(key) for a language, as the catalogue serves it.
@@ -42,14 +39,7 @@ std::vector<std::string> split(const std::string& text, const std::string& separ
   return parts;
 }
 
-class TranslatedPlacesTest : public ::testing::Test {
- protected:
-  void SetUp() override { Log::setConsoleThreshold(-1); }
-  void TearDown() override {
-    Messages::setLocale("en_US");
-    Log::setConsoleThreshold(0);
-  }
-};
+using TranslatedPlacesTest = catalogue_test::CatalogueTest;
 
 TEST_F(TranslatedPlacesTest, ValuesFillTheTextsInTheEnglishOrder) {
   struct Case {

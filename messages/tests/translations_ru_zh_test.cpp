@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <boost/format.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -18,27 +17,16 @@
 #include "core/log/log.h"
 #include "messages/english_tables.h"
 #include "messages/messages.h"
+#include "messages/tests/catalogue_fixture.h"
 #include "messages/tests/translation_checker.h"
 
 namespace {
 
 using translation_checker::Language;
 
-std::string formatted(const std::string& text, const std::vector<std::string>& values) {
-  boost::format format(text);
-  format.exceptions(boost::io::all_error_bits);
-  for (const std::string& value : values) format % value;
-  return format.str();
-}
+using catalogue_test::filled;
 
-class RussianChineseTest : public ::testing::Test {
- protected:
-  void SetUp() override { Log::setConsoleThreshold(-1); }
-  void TearDown() override {
-    Messages::setLocale("en_US");
-    Log::setConsoleThreshold(0);
-  }
-};
+using RussianChineseTest = catalogue_test::CatalogueTest;
 
 // The rows that other code, the documentation or the user rely on word for
 // word, as the catalogue serves them.
@@ -129,7 +117,7 @@ TEST_F(RussianChineseTest, ValuesFillTheTextsInTheEnglishOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.locale) + " " + c.key);
-    EXPECT_EQ(c.expected, formatted(Messages::messages_rep(c.locale).getMessage(c.key), c.values));
+    EXPECT_EQ(c.expected, filled(Messages::messages_rep(c.locale).getMessage(c.key), c.values));
   }
 }
 
@@ -159,7 +147,7 @@ TEST_F(RussianChineseTest, EachValueStandsWhereItsMeaningBelongs) {
   for (const Case& c : cases) {
     for (const char* locale : {"ru_RU.UTF-8", "zh_CN.UTF-8", "zh_TW.UTF-8"}) {
       SCOPED_TRACE(std::string(locale) + " " + c.key);
-      const std::string out = formatted(Messages::messages_rep(locale).getMessage(c.key), c.values);
+      const std::string out = filled(Messages::messages_rep(locale).getMessage(c.key), c.values);
       const std::vector<std::string>& before =
           locale[0] == 'r' ? c.ru : std::string(locale) == "zh_CN.UTF-8" ? c.cn : c.tw;
       std::size_t from = 0;
@@ -172,13 +160,13 @@ TEST_F(RussianChineseTest, EachValueStandsWhereItsMeaningBelongs) {
   }
   // The dependency line of a report keeps its four leading blanks.
   for (const char* locale : {"ru_RU.UTF-8", "zh_CN.UTF-8", "zh_TW.UTF-8"}) {
-    const std::string line = formatted(Messages::messages_rep(locale).getMessage("pkg_select_depend"), {"a", "b"});
+    const std::string line = filled(Messages::messages_rep(locale).getMessage("pkg_select_depend"), {"a", "b"});
     EXPECT_EQ("    ", line.substr(0, 4)) << locale;
     EXPECT_NE(' ', line[4]) << locale;
   }
   // The Russian components page names the component once, in its quotes.
   const std::string body5 =
-      formatted(Messages::messages_rep("ru_RU.UTF-8").getMessage("options_page_body5"), {"mysql"});
+      filled(Messages::messages_rep("ru_RU.UTF-8").getMessage("options_page_body5"), {"mysql"});
   EXPECT_NE(std::string::npos, body5.find("Компонент 'mysql':"));
 }
 
@@ -251,7 +239,7 @@ TEST_F(RussianChineseTest, WebTextsFitTheirPlaces) {
     const std::string joined = notice + t.getMessage("web_selfupgrade_autorefresh2") +
                                t.getMessage("web_selfupgrade_autorefresh3");
     EXPECT_EQ(c.noticeEnd, joined.substr(joined.size() - c.noticeEnd.size()));
-    const std::string releases = formatted(t.getMessage("web_releases_no_avail"), {"Debian 12 x86_64"});
+    const std::string releases = filled(t.getMessage("web_releases_no_avail"), {"Debian 12 x86_64"});
     EXPECT_NE(std::string::npos, releases.find("<a href=\"preferences.html\">"));
     EXPECT_EQ(releases.find("<a "), releases.rfind("<a "));
     EXPECT_EQ(std::string::npos, releases.find("<br />"));
@@ -265,7 +253,7 @@ TEST_F(RussianChineseTest, WebTextsFitTheirPlaces) {
   }
   EXPECT_EQ("所选来源中没有<br>( Debian 12 x86_64 )适用于<br>您操作系统的产品。<br><br>请使用"
             "<a href=\"preferences.html\">其他来源</a>。<br>",
-            formatted(Messages::messages_rep("zh_CN.UTF-8").getMessage("web_releases_no_avail"),
+            filled(Messages::messages_rep("zh_CN.UTF-8").getMessage("web_releases_no_avail"),
                       {"Debian 12 x86_64"}));
 }
 
