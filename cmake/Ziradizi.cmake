@@ -21,6 +21,20 @@ function(ziradizi_library name)
   ziradizi_warnings(${name})
 endfunction()
 
+# ziradizi_test_code(<target>): the test files of <target> are compiled for
+# build speed. The code under test comes from the libraries, built with the
+# build type's own flags; the test files themselves (GoogleTest's templates
+# in every one of them) need neither -O2 nor debug information, and they
+# are half of what a full build compiles. gold links the large test
+# programs in about half the time of the default linker. A sanitizer build
+# keeps its flags, so that its reports name lines in test code too.
+function(ziradizi_test_code target)
+  if(NOT ZIRADIZI_SANITIZE)
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g0>")
+    target_link_options(${target} PRIVATE -fuse-ld=gold)
+  endif()
+endfunction()
+
 # ziradizi_test_program(<name> SOURCES ... USES ...): a GoogleTest program that
 # CTest does not discover by itself; the sandboxed tests register it through
 # ziradizi_system_test so that it only ever runs inside the sandbox.
@@ -29,6 +43,7 @@ function(ziradizi_test_program name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_USES} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   ziradizi_warnings(${name})
+  ziradizi_test_code(${name})
 endfunction()
 
 # ziradizi_unit_test(<name> SOURCES ... USES ...): a GoogleTest executable whose

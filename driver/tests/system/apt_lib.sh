@@ -1,8 +1,8 @@
 # Helpers of the system cases of the command-line installation through the
 # real apt-get, apt-cache, dpkg and debconf of this Debian system, over the
-# APT update source that make_apt_source.sh generates in the sandbox and
-# fixture_server.py serves on loopback. Sourced by the case scripts, each
-# called as
+# APT update source that make_apt_source.sh generates (once per build tree,
+# see cached_generate) and fixture_server.py serves on loopback. Sourced by
+# the case scripts, each called as
 #   <script> CASE BUILD_DIR SOURCE_DIR
 # inside a sandbox of its own.
 
@@ -17,6 +17,14 @@ REQUESTS=/tmp/requests.log
 ACTIONS=/tmp/actions.log
 H=$'## This is temporary appended by Ziradizi for \n## specify source of product\'s packages for APT.\n'
 
+# make_apt_source OUT [VARIANT]: OUT holds the APT update source of
+# make_apt_source.sh's VARIANT.
+make_apt_source() {
+    cached_generate "$1" "$SOURCE/driver/tests/system/catalogue_lib.sh $BUILD/tests/tools/rpm_headers" \
+        -- "$SOURCE/driver/tests/system/make_apt_source.sh" "$BUILD/tests/tools/rpm_headers" "${2:-}" ||
+        fail "generating the APT source"
+}
+
 # setup_apt append|dropin [VARIANT [SERVER-OPTION...]]: generates the source
 # (make_apt_source.sh's VARIANT), serves it ($PORT), trusts its key, points
 # APT at the system repository only (in /etc/apt/sources.list, or in
@@ -27,8 +35,7 @@ H=$'## This is temporary appended by Ziradizi for \n## specify source of product
 setup_apt() {
     local mode=$1 variant=${2:-}
     shift 2 2>/dev/null || shift $#
-    "$SOURCE/driver/tests/system/make_apt_source.sh" "$SRC" "$BUILD/tests/tools/rpm_headers" \
-        "$variant" >/tmp/make_source.log 2>&1 || { cat /tmp/make_source.log >&2; fail "generating the APT source"; }
+    make_apt_source "$SRC" "$variant"
     start_server aptsrv /usr/bin/python3 "$FIXTURE_SERVER" "$@" "$SRC" "$REQUESTS"
     cp "$SRC/key.asc" /etc/apt/trusted.gpg.d/ziradizi-test.asc
     chmod 0644 /etc/apt/trusted.gpg.d/ziradizi-test.asc

@@ -224,16 +224,18 @@ files_with_modes() {
 }
 
 # The APT road: the base component of the source that make_apt_source.sh
-# generates (once per sandbox), served by fixture_server.py, installed by
-# the real apt-get and dpkg over the APT base of apt_lib.sh: the system
-# repository alone in /etc/apt/sources.list, zz-oldlog 1.0-1 and zz-tool
-# 1.0~rc1-1 installed. Its source has no parameters, so options.ini keeps
-# its entries; its configuration is APT's sources (road_config_apt).
+# generates (once per build tree, see cached_generate), served by
+# fixture_server.py, installed by the real apt-get and dpkg over the APT
+# base of apt_lib.sh: the system repository alone in /etc/apt/sources.list,
+# zz-oldlog 1.0-1 and zz-tool 1.0~rc1-1 installed. Its source has no
+# parameters, so options.ini keeps its entries; its configuration is APT's
+# sources (road_config_apt).
 APT_SOURCE=/tmp/aptsrc.generated
 road_setup_apt() {
     if [ ! -d "$APT_SOURCE" ]; then
-        "$SOURCE/driver/tests/system/make_apt_source.sh" "$APT_SOURCE" "$BUILD/tests/tools/rpm_headers" \
-            >/tmp/make_source.log 2>&1 || { cat /tmp/make_source.log >&2; fail "generating the APT source"; }
+        cached_generate "$APT_SOURCE" "$SOURCE/driver/tests/system/catalogue_lib.sh $BUILD/tests/tools/rpm_headers" \
+            -- "$SOURCE/driver/tests/system/make_apt_source.sh" "$BUILD/tests/tools/rpm_headers" ||
+            fail "generating the APT source"
     fi
     unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
     SRC=/tmp/aptsrc

@@ -1,8 +1,9 @@
 # Helpers of the system cases of the command-line installation on a
 # simulated RPM system (CentOS 5.5 x86_64 through the "--override-os-*"
-# options), over the RPM update source that make_rpm_source.sh generates in
-# the sandbox, with Debian's rpm and its database in /root/.rpmdb. Sourced
-# by the case scripts, each called as
+# options), over the RPM update source that make_rpm_source.sh generates
+# (once per build tree, see cached_generate) and copies into the sandbox,
+# with Debian's rpm and its database in /root/.rpmdb. Sourced by the case
+# scripts, each called as
 #   <script> CASE BUILD_DIR SOURCE_DIR
 # inside a sandbox of its own.
 
@@ -22,8 +23,11 @@ R=("$BIN" --source "$SRC/products.inf3" --override-os-vendor CentOS --override-o
 # make_source [VARIANT [DIR]]: generates the RPM update source in DIR
 # ($SRC by default), changed as make_rpm_source.sh's VARIANT says.
 make_source() {
-    "$SOURCE/driver/tests/system/make_rpm_source.sh" "${2:-$SRC}" "$BUILD/tests/tools/rpm_headers" \
-        "${1:-}" || fail "generating the RPM update source"
+    cached_generate "${2:-$SRC}" \
+        "$SOURCE/driver/tests/system/catalogue_lib.sh $SOURCE/packages/tests/fixtures/rpm-fixture-lib.sh
+         $SOURCE/sources/tests/fixtures $BUILD/tests/tools/rpm_headers" \
+        -- "$SOURCE/driver/tests/system/make_rpm_source.sh" "$BUILD/tests/tools/rpm_headers" "${1:-}" ||
+        fail "generating the RPM update source"
 }
 
 # The RPM base: sysbase only in the database (it provides /bin/sh for the

@@ -283,6 +283,40 @@ stop_serving() {
     wait "$HTTP_PID" 2>/dev/null
 }
 
+# cached_generate OUT INPUTS -- GENERATOR [ARG...]: OUT becomes what
+# "GENERATOR OUT ARG..." makes. The generators build packages and sign
+# repositories, which costs far more than a copy, and make the same bytes
+# for the same inputs, so each result is made once per build tree in
+# $BUILD/tests/generated/<digest> and copied from there. The digest covers
+# the generator, the words after it and INPUTS (a space-separated list of
+# the files and directories the generator reads: its libraries, fixtures,
+# the build's tools), so an edited input or a rebuilt tool makes a fresh
+# result. Cases running side by side wait for the one that generates. The
+# generator's output is shown only when it fails.
+cached_generate() {
+    local out=$1 inputs=$2
+    [ "$3" = -- ] || fail "cached_generate: no -- before the generator"
+    shift 3
+    local digest cache lock
+    digest=$( {
+        printf '%s\0' "$@"
+        # shellcheck disable=SC2086
+        find "$1" $inputs -type f -print0 | sort -z | xargs -0 cat
+    } | sha256sum) || fail "cached_generate: the inputs of $1"
+    cache=$BUILD/tests/generated/${digest:0:24}
+    mkdir -p "$BUILD/tests/generated" || fail "cached_generate: $BUILD/tests/generated"
+    exec {lock}>"$cache.lock" && flock "$lock" || fail "cached_generate: lock of $cache"
+    if [ ! -d "$cache" ]; then
+        rm -rf "$cache.new"
+        "$1" "$cache.new" "${@:2}" >/tmp/cached_generate.log 2>&1 ||
+            { exec {lock}>&-; rm -rf "$cache.new"; cat /tmp/cached_generate.log >&2; return 1; }
+        mv "$cache.new" "$cache" || fail "cached_generate: $cache"
+    fi
+    exec {lock}>&-
+    rm -rf "$out" && mkdir -p "$(dirname "$out")" && cp -a "$cache" "$out" ||
+        fail "cached_generate: copy into $out"
+}
+
 # restamp_script DIST DESCRIPTION FILE: the MD5 and size of the script
 # DIST/FILE, changed by a case, follow in the build description and in the
 # (uncompressed) header list DIST/tarvo.hdr.
