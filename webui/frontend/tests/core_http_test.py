@@ -270,24 +270,17 @@ class SessionsAndLoginTest(FrontEndCase):
         self.assertTrue(data.startswith(b"HTTP/1.1 413 Request Entity Too Large\r\n"), data[:200])
 
     def test_pam_that_cannot_start_gives_the_500_page_and_serving_goes_on(self):
-        self.fe.write_pam_service("common-auth", "auth required /nonexistent/pam_nothing.so")
+        # A service directory without the service: pam_start fails.
+        os.unlink(os.path.join(self.fe.pam_dir, "common-auth"))
         self.fe.start()
         first = self.fe.get("/summary.html")
         answer = self.fe.post("/summary.html", {"login_locale": "en_US", "login": "root",
                                                  "password": "x"},
                               cookie=first.cookie_id(), token=hs.token_of(first.body))
-        # pam_start itself succeeds with a broken module; the stack then
-        # fails: a plain bad login. A service directory without the service
-        # makes pam_start fail.
-        self.assertEqual(answer.status, 200)
-        os.unlink(os.path.join(self.fe.pam_dir, "common-auth"))
-        os.rmdir(self.fe.pam_dir)
-        answer = self.fe.post("/summary.html", {"login_locale": "en_US", "login": "root",
-                                                 "password": "x"},
-                              cookie=first.cookie_id(), token=hs.token_of(first.body))
-        if answer.status == 500:
-            self.assertIn(b"Internal error occured:<br>\r\nunable to start PAM facility common-auth: ",
-                          answer.body)
+        self.assertEqual(answer.status_line, "HTTP/1.1 500 Internal Server Error")
+        self.assertRegex(answer.text, r"\r\nInternal error occured:<br>\r\nunable to start PAM "
+                         r"facility common-auth: \d+ - [^<]+<br>\r\n<hr>\r\n")
+        self.assertIn("unable to start PAM facility common-auth: ", self.fe.log())
         self.assertLoginForm(self.fe.get("/summary.html"))
 
 
