@@ -177,6 +177,11 @@ class ResourcesTest(unittest.TestCase):
         self.assertEqual(self.fe.get("/images/gauge/").status, 404)
 
     def test_clients_that_leave_early_do_not_stop_the_server_or_grow_it(self):
+        with open(PROBE, "rb") as f:
+            if b"__asan_init" in f.read():
+                # AddressSanitizer's quarantine keeps freed memory: the
+                # figure would measure the sanitizer, not the server.
+                self.skipTest("resident memory is measured in the plain build only")
         def rss():
             with open("/proc/%d/status" % self.fe.processes[-1].pid) as f:
                 return int(re.search(r"VmRSS:\s+(\d+)", f.read()).group(1))
