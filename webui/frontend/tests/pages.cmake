@@ -2,5 +2,6 @@
 # parameter pages, fed with answer documents.
 ziradizi_unit_test(webui_pages_tests
   SOURCES tests/component_tree_test.cpp tests/parameter_fields_test.cpp tests/summary_rows_test.cpp
+          tests/product_selection_test.cpp
   USES webui_frontend)
 target_compile_definitions(webui_pages_tests PRIVATE ZIRADIZI_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
