@@ -44,6 +44,7 @@ TEST(ProductSelection, PreselectionFollowsMarksAndVersionOrder) {
       {{{"2.0", false}, {"10.0", false}, {"10.0", false}}, 1},
       {{{"1.0", true}, {"3.0", false}}, 0},
       {{{"1.0", false}, {"3.0", false}, {"4.0", true}}, 2},
+      {{{"1.0", false}, {"2.0", true}, {"3.0", false}}, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.chosen, preselectedRelease(options(c.releases))) << c.releases.size() << " " << c.releases[0].first;
