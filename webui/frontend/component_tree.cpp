@@ -39,9 +39,6 @@ bool componentTitle(const TiXmlElement* component, std::string& title) {
   return found;
 }
 
-// A value inside a single-quoted script literal of an HTML attribute.
-std::string jsAttr(const std::string& value) { return htmlEscape(jsEscape(value)); }
-
 // One entry of a hidden list, ready for the list input's value attribute.
 std::string listEntry(const std::string& id) { return htmlEscape(hiddenListId(id)) + " "; }
 
@@ -250,7 +247,7 @@ void renderComponentList(const TiXmlElement* list, const std::string& productId,
     const std::string key = htmlEscape(groupKey);
     const std::string fn = mangleIdentifier(groupKey);
     opening = "      <li class=\"collapsed\" id=\"" + key + "_marker\"><span class=\"plus-minus\"" +
-              " onclick=\"collapseGroup('" + jsAttr(groupKey) + "_marker', '" + jsAttr(groupKey) +
+              " onclick=\"collapseGroup('" + jsAttributeEscape(groupKey) + "_marker', '" + jsAttributeEscape(groupKey) +
               "_block')\">&nbsp;</span><label><input class=\"chbox\" type=\"checkbox\" name=\"" + key +
               "\" id=\"" + key + "\" value=\"true\" onclick=\"selectGroup_" + fn + "(this)\"";
     if (mode == kAddMode) {

@@ -17,7 +17,8 @@
 
 #include <tinyxml.h>
 
-#include "webui/frontend/pages_temp_shared.h"
+#include "webui/frontend/escape.h"
+#include "webui/frontend/reply.h"
 
 // The three component pages.
 enum ComponentPageMode { kSelectMode = 0, kUpdateMode = 1, kAddMode = 2 };

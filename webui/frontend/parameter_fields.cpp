@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "webui/frontend/exchange.h"
+
 namespace {
 
 bool named(const TiXmlElement* element, const char* name) { return element->ValueStr() == name; }
@@ -11,15 +13,6 @@ const char* firstText(const TiXmlElement* element) {
     if (node->ToText() != nullptr) return node->Value();
   }
   return nullptr;
-}
-
-// TEMP until web-core: the shared description reader of the page driver.
-std::string descriptionText(const TiXmlElement* element) {
-  for (const TiXmlElement* d = element->FirstChildElement("description"); d != nullptr;
-       d = d->NextSiblingElement("description")) {
-    if (const char* t = firstText(d)) return t;
-  }
-  return std::string();
 }
 
 // The text of the last child element `name` that holds text.

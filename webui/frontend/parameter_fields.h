@@ -17,7 +17,8 @@
 
 #include <tinyxml.h>
 
-#include "webui/frontend/pages_temp_shared.h"
+#include "webui/frontend/escape.h"
+#include "webui/frontend/reply.h"
 
 // What the fields take from a "setting" element.
 struct SettingFields {

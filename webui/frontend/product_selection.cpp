@@ -28,8 +28,6 @@ bool versionGreater(const std::string& a, const std::string& b) {
   }
 }
 
-std::string jsAttr(const std::string& value) { return htmlEscape(jsEscape(value)); }
-
 }  // namespace
 
 void collectReleases(const TiXmlElement* releases, const char* installedVersion, std::vector<ReleaseOption>& list) {
@@ -124,7 +122,7 @@ void addProductRow(const TiXmlElement* product, PageVars& vars) {
                            "?prod_id=" + percentEncode(id);
   std::string row = "        <tr id=\"row_" + h + "\">\n          <td class=\"select\"><input class=\"chbox\" type=\"checkbox\"";
   if (preChecked) row += " checked=\"\"";
-  row += " value=\"" + h + "\" id=\"checker_" + h + "\" onclick=\"prodSelect('" + jsAttr(id) + "')\" /></td>\n";
+  row += " value=\"" + h + "\" id=\"checker_" + h + "\" onclick=\"prodSelect('" + jsAttributeEscape(id) + "')\" /></td>\n";
   row += "          <td class=\"product\" style=\"background-image: url('" + htmlEscape(icon) + "');\">\n";
   row += "            <h3>" + htmlEscape(name) + "</h3>\n            <table cellspacing=\"0\">\n";
   const std::string preview = "              <td class=\"preview\"><label><input class=\"chbox\" type=\"checkbox\" "
@@ -139,10 +137,10 @@ void addProductRow(const TiXmlElement* product, PageVars& vars) {
   } else {
     row += "              <tr>\n                <th>Install version:</th>\n                <td colspan=\"2\"><select "
            "disabled=\"disabled\" name=\"rel_" + h + "\" id=\"rels_" + h + "\" onclick=\"setInstallationTypes('" +
-           jsAttr(id) + "')\">" + options + "</select></td>\n              </tr>\n";
+           jsAttributeEscape(id) + "')\">" + options + "</select></td>\n              </tr>\n";
     row += "              <tr>\n                <th>" + text("web_installation_type") +
            "</th>\n                <td><select disabled=\"disabled\" name=\"itypes_" + h + "\" id=\"itypes_" + h +
-           "\" onclick=\"setITypeDesc('" + jsAttr(id) + "')\"></select></td>\n" + preview + "              </tr>\n";
+           "\" onclick=\"setITypeDesc('" + jsAttributeEscape(id) + "')\"></select></td>\n" + preview + "              </tr>\n";
     row += "              <tr class=\"type-description\">\n                <th>&nbsp;</th>\n                <td "
            "colspan=\"2\" id=\"" + h + "_itypes_desc\">Install the most used components</td>\n              </tr>\n";
     addInstallTypeScripts(list, vars);

@@ -10,7 +10,8 @@
 
 #include <tinyxml.h>
 
-#include "webui/frontend/pages_temp_shared.h"
+#include "webui/frontend/escape.h"
+#include "webui/frontend/reply.h"
 
 // One release offered for one product.
 struct ReleaseOption {

@@ -8,7 +8,7 @@
 #include "core/log/log.h"
 #include "core/version.h"
 #include "messages/messages.h"
-#include "webui/frontend/pages_temp_shared.h"
+#include "webui/frontend/escape.h"
 
 namespace {
 

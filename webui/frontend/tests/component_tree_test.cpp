@@ -215,7 +215,8 @@ TEST(ComponentTree, HostileIdsStayInsideTheirContexts) {
   EXPECT_TRUE(has(s, "<h3 onclick=\"switchBox(this)\">&lt;b&gt;P</h3>"));
   EXPECT_TRUE(has(s, "massCheck_p$2d1(true)"));
   EXPECT_TRUE(has(s, "selectGroup_p$2d1_g$2e$27x(this)"));
-  EXPECT_TRUE(has(s, "collapseGroup('p-1_g.\\u0027x_marker', 'p-1_g.\\u0027x_block')"));
+  EXPECT_TRUE(has(s, "collapseGroup('" + jsAttributeEscape("p-1_g.'x") + "_marker', '" +
+                         jsAttributeEscape("p-1_g.'x") + "_block')"));
   EXPECT_TRUE(has(s, "id=\"p-1_g.&#39;x\""));
   EXPECT_TRUE(has(s, ">&lt;img src=x onerror=alert(1)&gt;</span>"));
   EXPECT_FALSE(has(s, "<img"));

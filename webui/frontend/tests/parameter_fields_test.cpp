@@ -160,7 +160,7 @@ TEST(ParameterFields, HostileValuesAreEscapedForEveryContext) {
   EXPECT_FALSE(has(s, "<script"));
   EXPECT_TRUE(has(s, "name=\"p_x&#39;-&quot;\" id=\"p_x&#39;-&quot;\""));
   EXPECT_TRUE(has(s, "onclick=\"handleClick_p_x$27$2d$22(this)\""));
-  EXPECT_TRUE(has(vars["initial_recheck_code"], "getElementById('p_x\\u0027-\\u0022')"));
+  EXPECT_TRUE(has(vars["initial_recheck_code"], "getElementById('" + jsEscape("p_x'-\"") + "')"));
   EXPECT_TRUE(has(vars["parameter_lists"], "&quot;x&#39;-\\&quot;&quot; y "));
 }
 

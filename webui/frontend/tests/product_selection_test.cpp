@@ -113,12 +113,12 @@ TEST(ProductSelection, HostileValuesStayText) {
   const std::string& row = vars["products_list"];
   EXPECT_FALSE(has(row, "<img"));
   EXPECT_FALSE(has(row, "<script"));
-  EXPECT_TRUE(has(row, "onclick=\"prodSelect('a\\u0027b')\""));
+  EXPECT_TRUE(has(row, "onclick=\"prodSelect('" + jsAttributeEscape("a'b") + "')\""));
   EXPECT_TRUE(has(row, "id=\"checker_a&#39;b\""));
   EXPECT_TRUE(has(row, "prod_id=a%27b"));
   EXPECT_FALSE(has(vars["install_type_choose"], "</script>"));
   EXPECT_FALSE(has(vars["install_type_desc_set"], "<img"));
-  EXPECT_TRUE(has(vars["recheck_submit_code"], "selectedProducts += '\\u0022a\\u0027b\\u0022';"));
+  EXPECT_TRUE(has(vars["recheck_submit_code"], "selectedProducts += '" + jsEscape("\"a'b\"") + "';"));
 }
 
 TEST(ProductSelection, BestWithNoticeListsCompleteLinesOnly) {
