@@ -72,7 +72,7 @@ class SummaryPageTest(PageCase):
         self.assertIn("<span>v. 10.2 <a href=\"http://tarvo.example/10.2/\" target=\"_blank\">", body)
         self.assertIn("/get_disabled_product_icon?prod_id=other", body)
         self.assertIn('<a href="http://other.example/" target="_blank">', body)
-        self.assertEqual(1, body.count("http://tarvo.example/\""), "an installed product shows no site link")
+        self.assertNotIn('href="http://tarvo.example/"', body, "an installed product shows no site link")
         for link in ['<a href="iup.html">', '<a href="add_components.html">']:
             self.assertIn(link, body)
         self.assertIn('class="update_components disabled"', body)
@@ -172,7 +172,7 @@ class ProductSelectionPageTest(PageCase):
     def test_post_answered_with_bad_values_and_errors(self):
         self.start({"get_releases_list": ["pages_releases.xml"],
                     "product_selection": ['<ziradizi status="error" error_message="Nope &lt;b&gt;" />']})
-        body = self.post("/iup.html", {"selected_products": "'unclosed"}).text
+        body = self.post("/iup.html", {"selected_products": "'a'b"}).text
         self.assertIn('<div class="msg-error">', body)
         self.assertEqual([], self.new_requests(), "a broken list is refused before any exchange")
         body = self.post("/iup.html", {"selected_products": "tarvo", "rel_tarvo": "x"}).text
