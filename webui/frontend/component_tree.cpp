@@ -287,7 +287,6 @@ void renderComponentList(const TiXmlElement* list, const std::string& productId,
     const std::string js = jsEscape(group.key);
     vars["mass_counting"] += "\trenumberGroup_" + fn + "(excCtl);\n";
     std::string& counting = vars["components_counting"];
-    counting.reserve(counting.size() + group.counting.size() + group.toggle.size() + 1024);
     counting += "function renumberGroup_" + fn + "(excCtl)\n{\n";
     counting += "\tvar selectedVal = 0;\n\tvar totalVal = 0;\n\tvar possibleVal = 0;\n\tvar message;\n\n";
     counting += group.counting;
