@@ -299,7 +299,11 @@ void renderComponentList(const TiXmlElement* list, const std::string& productId,
     counting += "\tmessage += \")\";\n";
     counting += "\tdocument.getElementById('numbering_" + js + "').innerHTML = message;\n\n";
     counting += "\tif (document.getElementById('" + js + "') != excCtl) {\n";
-    counting += "\t\tif (0 != possibleVal)\t\t\tif (selectedVal == possibleVal)\n";
+    // The box is checked when every counted member is selected. Required
+    // members count as selected but cannot be changed by the box, so the
+    // comparison is with the total, not with the possible members: a group
+    // holding a required member would otherwise never show its box checked.
+    counting += "\t\tif (0 != possibleVal)\t\t\tif (selectedVal == totalVal)\n";
     counting += "\t\t\t\tdocument.getElementById('" + js + "').checked = true;\n";
     counting += "\t\t\telse\n";
     counting += "\t\t\t\tdocument.getElementById('" + js + "').checked = false;\n";

@@ -125,7 +125,7 @@ TEST(ComponentTree, NestedGroupsCountTheirWholeSubtreeInnerFirst) {
   const std::size_t outer = counting.find("function renumberGroup_p_outer");
   ASSERT_NE(std::string::npos, outer);
   EXPECT_EQ(2u, count(counting.substr(outer, counting.find("function selectGroup_p_outer") - outer), "totalVal++;"));
-  EXPECT_TRUE(has(counting, "\t\tif (0 != possibleVal)\t\t\tif (selectedVal == possibleVal)\n"));
+  EXPECT_TRUE(has(counting, "\t\tif (0 != possibleVal)\t\t\tif (selectedVal == totalVal)\n"));
 }
 
 TEST(ComponentTree, UpdatePageOffersOnlyUpdatesAndSkipsProductsWithout) {

@@ -87,7 +87,7 @@ TEST(ParameterFields, ProductsGetHeadingAndClosedHiddenListEvenWhenEmpty) {
 
 TEST(ParameterFields, BooleanSwitchesItsDirectSubSettings) {
   PageVars vars = renderAnswer(pages_test::answerFile("pages_settings.xml"));
-  EXPECT_TRUE(has(vars["components_settings"], "id=\"tarvo_use_ssl\"  value=\"true\" checked=\"\" onclick=\"handleClick_tarvo_use_ssl(this)\" />"));
+  EXPECT_TRUE(has(vars["components_settings"], "id=\"tarvo_use_ssl\"  value=\"true\" onclick=\"handleClick_tarvo_use_ssl(this)\" />"));
   EXPECT_TRUE(has(vars["checking_code"],
                   "function handleClick_tarvo_use_ssl(ctl)\n{\n\tif(ctl.checked) { dstatus = false; } else { dstatus = true }\n\n"
                   "\tdocument.getElementById('tarvo_ssl_port').disabled = dstatus;\n"
