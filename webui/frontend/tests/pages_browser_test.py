@@ -230,6 +230,11 @@ class ScreenshotsTest(BrowserPageCase):
         self.open("/summary.html", wait_for="div.actions")
         self.b.screenshot("pages-summary")
         self.open("/iup.html")
+        # On load the script fills the installation types of the chosen release.
+        self.assertEqual(["Typical", "Full"],
+                         self.js("return Array.from(document.getElementById('itypes_other').options)"
+                                 ".map(function (o) { return o.value; });"))
+        self.assertEqual("The usual components", self.b.text_of("#other_itypes_desc"))
         self.b.screenshot("pages-product-selection")
         self.open("/select_components.html")
         self.assertIn("Statistics: Database, Web server", self.b.text_of("form"))

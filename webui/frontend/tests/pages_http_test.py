@@ -148,6 +148,12 @@ class ProductSelectionPageTest(PageCase):
         self.assertIn("Tarvo 10.2 needs more disk space.", body)
         self.assertIn("<li>Tarvo v.10.2", body)
         self.assertIn('id="row_other"', body)
+        # A warning that is not one text is the answer's fault: its reader's
+        # text stands in the error box and the page is still served.
+        self.fe.backend({"get_releases_list": ['<ziradizi status="warning"><warning>a<b/>c</warning></ziradizi>']})
+        body = self.page("/iup.html").text
+        self.assertIn('<div class="msg-error">', body)
+        self.assertIn('id="submitProds" disabled="disabled"', body)
 
     def test_post_sends_the_selection(self):
         self.start({"get_releases_list": ["pages_releases.xml"], "product_selection": [OK]})
