@@ -18,6 +18,7 @@ PROBE = None
 
 DECLARATION = '<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>'
 OK = '<ziradizi status="ok" />'
+SECRET = "pagestestsecretwords"
 HOSTILE_MARKERS = [b"<img src=x", b"<img src=\"x", b'href="javascript:', b"href='javascript:",
                    b"</script>\"", b"</script>'"]
 
@@ -29,14 +30,16 @@ def command_of(document):
 
 class PageCase(unittest.TestCase):
     def setUp(self):
-        self.fe = hs.FrontEnd(PROBE)
+        self.fe = hs.FrontEnd(PROBE, extra_env={"WEB_SECRET": SECRET})
         self.addCleanup(self.fe.stop)
 
     def start(self, scenario, backend=True):
         scenario.setdefault("get_current_page", ['<ziradizi status="ok"><page id="releases" /></ziradizi>'])
         self.fe.backend(scenario)
         self.fe.start(backend=backend)
-        self.fe.login()
+        # The one-time secret logs in without PAM (the password road has tests of its own).
+        self.fe.cookie = self.fe.get("/?secret=" + SECRET).cookie_id()
+        self.assertIsNotNone(self.fe.cookie)
         self.mark = len(self.fe.requests())
 
     def new_requests(self):
