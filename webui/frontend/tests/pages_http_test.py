@@ -252,6 +252,7 @@ class ComponentPagesTest(PageCase):
                 self.assertIn('<p></p>', body)
                 self.assertIn('id="continue_button" disabled="disabled"', body)
                 self.assertIn('<a href="clear.html"', body)
+                self.assertIn('<span class="not-installed">', body)
                 self.assertIn("&lt; Back</button>", body)
                 self.assertIn("<h1>", body)
 
