@@ -264,6 +264,21 @@ class ComponentPagesTest(PageCase):
                 self.assertNoHostileMarkup(self.page(path).body)
 
 
+class FormTokenTest(PageCase):
+    def test_posts_without_the_session_token_are_refused_before_any_exchange(self):
+        self.start({"*": [OK]})
+        for path in ["/iup.html", "/select_components.html", "/update_components.html",
+                     "/add_components.html", "/cp.html"]:
+            for token in [False, "a" * 24]:
+                with self.subTest(path=path, token=token):
+                    self.mark = len(self.fe.requests())
+                    response = self.fe.post(path, {"product_list": "tarvo", "selected_products": "tarvo"},
+                                            cookie=True, token=token)
+                    self.assertEqual("HTTP/1.1 403 Forbidden", response.status_line)
+                    self.assertIn(b"This form was not sent from the installer's current page.", response.body)
+                    self.assertEqual([], self.new_requests())
+
+
 def hs_request(command):
     return DECLARATION + '\n<request>  <command value="%s" /></request>' % command
 
