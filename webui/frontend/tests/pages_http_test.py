@@ -163,6 +163,7 @@ class ProductSelectionPageTest(PageCase):
         cases = [
             ({"preview_tarvo": "true", "customer_feedback_enabled": "1"}, 'customize="true"', "true"),
             ({"preview_tarvo": "TRUE"}, 'customize="false"', "false"),
+            ({"preview_tarvo": "true"}, 'customize="true"', "false"),
         ]
         for extra, customize, consent in cases:
             with self.subTest(extra=extra):
