@@ -112,7 +112,7 @@ Event.observe(window, 'load', _resize_blocks_init);
 // disabled field, an empty secret) goes with an empty value.
 static void submitComponentParams(url_callback_arg* arg, std::string& answer) {
   TiXmlDocument doc;
-  TiXmlElement* request = startRequestDocument(doc, "set_component_params");
+  TiXmlElement* request = startRequest(doc, "set_component_params");
   TiXmlElement* products = new TiXmlElement("products");
   request->LinkEndChild(products);
   for (const std::string& productId : split_space_separated(postValue(arg, "product_list"))) {
@@ -128,7 +128,7 @@ static void submitComponentParams(url_callback_arg* arg, std::string& answer) {
     product->LinkEndChild(settings);
     products->LinkEndChild(product);
   }
-  answer = sendToBackend(&componentParamsTransport, printRequestDocument(doc));
+  answer = sendToBackend(&componentParamsTransport, printRequest(doc) + "\n");
 }
 
 void componentParamsPage(url_callback_arg* arg) {

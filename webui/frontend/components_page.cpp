@@ -135,7 +135,7 @@ void renderDependenciesNotice(const TiXmlElement* info, PageVars& vars) {
 // The form handler of the component pages: the component_selection request.
 void sendComponentSelection(url_callback_arg* arg, std::string& answer) {
   TiXmlDocument doc;
-  TiXmlElement* request = startRequestDocument(doc, "component_selection");
+  TiXmlElement* request = startRequest(doc, "component_selection");
   TiXmlElement* products = new TiXmlElement("products");
   request->LinkEndChild(products);
   for (const std::string& productId : split_space_separated(postValue(arg, "product_list"))) {
@@ -160,7 +160,7 @@ void sendComponentSelection(url_callback_arg* arg, std::string& answer) {
     product->LinkEndChild(components);
     products->LinkEndChild(product);
   }
-  answer = sendToBackend(&componentsTransport, printRequestDocument(doc));
+  answer = sendToBackend(&componentsTransport, printRequest(doc) + "\n");
 }
 
 void componentsPage(url_callback_arg* arg, int mode) {

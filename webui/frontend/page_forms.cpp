@@ -1,7 +1,5 @@
 #include "webui/frontend/page_forms.h"
 
-#include <sstream>
-
 #include "common/error.h"
 #include "webui/frontend/escape.h"
 #include "webui/frontend/login.h"
@@ -17,22 +15,6 @@ PageAnswer askBackend(url_callback_arg* arg, TiXmlDocument& doc, const std::stri
     answer.answered = false;
   }
   return answer;
-}
-
-TiXmlElement* startRequestDocument(TiXmlDocument& doc, const char* command) {
-  doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", "yes"));
-  TiXmlElement* request = new TiXmlElement("request");
-  doc.LinkEndChild(request);
-  TiXmlElement* element = new TiXmlElement("command");
-  element->SetAttribute("value", command);
-  request->LinkEndChild(element);
-  return request;
-}
-
-std::string printRequestDocument(const TiXmlDocument& doc) {
-  std::ostringstream out;
-  out << doc << "\n";
-  return out.str();
 }
 
 std::string messageBox(const std::string& errorText, const std::string& warningMarkup) {

@@ -2,8 +2,8 @@
 #define ZIRADIZI_WEBUI_FRONTEND_PAGE_FORMS_H
 
 // What the summary, product selection, component and parameter pages share:
-// the request documents their form handlers build with TinyXML, the one
-// message box of a page, and the reply of a filled template.
+// one run of the page driver, the one message box of a page, and the reply
+// of a filled template.
 
 #include <string>
 
@@ -27,16 +27,6 @@ struct PageAnswer {
 // runPage inside a handler for `error` (the page shows its text).
 PageAnswer askBackend(url_callback_arg* arg, TiXmlDocument& doc, const std::string& request,
                       const FormHandler& handler = FormHandler());
-
-// Starts a request document in `doc`: the declaration (version "1.0",
-// encoding "UTF-8", standalone "yes"), the root "request" and its
-// "command" element with the value `command`. Returns the root, to which
-// the caller appends the command's further elements.
-TiXmlElement* startRequestDocument(TiXmlDocument& doc, const char* command);
-
-// The document printed without indentation or line breaks (TinyXML's
-// stream printing, attribute values escaped), followed by one "\n".
-std::string printRequestDocument(const TiXmlDocument& doc);
 
 // The page's message box: the error text (escaped) in a "msg-error" box,
 // else the warning markup in a "msg-warning" box, else nothing.

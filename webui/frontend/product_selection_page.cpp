@@ -120,7 +120,7 @@ void addWarningParts(const TiXmlElement* first, PageVars& vars, std::string& mes
 // The form handler of "/iup.html": the product_selection request.
 static void sendProductSelection(url_callback_arg* arg, std::string& answer) {
   TiXmlDocument doc;
-  TiXmlElement* request = startRequestDocument(doc, "product_selection");
+  TiXmlElement* request = startRequest(doc, "product_selection");
   TiXmlElement* products = new TiXmlElement("products");
   if (postValue(arg, "customer_feedback_required") == "1") {
     products->SetAttribute("customer_feedback_enabled",
@@ -138,7 +138,7 @@ static void sendProductSelection(url_callback_arg* arg, std::string& answer) {
     products->LinkEndChild(product);
   }
   request->LinkEndChild(products);
-  answer = sendToBackend(&productSelectionTransport, printRequestDocument(doc));
+  answer = sendToBackend(&productSelectionTransport, printRequest(doc) + "\n");
 }
 
 void productSelectionPage(url_callback_arg* arg) {
