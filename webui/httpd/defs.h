@@ -305,6 +305,9 @@ struct connection {
 
 struct worker {
   std::atomic<int> num_conns{0};
+  // Sockets handed over on the control pair and not yet added: they count
+  // towards the worker's load from the moment they are sent.
+  std::atomic<int> queued{0};
   std::atomic<bool> stop{false};
   int ctl[2] = {-1, -1};  // [0] read by the worker, [1] written by others
   server_context* ctx = nullptr;
@@ -341,6 +344,7 @@ struct server_context {
   bool rearm_listeners = false;
   int max_connections = shttpd::MAX_CONNECTIONS;
   std::atomic<int> total_conns{0};
+  std::atomic<int> queued_conns{0};  // handed to workers, not yet added
   // Buffer pairs: at most MAX_BUFFER_PAIRS in use, a few kept free.
   std::mutex pool_mutex;
   std::vector<char*> free_pairs;
@@ -393,6 +397,12 @@ void set_cfg_uri(server_context* ctx, const char* value);
 int check_auth(connection* c, const char* path);
 int put_auth_check(connection* c);
 void send_auth_request(connection* c, bool stale);
+// The parameters of a Digest Authorization value (after "Digest "), each
+// pointing into the value; a parameter that is absent stays empty.
+struct digest_params {
+  slice user, cnonce, response, uri, qop, nc, nonce;
+};
+void parse_digest(const char* p, const char* end, digest_params* d);
 void md5_hex(char out[32], const slice* parts, size_t count);
 bool nonce_stale(connection* c);
 

@@ -406,6 +406,9 @@ void handle_control(worker* w) {
     if (n < static_cast<ssize_t>(sizeof(int))) return;
     if (msg[0] == 0 && n == 3 * sizeof(int)) {
       add_socket(w, msg[1], msg[2] != 0);
+      // Counted as queued until it is a connection (or refused).
+      w->queued--;
+      w->ctx->queued_conns--;
     } else if (msg[0] == 1 && n == 2 * sizeof(int)) {
       uint32_t serial = static_cast<uint32_t>(msg[1]);
       if (serial == 0) continue;  // a pool wake-up
@@ -441,6 +444,16 @@ worker* create_worker(server_context* ctx) {
 }
 
 void free_worker(worker* w) {
+  // Sockets still waiting in the control pair are closed unserved.
+  int msg[3];
+  ssize_t n;
+  while ((n = recv(w->ctl[0], msg, sizeof msg, MSG_DONTWAIT)) > 0) {
+    if (msg[0] == 0 && n == 3 * sizeof(int)) {
+      close(msg[1]);
+      w->queued--;
+      w->ctx->queued_conns--;
+    }
+  }
   while (!w->conns.empty()) connection_desctructor(w->conns.back(), true);
   for (connection* c : w->graveyard) delete c;
   w->graveyard.clear();
@@ -842,7 +855,7 @@ void accept_clients(server_context* ctx) {
         close(sock);
         continue;
       }
-      if (ctx->total_conns.load() >= ctx->max_connections) {
+      if (ctx->total_conns.load() + ctx->queued_conns.load() >= ctx->max_connections) {
         connection* victim = threads < 2 ? eviction_candidate(ctx->main_worker) : nullptr;
         if (victim == nullptr) {
           report_error(ctx, E_LOG, nullptr, "ctx %p: discarding socket %d, too busy",
@@ -855,12 +868,20 @@ void accept_clients(server_context* ctx) {
       if (threads < 2 || ctx->thread_workers.empty()) {
         add_socket(ctx->main_worker, sock, l.tls);
       } else {
+        auto load = [](const worker* w) { return w->num_conns.load() + w->queued.load(); };
         worker* best = ctx->thread_workers.front();
         for (worker* w : ctx->thread_workers)
-          if (w->num_conns.load() < best->num_conns.load()) best = w;
+          if (load(w) < load(best)) best = w;
         int cmd[3] = {0, sock, l.tls ? 1 : 0};
-        // Counted at once, so that a burst spreads over the workers.
-        if (write(best->ctl[1], cmd, sizeof cmd) != static_cast<ssize_t>(sizeof cmd)) close(sock);
+        // Counted at once, so that a burst spreads over the workers before
+        // they have added what they were sent.
+        best->queued++;
+        ctx->queued_conns++;
+        if (write(best->ctl[1], cmd, sizeof cmd) != static_cast<ssize_t>(sizeof cmd)) {
+          best->queued--;
+          ctx->queued_conns--;
+          close(sock);
+        }
       }
     }
   }

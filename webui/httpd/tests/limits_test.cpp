@@ -9,12 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,12 +58,6 @@ struct DigestAnswer {
            uri + "\", qop=auth, nc=00000001, cnonce=\"c0ffee\", response=\"" + response + "\"\r\n";
   }
 };
-
-void wait_for(const std::function<bool()>& done, int ms = 10000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
 
 // A server in a child process, for memory figures of the server alone.
 class ChildServer {
@@ -158,14 +155,30 @@ TEST(Limits, IdleConnectionsHoldNoBuffers) {
   EXPECT_LE(s.rss_kib() - start, 16 * 1024);
 }
 
+// "/wait-body" that notes every request whose body bytes it was shown.
+std::mutex seen_mutex;
+std::set<const void*> seen_requests;
+
+void counted_wait_body(url_callback_arg* arg) {
+  if (arg->in.len > 0) {
+    std::lock_guard<std::mutex> lock(seen_mutex);
+    seen_requests.insert(arg->connection);
+  }
+  wait_body(arg);
+}
+
 TEST(Limits, BodiesWaitForBuffersAndDeadlinesFreeThem) {
-  Server s({}, true, register_all);
+  seen_requests.clear();
+  Server s({}, true, [](server_context* ctx) {
+    register_all(ctx);
+    http_server_register_url(ctx, "/counted", counted_wait_body, nullptr);
+  });
   long start = rss_kib();
   std::vector<std::unique_ptr<RawClient>> holders;
   std::string part(1048576 - 1000, 'b');
   for (int i = 0; i < 100; ++i) {
     holders.push_back(std::make_unique<RawClient>(s.port()));
-    holders.back()->send("POST /wait-body HTTP/1.1\r\nContent-Length: 1048576\r\n\r\n");
+    holders.back()->send("POST /counted HTTP/1.1\r\nContent-Length: 1048576\r\n\r\n");
   }
   // Each sends most of its body; beyond 32, connections are not read and
   // their senders block in the kernel's buffers.
@@ -174,9 +187,16 @@ TEST(Limits, BodiesWaitForBuffersAndDeadlinesFreeThem) {
     RawClient* c = h.get();
     senders.emplace_back([c, &part] { c->send(part); });
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  wait_for([&] { return s.ctx()->buffer_waiters.load() == 100 - shttpd::MAX_BUFFER_PAIRS; });
   s.settle();
   EXPECT_LE(rss_kib() - start, 80 * 1024);
+  // Only the connections holding buffers were read: no body byte of the
+  // others has reached their callbacks.
+  EXPECT_EQ(s.ctx()->buffer_waiters.load(), 100 - shttpd::MAX_BUFFER_PAIRS);
+  {
+    std::lock_guard<std::mutex> lock(seen_mutex);
+    EXPECT_EQ(seen_requests.size(), static_cast<size_t>(shttpd::MAX_BUFFER_PAIRS));
+  }
   s.advance(61);
   for (auto& h : holders) h->closed_within(2000);
   for (auto& h : holders) h->close();  // unblocks the senders
@@ -221,6 +241,37 @@ TEST(Threads, ManyClientsOverFourWorkers) {
   for (std::thread& t : clients) t.join();
   EXPECT_EQ(served.load(), 1000);
   EXPECT_EQ(s.ctx()->thread_workers.size(), 4u);
+}
+
+// The connections of each worker, in the order of the workers.
+std::vector<int> worker_loads(server_context* ctx) {
+  std::vector<int> loads;
+  for (shttpd::worker* w : ctx->thread_workers) loads.push_back(w->num_conns.load());
+  return loads;
+}
+
+TEST(Threads, EachSocketGoesToTheWorkerWithFewestConnections) {
+  Server s({"-threads", "4"}, true, register_all);
+  std::vector<std::unique_ptr<RawClient>> clients;
+  auto open = [&](int n) {
+    for (int i = 0; i < n; ++i) clients.push_back(std::make_unique<RawClient>(s.port()));
+    size_t want = clients.size();
+    wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == static_cast<int>(want); });
+  };
+  // A burst of idle clients spreads evenly, however fast they come.
+  open(200);
+  EXPECT_EQ(worker_loads(s.ctx()), (std::vector<int>{50, 50, 50, 50}));
+  // Connections that leave unbalance the workers; the next ones go where
+  // the fewest are, until the loads are even again.
+  for (int i = 0; i < 30; ++i) clients[static_cast<size_t>(i * 3)].reset();
+  clients.erase(std::remove(clients.begin(), clients.end(), nullptr), clients.end());
+  wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == 170; });
+  open(30);
+  EXPECT_EQ(worker_loads(s.ctx()), (std::vector<int>{50, 50, 50, 50}));
+  for (auto& c : clients) {
+    c->send(get("/echo"));
+    ASSERT_EQ(c->read_reply().status, 200);
+  }
 }
 
 TEST(Threads, OddCountsMeanOneWorker) {
@@ -498,6 +549,40 @@ TEST(Logs, ReportAboutAConnectionGoesToTheErrorLog) {
   EXPECT_EQ(err, "callback /t threw: boom\n");
   EXPECT_EQ(read_file(dir + "/e.log"),
             "[Thu Sep 29 09:16:00 2011] [error] [client 127.0.0.1] \"GET /t HTTP/1.1\" callback /t threw: boom\n");
+}
+
+void throw_long(url_callback_arg* arg) {
+  if (arg->flags & ARG_CONNECTION_ERROR) return;
+  throw std::runtime_error(std::string(20000, 'x'));
+}
+
+TEST(Logs, LinesAreCutAt16383Characters) {
+  std::string dir = scratch_dir("longlog");
+  Server s({"-access_log", dir + "/a.log", "-error_log", dir + "/e.log"}, true,
+           [](server_context* ctx) { http_server_register_url(ctx, "/long", throw_long, nullptr); });
+  testing::internal::CaptureStderr();
+  RawClient c(s.port());
+  c.send(get("/long", "User-Agent: " + std::string(20000, 'u') + "\r\n"));
+  EXPECT_EQ(c.read_reply().status, 500);
+  c.close();
+  s.settle();
+  std::string err = testing::internal::GetCapturedStderr();
+  std::string error_log = read_file(dir + "/e.log");
+  std::string access_log = read_file(dir + "/a.log");
+  struct Case {
+    const char* name;
+    const std::string& text;
+    std::string start;
+  } cases[] = {
+      {"standard error", err, "callback /long threw: xxx"},
+      {"error log", error_log, "[Thu Sep 29 09:16:00 2011] [error] [client 127.0.0.1] \"GET /long HTTP/1.1\" callback"},
+      {"access log", access_log, "127.0.0.1 - - [29/Sep/2011:09:16:00 +0000] \"GET /long HTTP/1.1\" 500 "},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(k.text.size(), 16384u) << k.name;
+    EXPECT_EQ(k.text.find('\n'), 16383u) << k.name << ": one line, cut";
+    EXPECT_EQ(k.text.compare(0, k.start.size(), k.start), 0) << k.name << ": " << k.text.substr(0, 200);
+  }
 }
 
 // ------------------------------------------------------------ slow readers
