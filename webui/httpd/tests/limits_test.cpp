@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -585,38 +586,6 @@ TEST(Logs, LinesAreCutAt16383Characters) {
   }
 }
 
-// ------------------------------------------------------------ slow readers
-
-TEST(SlowReaders, PausedClientsGetEveryByteAndOthersAreServed) {
-  Server s({}, true, register_all);
-  RawClient slow(s.port());
-  slow.send(get("/fill"));
-  std::string got;
-  char buf[65536];
-  while (got.size() < kFillBytes / 2) {
-    ssize_t n = recv(slow.fd(), buf, sizeof buf, 0);
-    ASSERT_GT(n, 0);
-    got.append(buf, static_cast<size_t>(n));
-  }
-  RawClient other(s.port());
-  other.send(get("/echo"));
-  EXPECT_EQ(other.read_reply().status, 200);
-  got += slow.read_all(20000);
-  size_t body = got.find("\r\n\r\n") + 4;
-  ASSERT_EQ(got.size() - body, kFillBytes);
-  for (unsigned long i = 0; i < kFillBytes; ++i) {
-    if (got[body + i] != fill_byte(i)) FAIL() << "byte " << i;
-  }
-  RawClient vanishing(s.port());
-  vanishing.send(get("/fill"));
-  recv(vanishing.fd(), buf, 1000, 0);
-  vanishing.close();
-  s.settle();
-  RawClient after(s.port());
-  after.send(get("/echo"));
-  EXPECT_EQ(after.read_reply().status, 200);
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------- TLS
@@ -668,4 +637,117 @@ TEST(Tls, StrangersDoNotDisturbAndSilentClientsExpire) {
   EXPECT_FALSE(silent.closed_within(50));
   s.advance(60);
   EXPECT_TRUE(silent.closed_within(2000));
+}
+
+// ------------------------------------------------------------ slow readers
+
+namespace {
+
+// A client over plain TCP or TLS, with a small receive buffer, so that the
+// server's writes block soon when it stops reading.
+class Channel {
+ public:
+  Channel(int port, SSL_CTX* tls) : raw_(port, false, 65536) {
+    timeval limit{10, 0};  // a stalled server fails the test, not hangs it
+    setsockopt(raw_.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    if (tls == nullptr) return;
+    ssl_ = SSL_new(tls);
+    SSL_set_fd(ssl_, raw_.fd());
+    if (SSL_connect(ssl_) != 1) throw std::runtime_error("handshake");
+  }
+  ~Channel() {
+    if (ssl_ != nullptr) SSL_free(ssl_);
+  }
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+
+  void send(const std::string& bytes) {
+    if (ssl_ != nullptr) SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()));
+    else raw_.send(bytes);
+  }
+  // Some bytes, or 0 at the end.
+  int recv_some(char* buf, int n) {
+    int got = ssl_ != nullptr ? SSL_read(ssl_, buf, n) : static_cast<int>(recv(raw_.fd(), buf, static_cast<size_t>(n), 0));
+    return got > 0 ? got : 0;
+  }
+  std::string read_to_end() {
+    std::string all;
+    char buf[65536];
+    int n;
+    while ((n = recv_some(buf, sizeof buf)) > 0) all.append(buf, static_cast<size_t>(n));
+    return all;
+  }
+  void close() { raw_.close(); }
+  SSL* ssl() { return ssl_; }
+
+ private:
+  RawClient raw_;
+  SSL* ssl_ = nullptr;
+};
+
+}  // namespace
+
+TEST(SlowReaders, PausedClientsGetEveryByteAndOthersAreServed) {
+  signal(SIGPIPE, SIG_IGN);  // as the embedding program does
+  std::string dir = scratch_dir("slow");
+  std::string pem = make_certificate(dir);
+  std::string source(kFillBytes, '\0');
+  for (unsigned long i = 0; i < kFillBytes; ++i) source[i] = fill_byte(i);
+  write_file(dir + "/big", source);
+  SSL_CTX* client_tls = SSL_CTX_new(TLS_client_method());
+  for (bool tls : {false, true}) {
+    Server s({"-ports", tls ? "0s" : "0", "-ssl_cert", pem, "-root", dir}, true, register_all);
+    SSL_CTX* with = tls ? client_tls : nullptr;
+    for (const char* uri : {"/fill", "/big"}) {
+      std::string label = std::string(tls ? "TLS " : "plain ") + uri;
+      Channel slow(s.port(), with);
+      slow.send(get(uri, "Connection: close\r\n"));
+      std::string got;
+      char buf[65536];
+      while (got.size() < kFillBytes / 2) {
+        int n = slow.recv_some(buf, sizeof buf);
+        ASSERT_GT(n, 0) << label;
+        got.append(buf, static_cast<size_t>(n));
+      }
+      // While it pauses, the server's writes to it block; others are served.
+      Channel other(s.port(), with);
+      other.send(get("/echo"));
+      EXPECT_NE(other.read_to_end().find("\r\n\r\nmethod=GET\n"), std::string::npos) << label;
+      got += slow.read_to_end();
+      size_t body = got.find("\r\n\r\n") + 4;
+      ASSERT_EQ(got.size() - body, kFillBytes) << label;
+      EXPECT_TRUE(got.compare(body, std::string::npos, source) == 0) << label << ": the bytes differ";
+    }
+    // A client that leaves mid-reply ends its connection; others go on.
+    {
+      Channel vanishing(s.port(), with);
+      vanishing.send(get("/fill"));
+      char buf[1000];
+      EXPECT_GT(vanishing.recv_some(buf, sizeof buf), 0);
+      vanishing.close();
+      wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == 0; });
+      EXPECT_EQ(shttpd_testing::connection_count(s.ctx()), 0) << (tls ? "TLS" : "plain");
+    }
+    Channel after(s.port(), with);
+    after.send(get("/echo"));
+    EXPECT_NE(after.read_to_end().find("method=GET"), std::string::npos) << (tls ? "TLS" : "plain");
+  }
+  SSL_CTX_free(client_tls);
+}
+
+TEST(Tls, ClientRenegotiationGetsNoSecondHandshake) {
+  std::string pem = make_certificate(scratch_dir("reneg"));
+  Server s({"-ports", "0s", "-ssl_cert", pem}, true, register_all);
+  SSL_CTX* client_tls = SSL_CTX_new(TLS_client_method());
+  SSL_CTX_set_max_proto_version(client_tls, TLS1_2_VERSION);  // TLS 1.3 has no renegotiation
+  {
+    Channel asking(s.port(), client_tls);
+    asking.send(get("/never"));
+    ASSERT_EQ(SSL_renegotiate(asking.ssl()), 1);
+    EXPECT_NE(SSL_do_handshake(asking.ssl()), 1) << "the server completed a second handshake";
+    Channel other(s.port(), client_tls);
+    other.send(get("/echo"));
+    EXPECT_NE(other.read_to_end().find("method=GET"), std::string::npos);
+  }
+  SSL_CTX_free(client_tls);
 }

@@ -143,8 +143,18 @@ case_tls_protocols() {
             >/tmp/o.out 2>&1
         lacks /tmp/o.out "method=GET" "TLS 1.2 with only $weak suites is refused"
     done
-    # A client-initiated renegotiation gets no second handshake.
-    (printf 'R\n'; sleep 1) | openssl s_client "${connect[@]}" -tls1_2 >/tmp/o.out 2>&1
+    # A client-initiated renegotiation gets no second handshake: the client
+    # ends on the refusal while its input is still open (after a second
+    # handshake it would wait for more input).
+    mkfifo /tmp/r.in
+    timeout 20 openssl s_client "${connect[@]}" -tls1_2 </tmp/r.in >/tmp/o.out 2>&1 &
+    local client=$!
+    exec 6>/tmp/r.in
+    printf 'R\n' >&6
+    wait "$client"
+    rc=$?
+    exec 6>&-
+    [ "$rc" = 1 ] || { cat /tmp/o.out >&2; fail "s_client ends on the refusal: exit status $rc"; }
     has /tmp/o.out "RENEGOTIATING" "the client asked"
     curl -sk "https://127.0.0.1:$PORT/echo" > /tmp/c.out
     has /tmp/c.out "method=GET" "others are still served"
