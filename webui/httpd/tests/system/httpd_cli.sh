@@ -348,6 +348,7 @@ case_server_side_includes() {
 case_configuration_page() {
     mkdir -p /tmp/cp/list && cd /tmp/cp || fail cd
     touch list/f
+    echo '{}' > list/x.json
     echo "u:example.com:$(md5 u:example.com:p)" > /tmp/admin.pw
     printf 'cfg_uri /admin\nprotect /admin=/tmp/admin.pw\n' > /tmp/cp.conf
     start_server --callbacks -ports "$PORT" /tmp/cp.conf
@@ -363,6 +364,15 @@ case_configuration_page() {
     has /tmp/c.out "<p style='color: green'>Saved: dir_list=no</p>" "saved"
     curl -s -i "$url/list/" > /tmp/c.out
     same /tmp/c.out "$(E 403 'Directory Listing Denied')"$'\n' "listings are denied from then on"
+    # A value is set, then removed by an empty one.
+    curl -s "${auth[@]}" --data 'o=mime_types&v=json%3Dapplication/json' "$url/admin" > /tmp/c.out
+    has /tmp/c.out "name=o value='mime_types'><td><input type=text name=v value='json=application/json'>" "mime_types set"
+    curl -s -I "$url/list/x.json" > /tmp/c.out
+    has /tmp/c.out $'Content-Type: application/json\r' "the added media type applies"
+    curl -s "${auth[@]}" --data 'o=mime_types&v=' "$url/admin" > /tmp/c.out
+    has /tmp/c.out "name=o value='mime_types'><td><input type=text name=v value=''>" "an empty value removes mime_types"
+    curl -s -I "$url/list/x.json" > /tmp/c.out
+    has /tmp/c.out $'Content-Type: text/plain\r' "the built-in media types apply again"
     curl -s "${auth[@]}" --data 'o=aliases&v=%27%3Cb%3E%26' "$url/admin" > /tmp/c.out
     has /tmp/c.out "value='&#39;&lt;b&gt;&amp;'" "values are escaped"
     lacks /tmp/c.out "<b>&" "no raw markup"
