@@ -538,18 +538,32 @@ TEST(Logs, ReportAboutAConnectionGoesToTheErrorLog) {
   std::string dir = scratch_dir("errlog");
   setenv("TZ", "UTC", 1);
   tzset();
-  Server s({"-error_log", dir + "/e.log"}, true, [](server_context* ctx) {
+  auto register_thrower = [](server_context* ctx) {
     http_server_register_url(ctx, "/t", httpd_test::thrower, nullptr);
-  });
+  };
+  {
+    Server s({"-error_log", dir + "/e.log"}, true, register_thrower);
+    testing::internal::CaptureStderr();
+    for (bool v6 : {false, true}) {
+      RawClient c(s.port(), v6);
+      c.send(get("/t"));
+      c.read_reply();
+    }
+    s.settle();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "callback /t threw: boom\ncallback /t threw: boom\n");
+    EXPECT_EQ(read_file(dir + "/e.log"),
+              "[Thu Sep 29 09:16:00 2011] [error] [client 127.0.0.1] \"GET /t HTTP/1.1\" callback /t threw: boom\n"
+              "[Thu Sep 29 09:16:00 2011] [error] [client ::1] \"GET /t HTTP/1.1\" callback /t threw: boom\n");
+  }
+  // A report about no connection (a refused peer) reaches standard error only.
+  Server s({"-error_log", dir + "/refused.log", "-acl", "-0.0.0.0/0,+127.0.0.1"}, true, register_thrower);
   testing::internal::CaptureStderr();
-  RawClient c(s.port());
-  c.send(get("/t"));
-  c.read_reply();
+  RawClient refused(s.port(), true);
+  EXPECT_TRUE(refused.closed_within(2000));
   s.settle();
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "callback /t threw: boom\n");
-  EXPECT_EQ(read_file(dir + "/e.log"),
-            "[Thu Sep 29 09:16:00 2011] [error] [client 127.0.0.1] \"GET /t HTTP/1.1\" callback /t threw: boom\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "::1 is not allowed to connect\n");
+  EXPECT_EQ(read_file(dir + "/refused.log"), "");
 }
 
 void throw_long(url_callback_arg* arg) {
