@@ -60,6 +60,56 @@ struct DigestAnswer {
   }
 };
 
+std::string make_certificate(const std::string& dir) {
+  std::string pem = dir + "/server.pem";
+  std::string cmd = "cd '" + dir + "' && openssl req -x509 -sha256 -newkey rsa:2048 -nodes -keyout k -out c " +
+                    "-subj /CN=localhost -days 30 >/dev/null 2>&1 && cat k c > server.pem";
+  if (system(cmd.c_str()) != 0) throw std::runtime_error("certificate");
+  return pem;
+}
+
+// A client over plain TCP or TLS, with a small receive buffer, so that the
+// server's writes block soon when it stops reading.
+class Channel {
+ public:
+  Channel(int port, SSL_CTX* tls) : raw_(port, false, 65536) {
+    timeval limit{10, 0};  // a stalled server fails the test, not hangs it
+    setsockopt(raw_.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    if (tls == nullptr) return;
+    ssl_ = SSL_new(tls);
+    SSL_set_fd(ssl_, raw_.fd());
+    if (SSL_connect(ssl_) != 1) throw std::runtime_error("handshake");
+  }
+  ~Channel() {
+    if (ssl_ != nullptr) SSL_free(ssl_);
+  }
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+
+  void send(const std::string& bytes) {
+    if (ssl_ != nullptr) SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()));
+    else raw_.send(bytes);
+  }
+  // Some bytes, or 0 at the end.
+  int recv_some(char* buf, int n) {
+    int got = ssl_ != nullptr ? SSL_read(ssl_, buf, n) : static_cast<int>(recv(raw_.fd(), buf, static_cast<size_t>(n), 0));
+    return got > 0 ? got : 0;
+  }
+  std::string read_to_end() {
+    std::string all;
+    char buf[65536];
+    int n;
+    while ((n = recv_some(buf, sizeof buf)) > 0) all.append(buf, static_cast<size_t>(n));
+    return all;
+  }
+  void close() { raw_.close(); }
+  SSL* ssl() { return ssl_; }
+
+ private:
+  RawClient raw_;
+  SSL* ssl_ = nullptr;
+};
+
 // A server in a child process, for memory figures of the server alone.
 class ChildServer {
  public:
@@ -287,30 +337,37 @@ TEST(Threads, OddCountsMeanOneWorker) {
 
 TEST(Threads, ReleaseEndsUnfinishedCallbacksAndJoins) {
   std::string dir = scratch_dir("release");
-  static std::atomic<int> errors{0};
-  errors = 0;
+  static std::atomic<int> calls{0}, errors{0};
+  calls = errors = 0;
+  std::string pem = make_certificate(dir);
   auto server = std::make_unique<Server>(
-      std::vector<std::string>{"-threads", "4", "-access_log", dir + "/a.log", "-error_log", dir + "/e.log"},
+      std::vector<std::string>{"-ports", "0,0s", "-ssl_cert", pem, "-threads", "4", "-access_log",
+                               dir + "/a.log", "-error_log", dir + "/e.log"},
       true, [](server_context* ctx) {
         register_all(ctx);
         http_server_register_url(ctx, "/never-counted", [](url_callback_arg* arg) {
           if (arg->flags & ARG_CONNECTION_ERROR) errors++;
+          else calls++;
         }, nullptr);
       });
   int port = server->port();
+  SSL_CTX* client_tls = SSL_CTX_new(TLS_client_method());
   RawClient kept(port);
   RawClient never(port);
   never.send(get("/never-counted"));
-  wait_for([&] { return shttpd_testing::connection_count(server->ctx()) == 2; });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Channel tls_kept(server->port(1), client_tls);
+  wait_for([&] { return shttpd_testing::connection_count(server->ctx()) == 3 && calls.load() > 0; });
   auto begin = std::chrono::steady_clock::now();
   server.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(1));
   EXPECT_EQ(errors.load(), 1);
   EXPECT_TRUE(never.closed_within(1000));
   EXPECT_TRUE(kept.closed_within(1000));
+  char byte;
+  EXPECT_EQ(tls_kept.recv_some(&byte, 1), 0) << "the TLS connection is closed";
   Server again({"-ports", std::to_string(port)}, true);  // the port is free at once
   EXPECT_EQ(again.port(), port);
+  SSL_CTX_free(client_tls);
 }
 
 // --------------------------------------------------- listeners and the acl
@@ -606,13 +663,6 @@ TEST(Logs, LinesAreCutAt16383Characters) {
 
 namespace {
 
-std::string make_certificate(const std::string& dir) {
-  std::string pem = dir + "/server.pem";
-  std::string cmd = "cd '" + dir + "' && openssl req -x509 -sha256 -newkey rsa:2048 -nodes -keyout k -out c " +
-                    "-subj /CN=localhost -days 30 >/dev/null 2>&1 && cat k c > server.pem";
-  if (system(cmd.c_str()) != 0) throw std::runtime_error("certificate");
-  return pem;
-}
 
 // One TLS request; the reply up to the close ("" when the handshake fails).
 std::string tls_get(int port, const std::string& request, bool* clean_end = nullptr) {
@@ -657,47 +707,6 @@ TEST(Tls, StrangersDoNotDisturbAndSilentClientsExpire) {
 
 namespace {
 
-// A client over plain TCP or TLS, with a small receive buffer, so that the
-// server's writes block soon when it stops reading.
-class Channel {
- public:
-  Channel(int port, SSL_CTX* tls) : raw_(port, false, 65536) {
-    timeval limit{10, 0};  // a stalled server fails the test, not hangs it
-    setsockopt(raw_.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    if (tls == nullptr) return;
-    ssl_ = SSL_new(tls);
-    SSL_set_fd(ssl_, raw_.fd());
-    if (SSL_connect(ssl_) != 1) throw std::runtime_error("handshake");
-  }
-  ~Channel() {
-    if (ssl_ != nullptr) SSL_free(ssl_);
-  }
-  Channel(const Channel&) = delete;
-  Channel& operator=(const Channel&) = delete;
-
-  void send(const std::string& bytes) {
-    if (ssl_ != nullptr) SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()));
-    else raw_.send(bytes);
-  }
-  // Some bytes, or 0 at the end.
-  int recv_some(char* buf, int n) {
-    int got = ssl_ != nullptr ? SSL_read(ssl_, buf, n) : static_cast<int>(recv(raw_.fd(), buf, static_cast<size_t>(n), 0));
-    return got > 0 ? got : 0;
-  }
-  std::string read_to_end() {
-    std::string all;
-    char buf[65536];
-    int n;
-    while ((n = recv_some(buf, sizeof buf)) > 0) all.append(buf, static_cast<size_t>(n));
-    return all;
-  }
-  void close() { raw_.close(); }
-  SSL* ssl() { return ssl_; }
-
- private:
-  RawClient raw_;
-  SSL* ssl_ = nullptr;
-};
 
 }  // namespace
 
