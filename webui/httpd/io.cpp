@@ -191,6 +191,9 @@ enum tag_type : uint64_t { TAG_REM = 0, TAG_LOC = 1, TAG_CTL = 2, TAG_LISTEN = 3
 
 uint64_t tag(const void* p, tag_type t) { return reinterpret_cast<uint64_t>(p) | t; }
 
+// The flags of a socket handed to a worker thread.
+enum handover_flags : int { HANDOVER_TLS = 1, HANDOVER_AT_CAP = 2 };
+
 // Live connections by address, for wake-ups from other threads.
 std::mutex registry_mutex;
 std::unordered_map<const void*, std::pair<worker*, uint32_t>> registry;
@@ -399,13 +402,34 @@ void epoll_set(worker* w, int fd, unsigned* registered, unsigned wanted, uint64_
   *registered = wanted;
 }
 
+// The connection that has waited longest for a head, if any.
+connection* eviction_candidate(worker* w) {
+  for (connection* c = w->head_list.first; c != nullptr; c = c->link.next)
+    if (!(c->rem.flags & STREAM_HEAD_PARSED)) return c;
+  return nullptr;
+}
+
 void handle_control(worker* w) {
   int msg[3];
   for (;;) {
     ssize_t n = recv(w->ctl[0], msg, sizeof msg, MSG_DONTWAIT);
     if (n < static_cast<ssize_t>(sizeof(int))) return;
     if (msg[0] == 0 && n == 3 * sizeof(int)) {
-      add_socket(w, msg[1], msg[2] != 0);
+      // A socket accepted at the connection cap makes room first: this
+      // worker's connection that has waited longest for a head is closed.
+      bool room = true;
+      if (msg[2] & HANDOVER_AT_CAP) {
+        connection* victim = eviction_candidate(w);
+        if (victim != nullptr) connection_desctructor(victim, true);
+        room = victim != nullptr;
+      }
+      if (room) {
+        add_socket(w, msg[1], (msg[2] & HANDOVER_TLS) != 0);
+      } else {
+        report_error(w->ctx, E_LOG, nullptr, "ctx %p: discarding socket %d, too busy",
+                     static_cast<void*>(w->ctx), msg[1]);
+        close(msg[1]);
+      }
       // Counted as queued until it is a connection (or refused).
       w->queued--;
       w->ctx->queued_conns--;
@@ -826,13 +850,6 @@ void expire(worker* w) {
     connection_desctructor(w->idle_list.first, true);
 }
 
-// The connection that has waited longest for a head, if any.
-connection* eviction_candidate(worker* w) {
-  for (connection* c = w->head_list.first; c != nullptr; c = c->link.next)
-    if (!(c->rem.flags & STREAM_HEAD_PARSED)) return c;
-  return nullptr;
-}
-
 void accept_clients(server_context* ctx) {
   int threads = threads_value(ctx);
   for (size_t i = 0; i < ctx->listeners.size(); ++i) {
@@ -855,8 +872,9 @@ void accept_clients(server_context* ctx) {
         close(sock);
         continue;
       }
-      if (ctx->total_conns.load() + ctx->queued_conns.load() >= ctx->max_connections) {
-        connection* victim = threads < 2 ? eviction_candidate(ctx->main_worker) : nullptr;
+      bool at_cap = ctx->total_conns.load() + ctx->queued_conns.load() >= ctx->max_connections;
+      if (at_cap && (threads < 2 || ctx->thread_workers.empty())) {
+        connection* victim = eviction_candidate(ctx->main_worker);
         if (victim == nullptr) {
           report_error(ctx, E_LOG, nullptr, "ctx %p: discarding socket %d, too busy",
                        static_cast<void*>(ctx), sock);
@@ -868,11 +886,13 @@ void accept_clients(server_context* ctx) {
       if (threads < 2 || ctx->thread_workers.empty()) {
         add_socket(ctx->main_worker, sock, l.tls);
       } else {
+        // The worker with the fewest connections gets the socket; at the cap,
+        // the one with the most, which makes room among its own.
         auto load = [](const worker* w) { return w->num_conns.load() + w->queued.load(); };
         worker* best = ctx->thread_workers.front();
         for (worker* w : ctx->thread_workers)
-          if (load(w) < load(best)) best = w;
-        int cmd[3] = {0, sock, l.tls ? 1 : 0};
+          if (at_cap ? load(w) > load(best) : load(w) < load(best)) best = w;
+        int cmd[3] = {0, sock, (l.tls ? HANDOVER_TLS : 0) | (at_cap ? HANDOVER_AT_CAP : 0)};
         // Counted at once, so that a burst spreads over the workers before
         // they have added what they were sent.
         best->queued++;

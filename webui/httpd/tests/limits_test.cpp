@@ -154,38 +154,45 @@ class ChildServer {
 
 // --------------------------------------------------------------- the cap
 
+// Both with the poll thread alone and with worker threads, which then make
+// room among their own connections.
 TEST(Limits, AtTheCapTheLongestWaitingHeadMakesRoom) {
-  Server s({}, true, register_all);
-  std::vector<std::unique_ptr<RawClient>> idle;
-  for (int i = 0; i < shttpd::MAX_CONNECTIONS; ++i) {
-    idle.push_back(std::make_unique<RawClient>(s.port()));
-    if (i == 0) s.advance(1);  // the first one has waited longest
+  for (const char* threads : {"1", "4"}) {
+    Server s({"-threads", threads}, true, register_all);
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < shttpd::MAX_CONNECTIONS; ++i) {
+      idle.push_back(std::make_unique<RawClient>(s.port()));
+      if (i == 0) s.advance(1);  // the first one has waited longest
+    }
+    wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == shttpd::MAX_CONNECTIONS; });
+    ASSERT_EQ(shttpd_testing::connection_count(s.ctx()), shttpd::MAX_CONNECTIONS) << threads;
+    RawClient fresh(s.port());
+    fresh.send(get("/echo"));
+    EXPECT_EQ(fresh.read_reply().status, 200) << threads;
+    EXPECT_TRUE(idle.front()->closed_within(2000)) << threads;
+    EXPECT_FALSE(idle.back()->closed_within(20)) << threads;
   }
-  wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == shttpd::MAX_CONNECTIONS; });
-  ASSERT_EQ(shttpd_testing::connection_count(s.ctx()), shttpd::MAX_CONNECTIONS);
-  RawClient fresh(s.port());
-  fresh.send(get("/echo"));
-  EXPECT_EQ(fresh.read_reply().status, 200);
-  EXPECT_TRUE(idle.front()->closed_within(2000));
-  EXPECT_FALSE(idle.back()->closed_within(20));
 }
 
 TEST(Limits, WithEveryConnectionBusyNewOnesAreDiscarded) {
-  Server s({}, true, register_all);
-  std::vector<std::unique_ptr<RawClient>> busy;
-  for (int i = 0; i < shttpd::MAX_CONNECTIONS; ++i) {
-    busy.push_back(std::make_unique<RawClient>(s.port()));
-    busy.back()->send(get("/never"));
+  for (const char* threads : {"1", "4"}) {
+    Server s({"-threads", threads}, true, register_all);
+    std::vector<std::unique_ptr<RawClient>> busy;
+    for (int i = 0; i < shttpd::MAX_CONNECTIONS; ++i) {
+      busy.push_back(std::make_unique<RawClient>(s.port()));
+      busy.back()->send(get("/never"));
+    }
+    wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == shttpd::MAX_CONNECTIONS; });
+    s.settle();
+    testing::internal::CaptureStderr();
+    RawClient fresh(s.port());
+    EXPECT_TRUE(fresh.closed_within(5000)) << threads;
+    s.settle();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(", too busy"), std::string::npos) << threads << ": " << err;
+    EXPECT_NE(err.find("discarding socket"), std::string::npos) << threads << ": " << err;
+    EXPECT_EQ(shttpd_testing::connection_count(s.ctx()), shttpd::MAX_CONNECTIONS) << threads;
   }
-  wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == shttpd::MAX_CONNECTIONS; });
-  s.settle();
-  testing::internal::CaptureStderr();
-  RawClient fresh(s.port());
-  EXPECT_TRUE(fresh.closed_within(5000));
-  s.settle();
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find(", too busy"), std::string::npos) << err;
-  EXPECT_NE(err.find("discarding socket"), std::string::npos) << err;
 }
 
 // ---------------------------------------------------------------- memory
