@@ -733,11 +733,16 @@ TEST_F(DocumentTree, Deadlines) {
   // A download whose client reads nothing: the server's writes stall.
   RawClient download(s.port(), false, 4096);
   download.send(get("/stall.bin"));
-  wait_for([&] {
-    int queued = 0;
-    return ioctl(download.fd(), FIONREAD, &queued) == 0 && queued > 0;
-  });
-  s.settle();
+  // Stalled once the bytes waiting at the client stop growing.
+  int waiting = -1;
+  for (int settled = 0; settled < 200; ++settled) {
+    s.settle();
+    int now_waiting = 0;
+    ioctl(download.fd(), FIONREAD, &now_waiting);
+    if (now_waiting > 0 && now_waiting == waiting) break;
+    waiting = now_waiting;
+  }
+  ASSERT_GT(waiting, 0);
   for (int t = 0; t < 5; ++t) {
     trickle.send("G");
     s.advance(10);
