@@ -174,16 +174,31 @@ TEST(Limits, AtTheCapTheLongestWaitingHeadMakesRoom) {
   }
 }
 
+// "/never" that counts the requests it has entered.
+std::atomic<int> entered_requests{0};
+
+void counted_never(url_callback_arg* arg) {
+  if (arg->flags & ARG_CONNECTION_ERROR) return;
+  if (arg->state == nullptr) {
+    arg->state = arg;  // any marker: this request is counted
+    entered_requests++;
+  }
+}
+
 TEST(Limits, WithEveryConnectionBusyNewOnesAreDiscarded) {
   for (const char* threads : {"1", "4"}) {
-    Server s({"-threads", threads}, true, register_all);
+    entered_requests = 0;
+    Server s({"-threads", threads}, true, [](server_context* ctx) {
+      http_server_register_url(ctx, "/busy", counted_never, nullptr);
+    });
     std::vector<std::unique_ptr<RawClient>> busy;
     for (int i = 0; i < shttpd::MAX_CONNECTIONS; ++i) {
       busy.push_back(std::make_unique<RawClient>(s.port()));
-      busy.back()->send(get("/never"));
+      busy.back()->send(get("/busy"));
     }
-    wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == shttpd::MAX_CONNECTIONS; });
-    s.settle();
+    // Every connection is inside its request before the next client comes.
+    wait_for([&] { return entered_requests.load() == shttpd::MAX_CONNECTIONS; }, 30000);
+    ASSERT_EQ(entered_requests.load(), shttpd::MAX_CONNECTIONS) << threads;
     testing::internal::CaptureStderr();
     RawClient fresh(s.port());
     EXPECT_TRUE(fresh.closed_within(5000)) << threads;
