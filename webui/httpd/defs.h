@@ -304,10 +304,9 @@ struct connection {
 };
 
 struct worker {
+  // Connections, counted with the sockets handed over on the control pair
+  // from the moment they are sent.
   std::atomic<int> num_conns{0};
-  // Sockets handed over on the control pair and not yet added: they count
-  // towards the worker's load from the moment they are sent.
-  std::atomic<int> queued{0};
   std::atomic<bool> stop{false};
   int ctl[2] = {-1, -1};  // [0] read by the worker, [1] written by others
   server_context* ctx = nullptr;
@@ -343,8 +342,7 @@ struct server_context {
   bool listeners_in_main = false;
   bool rearm_listeners = false;
   int max_connections = shttpd::MAX_CONNECTIONS;
-  std::atomic<int> total_conns{0};
-  std::atomic<int> queued_conns{0};  // handed to workers, not yet added
+  std::atomic<int> total_conns{0};  // with the sockets handed to workers
   // Buffer pairs: at most MAX_BUFFER_PAIRS in use, a few kept free.
   std::mutex pool_mutex;
   std::vector<char*> free_pairs;
@@ -369,7 +367,9 @@ void set_acl(server_context* ctx, const char* value);
 void set_threads(server_context* ctx, const char* value);
 worker* create_worker(server_context* ctx);
 void free_worker(worker* w);
-void add_socket(worker* w, int sock, bool tls);
+// counted: the socket is already in the worker's and the context's counts
+// (handed over by the accepting thread).
+void add_socket(worker* w, int sock, bool tls, bool counted = false);
 void worker_pass(worker* w, int timeout_ms);
 bool connection_buffers(connection* c);
 void connection_interest(connection* c);

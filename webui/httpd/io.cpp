@@ -424,15 +424,14 @@ void handle_control(worker* w) {
         room = victim != nullptr;
       }
       if (room) {
-        add_socket(w, msg[1], (msg[2] & HANDOVER_TLS) != 0);
+        add_socket(w, msg[1], (msg[2] & HANDOVER_TLS) != 0, true);
       } else {
         report_error(w->ctx, E_LOG, nullptr, "ctx %p: discarding socket %d, too busy",
                      static_cast<void*>(w->ctx), msg[1]);
         close(msg[1]);
+        w->num_conns--;
+        w->ctx->total_conns--;
       }
-      // Counted as queued until it is a connection (or refused).
-      w->queued--;
-      w->ctx->queued_conns--;
     } else if (msg[0] == 1 && n == 2 * sizeof(int)) {
       uint32_t serial = static_cast<uint32_t>(msg[1]);
       if (serial == 0) continue;  // a pool wake-up
@@ -474,8 +473,8 @@ void free_worker(worker* w) {
   while ((n = recv(w->ctl[0], msg, sizeof msg, MSG_DONTWAIT)) > 0) {
     if (msg[0] == 0 && n == 3 * sizeof(int)) {
       close(msg[1]);
-      w->queued--;
-      w->ctx->queued_conns--;
+      w->num_conns--;
+      w->ctx->total_conns--;
     }
   }
   while (!w->conns.empty()) connection_desctructor(w->conns.back(), true);
@@ -527,15 +526,24 @@ void touch_connection(connection* c) {
   }
 }
 
-void add_socket(worker* w, int sock, bool tls) {
+void add_socket(worker* w, int sock, bool tls, bool counted) {
   server_context* ctx = w->ctx;
   severity sev = ctx->inetd ? E_FATAL : E_LOG;
+  if (!counted) {
+    w->num_conns++;
+    ctx->total_conns++;
+  }
+  auto drop = [&] {
+    close(sock);
+    w->num_conns--;
+    ctx->total_conns--;
+  };
   set_nonblocking(sock);
   sockaddr_storage sa{};
   socklen_t sa_len = sizeof sa;
   if (getpeername(sock, reinterpret_cast<sockaddr*>(&sa), &sa_len) != 0) {
     report_error(ctx, sev, nullptr, "add_socket: %s", strerror(errno));
-    close(sock);
+    drop();
     return;
   }
   SSL* ssl = nullptr;
@@ -543,20 +551,20 @@ void add_socket(worker* w, int sock, bool tls) {
     ssl = SSL_new(ctx->ssl_ctx);
     if (ssl == nullptr) {
       report_error(ctx, sev, nullptr, "add_socket: SSL_new: %s", strerror(ERR_get_error() ? EIO : EIO));
-      close(sock);
+      drop();
       return;
     }
     if (SSL_set_fd(ssl, sock) != 1) {
       report_error(ctx, sev, nullptr, "add_socket: SSL_set_fd: %s", strerror(EIO));
       SSL_free(ssl);
-      close(sock);
+      drop();
       return;
     }
   }
   connection* c = new (std::nothrow) connection;
   if (c == nullptr) {
     if (ssl) SSL_free(ssl);
-    close(sock);
+    drop();
     report_error(ctx, sev, nullptr, "add_socket: calloc: %s", strerror(ENOMEM));
     return;
   }
@@ -591,8 +599,6 @@ void add_socket(worker* w, int sock, bool tls) {
   }
   c->conn_index = w->conns.size();
   w->conns.push_back(c);
-  w->num_conns++;
-  ctx->total_conns++;
   dl_append(w, c, DEADLINE_HEAD);
   epoll_set(w, sock, &c->epoll_rem, EPOLLIN, tag(c, TAG_REM), false);
   if (tls) tls_handshake_step(&c->rem);
@@ -872,7 +878,7 @@ void accept_clients(server_context* ctx) {
         close(sock);
         continue;
       }
-      bool at_cap = ctx->total_conns.load() + ctx->queued_conns.load() >= ctx->max_connections;
+      bool at_cap = ctx->total_conns.load() >= ctx->max_connections;
       if (at_cap && (threads < 2 || ctx->thread_workers.empty())) {
         connection* victim = eviction_candidate(ctx->main_worker);
         if (victim == nullptr) {
@@ -888,18 +894,19 @@ void accept_clients(server_context* ctx) {
       } else {
         // The worker with the fewest connections gets the socket; at the cap,
         // the one with the most, which makes room among its own.
-        auto load = [](const worker* w) { return w->num_conns.load() + w->queued.load(); };
+        auto load = [](const worker* w) { return w->num_conns.load(); };
         worker* best = ctx->thread_workers.front();
         for (worker* w : ctx->thread_workers)
           if (at_cap ? load(w) > load(best) : load(w) < load(best)) best = w;
         int cmd[3] = {0, sock, (l.tls ? HANDOVER_TLS : 0) | (at_cap ? HANDOVER_AT_CAP : 0)};
         // Counted at once, so that a burst spreads over the workers before
-        // they have added what they were sent.
-        best->queued++;
-        ctx->queued_conns++;
+        // they have added what they were sent (at the cap, one over it until
+        // the worker has made room or discarded the socket).
+        best->num_conns++;
+        ctx->total_conns++;
         if (write(best->ctl[1], cmd, sizeof cmd) != static_cast<ssize_t>(sizeof cmd)) {
-          best->queued--;
-          ctx->queued_conns--;
+          best->num_conns--;
+          ctx->total_conns--;
           close(sock);
         }
       }
