@@ -13,14 +13,6 @@
 
 namespace shttpd {
 
-namespace {
-
-constexpr long NONCE_LIFETIME = 300;
-
-struct digest_params {
-  slice user, cnonce, response, uri, qop, nc, nonce;
-};
-
 void parse_digest(const char* p, const char* end, digest_params* d) {
   struct {
     const char* name;
@@ -56,6 +48,10 @@ void parse_digest(const char* p, const char* end, digest_params* d) {
     }
   }
 }
+
+namespace {
+
+constexpr long NONCE_LIFETIME = 300;
 
 bool slice_equals(const slice& s, const char* text, size_t len) {
   return s.len == len && (len == 0 || memcmp(s.ptr, text, len) == 0);

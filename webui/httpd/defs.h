@@ -304,6 +304,8 @@ struct connection {
 };
 
 struct worker {
+  // Connections, counted with the sockets handed over on the control pair
+  // from the moment they are sent.
   std::atomic<int> num_conns{0};
   std::atomic<bool> stop{false};
   int ctl[2] = {-1, -1};  // [0] read by the worker, [1] written by others
@@ -340,7 +342,7 @@ struct server_context {
   bool listeners_in_main = false;
   bool rearm_listeners = false;
   int max_connections = shttpd::MAX_CONNECTIONS;
-  std::atomic<int> total_conns{0};
+  std::atomic<int> total_conns{0};  // with the sockets handed to workers
   // Buffer pairs: at most MAX_BUFFER_PAIRS in use, a few kept free.
   std::mutex pool_mutex;
   std::vector<char*> free_pairs;
@@ -365,7 +367,9 @@ void set_acl(server_context* ctx, const char* value);
 void set_threads(server_context* ctx, const char* value);
 worker* create_worker(server_context* ctx);
 void free_worker(worker* w);
-void add_socket(worker* w, int sock, bool tls);
+// counted: the socket is already in the worker's and the context's counts
+// (handed over by the accepting thread).
+void add_socket(worker* w, int sock, bool tls, bool counted = false);
 void worker_pass(worker* w, int timeout_ms);
 bool connection_buffers(connection* c);
 void connection_interest(connection* c);
@@ -393,6 +397,12 @@ void set_cfg_uri(server_context* ctx, const char* value);
 int check_auth(connection* c, const char* path);
 int put_auth_check(connection* c);
 void send_auth_request(connection* c, bool stale);
+// The parameters of a Digest Authorization value (after "Digest "), each
+// pointing into the value; a parameter that is absent stays empty.
+struct digest_params {
+  slice user, cnonce, response, uri, qop, nc, nonce;
+};
+void parse_digest(const char* p, const char* end, digest_params* d);
 void md5_hex(char out[32], const slice* parts, size_t count);
 bool nonce_stale(connection* c);
 

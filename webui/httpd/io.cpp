@@ -191,6 +191,9 @@ enum tag_type : uint64_t { TAG_REM = 0, TAG_LOC = 1, TAG_CTL = 2, TAG_LISTEN = 3
 
 uint64_t tag(const void* p, tag_type t) { return reinterpret_cast<uint64_t>(p) | t; }
 
+// The flags of a socket handed to a worker thread.
+enum handover_flags : int { HANDOVER_TLS = 1, HANDOVER_AT_CAP = 2 };
+
 // Live connections by address, for wake-ups from other threads.
 std::mutex registry_mutex;
 std::unordered_map<const void*, std::pair<worker*, uint32_t>> registry;
@@ -399,13 +402,36 @@ void epoll_set(worker* w, int fd, unsigned* registered, unsigned wanted, uint64_
   *registered = wanted;
 }
 
+// The connection that has waited longest for a head, if any.
+connection* eviction_candidate(worker* w) {
+  for (connection* c = w->head_list.first; c != nullptr; c = c->link.next)
+    if (!(c->rem.flags & STREAM_HEAD_PARSED)) return c;
+  return nullptr;
+}
+
 void handle_control(worker* w) {
   int msg[3];
   for (;;) {
     ssize_t n = recv(w->ctl[0], msg, sizeof msg, MSG_DONTWAIT);
     if (n < static_cast<ssize_t>(sizeof(int))) return;
     if (msg[0] == 0 && n == 3 * sizeof(int)) {
-      add_socket(w, msg[1], msg[2] != 0);
+      // A socket accepted at the connection cap makes room first: this
+      // worker's connection that has waited longest for a head is closed.
+      bool room = true;
+      if (msg[2] & HANDOVER_AT_CAP) {
+        connection* victim = eviction_candidate(w);
+        if (victim != nullptr) connection_desctructor(victim, true);
+        room = victim != nullptr;
+      }
+      if (room) {
+        add_socket(w, msg[1], (msg[2] & HANDOVER_TLS) != 0, true);
+      } else {
+        report_error(w->ctx, E_LOG, nullptr, "ctx %p: discarding socket %d, too busy",
+                     static_cast<void*>(w->ctx), msg[1]);
+        close(msg[1]);
+        w->num_conns--;
+        w->ctx->total_conns--;
+      }
     } else if (msg[0] == 1 && n == 2 * sizeof(int)) {
       uint32_t serial = static_cast<uint32_t>(msg[1]);
       if (serial == 0) continue;  // a pool wake-up
@@ -441,6 +467,16 @@ worker* create_worker(server_context* ctx) {
 }
 
 void free_worker(worker* w) {
+  // Sockets still waiting in the control pair are closed unserved.
+  int msg[3];
+  ssize_t n;
+  while ((n = recv(w->ctl[0], msg, sizeof msg, MSG_DONTWAIT)) > 0) {
+    if (msg[0] == 0 && n == 3 * sizeof(int)) {
+      close(msg[1]);
+      w->num_conns--;
+      w->ctx->total_conns--;
+    }
+  }
   while (!w->conns.empty()) connection_desctructor(w->conns.back(), true);
   for (connection* c : w->graveyard) delete c;
   w->graveyard.clear();
@@ -490,15 +526,24 @@ void touch_connection(connection* c) {
   }
 }
 
-void add_socket(worker* w, int sock, bool tls) {
+void add_socket(worker* w, int sock, bool tls, bool counted) {
   server_context* ctx = w->ctx;
   severity sev = ctx->inetd ? E_FATAL : E_LOG;
+  if (!counted) {
+    w->num_conns++;
+    ctx->total_conns++;
+  }
+  auto drop = [&] {
+    close(sock);
+    w->num_conns--;
+    ctx->total_conns--;
+  };
   set_nonblocking(sock);
   sockaddr_storage sa{};
   socklen_t sa_len = sizeof sa;
   if (getpeername(sock, reinterpret_cast<sockaddr*>(&sa), &sa_len) != 0) {
     report_error(ctx, sev, nullptr, "add_socket: %s", strerror(errno));
-    close(sock);
+    drop();
     return;
   }
   SSL* ssl = nullptr;
@@ -506,20 +551,20 @@ void add_socket(worker* w, int sock, bool tls) {
     ssl = SSL_new(ctx->ssl_ctx);
     if (ssl == nullptr) {
       report_error(ctx, sev, nullptr, "add_socket: SSL_new: %s", strerror(ERR_get_error() ? EIO : EIO));
-      close(sock);
+      drop();
       return;
     }
     if (SSL_set_fd(ssl, sock) != 1) {
       report_error(ctx, sev, nullptr, "add_socket: SSL_set_fd: %s", strerror(EIO));
       SSL_free(ssl);
-      close(sock);
+      drop();
       return;
     }
   }
   connection* c = new (std::nothrow) connection;
   if (c == nullptr) {
     if (ssl) SSL_free(ssl);
-    close(sock);
+    drop();
     report_error(ctx, sev, nullptr, "add_socket: calloc: %s", strerror(ENOMEM));
     return;
   }
@@ -554,8 +599,6 @@ void add_socket(worker* w, int sock, bool tls) {
   }
   c->conn_index = w->conns.size();
   w->conns.push_back(c);
-  w->num_conns++;
-  ctx->total_conns++;
   dl_append(w, c, DEADLINE_HEAD);
   epoll_set(w, sock, &c->epoll_rem, EPOLLIN, tag(c, TAG_REM), false);
   if (tls) tls_handshake_step(&c->rem);
@@ -813,13 +856,6 @@ void expire(worker* w) {
     connection_desctructor(w->idle_list.first, true);
 }
 
-// The connection that has waited longest for a head, if any.
-connection* eviction_candidate(worker* w) {
-  for (connection* c = w->head_list.first; c != nullptr; c = c->link.next)
-    if (!(c->rem.flags & STREAM_HEAD_PARSED)) return c;
-  return nullptr;
-}
-
 void accept_clients(server_context* ctx) {
   int threads = threads_value(ctx);
   for (size_t i = 0; i < ctx->listeners.size(); ++i) {
@@ -842,8 +878,9 @@ void accept_clients(server_context* ctx) {
         close(sock);
         continue;
       }
-      if (ctx->total_conns.load() >= ctx->max_connections) {
-        connection* victim = threads < 2 ? eviction_candidate(ctx->main_worker) : nullptr;
+      bool at_cap = ctx->total_conns.load() >= ctx->max_connections;
+      if (at_cap && (threads < 2 || ctx->thread_workers.empty())) {
+        connection* victim = eviction_candidate(ctx->main_worker);
         if (victim == nullptr) {
           report_error(ctx, E_LOG, nullptr, "ctx %p: discarding socket %d, too busy",
                        static_cast<void*>(ctx), sock);
@@ -855,12 +892,23 @@ void accept_clients(server_context* ctx) {
       if (threads < 2 || ctx->thread_workers.empty()) {
         add_socket(ctx->main_worker, sock, l.tls);
       } else {
+        // The worker with the fewest connections gets the socket; at the cap,
+        // the one with the most, which makes room among its own.
+        auto load = [](const worker* w) { return w->num_conns.load(); };
         worker* best = ctx->thread_workers.front();
         for (worker* w : ctx->thread_workers)
-          if (w->num_conns.load() < best->num_conns.load()) best = w;
-        int cmd[3] = {0, sock, l.tls ? 1 : 0};
-        // Counted at once, so that a burst spreads over the workers.
-        if (write(best->ctl[1], cmd, sizeof cmd) != static_cast<ssize_t>(sizeof cmd)) close(sock);
+          if (at_cap ? load(w) > load(best) : load(w) < load(best)) best = w;
+        int cmd[3] = {0, sock, (l.tls ? HANDOVER_TLS : 0) | (at_cap ? HANDOVER_AT_CAP : 0)};
+        // Counted at once, so that a burst spreads over the workers before
+        // they have added what they were sent (at the cap, one over it until
+        // the worker has made room or discarded the socket).
+        best->num_conns++;
+        ctx->total_conns++;
+        if (write(best->ctl[1], cmd, sizeof cmd) != static_cast<ssize_t>(sizeof cmd)) {
+          best->num_conns--;
+          ctx->total_conns--;
+          close(sock);
+        }
       }
     }
   }

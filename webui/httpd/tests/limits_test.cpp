@@ -5,16 +5,20 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,11 +60,55 @@ struct DigestAnswer {
   }
 };
 
-void wait_for(const std::function<bool()>& done, int ms = 10000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+std::string make_certificate(const std::string& dir) {
+  std::string pem = dir + "/server.pem";
+  std::string cmd = "cd '" + dir + "' && openssl req -x509 -sha256 -newkey rsa:2048 -nodes -keyout k -out c " +
+                    "-subj /CN=localhost -days 30 >/dev/null 2>&1 && cat k c > server.pem";
+  if (system(cmd.c_str()) != 0) throw std::runtime_error("certificate");
+  return pem;
 }
+
+// A client over plain TCP or TLS, with a small receive buffer, so that the
+// server's writes block soon when it stops reading.
+class Channel {
+ public:
+  Channel(int port, SSL_CTX* tls) : raw_(port, false, 65536) {
+    timeval limit{10, 0};  // a stalled server fails the test, not hangs it
+    setsockopt(raw_.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    if (tls == nullptr) return;
+    ssl_ = SSL_new(tls);
+    SSL_set_fd(ssl_, raw_.fd());
+    if (SSL_connect(ssl_) != 1) throw std::runtime_error("handshake");
+  }
+  ~Channel() {
+    if (ssl_ != nullptr) SSL_free(ssl_);
+  }
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+
+  void send(const std::string& bytes) {
+    if (ssl_ != nullptr) SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()));
+    else raw_.send(bytes);
+  }
+  // Some bytes, or 0 at the end.
+  int recv_some(char* buf, int n) {
+    int got = ssl_ != nullptr ? SSL_read(ssl_, buf, n) : static_cast<int>(recv(raw_.fd(), buf, static_cast<size_t>(n), 0));
+    return got > 0 ? got : 0;
+  }
+  std::string read_to_end() {
+    std::string all;
+    char buf[65536];
+    int n;
+    while ((n = recv_some(buf, sizeof buf)) > 0) all.append(buf, static_cast<size_t>(n));
+    return all;
+  }
+  void close() { raw_.close(); }
+  SSL* ssl() { return ssl_; }
+
+ private:
+  RawClient raw_;
+  SSL* ssl_ = nullptr;
+};
 
 // A server in a child process, for memory figures of the server alone.
 class ChildServer {
@@ -106,38 +154,60 @@ class ChildServer {
 
 // --------------------------------------------------------------- the cap
 
+// Both with the poll thread alone and with worker threads, which then make
+// room among their own connections.
 TEST(Limits, AtTheCapTheLongestWaitingHeadMakesRoom) {
-  Server s({}, true, register_all);
-  std::vector<std::unique_ptr<RawClient>> idle;
-  for (int i = 0; i < shttpd::MAX_CONNECTIONS; ++i) {
-    idle.push_back(std::make_unique<RawClient>(s.port()));
-    if (i == 0) s.advance(1);  // the first one has waited longest
+  for (const char* threads : {"1", "4"}) {
+    Server s({"-threads", threads}, true, register_all);
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < shttpd::MAX_CONNECTIONS; ++i) {
+      idle.push_back(std::make_unique<RawClient>(s.port()));
+      if (i == 0) s.advance(1);  // the first one has waited longest
+    }
+    wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == shttpd::MAX_CONNECTIONS; });
+    ASSERT_EQ(shttpd_testing::connection_count(s.ctx()), shttpd::MAX_CONNECTIONS) << threads;
+    RawClient fresh(s.port());
+    fresh.send(get("/echo"));
+    EXPECT_EQ(fresh.read_reply().status, 200) << threads;
+    EXPECT_TRUE(idle.front()->closed_within(2000)) << threads;
+    EXPECT_FALSE(idle.back()->closed_within(20)) << threads;
   }
-  wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == shttpd::MAX_CONNECTIONS; });
-  ASSERT_EQ(shttpd_testing::connection_count(s.ctx()), shttpd::MAX_CONNECTIONS);
-  RawClient fresh(s.port());
-  fresh.send(get("/echo"));
-  EXPECT_EQ(fresh.read_reply().status, 200);
-  EXPECT_TRUE(idle.front()->closed_within(2000));
-  EXPECT_FALSE(idle.back()->closed_within(20));
+}
+
+// "/never" that counts the requests it has entered.
+std::atomic<int> entered_requests{0};
+
+void counted_never(url_callback_arg* arg) {
+  if (arg->flags & ARG_CONNECTION_ERROR) return;
+  if (arg->state == nullptr) {
+    arg->state = arg;  // any marker: this request is counted
+    entered_requests++;
+  }
 }
 
 TEST(Limits, WithEveryConnectionBusyNewOnesAreDiscarded) {
-  Server s({}, true, register_all);
-  std::vector<std::unique_ptr<RawClient>> busy;
-  for (int i = 0; i < shttpd::MAX_CONNECTIONS; ++i) {
-    busy.push_back(std::make_unique<RawClient>(s.port()));
-    busy.back()->send(get("/never"));
+  for (const char* threads : {"1", "4"}) {
+    entered_requests = 0;
+    Server s({"-threads", threads}, true, [](server_context* ctx) {
+      http_server_register_url(ctx, "/busy", counted_never, nullptr);
+    });
+    std::vector<std::unique_ptr<RawClient>> busy;
+    for (int i = 0; i < shttpd::MAX_CONNECTIONS; ++i) {
+      busy.push_back(std::make_unique<RawClient>(s.port()));
+      busy.back()->send(get("/busy"));
+    }
+    // Every connection is inside its request before the next client comes.
+    wait_for([&] { return entered_requests.load() == shttpd::MAX_CONNECTIONS; }, 30000);
+    ASSERT_EQ(entered_requests.load(), shttpd::MAX_CONNECTIONS) << threads;
+    testing::internal::CaptureStderr();
+    RawClient fresh(s.port());
+    EXPECT_TRUE(fresh.closed_within(5000)) << threads;
+    s.settle();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(", too busy"), std::string::npos) << threads << ": " << err;
+    EXPECT_NE(err.find("discarding socket"), std::string::npos) << threads << ": " << err;
+    EXPECT_EQ(shttpd_testing::connection_count(s.ctx()), shttpd::MAX_CONNECTIONS) << threads;
   }
-  wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == shttpd::MAX_CONNECTIONS; });
-  s.settle();
-  testing::internal::CaptureStderr();
-  RawClient fresh(s.port());
-  EXPECT_TRUE(fresh.closed_within(5000));
-  s.settle();
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find(", too busy"), std::string::npos) << err;
-  EXPECT_NE(err.find("discarding socket"), std::string::npos) << err;
 }
 
 // ---------------------------------------------------------------- memory
@@ -158,14 +228,30 @@ TEST(Limits, IdleConnectionsHoldNoBuffers) {
   EXPECT_LE(s.rss_kib() - start, 16 * 1024);
 }
 
+// "/wait-body" that notes every request whose body bytes it was shown.
+std::mutex seen_mutex;
+std::set<const void*> seen_requests;
+
+void counted_wait_body(url_callback_arg* arg) {
+  if (arg->in.len > 0) {
+    std::lock_guard<std::mutex> lock(seen_mutex);
+    seen_requests.insert(arg->connection);
+  }
+  wait_body(arg);
+}
+
 TEST(Limits, BodiesWaitForBuffersAndDeadlinesFreeThem) {
-  Server s({}, true, register_all);
+  seen_requests.clear();
+  Server s({}, true, [](server_context* ctx) {
+    register_all(ctx);
+    http_server_register_url(ctx, "/counted", counted_wait_body, nullptr);
+  });
   long start = rss_kib();
   std::vector<std::unique_ptr<RawClient>> holders;
   std::string part(1048576 - 1000, 'b');
   for (int i = 0; i < 100; ++i) {
     holders.push_back(std::make_unique<RawClient>(s.port()));
-    holders.back()->send("POST /wait-body HTTP/1.1\r\nContent-Length: 1048576\r\n\r\n");
+    holders.back()->send("POST /counted HTTP/1.1\r\nContent-Length: 1048576\r\n\r\n");
   }
   // Each sends most of its body; beyond 32, connections are not read and
   // their senders block in the kernel's buffers.
@@ -174,9 +260,16 @@ TEST(Limits, BodiesWaitForBuffersAndDeadlinesFreeThem) {
     RawClient* c = h.get();
     senders.emplace_back([c, &part] { c->send(part); });
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  wait_for([&] { return s.ctx()->buffer_waiters.load() == 100 - shttpd::MAX_BUFFER_PAIRS; });
   s.settle();
   EXPECT_LE(rss_kib() - start, 80 * 1024);
+  // Only the connections holding buffers were read: no body byte of the
+  // others has reached their callbacks.
+  EXPECT_EQ(s.ctx()->buffer_waiters.load(), 100 - shttpd::MAX_BUFFER_PAIRS);
+  {
+    std::lock_guard<std::mutex> lock(seen_mutex);
+    EXPECT_EQ(seen_requests.size(), static_cast<size_t>(shttpd::MAX_BUFFER_PAIRS));
+  }
   s.advance(61);
   for (auto& h : holders) h->closed_within(2000);
   for (auto& h : holders) h->close();  // unblocks the senders
@@ -223,6 +316,37 @@ TEST(Threads, ManyClientsOverFourWorkers) {
   EXPECT_EQ(s.ctx()->thread_workers.size(), 4u);
 }
 
+// The connections of each worker, in the order of the workers.
+std::vector<int> worker_loads(server_context* ctx) {
+  std::vector<int> loads;
+  for (shttpd::worker* w : ctx->thread_workers) loads.push_back(w->num_conns.load());
+  return loads;
+}
+
+TEST(Threads, EachSocketGoesToTheWorkerWithFewestConnections) {
+  Server s({"-threads", "4"}, true, register_all);
+  std::vector<std::unique_ptr<RawClient>> clients;
+  auto open = [&](int n) {
+    for (int i = 0; i < n; ++i) clients.push_back(std::make_unique<RawClient>(s.port()));
+    size_t want = clients.size();
+    wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == static_cast<int>(want); });
+  };
+  // A burst of idle clients spreads evenly, however fast they come.
+  open(200);
+  EXPECT_EQ(worker_loads(s.ctx()), (std::vector<int>{50, 50, 50, 50}));
+  // Connections that leave unbalance the workers; the next ones go where
+  // the fewest are, until the loads are even again.
+  for (int i = 0; i < 30; ++i) clients[static_cast<size_t>(i * 3)].reset();
+  clients.erase(std::remove(clients.begin(), clients.end(), nullptr), clients.end());
+  wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == 170; });
+  open(30);
+  EXPECT_EQ(worker_loads(s.ctx()), (std::vector<int>{50, 50, 50, 50}));
+  for (auto& c : clients) {
+    c->send(get("/echo"));
+    ASSERT_EQ(c->read_reply().status, 200);
+  }
+}
+
 TEST(Threads, OddCountsMeanOneWorker) {
   for (const char* value : {"0", "x", "1"}) {
     Server s({"-threads", value}, true, register_all);
@@ -235,30 +359,37 @@ TEST(Threads, OddCountsMeanOneWorker) {
 
 TEST(Threads, ReleaseEndsUnfinishedCallbacksAndJoins) {
   std::string dir = scratch_dir("release");
-  static std::atomic<int> errors{0};
-  errors = 0;
+  static std::atomic<int> calls{0}, errors{0};
+  calls = errors = 0;
+  std::string pem = make_certificate(dir);
   auto server = std::make_unique<Server>(
-      std::vector<std::string>{"-threads", "4", "-access_log", dir + "/a.log", "-error_log", dir + "/e.log"},
+      std::vector<std::string>{"-ports", "0,0s", "-ssl_cert", pem, "-threads", "4", "-access_log",
+                               dir + "/a.log", "-error_log", dir + "/e.log"},
       true, [](server_context* ctx) {
         register_all(ctx);
         http_server_register_url(ctx, "/never-counted", [](url_callback_arg* arg) {
           if (arg->flags & ARG_CONNECTION_ERROR) errors++;
+          else calls++;
         }, nullptr);
       });
   int port = server->port();
+  SSL_CTX* client_tls = SSL_CTX_new(TLS_client_method());
   RawClient kept(port);
   RawClient never(port);
   never.send(get("/never-counted"));
-  wait_for([&] { return shttpd_testing::connection_count(server->ctx()) == 2; });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Channel tls_kept(server->port(1), client_tls);
+  wait_for([&] { return shttpd_testing::connection_count(server->ctx()) == 3 && calls.load() > 0; });
   auto begin = std::chrono::steady_clock::now();
   server.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(1));
   EXPECT_EQ(errors.load(), 1);
   EXPECT_TRUE(never.closed_within(1000));
   EXPECT_TRUE(kept.closed_within(1000));
+  char byte;
+  EXPECT_EQ(tls_kept.recv_some(&byte, 1), 0) << "the TLS connection is closed";
   Server again({"-ports", std::to_string(port)}, true);  // the port is free at once
   EXPECT_EQ(again.port(), port);
+  SSL_CTX_free(client_tls);
 }
 
 // --------------------------------------------------- listeners and the acl
@@ -486,50 +617,66 @@ TEST(Logs, ReportAboutAConnectionGoesToTheErrorLog) {
   std::string dir = scratch_dir("errlog");
   setenv("TZ", "UTC", 1);
   tzset();
-  Server s({"-error_log", dir + "/e.log"}, true, [](server_context* ctx) {
+  auto register_thrower = [](server_context* ctx) {
     http_server_register_url(ctx, "/t", httpd_test::thrower, nullptr);
-  });
+  };
+  {
+    Server s({"-error_log", dir + "/e.log"}, true, register_thrower);
+    testing::internal::CaptureStderr();
+    for (bool v6 : {false, true}) {
+      RawClient c(s.port(), v6);
+      c.send(get("/t"));
+      c.read_reply();
+    }
+    s.settle();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "callback /t threw: boom\ncallback /t threw: boom\n");
+    EXPECT_EQ(read_file(dir + "/e.log"),
+              "[Thu Sep 29 09:16:00 2011] [error] [client 127.0.0.1] \"GET /t HTTP/1.1\" callback /t threw: boom\n"
+              "[Thu Sep 29 09:16:00 2011] [error] [client ::1] \"GET /t HTTP/1.1\" callback /t threw: boom\n");
+  }
+  // A report about no connection (a refused peer) reaches standard error only.
+  Server s({"-error_log", dir + "/refused.log", "-acl", "-0.0.0.0/0,+127.0.0.1"}, true, register_thrower);
   testing::internal::CaptureStderr();
-  RawClient c(s.port());
-  c.send(get("/t"));
-  c.read_reply();
+  RawClient refused(s.port(), true);
+  EXPECT_TRUE(refused.closed_within(2000));
   s.settle();
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "callback /t threw: boom\n");
-  EXPECT_EQ(read_file(dir + "/e.log"),
-            "[Thu Sep 29 09:16:00 2011] [error] [client 127.0.0.1] \"GET /t HTTP/1.1\" callback /t threw: boom\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "::1 is not allowed to connect\n");
+  EXPECT_EQ(read_file(dir + "/refused.log"), "");
 }
 
-// ------------------------------------------------------------ slow readers
+void throw_long(url_callback_arg* arg) {
+  if (arg->flags & ARG_CONNECTION_ERROR) return;
+  throw std::runtime_error(std::string(20000, 'x'));
+}
 
-TEST(SlowReaders, PausedClientsGetEveryByteAndOthersAreServed) {
-  Server s({}, true, register_all);
-  RawClient slow(s.port());
-  slow.send(get("/fill"));
-  std::string got;
-  char buf[65536];
-  while (got.size() < kFillBytes / 2) {
-    ssize_t n = recv(slow.fd(), buf, sizeof buf, 0);
-    ASSERT_GT(n, 0);
-    got.append(buf, static_cast<size_t>(n));
-  }
-  RawClient other(s.port());
-  other.send(get("/echo"));
-  EXPECT_EQ(other.read_reply().status, 200);
-  got += slow.read_all(20000);
-  size_t body = got.find("\r\n\r\n") + 4;
-  ASSERT_EQ(got.size() - body, kFillBytes);
-  for (unsigned long i = 0; i < kFillBytes; ++i) {
-    if (got[body + i] != fill_byte(i)) FAIL() << "byte " << i;
-  }
-  RawClient vanishing(s.port());
-  vanishing.send(get("/fill"));
-  recv(vanishing.fd(), buf, 1000, 0);
-  vanishing.close();
+TEST(Logs, LinesAreCutAt16383Characters) {
+  std::string dir = scratch_dir("longlog");
+  Server s({"-access_log", dir + "/a.log", "-error_log", dir + "/e.log"}, true,
+           [](server_context* ctx) { http_server_register_url(ctx, "/long", throw_long, nullptr); });
+  testing::internal::CaptureStderr();
+  RawClient c(s.port());
+  c.send(get("/long", "User-Agent: " + std::string(20000, 'u') + "\r\n"));
+  EXPECT_EQ(c.read_reply().status, 500);
+  c.close();
   s.settle();
-  RawClient after(s.port());
-  after.send(get("/echo"));
-  EXPECT_EQ(after.read_reply().status, 200);
+  std::string err = testing::internal::GetCapturedStderr();
+  std::string error_log = read_file(dir + "/e.log");
+  std::string access_log = read_file(dir + "/a.log");
+  struct Case {
+    const char* name;
+    const std::string& text;
+    std::string start;
+  } cases[] = {
+      {"standard error", err, "callback /long threw: xxx"},
+      {"error log", error_log, "[Thu Sep 29 09:16:00 2011] [error] [client 127.0.0.1] \"GET /long HTTP/1.1\" callback"},
+      {"access log", access_log, "127.0.0.1 - - [29/Sep/2011:09:16:00 +0000] \"GET /long HTTP/1.1\" 500 "},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(k.text.size(), 16384u) << k.name;
+    EXPECT_EQ(k.text.find('\n'), 16383u) << k.name << ": one line, cut";
+    EXPECT_EQ(k.text.compare(0, k.start.size(), k.start), 0) << k.name << ": " << k.text.substr(0, 200);
+  }
 }
 
 }  // namespace
@@ -538,13 +685,6 @@ TEST(SlowReaders, PausedClientsGetEveryByteAndOthersAreServed) {
 
 namespace {
 
-std::string make_certificate(const std::string& dir) {
-  std::string pem = dir + "/server.pem";
-  std::string cmd = "cd '" + dir + "' && openssl req -x509 -sha256 -newkey rsa:2048 -nodes -keyout k -out c " +
-                    "-subj /CN=localhost -days 30 >/dev/null 2>&1 && cat k c > server.pem";
-  if (system(cmd.c_str()) != 0) throw std::runtime_error("certificate");
-  return pem;
-}
 
 // One TLS request; the reply up to the close ("" when the handshake fails).
 std::string tls_get(int port, const std::string& request, bool* clean_end = nullptr) {
@@ -583,4 +723,76 @@ TEST(Tls, StrangersDoNotDisturbAndSilentClientsExpire) {
   EXPECT_FALSE(silent.closed_within(50));
   s.advance(60);
   EXPECT_TRUE(silent.closed_within(2000));
+}
+
+// ------------------------------------------------------------ slow readers
+
+namespace {
+
+
+}  // namespace
+
+TEST(SlowReaders, PausedClientsGetEveryByteAndOthersAreServed) {
+  signal(SIGPIPE, SIG_IGN);  // as the embedding program does
+  std::string dir = scratch_dir("slow");
+  std::string pem = make_certificate(dir);
+  std::string source(kFillBytes, '\0');
+  for (unsigned long i = 0; i < kFillBytes; ++i) source[i] = fill_byte(i);
+  write_file(dir + "/big", source);
+  SSL_CTX* client_tls = SSL_CTX_new(TLS_client_method());
+  for (bool tls : {false, true}) {
+    Server s({"-ports", tls ? "0s" : "0", "-ssl_cert", pem, "-root", dir}, true, register_all);
+    SSL_CTX* with = tls ? client_tls : nullptr;
+    for (const char* uri : {"/fill", "/big"}) {
+      std::string label = std::string(tls ? "TLS " : "plain ") + uri;
+      Channel slow(s.port(), with);
+      slow.send(get(uri, "Connection: close\r\n"));
+      std::string got;
+      char buf[65536];
+      while (got.size() < kFillBytes / 2) {
+        int n = slow.recv_some(buf, sizeof buf);
+        ASSERT_GT(n, 0) << label;
+        got.append(buf, static_cast<size_t>(n));
+      }
+      // While it pauses, the server's writes to it block; others are served.
+      Channel other(s.port(), with);
+      other.send(get("/echo"));
+      EXPECT_NE(other.read_to_end().find("\r\n\r\nmethod=GET\n"), std::string::npos) << label;
+      got += slow.read_to_end();
+      size_t body = got.find("\r\n\r\n") + 4;
+      ASSERT_EQ(got.size() - body, kFillBytes) << label;
+      EXPECT_TRUE(got.compare(body, std::string::npos, source) == 0) << label << ": the bytes differ";
+    }
+    // A client that leaves mid-reply ends its connection; others go on.
+    {
+      Channel vanishing(s.port(), with);
+      vanishing.send(get("/fill"));
+      char buf[1000];
+      EXPECT_GT(vanishing.recv_some(buf, sizeof buf), 0);
+      vanishing.close();
+      wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == 0; });
+      EXPECT_EQ(shttpd_testing::connection_count(s.ctx()), 0) << (tls ? "TLS" : "plain");
+    }
+    Channel after(s.port(), with);
+    after.send(get("/echo"));
+    EXPECT_NE(after.read_to_end().find("method=GET"), std::string::npos) << (tls ? "TLS" : "plain");
+  }
+  SSL_CTX_free(client_tls);
+}
+
+TEST(Tls, ClientRenegotiationGetsNoSecondHandshake) {
+  std::string pem = make_certificate(scratch_dir("reneg"));
+  Server s({"-ports", "0s", "-ssl_cert", pem}, true, register_all);
+  SSL_CTX* client_tls = SSL_CTX_new(TLS_client_method());
+  SSL_CTX_set_max_proto_version(client_tls, TLS1_2_VERSION);  // TLS 1.3 has no renegotiation
+  {
+    Channel asking(s.port(), client_tls);
+    asking.send(get("/never"));
+    ASSERT_EQ(SSL_renegotiate(asking.ssl()), 1);
+    EXPECT_NE(SSL_do_handshake(asking.ssl()), 1) << "the server completed a second handshake";
+    Channel other(s.port(), client_tls);
+    other.send(get("/echo"));
+    EXPECT_NE(other.read_to_end().find("method=GET"), std::string::npos);
+  }
+  SSL_CTX_free(client_tls);
 }

@@ -2,6 +2,7 @@
 // kernel-chosen port, the test clock and raw clients.
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -718,6 +719,9 @@ TEST_F(DocumentTree, ListingsDenied) {
 // ------------------------------------------------------------- deadlines
 
 TEST_F(DocumentTree, Deadlines) {
+  std::string stalled_path = root() + "/stall.bin";
+  const size_t stalled_size = 16u << 20;  // more than the kernel's buffers hold
+  write_file(stalled_path, std::string(stalled_size, 's'));
   Server s({"-root", root()}, true, register_all);
   RawClient silent(s.port());
   RawClient trickle(s.port());
@@ -726,9 +730,19 @@ TEST_F(DocumentTree, Deadlines) {
   ASSERT_EQ(kept.read_reply().status, 200);
   RawClient body(s.port());
   body.send("POST /wait-body HTTP/1.1\r\nContent-Length: 1000\r\n\r\n" + std::string(500, 'b'));
-  RawClient download(s.port());
-  download.send(get("/list/big"));
-  s.settle();
+  // A download whose client reads nothing: the server's writes stall.
+  RawClient download(s.port(), false, 4096);
+  download.send(get("/stall.bin"));
+  // Stalled once the bytes waiting at the client stop growing.
+  int waiting = -1;
+  for (int settled = 0; settled < 200; ++settled) {
+    s.settle();
+    int now_waiting = 0;
+    ioctl(download.fd(), FIONREAD, &now_waiting);
+    if (now_waiting > 0 && now_waiting == waiting) break;
+    waiting = now_waiting;
+  }
+  ASSERT_GT(waiting, 0);
   for (int t = 0; t < 5; ++t) {
     trickle.send("G");
     s.advance(10);
@@ -736,9 +750,17 @@ TEST_F(DocumentTree, Deadlines) {
   EXPECT_FALSE(silent.closed_within(50));
   s.advance(10);  // 60 s since they connected
   for (RawClient* c : {&silent, &trickle, &kept, &body}) EXPECT_TRUE(c->closed_within(2000));
-  EXPECT_FALSE(download.closed_within(50));  // a download has 300 s without progress
-  s.advance(300);
-  EXPECT_TRUE(download.closed_within(2000) || download.read_all(2000).size() > 0);
+  // The download has 300 s without progress, counted from its last write.
+  wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == 1; });
+  s.advance(shttpd::IDLE_DEADLINE - 60 - 1);
+  EXPECT_EQ(shttpd_testing::connection_count(s.ctx()), 1);
+  s.advance(1);
+  wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == 0; });
+  EXPECT_EQ(shttpd_testing::connection_count(s.ctx()), 0);
+  std::string got = download.read_all(5000);
+  EXPECT_GT(got.size(), 0u);
+  EXPECT_LT(got.size(), stalled_size) << "the connection was closed mid-reply";
+  unlink(stalled_path.c_str());
 }
 
 }  // namespace

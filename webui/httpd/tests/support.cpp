@@ -83,9 +83,10 @@ std::string Reply::header(const std::string& name) const {
   return "";
 }
 
-RawClient::RawClient(int port, bool ipv6) {
+RawClient::RawClient(int port, bool ipv6, int receive_buffer) {
+  fd_ = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (receive_buffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
   if (ipv6) {
-    fd_ = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in6 sa{};
     sa.sin6_family = AF_INET6;
     sa.sin6_addr = in6addr_loopback;
@@ -93,7 +94,6 @@ RawClient::RawClient(int port, bool ipv6) {
     if (::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
       throw std::runtime_error(std::string("connect: ") + strerror(errno));
   } else {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -191,6 +191,12 @@ std::string RawClient::read_all(int timeout_ms) {
   std::string all;
   all.swap(pending_);
   return all;
+}
+
+void wait_for(const std::function<bool()>& done, int ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 std::string scratch_dir(const std::string& name) {

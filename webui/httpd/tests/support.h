@@ -54,7 +54,9 @@ struct Reply {
 
 class RawClient {
  public:
-  explicit RawClient(int port, bool ipv6 = false);
+  // receive_buffer > 0 sets the socket's receive buffer (a client that
+  // stops reading then stalls the server's writes soon).
+  explicit RawClient(int port, bool ipv6 = false, int receive_buffer = 0);
   ~RawClient();
   RawClient(const RawClient&) = delete;
   RawClient& operator=(const RawClient&) = delete;
@@ -77,6 +79,9 @@ class RawClient {
   std::string pending_;
   bool eof_ = false;
 };
+
+// Waits until done() holds, at most ms milliseconds.
+void wait_for(const std::function<bool()>& done, int ms = 10000);
 
 // A fresh directory below the test's temporary directory.
 std::string scratch_dir(const std::string& name);

@@ -143,8 +143,18 @@ case_tls_protocols() {
             >/tmp/o.out 2>&1
         lacks /tmp/o.out "method=GET" "TLS 1.2 with only $weak suites is refused"
     done
-    # A client-initiated renegotiation gets no second handshake.
-    (printf 'R\n'; sleep 1) | openssl s_client "${connect[@]}" -tls1_2 >/tmp/o.out 2>&1
+    # A client-initiated renegotiation gets no second handshake: the client
+    # ends on the refusal while its input is still open (after a second
+    # handshake it would wait for more input).
+    mkfifo /tmp/r.in
+    timeout 20 openssl s_client "${connect[@]}" -tls1_2 </tmp/r.in >/tmp/o.out 2>&1 &
+    local client=$!
+    exec 6>/tmp/r.in
+    printf 'R\n' >&6
+    wait "$client"
+    rc=$?
+    exec 6>&-
+    [ "$rc" = 1 ] || { cat /tmp/o.out >&2; fail "s_client ends on the refusal: exit status $rc"; }
     has /tmp/o.out "RENEGOTIATING" "the client asked"
     curl -sk "https://127.0.0.1:$PORT/echo" > /tmp/c.out
     has /tmp/c.out "method=GET" "others are still served"
@@ -338,6 +348,7 @@ case_server_side_includes() {
 case_configuration_page() {
     mkdir -p /tmp/cp/list && cd /tmp/cp || fail cd
     touch list/f
+    echo '{}' > list/x.json
     echo "u:example.com:$(md5 u:example.com:p)" > /tmp/admin.pw
     printf 'cfg_uri /admin\nprotect /admin=/tmp/admin.pw\n' > /tmp/cp.conf
     start_server --callbacks -ports "$PORT" /tmp/cp.conf
@@ -353,6 +364,15 @@ case_configuration_page() {
     has /tmp/c.out "<p style='color: green'>Saved: dir_list=no</p>" "saved"
     curl -s -i "$url/list/" > /tmp/c.out
     same /tmp/c.out "$(E 403 'Directory Listing Denied')"$'\n' "listings are denied from then on"
+    # A value is set, then removed by an empty one.
+    curl -s "${auth[@]}" --data 'o=mime_types&v=json%3Dapplication/json' "$url/admin" > /tmp/c.out
+    has /tmp/c.out "name=o value='mime_types'><td><input type=text name=v value='json=application/json'>" "mime_types set"
+    curl -s -I "$url/list/x.json" > /tmp/c.out
+    has /tmp/c.out $'Content-Type: application/json\r' "the added media type applies"
+    curl -s "${auth[@]}" --data 'o=mime_types&v=' "$url/admin" > /tmp/c.out
+    has /tmp/c.out "name=o value='mime_types'><td><input type=text name=v value=''>" "an empty value removes mime_types"
+    curl -s -I "$url/list/x.json" > /tmp/c.out
+    has /tmp/c.out $'Content-Type: text/plain\r' "the built-in media types apply again"
     curl -s "${auth[@]}" --data 'o=aliases&v=%27%3Cb%3E%26' "$url/admin" > /tmp/c.out
     has /tmp/c.out "value='&#39;&lt;b&gt;&amp;'" "values are escaped"
     lacks /tmp/c.out "<b>&" "no raw markup"
