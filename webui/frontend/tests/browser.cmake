@@ -1,0 +1,18 @@
+# Browser page tests: headless Chromium through Selenium WebDriver (Debian's
+# chromium, chromium-driver and python3-selenium), each file in a sandbox of
+# its own, labels "system" and "browser". Screenshots stay in the build tree's
+# test-artifacts/webui/.
+set(ZIRADIZI_WEBUI_ARTIFACTS ${PROJECT_BINARY_DIR}/test-artifacts/webui)
+
+# ziradizi_browser_test(<name> <file> [DEPENDS_ON_PROBE]): the unittest file
+# <file> of tests/browser/ as the system test webui_browser.<name>.
+function(ziradizi_browser_test name file)
+  ziradizi_system_test(webui_browser.${name}
+    COMMAND env WEBUI_ARTIFACTS=${ZIRADIZI_WEBUI_ARTIFACTS}
+            ZIRADIZI_BUILD=${PROJECT_BINARY_DIR} ZIRADIZI_SOURCE=${PROJECT_SOURCE_DIR}
+            /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/browser/${file}
+    TIMEOUT 180)
+  set_tests_properties(webui_browser.${name} PROPERTIES LABELS "system;browser")
+endfunction()
+
+ziradizi_browser_test(module test_browser_module.py)
