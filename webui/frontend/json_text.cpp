@@ -1,0 +1,141 @@
+#include "webui/frontend/json_text.h"
+
+#include <cstddef>
+
+namespace webui {
+
+namespace {
+
+const char kHex[] = "0123456789abcdef";
+
+void appendUnicodeEscape(std::string& out, unsigned code) {
+  out += "\\u";
+  out += kHex[(code >> 12) & 15];
+  out += kHex[(code >> 8) & 15];
+  out += kHex[(code >> 4) & 15];
+  out += kHex[code & 15];
+}
+
+void appendUtf8(std::string& out, unsigned code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xc0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3f));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xe0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (code & 0x3f));
+  } else {
+    out += static_cast<char>(0xf0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (code & 0x3f));
+  }
+}
+
+// The four hex digits at text[at], or -1.
+long hexQuad(const std::string& text, std::size_t at) {
+  if (at + 4 > text.size()) return -1;
+  long value = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    char c = text[i];
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+// The characters of the literal's content [begin, end) with the escapes
+// undone.
+std::string decodeLiteral(const std::string& text, std::size_t begin, std::size_t end) {
+  std::string out;
+  out.reserve(end - begin);
+  std::size_t i = begin;
+  while (i < end) {
+    char c = text[i];
+    if (c != '\\' || i + 1 >= end) {
+      out += c;
+      ++i;
+      continue;
+    }
+    char e = text[i + 1];
+    i += 2;
+    switch (e) {
+      case 'n': out += '\n'; break;
+      case 't': out += '\t'; break;
+      case 'r': out += '\r'; break;
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'u': {
+        long code = i + 4 <= end ? hexQuad(text, i) : -1;
+        if (code < 0) {
+          out += 'u';
+          break;
+        }
+        i += 4;
+        if (code >= 0xd800 && code < 0xdc00 && i + 6 <= end && text[i] == '\\' &&
+            text[i + 1] == 'u') {
+          long low = hexQuad(text, i + 2);
+          if (low >= 0xdc00 && low < 0xe000) {
+            code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
+            i += 6;
+          }
+        }
+        // A lone surrogate cannot be written as UTF-8; it becomes U+FFFD.
+        if (code >= 0xd800 && code < 0xe000) code = 0xfffd;
+        appendUtf8(out, static_cast<unsigned>(code));
+        break;
+      }
+      default: out += e; break;  // \" \\ \/ and unknown escapes
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void appendJsonEscaped(std::string& out, const std::string& text) {
+  out.reserve(out.size() + text.size() + text.size() / 8 + 2);
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c < 0x20) {
+      appendUnicodeEscape(out, c);
+    } else if (c == 0xe2 && i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(text[i + 2]) == 0xa8 ||
+                static_cast<unsigned char>(text[i + 2]) == 0xa9)) {
+      // U+2028 and U+2029 end a line in JavaScript source.
+      appendUnicodeEscape(out, static_cast<unsigned char>(text[i + 2]) == 0xa8 ? 0x2028 : 0x2029);
+      i += 2;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+}
+
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  appendJsonEscaped(out, text);
+  out += '"';
+  return out;
+}
+
+void appendReencodedLiteral(std::string& out, const std::string& literal) {
+  const bool quoted = literal.size() >= 2 && literal.front() == '"' && literal.back() == '"';
+  std::string characters = quoted ? decodeLiteral(literal, 1, literal.size() - 1) : literal;
+  out += '"';
+  appendJsonEscaped(out, characters);
+  out += '"';
+}
+
+}  // namespace webui
