@@ -1,26 +1,24 @@
 #include "webui/frontend/front_end.h"
 
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <sys/wait.h>
 
-#include <cerrno>
+#include <vector>
 
-#include "common/not_available.h"
-#include "core/log/posix_io.h"
+#include "core/utils.h"
+#include "webui/frontend/login.h"
+#include "webui/frontend/pages.h"
+#include "webui/httpd/shttpd.h"
 
 namespace {
 
-// How long one wait for a connection lasts before the stop flag is read
-// again.
 constexpr int kPollMilliseconds = 1000;
 
-[[noreturn]] void startFailed(int port, const char* what, int code) {
-  write_all(2, "Can't start the web front end on port " + std::to_string(port) + ": " + what +
-                   ": " + system_error_text(code) + "\n");
-  ::_exit(1);
+void reapChildren(int signalNumber) {
+  if (signalNumber != SIGCHLD) return;
+  int status = 0;
+  while (::waitpid(-1, &status, WNOHANG) > 0) {
+  }
 }
 
 bool stopRequested(const char* stopFlag) {
@@ -30,29 +28,31 @@ bool stopRequested(const char* stopFlag) {
 }  // namespace
 
 int runWebServer(int port, const std::string& certificatePath, const char* stopFlag) {
-  (void)certificatePath;
-  log_not_available(1, "The web front end");
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGCHLD, reapChildren);
 
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener < 0) startFailed(port, "socket", errno);
-  const int on = 1;
-  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-    startFailed(port, "bind", errno);
-  }
-  if (::listen(listener, 16) != 0) startFailed(port, "listen", errno);
+  const std::string secret = get_env("WEB_SECRET");
+  if (!secret.empty()) oneTimeSecret = secret;
+  const bool tls = !certificatePath.empty();
+  setServingTls(tls);
 
-  while (!stopRequested(stopFlag)) {
-    pollfd watched{listener, POLLIN, 0};
-    if (::poll(&watched, 1, kPollMilliseconds) <= 0) continue;
-    const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection >= 0) ::close(connection);
+  // The argument list lives as long as the process.
+  static std::vector<std::string> texts;
+  texts = {"ziradizi", "-ports", std::to_string(port) + (tls ? "s" : "")};
+  if (tls) {
+    texts.push_back("-ssl_cert");
+    texts.push_back(certificatePath);
   }
-  ::close(listener);
+  static std::vector<char*> argv;
+  argv.clear();
+  for (std::string& text : texts) argv.push_back(&text[0]);
+  argv.push_back(nullptr);
+
+  server_context* ctx =
+      http_server_start_callbacks_only(static_cast<int>(texts.size()), argv.data());
+  registerPages(ctx);
+
+  while (!stopRequested(stopFlag)) http_server_poll(ctx, kPollMilliseconds);
+  http_server_free(ctx);
   return 0;
 }

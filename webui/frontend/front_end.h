@@ -12,12 +12,11 @@
 // SIGTERM ends the process. A fatal start-up failure ends the process with
 // status 1 (`_exit`).
 //
-// This build has no front end. The placeholder logs "The web front end is
-// not available in this build." once (level 1), ignores SIGPIPE, listens on
-// `port` on every IPv4 address (a port it cannot bind ends the process with
-// status 1, after a line on standard error), and closes every connection as
-// soon as it is accepted, without HTTP. No browser can use the web
-// interface while it stands.
+// The server is started with the argument list "ziradizi", "-ports", the
+// port (with "s" for TLS), "-ssl_cert" and the path, through
+// http_server_start_callbacks_only: only the page URLs and the static
+// resources answer (pages.h). SIGPIPE is ignored and finished children are
+// reaped. "WEB_SECRET" gives the one-time login secret.
 int runWebServer(int port, const std::string& certificatePath, const char* stopFlag);
 
 #endif

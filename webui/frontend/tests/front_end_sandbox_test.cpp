@@ -46,19 +46,23 @@ bool waitForListener(int port) {
   return false;
 }
 
-// Whether the peer closed the connection without sending a byte, within 2 s.
-bool closedWithoutAnswer(int fd) {
-  const std::string request = "GET / HTTP/1.0\r\n\r\n";
+// The whole answer to one request (the server closes after a page).
+std::string exchange(int fd, const std::string& request) {
   (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-  pollfd watched{fd, POLLIN, 0};
-  if (::poll(&watched, 1, 2000) <= 0) return false;
-  char byte;
-  return ::recv(fd, &byte, 1, 0) <= 0;
+  std::string answer;
+  char buffer[4096];
+  for (;;) {
+    pollfd watched{fd, POLLIN, 0};
+    if (::poll(&watched, 1, 3000) <= 0) break;
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(n));
+  }
+  return answer;
 }
 
-TEST(WebFrontEndPlaceholderTest, HoldsThePortOnEveryAddressClosesConnectionsAndStopsOnTheFlag) {
+TEST(WebFrontEndTest, ServesOnEveryAddressAndStopsOnTheFlag) {
   ASSERT_TRUE(core_test::in_sandbox());
-  core_test::LogTail log;
   char stop = 0;
   auto server = std::async(std::launch::async, [&] { return runWebServer(kPort, "", &stop); });
   ASSERT_TRUE(waitForListener(kPort));
@@ -66,7 +70,8 @@ TEST(WebFrontEndPlaceholderTest, HoldsThePortOnEveryAddressClosesConnectionsAndS
     SCOPED_TRACE(ip);
     const int fd = connectTo(ip, kPort);
     ASSERT_GE(fd, 0);
-    EXPECT_TRUE(closedWithoutAnswer(fd));
+    const std::string answer = exchange(fd, "GET /nothing-here HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 404", 0), 0u) << answer;
     ::close(fd);
   }
   struct sigaction pipe = {};
@@ -79,15 +84,9 @@ TEST(WebFrontEndPlaceholderTest, HoldsThePortOnEveryAddressClosesConnectionsAndS
   EXPECT_EQ(server.get(), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
   EXPECT_LT(connectTo("127.0.0.1", kPort), 0) << "the port is free again";
-
-  const std::string text = log.text();
-  const std::string line = "The web front end is not available in this build.\n";
-  const auto first = text.find(line);
-  ASSERT_NE(first, std::string::npos) << text;
-  EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "logged once";
 }
 
-TEST(WebFrontEndPlaceholderTest, PortTakenEndsTheProcessWithStatusOne) {
+TEST(WebFrontEndTest, PortTakenEndsTheProcessWithStatusOne) {
   ASSERT_TRUE(core_test::in_sandbox());
   const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -108,7 +107,7 @@ TEST(WebFrontEndPlaceholderTest, PortTakenEndsTheProcessWithStatusOne) {
   ::close(taken);
 }
 
-TEST(WebFrontEndPlaceholderTest, WithoutStopFlagItRunsUntilSigterm) {
+TEST(WebFrontEndTest, WithoutStopFlagItRunsUntilSigterm) {
   ASSERT_TRUE(core_test::in_sandbox());
   const pid_t child = ::fork();
   if (child == 0) {

@@ -1,0 +1,10 @@
+// TEMP until web-progress: a stand-in that answers until the real page lands
+// (the owner replaces this whole file).
+#include "webui/frontend/login.h"
+#include "webui/frontend/pages.h"
+#include "webui/frontend/reply.h"
+
+void logPage(url_callback_arg* arg) {
+  if (!requireLogin(arg)) return;
+  replyInternalError(arg, "This page is not written yet.");
+}

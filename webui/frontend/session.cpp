@@ -1,0 +1,187 @@
+#include "webui/frontend/session.h"
+
+#include <cstring>
+
+#include "core/random_letters.h"
+#include "core/utils.h"
+
+std::map<std::string, WebSession> sessionTable;
+WebSession* currentSession = nullptr;
+
+namespace {
+
+constexpr std::size_t kCookieTextLimit = 5000;
+
+std::function<timeval()> sessionClock;
+std::function<std::string(std::size_t)> sessionLetters;
+// The back end's recorded identifier is taken over once per process.
+bool recordedSessionTaken = false;
+
+timeval now() {
+  if (sessionClock) return sessionClock();
+  timeval t{};
+  ::gettimeofday(&t, nullptr);
+  return t;
+}
+
+bool before(const timeval& a, const timeval& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_usec < b.tv_usec);
+}
+
+// Parses a Cookie header into `cookies`; false when it is malformed.
+bool parseCookies(const char* header, std::map<std::string, std::string>& cookies) {
+  const char* p = header;
+  for (;;) {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '\0') return false;
+    std::string name;
+    while (*p != '=') {
+      if (*p == '\0' || *p == ';' || *p == '\n' || *p == '\r') return false;
+      if (name.size() > kCookieTextLimit) return false;
+      name += *p++;
+    }
+    ++p;
+    std::string value;
+    while (*p != '\0' && *p != ';' && *p != '\n' && *p != '\r') {
+      if (value.size() > kCookieTextLimit) return false;
+      value += *p++;
+    }
+    if (value.size() > kCookieTextLimit) return false;
+    cookies[name] = value;
+    if (*p != ';') return true;
+    ++p;
+  }
+}
+
+}  // namespace
+
+std::string newSessionWord() {
+  if (sessionLetters) return sessionLetters(kSessionIdLength);
+  return randomLetters(kSessionIdLength, "the web session");
+}
+
+const std::string& sessionId(const WebSession& session) {
+  static const std::string kNone;
+  const auto it = session.values.find("sessionID");
+  return it != session.values.end() ? it->second : kNone;
+}
+
+void renewSession(WebSession& session) {
+  session.expiry = now();
+  session.expiry.tv_sec += kSessionLifetimeSeconds;
+}
+
+bool checkExpiry(WebSession& session) {
+  if (before(now(), session.expiry)) {
+    renewSession(session);
+    return true;
+  }
+  session.active = false;
+  return false;
+}
+
+void evictSession() {
+  auto victim = sessionTable.end();
+  for (auto it = sessionTable.begin(); it != sessionTable.end(); ++it) {
+    if (it->second.active) continue;
+    if (victim == sessionTable.end() || before(it->second.expiry, victim->second.expiry)) {
+      victim = it;
+    }
+  }
+  if (victim == sessionTable.end()) return;
+  if (currentSession == &victim->second) currentSession = nullptr;
+  sessionTable.erase(victim);
+}
+
+namespace {
+
+bool makeRoom() {
+  if (sessionTable.size() >= kSessionCapacity) evictSession();
+  return sessionTable.size() < kSessionCapacity;
+}
+
+WebSession& insertSession(const std::string& id) {
+  WebSession& session = sessionTable[id];
+  session = WebSession();
+  session.values["sessionID"] = id;
+  session.csrfToken = newSessionWord();
+  renewSession(session);
+  return session;
+}
+
+}  // namespace
+
+unsigned createSession(WebSession*& session) {
+  session = nullptr;
+  if (!makeRoom()) return kSessionTableFull;
+  std::string id = newSessionWord();
+  while (sessionTable.count(id) != 0) id = newSessionWord();
+  session = &insertSession(id);
+  return 0;
+}
+
+void loginSession(WebSession& session) {
+  for (auto& entry : sessionTable) entry.second.active = false;
+  session.active = true;
+  renewSession(session);
+}
+
+unsigned adoptSession(WebSession*& session, const char* identifier) {
+  session = nullptr;
+  if (!makeRoom()) return kSessionTableFull;
+  session = &insertSession(identifier);
+  loginSession(*session);
+  recordedSessionTaken = true;
+  return kSessionTakenOver;
+}
+
+WebSession& renameSession(WebSession& session) {
+  const std::string oldId = sessionId(session);
+  std::string id = newSessionWord();
+  while (sessionTable.count(id) != 0) id = newSessionWord();
+  WebSession moved = session;
+  moved.values = {{"sessionID", id}};
+  moved.csrfToken = newSessionWord();
+  const bool wasCurrent = currentSession == &session;
+  sessionTable.erase(oldId);
+  WebSession& result = sessionTable[id] = moved;
+  if (wasCurrent) currentSession = &result;
+  return result;
+}
+
+unsigned checkSession(const char* cookieHeader, WebSession*& session) {
+  session = nullptr;
+  if (cookieHeader == nullptr || *cookieHeader == '\0') {
+    const unsigned created = createSession(session);
+    return created == 0 ? static_cast<unsigned>(kSessionNotLoggedIn) : created;
+  }
+  std::map<std::string, std::string> cookies;
+  if (!parseCookies(cookieHeader, cookies)) return kSessionMalformed;
+  const auto named = cookies.find("sessionID");
+  if (named == cookies.end()) return kSessionMalformed;
+  const std::string id = named->second;
+  const auto it = sessionTable.find(id);
+  if (it != sessionTable.end()) {
+    it->second.values = cookies;
+    session = &it->second;
+    return it->second.active && checkExpiry(it->second) ? static_cast<unsigned>(kSessionLoggedIn)
+                                                       : static_cast<unsigned>(kSessionNotLoggedIn);
+  }
+  const std::string recorded = get_env("RK_WEB_UI_SESSION_ID");
+  if (!recordedSessionTaken && !recorded.empty() && recorded == id) {
+    return adoptSession(session, id.c_str());
+  }
+  return kSessionUnknown;
+}
+
+void setSessionClockForTesting(std::function<timeval()> clock) { sessionClock = std::move(clock); }
+
+void setSessionLettersForTesting(std::function<std::string(std::size_t)> letters) {
+  sessionLetters = std::move(letters);
+}
+
+void resetSessionsForTesting() {
+  sessionTable.clear();
+  currentSession = nullptr;
+  recordedSessionTaken = false;
+}
