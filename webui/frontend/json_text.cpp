@@ -2,8 +2,6 @@
 
 #include <cstddef>
 
-namespace webui {
-
 namespace {
 
 const char kHex[] = "0123456789abcdef";
@@ -138,4 +136,3 @@ void appendReencodedLiteral(std::string& out, const std::string& literal) {
   out += '"';
 }
 
-}  // namespace webui

@@ -7,8 +7,6 @@
 
 #include <string>
 
-namespace webui {
-
 // Appends `text` to `out` as the content of a JSON string literal (without
 // the quotes): `"` and `\` escaped, line feed as \n, every other control
 // character (below 0x20) as \u00XX, U+2028 and U+2029 as \u2028 and \u2029.
@@ -27,7 +25,5 @@ std::string jsonString(const std::string& text);
 // appendJsonEscaped. A text that is not enclosed in double quotes is taken
 // as the characters themselves.
 void appendReencodedLiteral(std::string& out, const std::string& literal);
-
-}  // namespace webui
 
 #endif

@@ -13,9 +13,6 @@
 #include <string>
 
 class TiXmlElement;
-struct url_callback_arg;
-
-namespace webui {
 
 // The request the feed sends.
 extern const char kProgressDeltaRequest[];
@@ -37,10 +34,5 @@ void writeConsoleDelta(const TiXmlElement* console, std::string& out);
 // before any products array gets an empty one first, so that the text
 // stays JSON of the shape the page reads.
 std::string progressFeedText(const TiXmlElement* first);
-
-// The URL callback of "/percentage.html".
-void progressFeedPage(url_callback_arg* arg);
-
-}  // namespace webui
 
 #endif

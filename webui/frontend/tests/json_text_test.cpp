@@ -19,7 +19,7 @@ class ReencodedLiteral : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ReencodedLiteral, HoldsTheSameCharactersAsStrictJson) {
   std::string out = "prefix:";
-  webui::appendReencodedLiteral(out, GetParam().input);
+  appendReencodedLiteral(out, GetParam().input);
   EXPECT_EQ(out, "prefix:" + GetParam().expected);
 }
 
@@ -46,10 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(JsonString, EscapesQuotesBackslashesAndControlCharacters) {
-  EXPECT_EQ(webui::jsonString("tarvo"), "\"tarvo\"");
-  EXPECT_EQ(webui::jsonString("a\"b\\c\nd\x01</script>"),
+  EXPECT_EQ(jsonString("tarvo"), "\"tarvo\"");
+  EXPECT_EQ(jsonString("a\"b\\c\nd\x01</script>"),
             "\"a\\\"b\\\\c\\nd\\u0001</script>\"");
-  EXPECT_EQ(webui::jsonString(""), "\"\"");
+  EXPECT_EQ(jsonString(""), "\"\"");
 }
 
 // Whatever byte the back end leaves raw, the result holds no raw control
@@ -60,7 +60,7 @@ TEST(JsonString, NoByteLeavesARawControlCharacter) {
     literal += static_cast<char>(byte);
     literal += "y\"";
     std::string out;
-    webui::appendReencodedLiteral(out, literal);
+    appendReencodedLiteral(out, literal);
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ(out.front(), '"');
     EXPECT_EQ(out.back(), '"');

@@ -28,7 +28,7 @@ std::string feedOf(const std::string& name) {
   TiXmlDocument document;
   EXPECT_TRUE(tinybind::guardedParse(document, readAnswer(name)).ok()) << name;
   const TiXmlElement* root = document.RootElement();
-  return webui::progressFeedText(root != nullptr ? root->FirstChildElement() : nullptr);
+  return progressFeedText(root != nullptr ? root->FirstChildElement() : nullptr);
 }
 
 struct FeedCase {
@@ -90,7 +90,7 @@ TEST(FeedText, DocumentShapesAndValuesStayJson) {
   for (const auto& c : cases) {
     TiXmlDocument document;
     ASSERT_TRUE(tinybind::guardedParse(document, c.answer).ok()) << c.answer;
-    EXPECT_EQ(webui::progressFeedText(document.RootElement()->FirstChildElement()), c.expected)
+    EXPECT_EQ(progressFeedText(document.RootElement()->FirstChildElement()), c.expected)
         << c.answer;
   }
 }
