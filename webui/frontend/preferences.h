@@ -10,6 +10,7 @@
 // proxy password is set (`password_set` on `auth`), the field is a password
 // input without a value, and an empty submitted field keeps the stored one.
 
+#include <cstddef>
 #include <string>
 
 #include "webui/httpd/shttpd.h"
@@ -60,6 +61,10 @@ struct WebPreferences {
   bool masterSiteValid = true;
   std::string masterSiteError;
 };
+
+// The page's template and its length.
+extern const char kPreferencesTemplate[];
+extern const std::size_t kPreferencesTemplateSize;
 
 // Fills `prefs` from the answer's `preferences` element. Throws
 // tinybind::err when `master_site_override` holds more than one text node.

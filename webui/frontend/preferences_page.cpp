@@ -21,7 +21,9 @@ const char kPreferencesRequest[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
     "<request>  <command value=\"get_preferences\" /></request>";
 
-const char kTemplate[] = R"PAGE(<?xml version="1.0" encoding="UTF-8"?>
+}  // namespace
+
+const char kPreferencesTemplate[] = R"PAGE(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd">
 <html xmlns="http://www.w3.org/1999/xhtml">
 <head>
@@ -192,6 +194,9 @@ const char kTemplate[] = R"PAGE(<?xml version="1.0" encoding="UTF-8"?>
 </body>
 </html>
 )PAGE";
+const std::size_t kPreferencesTemplateSize = sizeof kPreferencesTemplate - 1;
+
+namespace {
 
 const char* attribute(const TiXmlElement* element, const char* name) {
   return element->Attribute(name);
@@ -544,6 +549,6 @@ void preferencesPage(url_callback_arg* arg) {
   PageVars vars;
   fillPageVars(prefs, havePreferences, errorText, warningText, vars);
   replyHtmlHeader(arg);
-  expandTemplate(arg, kTemplate, sizeof kTemplate - 1, &vars);
+  expandTemplate(arg, kPreferencesTemplate, static_cast<unsigned>(kPreferencesTemplateSize), &vars);
   arg->flags |= ARG_END_OF_OUTPUT;
 }
