@@ -182,6 +182,8 @@ const MessageEntry entries[] = {
     {"web_customer_feedback",
      "Help Holvantis make better products by sending information about installation "
      "and upgrade problems"},
+    {"web_err_csrf_token",
+     "This form was not sent from the installer's current page. Reload the page and try again."},
 };
 
 }  // namespace

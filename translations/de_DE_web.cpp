@@ -161,6 +161,7 @@ constexpr MessageEntry entries[] = {
     {"web_err_pl_responce_wrong_root", "Fehlerhafte Antwort des Backends: falsches Wurzelelement."},
     {"web_err_pl_responce_no_status", "Fehlerhafte Antwort des Backends: Das Attribut status fehlt."},
     {"web_err_pl_responce_no_prodname", "Fehlerhafte Antwort des Backends: Der Produktname fehlt."},
+    {"web_err_csrf_token", "Dieses Formular wurde nicht von der aktuellen Seite des Installationsprogramms gesendet. Laden Sie die Seite neu und versuchen Sie es erneut."},
 };
 
 }  // namespace

@@ -161,6 +161,7 @@ constexpr MessageEntry entries[] = {
     {"web_err_pl_responce_wrong_root", "Respuesta incorrecta del backend: elemento raíz erróneo."},
     {"web_err_pl_responce_no_status", "Respuesta incorrecta del backend: falta el atributo status."},
     {"web_err_pl_responce_no_prodname", "Respuesta incorrecta del backend: falta el nombre del producto."},
+    {"web_err_csrf_token", "Este formulario no se envió desde la página actual del instalador. Vuelva a cargar la página e inténtelo de nuevo."},
 };
 
 }  // namespace

@@ -166,6 +166,7 @@ constexpr MessageEntry entries[] = {
     {"web_err_pl_responce_wrong_root", "Réponse incorrecte du backend : élément racine erroné."},
     {"web_err_pl_responce_no_status", "Réponse incorrecte du backend : l'attribut status est absent."},
     {"web_err_pl_responce_no_prodname", "Réponse incorrecte du backend : le nom du produit est absent."},
+    {"web_err_csrf_token", "Ce formulaire n'a pas été envoyé depuis la page actuelle du programme d'installation. Rechargez la page et réessayez."},
 };
 
 }  // namespace

@@ -161,6 +161,7 @@ constexpr MessageEntry entries[] = {
     {"web_err_pl_responce_wrong_root", "Risposta errata dal backend: elemento root errato."},
     {"web_err_pl_responce_no_status", "Risposta errata dal backend: l'attributo status non è presente."},
     {"web_err_pl_responce_no_prodname", "Risposta errata dal backend: il nome del prodotto non è presente."},
+    {"web_err_csrf_token", "Questo modulo non è stato inviato dalla pagina corrente del programma di installazione. Ricaricare la pagina e riprovare."},
 };
 
 }  // namespace

@@ -130,6 +130,7 @@ constexpr MessageEntry entries[] = {
     {"web_err_pl_responce_wrong_root", "バックエンドからの応答が正しくありません: ルートエレメントが間違っています"},
     {"web_err_pl_responce_no_status", "バックエンドからの応答が正しくありません: ステータス属性がありません"},
     {"web_err_pl_responce_no_prodname", "バックエンドからの応答が正しくありません: 製品名がありません"},
+    {"web_err_csrf_token", "このフォームはインストーラの現在のページから送信されたものではありません。ページを再読み込みしてもう一度お試しください。"},
 };
 
 }  // namespace

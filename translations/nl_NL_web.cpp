@@ -143,6 +143,7 @@ constexpr MessageEntry entries[] = {
     {"web_err_pl_responce_no_status",
      "Verkeerd antwoord van backend: het statusattribuut ontbreekt."},
     {"web_err_pl_responce_no_prodname", "Verkeerd antwoord van backend: de productnaam ontbreekt."},
+    {"web_err_csrf_token", "Dit formulier is niet verzonden vanaf de huidige pagina van het installatieprogramma. Laad de pagina opnieuw en probeer het nogmaals."},
 };
 
 }  // namespace

@@ -123,6 +123,7 @@ constexpr MessageEntry entries[] = {
     {"web_err_pl_responce_wrong_root", "后台负响应: root元素错误。"},
     {"web_err_pl_responce_no_status", "后台负响应: 缺少status属性。"},
     {"web_err_pl_responce_no_prodname", "后台负响应: 缺少产品名称。"},
+    {"web_err_csrf_token", "此表单不是从安装程序的当前页面发送的。请重新加载页面后重试。"},
 };
 
 }  // namespace

@@ -123,6 +123,7 @@ constexpr MessageEntry entries[] = {
     {"web_err_pl_responce_wrong_root", "後台負響應: root元素錯誤。"},
     {"web_err_pl_responce_no_status", "後台負響應: 缺少status屬性。"},
     {"web_err_pl_responce_no_prodname", "後台負響應: 缺少產品名稱。"},
+    {"web_err_csrf_token", "此表單不是從安裝程式的目前頁面傳送的。請重新載入頁面後再試一次。"},
 };
 
 }  // namespace

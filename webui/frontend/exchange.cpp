@@ -49,7 +49,10 @@ std::string backendErrorText(const TiXmlElement* root) {
   return message != nullptr ? message : "Unknown error occured in backend.";
 }
 
+// Answers are parsed with their white space kept: log texts, console
+// output and multi-line settings are data.
 void parseAnswer(TiXmlDocument& document, const std::string& answer) {
+  tinybind::WhiteSpaceKept keep;
   document.Clear();
   tinybind::guardedParse(document, answer);
 }
@@ -120,6 +123,7 @@ TiXmlElement* runPage(url_callback_arg* arg, TiXmlDocument& document, const std:
   if (!loaded && !post) {
     std::string unit;
     if (queryValue(arg, "unit", unit) && plainFileName(unit)) {
+      tinybind::WhiteSpaceKept keep;
       document.Clear();
       loaded = tinybind::guardedLoad(document, unit).ok();
     }

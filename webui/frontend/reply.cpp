@@ -15,12 +15,8 @@
 
 namespace {
 
-constexpr const char kPageSafeHeaders[] =
-    "Cache-Control: no-store\r\n"
-    "X-Content-Type-Options: nosniff\r\n"
-    "X-Frame-Options: DENY\r\n"
-    "Referrer-Policy: no-referrer\r\n";
-// Static resources may be cached.
+constexpr const char kNoStore[] = "Cache-Control: no-store\r\n";
+// Static resources may be cached: they carry these three only.
 constexpr const char kResourceSafeHeaders[] =
     "X-Content-Type-Options: nosniff\r\n"
     "X-Frame-Options: DENY\r\n"
@@ -166,13 +162,14 @@ void runPageFunction(url_callback_arg* arg, PageFunction page) {
 }
 
 void replyHead(url_callback_arg* arg, const char* status, const std::string& contentType,
-               const std::string& extraHeaders) {
+               const std::string& extraHeaders, bool noStore) {
   std::string& bytes = pageOutput(arg).bytes;
   bytes += "HTTP/1.1 ";
   bytes += status;
   bytes += "\r\n";
   if (!contentType.empty()) bytes += "Content-Type: " + contentType + "\r\n";
-  bytes += kPageSafeHeaders;
+  if (noStore) bytes += kNoStore;
+  bytes += kResourceSafeHeaders;
   bytes += extraHeaders;
   bytes += "\r\n";
 }
@@ -186,7 +183,8 @@ void replyAttachmentHeader(url_callback_arg* arg, const std::string& fileName,
   std::string& bytes = pageOutput(arg).bytes;
   bytes += "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\n";
   bytes += "Content-Disposition: attachment; filename=" + fileName + "\r\n";
-  bytes += kPageSafeHeaders;
+  bytes += kNoStore;
+  bytes += kResourceSafeHeaders;
   bytes += "\r\n";
 }
 

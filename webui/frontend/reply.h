@@ -67,9 +67,11 @@ void replyAttachmentHeader(url_callback_arg* arg, const std::string& fileName,
                            const std::string& contentType);
 // The status line and the safe headers of a page, then `extraHeaders` (each
 // ending "\r\n") and the empty line; for the pages' other replies (the feed,
-// the login page with its cookie, redirects with a cookie).
+// the login page with its cookie, redirects with a cookie). Without
+// `noStore` the page's "Cache-Control: no-store" is left out, for a reply
+// that carries cache headers of its own in `extraHeaders` (the feed).
 void replyHead(url_callback_arg* arg, const char* status, const std::string& contentType,
-               const std::string& extraHeaders);
+               const std::string& extraHeaders, bool noStore = true);
 
 // Appends the bytes unchanged; returns `length`. (A reply is built in
 // memory, so everything fits.)
