@@ -14,23 +14,16 @@
 
 namespace {
 
-const char kCancelRequest[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
-    "<request>  <command value=\"cancel\" /></request>";
-const char kClearRequest[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
-    "<request>  <command value=\"clear\" /></request>";
-
-// Sends `request`; returns the answer's status ("" when it could not be
+// Sends the command; returns the answer's status ("" when it could not be
 // read). A caught error is dropped: the user lands on a page either way.
 // `caught` tells whether one was.
-std::string exchange(url_callback_arg* arg, const char* request, bool& caught) {
+std::string exchange(url_callback_arg* arg, const char* command, bool& caught) {
   TiXmlDocument document;
   std::string status;
   std::string message;
   caught = false;
   try {
-    runPage(arg, document, request, status, message);
+    runPage(arg, document, commandRequest(command), status, message);
   } catch (const error&) {
     caught = true;
   }
@@ -48,7 +41,7 @@ void cancelPage(url_callback_arg* arg) {
   if (!requireLogin(arg)) return;
   if (refuseCrossSiteRequest(arg)) return;
   bool caught = false;
-  const std::string status = exchange(arg, kCancelRequest, caught);
+  const std::string status = exchange(arg, "cancel", caught);
   if (status == "bad_page" && !caught) return;  // the 303 is written
   if (status == "ok" && !caught) {
     replyRefreshPage(arg);
@@ -61,7 +54,7 @@ void clearPage(url_callback_arg* arg) {
   if (!requireLogin(arg)) return;
   if (refuseCrossSiteRequest(arg)) return;
   bool caught = false;
-  const std::string status = exchange(arg, kClearRequest, caught);
+  const std::string status = exchange(arg, "clear", caught);
   if (status == "bad_page" && !caught) return;  // the 303 is written
   replyRefreshPage(arg);
 }

@@ -13,9 +13,6 @@
 
 class TiXmlElement;
 
-// The request of the page.
-extern const char kProgressRequest[];
-
 // The row of one `product` (id, name, action and version required; the
 // last `progress` child's status decides) appended to "products_status";
 // "waiting" and "in_progress" hide the OK block through

@@ -11,10 +11,6 @@
 #include "webui/frontend/login.h"
 #include "webui/frontend/pages.h"
 
-const char kProgressRequest[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
-    "<request>  <command value=\"get_progress\" /></request>";
-
 namespace {
 
 const char kHidden[] = " style=\"display: none\"";
@@ -276,7 +272,7 @@ void installProgressPage(url_callback_arg* arg) {
   std::string errorText;
   const TiXmlElement* first = nullptr;
   try {
-    first = runPage(arg, document, kProgressRequest, status, message);
+    first = runPage(arg, document, commandRequest("get_progress"), status, message);
   } catch (const error& e) {
     errorText = e.getText();
     first = nullptr;

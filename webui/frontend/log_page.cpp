@@ -14,9 +14,9 @@
 
 namespace {
 
-const char kLogRequest[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
-    "<request>  <command value=\"get_log\" size=\"1000000\" /></request>";
+// At most the log's last 1,000,000 bytes: with the head, the reply stays
+// within the server's 1 MiB reply buffer that the browser expects it in.
+const char kLogCommand[] = "  <command value=\"get_log\" size=\"1000000\" />";
 
 // The first text node of the first `log` element from `first` on, or null.
 const TiXmlText* logText(const TiXmlElement* first) {
@@ -41,7 +41,7 @@ void logPage(url_callback_arg* arg) {
   std::string warning;
   const TiXmlElement* first = nullptr;
   try {
-    first = runPage(arg, document, kLogRequest, status, warning);
+    first = runPage(arg, document, requestDocument(kLogCommand), status, warning);
   } catch (const error& e) {
     const std::string text = e.getText();
     replyText(arg, text.data(), static_cast<unsigned>(text.size()));

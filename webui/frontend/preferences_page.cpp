@@ -15,14 +15,6 @@
 #include "webui/frontend/pages.h"
 #include "webui/frontend/reply.h"
 
-namespace {
-
-const char kPreferencesRequest[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
-    "<request>  <command value=\"get_preferences\" /></request>";
-
-}  // namespace
-
 const char kPreferencesTemplate[] = R"PAGE(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd">
 <html xmlns="http://www.w3.org/1999/xhtml">
@@ -518,7 +510,8 @@ void preferencesPage(url_callback_arg* arg) {
   bool havePreferences = true;
   const TiXmlElement* first = nullptr;
   try {
-    first = runPage(arg, document, kPreferencesRequest, status, warningText, readPreferencesForm);
+    first = runPage(arg, document, commandRequest("get_preferences"), status, warningText,
+                    readPreferencesForm);
   } catch (const error& e) {
     errorText = e.getText();
     first = nullptr;

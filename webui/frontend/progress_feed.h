@@ -14,9 +14,6 @@
 
 class TiXmlElement;
 
-// The request the feed sends.
-extern const char kProgressDeltaRequest[];
-
 // One product object, after ", " unless it is the `first` of its array;
 // true when written. Nothing (false) for a product without `id` or whose
 // last `progress` child has no `status`. Id, status and percentage are

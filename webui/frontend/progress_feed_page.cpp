@@ -11,28 +11,6 @@
 #include "webui/frontend/pages.h"
 #include "webui/frontend/reply.h"
 
-namespace {
-
-// TEMP until web-core: the feed's head (the safe headers but the pages'
-// Cache-Control, which the feed's own two cache headers replace).
-void replyFeedHeader(url_callback_arg* arg) {
-  replyAppend(arg, std::string(
-                       "HTTP/1.1 200 OK\r\n"
-                       "Content-Type: text/plain; charset=utf-8\r\n"
-                       "Pragma: No-cache\r\n"
-                       "Cache-Control: post-check=0, pre-check=0, no-store, no-cache, "
-                       "must-revalidate, post-check=0, pre-check=0\r\n"
-                       "X-Content-Type-Options: nosniff\r\n"
-                       "X-Frame-Options: DENY\r\n"
-                       "Referrer-Policy: no-referrer\r\n"
-                       "\r\n"));
-}
-
-}  // namespace
-
-const char kProgressDeltaRequest[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
-    "<request>  <command value=\"get_progress_delta\" /></request>";
 
 bool writeProductProgress(const TiXmlElement* product, bool first, std::string& out) {
   const char* id = product->Attribute("id");
@@ -106,15 +84,19 @@ void progressFeedPage(url_callback_arg* arg) {
   std::string message;
   const TiXmlElement* first = nullptr;
   try {
-    first = runPage(arg, document, kProgressDeltaRequest, status, message);
+    first = runPage(arg, document, commandRequest("get_progress_delta"), status, message);
   } catch (const error&) {
     // The script reads "[]" as the end of the installation's reporting.
     first = nullptr;
   }
   if (status == "bad_page" || status == "redirect") return;
-  // The feed's own cache headers stand in place of the pages'
+  // The feed's own two cache headers stand in place of the pages'
   // "Cache-Control: no-store".
-  replyFeedHeader(arg);
+  replyHead(arg, "200 OK", "text/plain; charset=utf-8",
+            "Pragma: No-cache\r\n"
+            "Cache-Control: post-check=0, pre-check=0, no-store, no-cache, must-revalidate, "
+            "post-check=0, pre-check=0\r\n",
+            false);
   replyAppend(arg, progressFeedText(first));
   arg->flags |= ARG_END_OF_OUTPUT;
 }
