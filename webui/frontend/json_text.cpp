@@ -7,11 +7,9 @@ namespace {
 const char kHex[] = "0123456789abcdef";
 
 void appendUnicodeEscape(std::string& out, unsigned code) {
-  out += "\\u";
-  out += kHex[(code >> 12) & 15];
-  out += kHex[(code >> 8) & 15];
-  out += kHex[(code >> 4) & 15];
-  out += kHex[code & 15];
+  const char escape[6] = {'\\', 'u', kHex[(code >> 12) & 15], kHex[(code >> 8) & 15],
+                          kHex[(code >> 4) & 15], kHex[code & 15]};
+  out.append(escape, 6);
 }
 
 void appendUtf8(std::string& out, unsigned code) {
@@ -98,27 +96,35 @@ std::string decodeLiteral(const std::string& text, std::size_t begin, std::size_
 }  // namespace
 
 void appendJsonEscaped(std::string& out, const std::string& text) {
-  out.reserve(out.size() + text.size() + text.size() / 8 + 2);
+  const char* data = text.data();
   const std::size_t n = text.size();
+  out.reserve(out.size() + n + 16);
+  // Bytes that need no escape are appended a run at a time.
+  std::size_t run = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    if (c >= 0x20 && c != '"' && c != '\\' && c != 0xe2) continue;
+    if (c == 0xe2 && !(i + 2 < n && static_cast<unsigned char>(data[i + 1]) == 0x80 &&
+                       (static_cast<unsigned char>(data[i + 2]) == 0xa8 ||
+                        static_cast<unsigned char>(data[i + 2]) == 0xa9))) {
+      continue;
+    }
+    out.append(data + run, i - run);
     if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
+      const char escape[2] = {'\\', static_cast<char>(c)};
+      out.append(escape, 2);
     } else if (c == '\n') {
-      out += "\\n";
+      out.append("\\n", 2);
     } else if (c < 0x20) {
       appendUnicodeEscape(out, c);
-    } else if (c == 0xe2 && i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(text[i + 2]) == 0xa8 ||
-                static_cast<unsigned char>(text[i + 2]) == 0xa9)) {
-      // U+2028 and U+2029 end a line in JavaScript source.
-      appendUnicodeEscape(out, static_cast<unsigned char>(text[i + 2]) == 0xa8 ? 0x2028 : 0x2029);
-      i += 2;
     } else {
-      out += static_cast<char>(c);
+      // U+2028 and U+2029 end a line in JavaScript source.
+      appendUnicodeEscape(out, static_cast<unsigned char>(data[i + 2]) == 0xa8 ? 0x2028 : 0x2029);
+      i += 2;
     }
+    run = i + 1;
   }
+  out.append(data + run, n - run);
 }
 
 std::string jsonString(const std::string& text) {
