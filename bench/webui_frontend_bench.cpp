@@ -5,11 +5,6 @@
 //                            end leaves raw and the feed writes as \u00XX
 //                            (about 1.6 MB of JSON); bytes/s is the JSON
 //                            written. Expect well under 50 ms.
-//   BM_FreshMemoryFill       the floor under the feed's figure: filling a
-//                            fresh string of the feed's size (1.57 MB); on
-//                            machines where first-touch page faults are
-//                            slow (some virtual machines) this alone takes
-//                            most of BM_FeedEncoding's time.
 //   BM_PreferencesTemplate   expandTemplate of the preferences page with
 //                            every variable set, per call.
 
@@ -53,16 +48,6 @@ void BM_FeedEncoding(benchmark::State& state) {
   state.counters["json_bytes"] = static_cast<double>(written);
 }
 BENCHMARK(BM_FeedEncoding)->Unit(benchmark::kMillisecond);
-
-void BM_FreshMemoryFill(benchmark::State& state) {
-  const std::size_t size = 1572920;
-  for (auto _ : state) {
-    std::string out(size, 'x');
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
-}
-BENCHMARK(BM_FreshMemoryFill)->Unit(benchmark::kMillisecond);
 
 void BM_PreferencesTemplate(benchmark::State& state) {
   // Every "{@name}" of the template gets a value of 40 bytes.

@@ -137,6 +137,10 @@ std::string jsonString(const std::string& text) {
 void appendReencodedLiteral(std::string& out, const std::string& literal) {
   const bool quoted = literal.size() >= 2 && literal.front() == '"' && literal.back() == '"';
   std::string characters = quoted ? decodeLiteral(literal, 1, literal.size() - 1) : literal;
+  // Room for the worst case (every byte as \u00XX) at once: the string is
+  // never moved while it grows, and pages that stay unused are never
+  // touched.
+  out.reserve(out.size() + 6 * characters.size() + 2);
   out += '"';
   appendJsonEscaped(out, characters);
   out += '"';
