@@ -4,3 +4,18 @@ ziradizi_test_program(webui_frontend_sandbox_tests
   SOURCES tests/front_end_sandbox_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES webui_frontend)
 ziradizi_system_test_cases(webui_frontend_sandbox_tests)
+
+# The probe: the front end alone, for the HTTP-level and browser tests.
+ziradizi_test_program(webui_frontend_probe
+  SOURCES tests/frontend_probe.cpp
+  USES webui_frontend)
+
+# HTTP-level tests of the process, routing, sessions, login and guard: the
+# probe and the fake back end in a sandbox of their own per group.
+foreach(group ListeningTest TlsTest SessionsAndLoginTest SecretLoginTest EmptySecretTest
+              TakeOverTest GuardTest CurrentPageTest LanguageSwitchTest)
+  ziradizi_system_test(webui_frontend_http.${group}
+    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/core_http_test.py
+            $<TARGET_FILE:webui_frontend_probe> ${group}
+    TIMEOUT 180)
+endforeach()

@@ -1,0 +1,421 @@
+#!/usr/bin/env python3
+"""HTTP-level tests of the front end's process, routing, sessions, login and
+guard: the probe and the fake back end inside the sandbox, a raw client.
+
+    core_http_test.py PROBE [unittest arguments]
+"""
+
+import os
+import re
+import signal
+import socket
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import http_support as hs  # noqa: E402
+
+PROBE = None
+
+DECLARATION = '<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>\n'
+CURRENT_PAGE = DECLARATION + '<request>  <command value="get_current_page" /></request>'
+SAFE_PAGE_HEADERS = ["Cache-Control: no-store", "X-Content-Type-Options: nosniff",
+                     "X-Frame-Options: DENY", "Referrer-Policy: no-referrer"]
+NOT_FOUND = b"HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 12\r\n\r\nError: 404\r\n"
+CSRF_TEXT = ("This form was not sent from the installer's current page. "
+             "Reload the page and try again.")
+
+
+def page(page_id, status="ok"):
+    return '<ziradizi status="%s"><page id="%s" /></ziradizi>' % (status, page_id)
+
+
+class FrontEndCase(unittest.TestCase):
+    extra_env = None
+    cert = None
+
+    def setUp(self):
+        self.fe = hs.FrontEnd(PROBE, tls_cert=self.cert, extra_env=self.extra_env)
+        self.addCleanup(self.fe.stop)
+
+    def assertLoginForm(self, response):
+        self.assertEqual(response.status_line, "HTTP/1.1 200 OK", response.raw[:300])
+        self.assertIn(b'name="password"', response.body)
+        self.assertIsNotNone(response.cookie_id())
+
+
+class ListeningTest(FrontEndCase):
+    def test_plain_http_and_only_registered_urls(self):
+        (open(os.path.join(self.fe.workdir, "secret.txt"), "w")).write("do not serve")
+        (open(os.path.join(self.fe.workdir, ".htpasswd"), "w")).write("root:x:y\n")
+        (open(os.path.join(self.fe.workdir, "shttpd.conf"), "w")).write("ports 9999\nthreads 4\n")
+        probe = self.fe.start()
+        for path in ["/etc/passwd", "/secret.txt", "/x.cgi", "/index.shtml", "/.htpasswd",
+                     "/images/gauge/", "/CSS/STYLE.CSS", "/summary.htm"]:
+            with self.subTest(path=path):
+                self.assertEqual(hs.raw_request(hs.build_request("GET", path)), NOT_FOUND)
+        for method in ["PUT", "DELETE"]:
+            with self.subTest(method=method):
+                answer = hs.raw_request(hs.build_request(method, "/secret.txt", body="x"))
+                # The server closes the connection of a refused body.
+                self.assertEqual(answer.replace(b"Connection: close\r\n", b""), NOT_FOUND)
+        self.assertFalse(hs.wait_port(9999, seconds=0.5), "shttpd.conf was read")
+        threads = os.listdir("/proc/%d/task" % probe.pid)
+        self.assertEqual(len(threads), 1)
+        # No page answers 401 although a password file lies there.
+        self.assertLoginForm(self.fe.get("/summary.html"))
+
+    def test_bad_uri_keeps_the_connection(self):
+        self.fe.start()
+        sock = socket.create_connection(("127.0.0.1", hs.PORT), timeout=10)
+        sock.sendall(b"GET ./ HTTP/1.1\r\nHost: x\r\n\r\n")
+        data = b""
+        while b"Error: 400\r\n" not in data:
+            chunk = sock.recv(4096)
+            self.assertTrue(chunk, data)
+            data += chunk
+        self.assertTrue(data.startswith(b"HTTP/1.1 400 Bad URI"), data)
+        sock.sendall(b"GET /nothing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+        rest = b""
+        while True:
+            chunk = sock.recv(4096)
+            if not chunk:
+                break
+            rest += chunk
+        sock.close()
+        self.assertIn(b"Error: 404", data + rest)
+
+    def test_port_taken(self):
+        holder = socket.socket()
+        holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        holder.bind(("0.0.0.0", hs.PORT))
+        holder.listen(1)
+        self.addCleanup(holder.close)
+        process = self.fe.start_probe(wait=False)
+        process.wait(timeout=10)
+        self.assertEqual(process.returncode, 1)
+        self.assertIn(b"cannot open port 8447", self.fe.probe_stderr())
+
+
+class TlsTest(FrontEndCase):
+    def setUp(self):
+        super().setUp()
+        pem = os.path.join(self.fe.dir, "web.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                        "-subj", "/CN=localhost", "-keyout", pem, "-out", pem + ".crt"],
+                       check=True, capture_output=True)
+        with open(pem, "a") as out, open(pem + ".crt") as crt:
+            out.write(crt.read())
+        self.fe.cert = pem
+
+    def test_tls_listener_and_secure_cookie(self):
+        self.fe.start()
+        answer = self.fe.get("/summary.html")
+        self.assertLoginForm(answer)
+        self.assertTrue(answer.header("set-cookie").endswith(
+            "; Path=/; HttpOnly; SameSite=Strict; Secure"), answer.header("set-cookie"))
+        # Plain HTTP on the TLS port gets no HTTP answer.
+        try:
+            plain = hs.raw_request(hs.build_request("GET", "/summary.html"), timeout=5)
+        except ConnectionResetError:
+            plain = b""
+        self.assertFalse(plain.startswith(b"HTTP/"), plain[:100])
+
+
+class SessionsAndLoginTest(FrontEndCase):
+    def test_login_form_cookie_and_token(self):
+        self.fe.start()
+        answer = self.fe.get("/summary.html")
+        self.assertLoginForm(answer)
+        cookie = answer.header("set-cookie")
+        self.assertRegex(cookie, r"^sessionID=[a-z]{24}; Path=/; HttpOnly; SameSite=Strict$")
+        for header in SAFE_PAGE_HEADERS + ["Content-Type: text/html; charset=utf-8"]:
+            self.assertIn(header, answer.header_lines)
+        self.assertTrue(answer.body.startswith(b"\r\n"), answer.body[:20])
+        self.assertIn(b'name="login" value="root"', answer.body)
+        self.assertRegex(answer.text, r'name="csrf_token" value="[a-z]{24}"')
+        self.assertRegex(answer.text, r'<input type="password" name="password" />')
+        self.assertNotIn("Content-Length", answer.raw.decode("latin-1").split("\r\n\r\n")[0])
+
+    def test_password_login_moves_the_session(self):
+        self.fe.backend({"get_current_page": [page("installation")], "*": ["<ziradizi status=\"ok\" />"]})
+        self.fe.start()
+        first = self.fe.get("/summary.html")
+        old = first.cookie_id()
+        token = hs.token_of(first.body)
+        # The selector's change of language first, then the login in it.
+        self.fe.post("/summary.html", {"login_locale": "de_DE", "login": "root", "password": ""},
+                     cookie=old, token=token)
+        answer = self.fe.post("/summary.html",
+                              {"login_locale": "de_DE", "login": "root",
+                               "password": hs.ROOT_PASSWORD}, cookie=old, token=token)
+        self.assertEqual(answer.status_line, "HTTP/1.1 200 OK")
+        new = answer.cookie_id()
+        self.assertIsNotNone(new)
+        self.assertNotEqual(new, old)
+        self.assertEqual(
+            answer.body,
+            b"\r\n<html>\r\n<head>\r\n<meta http-equiv=\"refresh\" content=\"0; url=/summary.html\">"
+            b"</head><body>\r\n</body></html>\r\n")
+        # Both processes switched to the chosen language.
+        self.assertIn(DECLARATION + '<request>  <command value="set_locale" />  '
+                      '<locale name="de_DE" /></request>', self.fe.requests())
+        # The new identifier is logged in, the old one is not.
+        self.assertEqual(self.fe.get("/", cookie=new).status_line, "HTTP/1.1 303 See Other")
+        self.assertEqual(self.fe.get("/", cookie=new).header("location"), "/install_progress.html")
+        self.assertLoginForm(self.fe.get("/", cookie=old))
+        self.assertNotIn(hs.ROOT_PASSWORD, self.fe.log())
+
+    def test_login_form_table(self):
+        self.fe.start()
+        first = self.fe.get("/summary.html")
+        cookie, token = first.cookie_id(), hs.token_of(first.body)
+        other = self.fe.get("/summary.html")
+        other_token = hs.token_of(other.body)
+        cases = [
+            # (form, with token, expected: "bad" bad-login form / "plain" plain form)
+            ({"login_locale": "en_US", "login": " root ", "password": "wrong"}, token, "bad"),
+            ({"login_locale": "en_US", "login": "Root", "password": hs.ROOT_PASSWORD}, token, "bad"),
+            ({"login_locale": "en_US", "login": "", "password": hs.ROOT_PASSWORD}, token, "bad"),
+            ({"login_locale": "en_US", "login": "root", "password": hs.ROOT_PASSWORD}, None, "plain"),
+            ({"login_locale": "en_US", "login": "root", "password": hs.ROOT_PASSWORD}, other_token,
+             "plain"),
+            ({"login": "root", "password": hs.ROOT_PASSWORD}, token, "plain"),
+        ]
+        for form, form_token, expected in cases:
+            with self.subTest(form=form, token=form_token == token):
+                answer = self.fe.post("/summary.html", form, cookie=cookie,
+                                      token=form_token if form_token else False)
+                self.assertEqual(answer.status_line, "HTTP/1.1 200 OK")
+                self.assertEqual(answer.cookie_id(), cookie, "not logged in")
+                self.assertEqual(b"Unable to log you in." in answer.body, expected == "bad")
+                self.assertNotIn(hs.ROOT_PASSWORD.encode(), answer.body)
+                self.assertIn(b'<input type="password" name="password" />', answer.body)
+        wrong = self.fe.post("/summary.html", {"login_locale": "en_US", "login": "<b>x",
+                                                "password": "p"}, cookie=cookie, token=token)
+        self.assertIn(b'name="login" value="&lt;b&gt;x"', wrong.body)
+        self.assertEqual(self.fe.requests(), [], "the back end was never told")
+        self.assertIn("DEBUG: pam_authenticate failed. facilyty=common-auth: ", self.fe.log())
+        self.assertNotIn(hs.ROOT_PASSWORD, self.fe.log())
+
+    def test_language_change_on_the_login_form(self):
+        self.fe.start()
+        first = self.fe.get("/summary.html")
+        cookie, token = first.cookie_id(), hs.token_of(first.body)
+        answer = self.fe.post("/summary.html", {"login_locale": "de_DE", "login": "admin",
+                                                 "password": hs.ROOT_PASSWORD},
+                              cookie=cookie, token=token)
+        self.assertIn(b'<option value="de_DE" selected>', answer.body)
+        self.assertIn(b'name="login" value="admin"', answer.body)
+        self.assertNotIn(hs.ROOT_PASSWORD.encode(), answer.body)
+        self.assertEqual(self.fe.requests(), [], "PAM and back end not asked")
+        self.assertNotIn("pam_authenticate", self.fe.log())
+
+    def test_long_password_reaches_pam_whole_and_untrimmed(self):
+        # pam_matrix drops the leading white space of its password field, so
+        # the fixture shows the trailing blank and the length.
+        password = "p" * 100 + " " + "q" * 98 + " "
+        self.fe.write_pam_service("common-auth", "auth required %s/pam_matrix.so passdb=%s" % (
+            hs.PAM_MODULES, self.fe.passdb("root", password, "common-auth")))
+        self.fe.start()
+        for typed, logged_in in [(password.rstrip(), False), (password[:19], False),
+                                 (password, True)]:
+            with self.subTest(typed=len(typed)):
+                self.fe.login(password=typed)
+                self.assertEqual(self.fe.get("/", cookie=True).status == 303, logged_in)
+
+    def test_post_in_pieces_and_too_large(self):
+        self.fe.start()
+        first = self.fe.get("/summary.html")
+        cookie, token = first.cookie_id(), hs.token_of(first.body)
+        body = ("login_locale=en_US&login=root&password=%s&csrf_token=%s"
+                % (hs.ROOT_PASSWORD, token)).encode()
+        head = ("POST /summary.html HTTP/1.1\r\nHost: x\r\nCookie: sessionID=%s\r\n"
+                "Content-Length: %d\r\nConnection: close\r\n\r\n" % (cookie, len(body))).encode()
+        sock = socket.create_connection(("127.0.0.1", hs.PORT), timeout=10)
+        sock.sendall(head + body[:10])
+        time.sleep(0.3)
+        sock.sendall(body[10:20])
+        time.sleep(0.3)
+        sock.sendall(body[20:])
+        data = b""
+        while True:
+            chunk = sock.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+        sock.close()
+        self.assertEqual(data.count(b"HTTP/1.1 200 OK"), 1, data[:200])
+        self.assertIn(b"url=/summary.html", data)
+
+        sock = socket.create_connection(("127.0.0.1", hs.PORT), timeout=20)
+        sock.sendall(b"POST /summary.html HTTP/1.1\r\nHost: x\r\nContent-Length: 2000000\r\n\r\n")
+        try:
+            sock.sendall(b"a" * 1100000)
+        except OSError:
+            pass
+        data = b""
+        sock.settimeout(20)
+        try:
+            while True:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    break
+                data += chunk
+        except OSError:
+            pass
+        sock.close()
+        self.assertTrue(data.startswith(b"HTTP/1.1 413 Request Entity Too Large\r\n"), data[:200])
+
+    def test_pam_that_cannot_start_gives_the_500_page_and_serving_goes_on(self):
+        # A service directory without the service: pam_start fails.
+        os.unlink(os.path.join(self.fe.pam_dir, "common-auth"))
+        self.fe.start()
+        first = self.fe.get("/summary.html")
+        answer = self.fe.post("/summary.html", {"login_locale": "en_US", "login": "root",
+                                                 "password": "x"},
+                              cookie=first.cookie_id(), token=hs.token_of(first.body))
+        self.assertEqual(answer.status_line, "HTTP/1.1 500 Internal Server Error")
+        self.assertRegex(answer.text, r"\r\nInternal error occured:<br>\r\nunable to start PAM "
+                         r"facility common-auth: \d+ - [^<]+<br>\r\n<hr>\r\n")
+        self.assertIn("unable to start PAM facility common-auth: ", self.fe.log())
+        self.assertLoginForm(self.fe.get("/summary.html"))
+
+
+class SecretLoginTest(FrontEndCase):
+    extra_env = {"WEB_SECRET": "abcdefghijklmnopqrst"}
+
+    def test_secret_works_once(self):
+        self.fe.backend({"get_current_page": [page("params")]})
+        self.fe.start()
+        for wrong in ["abcdefghijklmnopqrsu", "", "ABCDEFGHIJKLMNOPQRST"]:
+            with self.subTest(secret=wrong):
+                self.assertLoginForm(self.fe.get("/?secret=" + wrong))
+        answer = self.fe.get("/?secret=abcdefghijklmnopqrst")
+        self.assertEqual(answer.status_line, "HTTP/1.1 200 OK")
+        self.assertIn(b'content="0; url=/cp.html"', answer.body)
+        cookie = answer.cookie_id()
+        redirect = self.fe.get("/", cookie=cookie)
+        self.assertEqual((redirect.status, redirect.header("location")), (303, "/cp.html"))
+        self.assertLoginForm(self.fe.get("/?secret=abcdefghijklmnopqrst"))
+
+
+class EmptySecretTest(FrontEndCase):
+    extra_env = {"WEB_SECRET": ""}
+
+    def test_empty_secret_never_logs_in(self):
+        self.fe.start()
+        self.assertLoginForm(self.fe.get("/?secret="))
+        self.assertLoginForm(self.fe.get("/?secret=x"))
+
+
+class TakeOverTest(FrontEndCase):
+    extra_env = {"RK_WEB_UI_SESSION_ID": "recordedrecordedrecorded"}
+
+    def test_recorded_session_taken_over_once(self):
+        self.fe.backend({"get_current_page": [page("releases")]})
+        self.fe.start()
+        recorded = "recordedrecordedrecorded"
+        answer = self.fe.get("/summary.html", cookie=recorded)
+        self.assertEqual(answer.status_line, "HTTP/1.1 303 See Other")
+        self.assertEqual(answer.cookie_id(), recorded)
+        self.assertEqual(self.fe.get("/", cookie=recorded).status, 303, "logged in")
+        # Another login logs it out; 32 new sessions evict it.
+        self.fe.login()
+        for _ in range(33):
+            self.fe.get("/summary.html")
+        self.assertLoginForm(self.fe.get("/", cookie=recorded))
+        self.assertNotEqual(self.fe.get("/", cookie=recorded).cookie_id(), recorded)
+
+
+class GuardTest(FrontEndCase):
+    URLS = ["/", "/summary.html", "/preferences.html", "/iup.html", "/select_components.html",
+            "/update_components.html", "/add_components.html", "/cp.html",
+            "/install_progress.html", "/percentage.html", "/log.html", "/cancel.html",
+            "/clear.html", "/get_enabled_product_icon?prod_id=x",
+            "/get_disabled_product_icon?prod_id=x"]
+
+    def test_every_url_needs_a_login(self):
+        self.fe.start()
+        for url in self.URLS:
+            with self.subTest(url=url):
+                self.assertLoginForm(self.fe.get(url))
+                self.assertLoginForm(self.fe.get(url, cookie="unknownunknownunknownunk"))
+        self.assertEqual(self.fe.requests(), [])
+
+    def test_logged_in_post_without_the_token_is_refused(self):
+        self.fe.start()
+        self.fe.login()
+        other = self.fe.get("/summary.html")
+        foreign = hs.token_of(other.body)
+        for url in ["/iup.html", "/select_components.html", "/update_components.html",
+                    "/add_components.html", "/cp.html", "/preferences.html"]:
+            for token in [False, foreign]:
+                with self.subTest(url=url, token=token):
+                    answer = self.fe.post(url, {"x": "1"}, cookie=True, token=token)
+                    self.assertEqual(answer.status_line, "HTTP/1.1 403 Forbidden")
+                    self.assertIn(CSRF_TEXT.replace("'", "'").encode(), answer.body)
+        recorded = [r for r in self.fe.requests() if "set_locale" not in r]
+        self.assertEqual(recorded, [])
+
+
+class CurrentPageTest(FrontEndCase):
+    def test_page_ids_and_failures(self):
+        cases = [(page("releases"), "/summary.html"),
+                 (page("components"), "/select_components.html"),
+                 (page("params"), "/cp.html"),
+                 (page("installation"), "/install_progress.html"),
+                 (page("update_components"), "/update_components.html"),
+                 (page("Installation"), "/summary.html"),
+                 (page("installation", status="warning"), "/summary.html"),
+                 ('<ziradizi status="ok"><other /><page id="params" /></ziradizi>', "/cp.html"),
+                 ("!close", "/summary.html"),
+                 ("!garbage", "/summary.html")]
+        self.fe.start()
+        self.fe.login()
+        for answer, url in cases:
+            with self.subTest(answer=answer):
+                self.fe.backend({"get_current_page": [answer]})
+                reply = self.fe.get("/", cookie=True)
+                self.assertEqual(reply.status_line, "HTTP/1.1 303 See Other")
+                self.assertEqual(reply.header("location"), url)
+                self.assertEqual(reply.body, b"")
+        self.assertEqual(self.fe.requests()[-1], CURRENT_PAGE)
+
+    def test_no_back_end(self):
+        self.fe.start(backend=False)
+        self.fe.login()
+        self.assertEqual(self.fe.get("/", cookie=True).header("location"), "/summary.html")
+
+
+class LanguageSwitchTest(FrontEndCase):
+    def test_locale_query_switches_both_processes_and_escapes_the_value(self):
+        self.fe.backend({"get_current_page": [page("releases")], "set_locale": ["<ziradizi status=\"ok\" />"]})
+        self.fe.start()
+        self.fe.login()
+        self.fe.get("/?locale=de_DE", cookie=True)
+        self.fe.get('/?locale=x%22/%3E%3Ccommand%20value=%22clear%22', cookie=True)
+        switches = [r for r in self.fe.requests() if "set_locale" in r]
+        self.assertEqual(switches[-2], DECLARATION + '<request>  <command value="set_locale" />  '
+                         '<locale name="de_DE" /></request>')
+        self.assertEqual(switches[-1], DECLARATION + '<request>  <command value="set_locale" />  '
+                         '<locale name="x&quot;/&gt;&lt;command value=&quot;clear&quot;" /></request>')
+
+    def test_switch_without_back_end(self):
+        self.fe.start(backend=False)
+        self.fe.login()
+        self.fe.get("/?locale=fr_FR", cookie=True)
+        form = self.fe.get("/summary.html")
+        self.assertIn(b'<option value="fr_FR" selected>', form.body)
+
+
+def main():
+    global PROBE
+    PROBE = sys.argv.pop(1)
+    unittest.main(verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
