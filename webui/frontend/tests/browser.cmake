@@ -4,15 +4,22 @@
 # test-artifacts/webui/.
 set(ZIRADIZI_WEBUI_ARTIFACTS ${PROJECT_BINARY_DIR}/test-artifacts/webui)
 
-# ziradizi_browser_test(<name> <file> [DEPENDS_ON_PROBE]): the unittest file
-# <file> of tests/browser/ as the system test webui_browser.<name>.
+# ziradizi_browser_test(<name> <file> [ARGS...]): the unittest file <file> of
+# tests/browser/ as the system test webui_browser.<name>, with ARGS before
+# the unittest arguments.
 function(ziradizi_browser_test name file)
   ziradizi_system_test(webui_browser.${name}
     COMMAND env WEBUI_ARTIFACTS=${ZIRADIZI_WEBUI_ARTIFACTS}
             ZIRADIZI_BUILD=${PROJECT_BINARY_DIR} ZIRADIZI_SOURCE=${PROJECT_SOURCE_DIR}
-            /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/browser/${file}
+            /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/browser/${file} ${ARGN}
     TIMEOUT 180)
   set_tests_properties(webui_browser.${name} PROPERTIES LABELS "system;browser")
 endfunction()
 
 ziradizi_browser_test(module test_browser_module.py)
+
+# The progress and preferences pages over the probe and the fake back end.
+foreach(group ProgressPageTest PreferencesPageTest)
+  ziradizi_browser_test(progress.${group} test_progress_browser.py
+    $<TARGET_FILE:webui_frontend_probe> ${group})
+endforeach()
