@@ -43,6 +43,9 @@ std::string pamServiceFor(const std::string& pamDirectory) {
 
 extern "C" int pamConversation(int num_msg, const struct pam_message** msg,
                                struct pam_response** resp, void* appdata_ptr) {
+  // A module that only shows messages may pass no place for the answers.
+  pam_response* unused = nullptr;
+  if (resp == nullptr) resp = &unused;
   const char* password = static_cast<const char*>(appdata_ptr);
   const std::size_t count = num_msg > 0 ? static_cast<std::size_t>(num_msg) : 0;
   auto* responses = static_cast<pam_response*>(std::calloc(count, sizeof(pam_response)));
@@ -78,6 +81,10 @@ extern "C" int pamConversation(int num_msg, const struct pam_message** msg,
     }
   }
   *resp = responses;
+  if (resp == &unused) {
+    for (std::size_t i = 0; i < count; ++i) std::free(responses[i].resp);
+    std::free(responses);
+  }
   return PAM_SUCCESS;
 }
 
@@ -114,7 +121,10 @@ PamTransaction::~PamTransaction() {
 }
 
 bool checkPassword(const char* login, const char* password, const std::string& pamDirectory) {
-  const std::string service = pamServiceFor(pamDirectory);
+  return checkPasswordWithService(login, password, pamServiceFor(pamDirectory));
+}
+
+bool checkPasswordWithService(const char* login, const char* password, const std::string& service) {
   const pam_conv conversation{pamConversation, const_cast<char*>(password)};
   PamTransaction transaction(service.c_str(), login, &conversation);
   transaction.status = pam_authenticate(transaction.handle, 0);

@@ -18,6 +18,8 @@ bool isRunningUser(const char* login);
 // "other"). A failure to start PAM is `error` (4, 1, 1, 3).
 bool checkPassword(const char* login, const char* password,
                    const std::string& pamDirectory = "/etc/pam.d");
+// The same under a given PAM service.
+bool checkPasswordWithService(const char* login, const char* password, const std::string& service);
 // The service checkPassword uses for `pamDirectory`.
 std::string pamServiceFor(const std::string& pamDirectory);
 

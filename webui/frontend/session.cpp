@@ -53,6 +53,15 @@ bool parseCookies(const char* header, std::map<std::string, std::string>& cookie
   }
 }
 
+// The form of every identifier this front end makes: 24 letters a-z.
+bool isSessionWord(const std::string& word) {
+  if (word.size() != kSessionIdLength) return false;
+  for (const char c : word) {
+    if (c < 'a' || c > 'z') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string newSessionWord() {
@@ -168,7 +177,7 @@ unsigned checkSession(const char* cookieHeader, WebSession*& session) {
                                                        : static_cast<unsigned>(kSessionNotLoggedIn);
   }
   const std::string recorded = get_env("RK_WEB_UI_SESSION_ID");
-  if (!recordedSessionTaken && !recorded.empty() && recorded == id) {
+  if (!recordedSessionTaken && isSessionWord(recorded) && recorded == id) {
     return adoptSession(session, id.c_str());
   }
   return kSessionUnknown;

@@ -1,0 +1,38 @@
+#!/bin/sh
+# Writes the PAM services of password_check_test.cpp and runs that program
+# (its path is the first argument) with pam_wrapper preloaded: all cases
+# over the full set of services, then the start failure over a directory
+# without "other".
+set -e
+modules=/usr/lib/x86_64-linux-gnu/pam_wrapper
+dir=$(mktemp -d)
+services=$dir/services
+mkdir "$services"
+passdb() {  # service password -> path
+  printf 'root:%s:%s\n' "$2" "$1" > "$dir/passdb-$1"
+  echo "$dir/passdb-$1"
+}
+for pair in system-auth:sys-pw common-auth:common-pw other:other-pw; do
+  service=${pair%%:*}
+  echo "auth required $modules/pam_matrix.so passdb=$(passdb "$service" "${pair#*:}")" > "$services/$service"
+done
+echo "auth required $modules/pam_matrix.so passdb=$(passdb echo right-pw) echo" > "$services/echo"
+echo "auth required $modules/pam_matrix.so passdb=$(passdb verbose right-pw) verbose" > "$services/verbose"
+db=$(passdb doubled right-pw)
+printf 'auth required %s/pam_matrix.so passdb=%s\nauth required %s/pam_matrix.so passdb=%s\n' \
+  "$modules" "$db" "$modules" "$db" > "$services/doubled"
+printf 'auth required %s/pam_chatty.so num_lines=4 info error\nauth required %s/pam_matrix.so passdb=%s\n' \
+  "$modules" "$modules" "$(passdb chatty right-pw)" > "$services/chatty"
+run() {  # service directory, program and arguments
+  dir_=$1
+  shift
+  LD_PRELOAD=libpam_wrapper.so PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR=$dir_ "$@"
+}
+program=$1
+shift
+run "$services" "$program" --gtest_filter=-*StartFailure* "$@"
+# Without an "other" service an unknown service cannot be started.
+lonely=$dir/lonely
+mkdir "$lonely"
+cp "$services/common-auth" "$lonely/"
+run "$lonely" "$program" --gtest_filter=*StartFailure* "$@"
