@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""Browser tests of the component and parameter pages' scripts and of
+hostile answer values on the summary, product selection, component and
+parameter pages: headless Chromium (browser/browser.py) against the probe
+and the fake back end, inside the sandbox.
+
+    pages_browser_test.py PROBE [unittest arguments]
+"""
+
+import os
+import re
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "browser"))
+import browser as br  # noqa: E402
+import http_support as hs  # noqa: E402
+
+PROBE = None
+BASE = "http://127.0.0.1:%d" % hs.PORT
+OK = '<ziradizi status="ok" />'
+
+
+class BrowserPageCase(unittest.TestCase):
+    def setUp(self):
+        self.fe = hs.FrontEnd(PROBE)
+        self.addCleanup(self.fe.stop)
+
+    def start(self, scenario):
+        scenario.setdefault("get_current_page", ['<ziradizi status="ok"><page id="releases" /></ziradizi>'])
+        scenario.setdefault("get_releases_list", ['<ziradizi status="ok"><products /></ziradizi>'])
+        self.fe.backend(scenario)
+        self.fe.start()
+        self.b = br.Browser()
+        self.addCleanup(self.b.close)
+        self.b.open(BASE + "/summary.html", wait_for='input[name="password"]')
+        self.b.type_into('input[name="password"]', hs.ROOT_PASSWORD)
+        self.b.submit('input[name="password"]')
+        self.b.wait_url(lambda url: url.endswith("/summary.html"), "the summary after the login")
+        self.b.wait_for("div.actions")
+
+    def open(self, path, wait_for="form"):
+        self.b.open(BASE + path, wait_for=wait_for)
+        self.assertEqual([], self.b.page_errors())
+
+    def js(self, source, *args):
+        return self.b.script(source, *args)
+
+    def click_id(self, element_id):
+        # Items inside collapsed groups are hidden: the click goes to the element itself.
+        self.js("document.getElementById(arguments[0]).click();", element_id)
+
+    def checked(self, element_id):
+        return self.js("return document.getElementById(arguments[0]).checked;", element_id)
+
+    def disabled(self, element_id):
+        return self.js("return document.getElementById(arguments[0]).disabled;", element_id)
+
+    def display(self, element_id):
+        return self.js("return document.getElementById(arguments[0]).style.display;", element_id)
+
+    def numbering(self, group_key):
+        return self.js("return document.getElementById(arguments[0]).innerHTML;", "numbering_" + group_key)
+
+    def continue_enabled(self):
+        return not self.disabled("continue_button")
+
+
+class ComponentScriptsTest(BrowserPageCase):
+    P = "tar-vo.1_"
+
+    def test_counters_group_boxes_and_required_members(self):
+        self.start({"get_components_list": ["pages_browser_components.xml"]})
+        self.open("/select_components.html")
+        inner = self.P + "in.'3"
+        middle = self.P + "mid-1"
+        self.assertEqual("(0 of 2 selected)", self.numbering(inner))
+        self.click_id(self.P + "a-1")
+        self.assertEqual("(1 of 2 selected)", self.numbering(inner))
+        self.assertFalse(self.checked(inner))
+        self.click_id(self.P + "b.2")
+        self.assertEqual("(2 of 2 selected)", self.numbering(inner))
+        self.assertTrue(self.checked(inner))
+        # The middle group counts its subtree: the required member and the two counted ones.
+        self.assertEqual("(3 of 3 selected)", self.numbering(middle))
+        self.assertTrue(self.checked(middle))
+        self.click_id(middle)
+        for key in ["a-1", "b.2"]:
+            self.assertFalse(self.checked(self.P + key), key)
+        self.assertTrue(self.checked(self.P + "req'1"))
+        self.assertTrue(self.disabled(self.P + "req'1"))
+        self.assertEqual("(1 of 3 selected)", self.numbering(middle))
+        self.click_id(middle)
+        self.assertTrue(self.checked(self.P + "a-1"))
+        self.assertEqual([], self.b.page_errors())
+
+    def test_select_all_none_and_the_heading(self):
+        self.start({"get_components_list": ["pages_browser_components.xml"]})
+        self.open("/select_components.html")
+        links = self.b.find_all("div.heading span a")
+        self.assertEqual(2, len(links))
+        links[0].click()
+        for key in ["a-1", "b.2", "db-'x_checker"]:
+            self.assertTrue(self.checked(self.P + key), key)
+        self.assertFalse(self.disabled(self.P + "small-1"))
+        self.assertFalse(self.checked(self.P + "inst-1"))
+        self.b.find_all("div.heading span a")[1].click()
+        for key in ["a-1", "b.2", "db-'x_checker"]:
+            self.assertFalse(self.checked(self.P + key), key)
+        self.assertTrue(self.disabled(self.P + "small-1"))
+        self.assertTrue(self.checked(self.P + "req'1"))
+        box = "div.sh-box"
+        self.assertIn("show", self.b.find(box).get_attribute("class"))
+        self.b.click("div.sh-box h3")
+        self.assertIn("hide", self.b.find(box).get_attribute("class"))
+        self.b.click("div.sh-box h3")
+        self.assertIn("show", self.b.find(box).get_attribute("class"))
+        self.assertEqual([], self.b.page_errors())
+
+    def test_continue_follows_counted_choices(self):
+        self.start({"get_components_list": ["pages_browser_plain.xml"]})
+        self.open("/select_components.html")
+        self.assertFalse(self.continue_enabled())
+        self.click_id("other_x-1")
+        self.assertTrue(self.continue_enabled())
+        self.click_id("other_x-1")
+        self.assertFalse(self.continue_enabled())
+        self.click_id("other_g")
+        self.assertTrue(self.continue_enabled())
+
+    def test_clear_checker_disables_the_radios_and_posts_nothing(self):
+        self.start({"get_components_list": ["pages_browser_components.xml"], "component_selection": [OK]})
+        self.open("/select_components.html")
+        checker = self.P + "db-'x_checker"
+        self.assertFalse(self.checked(checker))
+        self.assertTrue(self.disabled(self.P + "full.2"))
+        self.click_id(checker)
+        self.assertFalse(self.disabled(self.P + "full.2"))
+        self.click_id(self.P + "full.2")
+        self.click_id(checker)
+        self.assertTrue(self.disabled(self.P + "full.2"))
+        self.click_id(self.P + "a-1")
+        self.b.submit("#continue_button")
+        [sent] = [d for d in self.fe.requests() if 'value="component_selection"' in d]
+        self.assertIn('<component id="a-1" selected="true" />', sent)
+        self.assertNotIn("full.2", sent)
+
+    def test_add_page_switch_hides_present_items(self):
+        self.start({"get_components_for_update": ["pages_browser_components.xml"]})
+        self.open("/add_components.html")
+        self.assertFalse(self.checked(self.P + "db-'x_checker"), "no member is present")
+        self.b.click("div.heading label input")
+        for marker in ["inst-1_marker", "full-grp_marker", "p-1_marker"]:
+            self.assertEqual("none", self.display(self.P + marker), marker)
+        self.assertEqual("", self.display(self.P + "a-1_marker"))
+        self.b.click("div.heading label input")
+        for marker in ["inst-1_marker", "full-grp_marker"]:
+            self.assertEqual("block", self.display(self.P + marker), marker)
+        self.assertEqual([], self.b.page_errors())
+
+
+class ParameterScriptsTest(BrowserPageCase):
+    def test_boolean_and_enum_switches(self):
+        self.start({"get_components_settings": ["pages_settings.xml"], "set_component_params": [OK]})
+        self.open("/cp.html")
+        self.assertFalse(self.checked("tarvo_use_ssl"))
+        self.assertTrue(self.disabled("tarvo_ssl_port"))
+        self.assertTrue(self.disabled("tarvo_ssl_cert"))
+        self.click_id("tarvo_use_ssl")
+        self.assertFalse(self.disabled("tarvo_ssl_port"))
+        self.click_id("tarvo_use_ssl")
+        self.assertTrue(self.disabled("tarvo_ssl_cert"))
+        self.assertEqual("block", self.display("tarvo_db_mysql"))
+        self.js("var s = document.getElementById('tarvo_db'); s.value = 'sqlite'; s.onclick();")
+        self.assertEqual("none", self.display("tarvo_db_mysql"))
+        self.assertEqual("", self.b.find("#tarvo_admin_password").get_attribute("value"))
+        self.assertEqual("********", self.b.find("#tarvo_admin_password").get_attribute("placeholder"))
+        self.b.type_into("#tarvo_api_key", "typed-key")
+        self.b.submit("#tarvo_api_key")
+        [sent] = [d for d in self.fe.requests() if 'value="set_component_params"' in d]
+        self.assertIn('<setting id="use_ssl" value="" /><setting id="ssl_port" value="" />', sent)
+        self.assertIn('<setting id="admin_password" value="" /><setting id="api_key" value="typed-key" />', sent)
+        self.assertEqual([], self.b.page_errors())
+
+
+class HostileValuesTest(BrowserPageCase):
+    def check_page(self, path, marker):
+        self.open(path, wait_for=marker)
+        self.assertEqual([], self.b.take_dialogs(), path)
+        self.assertEqual([], self.b.page_errors(), path)
+        self.assertEqual(0, self.js("return document.querySelectorAll('img[src=x]').length;"), path)
+        self.assertEqual(0, self.js("return document.querySelectorAll('a[href^=\"javascript:\" i]').length;"), path)
+        self.assertEqual(0, self.js("return document.querySelectorAll('script').length - "
+                                    "document.querySelectorAll('head script').length;"), path)
+        self.assertIn("<img src=x onerror=alert(1)>", self.js("return document.body.innerText;"), path)
+
+    def test_every_page(self):
+        self.start({"get_releases_list": ["pages_hostile_releases.xml"],
+                    "get_components_list": ["pages_hostile_components.xml"],
+                    "get_components_for_update": ["pages_hostile_components.xml"],
+                    "get_components_settings": ["pages_hostile_settings.xml"]})
+        self.check_page("/summary.html", "div.actions")
+        self.b.screenshot("pages-hostile-summary")
+        self.check_page("/iup.html", "form")
+        # The page's scripts still work: the row's box enables its release list.
+        box = self.b.find_all("td.select input")[1]
+        box.click()
+        self.assertFalse(self.js("return document.getElementsByTagName('select')[2].disabled;"))
+        self.assertTrue(self.js("return !document.getElementById('submitProds').disabled;"))
+        for path in ["/select_components.html", "/update_components.html", "/add_components.html"]:
+            self.check_page(path, "form")
+            self.assertTrue(re.match(r"\(\d+ of \d+ selected\)",
+                                     self.js("return document.querySelector('[id^=numbering_]').innerHTML;")),
+                            path)
+        self.b.screenshot("pages-hostile-components")
+        self.check_page("/cp.html", "form")
+        self.assertFalse(self.disabled("ev-il'_sub'"))
+        self.click_id("ev-il'_b-1'")
+        self.assertTrue(self.disabled("ev-il'_sub'"))
+
+
+class ScreenshotsTest(BrowserPageCase):
+    def test_main_pages(self):
+        self.start({"get_releases_list": ["pages_releases.xml"],
+                    "get_components_list": ["pages_components_warning.xml"],
+                    "get_components_settings": ["pages_settings.xml"],
+                    "set_component_params": ["pages_settings_bad_values.xml"]})
+        self.open("/summary.html", wait_for="div.actions")
+        self.b.screenshot("pages-summary")
+        self.open("/iup.html")
+        self.b.screenshot("pages-product-selection")
+        self.open("/select_components.html")
+        self.assertIn("Statistics: Database, Web server", self.b.text_of("form"))
+        self.b.screenshot("pages-components-dependencies")
+        self.open("/cp.html")
+        self.b.type_into("#tarvo_admin_password", "short")
+        self.b.submit("#tarvo_admin_password")
+        self.b.wait_for("div.form-error-description")
+        self.assertEqual("", self.b.find("#tarvo_admin_password").get_attribute("value"))
+        self.assertNotIn("short", self.b.page_source().replace("Password is too short.", ""))
+        self.b.screenshot("pages-parameters-field-error")
+        self.assertEqual([], self.b.page_errors())
+
+
+def main():
+    global PROBE
+    PROBE = sys.argv.pop(1)
+    unittest.main(verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
