@@ -346,8 +346,13 @@ void fillPageVars(const WebPreferences& prefs, bool havePreferences,
   }
 }
 
-// The locale name before its first ".".
-std::string localeStem(const std::string& name) { return name.substr(0, name.find('.')); }
+// TEMP until web-core: the language id of a locale name, cut at its first
+// "."; the catalogue's other English names "C" and "POSIX" are "en_US" (the
+// selector's English), so a form saved in a C environment switches nothing.
+std::string localeStem(const std::string& name) {
+  const std::string stem = name.substr(0, name.find('.'));
+  return stem == "C" || stem == "POSIX" ? "en_US" : stem;
+}
 
 }  // namespace
 

@@ -23,3 +23,9 @@ foreach(group ProgressPageTest PreferencesPageTest)
   ziradizi_browser_test(progress.${group} test_progress_browser.py
     $<TARGET_FILE:webui_frontend_probe> ${group})
 endforeach()
+
+# End to end with the real program: scenario A (HTTP, password, a full
+# installation) and B (HTTPS, the secret link, a cancelled installation).
+foreach(scenario A B)
+  ziradizi_browser_test(scenario.${scenario} test_scenarios.py Scenario${scenario})
+endforeach()
