@@ -197,10 +197,15 @@ class Browser:
 
     # ---- navigation and waits
 
-    def open(self, url, wait_for=None):
+    def open(self, url, wait_for=None, timeout=STEP):
         """Loads url and waits until the document is complete (and the CSS
-        selector wait_for matches, when given)."""
-        self._call(lambda: self.driver.get(url))
+        selector wait_for matches, when given); `timeout` bounds a load
+        that the server answers slowly."""
+        self.driver.set_page_load_timeout(timeout)
+        try:
+            self._call(lambda: self.driver.get(url))
+        finally:
+            self.driver.set_page_load_timeout(STEP)
         self.wait(lambda d: d.execute_script("return document.readyState") == "complete",
                   "page %s to load" % url)
         if wait_for:

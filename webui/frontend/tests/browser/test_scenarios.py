@@ -18,6 +18,7 @@ import os
 import re
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
@@ -245,7 +246,11 @@ class ScenarioB(Scenario):
     scheme = "https"
 
     def source_changes(self):
+        # The script outlives the cancellation's SIGTERM (ignored, also by
+        # its sleeps) and waits for /tmp/zf-release, so it ends the way the
+        # test chooses.
         return r"""replace_script zf-webmail '#!/bin/sh
+trap "" TERM
 echo "zf-webmail started"
 i=0; while [ ! -e /tmp/zf-release ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done
 mkdir -p /opt/zf && echo "zf-webmail 1.0-2 installed" | tee -a /opt/zf/installed.log' && """
@@ -254,7 +259,7 @@ mkdir -p /opt/zf && echo "zf-webmail 1.0-2 installed" | tee -a /opt/zf/installed
         launcher = subprocess.run([PROGRAM] + SOURCE_ARGS + ["--service-mode"], cwd="/tmp",
                                   env=program_env(), stdin=subprocess.DEVNULL,
                                   capture_output=True, timeout=120)
-        match = re.fullmatch(rb"Holvantis Products Installer daemon launched.\nSecret: ([a-z]{20})\n",
+        match = re.fullmatch(rb"Holvantis Products Installer daemon launched.\nSecret: ([a-z]{20})",
                              launcher.stdout)
         self.assertIsNotNone(match, launcher.stdout + launcher.stderr)
         secret = match.group(1).decode()
@@ -272,10 +277,14 @@ mkdir -p /opt/zf && echo "zf-webmail 1.0-2 installed" | tee -a /opt/zf/installed
         b.wait(lambda d: "zf-webmail started" in b.text_of("#console_content"),
                "zf-webmail to start", timeout=120)
         b.screenshot("progress-while-running")
-        b.open(self.base() + "/cancel.html")
+        # The back end answers a cancel once the run has stopped (it waits up
+        # to 20 s): the script is let go while the cancel waits, so the run
+        # stops after zf-webmail and before zf-spam.
+        releaser = threading.Timer(3.0, lambda: open("/tmp/zf-release", "w").close())
+        releaser.start()
+        self.addCleanup(releaser.cancel)
+        b.open(self.base() + "/cancel.html", timeout=60)
         self.at("/install_progress.html", timeout=30)
-        with open("/tmp/zf-release", "w"):
-            pass
         b.wait(lambda d: self.visible("#tarvo_error"), "the failed state", timeout=120)
         b.wait(lambda d: self.visible("#error_note"), "the error note")
         self.keep()
