@@ -280,6 +280,10 @@ mkdir -p /opt/zf && echo "zf-webmail 1.0-2 installed" | tee -a /opt/zf/installed
         # The back end answers a cancel once the run has stopped (it waits up
         # to 20 s): the script is let go while the cancel waits, so the run
         # stops after zf-webmail and before zf-spam.
+        # The progress page is left first: a last feed request of its own
+        # would otherwise take the run's final state before the summary
+        # does, and the browser would stay on the summary.
+        b.open("about:blank")
         releaser = threading.Timer(3.0, lambda: open("/tmp/zf-release", "w").close())
         releaser.start()
         self.addCleanup(releaser.cancel)
