@@ -64,6 +64,7 @@ class BrowserCase(unittest.TestCase):
 
     def assertClean(self):
         self.assertEqual(self.b.page_errors(), [])
+        self.assertEqual(self.b.console_errors(), [])
         self.assertEqual(self.b.take_dialogs(), [])
 
     def feed_requests(self):
