@@ -18,11 +18,27 @@ endfunction()
 
 ziradizi_browser_test(module test_browser_module.py)
 
+# ziradizi_browser_cases(<prefix> <file> [ARGS...]): one browser test per test
+# method of <file>, named <prefix>.<Class>.<method>, so that each stays well
+# within its time bound. The methods are read from the file itself (a class
+# line, then its "    def test_..." lines), so none is left out.
+function(ziradizi_browser_cases prefix file)
+  set(path ${CMAKE_CURRENT_SOURCE_DIR}/tests/browser/${file})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+  file(STRINGS ${path} lines REGEX "^(class [A-Za-z]+Test\\(|    def test_)")
+  set(class "")
+  foreach(line ${lines})
+    if(line MATCHES "^class ([A-Za-z]+Test)\\(")
+      set(class ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^    def (test_[A-Za-z0-9_]+)" AND class)
+      ziradizi_browser_test(${prefix}.${class}.${CMAKE_MATCH_1} ${file} ${ARGN}
+        ${class}.${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+endfunction()
+
 # The progress and preferences pages over the probe and the fake back end.
-foreach(group ProgressPageTest PreferencesPageTest)
-  ziradizi_browser_test(progress.${group} test_progress_browser.py
-    $<TARGET_FILE:webui_frontend_probe> ${group})
-endforeach()
+ziradizi_browser_cases(progress test_progress_browser.py $<TARGET_FILE:webui_frontend_probe>)
 
 # End to end with the real program: scenario A (HTTP, password, a full
 # installation) and B (HTTPS, the secret link, a cancelled installation).

@@ -39,6 +39,9 @@ from selenium.webdriver.support.ui import WebDriverWait
 CHROMEDRIVER = "/usr/bin/chromedriver"
 CHROMIUM = "/usr/bin/chromium"
 STEP = 10
+# A navigation's own bound: a page load on a busy machine (the renderer
+# starting, its scripts) may take longer than one explicit wait.
+PAGE_LOAD = 30
 
 CHROMIUM_ARGS = [
     "--headless=new", "--no-sandbox", "--disable-gpu",
@@ -128,7 +131,7 @@ class Browser:
             self.driver = webdriver.Chrome(service=service, options=options)
         except WebDriverException as e:
             raise BrowserDied("chromium did not start: %s\n%s" % (e.msg, self._driver_log()))
-        self.driver.set_page_load_timeout(STEP)
+        self.driver.set_page_load_timeout(PAGE_LOAD)
         self.driver.set_script_timeout(STEP)
         self.dialogs = []
         self._responses = []
@@ -197,7 +200,7 @@ class Browser:
 
     # ---- navigation and waits
 
-    def open(self, url, wait_for=None, timeout=STEP):
+    def open(self, url, wait_for=None, timeout=PAGE_LOAD):
         """Loads url and waits until the document is complete (and the CSS
         selector wait_for matches, when given); `timeout` bounds a load
         that the server answers slowly."""
@@ -205,7 +208,7 @@ class Browser:
         try:
             self._call(lambda: self.driver.get(url))
         finally:
-            self.driver.set_page_load_timeout(STEP)
+            self.driver.set_page_load_timeout(PAGE_LOAD)
         self.wait(lambda d: d.execute_script("return document.readyState") == "complete",
                   "page %s to load" % url)
         if wait_for:

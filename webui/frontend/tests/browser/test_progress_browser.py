@@ -42,7 +42,15 @@ class BrowserCase(unittest.TestCase):
         self.addCleanup(self.fe.stop)
         self.scenario = {"get_current_page": [page(self.current)]}
         self.fe.backend(self.scenario)
-        self.fe.start()
+        # On a busy machine the fake back end may take a while to listen;
+        # the probe starts only once it does.
+        backend = self.fe.start_backend()
+        deadline = time.monotonic() + 60
+        while not os.path.exists(hs.SOCKET):
+            self.assertIsNone(backend.poll(), "the fake back end ended")
+            self.assertLess(time.monotonic(), deadline, "the fake back end does not listen")
+            time.sleep(0.05)
+        self.fe.start_probe()
         self.b = browser.Browser()
         self.addCleanup(self.b.close)
 
