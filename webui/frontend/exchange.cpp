@@ -86,6 +86,24 @@ std::string commandRequest(const std::string& command) {
   return requestDocument("  <command value=\"" + command + "\" />");
 }
 
+TiXmlElement* startRequest(TiXmlDocument& document, const char* command) {
+  document.Clear();
+  document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", "yes"));
+  auto* request = new TiXmlElement("request");
+  document.LinkEndChild(request);
+  auto* commandElement = new TiXmlElement("command");
+  commandElement->SetAttribute("value", command);
+  request->LinkEndChild(commandElement);
+  return request;
+}
+
+std::string printRequest(const TiXmlDocument& document) {
+  TiXmlPrinter printer;
+  printer.SetStreamPrinting();
+  document.Accept(&printer);
+  return printer.Str();
+}
+
 std::string sendToBackend(WebUiTransport** handle, const std::string& request) {
   if (*handle == nullptr) *handle = new WebUiTransport(0);
   return (*handle)->sendRequest(request);

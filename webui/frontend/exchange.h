@@ -25,6 +25,14 @@ std::string requestDocument(const std::string& elements);
 // requestDocument("  <command value=\"" + command + "\" />").
 std::string commandRequest(const std::string& command);
 
+// A request document built with TinyXML: startRequest gives `document` the
+// declaration ("1.0", "UTF-8", "yes") and the root "request" holding
+// <command value="command" />, and returns the root for further elements;
+// printRequest prints it compactly (TiXmlPrinter's stream printing), with no
+// line end.
+TiXmlElement* startRequest(TiXmlDocument& document, const char* command);
+std::string printRequest(const TiXmlDocument& document);
+
 // A page's form handler: reads the posted form of `arg` (form_value.h),
 // builds its request, sends it with sendToBackend and stores the answer text.
 using FormHandler = std::function<void(url_callback_arg* arg, std::string& answer)>;

@@ -65,12 +65,6 @@ bool sameSecret(const std::string& a, const std::string& b) {
   return difference == 0 && !b.empty();
 }
 
-std::string cutLocale(std::string name) {
-  const std::size_t dot = name.find('.');
-  if (dot != std::string::npos) name.erase(dot);
-  return name;
-}
-
 // The login page's head: 200, the session's cookie, and the empty line that
 // begins the body.
 void loginHead(url_callback_arg* arg, const WebSession& session) {
@@ -205,7 +199,7 @@ void showLoginPage(url_callback_arg* arg, WebSession& session) {
     return;
   }
   locale = trim(locale);
-  if (cutLocale(locale) != cutLocale(Messages::getLocale())) {
+  if (localeId(locale) != currentLocaleId()) {
     // The selector submitted the form: only the language changes.
     Messages::setLocale(locale);
     loginForm(arg, session, login, false);

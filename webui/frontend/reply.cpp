@@ -297,15 +297,21 @@ int expandTemplate(url_callback_arg* arg, const char* templ, unsigned length, Pa
   return static_cast<int>(bytes.size() - before);
 }
 
+std::string localeId(const std::string& locale) {
+  std::string id = locale.substr(0, locale.find('.'));
+  if (id.empty() || id == "C" || id == "POSIX") id = "en_US";
+  return id;
+}
+
+std::string currentLocaleId() { return localeId(Messages::getLocale()); }
+
 void languageSelector(std::string& out, bool submitOnChange) {
   const auto languages = Messages::getLanguages();
   if (languages.empty()) return;
   out = "<select name=\"login_locale\"";
   if (submitOnChange) out += "onChange=\"submit()\"";
   out += ">\n";
-  std::string current = Messages::getLocale();
-  const std::size_t dot = current.find('.');
-  if (dot != std::string::npos) current.erase(dot);
+  const std::string current = currentLocaleId();
   for (const auto& language : languages) {
     out += "        <option value=\"" + language.first + "\"";
     if (language.first == current) out += " selected";

@@ -126,6 +126,13 @@ int expandTemplate(url_callback_arg* arg, const char* templ, unsigned length, Pa
 // piece of markup from a small template).
 void expandTemplateTo(std::string& out, const char* templ, std::size_t length, PageVars* vars);
 
+// The catalogue's current language as the selector names it: the locale
+// cut before its first "." ("de_DE.UTF-8" -> "de_DE"), with the catalogue's
+// English names "C" and "POSIX" (and an empty name) as "en_US".
+std::string currentLocaleId();
+// The same cut for any locale name (a form's choice).
+std::string localeId(const std::string& locale);
+
 // Replaces `out` with the select element "login_locale" of the catalogue's
 // languages, the current one selected; with onChange="submit()" when
 // `submitOnChange`.

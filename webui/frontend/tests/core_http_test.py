@@ -396,6 +396,8 @@ class LanguageSwitchTest(FrontEndCase):
         self.fe.start()
         self.fe.login()
         self.fe.get("/?locale=de_DE", cookie=True)
+        # The front end's catalogue is German now: its selector says so.
+        self.assertIn(b'<option value="de_DE" selected>', self.fe.get("/summary.html").body)
         self.fe.get('/?locale=x%22/%3E%3Ccommand%20value=%22clear%22', cookie=True)
         switches = [r for r in self.fe.requests() if "set_locale" in r]
         self.assertEqual(switches[-2], DECLARATION + '<request>  <command value="set_locale" />  '
@@ -411,11 +413,5 @@ class LanguageSwitchTest(FrontEndCase):
         self.assertIn(b'<option value="fr_FR" selected>', form.body)
 
 
-def main():
-    global PROBE
-    PROBE = sys.argv.pop(1)
-    unittest.main(verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    hs.main(globals())

@@ -271,3 +271,12 @@ class FrontEnd:
             return ""
         with open(self.log_path, encoding="utf-8", errors="replace") as f:
             return f.read()
+
+
+def main(module_globals):
+    """The entry of an HTTP-level test program run as "program.py PROBE
+    [unittest arguments]": sets the module's PROBE and runs its tests."""
+    import sys
+    import unittest
+    module_globals["PROBE"] = sys.argv.pop(1)
+    unittest.main(module=module_globals["__name__"], verbosity=2)

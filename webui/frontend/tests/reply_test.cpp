@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <boost/format.hpp>
 #include <new>
@@ -10,6 +11,7 @@
 #include "core/tests/test_support.h"
 #include "core/tinybind.h"
 #include "messages/messages.h"
+#include "webui/frontend/exchange.h"
 #include "webui/frontend/reply.h"
 
 namespace {
@@ -258,6 +260,35 @@ TEST(LanguageSelectorTest, FrenchSelectedSubmittingOnChange) {
   languageSelector(out, false);
   EXPECT_EQ(out.rfind("<select name=\"login_locale\">\n", 0), 0u) << out;
   Messages::setLocale("en_US");
+}
+
+TEST(LanguageSelectorTest, CatalogueNamesOfEnglishSelectEnUs) {
+  struct Case {
+    const char* locale;
+    const char* id;
+  };
+  for (const Case& c : std::vector<Case>{{"C", "en_US"}, {"POSIX", "en_US"}, {"en_US", "en_US"},
+                                         {"de_DE.UTF-8", "de_DE"}, {"", "en_US"}}) {
+    EXPECT_EQ(localeId(c.locale), c.id) << c.locale;
+  }
+  Messages::setLocale("C");
+  EXPECT_EQ(currentLocaleId(), "en_US");
+  std::string out;
+  languageSelector(out, false);
+  EXPECT_NE(out.find("<option value=\"en_US\" selected>English</option>"), std::string::npos) << out;
+  Messages::setLocale("en_US");
+}
+
+TEST(RequestDocumentTest, FramesOfBothKinds) {
+  EXPECT_EQ(commandRequest("get_progress"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<request>  "
+            "<command value=\"get_progress\" /></request>");
+  TiXmlDocument document;
+  TiXmlElement* request = startRequest(document, "product_selection");
+  request->LinkEndChild(new TiXmlElement("products"));
+  EXPECT_EQ(printRequest(document),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><request><command "
+            "value=\"product_selection\" /><products /></request>");
 }
 
 TEST(ReplyHeadTest, ForbiddenAndRefreshPages) {

@@ -196,11 +196,5 @@ class ResourcesTest(unittest.TestCase):
         self.assertEqual(len(self.fe.get("/js/prototype.js").body), 199825)
 
 
-def main():
-    global PROBE
-    PROBE = sys.argv.pop(1)
-    unittest.main(verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    hs.main(globals())
