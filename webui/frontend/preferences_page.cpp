@@ -346,14 +346,6 @@ void fillPageVars(const WebPreferences& prefs, bool havePreferences,
   }
 }
 
-// TEMP until web-core: the language id of a locale name, cut at its first
-// "."; the catalogue's other English names "C" and "POSIX" are "en_US" (the
-// selector's English), so a form saved in a C environment switches nothing.
-std::string localeStem(const std::string& name) {
-  const std::string stem = name.substr(0, name.find('.'));
-  return stem == "C" || stem == "POSIX" ? "en_US" : stem;
-}
-
 }  // namespace
 
 bool readFieldError(const TiXmlElement* element, std::string& errorText, WebPreferences& prefs) {
@@ -419,12 +411,7 @@ void sourceTypeOptions(std::string& out, int sourceType) {
 
 std::string preferencesRequest(const WebPreferences& prefs) {
   TiXmlDocument document;
-  document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", "yes"));
-  TiXmlElement* request = new TiXmlElement("request");
-  document.LinkEndChild(request);
-  TiXmlElement* command = new TiXmlElement("command");
-  command->SetAttribute("value", "set_preferences");
-  request->LinkEndChild(command);
+  TiXmlElement* request = startRequest(document, "set_preferences");
   TiXmlElement* preferences = new TiXmlElement("preferences");
   request->LinkEndChild(preferences);
 
@@ -459,10 +446,7 @@ std::string preferencesRequest(const WebPreferences& prefs) {
     cvsup->SetAttribute("from", prefs.cvsupUrl);
     child(ports, "master_site_override")->LinkEndChild(new TiXmlText(prefs.masterSiteOverride));
   }
-  TiXmlPrinter printer;
-  printer.SetStreamPrinting();
-  document.Accept(&printer);
-  return printer.Str() + "\n";
+  return printRequest(document) + "\n";
 }
 
 void sendPreferences(WebPreferences prefs, std::string& answer) {
@@ -494,8 +478,8 @@ void readPreferencesForm(url_callback_arg* arg, std::string& answer) {
   prefs.cvsupUrl = postValue(arg, "cvsup_url");
   prefs.masterSiteOverride = postValue(arg, "master_site_override");
 
-  const std::string chosen = localeStem(postValue(arg, "login_locale"));
-  if (chosen != localeStem(Messages::getLocale())) switchLocale(chosen);
+  const std::string chosen = localeId(postValue(arg, "login_locale"));
+  if (chosen != currentLocaleId()) switchLocale(chosen);
 
   for (std::string* text : {&prefs.mirrorUrl, &prefs.sourcePath, &prefs.targetPath,
                             &prefs.proxyHost, &prefs.portsTarball, &prefs.portsDir,

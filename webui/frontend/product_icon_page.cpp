@@ -65,18 +65,10 @@ void base64Decode(const char* begin, const char* end, std::vector<unsigned char>
 
 std::string productIconRequest(const std::string& productId, bool enabled) {
   TiXmlDocument document;
-  document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", "yes"));
-  TiXmlElement* request = new TiXmlElement("request");
-  document.LinkEndChild(request);
-  TiXmlElement* command = new TiXmlElement("command");
-  command->SetAttribute("value", "get_product_icon");
+  TiXmlElement* command = startRequest(document, "get_product_icon")->FirstChildElement("command");
   command->SetAttribute("prod_id", productId);
   command->SetAttribute("enabled", enabled ? "true" : "false");
-  request->LinkEndChild(command);
-  TiXmlPrinter printer;
-  printer.SetStreamPrinting();
-  document.Accept(&printer);
-  return printer.Str();
+  return printRequest(document);
 }
 
 void replyDefaultProductIcon(url_callback_arg* arg, bool enabled) {

@@ -497,11 +497,5 @@ class IconTest(LoggedInCase):
                                  ["progress_icon_after_padding.xml"]), b"AB")
 
 
-def main():
-    global PROBE
-    PROBE = sys.argv.pop(1)
-    unittest.main(verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    hs.main(globals())

@@ -233,11 +233,5 @@ class PreferencesPageTest(BrowserCase):
         self.assertClean()
 
 
-def main():
-    global PROBE
-    PROBE = sys.argv.pop(1)
-    unittest.main(verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    hs.main(globals())
