@@ -189,16 +189,16 @@ class ScenarioA(Scenario):
         self.assertTrue(cookie["httpOnly"])
         self.assertEqual(cookie.get("sameSite"), "Strict")
         self.assertFalse(cookie["secure"])
-        b.screenshot("login-form")
+        b.screenshot(self.name + "-login-form")
         b.type_into("input[name=password]", ROOT_PASSWORD)
         b.submit("input[name=password]")
         self.at("/summary.html")
-        b.screenshot("summary-before-installation")
+        b.screenshot(self.name + "-summary-before-installation")
 
         self.choose_language("de_DE")
-        b.screenshot("preferences-de")
+        b.screenshot(self.name + "-preferences-de")
         self.choose_language("en_US")
-        b.screenshot("preferences")
+        b.screenshot(self.name + "-preferences")
 
         b.open(self.base() + "/summary.html")
         self.keep()
@@ -211,21 +211,21 @@ class ScenarioA(Scenario):
         # The back end warns about the components that stats needs.
         notice = b.text_of("div.msg-warning")
         self.assertIn("Log collector", notice)
-        b.screenshot("components-dependency-notice")
+        b.screenshot(self.name + "-components-dependency-notice")
         self.click_and_load("#continue_button", "/cp.html")
         self.parameters_page()
 
-        b.screenshot("progress-running")
+        b.screenshot(self.name + "-progress-running")
         b.wait(lambda d: self.visible("#msg_success"), "the success message", timeout=120)
         self.keep()
-        b.screenshot("progress-finished")
+        b.screenshot(self.name + "-progress-finished")
         log = self.fetch_log()
         # The first summary after the end tells the back end the end was
         # seen (it answers with the progress page once more).
         b.open(self.base() + "/summary.html")
         b.open(self.base() + "/summary.html")
         self.at("/summary.html")
-        b.screenshot("summary-after-installation")
+        b.screenshot(self.name + "-summary-after-installation")
 
         installed = read(INSTALLED)
         for line in ["zf-base 1.0-2 installed", "zf-stats 1.0-2 installed",
@@ -276,7 +276,7 @@ mkdir -p /opt/zf && echo "zf-webmail 1.0-2 installed" | tee -a /opt/zf/installed
         self.parameters_page()
         b.wait(lambda d: "zf-webmail started" in b.text_of("#console_content"),
                "zf-webmail to start", timeout=120)
-        b.screenshot("progress-while-running")
+        b.screenshot(self.name + "-progress-while-running")
         # The back end answers a cancel once the run has stopped (it waits up
         # to 20 s): the script is let go while the cancel waits, so the run
         # stops after zf-webmail and before zf-spam.
@@ -294,7 +294,7 @@ mkdir -p /opt/zf && echo "zf-webmail 1.0-2 installed" | tee -a /opt/zf/installed
         self.keep()
         link = b.find("#error_note a")
         self.assertTrue(link.get_attribute("href").endswith("/log.html"))
-        b.screenshot("progress-cancelled")
+        b.screenshot(self.name + "-progress-cancelled")
         log = self.fetch_log()
         self.assertIn("Interrupted by user", log)
         installed = read(INSTALLED)
