@@ -11,6 +11,13 @@
 //                                  group, so the cost is components x depth:
 //                                  expect the 2,000 row to take about twice
 //                                  the 1,000 row.
+//
+// Each iteration builds its page variables afresh, as a request does, so
+// the strings' growth maps fresh pages from the kernel (glibc serves blocks
+// above its mmap threshold from mmap). Where page faults are dear (a
+// virtual machine) they can dominate; running with
+//   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456
+// shows the rendering alone.
 
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>

@@ -1,8 +1,6 @@
 // The component parameters page "/cp.html": the settings of the chosen
 // products and components as a form, sent back as set_component_params.
 
-#include <sstream>
-
 #include <tinyxml.h>
 
 #include "common/error.h"
@@ -12,6 +10,7 @@
 #include "webui/frontend/exchange.h"
 #include "webui/frontend/form_value.h"
 #include "webui/frontend/login.h"
+#include "webui/frontend/page_forms.h"
 #include "webui/frontend/pages.h"
 #include "webui/frontend/parameter_fields.h"
 #include "webui/frontend/reply.h"
@@ -113,12 +112,7 @@ Event.observe(window, 'load', _resize_blocks_init);
 // disabled field, an empty secret) goes with an empty value.
 static void submitComponentParams(url_callback_arg* arg, std::string& answer) {
   TiXmlDocument doc;
-  doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", "yes"));
-  TiXmlElement* request = new TiXmlElement("request");
-  doc.LinkEndChild(request);
-  TiXmlElement* command = new TiXmlElement("command");
-  command->SetAttribute("value", "set_component_params");
-  request->LinkEndChild(command);
+  TiXmlElement* request = startRequest(doc, "set_component_params");
   TiXmlElement* products = new TiXmlElement("products");
   request->LinkEndChild(products);
   for (const std::string& productId : split_space_separated(postValue(arg, "product_list"))) {
@@ -134,27 +128,19 @@ static void submitComponentParams(url_callback_arg* arg, std::string& answer) {
     product->LinkEndChild(settings);
     products->LinkEndChild(product);
   }
-  std::ostringstream out;
-  out << doc << "\n";
-  answer = sendToBackend(&componentParamsTransport, out.str());
+  answer = sendToBackend(&componentParamsTransport, printRequest(doc) + "\n");
 }
 
 void componentParamsPage(url_callback_arg* arg) {
   if (!requireLogin(arg)) return;
   TiXmlDocument doc;
-  std::string status;
-  std::string fieldError;
-  std::string errorText;
-  TiXmlElement* first = nullptr;
-  bool submit = true;
-  try {
-    first = runPage(arg, doc, commandRequest("get_components_settings"), status, fieldError, submitComponentParams);
-  } catch (const error& e) {
-    errorText = e.getText();
-    submit = false;
-    first = nullptr;
-  }
-  if (status == "redirect" || status == "bad_page") return;
+  PageAnswer answer = askBackend(arg, doc, commandRequest("get_components_settings"), submitComponentParams);
+  if (answer.replied()) return;
+  const std::string& status = answer.status;
+  std::string& fieldError = answer.fieldError;
+  const std::string& errorText = answer.errorText;
+  const TiXmlElement* first = answer.first;
+  const bool submit = answer.answered;
   if (status == "bad_values") fieldError = Messages::getMessage("web_bad_param_values");
 
   PageVars vars;
@@ -175,13 +161,6 @@ void componentParamsPage(url_callback_arg* arg) {
   } else {
     vars["allow_submit"] = "disabled=\"disabled\"";
   }
-  if (!errorText.empty()) {
-    vars["error_message"] = "    <div class=\"msg-error\">" + htmlEscape(errorText) + "</div>\n";
-  } else if (!fieldError.empty()) {
-    vars["error_message"] = "    <div class=\"msg-warning\">" + fieldError + "</div>\n";
-  }
-  vars["csrf_token"] = csrfHiddenInput();
-  replyHtmlHeader(arg);
-  expandTemplate(arg, kComponentParamsTemplate, sizeof(kComponentParamsTemplate) - 1, &vars);
-  arg->flags |= ARG_END_OF_OUTPUT;
+  vars["error_message"] = messageBox(errorText, fieldError);
+  replyPage(arg, kComponentParamsTemplate, sizeof(kComponentParamsTemplate) - 1, vars);
 }

@@ -2,8 +2,6 @@
 // "/update_components.html" and "/add_components.html": one body, one
 // template and one form handler, told apart by the page mode.
 
-#include <sstream>
-
 #include <tinyxml.h>
 
 #include "common/error.h"
@@ -14,6 +12,7 @@
 #include "webui/frontend/exchange.h"
 #include "webui/frontend/form_value.h"
 #include "webui/frontend/login.h"
+#include "webui/frontend/page_forms.h"
 #include "webui/frontend/pages.h"
 #include "webui/frontend/reply.h"
 
@@ -136,12 +135,7 @@ void renderDependenciesNotice(const TiXmlElement* info, PageVars& vars) {
 // The form handler of the component pages: the component_selection request.
 void sendComponentSelection(url_callback_arg* arg, std::string& answer) {
   TiXmlDocument doc;
-  doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", "yes"));
-  TiXmlElement* request = new TiXmlElement("request");
-  doc.LinkEndChild(request);
-  TiXmlElement* command = new TiXmlElement("command");
-  command->SetAttribute("value", "component_selection");
-  request->LinkEndChild(command);
+  TiXmlElement* request = startRequest(doc, "component_selection");
   TiXmlElement* products = new TiXmlElement("products");
   request->LinkEndChild(products);
   for (const std::string& productId : split_space_separated(postValue(arg, "product_list"))) {
@@ -166,9 +160,7 @@ void sendComponentSelection(url_callback_arg* arg, std::string& answer) {
     product->LinkEndChild(components);
     products->LinkEndChild(product);
   }
-  std::ostringstream out;
-  out << doc << "\n";
-  answer = sendToBackend(&componentsTransport, out.str());
+  answer = sendToBackend(&componentsTransport, printRequest(doc) + "\n");
 }
 
 void componentsPage(url_callback_arg* arg, int mode) {
@@ -176,19 +168,13 @@ void componentsPage(url_callback_arg* arg, int mode) {
   const std::string request =
       commandRequest(mode == kSelectMode ? "get_components_list" : "get_components_for_update");
   TiXmlDocument doc;
-  std::string status;
-  std::string warning;
-  std::string errorText;
-  TiXmlElement* first = nullptr;
-  bool answered = true;
-  try {
-    first = runPage(arg, doc, request, status, warning, sendComponentSelection);
-  } catch (const error& e) {
-    errorText = e.getText();
-    first = nullptr;
-    answered = false;
-  }
-  if (status == "redirect" || status == "bad_page") return;
+  PageAnswer answer = askBackend(arg, doc, request, sendComponentSelection);
+  if (answer.replied()) return;
+  const std::string& status = answer.status;
+  std::string& warning = answer.fieldError;
+  const std::string& errorText = answer.errorText;
+  const TiXmlElement* first = answer.first;
+  const bool answered = answer.answered;
 
   PageVars vars;
   if (status == "warning") {
@@ -224,15 +210,8 @@ void componentsPage(url_callback_arg* arg, int mode) {
   } else {
     vars["allow_submit"] = "disabled=\"disabled\"";
   }
-  if (!errorText.empty()) {
-    vars["error_message"] += "    <div class=\"msg-error\">" + htmlEscape(errorText) + "</div>\n";
-  } else if (!warning.empty()) {
-    vars["error_message"] += "    <div class=\"msg-warning\">" + warning + "</div>\n";
-  }
-  vars["csrf_token"] = csrfHiddenInput();
-  replyHtmlHeader(arg);
-  expandTemplate(arg, kComponentsTemplate, sizeof(kComponentsTemplate) - 1, &vars);
-  arg->flags |= ARG_END_OF_OUTPUT;
+  vars["error_message"] = messageBox(errorText, warning);
+  replyPage(arg, kComponentsTemplate, sizeof(kComponentsTemplate) - 1, vars);
 }
 
 }  // namespace

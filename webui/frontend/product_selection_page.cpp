@@ -2,8 +2,6 @@
 // the chosen products, releases, installation types and preview wishes as
 // the product_selection command.
 
-#include <sstream>
-
 #include <tinyxml.h>
 
 #include "common/error.h"
@@ -14,6 +12,7 @@
 #include "webui/frontend/exchange.h"
 #include "webui/frontend/form_value.h"
 #include "webui/frontend/login.h"
+#include "webui/frontend/page_forms.h"
 #include "webui/frontend/pages.h"
 #include "webui/frontend/product_selection.h"
 #include "webui/frontend/reply.h"
@@ -121,12 +120,7 @@ void addWarningParts(const TiXmlElement* first, PageVars& vars, std::string& mes
 // The form handler of "/iup.html": the product_selection request.
 static void sendProductSelection(url_callback_arg* arg, std::string& answer) {
   TiXmlDocument doc;
-  doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", "yes"));
-  TiXmlElement* request = new TiXmlElement("request");
-  doc.LinkEndChild(request);
-  TiXmlElement* command = new TiXmlElement("command");
-  command->SetAttribute("value", "product_selection");
-  request->LinkEndChild(command);
+  TiXmlElement* request = startRequest(doc, "product_selection");
   TiXmlElement* products = new TiXmlElement("products");
   if (postValue(arg, "customer_feedback_required") == "1") {
     products->SetAttribute("customer_feedback_enabled",
@@ -144,25 +138,18 @@ static void sendProductSelection(url_callback_arg* arg, std::string& answer) {
     products->LinkEndChild(product);
   }
   request->LinkEndChild(products);
-  std::ostringstream text;
-  text << doc << "\n";
-  answer = sendToBackend(&productSelectionTransport, text.str());
+  answer = sendToBackend(&productSelectionTransport, printRequest(doc) + "\n");
 }
 
 void productSelectionPage(url_callback_arg* arg) {
   if (!requireLogin(arg)) return;
   TiXmlDocument doc;
-  std::string status;
-  std::string message;
-  std::string errorText;
-  TiXmlElement* first = nullptr;
-  try {
-    first = runPage(arg, doc, commandRequest("get_releases_list"), status, message, sendProductSelection);
-  } catch (const error& e) {
-    errorText = e.getText();
-    first = nullptr;
-  }
-  if (status == "redirect" || status == "bad_page") return;
+  PageAnswer answer = askBackend(arg, doc, commandRequest("get_releases_list"), sendProductSelection);
+  if (answer.replied()) return;
+  const std::string& status = answer.status;
+  std::string& message = answer.fieldError;
+  std::string& errorText = answer.errorText;
+  const TiXmlElement* first = answer.first;
 
   PageVars vars;
   bool noProduct = true;
@@ -188,11 +175,7 @@ void productSelectionPage(url_callback_arg* arg) {
   } else {
     message = Messages::getMessage(noProduct ? "releases_reporter_list_empty" : "web_products_allready_installed");
   }
-  if (!errorText.empty()) {
-    vars["error_message"] = "    <div class=\"msg-error\">" + htmlEscape(errorText) + "</div>\n";
-  } else if (!message.empty()) {
-    vars["error_message"] = "    <div class=\"msg-warning\">" + message + "</div>\n";
-  }
+  vars["error_message"] = messageBox(errorText, message);
   if (!noProduct && consent) {
     vars["customer_feedback_block"] =
         "      <label for=\"customer_feedback_enabled\"><div class=\"customer_feedback_block\">"
@@ -201,8 +184,5 @@ void productSelectionPage(url_callback_arg* arg) {
         "checked=\"checked\" />" +
         Messages::getMessage("web_customer_feedback") + "</div></label><br />\n";
   }
-  vars["csrf_token"] = csrfHiddenInput();
-  replyHtmlHeader(arg);
-  expandTemplate(arg, kProductSelectionTemplate, sizeof(kProductSelectionTemplate) - 1, &vars);
-  arg->flags |= ARG_END_OF_OUTPUT;
+  replyPage(arg, kProductSelectionTemplate, sizeof(kProductSelectionTemplate) - 1, vars);
 }

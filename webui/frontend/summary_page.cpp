@@ -12,6 +12,7 @@
 #include "webui/frontend/escape.h"
 #include "webui/frontend/exchange.h"
 #include "webui/frontend/login.h"
+#include "webui/frontend/page_forms.h"
 #include "webui/frontend/pages.h"
 #include "webui/frontend/reply.h"
 #include "webui/frontend/session.h"
@@ -81,16 +82,12 @@ std::string osDescription() {
 void summaryPage(url_callback_arg* arg) {
   if (!requireLogin(arg)) return;
   TiXmlDocument doc;
-  std::string status;
-  std::string warning;
-  std::string errorText;
-  TiXmlElement* first = nullptr;
-  try {
-    first = runPage(arg, doc, releasesRequest(), status, warning);
-  } catch (const error& e) {
-    errorText = e.getText();
-  }
-  if (status == "redirect" || status == "bad_page") return;
+  PageAnswer answer = askBackend(arg, doc, releasesRequest());
+  if (answer.replied()) return;
+  const std::string& status = answer.status;
+  std::string& warning = answer.fieldError;
+  const std::string& errorText = answer.errorText;
+  const TiXmlElement* first = answer.first;
 
   PageVars vars;
   std::string rows;
@@ -141,12 +138,6 @@ void summaryPage(url_callback_arg* arg) {
     vars["uc_operation_status"] = " disabled";
   }
   vars["products_summary"] = rows;
-  if (!errorText.empty()) {
-    vars["error_message"] = "    <div class=\"msg-error\">" + htmlEscape(errorText) + "</div>\n";
-  } else if (!warning.empty()) {
-    vars["error_message"] = "    <div class=\"msg-warning\">" + warning + "</div>\n";
-  }
-  replyHtmlHeader(arg);
-  expandTemplate(arg, kSummaryTemplate, sizeof(kSummaryTemplate) - 1, &vars);
-  arg->flags |= ARG_END_OF_OUTPUT;
+  vars["error_message"] = messageBox(errorText, warning);
+  replyPage(arg, kSummaryTemplate, sizeof(kSummaryTemplate) - 1, vars);
 }

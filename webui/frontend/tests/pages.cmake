@@ -9,7 +9,8 @@ target_compile_definitions(webui_pages_tests PRIVATE ZIRADIZI_SOURCE_DIR="${PROJ
 # HTTP level: the probe and the fake back end with the pages_* answers, one
 # sandbox per group.
 if(TARGET webui_frontend_probe)
-  foreach(group SummaryPageTest ProductSelectionPageTest ComponentPagesTest ComponentParamsPageTest)
+  foreach(group SummaryPageTest ProductSelectionPageTest ComponentPagesTest ComponentParamsPageTest
+                FormTokenTest)
     ziradizi_system_test(webui_pages_http.${group}
       COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/pages_http_test.py
               $<TARGET_FILE:webui_frontend_probe> ${group}

@@ -216,6 +216,11 @@ class HostileValuesTest(BrowserPageCase):
                             path)
         self.b.screenshot("pages-hostile-components")
         self.check_page("/cp.html", "form")
+        self.fe.backend({"get_components_settings": [
+            '<ziradizi status="error" error_message="&lt;img src=x onerror=alert(1)&gt;&lt;/script&gt;\\" />']})
+        self.check_page("/cp.html", "div.msg-error")
+        self.fe.backend({"get_components_settings": ["pages_hostile_settings.xml"]})
+        self.check_page("/cp.html", "form")
         self.assertFalse(self.disabled("ev-il'_sub'"))
         self.click_id("ev-il'_b-1'")
         self.assertTrue(self.disabled("ev-il'_sub'"))
@@ -230,6 +235,15 @@ class ScreenshotsTest(BrowserPageCase):
         self.open("/summary.html", wait_for="div.actions")
         self.b.screenshot("pages-summary")
         self.open("/iup.html")
+        # On load the script fills the installation types of the chosen release.
+        self.assertEqual(["Typical", "Full"],
+                         self.js("return Array.from(document.getElementById('itypes_other').options)"
+                                 ".map(function (o) { return o.value; });"))
+        self.assertEqual("The usual components", self.b.text_of("#other_itypes_desc"))
+        # The pre-checked product's controls are enabled and it is in the posted list.
+        self.assertFalse(self.disabled("rels_tarvo"))
+        self.assertTrue(self.disabled("rels_other"))
+        self.assertEqual("tarvo", self.js("return document.getElementById('selected_products').value;"))
         self.b.screenshot("pages-product-selection")
         self.open("/select_components.html")
         self.assertIn("Statistics: Database, Web server", self.b.text_of("form"))

@@ -18,6 +18,7 @@ PROBE = None
 
 DECLARATION = '<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>'
 OK = '<ziradizi status="ok" />'
+SECRET = "pagestestsecretwords"
 HOSTILE_MARKERS = [b"<img src=x", b"<img src=\"x", b'href="javascript:', b"href='javascript:",
                    b"</script>\"", b"</script>'"]
 
@@ -29,14 +30,16 @@ def command_of(document):
 
 class PageCase(unittest.TestCase):
     def setUp(self):
-        self.fe = hs.FrontEnd(PROBE)
+        self.fe = hs.FrontEnd(PROBE, extra_env={"WEB_SECRET": SECRET})
         self.addCleanup(self.fe.stop)
 
     def start(self, scenario, backend=True):
         scenario.setdefault("get_current_page", ['<ziradizi status="ok"><page id="releases" /></ziradizi>'])
         self.fe.backend(scenario)
         self.fe.start(backend=backend)
-        self.fe.login()
+        # The one-time secret logs in without PAM (the password road has tests of its own).
+        self.fe.cookie = self.fe.get("/?secret=" + SECRET).cookie_id()
+        self.assertIsNotNone(self.fe.cookie)
         self.mark = len(self.fe.requests())
 
     def new_requests(self):
@@ -148,12 +151,19 @@ class ProductSelectionPageTest(PageCase):
         self.assertIn("Tarvo 10.2 needs more disk space.", body)
         self.assertIn("<li>Tarvo v.10.2", body)
         self.assertIn('id="row_other"', body)
+        # A warning that is not one text is the answer's fault: its reader's
+        # text stands in the error box and the page is still served.
+        self.fe.backend({"get_releases_list": ['<ziradizi status="warning"><warning>a<b/>c</warning></ziradizi>']})
+        body = self.page("/iup.html").text
+        self.assertIn('<div class="msg-error">', body)
+        self.assertIn('id="submitProds" disabled="disabled"', body)
 
     def test_post_sends_the_selection(self):
         self.start({"get_releases_list": ["pages_releases.xml"], "product_selection": [OK]})
         cases = [
             ({"preview_tarvo": "true", "customer_feedback_enabled": "1"}, 'customize="true"', "true"),
             ({"preview_tarvo": "TRUE"}, 'customize="false"', "false"),
+            ({"preview_tarvo": "true"}, 'customize="true"', "false"),
         ]
         for extra, customize, consent in cases:
             with self.subTest(extra=extra):
@@ -243,6 +253,7 @@ class ComponentPagesTest(PageCase):
                 self.assertIn('<p></p>', body)
                 self.assertIn('id="continue_button" disabled="disabled"', body)
                 self.assertIn('<a href="clear.html"', body)
+                self.assertIn('<span class="not-installed">', body)
                 self.assertIn("&lt; Back</button>", body)
                 self.assertIn("<h1>", body)
 
@@ -252,6 +263,21 @@ class ComponentPagesTest(PageCase):
         for path in ["/select_components.html", "/update_components.html", "/add_components.html"]:
             with self.subTest(path=path):
                 self.assertNoHostileMarkup(self.page(path).body)
+
+
+class FormTokenTest(PageCase):
+    def test_posts_without_the_session_token_are_refused_before_any_exchange(self):
+        self.start({"*": [OK]})
+        for path in ["/iup.html", "/select_components.html", "/update_components.html",
+                     "/add_components.html", "/cp.html"]:
+            for token in [False, "a" * 24]:
+                with self.subTest(path=path, token=token):
+                    self.mark = len(self.fe.requests())
+                    response = self.fe.post(path, {"product_list": "tarvo", "selected_products": "tarvo"},
+                                            cookie=True, token=token)
+                    self.assertEqual("HTTP/1.1 403 Forbidden", response.status_line)
+                    self.assertIn(b"This form was not sent from the installer's current page.", response.body)
+                    self.assertEqual([], self.new_requests())
 
 
 def hs_request(command):
