@@ -1,0 +1,307 @@
+#!/usr/bin/python3
+"""End to end with the real program in headless Chromium, one scenario per
+sandbox:
+
+  A  plain HTTP, a password login through Debian's own PAM stack, the
+     language saved on the preferences page, a full installation of tarvo
+     with chosen components and a rejected parameter, and the log;
+  B  HTTPS started by the service mode, the one-time secret link, and a
+     running installation cancelled while one of its scripts waits.
+
+Both run the installer over a copy of the script-package fixture, as the
+system tests' `prepare_source` and `finish_source` make it.
+
+    test_scenarios.py ScenarioA|ScenarioB   (ZIRADIZI_BUILD, ZIRADIZI_SOURCE set)
+"""
+
+import os
+import re
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import browser  # noqa: E402
+from selenium.webdriver.support.ui import Select  # noqa: E402
+
+BUILD = os.environ.get("ZIRADIZI_BUILD", "")
+SOURCE = os.environ.get("ZIRADIZI_SOURCE", "")
+PROGRAM = os.path.join(BUILD, "zedeviduv_ozozirovi")
+STARTUP_LIB = os.path.join(SOURCE, "driver", "tests", "system", "startup_lib.sh")
+LOG = "/tmp/ziradizi3.log"
+INSTALLED = "/opt/zf/installed.log"
+PORT = 8447
+SOURCE_ARGS = ["--source", "/tmp/source/products.inf3", "--override-os-arch", "i686"]
+
+ROOT_PASSWORD = "Scn-root-Pw1"
+SHORT_PASSWORD = "Wq3zP"
+ADMIN_PASSWORD = "Scn-admin-Pw1"
+ADMIN_EMAIL = "admin@web.test"
+
+
+def shell(script):
+    """Runs `script` in bash after the system tests' helpers."""
+    subprocess.run(["bash", "-c", '. "$0" scenario "$1" "$2" && ' + script,
+                    STARTUP_LIB, BUILD, SOURCE], check=True)
+
+
+def program_env():
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("LANG", "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE", "WEB_SECRET",
+                        "HTTP_PROXY", "FTP_PROXY", "HTTP_PROXY_AUTH")}
+    env["TZ"] = "UTC"
+    return env
+
+
+def read(path, mode="r"):
+    with open(path, mode) as f:
+        return f.read()
+
+
+class Scenario(unittest.TestCase):
+    scheme = "http"
+
+    def setUp(self):
+        shell("hostname web.test && mkdir -p /usr/local/zf/etc && prepare_source && " +
+              self.source_changes() + "finish_source")
+        self.processes = []
+        self.addCleanup(self.stop_processes)
+        self.bodies = []
+
+    def source_changes(self):
+        return ""
+
+    def stop_processes(self):
+        for process in self.processes:
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=20)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+
+    def base(self):
+        return "%s://127.0.0.1:%d" % (self.scheme, PORT)
+
+    def start_browser(self, **options):
+        self.b = browser.Browser(**options)
+        self.addCleanup(self.b.close)
+
+    # ---- steps
+
+    def keep(self):
+        """Keeps the current page's body for the checks at the end."""
+        self.bodies.append((self.b.url(), self.b.page_source()))
+
+    def at(self, path, timeout=browser.STEP):
+        self.b.wait_url(lambda url: url.split("?")[0].endswith(path), path, timeout)
+        self.b.wait(lambda d: d.execute_script("return document.readyState") == "complete",
+                    path + " to load")
+        self.keep()
+
+    def click_and_load(self, css, path):
+        old = self.b.find("html")
+        self.b.click(css)
+        self.b.wait(lambda d: self.b._stale(old), "the page after " + css)
+        self.at(path)
+
+    def visible(self, css):
+        return any(e.is_displayed() for e in self.b.find_all(css))
+
+    def choose_tarvo(self, preview=False, installation_type=None):
+        self.click_and_load("a[href='iup.html']", "/iup.html")
+        self.b.screenshot(self.name + "-product-selection")
+        self.b.click("#checker_tarvo")
+        if installation_type:
+            Select(self.b.find("#itypes_tarvo")).select_by_value(installation_type)
+        if preview:
+            self.b.click("#preview_tarvo")
+        self.click_and_load("#submitProds", "/select_components.html" if preview else "/cp.html")
+
+    def fill_parameters(self, password):
+        self.b.type_into("input[name$='admin_email']", ADMIN_EMAIL)
+        self.b.type_into("input[name$='admin_password']", password)
+
+    def parameters_page(self):
+        """Submits a password too short, sees the field error and an empty
+        field, then a valid one."""
+        self.fill_parameters(SHORT_PASSWORD)
+        self.b.screenshot(self.name + "-parameters")
+        self.click_and_load("#bottom_block button[type=submit]", "/cp.html")
+        self.assertTrue(self.b.find_all(".form-error-description"), "no field error")
+        field = self.b.find("input[name$='admin_password']")
+        self.assertEqual(field.get_attribute("value"), "")
+        self.b.screenshot(self.name + "-parameters-field-error")
+        self.fill_parameters(ADMIN_PASSWORD)
+        self.click_and_load("#bottom_block button[type=submit]", "/install_progress.html")
+
+    def fetch_log(self):
+        status, text = self.b.fetch("/log.html")
+        self.assertEqual(status, 200)
+        return text
+
+    def check_bodies_and_statuses(self):
+        for url, body in self.bodies:
+            for secret in (ROOT_PASSWORD, SHORT_PASSWORD, ADMIN_PASSWORD):
+                self.assertNotIn(secret, body, url)
+        bad = [(url, status) for url, status in self.b.responses()
+               if status >= 400 and not (status == 404 and url.endswith("/favicon.ico"))]
+        self.assertEqual(bad, [])
+        self.assertEqual(self.b.page_errors(), [])
+        self.assertEqual(self.b.take_dialogs(), [])
+
+
+class ScenarioA(Scenario):
+    """Plain HTTP, password, preferences, a full installation."""
+
+    name = "scenario-a"
+
+    def start_program(self):
+        subprocess.run(["chpasswd"], input=("root:%s\n" % ROOT_PASSWORD).encode(), check=True)
+        with open("/tmp/w.out", "wb") as out, open("/tmp/w.err", "wb") as err:
+            self.processes.append(subprocess.Popen(
+                [PROGRAM] + SOURCE_ARGS + ["--web-interface", "--without-ssl", "--disable-browser"],
+                cwd="/tmp", env=program_env(), stdin=subprocess.DEVNULL, stdout=out, stderr=err))
+        browser.wait_port(PORT, timeout=60, process=self.processes[0])
+
+    def choose_language(self, locale):
+        self.b.open(self.base() + "/preferences.html", wait_for="select[name=login_locale]")
+        self.keep()
+        Select(self.b.find("select[name=login_locale]")).select_by_value(locale)
+        old = self.b.find("html")
+        self.b.click("div.button-container button[type=submit]")
+        self.b.wait(lambda d: self.b._stale(old), "the page after saving")
+        self.b.open(self.base() + "/preferences.html", wait_for="select[name=login_locale]")
+        self.keep()
+        chosen = Select(self.b.find("select[name=login_locale]")).first_selected_option
+        self.assertEqual(chosen.get_attribute("value"), locale)
+
+    def test_full_installation_over_http(self):
+        self.start_program()
+        self.start_browser()
+        b = self.b
+        b.open(self.base() + "/", wait_for="input[name=password]")
+        self.keep()
+        cookie = [c for c in b.cookies() if c["name"] == "sessionID"][0]
+        self.assertTrue(cookie["httpOnly"])
+        self.assertEqual(cookie.get("sameSite"), "Strict")
+        self.assertFalse(cookie["secure"])
+        b.screenshot(self.name + "-login-form")
+        b.type_into("input[name=password]", ROOT_PASSWORD)
+        b.submit("input[name=password]")
+        self.at("/summary.html")
+        b.screenshot(self.name + "-summary-before-installation")
+
+        self.choose_language("de_DE")
+        b.screenshot(self.name + "-preferences-de")
+        self.choose_language("en_US")
+        b.screenshot(self.name + "-preferences")
+
+        b.open(self.base() + "/summary.html")
+        self.keep()
+        self.choose_tarvo(preview=True)
+        b.click("#tarvo_stats")
+        # The database group's radios open with its box.
+        b.click("#tarvo_db_checker")
+        b.click("#tarvo_dbfull")
+        self.click_and_load("#continue_button", "/select_components.html")
+        # The back end warns about the components that stats needs.
+        notice = b.text_of("div.msg-warning")
+        self.assertIn("Log collector", notice)
+        b.screenshot(self.name + "-components-dependency-notice")
+        self.click_and_load("#continue_button", "/cp.html")
+        self.parameters_page()
+
+        b.screenshot(self.name + "-progress-running")
+        b.wait(lambda d: self.visible("#msg_success"), "the success message", timeout=120)
+        self.keep()
+        b.screenshot(self.name + "-progress-finished")
+        log = self.fetch_log()
+        # The first summary after the end tells the back end the end was
+        # seen (it answers with the progress page once more).
+        b.open(self.base() + "/summary.html")
+        b.open(self.base() + "/summary.html")
+        self.at("/summary.html")
+        b.screenshot(self.name + "-summary-after-installation")
+
+        installed = read(INSTALLED)
+        for line in ["zf-base 1.0-2 installed", "zf-stats 1.0-2 installed",
+                     "zf-logs 1.0-2 installed", "zf-graphs 1.0-2 installed",
+                     "zf-dbfull 8.4-1 installed"]:
+            self.assertIn(line, installed)
+        self.assertNotIn("zf-dblite", installed)
+        self.assertIn(ADMIN_EMAIL, read("/opt/zf/params.seen"))
+        self.assertTrue(log)
+        self.assertIn(log.encode(), read(LOG, "rb"))
+        self.check_bodies_and_statuses()
+
+
+class ScenarioB(Scenario):
+    """HTTPS from the service mode, the secret link, a cancelled run."""
+
+    name = "scenario-b"
+    scheme = "https"
+
+    def source_changes(self):
+        # The script outlives the cancellation's SIGTERM (ignored, also by
+        # its sleeps) and waits for /tmp/zf-release, so it ends the way the
+        # test chooses.
+        return r"""replace_script zf-webmail '#!/bin/sh
+trap "" TERM
+echo "zf-webmail started"
+i=0; while [ ! -e /tmp/zf-release ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done
+mkdir -p /opt/zf && echo "zf-webmail 1.0-2 installed" | tee -a /opt/zf/installed.log' && """
+
+    def test_cancelled_installation_over_https(self):
+        launcher = subprocess.run([PROGRAM] + SOURCE_ARGS + ["--service-mode"], cwd="/tmp",
+                                  env=program_env(), stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=120)
+        match = re.fullmatch(rb"Holvantis Products Installer daemon launched.\nSecret: ([a-z]{20})",
+                             launcher.stdout)
+        self.assertIsNotNone(match, launcher.stdout + launcher.stderr)
+        secret = match.group(1).decode()
+        browser.wait_port(PORT, timeout=60)
+        self.start_browser(ignore_certificate_errors=True)
+        b = self.b
+        b.open(self.base() + "/?secret=" + secret)
+        self.at("/summary.html")
+        cookie = [c for c in b.cookies() if c["name"] == "sessionID"][0]
+        self.assertTrue(cookie["secure"])
+        self.assertTrue(cookie["httpOnly"])
+
+        self.choose_tarvo(installation_type="Typical")
+        self.parameters_page()
+        b.wait(lambda d: "zf-webmail started" in b.text_of("#console_content"),
+               "zf-webmail to start", timeout=120)
+        b.screenshot(self.name + "-progress-while-running")
+        # The back end answers a cancel once the run has stopped (it waits up
+        # to 20 s): the script is let go while the cancel waits, so the run
+        # stops after zf-webmail and before zf-spam.
+        # The progress page is left first: a last feed request of its own
+        # would otherwise take the run's final state before the summary
+        # does, and the browser would stay on the summary.
+        b.open("about:blank")
+        releaser = threading.Timer(3.0, lambda: open("/tmp/zf-release", "w").close())
+        releaser.start()
+        self.addCleanup(releaser.cancel)
+        b.open(self.base() + "/cancel.html", timeout=60)
+        self.at("/install_progress.html", timeout=30)
+        b.wait(lambda d: self.visible("#tarvo_error"), "the failed state", timeout=120)
+        b.wait(lambda d: self.visible("#error_note"), "the error note")
+        self.keep()
+        link = b.find("#error_note a")
+        self.assertTrue(link.get_attribute("href").endswith("/log.html"))
+        b.screenshot(self.name + "-progress-cancelled")
+        log = self.fetch_log()
+        self.assertIn("Interrupted by user", log)
+        installed = read(INSTALLED)
+        self.assertIn("zf-webmail 1.0-2 installed", installed)
+        self.assertNotIn("zf-spam", installed)
+        self.check_bodies_and_statuses()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
