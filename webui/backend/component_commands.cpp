@@ -128,6 +128,31 @@ WebBackend::StepOutcome sendComponentsForUpdate(WebBackend& backend) {
   return WebBackend::StepOutcome::kGoOn;
 }
 
+namespace {
+
+// Selects the components that the selected ones need (the second of each
+// pair) and, in turn, what those need. An unavailable one stays unselected;
+// `report` says whether that is logged.
+void addRequiredComponents(ComponentManager& components,
+                           const std::vector<std::pair<RkComponent*, RkComponent*> >& pairs,
+                           bool report) {
+  for (const auto& pair : pairs) {
+    RkComponent* required = pair.second;
+    if (required->getStatus() != 4) {
+      required->select(true);
+    } else if (report) {
+      LogStream(2) << "Skipping installation of the required  component " << required->name
+                   << " because it is unavailable.\n";
+    }
+  }
+  // What the added components need in turn, so that the selection is
+  // complete before the packages are resolved.
+  ComponentManager::MarkNeedForChecked closure(&components);
+  components.accept(closure);
+}
+
+}  // namespace
+
 WebBackend::StepOutcome selectSpecifiedComponents(WebBackend& backend) {
   WebBackendState& state = backend.state();
   PageRequests& requests = state.requests;
@@ -156,25 +181,16 @@ WebBackend::StepOutcome selectSpecifiedComponents(WebBackend& backend) {
     const std::vector<std::pair<RkComponent*, RkComponent*> > pairs = need.getRequiredPairs();
     if (!pairs.empty()) {
       if (!sameSelection(requests.components, requests.warnedComponents)) {
+        // The tree of the warning shows the needed components added, as its
+        // notice says; the next selection replaces them anyway.
+        addRequiredComponents(components, pairs, false);
         backend.answer().sendComponents(&components, state.presetProducts);
         backend.answer().sendDependencyWarnings(pairs);
         requests.warnedComponents = requests.components;
         requests.components.clear();
         return WebBackend::StepOutcome::kStartOver;
       }
-      for (const auto& pair : pairs) {
-        RkComponent* required = pair.second;
-        if (required->getStatus() != 4) {
-          required->select(true);
-        } else {
-          LogStream(2) << "Skipping installation of the required  component " << required->name
-                       << " because it is unavailable.\n";
-        }
-      }
-      // What the added components need in turn, so that the selection is
-      // complete before the packages are resolved.
-      ComponentManager::MarkNeedForChecked closure(&components);
-      components.accept(closure);
+      addRequiredComponents(components, pairs, true);
     }
     requests.components.clear();
     requests.warnedComponents.clear();

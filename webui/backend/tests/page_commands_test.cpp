@@ -258,6 +258,9 @@ TEST_F(PageCommandsTest, ComponentsAndParameters) {
   EXPECT_EQ(Answer::attribute(*stats->FirstChildElement("requires"), "id"), "logs");
   EXPECT_EQ(stats->FirstChildElement("requires")->NextSiblingElement(), nullptr);
   EXPECT_EQ(stats->NextSiblingElement(), nullptr);
+  // The tree of the warning already holds what the selection needs, in turn too.
+  for (const char* id : {"logs", "graphs"}) EXPECT_EQ(selectedOf(warned, id), "true") << id;
+  EXPECT_EQ(selectedOf(warned, "webmail"), "false");
   EXPECT_EQ(currentPage(), "components");
 
   // Another selection is warned about again.
