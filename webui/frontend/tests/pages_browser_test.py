@@ -28,7 +28,7 @@ class BrowserPageCase(unittest.TestCase):
         self.fe = hs.FrontEnd(PROBE)
         self.addCleanup(self.fe.stop)
 
-    def start(self, scenario):
+    def start(self, scenario, on_login_form=None):
         scenario.setdefault("get_current_page", ['<ziradizi status="ok"><page id="releases" /></ziradizi>'])
         scenario.setdefault("get_releases_list", ['<ziradizi status="ok"><products /></ziradizi>'])
         self.fe.backend(scenario)
@@ -36,6 +36,8 @@ class BrowserPageCase(unittest.TestCase):
         self.b = br.Browser()
         self.addCleanup(self.b.close)
         self.b.open(BASE + "/summary.html", wait_for='input[name="password"]')
+        if on_login_form is not None:
+            on_login_form()
         self.b.type_into('input[name="password"]', hs.ROOT_PASSWORD)
         self.b.submit('input[name="password"]')
         self.b.wait_url(lambda url: url.endswith("/summary.html"), "the summary after the login")
@@ -226,13 +228,54 @@ class HostileValuesTest(BrowserPageCase):
         self.assertTrue(self.disabled("ev-il'_sub'"))
 
 
+# Where the first text of an element lies, its box, the window's width and
+# the element's background picture.
+GEOMETRY = """
+var e = document.querySelector(arguments[0]);
+var walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+var node = walker.nextNode();
+while (node && !node.data.trim()) node = walker.nextNode();
+var range = document.createRange();
+range.selectNodeContents(node);
+var t = range.getBoundingClientRect(), b = e.getBoundingClientRect();
+return {text: [t.left, t.right], box: [b.left, b.right],
+        clipped: e.scrollWidth > e.clientWidth, window: window.innerWidth,
+        picture: getComputedStyle(e).backgroundImage};
+"""
+ICON = 32
+
+
 class ScreenshotsTest(BrowserPageCase):
+    def assert_readable(self, css):
+        # The style sheet may still be on its way when the element is there.
+        self.b.wait(lambda d: d.execute_script("return document.readyState;") == "complete", "the page loaded")
+        g = self.js(GEOMETRY, css)
+        with self.subTest(element=css, geometry=g):
+            self.assertGreaterEqual(g["text"][0], max(g["box"][0], 0))
+            self.assertLessEqual(g["text"][1], min(g["box"][1], g["window"]))
+            self.assertFalse(g["clipped"])
+            # Words drawn over a picture of the same colour cannot be read.
+            self.assertEqual(g["picture"], "none")
+
+    def assert_beside_icon(self, text_css, icon_css):
+        text = self.js(GEOMETRY, text_css)["text"]
+        icon = self.js(GEOMETRY, icon_css)["box"]
+        with self.subTest(name=text_css):
+            self.assertGreaterEqual(text[0], icon[0] + ICON)
+
     def test_main_pages(self):
         self.start({"get_releases_list": ["pages_releases.xml"],
                     "get_components_list": ["pages_components_warning.xml"],
                     "get_components_settings": ["pages_settings.xml"],
-                    "set_component_params": ["pages_settings_bad_values.xml"]})
+                    "set_component_params": ["pages_settings_bad_values.xml"]},
+                   on_login_form=lambda: self.assert_readable("#footer a"))
         self.open("/summary.html", wait_for="div.actions")
+        # Links show their words inside the window; product names start after their icons.
+        for css in ["#header h2 a", "#footer a"]:
+            self.assert_readable(css)
+        for row in (1, 2):
+            css = "table.product_summary tr:nth-child(%d) div.product" % row
+            self.assert_beside_icon(css, css)
         self.b.screenshot("pages-summary")
         self.open("/iup.html")
         # On load the script fills the installation types of the chosen release.
@@ -244,6 +287,10 @@ class ScreenshotsTest(BrowserPageCase):
         self.assertFalse(self.disabled("rels_tarvo"))
         self.assertTrue(self.disabled("rels_other"))
         self.assertEqual("tarvo", self.js("return document.getElementById('selected_products').value;"))
+        # The check box column stays narrow; the names start after the icons.
+        self.assertLess(self.js("return document.querySelector('td.select').offsetWidth;"), 3 * ICON)
+        for row in ("row_tarvo", "row_other"):
+            self.assert_beside_icon("#%s td.product h3" % row, "#%s td.product" % row)
         self.b.screenshot("pages-product-selection")
         self.open("/select_components.html")
         self.assertIn("Statistics: Database, Web server", self.b.text_of("form"))
