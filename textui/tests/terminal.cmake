@@ -1,0 +1,3 @@
+# The console wizard in a terminal: the real binary in a tmux pane of its
+# sandbox, keys typed and the screen read.
+ziradizi_system_script(tests/system/wizard_road.sh TIMEOUT 180)
