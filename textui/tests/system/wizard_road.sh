@@ -251,4 +251,419 @@ case_interrupt() {
     has "$LOG" "(signal number 2)" "termination line"
 }
 
+# walk_parameters: on the parameters page, every setting of base answered.
+walk_parameters() {
+    t wait '^Component Parameters Description'
+    if t screen | grep -q '^All required parameters of these components are already defined\.'; then
+        t key Enter
+        return
+    fi
+    t key Enter
+    t wait 'webroot \[/var/www/vhosts\]:$'
+    t key Enter
+    t wait 'admin_email( \[.*\])?:$'
+    t type admin@example.com
+    t wait 'admin_password( \[\**\])?:$'
+    enter_hidden Secret123
+    t wait 'Retype the password:$'
+    enter_hidden Secret123
+    t wait 'api_key( \[\**\])?:$'
+    enter_hidden Zk3yQ
+    t wait 'use_ssl \[yes\]:$'
+    t key Enter
+    t wait 'cert_dir \[/etc/ssl/zf\]:$'
+    t key Enter
+    t wait "Component 'base': all required parameters were defined\."
+    t key Enter
+}
+
+# Typical for tarvo, from the welcome page to the packages page (the
+# feedback question comes only while no consent is recorded).
+to_packages() {
+    to_releases "${1:-}"
+    t type 1
+    t key Enter
+    t wait 'problems\? \[Yes\]:$|^Select the installation type for Tarvo'
+    t screen | grep -q '^Select the installation type for Tarvo' || t key Enter
+    t wait '^Select the installation type for Tarvo'
+    t key Enter
+    t wait '^Disk space check'
+    t key Enter
+    walk_parameters
+    t wait '^Packages to install'
+}
+
+# A build description changed on the server while the packages page waited
+# and the installation failed: the wizard offers to install again and reads
+# the catalogue again.
+case_new_build() {
+    hostname zz-test
+    echo "127.0.0.1 zz-test" >>/etc/hosts
+    mkdir -p /usr/local/zf/etc
+    prepare_source
+    replace_script zf-spam $'#!/bin/sh\necho "spam went wrong"\nexit 3'
+    finish_source
+    serve
+    t start "${W[@]}"
+    to_packages remote
+    echo '<!-- a new build -->' >>/tmp/source/tarvo/1.0/debian-i386.build.inf3
+    t key Enter
+    t wait 'Warning: A new product build is available at the server\.' 30
+    t wait 'An error occurred during installation of the zf-spam-1\.0-2\.i386 package\.'
+    t wait 'Do you want to install it\?'
+    t type y
+    t wait '^Updates source'
+    t key Enter
+    t wait '^HTTP Proxy Configuration'
+    t key Enter
+    t wait '^Product versions'
+    [ "$(grep -c '^/products.inf3$' /tmp/requests.log)" = 2 ] || fail "the catalogue read again"
+    t type Q
+    [ "$(t exit-status)" = 0 ] || fail "quit after the failure"
+    [ "$(grep -c 'Warning: A new product build is available at the server.' "$LOG")" = 1 ] ||
+        fail "the new build logged once"
+}
+
+# A real proxy with authentication, then no proxy again.
+case_proxy() {
+    setup
+    serve
+    start_server proxy python3 "$SOURCE/driver/tests/system/fixture_server.py" --proxy-auth \
+        /tmp/source /tmp/proxy.log
+    local proxy_port=$PORT
+    t start "${W[@]}"
+    t wait '^Welcome to the Holvantis'
+    t key Enter
+    t wait '^Updates source'
+    t key Enter
+    t wait '^HTTP Proxy Configuration'
+    t type S
+    t wait 'Enter the proxy host name.*:$'
+    t type 127.0.0.1
+    t wait 'Enter the proxy port \[3128\]:$'
+    t type "$proxy_port"
+    t wait "Use proxy at host:port 127.0.0.1:$proxy_port"
+    t type A
+    t wait 'Enter the user name.*:$'
+    t type u
+    t wait 'Enter the password:$'
+    enter_hidden 'p@ss:w'
+    t wait 'Retype the password:$'
+    enter_hidden 'p@ss:w'
+    t wait 'Authenticate at proxy as user u'
+    t key Enter
+    t wait '^Product versions'
+    has /tmp/proxy.log "http://127.0.0.1:$FILES_PORT/products.inf3" "the catalogue through the proxy"
+    has /tmp/proxy.log "Proxy-Authorization: Basic $(printf %s 'u:p@ss:w' | base64)" "the credentials"
+    [ ! -s /tmp/requests.log ] || fail "the file server was asked directly"
+    has "$LOG" "Proxy page: proxy host is '127.0.0.1', proxy port is $proxy_port" "proxy line"
+    local through
+    through=$(grep -c products.inf3 /tmp/proxy.log)
+    t type P
+    t wait '^HTTP Proxy Configuration'
+    t type S
+    t wait 'Enter the proxy host name.*:$'
+    t key Enter
+    t wait ' Do not use proxy'
+    t key Enter
+    t wait '^Product versions'
+    has /tmp/requests.log /products.inf3 "the catalogue read directly"
+    [ "$(grep -c products.inf3 /tmp/proxy.log)" = "$through" ] || fail "the proxy asked again"
+    t type Q
+    t exit-status >/dev/null
+    t scrollback >/tmp/scrollback
+    t raw >/tmp/raw
+    lacks /tmp/scrollback 'p@ss:w' "password on the screen"
+    lacks /tmp/raw 'p@ss:w' "password in the raw output"
+    lacks "$LOG" 'p@ss:w' "password in the log"
+}
+
+# The pager: more when less is missing, the list itself when both are.
+case_pagers() {
+    setup
+    local_source
+    rm -f /usr/bin/less
+    t start "${W[@]}"
+    to_packages
+    t type S
+    t wait "\\[Press space to continue, 'q' to quit\\.\\]"
+    t screen >/tmp/screen
+    has /tmp/screen '[I] zf-base-1.0-2.i386' "the list through more"
+    t key q
+    t wait '\(press Enter to continue\)'
+    t key Enter
+    t wait '^Packages to install'
+    t type Q
+    t exit-status >/dev/null
+    t kill
+    rm -f /usr/bin/more
+    t start "${W[@]}"
+    to_packages
+    t type S
+    t wait '\(press Enter to continue\)'
+    t screen >/tmp/screen
+    has /tmp/screen "Warning: neither the 'less' nor the 'more' utility was found." "no pager"
+    has /tmp/screen '[I] zf-base-1.0-2.i386' "the list printed"
+    t key Enter
+    t wait '^Packages to install'
+    t type Q
+}
+
+# Clearing: every page starts a clean screen; with "--no-clear" (or the rc
+# entry) the pages follow each other after five empty lines.
+case_clearing() {
+    setup
+    local_source
+    t start "${W[@]}"
+    t wait '^Welcome to the Holvantis'
+    t key Enter
+    t wait '^Updates source'
+    [ "$(t screen | head -1)" = "Updates source" ] || fail "title on the first line"
+    t screen >/tmp/screen
+    lacks /tmp/screen 'Welcome to the Holvantis' "the previous page is gone"
+    t type Q
+    t exit-status >/dev/null
+    t raw >/tmp/raw
+    has /tmp/raw $'\e[H\e[JUpdates source' "clear sequence before the title"
+    t kill
+    for how in option rc; do
+        if [ "$how" = option ]; then
+            t start "${W[@]}" --no-clear
+        else
+            mkdir -p /root/.config
+            echo CLEAR_SCREEN=no >/root/.ziradizirc
+            t start "${W[@]}"
+        fi
+        t wait '^Welcome to the Holvantis'
+        t key Enter
+        t wait '^Updates source'
+        t type Q
+        t exit-status >/dev/null
+        t scrollback >/tmp/scrollback
+        has /tmp/scrollback $'Select an action [N]:\n\n\n\n\n\nUpdates source' "five empty lines ($how)"
+        t raw >/tmp/raw
+        lacks /tmp/raw $'\e[H\e[J' "no clear sequence ($how)"
+        t kill
+    done
+}
+
+# A host name that does not resolve: the strong question, once.
+case_host_name() {
+    hostname zz-none
+    mkdir -p /usr/local/zf/etc
+    prepare_source
+    replace_script zf-base $'#!/bin/sh\nmkdir -p /opt/zf\necho "zf-base 1.0-2 installed" >>/opt/zf/installed.log\necho "${TARVO_DISABLE_HOSTNAME_CHECKING-unset}" >/opt/zf/hostcheck'
+    finish_source
+    local_source
+    t start "${W[@]}"
+    t wait '^Welcome to the Holvantis'
+    t key Enter
+    t wait 'Do you want to continue the installation\?'
+    t key Enter
+    [ "$(t exit-status)" = 0 ] || fail "declined"
+    t kill
+    t start "${W[@]}"
+    t wait '^Welcome to the Holvantis'
+    t key Enter
+    t wait 'Do you want to continue the installation\?'
+    t type Yes
+    t wait '^Updates source'
+    t type P
+    t wait '^Welcome to the Holvantis'
+    t key Enter
+    t wait '^Updates source'
+    t key Enter
+    t wait '^Product versions'
+    t type 1
+    t key Enter
+    t wait 'problems\? \[Yes\]:$'
+    t key Enter
+    t wait '^Select the installation type for Tarvo'
+    t key Enter
+    t wait '^Disk space check'
+    t key Enter
+    walk_parameters
+    t wait '^Packages to install'
+    t key Enter
+    [ "$(t exit-status 60)" = 0 ] || fail "installed"
+    same /opt/zf/hostcheck $'1\n' "the scripts are told not to check"
+    [ "$(t scrollback | grep -c 'Host name check failed')" = 1 ] || fail "asked once"
+}
+
+# A second run while the wizard waits is busy; the wizard goes on.
+case_busy() {
+    setup
+    local_source
+    t start "${W[@]}"
+    t wait '^Welcome to the Holvantis'
+    run "$BIN"
+    expect_rc 1 "busy"
+    same /tmp/t.out "$BUSY" "busy report"
+    t key Enter
+    t wait '^Updates source'
+    t type Q
+    [ "$(t exit-status)" = 0 ] || fail "the wizard went on"
+}
+
+# The terminal closes on the installation-types page: the run ends.
+case_hangup() {
+    setup
+    local_source
+    t start "${W[@]}"
+    to_releases
+    t type 1
+    t key Enter
+    t wait 'problems\? \[Yes\]:$'
+    t key Enter
+    t wait '^Select the installation type for Tarvo'
+    t kill
+    wait_until - 10 "the wizard to end" bash -c '! pgrep -x zedeviduv_ozozi >/dev/null'
+    tail -5 "$LOG" >&2
+    has "$LOG" "(signal number 1)" "the hang-up logged"
+}
+
+# The kernel module: the strong question before the installation.
+case_kernel() {
+    setup
+    local_source
+    t start "${W[@]}"
+    to_releases
+    t type 1
+    t key Enter
+    t wait 'problems\? \[Yes\]:$'
+    t key Enter
+    t wait '^Select the installation type for Tarvo'
+    t type L
+    t wait '^Product components: Tarvo'
+    t type "$(t number 'Kernel module')"
+    t wait '\[\*\] Kernel module'
+    t key Enter
+    t wait '^Disk space check'
+    t key Enter
+    walk_parameters
+    t wait 'Warning: A new system kernel will be installed\.'
+    t key Enter
+    t wait 'kernel-2\.6\.18-1\.i386'
+    t key Enter
+    t wait '^Packages to install'
+    t key Enter
+    t wait 'Type either Yes or No:'
+    t type yes
+    t wait 'Please type one of the listed characters\.'
+    t type Yes
+    [ "$(t exit-status 60)" = 0 ] || fail "installed"
+    has /opt/zf/installed.log 'kernel 2.6.18-1 installed' "the kernel script ran"
+}
+
+# Too little space: the page stays until the space is there.
+case_disk_space() {
+    hostname zz-test
+    echo "127.0.0.1 zz-test" >>/etc/hosts
+    mkdir -p /usr/local/zf/etc /opt/zf-small
+    prepare_source
+    sed -i 's|<diskspace>.*</diskspace>|<diskspace><directory_use path="/opt/zf-small" value="100M"/></diskspace>|' \
+        /tmp/source/tarvo/1.0/debian-i386.build.inf3 || fail "diskspace entry"
+    sed -i 's|<diskspace>.*</diskspace>||' /tmp/source/addons/tarvo-backup/1.0/debian-i386.build.inf3 ||
+        fail "addon entry"
+    finish_source
+    mount -t tmpfs -o size=16m tmpfs /opt/zf-small || fail "tmpfs"
+    local_source
+    t start "${W[@]}"
+    to_releases
+    t type 1
+    t key Enter
+    t wait 'problems\? \[Yes\]:$'
+    t key Enter
+    t wait '^Select the installation type for Tarvo'
+    t key Enter
+    t wait '^You need to free up 84\.00 Mb\.'
+    t screen >/tmp/screen
+    has /tmp/screen $'Following amount of diskpace required in directories:\n/opt/zf-small: 100.00 Mb.\nTotal required: 100.00 Mb, available 16.00 Mb.\nYou need to free up 84.00 Mb.\n' "the table"
+    # Back from the disk-space page goes through the components step, which
+    # passes for Typical; the installation-types page offers the product's
+    # components again on the way forward.
+    t type P
+    t wait '^Select the installation type for Tarvo'
+    t key Enter
+    t wait '^Product components: Tarvo'
+    t key Enter
+    t wait '^You need to free up 84\.00 Mb\.'
+    t key Enter
+    t wait '^You need to free up 84\.00 Mb\.'
+    mount -o remount,size=200M /opt/zf-small || fail "remount"
+    t key Enter
+    t wait '^Component Parameters Description'
+    t type Q
+    [ "$(t exit-status)" = 0 ] || fail "quit"
+}
+
+# Invalid answers change nothing: the screen after them equals the one
+# before.
+case_invalid_answers() {
+    setup
+    local_source
+    t start "${W[@]}"
+    t wait '^Welcome to the Holvantis'
+    t key Enter
+    t wait '^Updates source'
+    t screen >/tmp/before
+    t type x
+    t wait '\(press Enter to continue\)'
+    t key Enter
+    t wait '^Updates source'
+    t screen >/tmp/after
+    cmp -s /tmp/before /tmp/after || fail "x on a page changed the page"
+    t type no
+    t wait 'Please type a number or letter:$'
+    t type S
+    t wait '\(3\) Another server:$'
+    t type 4
+    t wait 'Please type one of the listed characters\.'
+    t type 2
+    t wait 'Install products from Holvantis server'
+    t type S
+    t wait '\(3\) Another server:$'
+    t type 1
+    t wait 'Specify an absolute path to the \.inf3 file \[/root/holvantis\]:$'
+    t type /tmp/source/products.inf3
+    t wait 'Install products from Local media'
+    t key Enter
+    t wait '^Product versions'
+    t screen >/tmp/before
+    t type 42
+    t wait 'There is no item with this number\.'
+    t key Enter
+    t wait '^Product versions'
+    t screen >/tmp/after
+    cmp -s /tmp/before /tmp/after || fail "42 on the releases page changed the page"
+    t type 1
+    t key Enter
+    t wait 'problems\? \[Yes\]:$'
+    t key Enter
+    t wait '^Select the installation type for Tarvo'
+    t screen >/tmp/before
+    t type 9
+    t wait '^Select the installation type for Tarvo'
+    t screen >/tmp/after
+    cmp -s /tmp/before /tmp/after || fail "9 on the installation-types page"
+    t key Enter
+    t wait '^Disk space check'
+    t key Enter
+    t wait '^Component Parameters Description'
+    t key Enter
+    t wait 'webroot \[/var/www/vhosts\]:$'
+    t key Enter
+    t wait 'admin_email:$'
+    t type bad
+    t wait 'admin_email:$'
+    t screen >/tmp/screen
+    [ "$(grep -c '^admin_email:' /tmp/screen)" = 2 ] || fail "admin_email asked again"
+    t type admin@example.com
+    t wait 'admin_password:$'
+    t key C-d
+    [ "$(t exit-status)" = 1 ] || fail "Ctrl-D at the hidden prompt"
+    t screen >/tmp/screen
+    has /tmp/screen "ERROR: You have just finished your session by pressing Ctrl + D." "report"
+}
+
 run_case
