@@ -395,7 +395,9 @@ void Wizard::loadStep() {
 }
 
 void Wizard::instTypesStep() {
-  if (watermark_ < 6) {
+  // The page of the current load is kept while nothing before it changed
+  // (every new load releases it), also when the user went back from it.
+  if (watermark_ < 6 && !instTypesPage_) {
     repository_->getBriefInfo();
     {
       ComponentManager::CheckInstalled check(repository_.get(), configurator_->get());

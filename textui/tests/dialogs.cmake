@@ -4,3 +4,17 @@ ziradizi_unit_test(textui_dialogs_tests
   SOURCES tests/primitives_test.cpp tests/source_pages_test.cpp tests/hidden_read_test.cpp tests/small_pages_test.cpp
           ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES textui)
+
+# The flow over a copy of the script-package source with a scripted dialog
+# factory and a recording configurator: the scripts write below /opt, so it
+# runs only in the sandbox (in English, as the texts it expects).
+ziradizi_test_program(textui_flow_sandbox_tests
+  SOURCES tests/flow_sandbox_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  USES textui)
+target_compile_definitions(textui_flow_sandbox_tests PRIVATE
+  ZIRADIZI_SCRIPT_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/script-source")
+ziradizi_system_test(textui_flow_sandbox
+  COMMAND env -u LANG -u LC_ALL -u LC_MESSAGES -u LANGUAGE
+          $<TARGET_FILE:textui_flow_sandbox_tests>
+  TIMEOUT 300)
+add_dependencies(textui_dialogs_tests textui_flow_sandbox_tests)

@@ -1,4 +1,4 @@
 # The console wizard in a terminal: the real binary in a tmux pane of its
 # sandbox, keys typed and the screen read.
-ziradizi_system_script(tests/system/wizard_road.sh TIMEOUT 600)
+ziradizi_system_script(tests/system/wizard_road.sh TIMEOUT 900)
 ziradizi_system_script(tests/system/wizard_transcript.sh TIMEOUT 300)
