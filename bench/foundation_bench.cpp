@@ -21,6 +21,17 @@ void BM_BuildEnglishCatalogue(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildEnglishCatalogue)->Unit(benchmark::kMicrosecond);
 
+// A catalogue with a translation laid over the English texts, as at start-up
+// under that locale and at each language switch of the web interface.
+void BM_BuildTranslatedCatalogue(benchmark::State& state, const char* locale) {
+  for (auto _ : state) {
+    Messages::messages_rep rep(locale);
+    benchmark::DoNotOptimize(&rep);
+  }
+}
+BENCHMARK_CAPTURE(BM_BuildTranslatedCatalogue, German, "de_DE.UTF-8")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BuildTranslatedCatalogue, Italian, "it_IT.UTF-8")->Unit(benchmark::kMicrosecond);
+
 void BM_LookUpPresentKey(benchmark::State& state) {
   std::vector<const char*> keys;
   for (const MessageTable* table : {&english_general, &english_web, &english_errors}) {

@@ -94,14 +94,54 @@ TEST(CatalogueEnvironmentTest, LocaleIsTakenFromTheEnvironmentAsItComes) {
     TempDir dir;
     run_probe(c.environment, dir.path());
     EXPECT_EQ(c.locale, read_file(dir.path() + "/locale"));
-    // Every language reads in English until its translation is filled.
-    EXPECT_EQ("Interrupted by user", read_file(dir.path() + "/text"));
+    // German is filled; every other name here reads in English.
+    EXPECT_EQ(c.locale == "de_DE.UTF-8" ? "Vom Benutzer unterbrochen" : "Interrupted by user",
+              read_file(dir.path() + "/text"));
     const std::string mail = read_file(dir.path() + "/mail");
     const std::string log = read_file(dir.path() + "/log");
     EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
     EXPECT_EQ(c.warns, mail.find("Warning") != std::string::npos) << mail;
     if (c.warns) {
       EXPECT_NE(std::string::npos, mail.find(c.logged)) << mail;
+    }
+  }
+}
+
+// The translated languages from the environment: only the exact names select
+// them, LC_ALL before LANG, and a composite locale stays English.
+TEST(CatalogueEnvironmentTest, TranslatedLocalesAreTakenFromTheEnvironment) {
+  std::string composite;
+  for (const char* category :
+       {"LC_CTYPE", "LC_NUMERIC", "LC_TIME", "LC_COLLATE", "LC_MONETARY", "LC_MESSAGES", "LC_PAPER",
+        "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"}) {
+    composite += std::string(composite.empty() ? "" : ";") + category + "=" +
+                 (std::string(category) == "LC_MESSAGES" ? "C" : "es_ES.UTF-8");
+  }
+  struct Row {
+    std::vector<std::string> environment;
+    std::string locale;
+    std::string text;
+    std::string warning;  // "" for none
+  };
+  const Row rows[] = {
+      {{"LANG=de_DE.UTF-8"}, "de_DE.UTF-8", "Vom Benutzer unterbrochen", ""},
+      {{"LC_ALL=it_IT.UTF-8", "LANG=de_DE.UTF-8"}, "it_IT.UTF-8", "Interrotto dall'utente", ""},
+      {{"LANG=fr_FR.utf8"}, "en_US", "Interrupted by user",
+       "Warning: Locale fr_FR.utf8 is not supported, used en_US.\n"},
+      {{"LANG=es_ES.UTF-8", "LC_MESSAGES=C"}, "en_US", "Interrupted by user",
+       "Warning: Locale " + composite + " is not supported, used en_US.\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.environment.front());
+    TempDir dir;
+    run_probe(row.environment, dir.path());
+    EXPECT_EQ(row.locale, read_file(dir.path() + "/locale"));
+    EXPECT_EQ(row.text, read_file(dir.path() + "/text"));
+    const std::string log = read_file(dir.path() + "/log");
+    if (row.warning.empty()) {
+      EXPECT_EQ(std::string::npos, log.find("Warning")) << log;
+    } else {
+      EXPECT_NE(std::string::npos, log.find(row.warning)) << log;
     }
   }
 }
@@ -153,7 +193,8 @@ TEST_F(CatalogueTest, SetLocaleNormalisesTheNameBeforeChoosingTheTexts) {
                           c.logged_name + "\n"))
         << logged;
     EXPECT_EQ(c.warns, logged.find("Warning: Locale ") != std::string::npos) << logged;
-    EXPECT_EQ("Interrupted by user", Messages::getMessage("user_canceled"));
+    EXPECT_EQ(c.locale == "de_DE.UTF-8" ? "Vom Benutzer unterbrochen" : "Interrupted by user",
+              Messages::getMessage("user_canceled"));
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "common/error.h"
 #include "core/log/log.h"
+#include "core/progress.h"
 #include "core/utils.h"
 #include "core/xml_guard.h"
 #include "driver/options/options.h"
@@ -200,6 +201,17 @@ void WebBackend::restartFromCache() {
 void WebBackend::teardown() {
   if (tornDown_) return;
   tornDown_ = true;
+  // A termination signal that the waiting loop took has stopped the run,
+  // but a command runner stops its command only for a cancel request that
+  // it takes itself: an installation job would go on to its end. The
+  // request is made pending again, for the job to take and stop at its next
+  // checkpoint; once the job is joined the run stands cancelled as before.
+  const bool cancelJob = Progress::isCancelled() && state_->installationUnfinished();
+  if (cancelJob) {
+    const int signal = Progress::cancelSignal();
+    Progress::resetCancel();
+    Progress::requestCancel(signal);
+  }
   if (webServerStarted_) settings_.stopWebServer(webServerPid_);
   webServerPid_ = 0;
   transport_.reset();
@@ -207,4 +219,12 @@ void WebBackend::teardown() {
   if (state_->selfUpgradeJob) state_->selfUpgradeJob->join();
   state_->selfUpgradeJob.reset();
   state_->release();
+  if (cancelJob) {
+    try {
+      Progress::checkCancel();
+    } catch (const error&) {
+      // The job ended before a checkpoint took the request: the run still
+      // stands cancelled, which is all this call is for.
+    }
+  }
 }

@@ -4,8 +4,9 @@
 # the generated APT source (the real apt-get and dpkg), over the tool source
 # (the real zypper, or the project's up2date stand-ins), over the generated
 # FreeBSD ports source (through the FreeBSD tool stand-ins), inside a
-# container through the stand-in container agent, and in the mirroring run
-# mode over the generated RPM source,
+# container through the stand-in container agent, in the mirroring run
+# mode over the generated RPM source, and in the web interface's run mode
+# over the generated APT source,
 # each row in a sandbox of its own; after the fault every invariant of
 # faults_lib.sh is checked (the report and its class, the packages and
 # actions as the install run leaves them, options.ini and the parameter
@@ -71,6 +72,7 @@ row download   disk_full      apt    1    packages   inject_apt_disk_full       
 row package    apt_fail       apt    1    packages   inject_apt_fail             "the installation's apt-get fails"
 row package    sigint_apt     apt    1    user       inject_apt_sigint           "SIGINT during the installation's apt-get"
 row package    sigterm_apt    apt    1    user       inject_apt_sigterm          "SIGTERM during the installation's apt-get"
+row package    sigterm_web    apt    1    user       inject_web_sigterm          "SIGTERM to the web interface's back end during its installation job"
 row all        none           zypper 0    -          inject_none                 "no fault, the whole installation"
 row package    zypper_fail    zypper 1    packages   inject_zypper_fail          "the installation's zypper fails"
 row package    sigterm_zypper zypper 1    user       inject_zypper_sigterm       "SIGTERM during the installation's zypper"
@@ -529,6 +531,38 @@ apt_signal() {
 }
 inject_apt_sigint() { apt_signal INT; }
 inject_apt_sigterm() { apt_signal TERM; }
+
+# The web interface's back end over the APT road: base and slow chosen
+# through the socket (with no parameters to ask, that starts the
+# installation job), and SIGTERM to the back
+# end while zf-slow's preinst waits. The job is cancelled as the command
+# line's run is, APT's sources are put back, and the web server and the
+# job's commands are gone with the run.
+web_request() {
+    webui --document "<request><command value=\"$1\"/><products><product id=\"tarvo\"$2</product></products></request>" >/tmp/w.xml
+    has /tmp/w.xml "<ziradizi status=\"$3\"" "$1"
+}
+inject_web_sigterm() {
+    COMMAND_ARGS=(--web-interface --without-ssl)
+    start_installer
+    wait_until "$PID" 60 "the back end's socket" test -S "$WEBUI_SOCKET"
+    web_request product_selection ' release_id="TARVO_2_0" installation_type="Custom">' ok
+    web_request component_selection '><components><component id="base"/><component id="slow"/></components>' ok
+    wait_until "$PID" 60 "zf-slow's preinst" test -e /tmp/slow.started
+    kill -TERM "$PID" || fail "kill -TERM"
+    wait_installer
+    [ ! -e "$WEBUI_SOCKET" ] || fail "the back end's socket is left"
+    EXPECT_REPORT=$CANCELLED
+    STATUS_UNTOLD=yes
+    # In XML mode the started web interface is announced by a status
+    # document of its own, and its end is not an install command's.
+    XML_PREFIX=
+    if [ "$MODE" = xml ]; then
+        REPORT_LEAD='<?xml version="1.0" encoding="UTF-8" standalone="yes" ?><ziradizi status="ok" />'$'\n'
+    fi
+    expect_apt $'ii zf-boot 1.0-1\niU zf-base 1.0-2\niU zz-syslib 2.0-1\niU zz-tool 1.0-1\niHR zf-slow 1.0-1'
+    EXPECT_ACTIONS=$'prep\npkgs-rollback\n'
+}
 
 # The installation of base's packages (not the bootstrapper's) fails as
 # zypper does: the bootstrapper stays, the rollback runs, and the product

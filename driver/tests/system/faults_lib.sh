@@ -121,6 +121,8 @@ set_up_road() {
     HTTP_PIDS=()
     EXPECT_REPORT=
     EXPECT_ACTIONS=
+    STATUS_UNTOLD=
+    REPORT_LEAD=
     "road_setup_$ROAD"
     mkdir -p "$SETTINGS_DIR" "$PARAMS_DIR" || fail "the settings and parameters directories"
     printf '%s' "$OLD_SETTINGS" >"$SETTINGS" || fail "the old options.ini"
@@ -733,7 +735,8 @@ check_report() {
         return 0
     fi
     expect_rc 0 "$MODE run"
-    local document='<?xml version="1.0" encoding="UTF-8" standalone="yes" ?><ziradizi status='
+    # What the run prints before its end ($REPORT_LEAD), then the end.
+    local document=$REPORT_LEAD'<?xml version="1.0" encoding="UTF-8" standalone="yes" ?><ziradizi status='
     if [ "$2" = busy ]; then
         local message=${BUSY#$'\nBUSY: '}
         document+="\"busy\" error_message=\"$(xml_value "${message%$'\n'}")\" />"
@@ -847,13 +850,18 @@ run_query_status() {
 
 # check_query_status EXIT CLASS: "--query-status" names the failure, the
 # success, or (for a run that never began, and for the mirroring run mode,
-# which keeps no status) what it named before.
+# which keeps no status) what it named before; after a web-interface run
+# ($STATUS_UNTOLD) it names no end.
 check_query_status() {
     run_query_status
     if [ "$2" = busy ]; then
         same /tmp/q.out "${BEFORE_QUERY%x}" "the status of a run that never began"
     elif [ "$ROAD" = mirror ]; then
         same /tmp/q.out "${BEFORE_QUERY%x}" "the status after a mirroring run"
+    elif [ -n "$STATUS_UNTOLD" ]; then
+        # The web interface's run records its progress but not its end.
+        has /tmp/q.out $'is not running.\n' "the status after a web-interface run"
+        lacks /tmp/q.out 'Ziradizi finished.' "the status of a cancelled run names no success"
     elif [ "$1" = 0 ]; then
         has /tmp/q.out $'\n\nZiradizi finished. \n' "the status names the success"
     else

@@ -402,9 +402,11 @@ TEST(WebUiTransportAnswerTest, WriteWithoutProgressGivesUpAfterTheStallLimit) {
   RawClient stuck(settings.socketPath);
   stuck.send(frame("<request/>"));
   backend.waitRequest();
+  // Far more than the socket buffers hold, and the client never reads. The
+  // document is made before the clock starts: only the send is timed.
+  const auto answer = answerFor("", std::string(16 * 1024 * 1024, 'c'));
   const auto start = Clock::now();
-  // Far more than the socket buffers hold, and the client never reads.
-  backend.sendAnswer(*answerFor("", std::string(16 * 1024 * 1024, 'c')));
+  backend.sendAnswer(*answer);
   EXPECT_LT(elapsedSeconds(start), 5.0);
   EXPECT_NE(log.text().find("ERROR: write to xml_fd: Resource temporarily unavailable"),
             std::string::npos)

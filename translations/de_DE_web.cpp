@@ -1,0 +1,168 @@
+// German texts of the web interface, in the order of the English web texts.
+#include "translations/tables.h"
+
+namespace {
+
+constexpr MessageEntry entries[] = {
+    {"web_caption", "Installationsprogramm für Holvantis-Produkte"},
+    {"web_copyright", " Copyright 2005-2010 Holvantis. Alle Rechte vorbehalten."},
+    {"web_intro1", "Holvantis-Produkte installieren und aktualisieren mit dem"},
+    {"web_intro2", "Installationsprogramm für Holvantis-Produkte"},
+    {"web_language", "Sprache"},
+    {"web_user_notice", "Bitte melden Sie sich mit Ihrem Benutzerkonto des Betriebssystems an."},
+    {"web_login", "Anmeldename"},
+    {"web_password", "Passwort"},
+    {"web_submit_user", "Anmelden"},
+    {"web_copyright_notice",
+     "Holvantis, Tarvo und Pagecrafter sind Marken von Holvantis. "
+     "Andere Namen können Marken ihrer jeweiligen Inhaber sein."},
+    {"web_bad_login",
+     "Die Anmeldung ist nicht möglich. Prüfen Sie, ob Sie den richtigen Anmeldenamen und das "
+     "richtige Passwort eingegeben haben und ob das Benutzerkonto im System existiert."},
+    {"web_wait_note", "Ihre Systemkonfiguration wird geladen... Dies kann einige Minuten dauern"},
+
+    {"web_selfupgrade_prepare", "Neue Version des Installationsprogramms für Holvantis-Produkte wird heruntergeladen..."},
+    {"web_selfupgrade_ready", "Das Installationsprogramm für Holvantis-Produkte wurde aktualisiert."},
+    {"web_selfupgrade_autorefresh1",
+     "Diese Seite wird in Kürze automatisch aktualisiert.<br>"
+     "Falls bei Ihnen Probleme auftreten, besuchen Sie diesen "},
+    {"web_selfupgrade_autorefresh2", "Link"},
+    {"web_selfupgrade_autorefresh3", "."},
+
+    {"web_short_intro", "Holvantis-Produkte installieren und aktualisieren"},
+    {"web_short_or_intro", "Holvantis-Produkte installieren oder aktualisieren"},
+    {"web_summary_page", "Übersicht"},
+    {"web_preferences_page", "Einstellungen"},
+    {"web_ins_upg_product", "Produkt installieren oder aktualisieren"},
+    {"web_ins_upg_product_rem",
+     "Neue Produkte installieren oder die installierten auf neuere Versionen aktualisieren."},
+    {"web_update_components", "Komponenten aktualisieren"},
+    {"web_update_components_rem",
+     "Die installierten Komponenten aktualisieren, für die Aktualisierungen verfügbar sind."},
+    {"web_add_components", "Komponenten hinzufügen"},
+    {"web_add_components_rem", "Den installierten Produkten neue Komponenten hinzufügen."},
+    {"web_products_summary", "Produktübersicht"},
+    {"web_product_upgrade_avail", "Neue Version verfügbar:"},
+    {"web_product_update_avail", "Für die installierte Version sind Aktualisierungen verfügbar"},
+    {"web_product_not_installed", "nicht installiert"},
+    {"web_prodversion_details", "Versionsdetails"},
+    {"web_product_details", "Produktdetails"},
+    {"web_releases_no_avail",
+     "Für Ihr Betriebssystem <br>( %s ) sind keine Produkte<br> von der ausgewählten Quelle "
+     "verfügbar.<br><br>Sie können <a href=\"preferences.html\">versuchen, eine andere Quelle zu "
+     "verwenden</a>.<br>"},
+    {"web_ziradizi_using", "Mit der Verwendung des Installationsprogramms für Holvantis-Produkte akzeptieren Sie die"},
+    {"web_terms_conditions", "Geschäftsbedingungen"},
+    {"web_warn_server",
+     "Der Aktualisierungsserver ist zurzeit nicht erreichbar. Daher können keine Informationen "
+     "über verfügbare und bereits installierte Produkte und Aktualisierungen angezeigt und keine "
+     "Vorgänge ausgeführt werden."},
+    {"web_try_reconnect", "Erneut verbinden"},
+    {"web_warn_server_or", "oder"},
+    {"web_check_settings", "die Einstellungen des Aktualisierungsservers prüfen"},
+    {"web_warn_server_end", "."},
+
+    {"web_product_source", "Quelle der Holvantis-Produkte und Aktualisierungen"},
+    {"web_download_from", "Installationsdateien herunterladen von"},
+    {"web_official_server", "Offizieller Holvantis-Aktualisierungsserver"},
+    {"web_mirror_server", "Mirror-Server"},
+    {"web_local_media", "Lokales Medium"},
+    {"web_storage_directory", "Installationsdateien speichern im Verzeichnis"},
+    {"web_mirror_url", "URL des Verzeichnisses mit der .inf3-Datei "},
+    {"web_local_path", "Absoluter Pfad zur .inf3-Datei "},
+    {"web_proxy_using", "Über einen Proxyserver verbinden"},
+    {"web_proxy_address", "Adresse und Port des Proxyservers"},
+    {"web_proxy_auth", "Authentifizierung erforderlich"},
+    {"web_freebsd_ports", "FreeBSD-Ports"},
+    {"web_ports_snapshot", "Ports-Snapshot verwenden"},
+    {"web_ports_tarball", "URL des Tarballs der FreeBSD-Ports-Sammlung"},
+    {"web_ports_unpack_dir", "Ports-Sammlung entpacken in das Verzeichnis"},
+    {"web_ports_cvsup", "Ports mit dem Dienstprogramm cvsup aktualisieren"},
+    {"web_ports_cvsup_url", "cvsup-Server verwenden"},
+    {"web_mastersite_override", "Master-Sites der Ports überschreiben"},
+    {"web_mastersite_hint", "Eine URL oder ein lokaler Pfad pro Zeile"},
+    {"web_installer_settings", "Einstellungen des Installationsprogramms"},
+    {"web_interface_language", "Sprache der Oberfläche"},
+    {"web_save_preferences", "Speichern"},
+    {"web_discard_changes", "Änderungen verwerfen"},
+    {"web_required_preferences", " - Pflichtfelder"},
+    {"web_bad_fields_values",
+     "Einige Felder enthalten ungültige Werte. Bitte geben Sie gültige Werte an."},
+
+    {"web_select_products", "Wählen Sie die Produkte, die Sie installieren oder aktualisieren möchten:"},
+    {"web_preview_components", "Komponenten anzeigen"},
+    {"web_installed_version", "Installierte Version:"},
+    {"web_installation_type", "Installationstyp:"},
+    {"web_upgrade_to", "Aktualisieren auf:"},
+    {"web_continue", "Weiter"},
+    {"web_cancel_installation", "Installation abbrechen"},
+    {"web_products_allready_installed",
+     "Die neuesten Versionen der Produkte sind bereits installiert.\n"
+     "Die Installation wird nicht fortgesetzt."},
+    {"web_bestwith_intro",
+     "Einige der ausgewählten Produktversionen arbeiten besser mit anderen Produktversionen:"},
+    {"web_bestwith_outtro",
+     "Wählen Sie andere Produktversionen oder klicken Sie auf Weiter, um mit den ausgewählten "
+     "Produktversionen fortzufahren."},
+    {"web_works_better", " arbeitet besser mit "},
+    {"web_instead_of", "Ihre Auswahl: "},
+    {"web_iup_cancel_confirm", "Die Produktinstallation ist noch nicht abgeschlossen.\\nDennoch abbrechen?"},
+
+    {"web_components_intro", "Wählen Sie die Komponenten, die Sie installieren oder aktualisieren möchten."},
+    {"web_components_add", "Wählen Sie die Komponenten, die Sie hinzufügen möchten."},
+    {"web_components_update", "Wählen Sie die Komponenten, die Sie aktualisieren möchten."},
+    {"web_components_all_select", "Alle auswählen"},
+    {"web_components_all_deselect", "Keine"},
+    {"web_compcount1", ""},
+    {"web_compcount2", " von "},
+    {"web_compcount3", " ausgewählt"},
+    {"web_show_only_installed", "Nur nicht installierte Komponenten anzeigen"},
+    {"web_add_components_intro", "Produktkomponenten hinzufügen"},
+    {"web_update_components_intro", "Produktkomponenten aktualisieren"},
+    {"web_components_deps_intro1",
+     "Die ausgewählten Komponenten hängen von anderen Komponenten ab, die der Auswahl hinzugefügt "
+     "wurden:"},
+    {"web_components_deps_intro2", ""},
+    {"web_components_deps_outtro",
+     "Klicken Sie auf Weiter, um alle erforderlichen Komponenten zu installieren. "
+     "Um die Installation von Komponenten abzubrechen, deaktivieren Sie ihre Kontrollkästchen."},
+    {"web_compdep_for", "Für "},
+    {"web_cancel_modifying", "Hinzufügen von Komponenten abbrechen"},
+    {"web_cancel_updating", "Aktualisierung abbrechen"},
+    {"web_install_product_legend1", "Status der Komponenten: "},
+    {"web_install_product_legend2", "aktuell"},
+    {"web_install_product_legend3", "Aktualisierungen verfügbar"},
+    {"web_install_product_legend4", "nicht installiert"},
+    {"web_ac_cancel_confirm",
+     "Es wurden noch nicht alle Komponenten hinzugefügt.\\nWollen Sie den Vorgang dennoch abbrechen?"},
+    {"web_uc_cancel_confirm",
+     "Es wurden noch nicht alle Komponenten aktualisiert.\\nWollen Sie den Vorgang dennoch abbrechen?"},
+
+    {"web_components_params", "Geben Sie die Parameter der ausgewählten Produkte und Komponenten an."},
+    {"web_bad_param_values",
+     "Einige Felder sind leer oder enthalten ungültige Werte. Bitte geben Sie die erforderlichen "
+     "Informationen an."},
+    {"web_params_note", "Alle Felder sind Pflichtfelder."},
+    {"web_install_cancel_confirm", "Die Produktinstallation ist noch nicht abgeschlossen.\\nDennoch abbrechen?"},
+
+    {"web_progress_install", "Installieren"},
+    {"web_progress_upgrade", "Aktualisieren auf"},
+    {"web_progress_waiting", "Warten..."},
+    {"web_progress_installed", "Installiert"},
+    {"web_progress_upgraded", "Aktualisiert"},
+    {"web_inprogress", "In Bearbeitung..."},
+    {"web_progress_caption", "Fortschritt der Installation"},
+    {"web_operations_log", "Vorgangsprotokoll"},
+    {"web_progress_inactivity",
+     "Hinweis: Nach 30 Minuten Inaktivität schließt das Installationsprogramm automatisch. In solch "
+     "einem Fall müssen Sie das Installationsprogramm neu starten."},
+
+    {"web_err_pl_responce_no_root", "Fehlerhafte Antwort des Backends: kein Wurzelelement."},
+    {"web_err_pl_responce_wrong_root", "Fehlerhafte Antwort des Backends: falsches Wurzelelement."},
+    {"web_err_pl_responce_no_status", "Fehlerhafte Antwort des Backends: Das Attribut status fehlt."},
+    {"web_err_pl_responce_no_prodname", "Fehlerhafte Antwort des Backends: Der Produktname fehlt."},
+};
+
+}  // namespace
+
+const MessageTable de_DE_web_texts = ZIRADIZI_MESSAGE_TABLE(entries);

@@ -1,0 +1,173 @@
+// French texts of the web interface, in the order of the English web texts.
+#include "translations/tables.h"
+
+namespace {
+
+constexpr MessageEntry entries[] = {
+    {"web_caption", "Programme d'installation des Produits Holvantis"},
+    {"web_copyright", " Copyright 2005-2010 Holvantis. Tous droits réservés."},
+    {"web_intro1", "Installez et mettez à jour les produits Holvantis avec le"},
+    {"web_intro2", "Programme d'installation des Produits Holvantis"},
+    {"web_language", "Langue"},
+    {"web_user_notice", "Veuillez vous connecter avec votre compte utilisateur du système d'exploitation."},
+    {"web_login", "Nom d'utilisateur"},
+    {"web_password", "Mot de passe"},
+    {"web_submit_user", "Connexion"},
+    {"web_copyright_notice",
+     "Holvantis, Tarvo et Pagecrafter sont des marques de Holvantis. "
+     "Les autres noms peuvent être des marques de leurs propriétaires respectifs."},
+    {"web_bad_login",
+     "Impossible de vous connecter. Vérifiez que vous avez saisi le bon nom d'utilisateur et le bon "
+     "mot de passe, et que le compte utilisateur existe sur le système."},
+    {"web_wait_note", "Chargement de la configuration de votre système... Cela peut prendre plusieurs minutes"},
+
+    {"web_selfupgrade_prepare",
+     "Téléchargement de la nouvelle version du programme d'installation des Produits Holvantis..."},
+    {"web_selfupgrade_ready", "Le programme d'installation des Produits Holvantis a été mis à jour."},
+    {"web_selfupgrade_autorefresh1",
+     "Cette page sera actualisée automatiquement dans quelques instants.<br>"
+     "Si vous rencontrez des difficultés, suivez ce "},
+    {"web_selfupgrade_autorefresh2", "lien"},
+    {"web_selfupgrade_autorefresh3", "."},
+
+    {"web_short_intro", "Installer et Mettre à niveau les Produits Holvantis"},
+    {"web_short_or_intro", "Installer ou Mettre à niveau les Produits Holvantis"},
+    {"web_summary_page", "Récapitulatif"},
+    {"web_preferences_page", "Préférences"},
+    {"web_ins_upg_product", "Installer ou Mettre à niveau un Produit"},
+    {"web_ins_upg_product_rem",
+     "Installez de nouveaux produits ou mettez à niveau les produits installés vers des versions plus récentes."},
+    {"web_update_components", "Mettre à jour les Composants"},
+    {"web_update_components_rem",
+     "Mettez à jour les composants installés pour lesquels des mises à jour sont disponibles."},
+    {"web_add_components", "Ajouter des Composants"},
+    {"web_add_components_rem", "Ajoutez de nouveaux composants aux produits installés."},
+    {"web_products_summary", "Récapitulatif des produits"},
+    {"web_product_upgrade_avail", "Nouvelle version disponible :"},
+    {"web_product_update_avail", "Des mises à jour sont disponibles pour la version installée"},
+    {"web_product_not_installed", "non installé"},
+    {"web_prodversion_details", "Détails"},
+    {"web_product_details", "Détails du produit"},
+    {"web_releases_no_avail",
+     "Il n'y a aucun produit pour votre système d'exploitation<br>( %s ) disponible<br> à partir de "
+     "la source sélectionnée.<br><br>Vous pouvez essayer <a href=\"preferences.html\">à l'aide "
+     "d'une autre source</a>.<br>"},
+    {"web_ziradizi_using",
+     "En utilisant le programme d'installation des Produits Holvantis, vous acceptez les"},
+    {"web_terms_conditions", "Conditions Générales"},
+    {"web_warn_server",
+     "Le serveur de mises à jour n'est pas accessible pour le moment. Aucune information sur les "
+     "produits et mises à jour disponibles ou déjà installés ne peut donc être affichée, et aucune "
+     "opération ne peut être effectuée."},
+    {"web_try_reconnect", "Essayez de vous reconnecter"},
+    {"web_warn_server_or", ", ou"},
+    {"web_check_settings", "vérifiez les paramètres du serveur de mises à jour"},
+    {"web_warn_server_end", "."},
+
+    {"web_product_source", "Source des produits et des mises à jour Holvantis"},
+    {"web_download_from", "Télécharger les fichiers d'installation depuis"},
+    {"web_official_server", "Serveur de Mises à jour Officiel de Holvantis"},
+    {"web_mirror_server", "Serveur miroir"},
+    {"web_local_media", "Support local"},
+    {"web_storage_directory", "Stocker les fichiers d'installation dans le répertoire"},
+    {"web_mirror_url", "URL du répertoire contenant le fichier .inf3 "},
+    {"web_local_path", "Chemin absolu du fichier .inf3 "},
+    {"web_proxy_using", "Se connecter via un serveur proxy"},
+    {"web_proxy_address", "Adresse et port du serveur proxy"},
+    {"web_proxy_auth", "Authentification requise"},
+    {"web_freebsd_ports", "Ports FreeBSD"},
+    {"web_ports_snapshot", "Utiliser un instantané des ports"},
+    {"web_ports_tarball", "URL de l'archive tar de la collection de ports FreeBSD"},
+    {"web_ports_unpack_dir", "Décompresser la collection de ports dans le répertoire"},
+    {"web_ports_cvsup", "Mettre à jour les ports avec l'utilitaire cvsup"},
+    {"web_ports_cvsup_url", "Utiliser le serveur cvsup"},
+    {"web_mastersite_override", "Remplacer les sites maîtres des ports"},
+    {"web_mastersite_hint", "Une URL ou un chemin local par ligne"},
+    {"web_installer_settings", "Paramètres du programme d'installation"},
+    {"web_interface_language", "Langue de l'interface"},
+    {"web_save_preferences", "Enregistrer"},
+    {"web_discard_changes", "Annuler les modifications"},
+    {"web_required_preferences", " - champs obligatoires"},
+    {"web_bad_fields_values",
+     "Certains champs contiennent des valeurs incorrectes. Veuillez indiquer des valeurs correctes."},
+
+    {"web_select_products", "Sélectionnez les produits que vous voulez installer ou mettre à niveau :"},
+    {"web_preview_components", "Aperçu des composants"},
+    {"web_installed_version", "Version installée :"},
+    {"web_installation_type", "Type d'installation :"},
+    {"web_upgrade_to", "Mettre à niveau vers :"},
+    {"web_continue", "Continuer"},
+    {"web_cancel_installation", "Annuler l'installation"},
+    {"web_products_allready_installed",
+     "Les dernières versions des produits sont déjà installées.\n"
+     "L'installation ne sera pas poursuivie."},
+    {"web_bestwith_intro",
+     "Certaines des versions de produits sélectionnées fonctionnent mieux avec d'autres versions de "
+     "produits :"},
+    {"web_bestwith_outtro",
+     "Sélectionnez d'autres versions des produits ou cliquez sur Continuer pour poursuivre avec les "
+     "versions sélectionnées."},
+    {"web_works_better", " fonctionne mieux avec "},
+    {"web_instead_of", "Vous avez sélectionné : "},
+    {"web_iup_cancel_confirm",
+     "L’installation du produit n’est pas terminée.\\nVoulez-vous quand même l’annuler ?"},
+
+    {"web_components_intro", "Sélectionnez les composants que vous voulez installer ou mettre à niveau."},
+    {"web_components_add", "Sélectionnez les composants que vous voulez ajouter."},
+    {"web_components_update", "Sélectionnez les composants que vous voulez mettre à jour."},
+    {"web_components_all_select", "Tout sélectionner"},
+    {"web_components_all_deselect", "Aucun"},
+    {"web_compcount1", ""},
+    {"web_compcount2", " sur "},
+    {"web_compcount3", " sélectionné"},
+    {"web_show_only_installed", "Afficher uniquement les composants non installés"},
+    {"web_add_components_intro", "Ajouter des Composants du Produit"},
+    {"web_update_components_intro", "Mettre à jour les Composants du Produit"},
+    {"web_components_deps_intro1",
+     "Les composants sélectionnés dépendent d'autres composants, qui ont été ajoutés à la sélection :"},
+    {"web_components_deps_intro2", ""},
+    {"web_components_deps_outtro",
+     "Cliquez sur Continuer pour installer tous les composants requis. "
+     "Pour annuler l'installation de composants, décochez leurs cases."},
+    {"web_compdep_for", "Pour "},
+    {"web_cancel_modifying", "Annuler l'ajout de composants"},
+    {"web_cancel_updating", "Annuler la mise à jour"},
+    {"web_install_product_legend1", "État des composants : "},
+    {"web_install_product_legend2", "à jour"},
+    {"web_install_product_legend3", "mises à jour disponibles"},
+    {"web_install_product_legend4", "non installé"},
+    {"web_ac_cancel_confirm",
+     "L’ajout de composants n’est pas terminé.\\nVoulez-vous quand même l’annuler ?"},
+    {"web_uc_cancel_confirm",
+     "La mise à jour des composants n’est pas terminée.\\nVoulez-vous quand même l’annuler ?"},
+
+    {"web_components_params", "Indiquez les paramètres des produits et des composants sélectionnés."},
+    {"web_bad_param_values",
+     "Certains champs sont vides ou contiennent des valeurs incorrectes. Veuillez indiquer les "
+     "informations requises."},
+    {"web_params_note", "Tous les champs sont obligatoires."},
+    {"web_install_cancel_confirm",
+     "L’installation du produit n’est pas encore terminée.\\nVoulez-vous quand même l’annuler ?"},
+
+    {"web_progress_install", "Installer"},
+    {"web_progress_upgrade", "Mettre à niveau vers"},
+    {"web_progress_waiting", "En attente..."},
+    {"web_progress_installed", "Installé"},
+    {"web_progress_upgraded", "Mis à niveau"},
+    {"web_inprogress", "En cours..."},
+    {"web_progress_caption", "Progression de l'installation"},
+    {"web_operations_log", "Journal des opérations"},
+    {"web_progress_inactivity",
+     "Remarque : Le programme d'installation se termine automatiquement après 30 minutes "
+     "d'inactivité. Dans ce cas, pour continuer à utiliser le programme d'installation, vous devrez "
+     "le redémarrer."},
+
+    {"web_err_pl_responce_no_root", "Réponse incorrecte du backend : aucun élément racine."},
+    {"web_err_pl_responce_wrong_root", "Réponse incorrecte du backend : élément racine erroné."},
+    {"web_err_pl_responce_no_status", "Réponse incorrecte du backend : l'attribut status est absent."},
+    {"web_err_pl_responce_no_prodname", "Réponse incorrecte du backend : le nom du produit est absent."},
+};
+
+}  // namespace
+
+const MessageTable fr_FR_web_texts = ZIRADIZI_MESSAGE_TABLE(entries);
