@@ -75,19 +75,11 @@ int TextDlgInstTypes::show() {
       selectItem(answer.number);
       continue;
     }
-    switch (answer.letter) {
-      case 'L':
-        customize = true;
-        return kNext;
-      case 'N':
-        return kNext;
-      case 'P':
-        return kBack;
-      case 'Q':
-        return kQuit;
-      default:
-        showMessage(text("wizard_listed_only"));
-    }
+    const int result = navigate(answer, {{'L', [this] {
+                                            customize = true;
+                                            return static_cast<int>(kNext);
+                                          }}});
+    if (result != 0) return result;
   }
 }
 

@@ -125,15 +125,11 @@ void TextDlgDiskSpace::printPage() {
 int TextDlgDiskSpace::show() {
   for (;;) {
     printPage();
-    const Answer answer = readAnswer('N');
-    const char letter = answer.isNumber ? 0 : answer.letter;
-    if (letter == 'P') return kBack;
-    if (letter == 'Q') return kQuit;
-    if (letter == 'N') {
-      if (hasEnoughSpace()) return kNext;
-      continue;
-    }
-    showMessage(text("wizard_listed_only"));
+    // Too little space: the page again, with the figures measured anew.
+    const int result = navigate(readAnswer('N'), {{'N', [this] {
+                                                     return hasEnoughSpace() ? static_cast<int>(kNext) : 0;
+                                                   }}});
+    if (result != 0) return result;
   }
 }
 

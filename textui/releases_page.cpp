@@ -160,20 +160,12 @@ int TextDlgReleases::show() {
       toggleItem(answer.number);
       continue;
     }
-    switch (answer.letter) {
-      case 'N':
-        if (canContinue()) {
-          askCustomerFeedback();
-          return kNext;
-        }
-        break;
-      case 'P':
-        return kBack;
-      case 'Q':
-        return kQuit;
-      default:
-        showMessage(text("wizard_listed_only"));
-    }
+    const int result = navigate(answer, {{'N', [this] {
+                                            if (!canContinue()) return 0;
+                                            askCustomerFeedback();
+                                            return static_cast<int>(kNext);
+                                          }}});
+    if (result != 0) return result;
   }
 }
 

@@ -29,24 +29,9 @@ void TextDlgSource::printPage() {
 int TextDlgSource::show() {
   for (;;) {
     printPage();
-    const Answer answer = readAnswer('N');
-    const char letter = answer.isNumber ? 0 : answer.letter;
-    switch (letter) {
-      case 'N':
-        return kNext;
-      case 'P':
-        return kBack;
-      case 'Q':
-        return kQuit;
-      case 'S':
-        changeSource();
-        break;
-      case 'T':
-        changeTargetDirectory();
-        break;
-      default:
-        showMessage(text("wizard_listed_only"));
-    }
+    const int result = navigate(readAnswer('N'), {{'S', [this] { changeSource(); return 0; }},
+                                                  {'T', [this] { changeTargetDirectory(); return 0; }}});
+    if (result != 0) return result;
   }
 }
 
@@ -94,24 +79,9 @@ void TextDlgProxy::printPage() {
 int TextDlgProxy::show() {
   for (;;) {
     printPage();
-    const Answer answer = readAnswer('N');
-    const char letter = answer.isNumber ? 0 : answer.letter;
-    switch (letter) {
-      case 'N':
-        return kNext;
-      case 'P':
-        return kBack;
-      case 'Q':
-        return kQuit;
-      case 'S':
-        changeProxyServer();
-        break;
-      case 'A':
-        changeAuthentication();
-        break;
-      default:
-        showMessage(text("wizard_listed_only"));
-    }
+    const int result = navigate(readAnswer('N'), {{'S', [this] { changeProxyServer(); return 0; }},
+                                                  {'A', [this] { changeAuthentication(); return 0; }}});
+    if (result != 0) return result;
   }
 }
 

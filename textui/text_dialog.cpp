@@ -236,6 +236,19 @@ std::string TextDialog::askHidden(const std::string& prompt, const std::string& 
   return line.empty() ? defaultText : line;
 }
 
+int TextDialog::navigate(const Answer& answer,
+                         const std::map<char, std::function<int()> >& edits) {
+  if (!answer.isNumber) {
+    const auto edit = edits.find(answer.letter);
+    if (edit != edits.end()) return edit->second();
+    if (answer.letter == 'N') return 200;
+    if (answer.letter == 'P') return 201;
+    if (answer.letter == 'Q') return 202;
+  }
+  showMessage(text("wizard_listed_only"));
+  return 0;
+}
+
 void TextDialog::showMessage(const std::string& message) {
   out() << "\n\n" << message << "\n";
   LogStream(1) << message << std::endl;

@@ -11,6 +11,8 @@
 // error "err_user_lost" (4, 2, 1, 1).
 
 #include <climits>
+#include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -55,6 +57,11 @@ class TextDialog {
   static std::string askHidden(const std::string& prompt, const std::string& defaultText);
   // The text, then the press-Enter prompt; consumes one whole line.
   static void showMessage(const std::string& text);
+  // The letters of a navigation page: an edit of `edits` for its letter
+  // (its result, 0 to show the page again), else N next, P back, Q quit;
+  // any other answer shows "wizard_listed_only". Returns 0 when the page is
+  // to be shown again.
+  static int navigate(const Answer& answer, const std::map<char, std::function<int()> >& edits);
   // The catalogue text of `key`.
   static std::string text(const char* key);
 };

@@ -4,6 +4,7 @@
 # in a sandbox of its own, over a copy of the script fixture served from a
 # local directory or by driver/tests/system/fixture_server.py.
 . "$3/driver/tests/system/startup_lib.sh"
+. "$3/textui/tests/system/wizard_lib.sh"
 
 TERM_PY=$SOURCE/textui/tests/system/term.py
 t() { python3 "$TERM_PY" "$@" || fail "term.py $*"; }
@@ -11,18 +12,14 @@ t() { python3 "$TERM_PY" "$@" || fail "term.py $*"; }
 # The machine of every case: a host name that resolves, the export target
 # of the fixture, and the source in /tmp/source.
 setup() {
-    hostname zz-test
-    echo "127.0.0.1 zz-test" >>/etc/hosts
-    mkdir -p /usr/local/zf/etc
+    wizard_machine
     prepare_source
     finish_source
 }
 
 # serve: the source over HTTP; W is the wizard's command line over it.
 serve() {
-    start_server files python3 "$SOURCE/driver/tests/system/fixture_server.py" /tmp/source \
-        /tmp/requests.log
-    FILES_PORT=$PORT
+    serve_source
     W=("$BIN" --source "http://127.0.0.1:$FILES_PORT/products.inf3" --override-os-arch i686)
 }
 local_source() {
@@ -277,15 +274,21 @@ walk_parameters() {
     t key Enter
 }
 
-# Typical for tarvo, from the welcome page to the packages page (the
+# From the welcome page to the installation-types page of tarvo (the
 # feedback question comes only while no consent is recorded).
-to_packages() {
+to_types() {
     to_releases "${1:-}"
     t type 1
     t key Enter
     t wait 'problems\? \[Yes\]:$|^Select the installation type for Tarvo'
     t screen | grep -q '^Select the installation type for Tarvo' || t key Enter
     t wait '^Select the installation type for Tarvo'
+}
+
+# Typical for tarvo, from the welcome page to the packages page (the
+# feedback question comes only while no consent is recorded).
+to_packages() {
+    to_types "${1:-}"
     t key Enter
     t wait '^Disk space check'
     t key Enter
@@ -297,9 +300,7 @@ to_packages() {
 # and the installation failed: the wizard offers to install again and reads
 # the catalogue again.
 case_new_build() {
-    hostname zz-test
-    echo "127.0.0.1 zz-test" >>/etc/hosts
-    mkdir -p /usr/local/zf/etc
+    wizard_machine
     prepare_source
     replace_script zf-spam $'#!/bin/sh\necho "spam went wrong"\nexit 3'
     finish_source
@@ -510,12 +511,7 @@ case_hangup() {
     setup
     local_source
     t start "${W[@]}"
-    to_releases
-    t type 1
-    t key Enter
-    t wait 'problems\? \[Yes\]:$'
-    t key Enter
-    t wait '^Select the installation type for Tarvo'
+    to_types
     t kill
     wait_until - 10 "the wizard to end" bash -c '! pgrep -x zedeviduv_ozozi >/dev/null'
     tail -5 "$LOG" >&2
@@ -527,12 +523,7 @@ case_kernel() {
     setup
     local_source
     t start "${W[@]}"
-    to_releases
-    t type 1
-    t key Enter
-    t wait 'problems\? \[Yes\]:$'
-    t key Enter
-    t wait '^Select the installation type for Tarvo'
+    to_types
     t type L
     t wait '^Product components: Tarvo'
     t type "$(t number 'Kernel module')"
@@ -557,9 +548,8 @@ case_kernel() {
 
 # Too little space: the page stays until the space is there.
 case_disk_space() {
-    hostname zz-test
-    echo "127.0.0.1 zz-test" >>/etc/hosts
-    mkdir -p /usr/local/zf/etc /opt/zf-small
+    wizard_machine
+    mkdir -p /opt/zf-small
     prepare_source
     sed -i 's|<diskspace>.*</diskspace>|<diskspace><directory_use path="/opt/zf-small" value="100M"/></diskspace>|' \
         /tmp/source/tarvo/1.0/debian-i386.build.inf3 || fail "diskspace entry"
@@ -569,12 +559,7 @@ case_disk_space() {
     mount -t tmpfs -o size=16m tmpfs /opt/zf-small || fail "tmpfs"
     local_source
     t start "${W[@]}"
-    to_releases
-    t type 1
-    t key Enter
-    t wait 'problems\? \[Yes\]:$'
-    t key Enter
-    t wait '^Select the installation type for Tarvo'
+    to_types
     t key Enter
     t wait '^You need to free up 84\.00 Mb\.'
     t screen >/tmp/screen

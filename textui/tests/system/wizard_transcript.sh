@@ -5,17 +5,15 @@
 # printed are compared with golden files (textui/tests/golden/); the free
 # space, which depends on the machine, is masked.
 . "$3/driver/tests/system/startup_lib.sh"
+. "$3/textui/tests/system/wizard_lib.sh"
 
 GOLDEN=$SOURCE/textui/tests/golden
 
 setup() {
-    hostname zz-test
-    echo "127.0.0.1 zz-test" >>/etc/hosts
-    mkdir -p /usr/local/zf/etc
+    wizard_machine
     prepare_source
     finish_source
-    start_server files python3 "$SOURCE/driver/tests/system/fixture_server.py" /tmp/source \
-        /tmp/requests.log
+    serve_source
 }
 
 # The answers of the whole road: welcome, source, proxy, release 1, the
