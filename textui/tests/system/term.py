@@ -86,7 +86,7 @@ def echo_off():
 
 def number(label):
     for line in screen().splitlines():
-        match = re.match(r"\s*(\d+)\.\s*(\[.\]|\(.\)|\s\*\s)?\s*(.*)$", line)
+        match = re.match(r"\s*(\d+)\.\s*(\[.\]|\(.\)|\*)?\s*(.*)$", line)
         if match and match.group(3).strip() == label:
             return match.group(1)
     sys.exit("term.py: no item %r on the screen:\n%s" % (label, screen()))

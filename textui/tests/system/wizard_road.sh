@@ -651,4 +651,43 @@ case_invalid_answers() {
     has /tmp/screen "ERROR: You have just finished your session by pressing Ctrl + D." "report"
 }
 
+# The components page's rules: a required component stays without a
+# question, an unavailable one is refused, the closure of a deselection is
+# asked in one question, and D keeps what the required component needs.
+case_components_rules() {
+    setup
+    local_source
+    t start "${W[@]}"
+    to_types
+    t type L
+    t wait '^Product components: Tarvo'
+    t type "$(t number 'Base files')"
+    t wait 'Unable to exclude the component tarvo/base:'
+    t wait '^it is required component\.'
+    t screen >/tmp/screen
+    lacks /tmp/screen 'Do you want to' "no question for a required component"
+    t key Enter
+    t wait '^ 1\.  \*  Base files'
+    t type "$(t number 'Never available')"
+    t wait 'The component tarvo/broken is not available\.'
+    t key Enter
+    t wait '^Product components: Tarvo'
+    t type "$(t number Statistics)"
+    t wait 'Do you want to select them\?'
+    t type y
+    t wait '\[\*\] Statistics'
+    t type "$(t number Graphs)"
+    t wait 'Do you want to deselect them\?'
+    t screen >/tmp/screen
+    has /tmp/screen $'\n\nlogs, stats\n\n' "the dependents of graphs"
+    t type n
+    t wait '\[\*\] Graphs'
+    t type D
+    t wait '\[ \] Webmail'
+    t screen >/tmp/screen
+    has /tmp/screen ' 1.  *  Base files' "the required component kept"
+    t type Q
+    [ "$(t exit-status)" = 0 ] || fail "quit"
+}
+
 run_case
