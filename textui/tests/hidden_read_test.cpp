@@ -1,7 +1,7 @@
-// The terminal reader of hidden entries, on a pseudo-terminal pair: echo off
-// while it reads and back on afterwards (also when a signal cuts the read),
-// a line end written after the entry, and the end of input told apart from
-// an empty line.
+// The console's system parts: the terminal reader of hidden entries on a
+// pseudo-terminal pair (echo off while it reads and back on afterwards, also
+// when a signal cuts the read; a line end written after the entry; the end
+// of input told apart from an empty line) and the pager writer.
 
 #include <gtest/gtest.h>
 
@@ -125,6 +125,25 @@ TEST(HiddenRead, ASignalCutsTheReadAndEchoComesBack) {
 TEST(HiddenRead, NoTerminal) {
   std::string line;
   EXPECT_EQ(textui::readHiddenFromTerminal("/nonexistent/tty", line), textui::kNoTerminal);
+}
+
+}  // namespace
+
+namespace {
+
+// A pager that ends at once while a long list is written: the writer gets
+// EPIPE instead of dying of SIGPIPE, and the dispositions of SIGPIPE,
+// SIGINT and SIGQUIT are back as they were afterwards.
+TEST(Pager, APagerThatEndsAtOnceLeavesTheWriterRunning) {
+  struct sigaction before[3];
+  const int signals[3] = {SIGPIPE, SIGINT, SIGQUIT};
+  for (int i = 0; i < 3; ++i) sigaction(signals[i], nullptr, &before[i]);
+  EXPECT_TRUE(textui::runPagerCommand("true", std::string(1 << 20, 'x')));
+  for (int i = 0; i < 3; ++i) {
+    struct sigaction after;
+    sigaction(signals[i], nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before[i].sa_handler) << signals[i];
+  }
 }
 
 }  // namespace
