@@ -1,5 +1,9 @@
 #include "textui/text_dialog.h"
 
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -26,6 +30,13 @@ std::istream& in() { return *console().in; }
 // The input ended or failed: a termination request (whose signal cut the
 // read) ends the run as cancelled; otherwise the user closed the input.
 [[noreturn]] void inputEnded() {
+  // A closed terminal ends the reads before its hang-up signal may have
+  // been recorded; a terminal that answers no more is that hang-up.
+  termios settings;
+  if (Progress::cancelState() == Progress::kCancelNone && &in() == &std::cin &&
+      tcgetattr(STDIN_FILENO, &settings) != 0 && errno == EIO) {
+    Progress::requestCancel(SIGHUP);
+  }
   const int state = Progress::cancelState();
   if (state == Progress::kCancelRequested || state == Progress::kCancelTaken) {
     in().clear();
