@@ -31,6 +31,11 @@ void BM_BuildTranslatedCatalogue(benchmark::State& state, const char* locale) {
 }
 BENCHMARK_CAPTURE(BM_BuildTranslatedCatalogue, German, "de_DE.UTF-8")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BuildTranslatedCatalogue, Italian, "it_IT.UTF-8")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BuildTranslatedCatalogue, Japanese, "ja_JP.UTF-8")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BuildTranslatedCatalogue, Dutch, "nl_NL.UTF-8")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BuildTranslatedCatalogue, Russian, "ru_RU.UTF-8")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BuildTranslatedCatalogue, SimplifiedChinese, "zh_CN.UTF-8")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BuildTranslatedCatalogue, TraditionalChinese, "zh_TW.UTF-8")->Unit(benchmark::kMicrosecond);
 
 void BM_LookUpPresentKey(benchmark::State& state) {
   std::vector<const char*> keys;

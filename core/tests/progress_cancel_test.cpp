@@ -143,6 +143,26 @@ TEST_F(Cancellation, CheckpointThrowsTheUserErrorAndLogsOneLine) {
   }
 }
 
+// Under a translated catalogue the line names the program by its display
+// name in that language, and the error is the language's own text.
+TEST_F(Cancellation, CheckpointNamesTheProgramInTheCataloguesLanguage) {
+  for (const char* locale : {"ja_JP", "nl_NL", "ru_RU", "zh_CN", "zh_TW"}) {
+    SCOPED_TRACE(locale);
+    Messages::setLocale(locale);
+    Progress::resetCancel();
+    Progress::requestCancel(2);
+    core_test::LogTail tail;
+    auto e = thrown_error([] { Progress::checkCancel(); });
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->getText(), Messages::getMessage("user_canceled") + "\n");
+    EXPECT_NE(e->getText(), "Interrupted by user\n");
+    EXPECT_EQ(tail.text(), "\n" + Messages::getMessage("Ziradizi") +
+                               " process has received termination signal and stopped working "
+                               "(signal number 2).\n");
+  }
+  Messages::setLocale("en_US");
+}
+
 TEST_F(Cancellation, CheckpointLineIsLoggedAtLevelTwo) {
   Progress::requestCancel(1);
   core_test::LogTail tail;

@@ -1,4 +1,5 @@
-// The real program speaking German, Spanish, French and Italian: version
+// The real program speaking German, Spanish, French, Italian, Japanese and
+// Dutch: version
 // line, usage text, status answers, rc-file errors, option conflicts, the
 // advice of an error report, the log's banner and the notification mail.
 // Each language runs in a sandbox of its own (see translations.cmake), with a
@@ -54,6 +55,15 @@ const Row kRows[] = {
      "È possibile usare solo i valori 'yes' o 'no' per questo parametro."},
 };
 
+const Row kJapaneseAndDutchRows[] = {
+    {"ja", "LC_ALL", "ja_JP.UTF-8", "Holvantis 製品インストーラ 3.10.1 (built on 2011-09-29 09:16)\n",
+     "間違った値「Yes」をパラメータ「DEBUG」に指定しています。\n"
+     "このパラメータで使用できる値は「yes」または「no」だけです。"},
+    {"nl", "LC_ALL", "nl_NL.UTF-8", "Holvantis Products Installer 3.10.1 (built on 2011-09-29 09:16)\n",
+     "U hebt een onjuiste waarde 'Yes' opgegeven voor parameter 'DEBUG'.\n"
+     "U kunt alleen 'yes' of 'no'-waarden gebruiken voor deze parameter."},
+};
+
 const char kCleanEnvironment[] = "env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TZ=UTC ";
 
 // T(k): the text the catalogue shows for the key in the language.
@@ -97,6 +107,23 @@ std::vector<std::string> optionLines(const std::string& usage) {
   return words;
 }
 
+// The run printed one status document of a user error with `message`; the
+// run itself succeeds, as the document carries the result.
+void expectUserErrorDocument(const Outcome& xml, const std::string& message) {
+  EXPECT_EQ(0, xml.status);
+  TiXmlDocument document;
+  document.Parse(xml.out.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  ASSERT_FALSE(document.Error()) << xml.out;
+  const TiXmlElement* root = document.RootElement();
+  ASSERT_NE(nullptr, root);
+  ASSERT_NE(nullptr, root->Attribute("status"));
+  EXPECT_STREQ("error", root->Attribute("status"));
+  ASSERT_NE(nullptr, root->Attribute("error_class"));
+  EXPECT_STREQ("user", root->Attribute("error_class"));
+  ASSERT_NE(nullptr, root->Attribute("error_message"));
+  EXPECT_EQ(message, root->Attribute("error_message"));
+}
+
 // A process that holds lock slot 0 until it is released.
 class SlotHolder {
  public:
@@ -136,10 +163,10 @@ class TranslatedProgram : public ::testing::TestWithParam<Row> {
   void SetUp() override {
     ASSERT_TRUE(core_test::in_sandbox()) << "these cases change /root and /usr/bin: run them in the sandbox";
     const std::string installed = command_output("locale -a");
-    for (const char* name : {"de_DE.utf8", "es_ES.utf8", "fr_FR.utf8", "it_IT.utf8"}) {
-      ASSERT_NE(std::string::npos, installed.find(std::string(name) + "\n"))
-          << "the locale " << name << " is not installed (Debian: locales-all)";
-    }
+    std::string name = GetParam().locale;
+    name.replace(name.find(".UTF-8"), 6, ".utf8");
+    ASSERT_NE(std::string::npos, installed.find(name + "\n"))
+        << "the locale " << name << " is not installed (Debian: locales-all)";
   }
   const Language& language() const { return translation_checker::language(GetParam().code); }
   std::string assignment() const { return std::string(GetParam().variable) + "=" + GetParam().locale; }
@@ -163,11 +190,13 @@ TEST_P(TranslatedProgram, SpeaksTheLanguage) {
   Outcome help = run(assignment(), "--help");
   EXPECT_EQ(T(lang, "usage10") + T(lang, "usage20") + T(lang, "usage30"), help.out);
   EXPECT_EQ(0, help.status);
+  // A language that lists its option groups leaves the feedback group out;
+  // a few leave single entries out too.
   std::vector<std::string> englishOptions = optionLines(run("", "--help").out);
-  if (std::string(row.code) == "it") {
-    for (const char* leftOut : {"--enable-feedback", "--disable-feedback"}) {
-      englishOptions.erase(std::find(englishOptions.begin(), englishOptions.end(), leftOut));
-    }
+  std::vector<std::string> leftOut = lang.omittedOptions;
+  if (!lang.optionGroups.empty()) leftOut.insert(leftOut.end(), {"--enable-feedback", "--disable-feedback"});
+  for (const std::string& option : leftOut) {
+    englishOptions.erase(std::find(englishOptions.begin(), englishOptions.end(), option));
   }
   EXPECT_EQ(englishOptions, optionLines(help.out));
   if (std::string(row.code) == "es") {
@@ -249,19 +278,8 @@ TEST(TranslatedProgramItalian, ConflictReportXmlDocumentAndMail) {
   Outcome plain = run(assignment, "--show-releases --show-components");
   EXPECT_EQ("\nERROR: " + conflict + "\n\n", plain.out);
 
-  Outcome xml = run(assignment, "--enable-xml-output --show-releases --show-components");
-  EXPECT_EQ(0, xml.status);
-  TiXmlDocument document;
-  document.Parse(xml.out.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  ASSERT_FALSE(document.Error()) << xml.out;
-  const TiXmlElement* root = document.RootElement();
-  ASSERT_NE(nullptr, root);
-  ASSERT_NE(nullptr, root->Attribute("status"));
-  EXPECT_STREQ("error", root->Attribute("status"));
-  ASSERT_NE(nullptr, root->Attribute("error_class"));
-  EXPECT_STREQ("user", root->Attribute("error_class"));
-  ASSERT_NE(nullptr, root->Attribute("error_message"));
-  EXPECT_EQ(conflict + "\n", root->Attribute("error_message"));
+  expectUserErrorDocument(run(assignment, "--enable-xml-output --show-releases --show-components"),
+                          conflict + "\n");
 
   ASSERT_EQ(0, std::system((std::string("cp ") + MAIL_STANDIN + " /usr/bin/mail").c_str()));
   std::remove("/tmp/mail.record");
@@ -273,6 +291,59 @@ TEST(TranslatedProgramItalian, ConflictReportXmlDocumentAndMail) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TranslatedProgram, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.code); });
+
+// Russian, Simplified Chinese and Traditional Chinese.
+const Row kRussianChineseRows[] = {
+    {"ru", "LC_ALL", "ru_RU.UTF-8", "Holvantis Products Installer 3.10.1 (built on 2011-09-29 09:16)\n",
+     "Указано неверное значение 'Yes' для параметра 'DEBUG'.\n"
+     "Для этого параметра можно использовать только значения 'yes' и 'no'."},
+    {"zh_CN", "LC_ALL", "zh_CN.UTF-8", "Holvantis产品安装程序 3.10.1 (built on 2011-09-29 09:16)\n",
+     "您指定了错误的值“Yes”作为参数“DEBUG”的值。\n此参数只能使用“yes”或“no”值。"},
+    {"zh_TW", "LC_ALL", "zh_TW.UTF-8", "Holvantis產品安裝程式 3.10.1 (built on 2011-09-29 09:16)\n",
+     "您指定了錯誤的值“Yes”作為參數“DEBUG”的值。\n此參數只能使用“yes”或“no”值。"},
+};
+
+// The option conflict as a status document, whose message
+// is the plain report byte for byte, the banner and signature of the
+// notification mail, and a lower-case locale name that selects no table.
+class TranslatedReports : public TranslatedProgram {};
+
+TEST_P(TranslatedReports, XmlDocumentMailAndLowerCaseName) {
+  const Language& lang = language();
+  Outcome plain = run(assignment(), "--show-releases --show-components");
+  ASSERT_EQ(0u, plain.out.find("\nERROR: "));
+  const std::string message = plain.out.substr(8, plain.out.size() - 8 - 1);
+  EXPECT_EQ((boost::format(T(lang, "err_cmd_override")) % "show-components" % "show-releases").str() + "\n",
+            message);
+
+  expectUserErrorDocument(run(assignment(), "--enable-xml-output --show-releases --show-components"),
+                          message);
+
+  ASSERT_EQ(0, std::system((std::string("cp ") + MAIL_STANDIN + " /usr/bin/mail").c_str()));
+  std::remove("/tmp/mail.record");
+  Outcome mailed = run(assignment(), "--notify-email admin@example.com --version");
+  EXPECT_EQ(0, mailed.status);
+  const std::string record = read_file("/tmp/mail.record");
+  EXPECT_NE(std::string::npos,
+            record.find("\n\n" + T(lang, "Ziradizi") +
+                        " 3.10.1 (built on 2011-09-29 09:16 svn rev. 303666) started at (timezone UTC) "))
+      << record;
+  EXPECT_NE(std::string::npos, record.find("\n\n---\n" + T(lang, "Ziradizi") + ".\n--- end")) << record;
+
+  std::string lower = GetParam().locale;
+  lower.replace(lower.find(".UTF-8"), 6, ".utf8");
+  Outcome fallback = run(std::string(GetParam().variable) + "=" + lower, "--version");
+  EXPECT_EQ(std::string("Holvantis Products Installer") + kVersionTail, fallback.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(JapaneseAndDutch, TranslatedProgram, ::testing::ValuesIn(kJapaneseAndDutchRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.code); });
+INSTANTIATE_TEST_SUITE_P(JapaneseAndDutch, TranslatedReports, ::testing::ValuesIn(kJapaneseAndDutchRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.code); });
+INSTANTIATE_TEST_SUITE_P(RussianChinese, TranslatedProgram, ::testing::ValuesIn(kRussianChineseRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.code); });
+INSTANTIATE_TEST_SUITE_P(RussianChinese, TranslatedReports, ::testing::ValuesIn(kRussianChineseRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.code); });
 
 }  // namespace

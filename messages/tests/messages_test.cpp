@@ -107,6 +107,34 @@ TEST(CatalogueEnvironmentTest, LocaleIsTakenFromTheEnvironmentAsItComes) {
   }
 }
 
+// One run of the probe per row: the catalogue's locale name and text, and
+// the unsupported-locale warning, once in the mail and in the log, or none.
+struct ProbeRow {
+  std::vector<std::string> environment;
+  std::string locale;
+  std::string text;
+  std::string warning;  // "" for none
+};
+
+void expectProbeRows(const std::vector<ProbeRow>& rows) {
+  for (const ProbeRow& row : rows) {
+    SCOPED_TRACE(row.environment.front());
+    TempDir dir;
+    run_probe(row.environment, dir.path());
+    EXPECT_EQ(row.locale, read_file(dir.path() + "/locale"));
+    EXPECT_EQ(row.text, read_file(dir.path() + "/text"));
+    const std::string log = read_file(dir.path() + "/log");
+    const std::string mail = read_file(dir.path() + "/mail");
+    EXPECT_EQ(row.warning.empty() ? 0u : 1u, count_of(mail, "Warning")) << mail;
+    if (row.warning.empty()) {
+      EXPECT_EQ(std::string::npos, log.find("Warning")) << log;
+    } else {
+      EXPECT_NE(std::string::npos, log.find(row.warning)) << log;
+      EXPECT_NE(std::string::npos, mail.find(row.warning)) << mail;
+    }
+  }
+}
+
 // The translated languages from the environment: only the exact names select
 // them, LC_ALL before LANG, and a composite locale stays English.
 TEST(CatalogueEnvironmentTest, TranslatedLocalesAreTakenFromTheEnvironment) {
@@ -117,33 +145,28 @@ TEST(CatalogueEnvironmentTest, TranslatedLocalesAreTakenFromTheEnvironment) {
     composite += std::string(composite.empty() ? "" : ";") + category + "=" +
                  (std::string(category) == "LC_MESSAGES" ? "C" : "es_ES.UTF-8");
   }
-  struct Row {
-    std::vector<std::string> environment;
-    std::string locale;
-    std::string text;
-    std::string warning;  // "" for none
-  };
-  const Row rows[] = {
+  expectProbeRows({
       {{"LANG=de_DE.UTF-8"}, "de_DE.UTF-8", "Vom Benutzer unterbrochen", ""},
       {{"LC_ALL=it_IT.UTF-8", "LANG=de_DE.UTF-8"}, "it_IT.UTF-8", "Interrotto dall'utente", ""},
       {{"LANG=fr_FR.utf8"}, "en_US", "Interrupted by user",
        "Warning: Locale fr_FR.utf8 is not supported, used en_US.\n"},
       {{"LANG=es_ES.UTF-8", "LC_MESSAGES=C"}, "en_US", "Interrupted by user",
        "Warning: Locale " + composite + " is not supported, used en_US.\n"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.environment.front());
-    TempDir dir;
-    run_probe(row.environment, dir.path());
-    EXPECT_EQ(row.locale, read_file(dir.path() + "/locale"));
-    EXPECT_EQ(row.text, read_file(dir.path() + "/text"));
-    const std::string log = read_file(dir.path() + "/log");
-    if (row.warning.empty()) {
-      EXPECT_EQ(std::string::npos, log.find("Warning")) << log;
-    } else {
-      EXPECT_NE(std::string::npos, log.find(row.warning)) << log;
-    }
-  }
+  });
+}
+
+// Japanese and Dutch from the environment: the exact names select them; a
+// lower-case or bare name reads English with the one unsupported-locale
+// warning.
+TEST(CatalogueEnvironmentTest, JapaneseAndDutchAreTakenFromTheEnvironment) {
+  expectProbeRows({
+      {{"LC_ALL=ja_JP.UTF-8"}, "ja_JP.UTF-8", "ユーザによって中断されました", ""},
+      {{"LC_ALL=nl_NL.UTF-8"}, "nl_NL.UTF-8", "Onderbroken door gebruiker", ""},
+      {{"LC_ALL=ja_JP.utf8"}, "en_US", "Interrupted by user",
+       "Warning: Locale ja_JP.utf8 is not supported, used en_US.\n"},
+      {{"LC_ALL=nl_NL"}, "en_US", "Interrupted by user",
+       "Warning: Locale nl_NL is not supported, used en_US.\n"},
+  });
 }
 
 class CatalogueTest : public ::testing::Test {
@@ -193,8 +216,10 @@ TEST_F(CatalogueTest, SetLocaleNormalisesTheNameBeforeChoosingTheTexts) {
                           c.logged_name + "\n"))
         << logged;
     EXPECT_EQ(c.warns, logged.find("Warning: Locale ") != std::string::npos) << logged;
-    EXPECT_EQ(c.locale == "de_DE.UTF-8" ? "Vom Benutzer unterbrochen" : "Interrupted by user",
-              Messages::getMessage("user_canceled"));
+    const std::string expected = c.locale == "de_DE.UTF-8"   ? "Vom Benutzer unterbrochen"
+                                 : c.locale == "zh_TW.UTF-8" ? "已被使用者中斷"
+                                                             : "Interrupted by user";
+    EXPECT_EQ(expected, Messages::getMessage("user_canceled"));
   }
 }
 

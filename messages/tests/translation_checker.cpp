@@ -78,6 +78,7 @@ const std::vector<std::string> kUnread = {
 
 const char kRequirementsPage[] = "http://www.holvantis.example/en/products/tarvo/reqs/";
 const char kTermsPage[] = "http://www.holvantis.example/en/company/terms/";
+const char kJapaneseRequirementsPage[] = "http://www.holvantis.example/jp/products/tarvo/reqs/";
 
 std::vector<AddressException> languagePages(const std::string& segment) {
   // The maker's pages exist per language: the segment replaces "en".
@@ -95,29 +96,87 @@ std::vector<AddressException> languagePages(const std::string& segment) {
           {"hello_page_body3", kTermsPage, terms}};
 }
 
+const char kKnowledgeBase[] = "http://www.holvantis.example/kb/article/9323";
+const char kKnowledgeBaseRussian[] = "http://www.holvantis.example/ru/kb/article/9323";
+
+// The usage text's option groups less the feedback options, in print order.
+std::vector<std::string> withoutFeedbackGroup() {
+  std::vector<std::string> groups;
+  for (const char* heading : usage_parser::kHeadings) {
+    if (std::string(heading) != "Feedback control options:") groups.push_back(heading);
+  }
+  return groups;
+}
+
+const std::vector<std::string> kChineseLeftOutOptions = {
+    "--show-installation-types", "--installation-type", "--show-options"};
+
 std::vector<Language> makeLanguages() {
   std::vector<Language> list;
   list.push_back(Language{"de", "de_DE", &de_DE_general_texts, &de_DE_web_texts,
                           &de_DE_errors_texts, EdgeMode::exact, ConfirmationApostrophe::none, "",
-                          "(3 von 10 ausgewählt)", {}, languagePages("de"), true, {}, {}});
+                          "(3 von 10 ausgewählt)", {}, languagePages("de"), true, {}, {}, {}});
   list.push_back(Language{"es", "es_ES", &es_ES_general_texts, &es_ES_web_texts,
                           &es_ES_errors_texts, EdgeMode::exact, ConfirmationApostrophe::none, "",
-                          "(3 de 10 seleccionado)", {}, languagePages("es"), true, {}, {}});
+                          "(3 de 10 seleccionado)", {}, languagePages("es"), true, {}, {}, {}});
   list.push_back(Language{"fr", "fr_FR", &fr_FR_general_texts, &fr_FR_web_texts,
                           &fr_FR_errors_texts, EdgeMode::exact, ConfirmationApostrophe::none, "",
-                          "(3 sur 10 sélectionné)", {}, languagePages("fr"), true, {}, {}});
+                          "(3 sur 10 sélectionné)", {}, languagePages("fr"), true, {}, {}, {}});
   // Italian keeps every address as in English, leaves the feedback options
   // out of its usage text and escapes the apostrophes of its confirmations.
-  std::vector<std::string> italianGroups;
-  for (const char* heading : usage_parser::kHeadings) {
-    if (std::string(heading) != "Feedback control options:") italianGroups.push_back(heading);
-  }
+  const std::vector<std::string> italianGroups = withoutFeedbackGroup();
   list.push_back(Language{
       "it", "it_IT", &it_IT_general_texts, &it_IT_web_texts, &it_IT_errors_texts,
       EdgeMode::firstAndLast, ConfirmationApostrophe::escaped, "L'", "(3 di 10 selezionati)",
       {{"web_password", "\"Password\" is the Italian word as well"},
        {"web_selfupgrade_autorefresh2", "\"link\" is the Italian word as well"}},
-      {}, false, italianGroups, {}});
+      {}, false, italianGroups, {}, {}});
+  // Japanese does not separate words by blanks, names the Japanese page of
+  // the supported operating systems, and keeps the footer texts English.
+  list.push_back(Language{
+      "ja", "ja_JP", &ja_JP_general_texts, &ja_JP_web_texts, &ja_JP_errors_texts,
+      EdgeMode::script, ConfirmationApostrophe::none, "", "(3 / 10 選択済み)",
+      {{"web_copyright", "the copyright line keeps the English wording"},
+       {"web_copyright_notice", "the trademark notice keeps the English wording"}},
+      {{"releases_no_avail", kRequirementsPage, kJapaneseRequirementsPage}}, false, italianGroups,
+      {}, {}});
+  // Dutch keeps the display name and the English addresses, writes its own
+  // words in front of ".nl" in the example addresses and leaves one entry of
+  // the component options out of its usage text.
+  list.push_back(Language{
+      "nl", "nl_NL", &nl_NL_general_texts, &nl_NL_web_texts, &nl_NL_errors_texts,
+      EdgeMode::exact, ConfirmationApostrophe::none, "", "(3 van 10 geselecteerd)",
+      {{"Ziradizi", "the display name stays English"},
+       {"web_caption", "the display name stays English"},
+       {"web_intro2", "the display name stays English"},
+       {"web_copyright", "the copyright line keeps the English wording"},
+       {"web_selfupgrade_autorefresh2", "\"link\" is the word in use in Dutch"},
+       {"web_prodversion_details", "\"Details\" is the word in use in Dutch"},
+       {"web_install_product_legend2", "\"up-to-date\" is the word in use in Dutch"}},
+      {}, false, italianGroups, {}, {"--show-installation-types"}});
+  // Russian keeps the display name in English, points the maker's links to
+  // its Russian pages and leaves the feedback options out of its usage text.
+  std::vector<AddressException> russianPages = languagePages("ru");
+  russianPages.push_back({"mirroring_mode_is_deprecated", kKnowledgeBase, kKnowledgeBaseRussian});
+  list.push_back(Language{
+      "ru", "ru_RU", &ru_RU_general_texts, &ru_RU_web_texts, &ru_RU_errors_texts, EdgeMode::exact,
+      ConfirmationApostrophe::none, "", "(3 из 10 выбрано)",
+      {{"Ziradizi", "the display name stays English"},
+       {"web_caption", "the display name stays English"},
+       {"web_intro2", "the display name stays English"}},
+      russianPages, false, withoutFeedbackGroup(), {}, {}});
+  // Simplified Chinese keeps the English addresses and leaves three entries
+  // of the components options out of its usage text.
+  list.push_back(Language{
+      "zh_CN", "zh_CN", &zh_CN_general_texts, &zh_CN_web_texts, &zh_CN_errors_texts,
+      EdgeMode::script, ConfirmationApostrophe::none, "", "(3/10已选)", {}, {}, false,
+      withoutFeedbackGroup(), {}, kChineseLeftOutOptions});
+  // Traditional Chinese is the Simplified Chinese text in Traditional
+  // characters, with the same settings.
+  list.push_back(Language{
+      "zh_TW", "zh_TW", &zh_TW_general_texts, &zh_TW_web_texts, &zh_TW_errors_texts,
+      EdgeMode::script, ConfirmationApostrophe::none, "", "(3/10已選)", {}, {}, false,
+      withoutFeedbackGroup(), {}, kChineseLeftOutOptions});
   return list;
 }
 
@@ -143,16 +202,137 @@ const std::vector<Exception>& exceptions() {
   static const char kWholeSentence[] =
       "worded as the whole message of a name that does not begin with a letter, ending in a full "
       "stop where English ends in \": \"";
-  static const std::vector<Exception> rows = {
-      {"de", "err_rc_param", "edges", kWholeSentence},
-      {"fr", "err_rc_param", "edges", kWholeSentence},
-      {"it", "err_no_space2", "edges",
-       "the Italian text ends with its sentence; the line break that ends the English text is "
-       "left out"},
-      {"it", "usage20", "usage-indent",
-       "the Italian paragraph of --install-system-only has its own layout: the option one blank "
-       "in, its description at the left margin"},
-  };
+  static const char kRussianLineForm[] =
+      "the form of an rc-file line is told in Russian words: 'имя_параметра=значение_параметра'";
+  static const char kRussianArguments[] =
+      "the argument names in angle brackets are Russian words, all but <id>, <e-mail> and the "
+      "argument of --service-mode";
+  static const char kRussianLayout[] =
+      "the Russian usage text sets every line at the left margin, with no description column";
+  static const char kChineseToolName[] =
+      "the Chinese text names the tool ravel-kit in place of the display name";
+  static const char kChineseQuotes[] =
+      "a quoted name or value stands in the Chinese typographic double quotes";
+  static const char kChineseLayout[] =
+      "the Chinese usage text sets its lines at the left margin, with no description column";
+  static const std::vector<Exception> rows = [] {
+    std::vector<Exception> all = {
+        {"de", "err_rc_param", "edges", kWholeSentence},
+        {"fr", "err_rc_param", "edges", kWholeSentence},
+        {"it", "err_no_space2", "edges",
+         "the Italian text ends with its sentence; the line break that ends the English text is "
+         "left out"},
+        {"it", "usage20", "usage-indent",
+         "the Italian paragraph of --install-system-only has its own layout: the option one blank "
+         "in, its description at the left margin"},
+        // Japanese
+        {"ja", "usage10", "usage-indent",
+         "the Japanese usage text sets option lines at the left margin"},
+        {"ja", "usage20", "usage-indent",
+         "the Japanese usage text sets the option one blank in, its description at the left margin"},
+        {"ja", "usage30", "usage-indent",
+         "the Japanese usage text sets option lines at the left margin, the first one blank in"},
+        {"ja", "usage10", "tokens", "the argument names are partly Japanese words"},
+        {"ja", "usage30", "tokens",
+         "the argument names are partly Japanese words and the environment values stand in "
+         "corner brackets"},
+        {"ja", "gen_ports_index", "tokens", "one hour is written with the digit, \"1 時間\""},
+        {"ja", "err_unpack_noports", "tokens", "the directory name stands in corner brackets"},
+        {"ja", "err_inf3_noid", "tokens", "the attribute name stands in corner brackets"},
+        {"ja", "err_inf3_relid", "tokens", "the attribute name stands in corner brackets"},
+        {"ja", "err_inf3_relname", "tokens", "the attribute name stands in corner brackets"},
+        {"ja", "err_inf3_relver", "tokens", "the attribute name stands in corner brackets"},
+        {"ja", "err_inf3_bcfg", "tokens", "the attribute name stands in corner brackets"},
+        {"ja", "err_inf_fname", "tokens", "the attribute name stands in corner brackets"},
+        {"ja", "err_curl_init", "tokens", "the library name stands in corner brackets"},
+        {"ja", "err_curl_setup", "tokens", "the library name stands in corner brackets"},
+        {"ja", "err_no_apt", "tokens", "the utility name stands in corner brackets"},
+        {"ja", "err_bool_val", "tokens", "the accepted words stand in corner brackets"},
+        {"ja", "web_mastersite_hint", "tokens",
+         "one URL per line is written with digits, \"1 行に 1 つの URL\""},
+        {"ja", "web_compcount2", "tokens",
+         "the counter separates selected and total by a slash, not a path"},
+        // Dutch
+        {"nl", "usage10", "tokens", "the argument names that are words are Dutch words"},
+        {"nl", "usage30", "tokens", "the argument names that are words are Dutch words"},
+        {"nl", "hello_page_body3", "addresses",
+         "the Dutch notice holds the heading and the first two points only, so no terms address"},
+        {"nl", "err_rc_line", "tokens", "the rc-file line format names its fields in Dutch"},
+        {"nl", "err_rc_eqsign", "tokens", "the rc-file line format names its fields in Dutch"},
+        {"nl", "err_rc_value", "tokens", "the rc-file line format names its fields in Dutch"},
+        {"nl", "err_downgrade", "tokens",
+         "the fields of the ADDITIONAL_SOURCE example line are Dutch words"},
+        {"nl", "err_ssl_strong_recomended", "tokens",
+         "the installer's file name and the example certificate file name are Dutch words"},
+        {"nl", "err_exec_pipenoblock", "tokens", "names the pipe as the quoted English word 'pipe'"},
+        {"nl", "err_timezone_not_configured", "tokens", "names the user as the quoted word 'root'"},
+        {"nl", "err_not_url", "addresses",
+         "the format reads protocol://zoekpad with the Dutch word for path"},
+        {"nl", "err_not_email", "addresses", "the example address is made of Dutch words under .nl"},
+        {"nl", "err_not_domain", "addresses", "the example domain is made of Dutch words under .nl"},
+        {"nl", "err_not_domain", "tokens", "the example domain is made of Dutch words under .nl"},
+        {"nl", "err_not_hostname", "addresses",
+         "the example domain is made of Dutch words under .nl"},
+        {"nl", "err_not_hostname", "tokens", "the example domain is made of Dutch words under .nl"},
+        // Russian
+        {"ru", "releases_upgrade_request2", "edges",
+         "the sentence is built so that the appended version ends the first piece; the second "
+         "piece begins with the full stop"},
+        {"ru", "releases_no_avail", "edges",
+         "the text ends with the link and a line break, without a full stop after the address"},
+        {"ru", "web_releases_no_avail", "web",
+         "the Russian sentence names the source first and the operating system on the second "
+         "line, so one line break fewer stands before the link"},
+        {"ru", "err_downgrade", "tokens",
+         "the fields of the configuration line are named in Russian words, all but <url>"},
+        {"ru", "err_rc_line", "tokens", kRussianLineForm},
+        {"ru", "err_rc_eqsign", "tokens", kRussianLineForm},
+        {"ru", "err_rc_value", "tokens", kRussianLineForm},
+        {"ru", "err_not_url", "tokens", "the form of an address is told in Russian words"},
+        {"ru", "err_not_url", "addresses", "the form of an address is told in Russian words"},
+        {"ru", "usage10", "tokens", kRussianArguments},
+        {"ru", "usage30", "tokens", kRussianArguments},
+        {"ru", "usage10", "usage-indent", kRussianLayout},
+        {"ru", "usage30", "usage-indent", kRussianLayout},
+        {"ru", "usage30", "edges", "the Russian layout sets the first option one blank in"},
+        // Simplified Chinese
+        {"zh_CN", "status_not_locked", "tokens", kChineseToolName},
+        {"zh_CN", "install_again", "tokens", kChineseToolName},
+        {"zh_CN", "err_apt_reference", "tokens", kChineseToolName},
+        {"zh_CN", "err_rc_param", "tokens", kChineseToolName},
+        {"zh_CN", "hello_page_hdr", "tokens", "the Chinese welcome names Lumrod, the maker of the installer, in place of Holvantis"},
+        {"zh_CN", "err_holdpkgs_list", "tokens", "the Chinese sentence speaks of the installer's configuration file without the display name"},
+        {"zh_CN", "hello_page_bottom", "answers", "the Chinese menu joins its items by a full-width semicolon without a blank, so Q) follows it directly"},
+        {"zh_CN", "components_page_num_selected", "tokens", "the two counts are joined by a slash, which reads like a path"},
+        {"zh_CN", "web_compcount2", "tokens", "the two counts are joined by a slash, which reads like a path"},
+        {"zh_CN", "error_supp_contacts_form", "edges", "the Chinese text ends with one line break where English has two"},
+        {"zh_CN", "usage20", "edges", "the Chinese paragraph of --install-system-only ends with a single line break"},
+        {"zh_CN", "usage10", "markup", "the entries of --installation-type and its kin are left out, with their angle brackets"},
+        {"zh_CN", "usage10", "usage-indent", kChineseLayout},
+        {"zh_CN", "usage30", "usage-indent", kChineseLayout},
+        {"zh_CN", "err_unpack_noports", "tokens", kChineseQuotes},
+        {"zh_CN", "err_inf3_noid", "tokens", kChineseQuotes},
+        {"zh_CN", "err_inf3_relid", "tokens", kChineseQuotes},
+        {"zh_CN", "err_inf3_relname", "tokens", kChineseQuotes},
+        {"zh_CN", "err_inf3_relver", "tokens", kChineseQuotes},
+        {"zh_CN", "err_inf3_bcfg", "tokens", kChineseQuotes},
+        {"zh_CN", "err_inf_fname", "tokens", kChineseQuotes},
+        {"zh_CN", "err_curl_init", "tokens", kChineseQuotes},
+        {"zh_CN", "err_curl_setup", "tokens", kChineseQuotes},
+        {"zh_CN", "err_no_apt", "tokens", kChineseQuotes},
+        {"zh_CN", "err_bool_val", "tokens", kChineseQuotes},
+    };
+    // Traditional Chinese departs where Simplified Chinese does, for the
+    // same reasons: its texts are the same sentences in the other script.
+    const std::size_t count = all.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (std::string(all[i].language) == "zh_CN") {
+        all.push_back(all[i]);
+        all.back().language = "zh_TW";
+      }
+    }
+    return all;
+  }();
   return rows;
 }
 
@@ -932,13 +1112,23 @@ class Checker {
     std::set<std::string> printed(language_.optionGroups.begin(), language_.optionGroups.end());
     std::vector<OptionLine> englishLines;
     std::map<std::string, std::string> englishKept;
+    const std::set<std::string> omitted(language_.omittedOptions.begin(),
+                                        language_.omittedOptions.end());
     std::string group;
     for (const char* piece : kPieceKeys) {
       const auto english = englishText_[kGeneral].find(piece);
       if (english == englishText_[kGeneral].end()) return;
       bool headingBefore = false;
+      bool skipping = false;  // inside an omitted entry, up to its blank line
       for (const std::string& line : lines(english->second)) {
         const std::size_t indent = indentOf(line);
+        if (line.compare(indent, 2, "--") == 0 &&
+            omitted.count(line.substr(indent, line.find(' ', indent) - indent)))
+          skipping = true;
+        if (skipping) {
+          skipping = !line.empty();
+          continue;
+        }
         const bool heading = indent == 1 && line.compare(1, 2, "--") != 0;
         if (heading && !headingBefore) {
           for (const char* h : kHeadings) {

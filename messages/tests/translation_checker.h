@@ -87,6 +87,9 @@ struct Language {
   // heading, in print order; empty for all of them.
   std::vector<std::string> optionGroups;
   std::vector<KeyReason> englishOnly;         // keys the language leaves in English
+  // Single option entries that the usage text leaves out of the groups it
+  // prints ("--show-installation-types").
+  std::vector<std::string> omittedOptions = {};
 };
 
 // The checked languages.

@@ -15,6 +15,7 @@
 #include "core/log/log.h"
 #include "messages/english_tables.h"
 #include "messages/messages.h"
+#include "messages/tests/catalogue_fixture.h"
 #include "messages/tests/translation_checker.h"
 #include "translations/tables.h"
 
@@ -49,14 +50,7 @@ std::set<std::string> englishKeys() {
   return keys;
 }
 
-class TranslationsTest : public ::testing::Test {
- protected:
-  void SetUp() override { Log::setConsoleThreshold(-1); }
-  void TearDown() override {
-    Messages::setLocale("en_US");
-    Log::setConsoleThreshold(0);
-  }
-};
+using TranslationsTest = catalogue_test::CatalogueTest;
 
 TEST_F(TranslationsTest, SwitchingByNameReadsTheLanguageWhereItHasARow) {
   struct Case {

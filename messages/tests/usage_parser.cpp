@@ -174,4 +174,90 @@ std::vector<std::string> namedOptions(const std::string& text) {
   return names;
 }
 
+std::size_t columns(const std::string& line) {
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    const unsigned char lead = static_cast<unsigned char>(line[i]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < line.size(); ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+    }
+    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+                      (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+                      (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+                      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                      (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                      (c >= 0xFFE0 && c <= 0xFFE6);
+    width += wide ? 2 : 1;
+    i += length;
+  }
+  return width;
+}
+
+std::vector<std::string> layoutFaults(const std::string& key, const std::string& piece,
+                                      const Layout& layout) {
+  static const std::vector<std::string> kSourceGroupOptions = {"--source", "--disable-tarvo-sys-updates",
+                                                               "--add-source"};
+  const std::size_t kDescriptionIndent = 25;  // descriptions begin in column 26
+  std::vector<std::string> faults;
+  auto fault = [&faults, &key](const std::string& what, const std::string& line) {
+    faults.push_back(key + ": " + what + ": " + line);
+  };
+  auto tooWide = [&layout](const std::string& line) { return columns(line) > layout.maxColumns; };
+  auto startsWith = [](const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+  };
+  if (piece.size() < 2 || piece.compare(piece.size() - 2, 2, "\n\n") != 0)
+    fault("does not end with a blank line", "");
+  if (piece.find("\n\n\n") != std::string::npos) fault("two blank lines in a row", "");
+
+  for (const Block& block : paragraphs(piece)) {
+    for (const std::string& line : block.headings) {
+      if (columns(line) + 1 > layout.maxColumns) fault("too wide", line);
+    }
+    if (!isEntry(block)) {
+      for (const std::string& line : block.body) {
+        if (tooWide(line)) fault("too wide", line);
+      }
+      continue;
+    }
+    const Entry entry = readEntry(block);
+    for (std::size_t row = 0; row < entry.optionRows; ++row) {
+      const std::string& line = block.body[row];
+      const bool sourceGroup = std::find(kSourceGroupOptions.begin(), kSourceGroupOptions.end(),
+                                         entry.options[row]) != kSourceGroupOptions.end();
+      if (indentOf(line) != (sourceGroup ? 2u : 4u)) fault("option not at its indentation", line);
+    }
+    const std::string& optionLine = block.body[entry.optionRows - 1];
+    if (entry.descriptionOnOptionLine) {
+      if (optionLine.find_first_not_of(' ', entry.optionEnd) != kDescriptionIndent)
+        fault("description not in column 26", optionLine);
+      if (tooWide(optionLine)) fault("too wide", optionLine);
+    } else {
+      if (entry.optionEnd < kDescriptionIndent) fault("the description would fit on", optionLine);
+      if (entry.optionRows >= block.body.size()) fault("no description", optionLine);
+    }
+    // Below the option: description lines, notes at the left margin, then
+    // an optional example heading with example lines four blanks in.
+    bool inExamples = false;
+    for (std::size_t row = entry.optionRows; row < block.body.size(); ++row) {
+      const std::string& line = block.body[row];
+      const std::size_t indent = indentOf(line);
+      if (tooWide(line)) fault("too wide", line);
+      if (inExamples) {
+        if (indent != 4) fault("example not four blanks in", line);
+      } else if (std::find(layout.exampleHeadings.begin(), layout.exampleHeadings.end(), line) !=
+                 layout.exampleHeadings.end()) {
+        inExamples = true;
+      } else if (indent == 0) {
+        if (!startsWith(line, layout.notePrefix)) fault("text at the left margin", line);
+      } else if (indent != kDescriptionIndent) {
+        fault("description line not in column 26", line);
+      }
+    }
+  }
+  return faults;
+}
+
 }  // namespace usage_parser

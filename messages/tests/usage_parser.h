@@ -7,6 +7,7 @@
 // English group headings. The English layout test and the translation
 // checker read the usage text through these same pieces.
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -57,6 +58,26 @@ Entry readEntry(const Block& block);
 
 // Every "--name" in the text; "--a-(b|c)" names "--a-b" and "--a-c".
 std::vector<std::string> namedOptions(const std::string& text);
+
+// The screen columns a line takes: East Asian wide and full-width characters
+// take two, every other character one.
+std::size_t columns(const std::string& line);
+
+// The column layout of the English usage text: headings one blank in,
+// options four blanks in (two for the source group), descriptions from
+// column 26 (on the option line when the option leaves room), notes at the
+// left margin, examples four blanks in under their heading, a blank line
+// after each entry and at the end of each piece. A language that keeps this
+// layout gives its own words for the example headings and the note.
+struct Layout {
+  std::size_t maxColumns;
+  std::vector<std::string> exampleHeadings;  // {"  Example:", "  Examples:"}
+  std::string notePrefix;                    // "Note: "
+};
+
+// What in one piece breaks the layout, one line each.
+std::vector<std::string> layoutFaults(const std::string& key, const std::string& piece,
+                                      const Layout& layout);
 
 }  // namespace usage_parser
 

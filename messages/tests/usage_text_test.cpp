@@ -22,10 +22,6 @@ namespace {
 
 using namespace usage_parser;
 
-// The options of the first group stand two blanks in; all others four.
-const std::set<std::string> kSourceGroupOptions = {"--source", "--disable-tarvo-sys-updates",
-                                                   "--add-source"};
-
 const std::size_t kDescriptionIndent = 25;  // descriptions begin in column 26
 const std::size_t kMaxWidth = 80;
 
@@ -97,54 +93,11 @@ TEST(UsageText, GroupHeadingsComeInOrderOneBlankIn) {
 
 TEST(UsageText, EntriesFollowTheColumnLayout) {
   const Usage usage = readUsage();
+  const Layout english{kMaxWidth, {"  Example:", "  Examples:"}, "Note: "};
   for (const char* key : kPieceKeys) {
-    const std::string& raw = usage.raw.at(key);
-    EXPECT_TRUE(raw.size() >= 2 && raw.compare(raw.size() - 2, 2, "\n\n") == 0)
-        << key << " must end with a blank line";
-    EXPECT_EQ(std::string::npos, raw.find("\n\n\n")) << key << " has two blank lines in a row";
-
-    for (const Block& block : usage.pieces.at(key)) {
-      for (const std::string& line : block.headings) EXPECT_LE(line.size() + 1, kMaxWidth) << line;
-      if (!isEntry(block)) {
-        for (const std::string& line : block.body) EXPECT_LE(line.size(), kMaxWidth) << line;
-        continue;
-      }
-      const Entry entry = readEntry(block);
-      for (std::size_t row = 0; row < entry.optionRows; ++row) {
-        const std::string& line = block.body[row];
-        EXPECT_EQ(kSourceGroupOptions.count(entry.options[row]) ? 2u : 4u, indentOf(line))
-            << key << ": " << line;
-      }
-      const std::string& optionLine = block.body[entry.optionRows - 1];
-      if (entry.descriptionOnOptionLine) {
-        EXPECT_EQ(kDescriptionIndent, optionLine.find_first_not_of(' ', entry.optionEnd))
-            << key << ": " << optionLine;
-        EXPECT_LE(optionLine.size(), kMaxWidth) << key << ": " << optionLine;
-      } else {
-        EXPECT_GE(entry.optionEnd, kDescriptionIndent)
-            << key << ": the description fits on " << optionLine;
-        EXPECT_LT(entry.optionRows, block.body.size())
-            << key << ": no description for " << optionLine;
-      }
-
-      // Below the option: description lines, notes at the left margin, then
-      // an optional "Example:" or "Examples:" with example lines four blanks in.
-      bool inExamples = false;
-      for (std::size_t row = entry.optionRows; row < block.body.size(); ++row) {
-        const std::string& line = block.body[row];
-        const std::size_t indent = indentOf(line);
-        EXPECT_LE(line.size(), kMaxWidth) << key << ": " << line;
-        if (inExamples) {
-          EXPECT_EQ(4u, indent) << key << ": example " << line;
-        } else if (line == "  Example:" || line == "  Examples:") {
-          inExamples = true;
-        } else if (indent == 0) {
-          EXPECT_TRUE(startsWith(line, "Note: ")) << key << ": " << line;
-        } else {
-          EXPECT_EQ(kDescriptionIndent, indent) << key << ": " << line;
-        }
-      }
-    }
+    std::string all;
+    for (const std::string& fault : layoutFaults(key, usage.raw.at(key), english)) all += fault + "\n";
+    EXPECT_EQ("", all);
   }
 }
 

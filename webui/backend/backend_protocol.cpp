@@ -91,9 +91,10 @@ void BackendProtocol::sendError(const std::string& message, const std::string& e
 }
 
 void BackendProtocol::sendPage(const std::string& id) {
+  TiXmlElement& root = rootElement().require();
   auto* page = new TiXmlElement("page");
   page->SetAttribute("id", id);
-  rootElement().require().LinkEndChild(page);
+  root.LinkEndChild(page);
 }
 
 void BackendProtocol::sendBadPage(const std::string& id) {

@@ -113,10 +113,11 @@ void WebBackend::serveRequest(const std::string& text) {
   tinybind::guardedParse(document, text);
   const TiXmlElement* root = document.RootElement();
   if (Log::wanted(3)) {
-    LogStream(3) << "DEBUG: web_ui: command arrives:\n"
-                 << (root != nullptr ? maskedForLog(*root, state_->params.get())
-                                     : "(" + std::to_string(text.size()) + " bytes without XML)")
-                 << "\n  =======\n";
+    // Made before the line starts: the look-up of secret settings logs.
+    const std::string copy = root != nullptr
+                                 ? maskedForLog(*root, state_->params.get())
+                                 : "(" + std::to_string(text.size()) + " bytes without XML)";
+    LogStream(3) << "DEBUG: web_ui: command arrives:\n" << copy << "\n  =======\n";
   }
   try {
     if (root == nullptr) throw error(3, 1, 1, 3) << "no XML root node in request package";

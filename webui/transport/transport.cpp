@@ -396,11 +396,11 @@ void WebUiTransport::sendAnswer(const TiXmlDocument& answer, const LogCopy& logC
   const std::string text = printedCompactly(answer);
   if (Log::wanted(3)) {
     const TiXmlElement* root = answer.RootElement();
-    LogStream(3) << "answer sent: "
-                 << (root == nullptr ? std::string()
-                     : logCopy       ? logCopy(*root)
-                                     : printedCompactly(*root))
-                 << std::endl;
+    // Made before the line starts: the caller's copy may log lines of its own.
+    const std::string copy = root == nullptr ? std::string()
+                             : logCopy       ? logCopy(*root)
+                                             : printedCompactly(*root);
+    LogStream(3) << "answer sent: " << copy << std::endl;
   }
   g_transport->sendAnswer(text);
 }

@@ -45,6 +45,12 @@ preload_env() {
                  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
 }
 
+# The time bounds of the cases are for plain builds; a sanitized build (its
+# options come through the environment, as scripts/check-sanitizers sets
+# them) runs several times slower, as CTest's own limits allow for.
+TIME_FACTOR=1
+[ -n "${ASAN_OPTIONS:-}${TSAN_OPTIONS:-}" ] && TIME_FACTOR=4
+
 fail() {
     echo "FAIL [$CASE]: $*" >&2
     [ "$BASHPID" = "$CASE_SHELL" ] || kill -USR1 "$CASE_SHELL"

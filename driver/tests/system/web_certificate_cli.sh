@@ -111,10 +111,13 @@ case_generated() {
     fi
     has /tmp/old_server.out 'too small' "s_server refuses the old certificate"
 
-    # A second run keeps the file as it is.
+    # A second run keeps the file as it is, and announces the HTTPS address.
     cp "$PEM" /tmp/first.pem
     rm -f "$LOG"
-    web_run
+    start_web --source /tmp/source/products.inf3 --override-os-arch i686
+    stop_web
+    expect_rc 0 "the second run"
+    has /tmp/t.err 'Please visit https://web.test:8447/ in your browser.' "the announced address"
     cmp -s "$PEM" /tmp/first.pem || fail "the second run kept the certificate"
     lacks "$LOG" "$GENERATED" "no generation in the second run"
     lacks "$LOG" 'cannot be used' "no warning in the second run"

@@ -172,7 +172,7 @@ TEST(ComponentsAnswerTest, WithoutStatusOrManagerIsAnInternalError) {
     protocol.startAnswer();
     const auto failure = core_test::thrown_error([&] { protocol.sendComponents(manager, {}); });
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->getClassName(), "internal");
+    EXPECT_STREQ(failure->getClassName(), "internal");
   }
 }
 
@@ -317,11 +317,11 @@ TEST_F(ParamsAnswerTest, ABranchWithoutItsChoiceNamesTheTagStackStep) {
   const auto failure = core_test::thrown_error([&] { protocol.sendComponentParams(&params); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->getText(), "in iterate tag stack: can't find node <choice[id]='full'>\n");
-  EXPECT_EQ(failure->getClassName(), "internal");
+  EXPECT_STREQ(failure->getClassName(), "internal");
 
   const auto none = core_test::thrown_error([&] { protocol.sendComponentParams(nullptr); });
   ASSERT_TRUE(none);
-  EXPECT_EQ(none->getClassName(), "internal");
+  EXPECT_STREQ(none->getClassName(), "internal");
 }
 
 // ---- Readers.
@@ -364,7 +364,7 @@ TEST(ComponentRequestsTest, ParameterValuesTheLaterOfTwoWins) {
     const auto failure =
         core_test::thrown_error([&] { BackendProtocol::parseComponentParams(bad.root()); });
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->getClassName(), "internal");
+    EXPECT_STREQ(failure->getClassName(), "internal");
   }
 }
 

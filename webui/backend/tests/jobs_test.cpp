@@ -299,6 +299,7 @@ TEST_F(Jobs, ConsoleAndLogReaders) {
   const auto limit = Clock::now() + 10s;
   while (console(send("get_progress")).find("first") == std::string::npos) {
     ASSERT_LT(Clock::now(), limit);
+    std::this_thread::sleep_for(5ms);
   }
   EXPECT_EQ(console(send("get_progress_delta")), "\"\"");
   EXPECT_EQ(console(send("get_progress_delta")), "\"\"");
@@ -306,14 +307,8 @@ TEST_F(Jobs, ConsoleAndLogReaders) {
   EXPECT_EQ(console(whole), "Installation started in background<br />\nfirst<br />\n");
   EXPECT_EQ(send("get_progress_delta").attributes, (Attributes{{"status", "ok"}}));
 
-  release_ = true;
-  awaitJobEnd();
-  ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(console(send("get_progress_delta")), json_html_string(std::string(262144, 'x')));
-  const std::string capture =
-      "Installation started in background\nfirst\n" + std::string(300000, 'x');
-  EXPECT_EQ(console(send("get_progress")), text_to_html(capture.substr(0, 262144)));
-
+  // The log since the job's start (read while it is short: the debug copies
+  // of the large answers below would take it past the size asked for).
   const Answer log = send("get_log", {{"size", "1000000"}});
   TiXmlDocument document;
   tinybind::guardedParse(document, log.text);
@@ -323,6 +318,15 @@ TEST_F(Jobs, ConsoleAndLogReaders) {
   EXPECT_EQ(logged.find("a line before the job"), std::string::npos);
   EXPECT_EQ(logged.rfind("Installation started in background\n", 0), 0u) << logged.substr(0, 80);
   EXPECT_NE(logged.find("first\n"), std::string::npos);
+
+  release_ = true;
+  awaitJobEnd();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(console(send("get_progress_delta")), json_html_string(std::string(262144, 'x')));
+  const std::string capture =
+      "Installation started in background\nfirst\n" + std::string(300000, 'x');
+  EXPECT_EQ(console(send("get_progress")), text_to_html(capture.substr(0, 262144)));
+
   const Answer bad = send("get_log", {{"size", "12x"}});
   EXPECT_EQ(bad.attribute("status"), "error");
 }

@@ -474,6 +474,28 @@ TEST_F(PageCommandsTest, AProxySetLaterIsReported) {
   Downloader::proxy = before;
 }
 
+// The additional sources of a product selection keep their files under the
+// target directory in use, which set_preferences may have replaced.
+TEST_F(PageCommandsTest, AdditionalSourcesUseTheTargetOfThePreferences) {
+  const std::string extra = home() + "/extra";
+  ASSERT_EQ(std::system(("mkdir -p " + extra + "/repodata").c_str()), 0);
+  core_test::write_file(extra + "/repodata/repomd.xml",
+                        "<repomd xmlns=\"http://linux.duke.edu/metadata/repo\"/>");
+  startPages({"--add-source", "repodata,1," + extra + "/"});
+  const std::string target = home() + "/chosen-target";
+  ASSERT_EQ(Answer(ask("set_preferences", "",
+                       "<preferences><source type=\"local\"><source path=\"" + kScriptSource +
+                           "/products.inf3\"/><target path=\"" + target +
+                           "\"/></source></preferences>"))
+                .status(),
+            "ok");
+  ask("product_selection", "", selection("Custom"));
+  const std::string text = log.text();
+  EXPECT_NE(text.find(", target_dir=" + target + "/"), std::string::npos) << text;
+  EXPECT_EQ(text.find(", target_dir=" + targetPath()), std::string::npos) << text;
+  stop();
+}
+
 // ---- The configurator held across the commands.
 
 class Journal {

@@ -161,7 +161,7 @@ TEST_F(ProductIconTest, DownloadFailuresAreSystemErrorsNamingTheUrl) {
     const std::string text = failure->getText();
     EXPECT_EQ(text.rfind("Failed to download the package " + c.url + ":\n", 0), 0u) << text;
     EXPECT_NE(text.find(c.reason), std::string::npos) << text;
-    EXPECT_EQ(failure->getClassName(), "system");
+    EXPECT_STREQ(failure->getClassName(), "system");
     EXPECT_EQ(answer.find("secret-hash"), std::string::npos);
     EXPECT_EQ(text.find("secret-hash"), std::string::npos);
   }
@@ -174,7 +174,7 @@ TEST_F(ProductIconTest, ARedirectIsNotFollowed) {
   ask(catalogueWith(url, url), "prod_id=\"tarvo\" enabled=\"true\"", &failure);
   ASSERT_TRUE(failure);
   // The redirect's empty body reaches the data writer, which refuses it.
-  EXPECT_EQ(failure->getClassName(), "internal");
+  EXPECT_STREQ(failure->getClassName(), "internal");
   EXPECT_NE(failure->getText().find(" backend_protocol, line "), std::string::npos);
   EXPECT_EQ(server.count("/goto/" + std::to_string(target.port()) + "/on.png"), 1);
   EXPECT_TRUE(target.requests().empty());
@@ -193,7 +193,7 @@ TEST_F(ProductIconTest, RefusedRequests) {
     ask(catalogue, c.attributes, &failure);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->getText(), "A URL for a product icon is not defined.\n");
-    EXPECT_EQ(failure->getClassName(), "repository");
+    EXPECT_STREQ(failure->getClassName(), "repository");
   }
   TiXmlDocument request;
   ASSERT_TRUE(tinybind::guardedParse(

@@ -317,7 +317,7 @@ TEST(PreferencesReaderTest, APortThatIsNotANumberPassesItsErrorOn) {
       core_test::thrown_error([&] { protocol.parsePreferences(record, request.root()); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->getText(), "Invalid number format.\n");
-  EXPECT_EQ(failure->getClassName(), "e_class broken");
+  EXPECT_STREQ(failure->getClassName(), "e_class broken");
 }
 
 // ---- Product selection, locale and icon requests.
@@ -395,7 +395,7 @@ TEST(LocaleRequestTest, NameOrEmptyAndAMissingLocale) {
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->getText(),
             "Invalid 'set_locale' request: not found child element locale in element request\n");
-  EXPECT_EQ(failure->getClassName(), "internal");
+  EXPECT_STREQ(failure->getClassName(), "internal");
 }
 
 TEST(IconRequestTest, ProductAndBoolean) {

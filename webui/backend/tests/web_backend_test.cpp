@@ -211,6 +211,20 @@ TEST_F(WebLoop, ACatalogueFailureIsRecordedUntilClear) {
   probe([&missing](WebBackend& backend) { missing = backend.state().failure.getText(); });
   EXPECT_NE(missing.find("products.inf3"), std::string::npos) << missing;
   EXPECT_NE(log.text().find("Error: " + missing), std::string::npos);
+  // The commands that need the catalogue answer the recorded text.
+  const auto answersTheRecord = [this](const std::string& text) {
+    for (const std::string& document :
+         {request("get_releases_list"), request("get_components_list"),
+          std::string("<request><command value=\"product_selection\"/><products><product "
+                      "id=\"tarvo\" release_id=\"TARVO_9_3_0\"/></products></request>")}) {
+      SCOPED_TRACE(document);
+      EXPECT_EQ(sendDocument(document).attributes,
+                (Attributes{{"status", "error"},
+                            {"error_message", text + "\n"},
+                            {"error_class", "internal"}}));
+    }
+  };
+  answersTheRecord(missing);
 
   // Not well formed: the catalogue reader's text is recorded.
   core_test::write_file(source / "products.inf3", "<vendors><vendor");
@@ -224,8 +238,33 @@ TEST_F(WebLoop, ACatalogueFailureIsRecordedUntilClear) {
   EXPECT_NE(malformed, missing);
   EXPECT_NE(malformed.find("Can't parse"), std::string::npos) << malformed;
   EXPECT_FALSE(catalogue);
+  answersTheRecord(malformed);
 
-  // A good catalogue: the failure is gone.
+  // Another source through the preferences reads its catalogue anew.
+  const auto useSource = [this](const std::string& directory) {
+    return sendDocument("<request><command value=\"set_preferences\"/><preferences><source "
+                        "type=\"local\"><source path=\"" +
+                        directory + "/products.inf3\"/><target path=\"" + target_.path() +
+                        "\"/></source></preferences></request>")
+        .attributes;
+  };
+  core_test::TempDir good;
+  std::filesystem::copy(ZIRADIZI_FIXTURE_SOURCE, good.path(),
+                        std::filesystem::copy_options::recursive);
+  EXPECT_EQ(useSource(good.path()), (Attributes{{"status", "ok"}}));
+  probe([&](WebBackend& backend) {
+    malformed = backend.state().failure.getText();
+    catalogue = backend.state().catalogue.holds();
+  });
+  EXPECT_EQ(malformed, "");
+  EXPECT_TRUE(catalogue);
+  EXPECT_EQ(send("get_releases_list").attributes, (Attributes{{"status", "ok"}}));
+
+  // Back to the broken source, then a good catalogue in its place: "clear"
+  // lets the step run again, and the failure is gone.
+  EXPECT_EQ(useSource(source.path()), (Attributes{{"status", "ok"}}));
+  probe([&](WebBackend& backend) { malformed = backend.state().failure.getText(); });
+  EXPECT_NE(malformed.find("Can't parse"), std::string::npos) << malformed;
   std::filesystem::copy(
       ZIRADIZI_FIXTURE_SOURCE, source.path(),
       std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);

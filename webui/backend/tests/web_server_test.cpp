@@ -12,11 +12,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "common/error.h"
 #include "core/tests/test_support.h"
 #include "webui/backend/web_server.h"
+#include "webui/transport/transport.h"
 
 namespace {
 
@@ -75,17 +78,75 @@ TEST_F(WebServerProcess, AChildThatEndsAtOnceIsReportedWithoutWaitingTheWholeChe
   EXPECT_LT(Clock::now() - begin, 5s);
 }
 
+// Whatever its body does, the child runs it with the default actions of
+// SIGINT, SIGHUP and SIGTERM and ends through _exit: nothing of the
+// parent's stack is unwound in it, and the inherited socket file stays.
+TEST_F(WebServerProcess, TheChildEndsWithoutReleasingTheParentsState) {
+  WebUiTransport::Settings settings;
+  settings.socketPath = dir_ / "socket";
+  WebUiTransport transport(1, settings);
+  struct Unwound {
+    std::string path;
+    ~Unwound() { std::ofstream(path, std::ios::app) << "unwound\n"; }
+  };
+  const int signals[] = {SIGINT, SIGHUP, SIGTERM};
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before[3] = {};
+  for (int i = 0; i < 3; ++i) ::sigaction(signals[i], &ignore, &before[i]);
+  const std::string unwoundPath = dir_ / "unwound";
+  for (const bool throws : {false, true}) {
+    SCOPED_TRACE(throws ? "a body that throws" : "a body that returns");
+    const std::string seen = dir_ / (throws ? "seen-throw" : "seen-return");
+    // Written when this scope is left, in the parent at the end of the
+    // round, and in the child only if the child unwound the parent's stack.
+    ::unlink(unwoundPath.c_str());
+    const Unwound unwound{unwoundPath};
+    int pid = 0;
+    const auto failure = core_test::thrown_error([&] {
+      startWebServer(
+          pid,
+          [seen, &signals, throws]() -> int {
+            std::ofstream out(seen);
+            for (int signal : signals) {
+              struct sigaction now = {};
+              ::sigaction(signal, nullptr, &now);
+              out << (now.sa_handler == SIG_DFL ? "default " : "changed ");
+            }
+            out.close();
+            if (throws) throw std::runtime_error("front end failed");
+            return 0;
+          },
+          10s);
+    });
+    ASSERT_TRUE(failure.has_value()) << "the child ended at once";
+    EXPECT_EQ(core_test::read_file(seen), "default default default ");
+    EXPECT_FALSE(core_test::lexists(unwoundPath)) << core_test::read_file(unwoundPath);
+    EXPECT_TRUE(core_test::lexists(settings.socketPath));
+  }
+  for (int i = 0; i < 3; ++i) ::sigaction(signals[i], &before[i], nullptr);
+}
+
 TEST_F(WebServerProcess, AChildThatIgnoresSigtermIsKilledAfterTheLimit) {
+  const std::string ignoring = dir_ / "ignoring";
   int pid = 0;
   startWebServer(
       pid,
-      [] {
+      [ignoring] {
         ::signal(SIGTERM, SIG_IGN);
+        std::ofstream(ignoring) << "yes";
         for (;;) ::pause();
         return 0;
       },
       100ms);
   ASSERT_GT(pid, 0);
+  // The child ignores SIGTERM from here on (a slow start may take longer
+  // than the start check).
+  const auto limit = Clock::now() + 10s;
+  while (core_test::read_file(ignoring).empty()) {
+    ASSERT_LT(Clock::now(), limit);
+    std::this_thread::sleep_for(5ms);
+  }
   const auto begin = Clock::now();
   stopWebServer(pid);
   const auto waited = Clock::now() - begin;

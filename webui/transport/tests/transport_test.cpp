@@ -402,9 +402,11 @@ TEST(WebUiTransportAnswerTest, WriteWithoutProgressGivesUpAfterTheStallLimit) {
   RawClient stuck(settings.socketPath);
   stuck.send(frame("<request/>"));
   backend.waitRequest();
-  // Far more than the socket buffers hold, and the client never reads. The
-  // document is made before the clock starts: only the send is timed.
-  const auto answer = answerFor("", std::string(16 * 1024 * 1024, 'c'));
+  // Several times what the socket buffers hold (212992 bytes by default),
+  // and the client never reads. The document is made before the clock
+  // starts, and kept small enough that its printing inside sendAnswer stays
+  // short in sanitized builds too: mainly the stall is timed.
+  const auto answer = answerFor("", std::string(1024 * 1024, 'c'));
   const auto start = Clock::now();
   backend.sendAnswer(*answer);
   EXPECT_LT(elapsedSeconds(start), 5.0);

@@ -291,8 +291,268 @@ case_components() {
     stop_web
     expect_rc 0 "exit"
     has "$LOG" "DEBUG: web_ui: command arrives:" "the requests are logged"
+    # The masked copies stand whole after their heads, whatever the
+    # look-ups behind the masking log.
+    lacks "$LOG" $'DEBUG: web_ui: command arrives:\nDEBUG' "a line inside the request's copy"
+    lacks "$LOG" 'answer sent: DEBUG' "a line inside the answer's copy"
     lacks "$LOG" "Zk3yQ" "the secret is not logged"
     lacks "$LOG" "Secret-123" "the password is not logged"
+}
+
+# ---- The installation job over the script packages
+
+DESCRIPTION=/tmp/source/tarvo/1.0/debian-i386.build.inf3
+SPOOL=/var/holvantis/error-reports
+VALUES='<setting id="admin_email" value="admin@web.test"/><setting id="admin_password" value="Secret-123"/><setting id="api_key" value="Zk3yQ"/>'
+
+# start_job [PRODUCTS_ATTRIBUTES] COMPONENT...: a Custom selection of tarvo
+# (`product` attributes $CHOICE, installation_type="Custom" when unset;
+# the `products` element with the attributes given), the components
+# named, then valid parameters when the parameters page comes; the answer
+# that would start the job is in $A.
+start_job() {
+    ask_doc "$(products_of "$(tarvo "${CHOICE:-installation_type=\"Custom\"}")" "$1")" product_selection
+    status_is ok "a Custom selection"
+    shift
+    local component components=""
+    for component in "$@"; do components+="<component id=\"$component\"/>"; done
+    ask_doc "$(products_of "<product id=\"tarvo\"><components>$components</components></product>")" component_selection
+    status_is ok "the components $*"
+    ask get_current_page
+    if [ "$(q "r.find('page').get('id')")" = params ]; then
+        ask_doc "$(products_of "<product id=\"tarvo\"><settings>$VALUES</settings></product>")" set_component_params
+    fi
+}
+
+# await_job_end: get_progress every 200 ms until one has seen the job end
+# (at most 120 s; the run has "--debug"). Every answer carries `products`
+# and `console`; the first console is in /tmp/first.console, the last
+# answer in $A.
+await_job_end() {
+    local tries=0 seen
+    rm -f /tmp/first.console
+    while :; do
+        seen=$(grep -c 'bg_installation_job: finished = true' "$LOG")
+        ask get_progress
+        status_is ok "get_progress during the job"
+        is "r.find('products') is not None and r.find('console') is not None" True "products and console"
+        [ -e /tmp/first.console ] || q "r.find('console').text" >/tmp/first.console
+        [ "$(grep -c 'bg_installation_job: finished = true' "$LOG")" -gt "$seen" ] && break
+        tries=$((tries + 1))
+        [ $tries -le 600 ] || fail "the job did not end"
+        sleep 0.2
+    done
+}
+
+# The statuses of the last progress answer's products.
+statuses_are() {
+    is "[(p.get('id'), p.find('progress').get('status')) for p in r.iter('product')]" "$1" "$2"
+}
+
+# The report files of the error-report tool's spool, one per line.
+reports() {
+    find "$SPOOL" -maxdepth 1 -name 'report-*.txt' 2>/dev/null
+}
+
+# A whole installation: its progress answers, the packages in their order,
+# the values the products' scripts see (without the login secret), the
+# console and log readers, and the clean-up by the next releases list.
+case_installation_job() {
+    setup unfinished
+    replace_script zf-webmail $'#!/bin/sh\nmkdir -p /opt/zf && echo "zf-webmail 1.0-2 installed" | tee -a /opt/zf/installed.log\nenv >/opt/zf/webmail.env'
+    finish_source
+    WEB_SECRET=abcdefghijabcdefghij start_web "${W[@]}" --debug
+    start_job "" base webmail spam
+    status_is ok "the parameters start the job"
+    await_job_end
+    has /tmp/first.console 'Installation started in background' "the first console"
+    [[ $(cat /tmp/first.console) == 'Installation started in background'* ]] || fail "the first console's start"
+    is "[(p.tag, sorted(p.attrib.items()) == sorted({'id': 'tarvo', 'name': 'Tarvo', 'action': 'install', 'version': '1.0'}.items()), list(p.attrib)) for p in r.find('products')]" \
+        "[('product', True, ['id', 'name', 'action', 'version'])]" "the product of the final answer"
+    is "list(r.find('products/product/progress').attrib.items())" "[('status', 'completed'), ('percentage', '100')]" \
+        "the final progress"
+    same /opt/zf/installed.log $'zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\nzf-spam 1.0-2 installed\n' \
+        "the packages in their order"
+    has /opt/zf/params.seen 'api_key="Zk3yQ"' "the entered values reach the products' scripts"
+    has /opt/zf/params.seen 'admin_email="admin@web.test"' "the entered values reach the products' scripts"
+    lacks /opt/zf/webmail.env 'WEB_SECRET' "the login secret in a package script's environment"
+
+    # The console and log readers after the end.
+    ask get_progress_delta
+    ask get_progress_delta
+    is "r.find('console').text" '""' "a delta without new output"
+    ask get_progress
+    has "$A" 'Installation started in background' "get_progress returns the whole capture again"
+    ask get_log size=1000000
+    is "r.find('log').text.startswith('Installation started in background\n')" True "the log since the job's start"
+    is "'zf-spam' in r.find('log').text" True "the log since the job's start"
+
+    # The next releases list cleans up: no job, the releases page, the
+    # parameters dropped with their file.
+    ask get_releases_list
+    status_is ok "the releases list after the job"
+    is "r.find('products') is not None" True "the releases of a fresh catalogue"
+    page_is releases "the page history after the clean-up"
+    ask get_progress
+    status_is bad_page "no job after the clean-up"
+    [ ! -e /usr/local/zf/etc/params ] || fail "the parameter file stays after the parameters are dropped"
+    stop_web
+    expect_rc 0 "exit"
+    lacks "$LOG" "Zk3yQ" "the secret parameter in the log"
+    lacks "$LOG" "Secret-123" "the password in the log"
+    lacks "$LOG" abcdefghijabcdefghij "the login secret in the log"
+}
+
+# A failing package script: every product fails, the console ends with the
+# error, getenforce runs, and an error report goes to the tool's spool only
+# with the feedback consent; a later job starts a new console.
+case_failed_job() {
+    setup unfinished
+    replace_script zf-spam $'#!/bin/sh\necho "spam went wrong"\nexit 3'
+    sed -i '0,/<build /s//<build send_feedback="yes" /' "$DESCRIPTION" || fail "send_feedback"
+    grep -q '<build send_feedback="yes" ' "$DESCRIPTION" || fail "send_feedback"
+    finish_source
+    install_standins
+    rm -rf /var/holvantis
+    start_web "${W[@]}" --debug
+    start_job "" base webmail spam
+    status_is ok "the job starts"
+    await_job_end
+    statuses_are "[('tarvo', 'failed')]" "a failed job"
+    is "(lambda c: c[c.rfind('Error: '):])(r.find('console').text)" \
+        $'Error: An error occurred during installation of the zf-spam-1.0-2.i386 package.<br />\nAttention! Your software might be inoperable.<br />\nPlease, contact product technical support.<br />' \
+        "the console ends with the error's report"
+    [ -e /tmp/getenforce.record ] || fail "getenforce did not run after the failure"
+    sleep 1
+    [ -z "$(reports)" ] || fail "a report without the feedback consent"
+
+    # The consent given with the next selection; the job fails again.
+    ask get_releases_list
+    status_is ok "the clean-up"
+    start_job 'customer_feedback_enabled="true"' base webmail spam
+    status_is ok "the second job starts"
+    [ -e /var/holvantis/feedback-enabled ] || fail "the consent is recorded"
+    await_job_end
+    statuses_are "[('tarvo', 'failed')]" "the second job"
+    [ "$(q "r.find('console').text.count('Installation started in background')")" = 1 ] ||
+        fail "the second job's console holds the first one's"
+    wait_until "$WEB_PID" 10 "a report in $SPOOL" test -n "$(reports)"
+    [ "$(reports | wc -l)" = 1 ] || fail "one report"
+    has "$(reports)" 'spam went wrong' "the report holds the failing script's output"
+    stop_web
+    expect_rc 0 "exit"
+}
+
+# cancel stops the waiting package script and is answered as soon as the
+# job has ended; the products fail, and no report is sent.
+case_cancelled_job() {
+    setup unfinished
+    replace_script zf-spam $'#!/bin/sh\ntouch /tmp/spam.waiting\nwhile [ ! -e /tmp/go ]; do sleep 0.05; done'
+    sed -i '0,/<build /s//<build send_feedback="yes" /' "$DESCRIPTION" || fail "send_feedback"
+    finish_source
+    rm -rf /var/holvantis
+    start_web "${W[@]}" --debug
+    ask cancel
+    status_is bad_page "cancel without a job"
+    start_job 'customer_feedback_enabled="true"' base webmail spam
+    status_is ok "the job starts"
+    wait_until "$WEB_PID" 60 "the waiting script" test -e /tmp/spam.waiting
+    # The request alone is timed: the back end stops the script at once and
+    # answers on the job's end, well within a second.
+    local answer
+    answer=$(python3 -c 'import sys, time
+sys.path.insert(0, sys.argv[1])
+import webui_client as c
+begin = time.monotonic()
+r = c.send(c.command("cancel"))
+print(r.get("status"), int((time.monotonic() - begin) * 1000))' "$(dirname "$WEBUI_CLIENT")") || fail "cancel"
+    [ "${answer% *}" = ok ] || fail "cancel answered ${answer% *}"
+    [ "${answer#* }" -lt $((1000 * TIME_FACTOR)) ] || fail "cancel took ${answer#* } ms"
+    ask get_progress
+    statuses_are "[('tarvo', 'failed')]" "a cancelled job"
+    sleep 1
+    [ -z "$(reports)" ] || fail "a report after a cancel"
+    stop_web
+    expect_rc 0 "exit"
+}
+
+# SIGTERM to the back end while a package script runs: the script is
+# stopped, the run ends at once with the interruption's report, and nothing
+# of it stays: no process, no socket, no parameter file.
+case_signal_during_job() {
+    setup unfinished
+    replace_script zf-spam $'#!/bin/sh\ntouch /tmp/spam.waiting\nwhile [ ! -e /tmp/go ]; do sleep 0.05; done'
+    finish_source
+    start_web "${W[@]}" --debug
+    start_job "" base webmail spam
+    status_is ok "the job starts"
+    wait_until "$WEB_PID" 60 "the waiting script" test -e /tmp/spam.waiting
+    kill -TERM "$WEB_PID"
+    wait_until - 10 "the run's end after SIGTERM" ended "$WEB_PID"
+    wait "$WEB_PID"
+    rc=$?
+    expect_rc 1 "SIGTERM during the job"
+    same /tmp/t.out $'\nERROR: Interrupted by user\n\n' "the report"
+    [ -z "$(leftovers)" ] || { leftovers >&2; fail "processes left"; }
+    [ ! -e "$WEBUI_SOCKET" ] || fail "the socket is removed"
+    [ ! -e /usr/local/zf/etc/params ] || fail "the parameter file is removed"
+}
+
+# Base and webmail installed already (base at the source's version,
+# webmail newer): a job over them has nothing to install and fails with
+# that text, without a report.
+case_nothing_to_install() {
+    setup
+    sed -i '0,/<build /s//<build send_feedback="yes" /' "$DESCRIPTION" || fail "send_feedback"
+    install_deb zf-base 1.0-2
+    install_deb zf-webmail 2.0
+    rm -rf /var/holvantis
+    start_web "${W[@]}" --debug
+    # An installed release offers no installation type: customised.
+    CHOICE='customize="true"' start_job 'customer_feedback_enabled="true"' base webmail
+    status_is ok "the job starts"
+    await_job_end
+    statuses_are "[('tarvo', 'failed')]" "nothing to install"
+    has "$A" 'Error: You already have the latest version of product(s) and all selected components' \
+        "the console names the reason"
+    sleep 1
+    [ -z "$(reports)" ] || fail "a report for nothing to install"
+    stop_web
+    expect_rc 0 "exit"
+}
+
+# The build's disk-space entry asks more than the target's file system
+# has: the job does not start, and the answer says why; with
+# "--no-space-check" it starts.
+case_disk_space() {
+    setup unfinished
+    sed -i 's|<diskspace>.*</diskspace>|<diskspace><directory_use path="/opt/zf-small" value="100M"/></diskspace>|' \
+        "$DESCRIPTION" || fail "diskspace of the description"
+    sed -i 's|<diskspace>.*</diskspace>||' /tmp/source/addons/tarvo-backup/1.0/debian-i386.build.inf3 ||
+        fail "diskspace of the addon"
+    grep -q 'path="/opt/zf-small" value="100M"' "$DESCRIPTION" || fail "diskspace entry"
+    finish_source
+    mkdir -p /opt/zf-small || fail "mount point"
+    mount -t tmpfs -o size=16m tmpfs /opt/zf-small || fail "tmpfs on /opt/zf-small"
+    start_web "${W[@]}" --debug
+    start_job "" base webmail spam
+    error_is error $'There is not enough free disk space to install the packages into the /root/holvantis directory.\n' \
+        system "a shortage of disk space"
+    has "$LOG" $'Following amount of diskpace required in directories:\n/opt/zf-small: 100.00 Mb.\n' \
+        "the disk-space table in the log"
+    ask get_progress
+    status_is bad_page "no job starts"
+    [ ! -e /opt/zf/installed.log ] || fail "a script ran although the space is short"
+    stop_web
+    expect_rc 0 "exit"
+
+    start_web "${W[@]}" --debug --no-space-check
+    start_job "" base webmail spam
+    status_is ok "the job starts with --no-space-check"
+    await_job_end
+    statuses_are "[('tarvo', 'completed')]" "the job with --no-space-check"
+    stop_web
+    expect_rc 0 "exit"
 }
 
 # A patch description that is not well formed fails the product selection,
