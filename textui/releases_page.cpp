@@ -111,7 +111,8 @@ void TextDlgReleases::printPage() {
 void TextDlgReleases::toggleItem(int number) {
   int current = 1;
   bool listed = false;
-  for (Entry& entry : entries_) {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& entry = entries_[i];
     if (!entry.productId.empty()) {
       if (current++ == number) {
         if (entry.ticked) {
@@ -120,13 +121,14 @@ void TextDlgReleases::toggleItem(int number) {
           return;
         }
         entry.ticked = true;
-        // Only the releases listed here can be chosen; the installed one
-        // wins when it is listed.
-        const Opsys os;
+        // Only the releases listed under this header can be chosen (the
+        // entries hold only releases with an active build for this OS);
+        // the installed one wins when it is among them.
         Release* chosen = nullptr;
-        for (const auto& release : catalogue->releases) {
-          if (release->prod()->id != entry.productId || !release->hasActiveBuild(os)) continue;
-          if (chosen == nullptr || release->isInstalled()) chosen = release.get();
+        for (std::size_t j = i + 1; j < entries_.size() && entries_[j].productId.empty(); ++j) {
+          Release* release = entries_[j].release;
+          if (release == nullptr) badItem();
+          if (chosen == nullptr || release->isInstalled()) chosen = release;
         }
         if (chosen != nullptr) catalogue->selectRelease(entry.productId, chosen->id);
         return;

@@ -302,6 +302,9 @@ void Wizard::releasesStep() {
   if (watermark_ < 4) {
     releaseLoad();
     releasesPage_.reset();
+    // The catalogue of the previous source goes first: a restart from here
+    // must not carry its selection.
+    catalogue_.reset(nullptr);
     try {
       reloadCatalogue();
     } catch (const SelfUpgrade::NeedSelfUpgrade&) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,8 @@
 #include "driver/tests/options_support.h"
 #include "textui/dialogs.h"
 #include "textui/wizard_flow.h"
+#include "sources/source_url.h"
+#include "updates/self_upgrade/self_upgrade.h"
 #include "updates/error_report_lines/error_report_stream.h"
 
 namespace {
@@ -378,6 +381,67 @@ TEST_F(WizardFlow, AFailingInstallationIsReported) {
   EXPECT_NE(failure->getText().find("zf-spam-1.0-2.i386"), std::string::npos) << failure->getText();
   EXPECT_EQ(count("restore"), 1);
   EXPECT_TRUE(maker.script.empty());
+}
+
+// A build description that demands a newer installer at a later load: the
+// configuration of the first load is put back, the next build fetched into
+// the cache, and the restart carries the source, the new target and the
+// selection.
+TEST_F(WizardFlow, ANewerInstallerDemandedAtTheLoadRestartsWithTheState) {
+  core_test::TempDir other;
+  const std::string otherTarget = other.path();
+  const std::string description = source_.path() + "/tarvo/1.0/debian-i386.build.inf3";
+  const std::vector<std::string> args = {"zedeviduv_ozozirovi", "--source",
+                                         source_.path() + "/products.inf3", "--target",
+                                         target_.path(), "--override-os-arch", "i686"};
+  buildInstance(args);
+  SelfUpgrade::setStartupArguments(args, nullptr);
+  const std::string offered = source_.path() + "/Zedeviduv_Ozozirovi";
+  std::filesystem::create_directories(offered);
+  std::filesystem::copy_file(ZIRADIZI_NEXT_BUILD, offered + "/" + SelfUpgrade::getCachedBinaryName());
+  std::vector<std::string> restartedWith;
+  const textui::Restarter previous = textui::setRestarter([&](char** argv) {
+    events.push_back("restart");
+    for (char** arg = argv; *arg != nullptr; ++arg) restartedWith.push_back(*arg);
+  });
+  ScriptedMaker maker({{"hello", next},
+                       {"source", next},
+                       {"releases", selectTarvo},
+                       {"types",
+                        [&](Dialog&) {
+                          // The server now demands the next installer.
+                          std::string text = core_test::read_file(description);
+                          const std::size_t open = text.find('>', text.find("<build"));
+                          text.insert(open + 1, "\n<required_ziradizi version=\"3.10.2\" md5=\"" +
+                                                    md5_file(ZIRADIZI_NEXT_BUILD) + "\"/>");
+                          core_test::write_file(description, text);
+                          return textui::kBack;
+                        }},
+                       {"releases", back},
+                       {"source",
+                        [&](Dialog& page) {
+                          dynamic_cast<textui::DlgSource&>(page).target = otherTarget;
+                          return textui::kNext;
+                        }},
+                       {"releases", selectTarvo}});
+  textui::runWizard(maker);
+  textui::setRestarter(previous);
+  SelfUpgrade::setStartupArguments({}, nullptr);
+  std::vector<std::string> expected = args;
+  for (const char* word : {"--source", ""}) expected.push_back(word);
+  expected.back() = SourceUrl(source_.path() + "/products.inf3").str();
+  for (const std::string& word :
+       {std::string("--target"), otherTarget, std::string("--select-release-id"),
+        std::string("TARVO_1_0"), std::string("--disable-browser"),
+        std::string("--set-user-interaction-mode"), std::string("textUI")}) {
+    expected.push_back(word);
+  }
+  EXPECT_EQ(restartedWith, expected);
+  const std::vector<std::string> tail(events.end() - std::min<std::size_t>(events.size(), 3),
+                                      events.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"restore 1", "releases", "restart"}));
+  EXPECT_EQ(count("configure"), 1);
+  EXPECT_TRUE(std::filesystem::exists(SelfUpgrade::getCacheDir() + SelfUpgrade::getCachedBinaryName()));
 }
 
 // After a self-upgrade restart: the releases page first, or the load with
