@@ -11,7 +11,22 @@ wizard_machine() {
 
 # serve_source: /tmp/source over HTTP; FILES_PORT is the server's port.
 serve_source() {
-    start_server files python3 "$SOURCE/driver/tests/system/fixture_server.py" /tmp/source \
+    start_server files "$TERM_PYTHON" "$SOURCE/driver/tests/system/fixture_server.py" /tmp/source \
         /tmp/requests.log
     FILES_PORT=$PORT
+}
+
+# The terminal driver (term.py) through the system's own Python: a version
+# manager's shim in front of python3 costs seconds per call on a loaded
+# machine, and the cases call the driver hundreds of times. Typing and keys
+# go to tmux directly.
+if [ -x /usr/bin/python3 ]; then TERM_PYTHON=/usr/bin/python3; else TERM_PYTHON=python3; fi
+TERM_PY=$SOURCE/textui/tests/system/term.py
+t() {
+    case $1 in
+        type) tmux -f /dev/null send-keys -t wizard -l "${2:-}" &&
+              tmux -f /dev/null send-keys -t wizard Enter || fail "typing $2" ;;
+        key) shift; tmux -f /dev/null send-keys -t wizard "$@" || fail "keys $*" ;;
+        *) "$TERM_PYTHON" "$TERM_PY" "$@" || fail "term.py $*" ;;
+    esac
 }

@@ -6,8 +6,6 @@
 . "$3/driver/tests/system/startup_lib.sh"
 . "$3/textui/tests/system/wizard_lib.sh"
 
-TERM_PY=$SOURCE/textui/tests/system/term.py
-t() { python3 "$TERM_PY" "$@" || fail "term.py $*"; }
 
 # The machine of every case: a host name that resolves, the export target
 # of the fixture, and the source in /tmp/source.
@@ -169,11 +167,16 @@ case_back_and_forward() {
     [ "$(t exit-status)" = 0 ] || fail "quit"
 }
 
-# A local source never shows the proxy page, in either direction.
+# A local source never shows the proxy page, in either direction. While
+# the wizard waits, a second run is busy and the wizard goes on.
 case_local_source() {
     setup
     local_source
     t start "${W[@]}"
+    t wait '^Welcome to the Holvantis'
+    run "$BIN"
+    expect_rc 1 "busy"
+    same /tmp/t.out "$BUSY" "busy report"
     to_releases
     t type P
     t wait '^Updates source'
@@ -181,6 +184,39 @@ case_local_source() {
     [ "$(t exit-status)" = 0 ] || fail "quit"
     t scrollback >/tmp/scrollback
     lacks /tmp/scrollback 'HTTP Proxy Configuration' "no proxy page"
+}
+
+# The ends of a run that no page answer makes, one run each: Ctrl-D on the
+# source page (the end of input: exit 1, its report, the failed run in the
+# status), Ctrl-C there (the interruption, not the end of input), and the
+# terminal closed on the installation-types page (the hang-up).
+case_ends() {
+    setup
+    local_source
+    local key
+    for key in C-d C-c; do
+        t start "${W[@]}"
+        t wait '^Welcome to the Holvantis'
+        t key Enter
+        t wait '^Updates source'
+        t key $key
+        [ "$(t exit-status)" = 1 ] || fail "exit status after $key"
+        t screen >/tmp/screen
+        t kill
+        if [ $key = C-d ]; then
+            has /tmp/screen "ERROR: You have just finished your session by pressing Ctrl + D." "report"
+            run "$BIN" --query-status
+            has /tmp/t.out "You have just finished your session by pressing Ctrl + D." "failed run in the status"
+        else
+            has /tmp/screen "ERROR: Interrupted by user" "report"
+            has "$LOG" "(signal number 2)" "termination line"
+        fi
+    done
+    t start "${W[@]}"
+    to_types
+    t kill
+    wait_until - 10 "the wizard to end" bash -c '! pgrep -x zedeviduv_ozozi >/dev/null'
+    has "$LOG" "(signal number 1)" "the hang-up logged"
 }
 
 # Q on the pages before the load and on the installation-types page.
@@ -214,38 +250,6 @@ case_quit() {
         t kill
     done
     [ ! -e /opt/zf/installed.log ] || fail "a script ran"
-}
-
-# Ctrl-D on the source page: the report of the end of input, exit 1, and
-# the failed run in the status.
-case_end_of_input() {
-    setup
-    local_source
-    t start "${W[@]}"
-    t wait '^Welcome to the Holvantis'
-    t key Enter
-    t wait '^Updates source'
-    t key C-d
-    [ "$(t exit-status)" = 1 ] || fail "exit status"
-    t screen >/tmp/screen
-    has /tmp/screen "ERROR: You have just finished your session by pressing Ctrl + D." "report"
-    run "$BIN" --query-status
-    has /tmp/t.out "You have just finished your session by pressing Ctrl + D." "failed run in the status"
-}
-
-# Ctrl-C on a page: the interruption, not the end of input.
-case_interrupt() {
-    setup
-    local_source
-    t start "${W[@]}"
-    t wait '^Welcome to the Holvantis'
-    t key Enter
-    t wait '^Updates source'
-    t key C-c
-    [ "$(t exit-status)" = 1 ] || fail "exit status"
-    t screen >/tmp/screen
-    has /tmp/screen "ERROR: Interrupted by user" "report"
-    has "$LOG" "(signal number 2)" "termination line"
 }
 
 # walk_parameters: on the parameters page, every setting of base answered.
@@ -329,7 +333,7 @@ case_new_build() {
 case_proxy() {
     setup
     serve
-    start_server proxy python3 "$SOURCE/driver/tests/system/fixture_server.py" --proxy-auth \
+    start_server proxy "$TERM_PYTHON" "$SOURCE/driver/tests/system/fixture_server.py" --proxy-auth \
         /tmp/source /tmp/proxy.log
     local proxy_port=$PORT
     t start "${W[@]}"
@@ -377,37 +381,6 @@ case_proxy() {
     lacks /tmp/scrollback 'p@ss:w' "password on the screen"
     lacks /tmp/raw 'p@ss:w' "password in the raw output"
     lacks "$LOG" 'p@ss:w' "password in the log"
-}
-
-# The pager: more when less is missing, the list itself when both are.
-case_pagers() {
-    setup
-    local_source
-    rm -f /usr/bin/less
-    t start "${W[@]}"
-    to_packages
-    t type S
-    t wait "\\[Press space to continue, 'q' to quit\\.\\]"
-    t screen >/tmp/screen
-    has /tmp/screen '[I] zf-base-1.0-2.i386' "the list through more"
-    t key q
-    t wait '\(press Enter to continue\)'
-    t key Enter
-    t wait '^Packages to install'
-    t type Q
-    t exit-status >/dev/null
-    t kill
-    rm -f /usr/bin/more
-    t start "${W[@]}"
-    to_packages
-    t type S
-    t wait '\(press Enter to continue\)'
-    t screen >/tmp/screen
-    has /tmp/screen "Warning: neither the 'less' nor the 'more' utility was found." "no pager"
-    has /tmp/screen '[I] zf-base-1.0-2.i386' "the list printed"
-    t key Enter
-    t wait '^Packages to install'
-    t type Q
 }
 
 # Clearing: every page starts a clean screen; with "--no-clear" (or the rc
@@ -491,37 +464,62 @@ case_host_name() {
     [ "$(t scrollback | grep -c 'Host name check failed')" = 1 ] || fail "asked once"
 }
 
-# A second run while the wizard waits is busy; the wizard goes on.
-case_busy() {
+# A catalogue that requires a newer installer: the wizard fetches the next
+# build into the cache and restarts into it with its state; the next build
+# resumes on the releases page. Started with the resumed mode itself, the
+# wizard opens on the releases page, or with a selection on the
+# installation-types page.
+case_self_upgrade() {
     setup
-    local_source
+    local require='<required_ziradizi version="3.10.2"/>' name next=$BUILD/tests/zedeviduv_ozozirovi_next
+    sed -i "s|^<vendors>\$|<vendors>\n  $require|" /tmp/source/products.inf3
+    grep -qF "$require" /tmp/source/products.inf3 || fail "the requirement in the catalogue"
+    name=$(PROBE_ACTION=cached-name "$PROBE" --disable-self-upgrade --show-all-releases \
+        --override-os-arch i686 | head -n 1)
+    [[ $name == zedeviduv_ozozirovi_?* ]] || fail "cached name '$name'"
+    mkdir -p /tmp/source/Zedeviduv_Ozozirovi
+    cp "$next" "/tmp/source/Zedeviduv_Ozozirovi/$name" || fail "offer the next build"
+    printf '%s  %s\n' "$(md5sum <"$next" | cut -d' ' -f1)" "$name" \
+        >"/tmp/source/Zedeviduv_Ozozirovi/$name.md5sum"
+    serve
+    local url="http://127.0.0.1:$FILES_PORT/products.inf3"
     t start "${W[@]}"
-    t wait '^Welcome to the Holvantis'
-    run "$BIN"
-    expect_rc 1 "busy"
-    same /tmp/t.out "$BUSY" "busy report"
-    t key Enter
-    t wait '^Updates source'
+    to_releases remote
+    t scrollback >/tmp/scrollback
+    has /tmp/scrollback "Doing restart of Holvantis Installer..." "the restart announced"
+    has "$LOG" "Holvantis Products Installer 3.10.2 (built on" "the next build's banner"
+    has "$LOG" "Command line arguments: /var/cache/zedeviduv_ozozirovi/$name --source $url --override-os-arch i686 --source $url --target /root/holvantis --disable-browser --set-user-interaction-mode textUI " \
+        "the restart arguments"
     t type Q
-    [ "$(t exit-status)" = 0 ] || fail "the wizard went on"
-}
-
-# The terminal closes on the installation-types page: the run ends.
-case_hangup() {
-    setup
-    local_source
-    t start "${W[@]}"
-    to_types
+    [ "$(t exit-status)" = 0 ] || fail "quit in the next build"
     t kill
-    wait_until - 10 "the wizard to end" bash -c '! pgrep -x zedeviduv_ozozi >/dev/null'
-    tail -5 "$LOG" >&2
-    has "$LOG" "(signal number 1)" "the hang-up logged"
+
+    sed -i "\|$require|d" /tmp/source/products.inf3
+    local first
+    for first in '^Product versions' '^Select the installation type for Tarvo'; do
+        if [ "$first" = '^Product versions' ]; then
+            t start "${W[@]}" --set-user-interaction-mode=textUI
+        else
+            t start "${W[@]}" --set-user-interaction-mode=textUI --select-release-id TARVO_1_0
+        fi
+        t wait "$first|problems\\? \\[Yes\\]:\$"
+        t screen | grep -q 'problems? \[Yes\]:$' && t key Enter && t wait "$first"
+        t scrollback >/tmp/scrollback
+        lacks /tmp/scrollback "Welcome to the Holvantis" "the welcome page on a resumed start"
+        lacks /tmp/scrollback "Updates source" "the source page on a resumed start"
+        t type Q
+        [ "$(t exit-status)" = 0 ] || fail "quit on the resumed start"
+        t kill
+    done
 }
 
-# The kernel module: the strong question before the installation.
-case_kernel() {
+# The packages page with the kernel module selected, in one walk: the
+# pager is more while less is missing, then (more removed while the page
+# waits) the list itself; then the strong question before the installation.
+case_pagers_and_kernel() {
     setup
     local_source
+    rm -f /usr/bin/less
     t start "${W[@]}"
     to_types
     t type L
@@ -535,6 +533,22 @@ case_kernel() {
     t wait 'Warning: A new system kernel will be installed\.'
     t key Enter
     t wait 'kernel-2\.6\.18-1\.i386'
+    t key Enter
+    t wait '^Packages to install'
+    t type S
+    t wait "\\[Press space to continue, 'q' to quit\\.\\]"
+    t screen >/tmp/screen
+    has /tmp/screen '[I] zf-base-1.0-2.i386' "the list through more"
+    t key q
+    t wait '\(press Enter to continue\)'
+    t key Enter
+    t wait '^Packages to install'
+    rm -f /usr/bin/more
+    t type S
+    t wait '\(press Enter to continue\)'
+    t screen >/tmp/screen
+    has /tmp/screen "Warning: neither the 'less' nor the 'more' utility was found." "no pager"
+    has /tmp/screen '[I] zf-base-1.0-2.i386' "the list printed"
     t key Enter
     t wait '^Packages to install'
     t key Enter
