@@ -296,6 +296,41 @@ TEST_F(WizardFlow, ANewTargetReadsTheCatalogueAgain) {
             (std::vector<std::string>{"configure 1", "restore 1", "configure 2", "restore 2"}));
 }
 
+// Back on the releases page: the same release ticked again keeps the load;
+// another product loads the builds again, without reading the catalogue,
+// after the first configuration was put back.
+TEST_F(WizardFlow, OnlyAChangedSelectionLoadsAgain) {
+  const auto choose = [](const char* product, const char* release) {
+    return [product, release](Dialog& page) {
+      BuildManager* catalogue = dynamic_cast<textui::DlgReleases&>(page).catalogue;
+      catalogue->unselectProduct("tarvo");
+      catalogue->unselectProduct("other");
+      catalogue->selectRelease(product, release);
+      return textui::kNext;
+    };
+  };
+  ScriptedMaker maker({{"hello", next},
+                       {"source", next},
+                       {"releases", selectTarvo},
+                       {"types", back},
+                       {"releases", choose("tarvo", "TARVO_1_0")},
+                       {"types", back},
+                       {"releases", choose("other", "OTHER_1_0")},
+                       {"types", quit}});
+  run(maker);
+  EXPECT_EQ(maker.made["releases"], 1);
+  EXPECT_EQ(maker.made["types"], 2);
+  EXPECT_EQ(configurators_, 2);
+  const std::vector<std::string> calls = [] {
+    std::vector<std::string> found;
+    for (const std::string& e : events) {
+      if (e.rfind("configure", 0) == 0 || e.rfind("restore", 0) == 0) found.push_back(e);
+    }
+    return found;
+  }();
+  EXPECT_EQ(calls, (std::vector<std::string>{"configure 1", "restore 1", "configure 2", "restore 2"}));
+}
+
 TEST_F(WizardFlow, QuitBeforeAndAfterTheLoad) {
   {
     ScriptedMaker maker({{"hello", next}, {"source", quit}});
