@@ -212,6 +212,14 @@ class WizardFlow : public options_test::OptionsTest {
     }
     return shown;
   }
+  // The configurator's calls, in order.
+  static std::vector<std::string> configuratorCalls() {
+    std::vector<std::string> calls;
+    for (const std::string& e : events) {
+      if (e.rfind("configure", 0) == 0 || e.rfind("restore", 0) == 0) calls.push_back(e);
+    }
+    return calls;
+  }
   int count(const std::string& what) const {
     int n = 0;
     for (const std::string& e : events) n += e.rfind(what, 0) == 0 ? 1 : 0;
@@ -285,14 +293,7 @@ TEST_F(WizardFlow, ANewTargetReadsTheCatalogueAgain) {
   run(maker);
   EXPECT_EQ(maker.made["releases"], 2);
   EXPECT_EQ(configurators_, 2);
-  const std::vector<std::string> configurator = [] {
-    std::vector<std::string> calls;
-    for (const std::string& e : events) {
-      if (e.rfind("configure", 0) == 0 || e.rfind("restore", 0) == 0) calls.push_back(e);
-    }
-    return calls;
-  }();
-  EXPECT_EQ(configurator,
+  EXPECT_EQ(configuratorCalls(),
             (std::vector<std::string>{"configure 1", "restore 1", "configure 2", "restore 2"}));
 }
 
@@ -321,14 +322,7 @@ TEST_F(WizardFlow, OnlyAChangedSelectionLoadsAgain) {
   EXPECT_EQ(maker.made["releases"], 1);
   EXPECT_EQ(maker.made["types"], 2);
   EXPECT_EQ(configurators_, 2);
-  const std::vector<std::string> calls = [] {
-    std::vector<std::string> found;
-    for (const std::string& e : events) {
-      if (e.rfind("configure", 0) == 0 || e.rfind("restore", 0) == 0) found.push_back(e);
-    }
-    return found;
-  }();
-  EXPECT_EQ(calls, (std::vector<std::string>{"configure 1", "restore 1", "configure 2", "restore 2"}));
+  EXPECT_EQ(configuratorCalls(), (std::vector<std::string>{"configure 1", "restore 1", "configure 2", "restore 2"}));
 }
 
 TEST_F(WizardFlow, QuitBeforeAndAfterTheLoad) {
