@@ -473,6 +473,50 @@ TEST_F(WizardFlow, ANewerInstallerDemandedAtTheLoadRestartsWithTheState) {
   EXPECT_TRUE(std::filesystem::exists(SelfUpgrade::getCacheDir() + SelfUpgrade::getCachedBinaryName()));
 }
 
+// A catalogue that cannot be read: its report in a message, then the source
+// page again. A termination request while the catalogue is read is not
+// shown that way: the run ends with the interruption.
+TEST_F(WizardFlow, CatalogueErrorsGoBackToTheSourcePageButACancelEndsTheRun) {
+  const std::string catalogue = source_.path() + "/products.inf3";
+  const std::string good = core_test::read_file(catalogue);
+  core_test::write_file(catalogue, "<vendors>\n  <vendor>\n");
+  std::string shown;
+  {
+    ScriptedMaker maker({{"hello", next},
+                         {"source", next},
+                         {"message",
+                          [&shown](Dialog& page) {
+                            shown = dynamic_cast<textui::DlgMessage&>(page).text;
+                            return textui::kNext;
+                          }},
+                         {"source", quit}});
+    run(maker);
+    EXPECT_EQ(pages(), (std::vector<std::string>{"hello", "source", "message", "source"}));
+    EXPECT_NE(shown.find(catalogue), std::string::npos) << shown;
+  }
+  events.clear();
+  resetProcessWide();
+  core_test::write_file(catalogue, good);
+  {
+    ScriptedMaker maker({{"hello", next},
+                         {"source",
+                          [](Dialog&) {
+                            Progress::requestCancel(2);
+                            return textui::kNext;
+                          }}});
+    const auto failure = core_test::thrown_error([&] { run(maker); });
+    ASSERT_TRUE(failure);
+    const std::string text = failure->getText();
+    const std::string interrupted = "Interrupted by user\n";
+    EXPECT_TRUE(text.size() >= interrupted.size() &&
+                text.compare(text.size() - interrupted.size(), interrupted.size(), interrupted) == 0)
+        << text;
+    EXPECT_TRUE(Progress::isCancelled());
+    EXPECT_EQ(maker.made["message"], 0);
+    EXPECT_EQ(maker.made["releases"], 0);
+  }
+}
+
 // After a self-upgrade restart: the releases page first, or the load with
 // the selection of the arguments.
 TEST_F(WizardFlow, ResumedStart) {
