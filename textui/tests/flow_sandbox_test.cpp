@@ -41,6 +41,9 @@ using textui::Dialog;
 // What the run did, in order: pages shown, configurator calls.
 std::vector<std::string> events;
 
+// Whether the configurators made from now on fail their restore.
+bool restoreFails = false;
+
 class RecordingConfigurator : public SystemSpecificConfigurator {
  public:
   explicit RecordingConfigurator(int number) : number_(std::to_string(number)) {}
@@ -50,7 +53,10 @@ class RecordingConfigurator : public SystemSpecificConfigurator {
  protected:
   Package* findPackage(const std::string&) override { return nullptr; }
   void doConfigureSystem() override { events.push_back("configure " + number_); }
-  void doRestoreSystem() override { events.push_back("restore " + number_); }
+  void doRestoreSystem() override {
+    events.push_back("restore " + number_);
+    if (restoreFails) throw error(1, 1, 1, 1) << "the package tool could not be put back";
+  }
 
  private:
   std::string number_;
@@ -75,6 +81,7 @@ class Scripted : public Model {
   template <typename... Args>
   Scripted(ScriptedMaker& maker, const char* name, Args&&... args)
       : Model(std::forward<Args>(args)...), maker_(maker), name_(name) {}
+  ~Scripted() override { events.push_back(std::string("delete ") + name_); }
   int show() override;
 
  private:
@@ -190,8 +197,10 @@ class WizardFlow : public options_test::OptionsTest {
       return new RecordingConfigurator(++configurators_);
     });
     Progress::resetCancel();
+    restoreFails = false;
   }
   void TearDown() override {
+    restoreFails = false;
     setConfiguratorMaker(driver_maker_);
     OptionsTest::TearDown();
   }
@@ -208,7 +217,10 @@ class WizardFlow : public options_test::OptionsTest {
   std::vector<std::string> pages() const {
     std::vector<std::string> shown;
     for (const std::string& e : events) {
-      if (e.rfind("configure", 0) != 0 && e.rfind("restore", 0) != 0) shown.push_back(e);
+      if (e.rfind("configure", 0) != 0 && e.rfind("restore", 0) != 0 && e.rfind("delete", 0) != 0 &&
+          e != "restart") {
+        shown.push_back(e);
+      }
     }
     return shown;
   }
@@ -249,6 +261,15 @@ TEST_F(WizardFlow, StraightThroughWithTypical) {
   EXPECT_EQ(configurators_, 1);
   EXPECT_EQ(count("configure"), 1);
   EXPECT_EQ(count("restore"), 1);
+  // The pages go first at the end, the configuration is put back after them.
+  const auto restore = std::find(events.begin(), events.end(), "restore 1");
+  ASSERT_NE(restore, events.end());
+  EXPECT_EQ(std::count_if(restore, events.end(),
+                          [](const std::string& e) { return e.rfind("delete", 0) == 0; }),
+            0);
+  EXPECT_EQ(std::count_if(events.begin(), restore,
+                          [](const std::string& e) { return e.rfind("delete", 0) == 0; }),
+            8);
   EXPECT_EQ(core_test::read_file("/opt/zf/installed.log"),
             "zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\nzf-spam 1.0-2 installed\n");
   EXPECT_TRUE(std::filesystem::exists("/root/.ziradizi/options.ini"));
@@ -405,9 +426,14 @@ TEST_F(WizardFlow, AFailingInstallationIsReported) {
                        {"disk space", next},
                        {"parameters", enterParameters},
                        {"packages", next}});
+  // The restore on the way out fails too: it is logged, and the failure of
+  // the installation is what leaves.
+  restoreFails = true;
+  const core_test::LogTail log;
   const auto failure = core_test::thrown_error([&] { run(maker); });
   ASSERT_TRUE(failure);
   EXPECT_NE(failure->getText().find("zf-spam-1.0-2.i386"), std::string::npos) << failure->getText();
+  EXPECT_NE(log.text().find("the package tool could not be put back"), std::string::npos) << log.text();
   EXPECT_EQ(count("restore"), 1);
   EXPECT_TRUE(maker.script.empty());
 }
@@ -466,8 +492,11 @@ TEST_F(WizardFlow, ANewerInstallerDemandedAtTheLoadRestartsWithTheState) {
     expected.push_back(word);
   }
   EXPECT_EQ(restartedWith, expected);
-  const std::vector<std::string> tail(events.end() - std::min<std::size_t>(events.size(), 3),
-                                      events.end());
+  std::vector<std::string> kept;
+  for (const std::string& e : events) {
+    if (e.rfind("delete", 0) != 0) kept.push_back(e);
+  }
+  const std::vector<std::string> tail(kept.end() - std::min<std::size_t>(kept.size(), 3), kept.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"restore 1", "releases", "restart"}));
   EXPECT_EQ(count("configure"), 1);
   EXPECT_TRUE(std::filesystem::exists(SelfUpgrade::getCacheDir() + SelfUpgrade::getCachedBinaryName()));
