@@ -2,7 +2,7 @@
 # string streams and small models.
 ziradizi_unit_test(textui_dialogs_tests
   SOURCES tests/primitives_test.cpp tests/source_pages_test.cpp tests/hidden_read_test.cpp tests/small_pages_test.cpp tests/options_page_test.cpp
-          tests/releases_page_test.cpp
+          tests/releases_page_test.cpp tests/components_page_test.cpp
           ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES textui)
 

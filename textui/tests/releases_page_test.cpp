@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -166,6 +168,29 @@ TEST_F(ReleasesPage, MajorUpgradesAreAskedInProductOrderAndTheFirstNoEndsTheQues
   ASSERT_NE(first, std::string::npos) << text();
   EXPECT_NE(text().find(tarvoQuestion, first), std::string::npos) << text();
   EXPECT_EQ(catalogue_->getSelectedReleaseIds(), (Ids{"tarvo_9.5.4", "other_1.0"}));
+}
+
+TEST_F(ReleasesPage, TheFeedbackQuestionComesOnlyWithoutAConsentAndTakesFewWordsForYes) {
+  const std::vector<ReleasePtr> releases = {release(tarvo(), "9.3.0")};
+  const std::string question =
+      "\nWould you like to help Holvantis make better products by sending information about "
+      "installation and upgrade problems? [Yes]: ";
+  const std::vector<std::pair<std::string, bool>> rows = {
+      {"", true},      {"Yes", true},  {"yes", true}, {"1", true},
+      {"y", true},     {"Y", true},    {"YES", false}, {"no", false}};
+  for (const auto& [typed, enabled] : rows) {
+    SCOPED_TRACE("'" + typed + "'");
+    core_test::TempDir consent;
+    error_report_testing::setConsentDirectory(consent.path());
+    EXPECT_EQ(show(releases, {}, "1\n\n" + typed + "\n"), textui::kNext);
+    EXPECT_NE(text().find(question), std::string::npos) << text();
+    EXPECT_EQ(std::filesystem::exists(consent.path() + "/feedback-enabled"), enabled);
+    EXPECT_EQ(std::filesystem::exists(consent.path() + "/feedback-disabled"), !enabled);
+  }
+  // With a consent recorded, nothing is asked.
+  error_report_testing::setConsentDirectory(consent_.path());
+  EXPECT_EQ(show(releases, {}, "1\n\n"), textui::kNext);
+  EXPECT_EQ(text().find("Would you like to help"), std::string::npos) << text();
 }
 
 }  // namespace
