@@ -370,6 +370,28 @@ TEST_F(WizardFlow, QuitBeforeAndAfterTheLoad) {
   }
 }
 
+// Values entered on the parameters page, then back (past the components
+// step, which Typical does not show) and quit: the values are saved, and nothing was installed.
+TEST_F(WizardFlow, QuitAfterTheParametersKeepsTheirValues) {
+  ScriptedMaker maker({{"hello", next},
+                       {"source", next},
+                       {"releases", selectTarvo},
+                       {"types", next},
+                       {"disk space", next},
+                       {"parameters",
+                        [](Dialog& page) {
+                          enterParameters(page);
+                          return textui::kBack;
+                        }},
+                       // Typical offers no components page: back goes on to the types.
+                       {"types", quit}});
+  run(maker);
+  EXPECT_TRUE(maker.script.empty());
+  const std::string settings = core_test::read_file("/root/.ziradizi/options.ini");
+  EXPECT_NE(settings.find("admin_email=\"admin@example.com\""), std::string::npos) << settings;
+  EXPECT_FALSE(std::filesystem::exists("/opt/zf/installed.log"));
+}
+
 // L shows the components page for tarvo; back from the parameters and
 // packages pages goes to the components page.
 TEST_F(WizardFlow, ComponentsPageOnRequestAndOnTheWayBack) {
