@@ -42,7 +42,7 @@
 #include "components/component_manager.h"
 #include "components/tests/component_fixture.h"
 #include "core/log/log.h"
-#include "driver/packages_reporter.h"
+#include "driver/services/packages_reporter.h"
 #include "packages/package.h"
 #include "packages/repository.h"
 

@@ -33,15 +33,21 @@ ProductInf3FileGuard::ProductInf3FileGuard(const FileFetcher& fetcher, const std
 }
 
 ProductInf3FileGuard::~ProductInf3FileGuard() {
-  if (std::uncaught_exceptions() <= uncaughtAtConstruction_) return;
+  if (std::uncaught_exceptions() > uncaughtAtConstruction_) recheck();
+}
+
+bool ProductInf3FileGuard::recheck() {
+  if (rechecked_) return changed_;
+  rechecked_ = true;
   try {
-    if (Progress::isCancelled()) return;
+    if (Progress::isCancelled()) return false;
     fetcher.quiet = true;
     const std::string fresh = fetcher.getFile(path, "");
     const std::string freshMd5 = md5_file(fresh);
     if (freshMd5.empty()) {
       LogStream(0) << Messages::getMessage("err_chk_md5") << fresh << std::endl;
     } else if (freshMd5 != md5) {
+      changed_ = true;
       LogStream(0) << Messages::getMessage("new_build_avail") << std::endl;
       newBuildAvailable = true;
     }
@@ -64,4 +70,5 @@ ProductInf3FileGuard::~ProductInf3FileGuard() {
     } catch (...) {
     }
   }
+  return changed_;
 }

@@ -13,7 +13,8 @@
 // the flow. A guard destroyed on a normal path, or in a cancelled run, only
 // releases its fields: no network access. The destructor never throws: a
 // failing re-check is logged and the propagating error stays the one the
-// caller sees.
+// caller sees. A caller whose error handler runs while its guards are still
+// alive (the console wizard) asks for the re-check itself with `recheck`.
 
 #include <string>
 
@@ -31,6 +32,14 @@ class ProductInf3FileGuard {
   // 2) naming the local path.
   ProductInf3FileGuard(const FileFetcher& fetcher, const std::string& path);
   ~ProductInf3FileGuard();
+
+  // Unless the run was cancelled, fetches the file again (quietly), compares
+  // its MD5 with the kept one and, when it changed, logs "new_build_avail"
+  // at level 0 and sets `newBuildAvailable`. Returns whether it changed.
+  // Runs once: a later call returns the first answer. Never throws: an MD5
+  // that cannot be computed and a failed fetch are logged and count as
+  // unchanged.
+  bool recheck();
   ProductInf3FileGuard(const ProductInf3FileGuard&) = delete;
   ProductInf3FileGuard& operator=(const ProductInf3FileGuard&) = delete;
 
@@ -43,6 +52,8 @@ class ProductInf3FileGuard {
   // The number of uncaught exceptions when the guard was made: the
   // destructor runs during unwinding when there are more.
   int uncaughtAtConstruction_;
+  bool rechecked_ = false;
+  bool changed_ = false;
 };
 
 #endif

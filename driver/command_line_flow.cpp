@@ -26,7 +26,7 @@
 #include "driver/installation_types_reporter.h"
 #include "driver/options/options.h"
 #include "driver/options/reporter.h"
-#include "driver/packages_reporter.h"
+#include "driver/services/packages_reporter.h"
 #include "driver/releases_reporter.h"
 #include "driver/services/factories.h"
 #include "driver/startup.h"

@@ -225,6 +225,12 @@ std::size_t Repository::InternedNameHash::operator()(const char* name) const {
   return std::hash<const void*>()(name);
 }
 
+Repository::AdoptedSources::AdoptedSources() = default;
+
+Repository::AdoptedSources::AdoptedSources(const AdoptedSources& /*other*/) {}
+
+Repository::AdoptedSources::~AdoptedSources() = default;
+
 Repository::Repository() = default;
 
 Repository::Repository(const Repository& other) = default;
@@ -233,6 +239,8 @@ Repository::~Repository() {
   // Only the sources registered with this object point back at it. Those of
   // the list that came with a copy may be gone: they are not touched.
   for (Source* source : ownSources_.list) source->repository_ = nullptr;
+  // Detached first, so their destructors leave the dying lists alone.
+  adoptedSources_.list.clear();
 }
 
 // ---------------------------------------------------------------- contents
@@ -688,6 +696,13 @@ void Repository::registerSource(Source* source) {
   if (std::find(sources_->begin(), sources_->end(), source) == sources_->end()) sources_.edit().push_back(source);
   std::vector<Source*>& own = ownSources_.list;
   if (std::find(own.begin(), own.end(), source) == own.end()) own.push_back(source);
+}
+
+void Repository::adoptSource(std::unique_ptr<Source> source) {
+  const std::vector<Source*>& own = ownSources_.list;
+  if (source == nullptr || std::find(own.begin(), own.end(), source.get()) == own.end())
+    throw INTERNAL_ERROR();
+  adoptedSources_.list.push_back(std::move(source));
 }
 
 void Repository::unregisterSource(Source* source) {

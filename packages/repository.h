@@ -113,7 +113,8 @@ class Repository : public SystemPackageLookup {
   Repository(const Repository& other);
   Repository& operator=(const Repository&) = delete;
   // Frees the containers; detaches the sources still registered with this
-  // object (their later destruction leaves it alone). The packages go with
+  // object (their later destruction leaves it alone) and deletes the
+  // adopted ones. The packages go with
   // the store once no copy holds it any more.
   ~Repository() override;
 
@@ -173,6 +174,11 @@ class Repository : public SystemPackageLookup {
   // taken stays in the copy's list, so read sources through a copy only
   // while they live.
   const std::vector<Source*>& sources() const;
+  // Takes over a source registered with this object (the source of the
+  // installed packages, which no other object keeps): the destructor deletes
+  // it after detaching every source. A source not registered with this
+  // object is an internal error (and is deleted). A copy adopts nothing.
+  void adoptSource(std::unique_ptr<Source> source);
 
   // ---- Loading.
 
@@ -290,6 +296,15 @@ class Repository : public SystemPackageLookup {
     OwnSources& operator=(const OwnSources&) = delete;
     std::vector<Source*> list;
   } ownSources_;
+  // The sources this object deletes; a copy starts with none.
+  struct AdoptedSources {
+    // Out of line: Source is complete only in the source file.
+    AdoptedSources();
+    AdoptedSources(const AdoptedSources& /*other*/);
+    ~AdoptedSources();
+    AdoptedSources& operator=(const AdoptedSources&) = delete;
+    std::vector<std::unique_ptr<Source>> list;
+  } adoptedSources_;
   Shared<std::set<const Package*>> removedPackages_;
   Shared<std::map<std::string, Package*>> removers_;
 

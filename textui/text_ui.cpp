@@ -1,9 +1,13 @@
 #include "textui/text_ui.h"
 
-#include "common/not_available.h"
+#include "textui/text_dialogs.h"
+#include "textui/wizard_flow.h"
 
 namespace driver {
 
-void text_ui() { not_available("The console wizard"); }
+void text_ui() {
+  textui::TextDlgMaker maker;
+  textui::runWizard(maker);
+}
 
 }  // namespace driver

@@ -5,9 +5,9 @@
 
 namespace driver {
 
-// Runs the wizard and returns when it is done; failures are thrown to main.
-// This build has no wizard: it throws "The console wizard is not available
-// in this build." (3, 1, 1, 3).
+// Runs the console wizard and returns when it is done (the user quit,
+// nothing was left to install, or the installation succeeded); failures
+// are thrown to main.
 void text_ui();
 
 }  // namespace driver

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "common/not_available.h"
+#include "common/error.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ const FreeBsdSettings& freeBsdSettings() { return settings(); }
 void setFreeBsdSettings(const FreeBsdSettings& recorded) { settings() = recorded; }
 
 int askStrongYesNo(const std::string& question) {
-  if (!hook()) not_available("The console wizard's confirmation question");
+  if (!hook()) throw INTERNAL_ERROR();
   return hook()(question);
 }
 

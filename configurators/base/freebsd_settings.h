@@ -14,9 +14,9 @@
 // The confirmation question is a process-wide hook: a callable that takes
 // the question's text and answers kAnswerYes (203) or kAnswerNo (204). The
 // console wizard, above this layer, points it at its strong yes/no dialog
-// (the answer "Yes" typed in full). Until then, and after
-// setConfirmationHook with an empty callable, asking fails with "The
-// console wizard's confirmation question is not available in this build.".
+// (the answer "Yes" typed in full) before its first page. A question asked
+// with no hook set (only a caller outside the wizard could) is an internal
+// error (3, 1, 1, 3).
 // Like the settings, the hook is set before the flows run and only read
 // while they do.
 

@@ -237,15 +237,14 @@ TEST_F(RunMode, AnUndatedTreeIsReplacedUnlessKeptOrConfirmed) {
     EXPECT_THAT(log.text(), HasSubstr(row.logged));
   }
 
-  // The wizard's question through the process-wide hook, which this build
-  // leaves a placeholder.
+  // The wizard's question through the process-wide hook, an internal error
+  // while no wizard has set it.
   FreeBsdSettings wizard;
   wizard.runMode = FreeBsdSettings::kTextUi;
   setFreeBsdSettings(wizard);
   const auto e = thrown_error([&] { make(); });
   ASSERT_TRUE(e);
-  EXPECT_EQ("The console wizard's confirmation question is not available in this build.\n",
-            e->getText());
+  EXPECT_NE(e->getText().find("An internal error occured"), std::string::npos) << e->getText();
   setConfirmationHook([](const std::string&) { return kAnswerYes; });
   EXPECT_EQ("", make()->ports_tarball());
 }

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <climits>
+#include <memory>
+#include <utility>
 
 #include <boost/format.hpp>
 
@@ -221,7 +223,8 @@ SystemSpecificConfigurator* createSystemSpecificConfigurator(
 
 namespace {
 
-// Not owned: the repository that the source registered in owns it.
+// Not owned: the repository that the source registered in owns it (and
+// deletes it with itself; the pointer only tells that one was made).
 Source* systemSource = nullptr;
 
 }  // namespace
@@ -245,17 +248,24 @@ void chooseSystemSource(bool warn, const std::string& vendor,
 
 void createSystemSource(Repository* repository, bool warn) {
   chooseSystemSource(warn, Opsys().getVendor(), [repository](SystemSourceKind kind) -> Source* {
+    std::unique_ptr<Source> made;
     switch (kind) {
       case SystemSourceKind::kPkg:
-        return new SourceSysPkg(repository);
-      case SystemSourceKind::kDeb:
-        return new SourceSysDeb(repository);
-      case SystemSourceKind::kRpm:
-        return new SourceSysRPM(repository);
-      case SystemSourceKind::kNone:
+        made.reset(new SourceSysPkg(repository));
         break;
+      case SystemSourceKind::kDeb:
+        made.reset(new SourceSysDeb(repository));
+        break;
+      case SystemSourceKind::kRpm:
+        made.reset(new SourceSysRPM(repository));
+        break;
+      case SystemSourceKind::kNone:
+        return nullptr;
     }
-    return nullptr;
+    // Nothing else keeps the source: it lives and dies with its repository.
+    Source* source = made.get();
+    repository->adoptSource(std::move(made));
+    return source;
   });
 }
 

@@ -142,10 +142,12 @@ void chooseSystemSource(bool warn, const std::string& vendor,
                         const std::function<Source*(SystemSourceKind)>& make);
 
 // Creates the source of installed system packages for the repository, which
-// the source registers itself in (the repository owns it).
+// the source registers itself in and which adopts it (Repository::adoptSource:
+// the source is deleted with the repository).
 void createSystemSource(Repository* repository, bool warn);
 
-// The source remembered by the last creation (not owned), and forgetting it.
+// The source remembered by the last creation (not owned, and gone with its
+// repository: compare it, do not use it after that), and forgetting it.
 Source* currentSystemSource();
 void forgetSystemSource();
 

@@ -12,7 +12,7 @@
 #include "common/error.h"
 #include "core/tests/test_support.h"
 #include "driver/options/reporter.h"
-#include "driver/packages_reporter.h"
+#include "driver/services/packages_reporter.h"
 #include "messages/messages.h"
 #include "packages/package.h"
 #include "packages/repository.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/error.h"
 #include "core/tests/test_support.h"
 #include "packages/intern.h"
 #include "packages/package.h"
@@ -295,6 +296,41 @@ TEST(RepositorySources, SourceOutlivingItsRepositoryIsDetached) {
   }
   EXPECT_EQ(source->getRepository(), nullptr);
   delete source;  // touches nothing
+}
+
+// A source that records its own deletion.
+class MortalSource : public Source {
+ public:
+  MortalSource(Repository* repository, bool* deleted) : Source(repository), deleted_(deleted) {}
+  ~MortalSource() override { *deleted_ = true; }
+  void doGetBrief() override {}
+  void doGetFull() override {}
+
+ private:
+  bool* deleted_;
+};
+
+TEST(RepositorySources, AnAdoptedSourceGoesWithItsRepositoryAndNotWithACopy) {
+  bool deleted = false;
+  {
+    Repository repository;
+    MortalSource* source = new MortalSource(&repository, &deleted);
+    adoptNew(repository, "p", source);
+    repository.adoptSource(std::unique_ptr<Source>(source));
+    { Repository copy(repository); }
+    EXPECT_FALSE(deleted) << "a copy deleted the adopted source";
+    EXPECT_EQ(repository.pkgList().size(), 1u);
+  }
+  EXPECT_TRUE(deleted);
+}
+
+TEST(RepositorySources, AdoptingASourceOfAnotherRepositoryFails) {
+  Repository mine;
+  Repository other;
+  bool deleted = false;
+  EXPECT_THROW(mine.adoptSource(std::unique_ptr<Source>(new MortalSource(&other, &deleted))), error);
+  EXPECT_TRUE(deleted) << "the refused source is not left behind";
+  EXPECT_TRUE(other.sources().empty());
 }
 
 TEST(RepositorySources, DirectVersionQuestionGoesToTheFirstSystemSource) {

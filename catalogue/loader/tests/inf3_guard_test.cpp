@@ -105,6 +105,50 @@ TEST_F(GuardTest, FailingRecheckKeepsThePropagatingError) {
             std::string::npos);
 }
 
+// The explicit re-check of a live guard: one fetch per guard, its first
+// answer kept for later calls, and the unwinding destructor does not fetch
+// again after it.
+TEST_F(GuardTest, RecheckReportsAChangeOnceAndKeepsItsAnswer) {
+  LogTail log;
+  {
+    ProductInf3FileGuard guard(fetcher, kPath);
+    write_file(root / kPath, "<build>two</build>\n");
+    EXPECT_TRUE(guard.recheck());
+    EXPECT_TRUE(newBuildAvailable);
+    write_file(root / kPath, "<build>one</build>\n");
+    EXPECT_TRUE(guard.recheck());
+    EXPECT_EQ(server.count(kTarget), 2);
+  }
+  EXPECT_EQ(download_test::occurrences(log.text(), kNewBuild), 1);
+
+  newBuildAvailable = false;
+  auto unchanged = boost::make_shared<ProductInf3FileGuard>(fetcher, kPath);
+  EXPECT_FALSE(unchanged->recheck());
+  EXPECT_FALSE(unchanged->recheck());
+  EXPECT_EQ(server.count(kTarget), 4);
+  failWith(unchanged);
+  EXPECT_EQ(server.count(kTarget), 4);
+  EXPECT_FALSE(newBuildAvailable);
+}
+
+TEST_F(GuardTest, RecheckOfACancelledRunOrAFailingFetchIsUnchanged) {
+  LogTail log;
+  ProductInf3FileGuard failing(fetcher, kPath);
+  ProductInf3FileGuard cancelled(fetcher, kPath);
+  ASSERT_EQ(std::remove((root / kPath).c_str()), 0);
+  EXPECT_FALSE(failing.recheck());
+  EXPECT_NE(log.text().find(std::string("ProductInf3FileGuard: re-check of ") + kPath + " failed: "),
+            std::string::npos);
+
+  write_file(root / kPath, "<build>two</build>\n");
+  Progress::requestCancel(0);
+  Progress::takeCancelRequest();
+  ASSERT_TRUE(core_test::thrown_error([] { Progress::checkCancel(); }));
+  EXPECT_FALSE(cancelled.recheck());
+  EXPECT_EQ(server.count(kTarget), 3);
+  EXPECT_FALSE(newBuildAvailable);
+}
+
 // Over a local source the file is used in place, and a file that cannot be
 // fetched fails the construction with the fetcher's error.
 TEST(GuardLocal, LocalFileInPlaceAndMissingFile) {

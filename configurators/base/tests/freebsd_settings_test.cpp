@@ -1,5 +1,5 @@
-// The console wizard's confirmation hook: a placeholder until the wizard
-// sets it, the question handed over and the answer passed back.
+// The console wizard's confirmation hook: an internal error until the
+// wizard sets it, the question handed over and the answer passed back.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,11 @@
 
 namespace {
 
-TEST(ConfirmationHook, PlaceholderUntilSetAndAgainWhenCleared) {
+TEST(ConfirmationHook, InternalErrorUntilSetAndAgainWhenCleared) {
   const auto unset = core_test::thrown_error([] { askStrongYesNo("Keep your ports?"); });
   ASSERT_TRUE(unset);
-  EXPECT_EQ(unset->getText(), "The console wizard's confirmation question is not available in this build.\n");
+  EXPECT_NE(unset->getText().find("An internal error occured"), std::string::npos);
+  EXPECT_NE(unset->getText().find("freebsd_settings, line "), std::string::npos);
   EXPECT_EQ(core_test::codes(*unset), (std::vector<int>{3, 1, 1, 3}));
 
   std::vector<std::string> asked;

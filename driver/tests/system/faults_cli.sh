@@ -6,7 +6,8 @@
 # FreeBSD ports source (through the FreeBSD tool stand-ins), inside a
 # container through the stand-in container agent, in the mirroring run
 # mode over the generated RPM source, and in the web interface's run mode
-# over the generated APT source,
+# and the console wizard over the generated APT source (the wizard's rows
+# in text mode only),
 # each row in a sandbox of its own; after the fault every invariant of
 # faults_lib.sh is checked (the report and its class, the packages and
 # actions as the install run leaves them, options.ini and the parameter
@@ -73,6 +74,8 @@ row package    apt_fail       apt    1    packages   inject_apt_fail            
 row package    sigint_apt     apt    1    user       inject_apt_sigint           "SIGINT during the installation's apt-get"
 row package    sigterm_apt    apt    1    user       inject_apt_sigterm          "SIGTERM during the installation's apt-get"
 row package    sigterm_web    apt    1    user       inject_web_sigterm          "SIGTERM to the web interface's back end during its installation job"
+row package    sigterm_wizard apt    1    user       inject_wizard_sigterm       "SIGTERM to the console wizard during its installation"
+row package    sighup_wizard  apt    1    user       inject_wizard_sighup        "SIGHUP to the console wizard (its terminal closed) during its installation"
 row all        none           zypper 0    -          inject_none                 "no fault, the whole installation"
 row package    zypper_fail    zypper 1    packages   inject_zypper_fail          "the installation's zypper fails"
 row package    sigterm_zypper zypper 1    user       inject_zypper_sigterm       "SIGTERM during the installation's zypper"
@@ -563,6 +566,34 @@ inject_web_sigterm() {
     expect_apt $'ii zf-boot 1.0-1\niU zf-base 1.0-2\niU zz-syslib 2.0-1\niU zz-tool 1.0-1\niHR zf-slow 1.0-1'
     EXPECT_ACTIONS=$'prep\npkgs-rollback\n'
 }
+
+# The console wizard over the APT road, its answers read from a file: the
+# welcome, source and proxy pages, Tarvo ticked, the feedback question,
+# Custom, then only base (required) and Slow package on the components page,
+# and the installation from the packages page. The signal comes while
+# zf-slow's preinst waits (a closed terminal is SIGHUP). The run ends as the
+# command line's cancelled run does, with the report after the pages, and
+# APT's sources are put back. The wizard has no XML mode of its own: its
+# rows run in text mode only.
+WIZARD_ANSWERS=("" "" "" 1 "" "" 2 "" D 7 "" "")
+wizard_signal() {
+    printf '%s\n' "${WIZARD_ANSWERS[@]}" >/tmp/answers
+    env "${RUN_ENV[@]}" "$INSTALLER" --no-clear "${SOURCE_ARGS[@]}" "${HOST_ARGS[@]}" \
+        </tmp/answers >/tmp/t.out 2>/tmp/t.err &
+    PID=$!
+    wait_until "$PID" 60 "zf-slow's preinst" test -e /tmp/slow.started
+    kill -s "$1" "$PID" || fail "kill -s $1"
+    wait_installer
+    # The pages go before the report: the report is what the checks compare.
+    local report
+    report=$(sed -n '/^ERROR: /,$p' /tmp/t.out; printf x)
+    printf '\n%s' "${report%x}" >/tmp/t.out
+    EXPECT_REPORT=$CANCELLED
+    expect_apt $'ii zf-boot 1.0-1\niU zf-base 1.0-2\niU zz-syslib 2.0-1\niU zz-tool 1.0-1\niHR zf-slow 1.0-1'
+    EXPECT_ACTIONS=$'prep\npkgs-rollback\n'
+}
+inject_wizard_sigterm() { wizard_signal TERM; }
+inject_wizard_sighup() { wizard_signal HUP; }
 
 # The installation of base's packages (not the bootstrapper's) fails as
 # zypper does: the bootstrapper stays, the rollback runs, and the product

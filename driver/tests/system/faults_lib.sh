@@ -95,7 +95,9 @@ run_row() {
     local name=$1
     declare -F "${ROW_INJECT[$name]}" >/dev/null || fail "no injection ${ROW_INJECT[$name]}"
     declare -F "road_setup_${ROW_ROAD[$name]}" >/dev/null || fail "no road ${ROW_ROAD[$name]}"
-    for MODE in text xml; do
+    local modes="text xml"
+    [[ ${ROW_INJECT[$name]} == inject_wizard_* ]] && modes=text
+    for MODE in $modes; do
         set_up_road "${ROW_ROAD[$name]}"
         "${ROW_INJECT[$name]}"
         check_invariants "${ROW_EXIT[$name]}" "${ROW_CLASS[$name]}"

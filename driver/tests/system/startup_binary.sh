@@ -6,6 +6,18 @@
 
 . "$(dirname "$0")/startup_lib.sh"
 
+# A run without a command option opens the console wizard; with standard
+# input from /dev/null its welcome page meets the end of input at once.
+CTRL_D_REPORT=$'\nERROR: You have just finished your session by pressing Ctrl + D.\n'"$STABLE"$'\nPlease try installing packages again later.\nPlease resolve this issue and try installing the packages again.\n'
+
+# ends_with FILE TEXT WHAT: the file ends with TEXT.
+ends_with() {
+    local actual
+    actual=$(cat "$1"; printf x)
+    actual=${actual%x}
+    [[ "$actual" == *"$2" ]] || { echo "--- $1:" >&2; cat -A "$1" >&2; fail "$3"; }
+}
+
 case_bare_version() {
     run "$BIN" --print-version-of-this-binary
     expect_rc 0 "bare version"
@@ -201,14 +213,14 @@ case_lock_of_another_user() {
 
 case_log_file() {
     run "$BIN" --proxy-password=first --proxy-pa second --proxy-password third
-    expect_rc 1 "wizard placeholder"
+    expect_rc 1 "wizard at the end of input"
     [ "$(stat -c %a "$LOG")" = 600 ] || fail "log file mode 0600"
     has "$LOG" $'\n\nHolvantis Products Installer 3.10.1 (built on 2011-09-29 09:16 svn rev. 303666) started at (timezone UTC) ' "banner"
     has "$LOG" "Command line arguments: $BIN --proxy-password=******** --proxy-pa ******** --proxy-password ******** "$'\n\n' "arguments, masked"
     lacks "$LOG" first "masked password"
     lacks "$LOG" second "masked password"
     lacks "$LOG" third "masked password"
-    has "$LOG" "Error: The console wizard is not available in this build." "handler's log line"
+    has "$LOG" "Error: You have just finished your session by pressing Ctrl + D." "handler's log line"
     [ "$(grep -c 'started at' "$LOG")" = 1 ] || fail "one run logged"
 
     run "$BIN"
@@ -242,7 +254,7 @@ case_log_file() {
 case_proxy_and_umask() {
     install_standins
     run "$BIN" --proxy-host proxy.test --proxy-port 3128 --proxy-user u --proxy-password p
-    expect_rc 1 "wizard placeholder"
+    expect_rc 1 "wizard at the end of input"
     has /tmp/getenforce.record 'FTP_PROXY=proxy.test:3128' "FTP_PROXY exported"
     has /tmp/getenforce.record 'HTTP_PROXY=proxy.test:3128' "HTTP_PROXY exported"
     has /tmp/getenforce.record 'HTTP_PROXY_AUTH=u:p' "HTTP_PROXY_AUTH exported"
@@ -281,7 +293,7 @@ case_proxy_and_umask() {
     rm -f /tmp/getenforce.record
     run "$BIN"
     expect_rc 1 "no getenforce"
-    has /tmp/t.out 'The console wizard is not available in this build.' "no getenforce: usual report"
+    ends_with /tmp/t.out "$CTRL_D_REPORT" "no getenforce: usual report"
 }
 
 case_mail() {
@@ -297,7 +309,7 @@ case_mail() {
     expect_rc 1 "failed run with mail"
     has /tmp/mail.record 'arg: Failed to update the Panel.' "failure mail"
     has /tmp/mail.record $'slot 0 holder: 0\n' "slot 0 released before the mail"
-    has /tmp/mail.record 'Error: The console wizard is not available in this build.' "failure in the mail body"
+    has /tmp/mail.record 'Error: You have just finished your session by pressing Ctrl + D.' "failure in the mail body"
     has "$LOG" 'A message was sent to admin@example.com' "mail logged"
 
     rm -f /tmp/mail.record
@@ -331,7 +343,8 @@ case_exit_paths() {
 case_placeholders() {
     run "$BIN"
     expect_rc 1 "wizard"
-    same /tmp/t.out $'\nERROR: The console wizard is not available in this build.\n'"$STABLE"$'\n'"$NEED"$'\n' "wizard placeholder"
+    has /tmp/t.out 'Welcome to the Holvantis Installation and Upgrade Wizard!' "welcome page"
+    ends_with /tmp/t.out "$CTRL_D_REPORT" "the end of input on the welcome page"
     # The web interface serves its back end until "exit", over an empty
     # local source (the default source would be the network).
     mkdir -p /tmp/empty-source

@@ -1,5 +1,5 @@
-#ifndef ZIRADIZI_DRIVER_PACKAGES_REPORTER_H
-#define ZIRADIZI_DRIVER_PACKAGES_REPORTER_H
+#ifndef ZIRADIZI_DRIVER_SERVICES_PACKAGES_REPORTER_H
+#define ZIRADIZI_DRIVER_SERVICES_PACKAGES_REPORTER_H
 
 // PackagesReporter: what an installation would do to the system's packages
 // ("--show-packages", and the text wizard's packages page): the packages it

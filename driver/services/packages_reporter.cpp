@@ -1,4 +1,4 @@
-#include "driver/packages_reporter.h"
+#include "driver/services/packages_reporter.h"
 
 #include <tinyxml.h>
 

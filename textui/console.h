@@ -1,0 +1,59 @@
+#ifndef ZIRADIZI_TEXTUI_CONSOLE_H
+#define ZIRADIZI_TEXTUI_CONSOLE_H
+
+// The console that every wizard dialog reads and writes: the input and
+// output streams, the reader of a line typed without echo, the screen
+// clearing, the pager and the two system look-ups of the pager choice. One
+// process-wide object; tests put their own in its place.
+
+#include <functional>
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace textui {
+
+// What a hidden read gives.
+enum HiddenRead : int {
+  kHiddenLine = 0,         // a line was read (without its line end)
+  kHiddenEnd = 1,          // the input ended
+  kHiddenInterrupted = 2,  // a signal cut the read
+  kNoTerminal = 3,         // no terminal to read from
+};
+
+struct Console {
+  std::istream* in;
+  std::ostream* out;
+  // Reads one line from the terminal with echo off, restoring the terminal
+  // on every path and writing a line end after the entry.
+  std::function<int(std::string& line)> readHidden;
+  // Clears the screen ("clear"; its status ignored).
+  std::function<void()> clearScreen;
+  // Starts `command` as a pipe, writes `text` into it and waits for it to
+  // end; false when it could not be started.
+  std::function<bool(const std::string& command, const std::string& text)> runPager;
+  // Runs `command` with its output in the log; returns its exit status.
+  std::function<int(const std::string& command)> runCommand;
+  // Whether `path` is a regular file.
+  std::function<bool(const std::string& path)> isFile;
+};
+
+// The process's console (standard input and output, the terminal, "clear",
+// popen) until replaced.
+Console& console();
+// Replaces the console; returns the one replaced.
+Console setConsole(const Console& replacement);
+// The real console.
+Console systemConsole();
+
+// The terminal reader of the system console, over `path` (normally
+// "/dev/tty"); exposed for the tests over a pseudo-terminal.
+int readHiddenFromTerminal(const std::string& path, std::string& line);
+
+// The pager of the system console: SIGPIPE ignored while writing, SIGINT
+// and SIGQUIT ignored while the pager runs.
+bool runPagerCommand(const std::string& command, const std::string& text);
+
+}  // namespace textui
+
+#endif

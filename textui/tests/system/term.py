@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Terminal driver of the wizard's terminal tests: runs a command in a tmux
+pane of 100x40 (TERM=screen, LANG and LC_* unset), types keys, waits for
+texts on the screen and reads the screen, the scrollback, the raw output and
+the exit status. Runs inside the test's sandbox; one pane per sandbox.
+
+    term.py start COMMAND...       start COMMAND in a fresh pane
+    term.py type TEXT              type TEXT, then Enter
+    term.py key NAME...            send keys (Enter, C-c, C-d, q, ...)
+    term.py wait REGEX [SECONDS]   wait until the screen matches REGEX
+    term.py wait-hidden            wait until the terminal's echo is off
+    term.py number LABEL           the item number shown before LABEL
+    term.py screen | scrollback | raw
+    term.py exit-status [SECONDS]  wait for the end, print the status
+    term.py kill                   kill the window (the terminal closes)
+
+Nothing sleeps for a fixed time: every wait polls the screen every 50 ms
+and fails after its limit (10 s unless given), printing the screen.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import time
+
+SESSION = "wizard"
+RAW = "/tmp/wizard.raw"
+EXIT = "/tmp/wizard.exit"
+
+
+def tmux(*args, check=True):
+    result = subprocess.run(["tmux", "-f", "/dev/null"] + list(args),
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if check and result.returncode != 0:
+        sys.exit("tmux %s: %s" % (" ".join(args), result.stderr.strip()))
+    return result.stdout
+
+
+def screen():
+    return tmux("capture-pane", "-p", "-t", SESSION)
+
+
+def scrollback():
+    return tmux("capture-pane", "-p", "-S", "-", "-t", SESSION)
+
+
+def poll(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while True:
+        if condition():
+            return
+        if time.monotonic() > deadline:
+            sys.stderr.write("term.py: timed out waiting for %s; the screen:\n%s\n"
+                             % (what, screen()))
+            sys.exit(1)
+        time.sleep(0.05)
+
+
+def start(command):
+    for path in (RAW, EXIT):
+        if os.path.exists(path):
+            os.remove(path)
+    quoted = " ".join("'" + part.replace("'", "'\\''") + "'" for part in command)
+    env = ["env", "-i", "PATH=" + os.environ.get("PATH", "/usr/bin:/bin"),
+           "HOME=/root", "TERM=screen"]
+    # The wrapper catches SIGINT (the product gets the default action back
+    # at exec) so that the interrupt key ends only the product and the
+    # status is still written.
+    inner = "trap : INT; %s; echo $? > %s" % (quoted, EXIT)
+    tmux("new-session", "-d", "-x", "100", "-y", "40", "-s", SESSION, "cat")
+    tmux("set-option", "-g", "remain-on-exit", "on")
+    tmux("set-option", "-g", "history-limit", "50000")
+    tmux("pipe-pane", "-o", "-t", SESSION, "cat >> " + RAW)
+    tmux("respawn-pane", "-k", "-t", SESSION, " ".join(env) + " sh -c " +
+         "'" + inner.replace("'", "'\\''") + "'")
+
+
+def echo_off():
+    tty = tmux("display-message", "-p", "-t", SESSION, "#{pane_tty}").strip()
+    with open(tty) as terminal:
+        settings = subprocess.run(["stty", "-a"], stdin=terminal, stdout=subprocess.PIPE,
+                                  text=True).stdout
+    return re.search(r"(^|\s)-echo(\s|$)", settings) is not None
+
+
+def number(label):
+    for line in screen().splitlines():
+        match = re.match(r"\s*(\d+)\.\s*(\[.\]|\(.\)|\*)?\s*(.*)$", line)
+        if match and match.group(3).strip() == label:
+            return match.group(1)
+    sys.exit("term.py: no item %r on the screen:\n%s" % (label, screen()))
+
+
+def main(argv):
+    command, args = argv[1], argv[2:]
+    if command == "start":
+        start(args)
+    elif command == "type":
+        tmux("send-keys", "-t", SESSION, "-l", args[0] if args else "")
+        tmux("send-keys", "-t", SESSION, "Enter")
+    elif command == "key":
+        for key in args:
+            tmux("send-keys", "-t", SESSION, key)
+    elif command == "wait":
+        seconds = float(args[1]) if len(args) > 1 else 10
+        pattern = re.compile(args[0], re.M)
+        poll(lambda: pattern.search(screen()), seconds, repr(args[0]))
+    elif command == "wait-hidden":
+        poll(echo_off, 10, "the echo to go off")
+    elif command == "number":
+        print(number(args[0]))
+    elif command == "screen":
+        sys.stdout.write(screen())
+    elif command == "scrollback":
+        sys.stdout.write(scrollback())
+    elif command == "raw":
+        with open(RAW, "rb") as raw:
+            sys.stdout.buffer.write(raw.read())
+    elif command == "exit-status":
+        seconds = float(args[0]) if args else 10
+        poll(lambda: os.path.exists(EXIT) and open(EXIT).read().endswith("\n"), seconds,
+             "the program to end")
+        print(open(EXIT).read().strip())
+    elif command == "kill":
+        tmux("kill-window", "-t", SESSION)
+    else:
+        sys.exit("term.py: unknown command " + command)
+
+
+if __name__ == "__main__":
+    main(sys.argv)

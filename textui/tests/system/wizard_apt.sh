@@ -1,0 +1,105 @@
+#!/bin/bash
+# The console wizard through the real apt-get and dpkg, over the APT update
+# source that driver/tests/system/make_apt_source.sh generates, served on
+# loopback (driver/tests/system/apt_lib.sh sets APT up). The wizard reads its
+# answers from a pipe that the case writes to page by page, so that APT's
+# configuration can be looked at while a page waits.
+. "$3/driver/tests/system/apt_lib.sh"
+. "$3/textui/tests/system/wizard_lib.sh"
+
+# A wizard that ended early fails the case at its next wait, not through
+# a write to a pipe without reader.
+trap '' PIPE
+
+# start_wizard ARGS...: the wizard over the source, its answers from the
+# pipe that `answer` writes to, its output in /tmp/t.out and /tmp/t.err.
+start_wizard() {
+    rm -f /tmp/answers
+    mkfifo /tmp/answers || fail "the answers' pipe"
+    "$BIN" --no-clear --source "http://127.0.0.1:$PORT/products.inf3" "$@" \
+        </tmp/answers >/tmp/t.out 2>/tmp/t.err &
+    WIZARD=$!
+    exec 3>/tmp/answers
+}
+answer() {
+    printf '%s\n' "$@" >&3
+}
+# shown TEXT: waits until the output holds TEXT as many times as it did
+# before plus one (a page printed again counts again).
+declare -A SEEN
+shown() {
+    local before=${SEEN[$1]:-0} deadline=$((SECONDS + 60))
+    until [ "$(grep -cF -- "$1" /tmp/t.out)" -gt "$before" ]; do
+        if ! kill -0 "$WIZARD" 2>/dev/null || [ $SECONDS -ge $deadline ]; then
+            tail -n 40 /tmp/t.out >&2
+            fail "'$1' on the wizard's output"
+        fi
+        sleep 0.05
+    done
+    SEEN[$1]=$(grep -cF -- "$1" /tmp/t.out)
+}
+end_wizard() {
+    exec 3>&-
+    wait "$WIZARD"
+    rc=$?
+    SEEN=()
+}
+
+TYPES='Select the installation type for Tarvo'
+
+# What the wizard leaves in APT while the installation-types page waits:
+# the product's line once, the backup with the original bytes.
+configured_once() {
+    [ "$(count "$L" /etc/apt/sources.list)" = 1 ] ||
+        { cat /etc/apt/sources.list >&2; fail "$1: the product's line is not listed once"; }
+    cmp -s /tmp/orig.list /etc/apt/sources.list.rk_back || fail "$1: the backup differs from the original"
+}
+
+case_apt() {
+    wizard_machine
+    setup_apt append
+
+    # Back from the installation-types page to the source page, a new
+    # target, and forward: the first configuration is put back before the
+    # second, so the product's line is there once.
+    start_wizard
+    answer "" "" "" 1 "" ""
+    shown "$TYPES"
+    configured_once "the first load"
+    answer P P P T /root/h2 "" "" 1 ""
+    shown "$TYPES"
+    configured_once "the second load"
+    [ -e /root/h2/products.inf3 ] || fail "the catalogue fetched into the new target"
+    answer Q
+    end_wizard
+    expect_rc 0 "quit"
+    restored "after quit"
+
+    # With "--skip-cleanup" the configuration stays.
+    start_wizard --skip-cleanup
+    answer "" "" "" 1 ""
+    shown "$TYPES"
+    answer Q
+    end_wizard
+    expect_rc 0 "quit with --skip-cleanup"
+    same /etc/apt/sources.list "$ORIG"$'\n'"$H$L"$'\n' "the product's line stays"
+
+    # Custom, then only base and the log collector: both installed through
+    # APT, the actions run, and APT is put back.
+    start_wizard
+    answer "" "" "" 1 "" 2 ""
+    shown 'Product components: Tarvo'
+    answer D 2 ""
+    shown 'Packages to install'
+    answer ""
+    end_wizard
+    expect_rc 0 "the installation"
+    has /tmp/t.err "The packages were installed successfully." "the success"
+    installed_as zf-base 1.0-2 "base"
+    installed_as zf-logs 1.0-2 "the log collector"
+    not_installed zf-slow "the slow package"
+    has "$ACTIONS" $'prep\npost\n' "the actions of base"
+    restored "after the installation"
+}
+
+run_case

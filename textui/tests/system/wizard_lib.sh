@@ -1,0 +1,32 @@
+# Helpers of the console wizard's system cases, sourced after
+# driver/tests/system/startup_lib.sh.
+
+# wizard_machine: the machine of a case: a host name that resolves and the
+# export target of the script fixture.
+wizard_machine() {
+    hostname zz-test
+    echo "127.0.0.1 zz-test" >>/etc/hosts
+    mkdir -p /usr/local/zf/etc
+}
+
+# serve_source: /tmp/source over HTTP; FILES_PORT is the server's port.
+serve_source() {
+    start_server files "$TERM_PYTHON" "$SOURCE/driver/tests/system/fixture_server.py" /tmp/source \
+        /tmp/requests.log
+    FILES_PORT=$PORT
+}
+
+# The terminal driver (term.py) through the system's own Python: a version
+# manager's shim in front of python3 costs seconds per call on a loaded
+# machine, and the cases call the driver hundreds of times. Typing and keys
+# go to tmux directly.
+if [ -x /usr/bin/python3 ]; then TERM_PYTHON=/usr/bin/python3; else TERM_PYTHON=python3; fi
+TERM_PY=$SOURCE/textui/tests/system/term.py
+t() {
+    case $1 in
+        type) tmux -f /dev/null send-keys -t wizard -l "${2:-}" &&
+              tmux -f /dev/null send-keys -t wizard Enter || fail "typing $2" ;;
+        key) shift; tmux -f /dev/null send-keys -t wizard "$@" || fail "keys $*" ;;
+        *) "$TERM_PYTHON" "$TERM_PY" "$@" || fail "term.py $*" ;;
+    esac
+}

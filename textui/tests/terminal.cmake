@@ -1,0 +1,6 @@
+# The console wizard in a terminal: the real binary in a tmux pane of its
+# sandbox, keys typed and the screen read.
+ziradizi_system_script(tests/system/wizard_road.sh TIMEOUT 900)
+ziradizi_system_script(tests/system/wizard_transcript.sh TIMEOUT 300)
+# The wizard through the real apt-get and dpkg: its answers through a pipe.
+ziradizi_system_script(tests/system/wizard_apt.sh TIMEOUT 600)
