@@ -7,6 +7,7 @@ guard: the probe and the fake back end inside the sandbox, a raw client.
 
 import os
 import re
+import select
 import signal
 import socket
 import subprocess
@@ -252,8 +253,14 @@ class SessionsAndLoginTest(FrontEndCase):
 
         sock = socket.create_connection(("127.0.0.1", hs.PORT), timeout=20)
         sock.sendall(b"POST /summary.html HTTP/1.1\r\nHost: x\r\nContent-Length: 2000000\r\n\r\n")
+        # The body goes in pieces, and sending stops once the answer is
+        # there: the server closes with body bytes unread, and the reset that
+        # follows would drop an answer still waiting unread in this socket.
+        sent = 0
         try:
-            sock.sendall(b"a" * 1100000)
+            while sent < 1100000 and not select.select([sock], [], [], 0)[0]:
+                sock.sendall(b"a" * 16384)
+                sent += 16384
         except OSError:
             pass
         data = b""
