@@ -160,8 +160,10 @@ void findChild(ConstElement& element, const std::string& name, const std::string
   findChildInPlace(element, name, attribute, value);
 }
 
-std::string text(const ConstElement& element) {
-  const TiXmlElement& e = element.require();
+namespace {
+
+// The element's only text node, null without one; more than one throws.
+const TiXmlText* onlyTextNode(const TiXmlElement& e) {
   const TiXmlText* found = nullptr;
   for (const TiXmlNode* node = e.FirstChild(); node != nullptr; node = node->NextSibling()) {
     const TiXmlText* textNode = node->ToText();
@@ -171,10 +173,23 @@ std::string text(const ConstElement& element) {
     }
     found = textNode;
   }
+  return found;
+}
+
+}  // namespace
+
+std::string text(const ConstElement& element) {
+  const TiXmlElement& e = element.require();
+  const TiXmlText* found = onlyTextNode(e);
   if (found == nullptr) {
     throw err(1, "Text node not found in element '" + e.ValueStr() + "'" + rowCol(e));
   }
   return found->ValueStr();
+}
+
+std::string optionalText(const ConstElement& element) {
+  const TiXmlText* found = onlyTextNode(element.require());
+  return found != nullptr ? found->ValueStr() : std::string();
 }
 
 std::string positionText(const TiXmlNode* node) {

@@ -256,6 +256,9 @@ void findChild(ConstElement& element, const std::string& name,
 // The text of the element's only text node (other kinds of child nodes are
 // passed over). None, or more than one, throws err(1, ...).
 std::string text(const ConstElement& element);
+// The same for an element whose text may be absent: "" without a text node;
+// more than one still throws.
+std::string optionalText(const ConstElement& element);
 
 // " (line <row> column <col>)" for a node, both counted from 1. A null node
 // or an empty handle throws err(0, "no element pointer").

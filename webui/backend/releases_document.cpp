@@ -89,23 +89,6 @@ void readProxyAuth(const tinybind::ConstElement& auth, Downloader::Proxy& proxy)
   proxy.user = user;
 }
 
-// The text of `master_site_override`: its one text node, "" without one.
-std::string onlyText(const tinybind::ConstElement& element) {
-  const TiXmlElement& e = element.require();
-  const TiXmlText* found = nullptr;
-  for (const TiXmlNode* node = e.FirstChild(); node != nullptr; node = node->NextSibling()) {
-    const TiXmlText* text = node->ToText();
-    if (text == nullptr) continue;
-    if (found != nullptr) {
-      throw tinybind::err(1, "There is not only text node in element '" + e.ValueStr() +
-                                 "' (row:" + std::to_string(e.Row()) +
-                                 " col:" + std::to_string(e.Column()) + ")");
-    }
-    found = text;
-  }
-  return found == nullptr ? std::string() : found->ValueStr();
-}
-
 void readSourceSection(const tinybind::Element& source, BackendProtocol::Preferences& record,
                        int& errors) {
   const std::string type = tinybind::attribute(source, "type");
@@ -155,7 +138,7 @@ void readPortsSection(const tinybind::ConstElement& ports, BackendProtocol::Pref
   const tinybind::ConstElement cvsup = tinybind::requiredChild(ports, "cvsup");
   record.cvsupHost =
       tinybind::attribute(cvsup, "use") == "true" ? tinybind::attribute(cvsup, "from") : "";
-  record.distfiles = onlyText(tinybind::requiredChild(ports, "master_site_override"));
+  record.distfiles = tinybind::optionalText(tinybind::requiredChild(ports, "master_site_override"));
   record.portsDir = tinybind::attribute(tinybind::requiredChild(ports, "target"), "path");
 }
 

@@ -268,7 +268,7 @@ void readPorts(const TiXmlElement* ports, WebPreferences& prefs) {
       readAttribute(child, "from", prefs.cvsupUrl);
       prefs.cvsupValid = readFieldError(child, prefs.cvsupError, prefs);
     } else if (name == "master_site_override") {
-      prefs.masterSiteOverride = elementText(child);
+      prefs.masterSiteOverride = tinybind::optionalText(child);
       prefs.masterSiteValid = readFieldError(child, prefs.masterSiteError, prefs);
     }
   }
@@ -361,21 +361,6 @@ bool readFieldError(const TiXmlElement* element, std::string& errorText, WebPref
   }
   prefs.allValid = false;
   return false;
-}
-
-std::string elementText(const TiXmlElement* element) {
-  const TiXmlText* found = nullptr;
-  for (const TiXmlNode* node = element->FirstChild(); node != nullptr; node = node->NextSibling()) {
-    const TiXmlText* text = node->ToText();
-    if (text == nullptr) continue;
-    if (found != nullptr) {
-      throw tinybind::err(1, "There is not only text node in element '" + element->ValueStr() +
-                                 "' (row:" + std::to_string(element->Row()) +
-                                 " col:" + std::to_string(element->Column()) + ")");
-    }
-    found = text;
-  }
-  return found != nullptr ? found->ValueStr() : std::string();
 }
 
 void readPreferences(const TiXmlElement* preferences, WebPreferences& prefs) {
