@@ -723,7 +723,7 @@ void connection_interest(connection* c) {
   bool rem_open = rem.kind != nullptr && !(rem.flags & STREAM_CLOSED);
   bool body_room = rem.content_len == 0 || rem.io.total < rem.content_len;
   bool rem_in = rem_open && !c->waits_for_buffers && body_room &&
-                (!c->has_buffers || io_space_len(&rem.io) > 0);
+                (!c->has_buffers || io_space_len(&rem.io) > 0 || rem.io.tail > 0);
   bool rem_out = rem_open && ((c->has_buffers && io_data_len(&loc.io) > 0 &&
                                !(loc.flags & STREAM_SUSPENDED)) ||
                               rem.tls_want_write);
@@ -792,10 +792,14 @@ void service_connection(connection* c) {
           wait_for_buffers(c);
           return;
         } else {
-          // Pipelined heads: the unread rest moves to the buffer's start,
-          // so that a head cut at the buffer's end can complete.
-          if (!(rem.flags & STREAM_HEAD_PARSED) && rem.io.tail > 0 &&
-              io_space_len(&rem.io) < MAX_HEAD_BYTES) {
+          // The unread rest moves to the buffer's start when a pipelined
+          // head might be cut at the buffer's end, and when a body that the
+          // reply's sink holds back has no room left behind it: the sink
+          // waits for more bytes or for the full flag, and only room at the
+          // end lets either come.
+          if (rem.io.tail > 0 &&
+              (io_space_len(&rem.io) == 0 ||
+               (!(rem.flags & STREAM_HEAD_PARSED) && io_space_len(&rem.io) < MAX_HEAD_BYTES))) {
             size_t len = io_data_len(&rem.io);
             memmove(rem.io.buf, io_data(&rem.io), len);
             rem.io.tail = 0;

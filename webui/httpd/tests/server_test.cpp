@@ -2,7 +2,9 @@
 // kernel-chosen port, the test clock and raw clients.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -285,6 +287,52 @@ TEST(CallContract, LargeBodyArrivesInOrderWithTheFullFlag) {
   EXPECT_EQ(reply, "HTTP/1.1 200 OK\r\n\r\n" + std::to_string(size));
   EXPECT_TRUE(pattern_ok);
   EXPECT_TRUE(full_flag_right);
+}
+
+// A callback that holds a body back until the buffer is full gets the full
+// flag, however the head and the first body bytes arrived and whatever it
+// consumed before: bytes still ahead of the buffer's start move back so that
+// the body can fill it.
+std::atomic<int> held_consume_first{0};
+
+void hold_until_full(url_callback_arg* arg) {
+  if (arg->flags & ARG_CONNECTION_ERROR) return;
+  if (arg->state == nullptr && arg->in.len >= held_consume_first.load()) {
+    arg->state = arg;  // any non-null marker: the first bytes are taken
+    arg->in.num_bytes = held_consume_first.load();
+    return;
+  }
+  if (!(arg->flags & ARG_MORE_POST_DATA)) return;
+  if (!(arg->flags & ARG_POST_BUFFER_FULL)) return;
+  http_reply_printf(arg, "HTTP/1.1 413 Full\r\n\r\n%d", arg->in.len);
+  arg->flags |= ARG_END_OF_OUTPUT;
+}
+
+TEST(CallContract, HeldBackBodyReachesTheFullFlag) {
+  for (int consume_first : {0, 5}) {
+    SCOPED_TRACE(consume_first);
+    held_consume_first = consume_first;
+    Server s({}, true, [](server_context* ctx) { http_server_register_url(ctx, "/hold", hold_until_full, nullptr); });
+    RawClient c(s.port());
+    // The head and the first body bytes in one write: they share the
+    // buffer, and the head's bytes leave room at its start once parsed.
+    c.send("POST /hold HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n0123456789");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // More body than the buffer holds, sent while the server takes it and
+    // no answer is there yet: the close that follows the answer resets a
+    // connection with unread bytes, which could drop the answer.
+    std::string piece(16384, 'a');
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (size_t sent = 0; sent < 1100000 && std::chrono::steady_clock::now() < deadline;) {
+      pollfd p{c.fd(), POLLIN | POLLOUT, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      if (p.revents & (POLLIN | POLLERR | POLLHUP)) break;
+      ssize_t n = ::send(c.fd(), piece.data(), piece.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) sent += static_cast<size_t>(n);
+    }
+    std::string reply = c.read_all(10000);
+    EXPECT_EQ(reply, "HTTP/1.1 413 Full\r\n\r\n" + std::to_string(1048576));
+  }
 }
 
 TEST(CallContract, FillDeliversThreeMebibytesExactly) {
