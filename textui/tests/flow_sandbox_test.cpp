@@ -44,6 +44,16 @@ std::vector<std::string> events;
 // Whether the configurators made from now on fail their restore.
 bool restoreFails = false;
 
+// At each restore: whether the settings file and the exported parameter
+// file were there.
+struct AtRestore {
+  bool settings;
+  bool exported;
+};
+std::vector<AtRestore> atRestore;
+const char kSettings[] = "/root/.ziradizi/options.ini";
+const char kExported[] = "/usr/local/zf/etc/params";
+
 class RecordingConfigurator : public SystemSpecificConfigurator {
  public:
   explicit RecordingConfigurator(int number) : number_(std::to_string(number)) {}
@@ -55,6 +65,7 @@ class RecordingConfigurator : public SystemSpecificConfigurator {
   void doConfigureSystem() override { events.push_back("configure " + number_); }
   void doRestoreSystem() override {
     events.push_back("restore " + number_);
+    atRestore.push_back({std::filesystem::exists(kSettings), std::filesystem::exists(kExported)});
     if (restoreFails) throw error(1, 1, 1, 1) << "the package tool could not be put back";
   }
 
@@ -192,6 +203,7 @@ class WizardFlow : public options_test::OptionsTest {
     const std::string gzip = "find '" + source_.path() + "' -name '*.hdr' -exec gzip -n {} +";
     ASSERT_EQ(std::system(gzip.c_str()), 0);
     events.clear();
+    atRestore.clear();
     configurators_ = 0;
     driver_maker_ = setConfiguratorMaker([this] {
       return new RecordingConfigurator(++configurators_);
@@ -458,6 +470,99 @@ TEST_F(WizardFlow, AFailingInstallationIsReported) {
   EXPECT_NE(log.text().find("the package tool could not be put back"), std::string::npos) << log.text();
   EXPECT_EQ(count("restore"), 1);
   EXPECT_TRUE(maker.script.empty());
+}
+
+// The end of the wizard, after a success, a quit and an error that leaves
+// the loop: the pages go first, then the configuration is put back, and
+// only then are the parameter values saved and the exported file removed.
+TEST_F(WizardFlow, TheEndReleasesThePagesThenRestoresThenSaves) {
+  struct Row {
+    const char* what;
+    std::function<int(Dialog&)> packages;
+    bool installs;
+  };
+  const std::vector<Row> rows = {
+      {"success", next, true},
+      {"quit", quit, false},
+      {"error", [](Dialog&) -> int { throw error(1, 1, 1, 1) << "the page failed"; }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    events.clear();
+    atRestore.clear();
+    configurators_ = 0;
+    resetProcessWide();
+    std::system("rm -rf /opt/zf /root/.ziradizi /usr/local/zf/etc/params");
+    ScriptedMaker maker({{"hello", next},
+                         {"source", next},
+                         {"releases", selectTarvo},
+                         {"types", next},
+                         {"disk space", next},
+                         {"parameters", enterParameters},
+                         {"packages", row.packages}});
+    const auto failure = core_test::thrown_error([&] { run(maker); });
+    EXPECT_EQ(static_cast<bool>(failure), std::string(row.what) == "error");
+    const auto restore = std::find(events.begin(), events.end(), "restore 1");
+    ASSERT_NE(restore, events.end());
+    EXPECT_EQ(std::count_if(restore, events.end(),
+                            [](const std::string& e) { return e.rfind("delete", 0) == 0; }),
+              0);
+    EXPECT_GT(std::count_if(events.begin(), restore,
+                            [](const std::string& e) { return e.rfind("delete", 0) == 0; }),
+              0);
+    ASSERT_EQ(atRestore.size(), 1u);
+    EXPECT_FALSE(atRestore[0].settings) << "saved before the restore";
+    EXPECT_EQ(atRestore[0].exported, row.installs) << "exported file removed before the restore";
+    const std::string settings = core_test::read_file(kSettings);
+    EXPECT_NE(settings.find("admin_email=\"admin@example.com\""), std::string::npos) << settings;
+    EXPECT_FALSE(std::filesystem::exists(kExported));
+    EXPECT_EQ(std::filesystem::exists("/opt/zf/installed.log"), row.installs);
+  }
+}
+
+// Typical's components installed already (their packages at the build's
+// versions or newer), so the release reads installed and the installation
+// types are not offered: the components page goes on with Typical's
+// up-to-date components selected, the resolution finds nothing to install, and the
+// wizard logs so and ends; no later page is made.
+TEST_F(WizardFlow, NothingToInstallAfterTheResolution) {
+  ASSERT_EQ(std::system("set -e; for p in zf-base:1.0-2 zf-webmail:2.0 zf-spam:1.0-2; do "
+                        "n=${p%%:*}; d=/tmp/debs/$n; mkdir -p $d/DEBIAN; "
+                        "printf 'Package: %s\\nVersion: %s\\nArchitecture: all\\n' $n ${p#*:} "
+                        ">$d/DEBIAN/control; dpkg-deb --root-owner-group --build $d $d.deb >/dev/null; "
+                        "dpkg -i $d.deb >/dev/null; done; "
+                        "rm -f /tmp/ziradizi_system_packages.cache"),
+            0);
+  ScriptedMaker maker({{"hello", next},
+                       {"source", next},
+                       {"releases", selectTarvo},
+                       {"components", [](Dialog& page) {
+                          ComponentManager* components =
+                              dynamic_cast<textui::DlgComponents&>(page).components;
+                          for (const auto& component : components->components) {
+                            const std::string& name = component->name;
+                            if (name == "base" || name == "webmail" || name == "spam") {
+                              EXPECT_EQ(component->getStatus(), 3u) << name;
+                              component->select(true);
+                            }
+                          }
+                          EXPECT_EQ(components->getSelection().size(), 3u);
+                          return textui::kNext;
+                        }}});
+  const core_test::LogTail log;
+  run(maker);
+  std::system("dpkg --purge zf-base zf-webmail zf-spam >/dev/null 2>&1; "
+              "rm -f /tmp/ziradizi_system_packages.cache");
+  EXPECT_EQ(pages(), (std::vector<std::string>{"hello", "source", "releases", "components"}));
+  EXPECT_NE(log.text().find("You already have the latest version of product(s) and all selected "
+                            "components\n installed. Installation will not continue."),
+            std::string::npos)
+      << log.text();
+  EXPECT_EQ(maker.made["disk space"], 0);
+  EXPECT_EQ(maker.made["parameters"], 0);
+  EXPECT_EQ(maker.made["packages"], 0);
+  EXPECT_EQ(count("restore"), 1);
+  EXPECT_FALSE(std::filesystem::exists("/opt/zf/installed.log"));
 }
 
 // A build description that demands a newer installer at a later load: the
