@@ -565,6 +565,43 @@ TEST_F(WizardFlow, NothingToInstallAfterTheResolution) {
   EXPECT_FALSE(std::filesystem::exists("/opt/zf/installed.log"));
 }
 
+// An installation type of stats alone, whose package needs zf-logs, which
+// needs zf-graphs (packages of the unselected logs and graphs): the
+// resolution names both components in one message, then the disk-space
+// page follows.
+TEST_F(WizardFlow, ComponentsPulledInByTheResolutionAreNamedOnce) {
+  const std::string dist = source_.path() + "/tarvo/1.0/dist-sh";
+  ASSERT_EQ(std::system(("cd '" + dist + "' && gunzip tarvo.hdr.gz && "
+                         "sed -i 's/^P:zf-stats = /R:zf-logs\\n&/; s/^P:zf-logs = /R:zf-graphs\\n&/' "
+                         "tarvo.hdr && grep -c '^R:zf-' tarvo.hdr | grep -qx 2 && gzip -n tarvo.hdr")
+                            .c_str()),
+            0);
+  const std::string description = source_.path() + "/tarvo/1.0/debian-i386.build.inf3";
+  std::string text = core_test::read_file(description);
+  const std::string types = "<installation_types>";
+  ASSERT_NE(text.find(types), std::string::npos);
+  text.insert(text.find(types) + types.size(),
+              "\n    <type name=\"Stats only\" description=\"Statistics alone\">"
+              "<component>stats</component></type>");
+  core_test::write_file(description, text);
+  std::vector<std::string> messages;
+  ScriptedMaker maker({{"hello", next},
+                       {"source", next},
+                       {"releases", selectTarvo},
+                       {"types", next},
+                       {"message",
+                        [&messages](Dialog& page) {
+                          messages.push_back(dynamic_cast<textui::DlgMessage&>(page).text);
+                          return textui::kNext;
+                        }},
+                       {"disk space", quit}});
+  run(maker);
+  EXPECT_TRUE(maker.script.empty());
+  EXPECT_EQ(messages, std::vector<std::string>{"The selected components also require the following "
+                                               "components, which will be installed as well: "
+                                               "graphs, logs"});
+}
+
 // A build description that demands a newer installer at a later load: the
 // configuration of the first load is put back, the next build fetched into
 // the cache, and the restart carries the source, the new target and the
