@@ -54,7 +54,10 @@ case_ended_early() {
 case_quit() {
     setup
     local settings=/root/.ziradizi/options.ini
-    local where count
+    local where count title
+    local -A titles=([proxy]='HTTP Proxy Configuration' [components]='Product components: Tarvo'
+                     [disk]='Disk space check' [parameters]='Component Parameters Description'
+                     [packages]='Packages to install' [parameters-then-L]='Product components: Tarvo')
     for where in proxy:2 components:7 disk:10 parameters:11 packages:20 parameters-then-L:20; do
         count=${where#*:}
         where=${where%:*}
@@ -68,6 +71,9 @@ case_quit() {
             transcript "${ROAD[@]:0:$count}" Q
         fi
         expect_rc 0 "Q on the $where page"
+        # The title of the last page shown, the line above its rule.
+        title=$(grep -B1 -x '=\{79\}' /tmp/out | tail -n 2 | head -n 1)
+        [ "$title" = "${titles[$where]}" ] || fail "Q on the $where page, not on '$title'"
         [ "$(tail -c 2 /tmp/out | od -An -c | tr -d ' ')" = '\n\n' ] ||
             { tail -c 200 /tmp/out | cat -A >&2; fail "the end of the output ($where)"; }
         case $where in
