@@ -21,6 +21,7 @@
 #include "components/component_manager.h"
 #include "components/param_manager.h"
 #include "configurators/base/system_specific_configurator.h"
+#include "core/log/log.h"
 #include "core/md5.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
@@ -65,6 +66,7 @@ class RecordingConfigurator : public SystemSpecificConfigurator {
   void doConfigureSystem() override { events.push_back("configure " + number_); }
   void doRestoreSystem() override {
     events.push_back("restore " + number_);
+    LogStream(1) << "recording configurator: restore " << number_ << std::endl;
     atRestore.push_back({std::filesystem::exists(kSettings), std::filesystem::exists(kExported)});
     if (restoreFails) throw error(1, 1, 1, 1) << "the package tool could not be put back";
   }
@@ -473,8 +475,9 @@ TEST_F(WizardFlow, AFailingInstallationIsReported) {
 }
 
 // The end of the wizard, after a success, a quit and an error that leaves
-// the loop: the pages go first, then the configuration is put back, and
-// only then are the parameter values saved and the exported file removed.
+// the loop: the pages, the micro-update manager and the installer go first,
+// then the configuration is put back, and only then are the parameter
+// values saved and the exported file removed.
 TEST_F(WizardFlow, TheEndReleasesThePagesThenRestoresThenSaves) {
   struct Row {
     const char* what;
@@ -500,8 +503,19 @@ TEST_F(WizardFlow, TheEndReleasesThePagesThenRestoresThenSaves) {
                          {"disk space", next},
                          {"parameters", enterParameters},
                          {"packages", row.packages}});
+    const core_test::LogTail log;
     const auto failure = core_test::thrown_error([&] { run(maker); });
     EXPECT_EQ(static_cast<bool>(failure), std::string(row.what) == "error");
+    // The micro-update manager and the installer (with its progress record,
+    // made by an installation) go before the restore.
+    const std::string text = log.text();
+    const std::size_t restored = text.find("recording configurator: restore 1\n");
+    ASSERT_NE(restored, std::string::npos) << text;
+    const std::size_t microUpdates = text.rfind("MicroUpdateManager::~MicroUpdateManager entry");
+    EXPECT_LT(microUpdates, restored) << text;
+    if (row.installs) {
+      EXPECT_LT(text.rfind("ProductsProgress::~ProductsProgress()"), restored) << text;
+    }
     const auto restore = std::find(events.begin(), events.end(), "restore 1");
     ASSERT_NE(restore, events.end());
     EXPECT_EQ(std::count_if(restore, events.end(),
