@@ -477,7 +477,7 @@ TEST_F(WizardFlow, AFailingInstallationIsReported) {
 // The end of the wizard, after a success, a quit and an error that leaves
 // the loop: the pages, the micro-update manager and the installer go first,
 // then the configuration is put back, and only then are the parameter
-// values saved and the exported file removed.
+// values saved and the exported file removed. A failing save is logged.
 TEST_F(WizardFlow, TheEndReleasesThePagesThenRestoresThenSaves) {
   struct Row {
     const char* what;
@@ -532,6 +532,29 @@ TEST_F(WizardFlow, TheEndReleasesThePagesThenRestoresThenSaves) {
     EXPECT_FALSE(std::filesystem::exists(kExported));
     EXPECT_EQ(std::filesystem::exists("/opt/zf/installed.log"), row.installs);
   }
+
+  // A save that fails on the way out (a file where the settings directory
+  // belongs) is logged, and the error that leaves is still the page's.
+  events.clear();
+  configurators_ = 0;
+  resetProcessWide();
+  std::system("rm -rf /opt/zf /root/.ziradizi && touch /root/.ziradizi");
+  ScriptedMaker maker({{"hello", next},
+                       {"source", next},
+                       {"releases", selectTarvo},
+                       {"types", next},
+                       {"disk space", next},
+                       {"parameters", enterParameters},
+                       {"packages", rows.back().packages}});
+  const core_test::LogTail log;
+  const auto failure = core_test::thrown_error([&] { run(maker); });
+  std::system("rm -f /root/.ziradizi");
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->getText().find("the page failed"), std::string::npos) << failure->getText();
+  EXPECT_NE(log.text().find("ERROR: path /root/.ziradizi exists, but it is not directory"),
+            std::string::npos)
+      << log.text();
+  EXPECT_EQ(count("restore"), 1);
 }
 
 // Typical's components installed already (their packages at the build's
