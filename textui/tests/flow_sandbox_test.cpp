@@ -21,6 +21,7 @@
 #include "components/component_manager.h"
 #include "components/param_manager.h"
 #include "configurators/base/system_specific_configurator.h"
+#include "core/log/log.h"
 #include "core/md5.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
@@ -44,6 +45,16 @@ std::vector<std::string> events;
 // Whether the configurators made from now on fail their restore.
 bool restoreFails = false;
 
+// At each restore: whether the settings file and the exported parameter
+// file were there.
+struct AtRestore {
+  bool settings;
+  bool exported;
+};
+std::vector<AtRestore> atRestore;
+const char kSettings[] = "/root/.ziradizi/options.ini";
+const char kExported[] = "/usr/local/zf/etc/params";
+
 class RecordingConfigurator : public SystemSpecificConfigurator {
  public:
   explicit RecordingConfigurator(int number) : number_(std::to_string(number)) {}
@@ -55,6 +66,8 @@ class RecordingConfigurator : public SystemSpecificConfigurator {
   void doConfigureSystem() override { events.push_back("configure " + number_); }
   void doRestoreSystem() override {
     events.push_back("restore " + number_);
+    LogStream(1) << "recording configurator: restore " << number_ << std::endl;
+    atRestore.push_back({std::filesystem::exists(kSettings), std::filesystem::exists(kExported)});
     if (restoreFails) throw error(1, 1, 1, 1) << "the package tool could not be put back";
   }
 
@@ -192,6 +205,7 @@ class WizardFlow : public options_test::OptionsTest {
     const std::string gzip = "find '" + source_.path() + "' -name '*.hdr' -exec gzip -n {} +";
     ASSERT_EQ(std::system(gzip.c_str()), 0);
     events.clear();
+    atRestore.clear();
     configurators_ = 0;
     driver_maker_ = setConfiguratorMaker([this] {
       return new RecordingConfigurator(++configurators_);
@@ -458,6 +472,171 @@ TEST_F(WizardFlow, AFailingInstallationIsReported) {
   EXPECT_NE(log.text().find("the package tool could not be put back"), std::string::npos) << log.text();
   EXPECT_EQ(count("restore"), 1);
   EXPECT_TRUE(maker.script.empty());
+}
+
+// The end of the wizard, after a success, a quit and an error that leaves
+// the loop: the pages, the micro-update manager and the installer go first,
+// then the configuration is put back, and only then are the parameter
+// values saved and the exported file removed. A failing save is logged.
+TEST_F(WizardFlow, TheEndReleasesThePagesThenRestoresThenSaves) {
+  struct Row {
+    const char* what;
+    std::function<int(Dialog&)> packages;
+    bool installs;
+  };
+  const std::vector<Row> rows = {
+      {"success", next, true},
+      {"quit", quit, false},
+      {"error", [](Dialog&) -> int { throw error(1, 1, 1, 1) << "the page failed"; }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    events.clear();
+    atRestore.clear();
+    configurators_ = 0;
+    resetProcessWide();
+    std::system("rm -rf /opt/zf /root/.ziradizi /usr/local/zf/etc/params");
+    ScriptedMaker maker({{"hello", next},
+                         {"source", next},
+                         {"releases", selectTarvo},
+                         {"types", next},
+                         {"disk space", next},
+                         {"parameters", enterParameters},
+                         {"packages", row.packages}});
+    const core_test::LogTail log;
+    const auto failure = core_test::thrown_error([&] { run(maker); });
+    EXPECT_EQ(static_cast<bool>(failure), std::string(row.what) == "error");
+    // The micro-update manager and the installer (with its progress record,
+    // made by an installation) go before the restore.
+    const std::string text = log.text();
+    const std::size_t restored = text.find("recording configurator: restore 1\n");
+    ASSERT_NE(restored, std::string::npos) << text;
+    const std::size_t microUpdates = text.rfind("MicroUpdateManager::~MicroUpdateManager entry");
+    EXPECT_LT(microUpdates, restored) << text;
+    if (row.installs) {
+      EXPECT_LT(text.rfind("ProductsProgress::~ProductsProgress()"), restored) << text;
+    }
+    const auto restore = std::find(events.begin(), events.end(), "restore 1");
+    ASSERT_NE(restore, events.end());
+    EXPECT_EQ(std::count_if(restore, events.end(),
+                            [](const std::string& e) { return e.rfind("delete", 0) == 0; }),
+              0);
+    EXPECT_GT(std::count_if(events.begin(), restore,
+                            [](const std::string& e) { return e.rfind("delete", 0) == 0; }),
+              0);
+    ASSERT_EQ(atRestore.size(), 1u);
+    EXPECT_FALSE(atRestore[0].settings) << "saved before the restore";
+    EXPECT_EQ(atRestore[0].exported, row.installs) << "exported file removed before the restore";
+    const std::string settings = core_test::read_file(kSettings);
+    EXPECT_NE(settings.find("admin_email=\"admin@example.com\""), std::string::npos) << settings;
+    EXPECT_FALSE(std::filesystem::exists(kExported));
+    EXPECT_EQ(std::filesystem::exists("/opt/zf/installed.log"), row.installs);
+  }
+
+  // A save that fails on the way out (a file where the settings directory
+  // belongs) is logged, and the error that leaves is still the page's.
+  events.clear();
+  configurators_ = 0;
+  resetProcessWide();
+  std::system("rm -rf /opt/zf /root/.ziradizi && touch /root/.ziradizi");
+  ScriptedMaker maker({{"hello", next},
+                       {"source", next},
+                       {"releases", selectTarvo},
+                       {"types", next},
+                       {"disk space", next},
+                       {"parameters", enterParameters},
+                       {"packages", rows.back().packages}});
+  const core_test::LogTail log;
+  const auto failure = core_test::thrown_error([&] { run(maker); });
+  std::system("rm -f /root/.ziradizi");
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->getText().find("the page failed"), std::string::npos) << failure->getText();
+  EXPECT_NE(log.text().find("ERROR: path /root/.ziradizi exists, but it is not directory"),
+            std::string::npos)
+      << log.text();
+  EXPECT_EQ(count("restore"), 1);
+}
+
+// Typical's components installed already (their packages at the build's
+// versions or newer), so the release reads installed and the installation
+// types are not offered: the components page goes on with Typical's
+// up-to-date components selected, the resolution finds nothing to install, and the
+// wizard logs so and ends; no later page is made.
+TEST_F(WizardFlow, NothingToInstallAfterTheResolution) {
+  ASSERT_EQ(std::system("set -e; for p in zf-base:1.0-2 zf-webmail:2.0 zf-spam:1.0-2; do "
+                        "n=${p%%:*}; d=/tmp/debs/$n; mkdir -p $d/DEBIAN; "
+                        "printf 'Package: %s\\nVersion: %s\\nArchitecture: all\\n' $n ${p#*:} "
+                        ">$d/DEBIAN/control; dpkg-deb --root-owner-group --build $d $d.deb >/dev/null; "
+                        "dpkg -i $d.deb >/dev/null; done; "
+                        "rm -f /tmp/ziradizi_system_packages.cache"),
+            0);
+  ScriptedMaker maker({{"hello", next},
+                       {"source", next},
+                       {"releases", selectTarvo},
+                       {"components", [](Dialog& page) {
+                          ComponentManager* components =
+                              dynamic_cast<textui::DlgComponents&>(page).components;
+                          for (const auto& component : components->components) {
+                            const std::string& name = component->name;
+                            if (name == "base" || name == "webmail" || name == "spam") {
+                              EXPECT_EQ(component->getStatus(), 3u) << name;
+                              component->select(true);
+                            }
+                          }
+                          EXPECT_EQ(components->getSelection().size(), 3u);
+                          return textui::kNext;
+                        }}});
+  const core_test::LogTail log;
+  run(maker);
+  std::system("dpkg --purge zf-base zf-webmail zf-spam >/dev/null 2>&1; "
+              "rm -f /tmp/ziradizi_system_packages.cache");
+  EXPECT_EQ(pages(), (std::vector<std::string>{"hello", "source", "releases", "components"}));
+  EXPECT_NE(log.text().find("You already have the latest version of product(s) and all selected "
+                            "components\n installed. Installation will not continue."),
+            std::string::npos)
+      << log.text();
+  EXPECT_EQ(maker.made["disk space"], 0);
+  EXPECT_EQ(maker.made["parameters"], 0);
+  EXPECT_EQ(maker.made["packages"], 0);
+  EXPECT_EQ(count("restore"), 1);
+  EXPECT_FALSE(std::filesystem::exists("/opt/zf/installed.log"));
+}
+
+// An installation type of stats alone, whose package needs zf-logs, which
+// needs zf-graphs (packages of the unselected logs and graphs): the
+// resolution names both components in one message, then the disk-space
+// page follows.
+TEST_F(WizardFlow, ComponentsPulledInByTheResolutionAreNamedOnce) {
+  const std::string dist = source_.path() + "/tarvo/1.0/dist-sh";
+  ASSERT_EQ(std::system(("cd '" + dist + "' && gunzip tarvo.hdr.gz && "
+                         "sed -i 's/^P:zf-stats = /R:zf-logs\\n&/; s/^P:zf-logs = /R:zf-graphs\\n&/' "
+                         "tarvo.hdr && grep -c '^R:zf-' tarvo.hdr | grep -qx 2 && gzip -n tarvo.hdr")
+                            .c_str()),
+            0);
+  const std::string description = source_.path() + "/tarvo/1.0/debian-i386.build.inf3";
+  std::string text = core_test::read_file(description);
+  const std::string types = "<installation_types>";
+  ASSERT_NE(text.find(types), std::string::npos);
+  text.insert(text.find(types) + types.size(),
+              "\n    <type name=\"Stats only\" description=\"Statistics alone\">"
+              "<component>stats</component></type>");
+  core_test::write_file(description, text);
+  std::vector<std::string> messages;
+  ScriptedMaker maker({{"hello", next},
+                       {"source", next},
+                       {"releases", selectTarvo},
+                       {"types", next},
+                       {"message",
+                        [&messages](Dialog& page) {
+                          messages.push_back(dynamic_cast<textui::DlgMessage&>(page).text);
+                          return textui::kNext;
+                        }},
+                       {"disk space", quit}});
+  run(maker);
+  EXPECT_TRUE(maker.script.empty());
+  EXPECT_EQ(messages, std::vector<std::string>{"The selected components also require the following "
+                                               "components, which will be installed as well: "
+                                               "graphs, logs"});
 }
 
 // A build description that demands a newer installer at a later load: the

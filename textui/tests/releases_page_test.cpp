@@ -1,7 +1,8 @@
 // The releases page over small catalogues whose installed state comes from
 // a fixed set of installed packages, on a Debian 12 x86_64 given by the OS
 // overrides: the entry lines, the ticks and the selection they make, the
-// renumbering, the empty catalogue and the major-upgrade questions.
+// renumbering, the empty catalogue, the major-upgrade questions and the
+// compatibility error and warning.
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,38 @@ TEST_F(ReleasesPage, MajorUpgradesAreAskedInProductOrderAndTheFirstNoEndsTheQues
   ASSERT_NE(first, std::string::npos) << text();
   EXPECT_NE(text().find(tarvoQuestion, first), std::string::npos) << text();
   EXPECT_EQ(catalogue_->getSelectedReleaseIds(), (Ids{"tarvo_9.5.4", "other_1.0"}));
+}
+
+// The compatibility check of Next: an error report is shown and holds the
+// page however often Next is pressed; a warning asks, and only yes goes on.
+TEST_F(ReleasesPage, CompatibilityErrorsHoldThePageAndWarningsAsk) {
+  const ProductPtr mail = product("mail", "Mail");
+  mail->incompatible_with = {"tarvo"};
+  const std::vector<ReleasePtr> clash = {release(tarvo(), "9.3.0"), release(mail, "1.0")};
+  // 1 ticks Tarvo, 3 ticks Mail; Next twice, each message confirmed.
+  EXPECT_EQ(show(clash, {}, "1\n3\n\n\n\n\nq\n"), textui::kQuit);
+  const std::string report = "\n\nThe products 'Mail' and 'Tarvo' cannot be installed on the same "
+                             "server.\n\n" + TextDialog::text("message_press_enter") + " ";
+  const std::size_t first = text().find(report);
+  ASSERT_NE(first, std::string::npos) << text();
+  EXPECT_NE(text().find(report, first + 1), std::string::npos) << "overridden:\n" << text();
+  EXPECT_EQ(catalogue_->getSelectedReleaseIds(), (Ids{"tarvo_9.3.0", "mail_1.0"}));
+
+  const ReleasePtr advising = release(tarvo(), "9.3.0");
+  advising->best_with.insert({"other", "2.0"});
+  const std::vector<ReleasePtr> advice = {advising, release(other(), "1.0"), release(other(), "2.0")};
+  const std::string question =
+      "\n\nTarvo 9.3.0 works better with Other 2.0, but Other 1.0 was selected\n\n" +
+      TextDialog::text("question_continue") + "\n\nY) Yes;  N) No\nType Y for yes, or N for No: ";
+  // 1 ticks Tarvo, 3 ticks Other (its first release); no keeps the page,
+  // yes goes on.
+  EXPECT_EQ(show(advice, {}, "1\n3\n\nn\n\ny\n"), textui::kNext);
+  const std::size_t asked = text().find(question);
+  ASSERT_NE(asked, std::string::npos) << text();
+  const std::size_t again = text().find(question, asked + 1);
+  ASSERT_NE(again, std::string::npos) << text();
+  EXPECT_NE(text().substr(asked, again - asked).find("Select an action [N]: "), std::string::npos)
+      << "the page is not shown again after no";
 }
 
 TEST_F(ReleasesPage, TheFeedbackQuestionComesOnlyWithoutAConsentAndTakesFewWordsForYes) {

@@ -84,6 +84,17 @@ case_apt() {
     expect_rc 0 "quit with --skip-cleanup"
     same /etc/apt/sources.list "$ORIG"$'\n'"$H$L"$'\n' "the product's line stays"
 
+    # The end of input on the components page: the run fails as Ctrl-D
+    # does, and APT is put back.
+    start_wizard
+    answer "" "" "" 1 "" 2 ""
+    shown 'Product components: Tarvo'
+    end_wizard
+    expect_rc 1 "the end of input on the components page"
+    has /tmp/t.out $'\nERROR: You have just finished your session by pressing Ctrl + D.\n' \
+        "the report of the end of input"
+    restored "after the end of input"
+
     # Custom, then only base and the log collector: both installed through
     # APT, the actions run, and APT is put back.
     start_wizard

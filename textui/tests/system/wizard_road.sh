@@ -188,10 +188,18 @@ case_local_source() {
 
 # The ends of a run that no page answer makes, one run each: Ctrl-D on the
 # source page (the end of input: exit 1, its report, the failed run in the
-# status), Ctrl-C there (the interruption, not the end of input), and the
+# status), Ctrl-C there (the interruption, not the end of input), the same
+# at the parameters' prompts (a hidden one for Ctrl-D; error reports
+# allowed: the end of input is reported, the interruption is not), and the
 # terminal closed on the installation-types page (the hang-up).
 case_ends() {
-    setup
+    wizard_machine
+    prepare_source
+    # Error reports allowed by the build description and by the consent.
+    sed -i '0,/<build /s//<build send_feedback="yes" /' /tmp/source/tarvo/1.0/debian-i386.build.inf3
+    finish_source
+    run "$BIN" --enable-feedback
+    expect_rc 0 "--enable-feedback"
     local_source
     local key
     for key in C-d C-c; do
@@ -210,6 +218,40 @@ case_ends() {
         else
             has /tmp/screen "ERROR: Interrupted by user" "report"
             has "$LOG" "(signal number 2)" "termination line"
+        fi
+    done
+    # At the parameters' prompts: Ctrl-D at the hidden prompt of
+    # admin_password, Ctrl-C at the webroot prompt.
+    for key in C-d C-c; do
+        : >"$LOG"
+        t start "${W[@]}"
+        to_types
+        t key Enter
+        t wait '^Disk space check'
+        t key Enter
+        t wait '^Component Parameters Description'
+        t key Enter
+        t wait 'webroot \[/var/www/vhosts\]:$'
+        if [ $key = C-d ]; then
+            t key Enter
+            t wait 'admin_email( \[.*\])?:$'
+            t type admin@example.com
+            t wait 'admin_password( \[\**\])?:$'
+            t wait-hidden
+        fi
+        t key $key
+        [ "$(t exit-status)" = 1 ] || fail "exit status after $key at a prompt"
+        t screen >/tmp/screen
+        t kill
+        # The end of input is an error and is sent; an interruption is not.
+        if [ $key = C-d ]; then
+            printf '%s\n' 'admin_password:' 'ERROR: You have just finished your session by pressing Ctrl + D.' |
+                in_order /tmp/screen
+            has "$LOG" "send-error-report install" "the report of the end of input"
+        else
+            has /tmp/screen $'\nERROR: Interrupted by user\n' "report at the webroot prompt"
+            has "$LOG" "(signal number 2)" "termination line at the webroot prompt"
+            lacks "$LOG" "send-error-report install" "a report of the interruption"
         fi
     done
     t start "${W[@]}"

@@ -45,6 +45,53 @@ case_ended_early() {
     cmp -s /tmp/out.masked "$GOLDEN/road_ended.txt" || { diff "$GOLDEN/road_ended.txt" /tmp/out.masked >&2; fail "the pages up to the end of input"; }
 }
 
+# Q on the pages that the road passes after the source page, one run each
+# from a fresh consent: the proxy, components, disk-space, parameters and
+# packages pages. Each run ends with exit 0 and "\n\n"; before the load
+# no settings file is written; no script runs. Values entered on the
+# parameters page, then L there and Q, are kept in the settings file.
+# The end of input at the webroot prompt is the Ctrl-D report.
+case_quit() {
+    setup
+    local settings=/root/.ziradizi/options.ini
+    local where count title
+    local -A titles=([proxy]='HTTP Proxy Configuration' [components]='Product components: Tarvo'
+                     [disk]='Disk space check' [parameters]='Component Parameters Description'
+                     [packages]='Packages to install' [parameters-then-L]='Product components: Tarvo')
+    for where in proxy:2 components:7 disk:10 parameters:11 packages:20 parameters-then-L:20; do
+        count=${where#*:}
+        where=${where%:*}
+        rm -rf /root/.ziradizi /var/holvantis/feedback-*
+        if [ "$where" = parameters-then-L ]; then
+            # Back from the packages page to the components page, Next, L
+            # on the parameters page (all defined now), Q on the components page.
+            transcript "${ROAD[@]:0:$count}" L "" L Q
+            has /tmp/out "All required parameters of these components are already defined."                 "the parameters page again ($where)"
+        else
+            transcript "${ROAD[@]:0:$count}" Q
+        fi
+        expect_rc 0 "Q on the $where page"
+        # The title of the last page shown, the line above its rule.
+        title=$(grep -B1 -x '=\{79\}' /tmp/out | tail -n 2 | head -n 1)
+        [ "$title" = "${titles[$where]}" ] || fail "Q on the $where page, not on '$title'"
+        [ "$(tail -c 2 /tmp/out | od -An -c | tr -d ' ')" = '\n\n' ] ||
+            { tail -c 200 /tmp/out | cat -A >&2; fail "the end of the output ($where)"; }
+        case $where in
+            proxy) [ ! -e "$settings" ] || fail "the settings file before the load" ;;
+            parameters-then-L)
+                has "$settings" 'admin_email="admin@example.com"' "the values entered ($where)" ;;
+        esac
+    done
+    [ ! -e /opt/zf/installed.log ] || fail "a script ran"
+
+    rm -rf /var/holvantis/feedback-*
+    transcript "${ROAD[@]:0:12}"
+    expect_rc 1 "the end of input at the webroot prompt"
+    tail -c 400 /tmp/out >/tmp/out.end
+    has /tmp/out.end $'webroot [/var/www/vhosts]: \nERROR: You have just finished your session by pressing Ctrl + D.\n' \
+        "the report after the webroot prompt"
+}
+
 # A failing installation with error reports allowed by the build
 # description: with the consent given, the error-report tool keeps one
 # report of the failure; with it refused, nothing. The feedback question is

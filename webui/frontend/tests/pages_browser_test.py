@@ -167,6 +167,12 @@ class ParameterScriptsTest(BrowserPageCase):
     def test_boolean_and_enum_switches(self):
         self.start({"get_components_settings": ["pages_settings.xml"], "set_component_params": [OK]})
         self.open("/cp.html")
+        # The note that every field is required stands apart from the cancel
+        # link beside it.
+        gap = self.js("var note = document.querySelector('#bottom_block .all-required').getBoundingClientRect();"
+                      "var link = document.querySelector('#bottom_block a').getBoundingClientRect();"
+                      "return note.width > 0 ? link.left - note.right : -1;")
+        self.assertGreaterEqual(gap, 8, "the note runs into the cancel link")
         self.assertFalse(self.checked("tarvo_use_ssl"))
         self.assertTrue(self.disabled("tarvo_ssl_port"))
         self.assertTrue(self.disabled("tarvo_ssl_cert"))
