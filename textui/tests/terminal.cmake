@@ -4,3 +4,5 @@ ziradizi_system_script(tests/system/wizard_road.sh TIMEOUT 900)
 ziradizi_system_script(tests/system/wizard_transcript.sh TIMEOUT 300)
 # The wizard through the real apt-get and dpkg: its answers through a pipe.
 ziradizi_system_script(tests/system/wizard_apt.sh TIMEOUT 600)
+# The wizard's pages in four translated languages, one sandbox per language.
+ziradizi_system_script(tests/system/wizard_languages.sh TIMEOUT 120)
