@@ -1,29 +1,17 @@
-#!/usr/bin/python3
 """The catalogue texts of one language for the system tests that read
 translated pages, as the test tool `catalogue_texts` prints them from the
 linked tables (never a copy of a table).
 
-As a module:
     texts = CatalogueTexts.of(build_dir, "it")   # runs the tool
+    texts = CatalogueTexts.load(path)           # its output saved in a file
     texts.T("hello_page_hdr"); texts.english("hello_page_hdr")
-    texts.english_left(shown_text)   # English lines shown in place of a translation
-
-From a shell (JSON: the tool's output saved in a file):
-    catalogue_texts.py JSON text KEY           T(KEY), as it is
-    catalogue_texts.py JSON line KEY first|last   the first or last non-empty
-                                               line of T(KEY), trailing blanks cut
-    catalogue_texts.py JSON pattern KEY first|last   that line as a regular
-                                               expression anchored at a line start
-    catalogue_texts.py JSON english-left FILE  prints every English line that FILE
-                                               shows where the language has its
-                                               own text; status 1 when any
+    texts.english_left(shown_text)   # English phrases shown in place of a translation
 """
 
 import json
 import os
 import re
 import subprocess
-import sys
 
 # A piece of an English text counts when it is long enough to be a phrase of
 # its own: shorter pieces ("Tarvo", "OK", "%s Mb") may stand in any language.
@@ -85,34 +73,3 @@ class CatalogueTexts:
         single blanks)."""
         shown = _blanks(shown_text)
         return [piece for piece in self.english_pieces() if piece in shown]
-
-
-def _line(text, which):
-    lines = [line.rstrip() for line in text.split("\n") if line.strip()]
-    if not lines:
-        raise SystemExit("the text has no line")
-    return lines[0] if which == "first" else lines[-1]
-
-
-def main(argv):
-    texts = CatalogueTexts.load(argv[1])
-    command, args = argv[2], argv[3:]
-    if command == "text":
-        sys.stdout.write(texts.T(args[0]))
-    elif command == "line":
-        print(_line(texts.T(args[0]), args[1]))
-    elif command == "pattern":
-        print("^ *" + re.escape(_line(texts.T(args[0]), args[1]).strip()))
-    elif command == "english-left":
-        with open(args[0], encoding="utf-8", errors="replace") as f:
-            left = texts.english_left(f.read())
-        for piece in left:
-            print("English left: " + piece)
-        return 1 if left else 0
-    else:
-        raise SystemExit("catalogue_texts.py: unknown command " + command)
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))
