@@ -6,3 +6,5 @@ ziradizi_system_script(tests/system/wizard_transcript.sh TIMEOUT 300)
 ziradizi_system_script(tests/system/wizard_apt.sh TIMEOUT 600)
 # The wizard's resolution on a simulated RPM system, as transcripts.
 ziradizi_system_script(tests/system/wizard_rpm.sh TIMEOUT 300)
+# The wizard's pages in four translated languages, one sandbox per language.
+ziradizi_system_script(tests/system/wizard_languages.sh TIMEOUT 120)

@@ -100,7 +100,10 @@ class ComponentSender : public ComponentManager::Visitor {
   void beginSubGroup(RkSubGroup* group) override {
     TiXmlElement* element = appendElement(findParent(*group->release), "group");
     element->SetAttribute("name", group->name);
-    element->SetAttribute("description", group->getTitle());
+    // The group's own title: the console's display title adds an English
+    // count of the selected members, which the page shows itself, in the
+    // page's language, beside the title.
+    element->SetAttribute("description", group->title);
     groups_.push_back(element);
   }
 

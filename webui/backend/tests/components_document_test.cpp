@@ -60,11 +60,11 @@ struct Tree {
   }
 };
 
-// A group's title as an attribute value prints it.
+// A group's description: its own title, not the console's display title with
+// its English count of the selected members.
 std::string titleOf(const RkSubGroup& group) {
-  std::string title = group.getTitle();
-  title.replace(title.find("<+>"), 3, "&lt;+&gt;");
-  return title;
+  EXPECT_NE(group.getTitle(), group.title);
+  return group.title;
 }
 
 std::string componentsAnswer(const ComponentManager& manager,
