@@ -22,6 +22,7 @@ import signal
 import socket
 import ssl
 import subprocess
+import sys
 import tempfile
 import time
 import urllib.parse
@@ -169,7 +170,7 @@ class FrontEnd:
 
     def start_backend(self):
         process = subprocess.Popen(
-            ["python3", os.path.join(HERE, "fake_backend.py"), "--scenario", self.scenario_path,
+            [sys.executable, os.path.join(HERE, "fake_backend.py"), "--scenario", self.scenario_path,
              "--record", self.record_path])
         self.processes.append(process)
         deadline = time.time() + 10
@@ -276,7 +277,6 @@ class FrontEnd:
 def main(module_globals):
     """The entry of an HTTP-level test program run as "program.py PROBE
     [unittest arguments]": sets the module's PROBE and runs its tests."""
-    import sys
     import unittest
     module_globals["PROBE"] = sys.argv.pop(1)
     unittest.main(module=module_globals["__name__"], verbosity=2)

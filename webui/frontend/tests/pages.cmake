@@ -19,15 +19,14 @@ if(TARGET webui_frontend_probe)
 endif()
 
 # Browser level: headless Chromium through the shared browser module, against
-# the probe and the fake back end; labels "system" and "browser". Screenshots
-# go to the build tree's test-artifacts/webui/.
+# the probe and the fake back end; labels "system" and "browser". All groups
+# in one sandbox with one browser, reset between the tests. Screenshots go to
+# the build tree's test-artifacts/webui/.
 if(TARGET webui_frontend_probe AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/browser/browser.py)
-  foreach(group ComponentScriptsTest ParameterScriptsTest HostileValuesTest ScreenshotsTest)
-    ziradizi_system_test(webui_pages_browser.${group}
-      COMMAND env WEBUI_ARTIFACTS=${PROJECT_BINARY_DIR}/test-artifacts/webui
-              /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/pages_browser_test.py
-              $<TARGET_FILE:webui_frontend_probe> ${group}
-      TIMEOUT 180)
-    set_tests_properties(webui_pages_browser.${group} PROPERTIES LABELS "system;browser")
-  endforeach()
+  ziradizi_system_test(webui_pages_browser
+    COMMAND env WEBUI_ARTIFACTS=${PROJECT_BINARY_DIR}/test-artifacts/webui
+            /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/pages_browser_test.py
+            $<TARGET_FILE:webui_frontend_probe>
+    TIMEOUT 300)
+  set_tests_properties(webui_pages_browser PROPERTIES LABELS "system;browser")
 endif()

@@ -33,8 +33,7 @@ class BrowserPageCase(unittest.TestCase):
         scenario.setdefault("get_releases_list", ['<ziradizi status="ok"><products /></ziradizi>'])
         self.fe.backend(scenario)
         self.fe.start()
-        self.b = br.Browser()
-        self.addCleanup(self.b.close)
+        self.b = br.shared()
         self.b.open(BASE + "/summary.html", wait_for='input[name="password"]')
         if on_login_form is not None:
             on_login_form()

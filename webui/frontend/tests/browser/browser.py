@@ -4,6 +4,9 @@ Debian's chromium with the chromedriver built beside it (chromium-driver) and
 Debian's python3-selenium: nothing is downloaded and no DevTools client of
 our own is written. Every wait is explicit and bounded (STEP seconds a step).
 
+Starting Chromium costs far more than a test's pages: a test program takes
+one browser with `shared()` and gets it back, reset, for each of its tests.
+
 What a test gets from `Browser`:
   * open(url) and the element helpers click, type_into, submit, text_of;
   * cookies() as WebDriver reports them (HttpOnly cookies included);
@@ -11,12 +14,15 @@ What a test gets from `Browser`:
     from the performance log's Network.responseReceived events;
   * page_errors() and console_errors() from the browser log;
   * dialogs: every alert, confirm or prompt is recorded and dismissed;
-  * screenshot(name): a full-page PNG in the artifacts directory.
+  * screenshot(name): a full-page PNG in the artifacts directory;
+  * reset(): a blank page, no cookies, an empty cache, and no dialog, log
+    entry or response left from before.
 
 A browser that dies or stops answering fails the test with chromedriver's
 log attached; a missing chromium or chromedriver fails loudly.
 """
 
+import atexit
 import base64
 import json
 import os
@@ -29,12 +35,12 @@ import time
 
 from selenium import webdriver
 from selenium.common.exceptions import (NoAlertPresentException,
+                                        NoSuchElementException,
                                         TimeoutException,
                                         UnexpectedAlertPresentException,
                                         WebDriverException)
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support.ui import WebDriverWait
 
 CHROMEDRIVER = "/usr/bin/chromedriver"
 CHROMIUM = "/usr/bin/chromium"
@@ -42,6 +48,10 @@ STEP = 10
 # A navigation's own bound: a page load on a busy machine (the renderer
 # starting, its scripts) may take longer than one explicit wait.
 PAGE_LOAD = 30
+# The pauses between the questions of a wait grow from POLL_FIRST to POLL_MAX
+# seconds.
+POLL_FIRST = 0.05
+POLL_MAX = 0.5
 
 CHROMIUM_ARGS = [
     "--headless=new", "--no-sandbox", "--disable-gpu",
@@ -49,6 +59,11 @@ CHROMIUM_ARGS = [
     "--disable-background-networking", "--disable-component-update",
     "--disable-default-apps", "--disable-sync", "--disable-extensions",
     "--password-store=basic",
+    # The address bar's pop-up pages: two renderers that no test looks at.
+    "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup",
+    # The pages under test come from one site: one renderer for all of them
+    # instead of a new one for each change between the site and a blank page.
+    "--disable-site-isolation-trials", "--renderer-process-limit=1",
 ]
 
 
@@ -108,6 +123,35 @@ class BrowserDied(AssertionError):
     pass
 
 
+_shared = {}
+
+
+def shared(**options):
+    """The test program's browser started with these Browser options, reset
+    (see Browser.reset); started on first use, and again when an earlier
+    test left it dead. It is closed when the program ends."""
+    key = tuple(sorted(options.items()))
+    b = _shared.get(key)
+    if b is not None:
+        try:
+            b.reset()
+            return b
+        except (AssertionError, WebDriverException):
+            del _shared[key]
+            try:
+                b.close()
+            except WebDriverException:
+                pass
+    b = _shared[key] = Browser(**options)
+    return b
+
+
+@atexit.register
+def _close_shared():
+    while _shared:
+        _shared.popitem()[1].close()
+
+
 class Browser:
     def __init__(self, ignore_certificate_errors=False):
         for program in (CHROMIUM, CHROMEDRIVER):
@@ -124,6 +168,9 @@ class Browser:
         if ignore_certificate_errors:
             options.add_argument("--ignore-certificate-errors")
         options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+        # responses() reads only the network events.
+        options.add_experimental_option("perfLoggingPrefs",
+                                        {"enableNetwork": True, "enablePage": False})
         # Dialogs stay open until the test takes them (recorded, dismissed).
         options.set_capability("unhandledPromptBehavior", "ignore")
         service = Service(CHROMEDRIVER, log_path=self.driver_log, service_args=["--verbose"])
@@ -150,6 +197,20 @@ class Browser:
 
     def __exit__(self, *exc):
         self.close()
+
+    def reset(self):
+        """Leaves the browser as a new one would start a test: the current
+        page (and whatever it still runs) replaced by a blank one, cookies
+        and cache cleared, earlier dialogs, log entries and responses
+        dropped."""
+        self.take_dialogs()
+        self._call(lambda: self.driver.get("about:blank"))
+        self._call(lambda: self.driver.execute_cdp_cmd("Network.clearBrowserCookies", {}))
+        self._call(lambda: self.driver.execute_cdp_cmd("Network.clearBrowserCache", {}))
+        self._drain()
+        self.dialogs = []
+        self._responses = []
+        self._browser_log = []
 
     def _driver_log(self):
         try:
@@ -215,16 +276,26 @@ class Browser:
             self.wait_for(wait_for)
 
     def wait(self, condition, what, timeout=STEP):
-        def step(driver):
+        """Returns condition(driver) once it is true. It is asked often at
+        first, then less and less often (up to every POLL_MAX s): each
+        question is a round trip through chromedriver and the page, and a
+        long wait would otherwise keep both busy."""
+        deadline = time.monotonic() + timeout
+        pause = POLL_FIRST
+        while True:
             try:
-                return condition(driver)
+                value = condition(self.driver)
+                if value:
+                    return value
             except UnexpectedAlertPresentException:
                 self.take_dialogs()
-                return False
-        try:
-            return WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(step)
-        except TimeoutException:
-            raise AssertionError("waited %d s for %s; page %s" % (timeout, what, self.url()))
+            except NoSuchElementException:
+                pass
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError("waited %d s for %s; page %s" % (timeout, what, self.url()))
+            time.sleep(min(pause, left))
+            pause = min(pause * 1.5, POLL_MAX)
 
     def wait_for(self, css, timeout=STEP):
         return self.wait(lambda d: d.find_elements(By.CSS_SELECTOR, css), "element " + css,

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The browser module against a static site served by python3's http.server:
 what the page tests rely on (statuses, page errors, dialogs, cookies, forms,
-same-origin fetches, full-page screenshots) is seen to work, and to report
-what went wrong."""
+same-origin fetches, full-page screenshots, the shared browser's reset) is
+seen to work, and to report what went wrong."""
 
 import os
 import struct
@@ -45,12 +45,13 @@ class BrowserModuleTest(unittest.TestCase):
             with open(os.path.join(cls.site, name), "w") as f:
                 f.write(text)
         cls.server = browser.StaticServer(cls.site)
-        cls.browser = browser.Browser()
 
     @classmethod
     def tearDownClass(cls):
-        cls.browser.close()
         cls.server.stop()
+
+    def setUp(self):
+        self.browser = browser.shared()
 
     def test_statuses_of_the_responses_received(self):
         b = self.browser
@@ -101,6 +102,20 @@ class BrowserModuleTest(unittest.TestCase):
         width, height = png_size(path)
         self.assertGreater(width, 1000)
         self.assertGreater(height, 3000)
+
+    def test_reset_leaves_nothing_of_the_test_before(self):
+        b = self.browser
+        b.open(self.server.url("/error.html"))
+        self.assertTrue(b.page_errors())
+        b.open(self.server.url("/index.html"))
+        # The next test starts while this dialog is still open.
+        b.click("#hello")
+        self.assertIs(browser.shared(), b)
+        self.assertEqual(b.url(), "about:blank")
+        self.assertEqual((b.dialogs, b.responses(), b.browser_log()), ([], [], []))
+        b.open(self.server.url("/result.html"))
+        self.assertEqual(b.cookies(), [])
+        self.assertEqual([url for url, _ in b.responses()], [self.server.url("/result.html")])
 
     def test_a_wait_that_never_ends_fails_with_what_it_waited_for(self):
         b = self.browser

@@ -32,8 +32,9 @@ def page(page_id):
 
 
 class BrowserCase(unittest.TestCase):
-    """The probe, the fake back end and a browser logged in by the secret
-    link; the back end stands at `current`."""
+    """The probe, the fake back end (both new for each test) and the
+    program's browser, reset, logged in by the secret link; the back end
+    stands at `current`."""
 
     current = "installation"
 
@@ -51,8 +52,7 @@ class BrowserCase(unittest.TestCase):
             self.assertLess(time.monotonic(), deadline, "the fake back end does not listen")
             time.sleep(0.05)
         self.fe.start_probe()
-        self.b = browser.Browser()
-        self.addCleanup(self.b.close)
+        self.b = browser.shared()
 
     def backend(self, **answers):
         self.scenario.update(answers)
