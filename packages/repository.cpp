@@ -697,6 +697,8 @@ void Repository::addFromCache(FILE* stream, Package::type_t type, dups_mode_t mo
     }
   }
 
+  // The blocks of one stream repeat their condition texts a lot.
+  VersionSharing sharing;
   int lineNumber = 0;
   for (;;) {
     const int c = std::getc(stream);
