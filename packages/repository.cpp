@@ -114,6 +114,8 @@ class PairIndex {
   }
 
   void add(const Package* key, Package* value) { added_.emplace_back(key, value); }
+  // Room for `count` more added pairs.
+  void reserve(std::size_t count) { added_.reserve(added_.size() + count); }
 
   // The pairs added since the last seal, for a caller that checks its own
   // latest run.
@@ -494,6 +496,13 @@ void Repository::rebuildRequires() const {
   constexpr std::size_t kWalkedOwners = 32;
   std::unordered_set<const Package*> requirersAdded;
   const pkg_index_t& requirersRun = block.requirers.added();
+  // Mostly one requirer pair per requirement: room for that many saves
+  // growing the array step by step.
+  std::size_t requirements = 0;
+  for (const Package* package : list_->packages) {
+    for (std::size_t i = 0; package->getRequire(i) != nullptr; ++i) ++requirements;
+  }
+  block.requirers.reserve(requirements);
   try {
     for (std::size_t position = 0; position < list_->packages.size(); ++position) {
       Package* package = list_->packages[position];
