@@ -33,6 +33,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// This process's CPU time in seconds: on a machine shared with other work
+// the wall times swing with the load, the CPU times much less.
+double cpuSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+double cpuStart = 0;
+double cpuTotal = 0;
 
 double peak_rss_mib() {
   rusage usage{};
@@ -106,10 +117,14 @@ std::size_t rangeSize(const Range& range) {
   return size;
 }
 
-// Prints one step's time and adds it to `total`.
+// Prints one step's time and CPU time (since the last step's end) and adds
+// it to `total`.
 void printTime(const char* step, double seconds, double& total) {
-  std::printf("  %-22s %9.3f s\n", step, seconds);
+  const double cpu = cpuSeconds();
+  std::printf("  %-22s %9.3f s  (CPU %.3f s)\n", step, seconds, cpu - cpuStart);
+  cpuTotal += cpu - cpuStart;
   total += seconds;
+  cpuStart = cpuSeconds();
 }
 
 // The loading process: times the steps on one cache file and checks the
@@ -127,6 +142,7 @@ int load(const std::string& cachePath, char type, const std::string& logPath,
   std::setvbuf(in, buffer, _IOFBF, sizeof buffer);
 
   Repository repository;
+  cpuStart = cpuSeconds();
   auto start = Clock::now();
   repository.addFromCache(in, type, Repository::add_all, nullptr);
   const double addSeconds = seconds_since(start);
@@ -151,10 +167,12 @@ int load(const std::string& cachePath, char type, const std::string& logPath,
     std::printf("  nothing to index\n");
     return status;
   }
+  const double cpuAdd = cpuSeconds() - cpuStart;
   const Package* first = repository.pkgList().front();
   const Dependency* anyProvide = first->getProvide(0);
 
   double total = 0;
+  cpuStart = cpuSeconds() - cpuAdd;
   printTime("addFromCache (add_all)", addSeconds, total);
   start = Clock::now();
   const std::size_t sameName = rangeSize(repository.getPackagesByName(first->getName()));
@@ -181,7 +199,7 @@ int load(const std::string& cachePath, char type, const std::string& logPath,
     }
   }
 
-  std::printf("  %-22s %9.3f s\n", "all timed steps", total);
+  std::printf("  %-22s %9.3f s  (CPU %.3f s)\n", "all timed steps", total, cpuTotal);
 
   std::size_t requirers = 0, conflicts = 0, obsoletes = 0;
   for (const Package* package : repository.pkgList()) {

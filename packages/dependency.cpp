@@ -141,6 +141,56 @@ void log_print(LogStream& log, const Dependency& dependency) {
   log << text.str();
 }
 
+// ---- VersionSharing.
+
+namespace {
+
+thread_local VersionSharing* innermostSharing = nullptr;
+
+}  // namespace
+
+struct VersionSharing::Entry {
+  std::string text;
+  std::uint32_t hash;
+  std::shared_ptr<const Version> version;
+};
+
+VersionSharing::VersionSharing() : outer_(innermostSharing) { innermostSharing = this; }
+
+VersionSharing::~VersionSharing() { innermostSharing = outer_; }
+
+VersionSharing* VersionSharing::current() { return innermostSharing; }
+
+std::shared_ptr<const Version> VersionSharing::version(const char* text, std::size_t length,
+                                                       const DependencyLogical& maker) {
+  // Open addressing over the entries, at most half full.
+  std::uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
+  if ((used_ + 1) * 2 > slots_.size()) {
+    std::vector<Entry*> grown(slots_.empty() ? 1024 : slots_.size() * 2, nullptr);
+    for (Entry* entry : slots_) {
+      if (entry == nullptr) continue;
+      std::size_t at = entry->hash & (grown.size() - 1);
+      while (grown[at] != nullptr) at = (at + 1) & (grown.size() - 1);
+      grown[at] = entry;
+    }
+    slots_.swap(grown);
+  }
+  std::size_t at = hash & (slots_.size() - 1);
+  for (; slots_[at] != nullptr; at = (at + 1) & (slots_.size() - 1)) {
+    const Entry& entry = *slots_[at];
+    if (entry.hash == hash && entry.text.size() == length && std::memcmp(entry.text.data(), text, length) == 0) {
+      return entry.version;
+    }
+  }
+  std::string owned(text, length);
+  std::shared_ptr<const Version> made(maker.makeVersion(owned));
+  entries_.push_back(std::unique_ptr<Entry>(new Entry{std::move(owned), hash, made}));
+  slots_[at] = entries_.back().get();
+  ++used_;
+  return made;
+}
+
 // ---- DependencyLogical.
 
 namespace {
@@ -218,7 +268,12 @@ void DependencyLogical::parse(const char* text) {
   }
   // 4. The version is everything after the blank of step 1. It is built
   // before anything changes, so a failure leaves the dependency as it was.
-  std::shared_ptr<const Version> version(makeVersion(std::string(text + blank + 1, length - blank - 1)));
+  const char* const versionText = text + blank + 1;
+  const std::size_t versionLength = length - blank - 1;
+  VersionSharing* const sharing = VersionSharing::current();
+  std::shared_ptr<const Version> version =
+      sharing != nullptr ? sharing->version(versionText, versionLength, *this)
+                         : std::shared_ptr<const Version>(makeVersion(std::string(versionText, versionLength)));
   // 5. The operator from its length and first character.
   const std::size_t opLength = j + 1 - opStart;
   const char first = text[opStart];

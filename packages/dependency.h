@@ -27,6 +27,7 @@
 #include <vector>
 
 class LogStream;
+class DependencyLogical;
 class Package;
 class Version;
 
@@ -133,6 +134,33 @@ class DependencyLogical : public Dependency {
   std::shared_ptr<const Version> version_;
   const char* name_;
   op_t op_ = op_none;
+};
+
+// While an object of this class lives, the logical dependencies parsed on
+// this thread share one `Version` object per condition text: a dependency's
+// version is never changed once made (a clone shares it too), and a large
+// package list repeats a few tens of thousands of condition texts in
+// hundreds of thousands of dependencies. The readers of package lists make
+// one for the time of a read. They nest; the innermost one serves.
+class VersionSharing {
+ public:
+  VersionSharing();
+  ~VersionSharing();
+  VersionSharing(const VersionSharing&) = delete;
+  VersionSharing& operator=(const VersionSharing&) = delete;
+
+  // The innermost live object of this thread, or null.
+  static VersionSharing* current();
+  // The version made from the `length` bytes at `text` by `maker` (the
+  // dependency's makeVersion) the first time, the same object afterwards.
+  std::shared_ptr<const Version> version(const char* text, std::size_t length, const DependencyLogical& maker);
+
+ private:
+  struct Entry;
+  std::vector<std::unique_ptr<Entry>> entries_;
+  std::vector<Entry*> slots_;
+  std::size_t used_ = 0;
+  VersionSharing* outer_;
 };
 
 // An absolute path with the file's mode and its MD5 digest (regular files)

@@ -31,24 +31,37 @@ error cacheError(const char* key) {
   return e;
 }
 
+// The line buffer of getline, kept from block to block on each thread: a
+// list of tens of thousands of blocks would otherwise take and free one per
+// block.
+struct LineBuffer {
+  LineBuffer() = default;
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
+  ~LineBuffer() { std::free(data); }
+  char* data = nullptr;
+  std::size_t capacity = 0;
+};
+
+thread_local LineBuffer lineBuffer;
+
 // Whole lines of the stream, trimmed, each counted in the caller's counter.
 // A line is read whole however long it is, so a long path or requirement
 // never turns into a bogus tag line.
 class LineReader {
  public:
   LineReader(FILE* stream, int& lineNumber) : stream_(stream), lineNumber_(lineNumber) {}
-  ~LineReader() { std::free(buffer_); }
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
   // The next line without its leading and trailing white space; false at
   // the end of the stream.
   bool next(std::string& line) {
-    const ssize_t length = getline(&buffer_, &capacity_, stream_);
+    const ssize_t length = getline(&lineBuffer.data, &lineBuffer.capacity, stream_);
     if (length < 0) return false;
     ++lineNumber_;
-    const char* begin = buffer_;
-    const char* end = buffer_ + length;
+    const char* begin = lineBuffer.data;
+    const char* end = lineBuffer.data + length;
     while (begin < end && isSpace(*begin)) ++begin;
     while (end > begin && isSpace(end[-1])) --end;
     line.assign(begin, end);
@@ -58,8 +71,6 @@ class LineReader {
  private:
   FILE* stream_;
   int& lineNumber_;
-  char* buffer_ = nullptr;
-  std::size_t capacity_ = 0;
 };
 
 // Prepares a trimmed line: false for a comment. Otherwise deletes every

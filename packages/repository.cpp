@@ -42,15 +42,113 @@ void checkSuse() {
   }
 }
 
-// Whether the index already holds the pair (key, value); looks at key's
-// range only.
-bool hasPair(const Repository::pkg_index_t& index, const Package* key, const Package* value) {
-  const auto range = index.equal_range(key);
-  for (auto it = range.first; it != range.second; ++it) {
-    if (it->second == value) return true;
+// Sorts pairs by their key's address and keeps the order of the pairs of
+// one key: a least significant digit radix sort over the bits in which the
+// keys differ, as long runs of one key and addresses spread over a few
+// hundred megabytes make a comparison sort the slower one.
+void sortByKey(Repository::pkg_index_t& pairs) {
+  const auto keyOf = [](const Repository::pkg_pair_t& pair) { return reinterpret_cast<std::uintptr_t>(pair.first); };
+  std::uintptr_t low = UINTPTR_MAX, high = 0;
+  bool sorted = true;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const std::uintptr_t key = keyOf(pairs[i]);
+    low = std::min(low, key);
+    high = std::max(high, key);
+    if (i != 0 && key < keyOf(pairs[i - 1])) sorted = false;
   }
-  return false;
+  if (sorted) return;
+  if (pairs.size() < 256) {
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [&](const Repository::pkg_pair_t& a, const Repository::pkg_pair_t& b) { return keyOf(a) < keyOf(b); });
+    return;
+  }
+  constexpr unsigned kDigitBits = 11;
+  constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
+  const std::uintptr_t span = high - low;
+  Repository::pkg_index_t buffer(pairs.size());
+  std::vector<std::size_t> counts(kDigits);
+  for (unsigned shift = 0; shift < sizeof(std::uintptr_t) * 8 && (span >> shift) != 0; shift += kDigitBits) {
+    std::fill(counts.begin(), counts.end(), 0);
+    for (const auto& pair : pairs) ++counts[((keyOf(pair) - low) >> shift) & (kDigits - 1)];
+    std::size_t total = 0;
+    for (std::size_t& count : counts) {
+      const std::size_t here = count;
+      count = total;
+      total += here;
+    }
+    for (const auto& pair : pairs) buffer[counts[((keyOf(pair) - low) >> shift) & (kDigits - 1)]++] = pair;
+    pairs.swap(buffer);
+  }
 }
+
+// One package -> package index (Repository::pkg_index_t): the sorted
+// pairs, and those added since the last seal. A rebuild adds its pairs and
+// seals once at the end, so the index holds what a multimap that took the
+// same insertions would hold, in the same order.
+class PairIndex {
+ public:
+  // The pairs of `key`; sealed indexes only.
+  Repository::pkg_range_t range(const Package* key) const {
+    const auto byKey = [](const Repository::pkg_pair_t& pair, const Package* k) {
+      return std::less<const Package*>()(pair.first, k);
+    };
+    const auto byPair = [](const Package* k, const Repository::pkg_pair_t& pair) {
+      return std::less<const Package*>()(k, pair.first);
+    };
+    const auto first = std::lower_bound(sorted_.begin(), sorted_.end(), key, byKey);
+    return {first, std::upper_bound(first, sorted_.end(), key, byPair)};
+  }
+
+  // Whether the index holds the pair (key, value). Of the pairs added since
+  // the last seal only the run of `key` at the end is looked at: the
+  // rebuilds add the forward pairs of one package one after the other.
+  bool contains(const Package* key, const Package* value) const {
+    for (auto it = added_.rbegin(); it != added_.rend() && it->first == key; ++it) {
+      if (it->second == value) return true;
+    }
+    const Repository::pkg_range_t found = range(key);
+    for (auto it = found.first; it != found.second; ++it) {
+      if (it->second == value) return true;
+    }
+    return false;
+  }
+
+  void add(const Package* key, Package* value) { added_.emplace_back(key, value); }
+  // Room for `count` more added pairs.
+  void reserve(std::size_t count) { added_.reserve(added_.size() + count); }
+
+  // The pairs added since the last seal, for a caller that checks its own
+  // latest run.
+  const Repository::pkg_index_t& added() const { return added_; }
+
+  // Sorts the added pairs in behind those of equal keys already there.
+  void seal() {
+    if (added_.empty()) return;
+    sortByKey(added_);
+    if (sorted_.empty()) {
+      sorted_.swap(added_);
+    } else {
+      Repository::pkg_index_t merged;
+      merged.reserve(sorted_.size() + added_.size());
+      std::merge(sorted_.begin(), sorted_.end(), added_.begin(), added_.end(), std::back_inserter(merged),
+                 [](const Repository::pkg_pair_t& a, const Repository::pkg_pair_t& b) {
+                   return std::less<const Package*>()(a.first, b.first);
+                 });
+      sorted_.swap(merged);
+    }
+    added_.clear();
+    added_.shrink_to_fit();
+  }
+
+  void clear() {
+    sorted_.clear();
+    added_.clear();
+  }
+
+ private:
+  Repository::pkg_index_t sorted_;
+  Repository::pkg_index_t added_;
+};
 
 // The checksum or link text of a file provide; a checksum of 32 zeros
 // (absent) reads as no checksum, the form it takes through the cache.
@@ -191,33 +289,40 @@ struct Repository::ProvidesBlock {
   void clear() { index.clear(); }
 };
 
+// The requires index (requirer -> providing package, one pair per matching
+// provide) is what the requirements' resolved lists say: the owners of the
+// provides of each requirement of a package, in order. It is read from
+// there; only the requirers index is built.
 struct Repository::RequiresBlock {
-  pkg_index_t requires;
-  pkg_index_t requirers;
+  PairIndex requirers;
   std::map<const Package*, const Dependency*> unresolved;
 
   std::shared_ptr<RequiresBlock> emptyLike() const { return std::make_shared<RequiresBlock>(); }
   void clear() {
-    requires.clear();
     requirers.clear();
     unresolved.clear();
   }
 };
 
 struct Repository::PairBlock {
-  pkg_index_t forward;
-  pkg_index_t backward;
+  PairIndex forward;
+  PairIndex backward;
 
   std::shared_ptr<PairBlock> emptyLike() const { return std::make_shared<PairBlock>(); }
   void clear() {
     forward.clear();
     backward.clear();
   }
-  // Inserts (a, b) forward and (b, a) backward unless (a, b) is there.
+  // Adds (a, b) forward and (b, a) backward unless (a, b) is there. The
+  // pairs of one package a are added one after the other.
   void insert(Package* a, Package* b) {
-    if (hasPair(forward, a, b)) return;
-    forward.emplace(a, b);
-    backward.emplace(b, a);
+    if (forward.contains(a, b)) return;
+    forward.add(a, b);
+    backward.add(b, a);
+  }
+  void seal() {
+    forward.seal();
+    backward.seal();
   }
 };
 
@@ -318,32 +423,32 @@ Repository::provides_range_t Repository::findProviders(const Dependency& depende
 
 Repository::pkg_range_t Repository::getRequirers(const Package* package) const {
   if (requiresStale_) rebuildRequires();
-  return requires_->requirers.equal_range(package);
+  return requires_->requirers.range(package);
 }
 
 Repository::pkg_range_t Repository::getConflicts(const Package* package) const {
   if (conflictsStale_) rebuildConflicts();
-  return conflicts_->forward.equal_range(package);
+  return conflicts_->forward.range(package);
 }
 
 Repository::pkg_range_t Repository::getConflictedBy(const Package* package) const {
   if (conflictsStale_) rebuildConflicts();
-  return conflicts_->backward.equal_range(package);
+  return conflicts_->backward.range(package);
 }
 
 bool Repository::conflicts(const Package* a, const Package* b) const {
   if (conflictsStale_) rebuildConflicts();
-  return hasPair(conflicts_->forward, a, b);
+  return conflicts_->forward.contains(a, b);
 }
 
 Repository::pkg_range_t Repository::getObsoletedBy(const Package* package) const {
   if (obsoletesStale_) rebuildObsoletes();
-  return obsoletes_->forward.equal_range(package);
+  return obsoletes_->forward.range(package);
 }
 
 Repository::pkg_range_t Repository::getObsoleters(const Package* package) const {
   if (obsoletesStale_) rebuildObsoletes();
-  return obsoletes_->backward.equal_range(package);
+  return obsoletes_->backward.range(package);
 }
 
 void Repository::resolveRequires() { rebuildRequires(); }
@@ -383,64 +488,103 @@ void Repository::rebuildRequires() const {
   requiresStale_ = false;
 
   std::vector<const Dependency*> collected;
-  // The requirers index was emptied above and a pair (owner, package) is
-  // only ever added while `package` is handled, so the owners added for the
-  // current package tell whether a pair exists. A walk of the owner's range
-  // would cost as much as the owner has requirers (tens of thousands for a
-  // C library) for every requirement.
+  // The index was emptied above and a pair (owner, package) is only
+  // ever added while `package` is handled, so the pairs added for the
+  // current package tell whether a pair exists: they are the end of the
+  // requirers' added list, from `packageStart` on. Past a few owners a
+  // hash set answers instead of that walk.
+  constexpr std::size_t kWalkedOwners = 32;
   std::unordered_set<const Package*> requirersAdded;
-  for (std::size_t position = 0; position < list_->packages.size(); ++position) {
-    Package* package = list_->packages[position];
-    Progress::checkCancel();
-    requirersAdded.clear();
-    std::size_t i = 0;
-    while (Dependency* require = package->getRequire(i)) {
-      require->clearResolved();
-      collected.clear();
-      bool selfProvided = false;
-      const provides_range_t range = findProviders(*require);
-      for (auto it = range.first; it != range.second; ++it) {
-        const Dependency* provide = *it;
-        if (!require->matches(*provide)) continue;
-        const Package* owner = provide->getOwner();
-        if (owner == package) {
-          selfProvided = true;
-          break;
-        }
-        if (owner->getName() != package->getName()) collected.push_back(provide);
-      }
-      if (selfProvided) {
-        // The list shifts: the next requirement is now at index i.
-        package->removeRequire(i);
-        continue;
-      }
-      if (collected.empty()) {
-        const std::string text = printed(*require);
-        if (!isIgnoredRequire(text)) {
-          LogStream(1) << "Warning: unresolved requires '" << text << "' from " << *package << std::endl;
-          if (package->getType() != 's') block.unresolved[package] = require;
-        }
-      } else {
-        for (const Dependency* provide : collected) {
-          Package* owner = provide->getOwner();
-          require->addResolved(provide);
-          block.requires.emplace(package, owner);
-          if (requirersAdded.insert(owner).second) block.requirers.emplace(owner, package);
-        }
-      }
-      ++i;
-    }
+  const pkg_index_t& requirersRun = block.requirers.added();
+  // Mostly one requirer pair per requirement: room for that many saves
+  // growing the array step by step.
+  std::size_t requirements = 0;
+  for (const Package* package : list_->packages) {
+    for (std::size_t i = 0; package->getRequire(i) != nullptr; ++i) ++requirements;
   }
+  block.requirers.reserve(requirements);
+  try {
+    for (std::size_t position = 0; position < list_->packages.size(); ++position) {
+      Package* package = list_->packages[position];
+      Progress::checkCancel();
+      requirersAdded.clear();
+      const std::size_t packageStart = requirersRun.size();
+      const auto addRequirer = [&](Package* owner) {
+        const std::size_t owners = requirersRun.size() - packageStart;
+        if (owners < kWalkedOwners) {
+          for (std::size_t at = packageStart; at < requirersRun.size(); ++at) {
+            if (requirersRun[at].first == owner) return;
+          }
+          if (owners + 1 == kWalkedOwners) {
+            for (std::size_t at = packageStart; at < requirersRun.size(); ++at) {
+              requirersAdded.insert(requirersRun[at].first);
+            }
+            requirersAdded.insert(owner);
+          }
+        } else if (!requirersAdded.insert(owner).second) {
+          return;
+        }
+        block.requirers.add(owner, package);
+      };
+      std::size_t i = 0;
+      while (Dependency* require = package->getRequire(i)) {
+        require->clearResolved();
+        collected.clear();
+        bool selfProvided = false;
+        const provides_range_t range = findProviders(*require);
+        for (auto it = range.first; it != range.second; ++it) {
+          const Dependency* provide = *it;
+          if (!require->matches(*provide)) continue;
+          const Package* owner = provide->getOwner();
+          if (owner == package) {
+            selfProvided = true;
+            break;
+          }
+          if (owner->getName() != package->getName()) collected.push_back(provide);
+        }
+        if (selfProvided) {
+          // The list shifts: the next requirement is now at index i.
+          package->removeRequire(i);
+          continue;
+        }
+        if (collected.empty()) {
+          const std::string text = printed(*require);
+          if (!isIgnoredRequire(text)) {
+            LogStream(1) << "Warning: unresolved requires '" << text << "' from " << *package << std::endl;
+            if (package->getType() != 's') block.unresolved[package] = require;
+          }
+        } else {
+          for (const Dependency* provide : collected) {
+            Package* owner = provide->getOwner();
+            require->addResolved(provide);
+            addRequirer(owner);
+          }
+        }
+        ++i;
+      }
+    }
+  } catch (...) {
+    // Cancelled: the index keeps what was built so far.
+    block.requirers.seal();
+    throw;
+  }
+  block.requirers.seal();
 }
 
 void Repository::rebuildConflicts() const {
   LogStream(2) << "(regen conflicts cache) ";
   PairBlock& conflicts = conflicts_.renew();
   conflictsStale_ = false;
-  for (Package* package : list_->packages) {
-    indexConflicts(package, conflicts);
-    indexFileConflicts(package, conflicts);
+  try {
+    for (Package* package : list_->packages) {
+      indexConflicts(package, conflicts);
+      indexFileConflicts(package, conflicts);
+    }
+  } catch (...) {
+    conflicts.seal();
+    throw;
   }
+  conflicts.seal();
 }
 
 void Repository::indexConflicts(Package* package, PairBlock& conflicts) const {
@@ -471,7 +615,7 @@ void Repository::indexFileConflicts(Package* package, PairBlock& conflicts) cons
           continue;
         }
       }
-      if (hasPair(conflicts.forward, package, other)) continue;
+      if (conflicts.forward.contains(package, other)) continue;
       if (fileIdentity(*file) == fileIdentity(*otherFile) &&
           file->getLinkTarget() == otherFile->getLinkTarget()) {
         continue;
@@ -488,7 +632,13 @@ void Repository::rebuildObsoletes() const {
   LogStream(2) << "(regen obsoletes cache) ";
   PairBlock& obsoletes = obsoletes_.renew();
   obsoletesStale_ = false;
-  for (Package* package : list_->packages) indexObsoletes(package, obsoletes);
+  try {
+    for (Package* package : list_->packages) indexObsoletes(package, obsoletes);
+  } catch (...) {
+    obsoletes.seal();
+    throw;
+  }
+  obsoletes.seal();
 }
 
 void Repository::indexObsoletes(Package* package, PairBlock& obsoletes) const {
@@ -556,6 +706,8 @@ void Repository::addFromCache(FILE* stream, Package::type_t type, dups_mode_t mo
     }
   }
 
+  // The blocks of one stream repeat their condition texts a lot.
+  VersionSharing sharing;
   int lineNumber = 0;
   for (;;) {
     const int c = std::getc(stream);
@@ -659,7 +811,14 @@ Package* Repository::addRemoverFor(const std::string& name) {
   append(dummy);
   // A stale index is rebuilt before any lookup reads it, so its entries do
   // not matter: an empty block saves copying a shared one.
-  indexObsoletes(dummy, obsoletesStale_ ? obsoletes_.renew() : obsoletes_.edit());
+  PairBlock& obsoletes = obsoletesStale_ ? obsoletes_.renew() : obsoletes_.edit();
+  try {
+    indexObsoletes(dummy, obsoletes);
+  } catch (...) {
+    obsoletes.seal();
+    throw;
+  }
+  obsoletes.seal();
   LogStream(3) << "addRemoverFor: add package for obsolete " << name << std::endl;
   removers_.edit().emplace(name, dummy);
   return dummy;

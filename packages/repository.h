@@ -78,10 +78,11 @@ class Repository : public SystemPackageLookup {
 
   typedef std::vector<Package*> pkgs_t;
 
-  // Package -> package, ordered by the key's address; the entries of one key
-  // keep their insertion order. Lookups return one key's range; the caller
-  // reads `second`.
-  typedef std::multimap<const Package*, Package*> pkg_index_t;
+  // Package -> package pairs in one array, ordered by the key's address;
+  // the entries of one key keep their insertion order. Lookups return one
+  // key's range; the caller reads `second`.
+  typedef std::pair<const Package*, Package*> pkg_pair_t;
+  typedef std::vector<pkg_pair_t> pkg_index_t;
   typedef std::pair<pkg_index_t::const_iterator, pkg_index_t::const_iterator> pkg_range_t;
 
   // Hashes of interned names (by pointer) and of dependencies (by their own
@@ -261,7 +262,7 @@ class Repository : public SystemPackageLookup {
   struct ListBlock;      // pkgList and the pointer set beside it
   struct NameBlock;      // the name index and the installed package per name
   struct ProvidesBlock;  // the provides index
-  struct RequiresBlock;  // both requires indexes and unresolved
+  struct RequiresBlock;  // the requirers index and unresolved
   struct PairBlock;      // a forward and a backward index (conflicts, obsoletes)
 
   // Registration by the Source base.

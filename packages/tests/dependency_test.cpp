@@ -226,6 +226,46 @@ TEST(DependencyLogical, CloneSharesTheConditionAndStartsUnresolved) {
   EXPECT_TRUE(clone->matches(provide));
 }
 
+TEST(VersionSharing, ConditionsOfEqualTextShareOneVersionOnlyWhileASharingLives) {
+  DependencyLogical before("a >= 1.2-3", nullptr);
+  std::unique_ptr<DependencyLogical> first, second, other, failed;
+  {
+    VersionSharing sharing;
+    EXPECT_EQ(VersionSharing::current(), &sharing);
+    first.reset(new DependencyLogical("a >= 1.2-3", nullptr));
+    second.reset(new DependencyLogical("b < 1.2-3", nullptr));
+    other.reset(new DependencyLogical("a >= 1.2-30", nullptr));
+    {
+      VersionSharing inner;
+      EXPECT_EQ(VersionSharing::current(), &inner);
+      DependencyLogical nested("c = 1.2-3", nullptr);
+      EXPECT_NE(&nested.getVersion(), &first->getVersion()) << "the innermost sharing serves";
+    }
+    EXPECT_EQ(VersionSharing::current(), &sharing);
+    // A text that builds no version is refused every time, not remembered.
+    for (int i = 0; i < 2; ++i) {
+      const auto e = thrown_error([&] { failed.reset(new DependencyLogical("d >=  ", nullptr)); });
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->getMessages().back(), catalogue("err_empty_version"));
+    }
+  }
+  EXPECT_EQ(VersionSharing::current(), nullptr);
+  DependencyLogical after("a >= 1.2-3", nullptr);
+
+  EXPECT_EQ(&first->getVersion(), &second->getVersion());
+  EXPECT_NE(&first->getVersion(), &other->getVersion());
+  EXPECT_NE(&first->getVersion(), &before.getVersion());
+  EXPECT_NE(&first->getVersion(), &after.getVersion());
+  EXPECT_EQ(printed(*second), "b < 1.2-3");
+  EXPECT_EQ(first->getOperator(), DependencyLogical::op_ge);
+  EXPECT_EQ(second->getOperator(), DependencyLogical::op_lt);
+  EXPECT_EQ(printed(*other), "a >= 1.2-30");
+  // The shared version outlives the dependency it was made for.
+  first.reset();
+  EXPECT_EQ(second->getVersion().getFullVersion(), "1.2-3");
+  EXPECT_EQ(failed, nullptr);
+}
+
 TEST(DependencyFile, PathSplitsIntoInternedDirectoryAndBaseName) {
   struct Row {
     std::string path;

@@ -240,6 +240,63 @@ TEST(RepositoryRequires, RequiresIndexKeepsDuplicatesAndRequirersHoldEachPairOnc
   EXPECT_TRUE(user->requiresPackage(*lib));
 }
 
+// The packages of a range, printed, in the range's order.
+template <typename Range>
+std::vector<std::string> in_order(const Range& range) {
+  std::vector<std::string> result;
+  for (auto it = range.first; it != range.second; ++it) result.push_back(text(it->second));
+  return result;
+}
+
+TEST(RepositoryRequires, RequirersComeInListOrderOnceEachWhateverTheCountOfProviders) {
+  Repository repository;
+  // Providers made before and after their requirers, so that neither the
+  // addresses nor the list order sort the index by accident.
+  std::vector<Package*> libs;
+  for (int i = 0; i < 20; ++i) libs.push_back(add(repository, make(("lib" + std::to_string(i)).c_str(), "1.0")));
+  Package* late = nullptr;
+  std::vector<Package*> users;
+  for (const char* name : {"zeta", "alpha", "mid"}) users.push_back(add(repository, make(name, "1.0")));
+  for (int i = 20; i < 45; ++i) libs.push_back(add(repository, make(("lib" + std::to_string(i)).c_str(), "1.0")));
+  late = libs.back();
+  for (Package* lib : libs) lib->addProvide(std::string(lib->getName()) + " = 1.0");
+  // "zeta" needs every provider, twice over for the last one; "alpha" the
+  // last provider only; "mid" the last one by two requirements.
+  for (Package* lib : libs) users[0]->addRequire(lib->getName());
+  users[0]->addRequire(std::string(late->getName()) + " >= 1");
+  users[1]->addRequire(late->getName());
+  users[2]->addRequire(late->getName());
+  users[2]->addRequire(std::string(late->getName()) + " = 1.0");
+
+  EXPECT_THAT(in_order(repository.getRequirers(late)),
+              ElementsAre("zeta-1.0.x86_64", "alpha-1.0.x86_64", "mid-1.0.x86_64"));
+  for (Package* lib : libs) {
+    if (lib == late) continue;
+    EXPECT_THAT(in_order(repository.getRequirers(lib)), ElementsAre("zeta-1.0.x86_64")) << lib->getName();
+  }
+  EXPECT_THAT(in_order(repository.getRequirers(users[0])), IsEmpty());
+  EXPECT_THAT(in_order(repository.getRequirers(nullptr)), IsEmpty());
+}
+
+TEST(RepositoryObsoletes, RemoverAddedAfterIndexingJoinsBehindTheOthersInItsCopyOnly) {
+  Repository repository;
+  Package* old = add(repository, make("old", "1.0"));
+  old->addProvide("old = 1.0");
+  Package* first = add(repository, make("first", "1.0"));
+  first->addObsolete("old");
+  Package* second = add(repository, make("second", "1.0"));
+  second->addObsolete("old < 2");
+  ASSERT_THAT(in_order(repository.getObsoleters(old)), ElementsAre("first-1.0.x86_64", "second-1.0.x86_64"));
+
+  Repository copy(repository);
+  Package* dummy = copy.addRemoverFor("old");
+  EXPECT_THAT(in_order(copy.getObsoleters(old)),
+              ElementsAre("first-1.0.x86_64", "second-1.0.x86_64", text(dummy)));
+  EXPECT_THAT(in_order(copy.getObsoletedBy(dummy)), ElementsAre("old-1.0.x86_64"));
+  EXPECT_THAT(in_order(repository.getObsoleters(old)), ElementsAre("first-1.0.x86_64", "second-1.0.x86_64"));
+  EXPECT_THAT(in_order(repository.getObsoletedBy(dummy)), IsEmpty());
+}
+
 TEST(RepositoryConflicts, DeclaredConflictIsIndexedInBothDirections) {
   Repository repository;
   Package* p = add(repository, make("p", "1.0"));

@@ -14,6 +14,7 @@
 #include "core/system_cmd.h"
 #include "messages/messages.h"
 #include "packages/deb_package.h"
+#include "packages/dependency.h"
 #include "packages/package.h"
 #include "packages/repository.h"
 #include "packages/rpm_package.h"
@@ -131,6 +132,8 @@ void SourceTarvo::doGetFull() {
 }
 
 void readHeaderList(FILE* stream, const std::string& name, Package::type_t kind, Source& source) {
+  // A header list repeats its condition texts a lot.
+  VersionSharing sharing;
   int lineNumber = 0;
   for (;;) {
     int c = std::fgetc(stream);
