@@ -6,6 +6,9 @@
 #
 #   make_rpm_source.sh OUT RPM_HEADERS [VARIANT]
 #
+# Packages come from $RPM_CACHE when an earlier generation built the same
+# (see cached_rpm), so that the variants build only what they change.
+#
 # OUT receives the update source (OUT/products.inf3, OUT/tarvo/...) and,
 # in OUT/system, the packages of the RPM base the tests install first
 # (see rpm_base in rpm_cli.sh). RPM_HEADERS is the tests/tools/rpm_headers
@@ -123,8 +126,10 @@ tag_lines() {
     for item in "${items[@]}"; do printf '%s: %s\n' "$1" "$item"; done
 }
 
+# build_package DIR NAME FULL REQUIRES PROVIDES CONFLICTS PRE: the package
+# NAME-FULL.noarch.rpm in DIR.
 build_package() {
-    local name=$1 full=$2 requires=$3 provides=$4 conflicts=$5 pre=$6
+    local dir=$1 name=$2 full=$3 requires=$4 provides=$5 conflicts=$6 pre=$7
     local spec=$WORK/$name-$full.spec
     {
         printf '%s\n' "%define debug_package %{nil}" "%define __os_install_post %{nil}" \
@@ -149,7 +154,11 @@ build_package() {
                 "%files" "/opt/zf-test/$name/version"
         fi
     } >"$spec"
-    build_rpm "$WORK" "$spec"
+    if [ "$name" = zf-big ]; then
+        cached_rpm "$WORK" "$spec" "$name-$full.noarch.rpm" "$dir" "$WORK/zf-big.data"
+    else
+        cached_rpm "$WORK" "$spec" "$name-$full.noarch.rpm" "$dir"
+    fi
 }
 
 mkdir -p "$DIST" "$UPDATES" "$SYSTEM"
@@ -161,14 +170,13 @@ openssl enc -aes-128-ctr -nosalt -pass pass:zf-big -pbkdf2 -in /dev/zero 2>/dev/
 while IFS='|' read -r dir name full requires provides conflicts pre; do
     [ -n "$dir" ] || continue
     [ "$VARIANT" = hooks ] && [ "$pre" = - ] && [ "$dir" != system ] && pre=$(hook "pre-$name")
-    build_package "$name" "$full" "$requires" "$provides" "$conflicts" "$pre"
     case $dir in
         dist) target=$DIST ;;
         updates) target=$UPDATES ;;
         system) target=$SYSTEM ;;
         hostile) target=$OUT/hostile ;;
     esac
-    mv "$WORK/top/RPMS/$name-$full.noarch.rpm" "$target/"
+    build_package "$target" "$name" "$full" "$requires" "$provides" "$conflicts" "$pre"
 done <<<"$PACKAGES"
 
 if [ "$VARIANT" = hostile-name ]; then
@@ -180,8 +188,8 @@ fi
 
 if [ "$VARIANT" = extra ]; then
     mkdir -p "$OUT/extra/Packages"
-    build_rpm "$WORK" "$(dirname "$0")/../../../sources/tests/fixtures/zf-extra.spec"
-    mv "$WORK/top/RPMS/zf-extra-1.0-1.noarch.rpm" "$OUT/extra/Packages/"
+    cached_rpm "$WORK" "$(dirname "$0")/../../../sources/tests/fixtures/zf-extra.spec" \
+        zf-extra-1.0-1.noarch.rpm "$OUT/extra/Packages"
     createrepo_c "$OUT/extra" >"$WORK/createrepo.log" 2>&1 || { cat "$WORK/createrepo.log" >&2; exit 1; }
 fi
 

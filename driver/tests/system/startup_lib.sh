@@ -292,7 +292,9 @@ stop_serving() {
 # the files and directories the generator reads: its libraries, fixtures,
 # the build's tools), so an edited input or a rebuilt tool makes a fresh
 # result. Cases running side by side wait for the one that generates. The
-# generator's output is shown only when it fails.
+# generator's output is shown only when it fails. Generators that build rpm
+# packages keep each of them in $BUILD/tests/generated/rpms (RPM_CACHE, see
+# cached_rpm of rpm-fixture-lib.sh), which their other variants reuse.
 cached_generate() {
     local out=$1 inputs=$2
     [ "$3" = -- ] || fail "cached_generate: no -- before the generator"
@@ -308,7 +310,8 @@ cached_generate() {
     exec {lock}>"$cache.lock" && flock "$lock" || fail "cached_generate: lock of $cache"
     if [ ! -d "$cache" ]; then
         rm -rf "$cache.new"
-        "$1" "$cache.new" "${@:2}" >/tmp/cached_generate.log 2>&1 ||
+        RPM_CACHE=$BUILD/tests/generated/rpms "$1" "$cache.new" "${@:2}" \
+            >/tmp/cached_generate.log 2>&1 ||
             { exec {lock}>&-; rm -rf "$cache.new"; cat /tmp/cached_generate.log >&2; return 1; }
         mv "$cache.new" "$cache" || fail "cached_generate: $cache"
     fi
