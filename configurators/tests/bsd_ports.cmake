@@ -4,11 +4,13 @@
 # runs alone in a sandbox of its own, with the FreeBSD stand-ins
 # (tests/standins/freebsd/bin) first on PATH and the update source that
 # tests/fixtures/freebsd-source/make-source.sh generates, served over
-# loopback HTTP.
+# loopback HTTP. The generated source is made once per build tree in
+# tests/generated and copied from there (bsd_ports_test_support.h).
 set(bsd_ports_definitions
   FREEBSD_STANDINS="${PROJECT_SOURCE_DIR}/tests/standins/freebsd/bin"
   FREEBSD_PORTS_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/freebsd-ports"
   FREEBSD_SOURCE_SCRIPT="${PROJECT_SOURCE_DIR}/tests/fixtures/freebsd-source/make-source.sh"
+  FREEBSD_GENERATED="${PROJECT_BINARY_DIR}/tests/generated"
   ZIRADIZI_SOURCES_TEST_SERVERS="${PROJECT_SOURCE_DIR}/sources/tests/servers"
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source")
 

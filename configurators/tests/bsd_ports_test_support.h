@@ -133,7 +133,7 @@ class PortsSandbox : public ::testing::Test {
     sh("rm -rf /etc/make.conf /etc/make.conf.rkbackup /etc/make.conf.new /usr/ports /var/db/pkg "
        "/var/db/ports /usr/local/etc /usr/share/mk/tarvo.install.mk /tmp/fbsd-* /tmp/ziradizi_* "
        "/opt/bsd && mkdir -p /var/db/pkg");
-    sh("sh " + std::string(FREEBSD_SOURCE_SCRIPT) + " " + kSource);
+    generatedSource();
     resetJournal();
     Progress::resetCancel();
     bsd_ports_testing::setClock(nullptr);
@@ -151,6 +151,25 @@ class PortsSandbox : public ::testing::Test {
     manager.systemData->addForceRemovePackage("trv-legacy-tools");
     manager.systemData->addPortOptions("mail/squirrelmail", {{"DATABASE", "on"}, {"LDAP", "off"}});
     resetJournal();
+  }
+
+  // The update source at kSource. make-source.sh makes the same files from
+  // the same inputs, and its tar, gzip and bmake runs cost far more than a
+  // copy, so it runs once per build tree into FREEBSD_GENERATED, under a
+  // digest of the script, the fixture ports trees and the stand-ins (an
+  // edited input makes a fresh result); cases running side by side wait for
+  // the one that generates. The copy gets fresh modification times, as a
+  // source made on the spot would.
+  static void generatedSource() {
+    const std::string script = FREEBSD_SOURCE_SCRIPT;
+    const std::string generated = FREEBSD_GENERATED;
+    const std::string inputs =
+        fileops::dirname(script) + " " + kPortsFixture + " " + fileops::dirname(kStandins);
+    sh("set -e; digest=$({ find " + inputs + " -type f | sort; find " + inputs +
+       " -type f -print0 | sort -z | xargs -0 cat; } | sha256sum | cut -c1-24); cache=" + generated + "/freebsd-source-$digest; "
+       "mkdir -p " + generated + "; exec 9>\"$cache.lock\"; flock 9; "
+       "if [ ! -d \"$cache\" ]; then rm -rf \"$cache.new\"; sh " + script + " \"$cache.new\"; "
+       "mv \"$cache.new\" \"$cache\"; fi; exec 9>&-; cp -r \"$cache\" " + kSource);
   }
 
   // The URLs of the build and updates directories.

@@ -3,8 +3,8 @@
 # Debian machine: FreeBSD is set by the "--override-os-*" options, the
 # FreeBSD tools are the stand-ins of tests/standins/freebsd (first on PATH;
 # make is Debian's bmake), and the update source is the one that
-# tests/fixtures/freebsd-source/make-source.sh generates in the sandbox and
-# python3's http.server serves on loopback. Every run that reached the
+# tests/fixtures/freebsd-source/make-source.sh generates (once per build
+# tree, see cached_generate) and python3's http.server serves on loopback. Every run that reached the
 # configuration is followed by the restore contract (`restored`). One case
 # per call, each in its own sandbox:
 #   freebsd_cli.sh CASE BUILD_DIR SOURCE_DIR
@@ -32,7 +32,8 @@ WITH_SSL=true
 # takes it) served on loopback, no /etc/make.conf and no ports tree, the
 # working directory /root, and the command line $F (an array).
 setup_freebsd() {
-    "$SOURCE/tests/fixtures/freebsd-source/make-source.sh" "$SRC" ${1:+"$1"} || fail "the update source"
+    cached_generate "$SRC" "$SOURCE/tests/fixtures/freebsd-source $SOURCE/tests/fixtures/freebsd-ports $STANDINS/freebsd" \
+        -- "$SOURCE/tests/fixtures/freebsd-source/make-source.sh" ${1:+"$1"} || fail "the update source"
     rm -f /etc/make.conf /etc/make.conf.rkbackup /etc/make.conf.new
     rm -rf "$P" /var/db/pkg /var/db/ports
     [ -e /etc/localtime ] || fail "this machine has no /etc/localtime"
