@@ -35,6 +35,7 @@ target_compile_definitions(textui_ports_question_tests PRIVATE
   FREEBSD_STANDINS="${PROJECT_SOURCE_DIR}/tests/standins/freebsd/bin"
   FREEBSD_PORTS_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/freebsd-ports"
   FREEBSD_SOURCE_SCRIPT="${PROJECT_SOURCE_DIR}/tests/fixtures/freebsd-source/make-source.sh"
+  FREEBSD_GENERATED="${PROJECT_BINARY_DIR}/tests/generated"
   ZIRADIZI_SOURCES_TEST_SERVERS="${PROJECT_SOURCE_DIR}/sources/tests/servers"
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source")
 ziradizi_system_test_cases(textui_ports_question_tests TIMEOUT 180)
