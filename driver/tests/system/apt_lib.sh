@@ -37,8 +37,7 @@ setup_apt() {
     shift 2 2>/dev/null || shift $#
     make_apt_source "$SRC" "$variant"
     start_server aptsrv /usr/bin/python3 "$FIXTURE_SERVER" "$@" "$SRC" "$REQUESTS"
-    cp "$SRC/key.asc" /etc/apt/trusted.gpg.d/ziradizi-test.asc
-    chmod 0644 /etc/apt/trusted.gpg.d/ziradizi-test.asc
+    trust_apt_key "$SRC/key.asc"
     rm -rf /etc/apt/sources.list.d /etc/apt/sources.list.rk_back
     mkdir -p /etc/apt/sources.list.d
     local line="deb http://127.0.0.1:$PORT/sysrepo bookworm main contrib non-free"

@@ -250,7 +250,7 @@ road_setup_apt() {
     wait_for_file /tmp/aptsrv.out
     read -r PORT </tmp/aptsrv.out
     [[ "$PORT" =~ ^[0-9]+$ ]] || { cat /tmp/aptsrv.err >&2; fail "the APT source's server did not start"; }
-    install -m 0644 "$SRC/key.asc" /etc/apt/trusted.gpg.d/ziradizi-test.asc || fail "the source's key"
+    trust_apt_key "$SRC/key.asc"
     rm -rf /etc/apt/sources.list.d /etc/apt/sources.list.rk_back
     mkdir -p /etc/apt/sources.list.d
     printf 'deb http://127.0.0.1:%s/sysrepo bookworm main contrib non-free\n' "$PORT" >/etc/apt/sources.list

@@ -283,6 +283,21 @@ stop_serving() {
     wait "$HTTP_PID" 2>/dev/null
 }
 
+# trust_apt_key KEY: the sandbox's APT trusts the armored public key KEY
+# (as /etc/apt/trusted.gpg.d/ziradizi-test.asc) and no other. The cases
+# reach only the loopback fixture repositories, signed with that key; the
+# machine's archive keys stay out because apt-key unpacks every ".asc" key
+# with several programs on each signature check, which made every
+# `apt-get update` cost seconds of CPU. The machine's hooks after an update
+# or a dpkg run (AppStream and PackageKit refreshes) go too: they have
+# nothing to refresh in a sandbox.
+trust_apt_key() {
+    rm -f /etc/apt/trusted.gpg.d/*.asc /etc/apt/trusted.gpg.d/*.gpg /etc/apt/trusted.gpg
+    install -m 0644 "$1" /etc/apt/trusted.gpg.d/ziradizi-test.asc || fail "the source's key"
+    printf '%s\n' '#clear APT::Update::Post-Invoke-Success;' '#clear DPkg::Post-Invoke;' \
+        >/etc/apt/apt.conf.d/99zz-ziradizi-tests || fail "the sandbox's APT settings"
+}
+
 # cached_generate OUT INPUTS -- GENERATOR [ARG...]: OUT becomes what
 # "GENERATOR OUT ARG..." makes. The generators build packages and sign
 # repositories, which costs far more than a copy, and make the same bytes
