@@ -484,6 +484,16 @@ TEST_F(WizardFlow, TheEndReleasesThePagesThenRestoresThenSaves) {
     std::function<int(Dialog&)> packages;
     bool installs;
   };
+  // Typical for tarvo up to the packages page, which `packages` answers.
+  const auto typicalRoad = [&](const std::function<int(Dialog&)>& packages) {
+    return ScriptedMaker({{"hello", next},
+                          {"source", next},
+                          {"releases", selectTarvo},
+                          {"types", next},
+                          {"disk space", next},
+                          {"parameters", enterParameters},
+                          {"packages", packages}});
+  };
   const std::vector<Row> rows = {
       {"success", next, true},
       {"quit", quit, false},
@@ -496,13 +506,7 @@ TEST_F(WizardFlow, TheEndReleasesThePagesThenRestoresThenSaves) {
     configurators_ = 0;
     resetProcessWide();
     std::system("rm -rf /opt/zf /root/.ziradizi /usr/local/zf/etc/params");
-    ScriptedMaker maker({{"hello", next},
-                         {"source", next},
-                         {"releases", selectTarvo},
-                         {"types", next},
-                         {"disk space", next},
-                         {"parameters", enterParameters},
-                         {"packages", row.packages}});
+    ScriptedMaker maker = typicalRoad(row.packages);
     const core_test::LogTail log;
     const auto failure = core_test::thrown_error([&] { run(maker); });
     EXPECT_EQ(static_cast<bool>(failure), std::string(row.what) == "error");
@@ -539,13 +543,7 @@ TEST_F(WizardFlow, TheEndReleasesThePagesThenRestoresThenSaves) {
   configurators_ = 0;
   resetProcessWide();
   std::system("rm -rf /opt/zf /root/.ziradizi && touch /root/.ziradizi");
-  ScriptedMaker maker({{"hello", next},
-                       {"source", next},
-                       {"releases", selectTarvo},
-                       {"types", next},
-                       {"disk space", next},
-                       {"parameters", enterParameters},
-                       {"packages", rows.back().packages}});
+  ScriptedMaker maker = typicalRoad(rows.back().packages);
   const core_test::LogTail log;
   const auto failure = core_test::thrown_error([&] { run(maker); });
   std::system("rm -f /root/.ziradizi");

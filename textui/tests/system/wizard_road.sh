@@ -226,12 +226,7 @@ case_ends() {
         : >"$LOG"
         t start "${W[@]}"
         to_types
-        t key Enter
-        t wait '^Disk space check'
-        t key Enter
-        t wait '^Component Parameters Description'
-        t key Enter
-        t wait 'webroot \[/var/www/vhosts\]:$'
+        types_to_webroot
         if [ $key = C-d ]; then
             t key Enter
             t wait 'admin_email( \[.*\])?:$'
@@ -329,6 +324,17 @@ to_types() {
     t wait 'problems\? \[Yes\]:$|^Select the installation type for Tarvo'
     t screen | grep -q '^Select the installation type for Tarvo' || t key Enter
     t wait '^Select the installation type for Tarvo'
+}
+
+# From the installation-types page (Typical) over the disk-space page to
+# the parameters page's first prompt, webroot.
+types_to_webroot() {
+    t key Enter
+    t wait '^Disk space check'
+    t key Enter
+    t wait '^Component Parameters Description'
+    t key Enter
+    t wait 'webroot \[/var/www/vhosts\]:$'
 }
 
 # Typical for tarvo, from the welcome page to the packages page (the
@@ -687,12 +693,7 @@ case_invalid_answers() {
     t wait '^Select the installation type for Tarvo'
     t screen >/tmp/after
     cmp -s /tmp/before /tmp/after || fail "9 on the installation-types page"
-    t key Enter
-    t wait '^Disk space check'
-    t key Enter
-    t wait '^Component Parameters Description'
-    t key Enter
-    t wait 'webroot \[/var/www/vhosts\]:$'
+    types_to_webroot
     t key Enter
     t wait 'admin_email:$'
     t type bad

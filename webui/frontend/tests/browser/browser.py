@@ -67,6 +67,27 @@ CHROMIUM_ARGS = [
 ]
 
 
+def startup_shell(case, script):
+    """Runs `script` in bash after the system tests' helpers
+    (driver/tests/system/startup_lib.sh, told the case name `case`), with
+    the build and source trees of $ZIRADIZI_BUILD and $ZIRADIZI_SOURCE."""
+    build = os.environ.get("ZIRADIZI_BUILD", "")
+    source = os.environ.get("ZIRADIZI_SOURCE", "")
+    lib = os.path.join(source, "driver", "tests", "system", "startup_lib.sh")
+    subprocess.run(["bash", "-c", '. "$0" %s "$1" "$2" && ' % case + script, lib, build, source],
+                   check=True)
+
+
+def program_env():
+    """The environment of the program under test: no language, secret or
+    proxy settings of the caller's, UTC."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("LANG", "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE", "WEB_SECRET",
+                        "HTTP_PROXY", "FTP_PROXY", "HTTP_PROXY_AUTH")}
+    env["TZ"] = "UTC"
+    return env
+
+
 def artifacts_dir():
     """Where screenshots go: $WEBUI_ARTIFACTS (set by CTest to the build
     tree's test-artifacts/webui), else test-artifacts/webui here."""

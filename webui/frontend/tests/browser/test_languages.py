@@ -37,7 +37,6 @@ sys.path.insert(0, os.path.join(SOURCE, "messages", "tests"))
 from catalogue_texts import CatalogueTexts  # noqa: E402
 
 PROGRAM = os.path.join(BUILD, "zedeviduv_ozozirovi")
-STARTUP_LIB = os.path.join(SOURCE, "driver", "tests", "system", "startup_lib.sh")
 PORT = 8447
 SOURCE_PATH = "/tmp/source/products.inf3"
 MISSING_SOURCE = "/tmp/no-source/products.inf3"
@@ -46,16 +45,10 @@ ROOT_PASSWORD = "Lang-root-Pw1"
 
 def shell(script):
     """Runs `script` in bash after the system tests' helpers."""
-    subprocess.run(["bash", "-c", '. "$0" languages "$1" "$2" && ' + script,
-                    STARTUP_LIB, BUILD, SOURCE], check=True)
+    browser.startup_shell("languages", script)
 
 
-def program_env():
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("LANG", "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE", "WEB_SECRET",
-                        "HTTP_PROXY", "FTP_PROXY", "HTTP_PROXY_AUTH")}
-    env["TZ"] = "UTC"
-    return env
+program_env = browser.program_env
 
 
 def script_string(text):

@@ -30,7 +30,6 @@ from selenium.webdriver.support.ui import Select  # noqa: E402
 BUILD = os.environ.get("ZIRADIZI_BUILD", "")
 SOURCE = os.environ.get("ZIRADIZI_SOURCE", "")
 PROGRAM = os.path.join(BUILD, "zedeviduv_ozozirovi")
-STARTUP_LIB = os.path.join(SOURCE, "driver", "tests", "system", "startup_lib.sh")
 LOG = "/tmp/ziradizi3.log"
 INSTALLED = "/opt/zf/installed.log"
 PORT = 8447
@@ -44,16 +43,10 @@ ADMIN_EMAIL = "admin@web.test"
 
 def shell(script):
     """Runs `script` in bash after the system tests' helpers."""
-    subprocess.run(["bash", "-c", '. "$0" scenario "$1" "$2" && ' + script,
-                    STARTUP_LIB, BUILD, SOURCE], check=True)
+    browser.startup_shell("scenario", script)
 
 
-def program_env():
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("LANG", "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE", "WEB_SECRET",
-                        "HTTP_PROXY", "FTP_PROXY", "HTTP_PROXY_AUTH")}
-    env["TZ"] = "UTC"
-    return env
+program_env = browser.program_env
 
 
 def read(path, mode="r"):
