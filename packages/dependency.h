@@ -141,7 +141,10 @@ class DependencyLogical : public Dependency {
 // version is never changed once made (a clone shares it too), and a large
 // package list repeats a few tens of thousands of condition texts in
 // hundreds of thousands of dependencies. The readers of package lists make
-// one for the time of a read. They nest; the innermost one serves.
+// one for the time of a read. They nest; the innermost one serves. The
+// texts alone are the keys: every logical dependency makes its version
+// with the one `DependencyLogical::makeVersion`; a subclass that made
+// versions of its own would have to be part of the key.
 class VersionSharing {
  public:
   VersionSharing();
