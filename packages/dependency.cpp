@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <new>
 #include <sstream>
 #include <typeinfo>
@@ -57,6 +58,58 @@ class ChunkPool {
   std::size_t next_ = kPerChunk;
   std::vector<char*> chunks_;
 };
+
+// Objects of one size from chunks of 16384 like ChunkPool, but a deleted
+// object goes onto a free list that the next allocation takes first, so a
+// process that loads and drops package lists again and again (the web
+// interface) reuses the same memory. The chunks stay until the process
+// ends. Locked: a list may be read on any thread.
+class RecyclingPool {
+ public:
+  static constexpr std::size_t kPerChunk = 16384;
+
+  explicit RecyclingPool(std::size_t objectSize)
+      : size_(objectSize < sizeof(FreeObject) ? sizeof(FreeObject) : objectSize) {}
+
+  void* take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_ != nullptr) {
+      FreeObject* object = free_;
+      free_ = object->next;
+      return object;
+    }
+    if (next_ == kPerChunk) {
+      chunks_.reserve(chunks_.size() + 1);
+      chunk_ = static_cast<char*>(::operator new(size_ * kPerChunk));
+      chunks_.push_back(chunk_);
+      next_ = 0;
+    }
+    return chunk_ + size_ * next_++;
+  }
+
+  void give(void* memory) noexcept {
+    std::lock_guard<std::mutex> lock(mutex_);
+    FreeObject* object = static_cast<FreeObject*>(memory);
+    object->next = free_;
+    free_ = object;
+  }
+
+ private:
+  struct FreeObject {
+    FreeObject* next;
+  };
+  std::mutex mutex_;
+  std::size_t size_;
+  char* chunk_ = nullptr;
+  std::size_t next_ = kPerChunk;
+  FreeObject* free_ = nullptr;
+  std::vector<char*> chunks_;
+};
+
+RecyclingPool& logicalPool() {
+  static RecyclingPool* pool = new RecyclingPool(sizeof(DependencyLogical));
+  return *pool;
+}
 
 ChunkPool& filePool() {
   static ChunkPool* pool = new ChunkPool(sizeof(DependencyFile), false);
@@ -225,6 +278,28 @@ DependencyLogical::DependencyLogical(const DependencyLogical& original, int)
     : Dependency(original.getOwner()), version_(original.version_), name_(original.name_), op_(original.op_) {}
 
 DependencyLogical::~DependencyLogical() = default;
+
+// Under AddressSanitizer every logical dependency is its own allocation, so
+// that a use after delete is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooledLogical = false;
+#else
+constexpr bool kPooledLogical = true;
+#endif
+
+void* DependencyLogical::operator new(std::size_t size) {
+  if (!kPooledLogical || size != sizeof(DependencyLogical)) return ::operator new(size);
+  return logicalPool().take();
+}
+
+void DependencyLogical::operator delete(void* object, std::size_t size) noexcept {
+  if (object == nullptr) return;
+  if (!kPooledLogical || size != sizeof(DependencyLogical)) {
+    ::operator delete(object);
+    return;
+  }
+  logicalPool().give(object);
+}
 
 Version* DependencyLogical::makeVersion(const std::string& text) const { return new Version(text); }
 

@@ -110,6 +110,11 @@ class DependencyLogical : public Dependency {
   // The version of a condition, built from its text. The caller owns it.
   virtual Version* makeVersion(const std::string& text) const;
 
+  // Logical dependencies come from a pool of their own that recycles the
+  // memory of deleted ones (a large list holds hundreds of thousands).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* object, std::size_t size) noexcept;
+
   // Reads "name", or "name <op> version" where the operator is the last
   // word before the last blank (position 0 is never a separator). The
   // operator's code comes from its length and first character only: "=>"

@@ -97,8 +97,41 @@ class Package {
   // result and sets the type it needs.
   static Package* createFromXml(const TiXmlElement& element);
 
-  // The single-occurrence tags of a package cache block, by tag character.
-  typedef std::map<char, std::string> cache_tags_t;
+  // The single-occurrence tags of a package cache block, by tag character:
+  // one slot per tag of the format (F, N, E, V, L, A, f, B, S, s, M). The
+  // block reader keeps one per thread and clears it per block, so the texts
+  // keep their storage and a long list reads without a text allocation per
+  // tag.
+  class cache_tags_t {
+   public:
+    // The tags in the order they are listed (character order).
+    static constexpr const char* kOrder = "ABEFLMNSVfs";
+    // Whether `tag` is one of the slots.
+    static bool known(char tag) { return slot(tag) >= 0; }
+
+    // The value of a tag the block had, null for one it had not (or an
+    // unknown tag).
+    const std::string* find(char tag) const {
+      const int at = slot(tag);
+      return at >= 0 && present_[at] ? &values_[at] : nullptr;
+    }
+    // The slot of a known tag, marked present (empty when it was not).
+    std::string& operator[](char tag);
+    // Every tag absent again; the texts keep their storage.
+    void clear();
+    // f(tag, value) for every present tag, in character order.
+    template <typename F>
+    void forEach(F f) const {
+      for (int at = 0; kOrder[at] != '\0'; ++at) {
+        if (present_[at]) f(kOrder[at], values_[at]);
+      }
+    }
+
+   private:
+    static int slot(char tag);
+    std::string values_[11];
+    bool present_[11] = {};
+  };
 
   // Reads one package cache block from the stream's current position up to
   // and including its "X:" line, and returns the new package (type 'n', no

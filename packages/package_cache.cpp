@@ -21,7 +21,7 @@ namespace {
 
 // The tags that a block holds at most once; they all come before the first
 // R, P, C, O or X line.
-bool isSingleTag(char tag) { return tag != '\0' && std::strchr("FNEVLAfBSsM", tag) != nullptr; }
+bool isSingleTag(char tag) { return Package::cache_tags_t::known(tag); }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -44,6 +44,9 @@ struct LineBuffer {
 };
 
 thread_local LineBuffer lineBuffer;
+// The trimmed line and the tags of the block being read, kept the same way.
+thread_local std::string blockLine;
+thread_local Package::cache_tags_t blockTags;
 
 // Whole lines of the stream, trimmed, each counted in the caller's counter.
 // A line is read whole however long it is, so a long path or requirement
@@ -93,9 +96,10 @@ bool parseLine(std::string& line, const char*& value) {
 
 Package* Package::createFromCache(FILE* stream, int& lineNumber) {
   LineReader reader(stream, lineNumber);
-  cache_tags_t tags;
+  cache_tags_t& tags = blockTags;
+  tags.clear();
   std::unique_ptr<Package> package;
-  std::string line;
+  std::string& line = blockLine;
   for (;;) {
     if (!reader.next(line)) {
       LogStream(1) << "createFromCache(): package must terminated with 'X' " << std::endl;
@@ -135,7 +139,15 @@ Package* Package::createFromCache(FILE* stream, int& lineNumber) {
           break;
         case 'P': {
           if (!package) package.reset(createFromTags(tags));
-          // The m and 5 lines of a file provide follow its P line directly.
+          // The m and 5 lines of a file provide follow its P line directly;
+          // a plain provide is made before the line is read over.
+          const int next = std::getc(stream);
+          if (next == EOF) throw cacheError("err_cache_descend");
+          std::ungetc(next, stream);
+          if (next != '5' && next != 'm') {
+            package->addProvide(new DependencyLogical(value, package.get()));
+            break;
+          }
           const std::string name = value;
           std::string mode;
           std::string md5OrLink;
@@ -171,23 +183,46 @@ Package* Package::createFromCache(FILE* stream, int& lineNumber) {
   }
 }
 
-Package* Package::createFromTags(const cache_tags_t& tags) {
-  auto tagValue = [&tags](char tag) -> const std::string* {
-    const auto found = tags.find(tag);
-    return found == tags.end() ? nullptr : &found->second;
-  };
-  auto text = [&tagValue](char tag) {
-    const std::string* value = tagValue(tag);
-    return value == nullptr ? std::string() : *value;
-  };
-  std::string file = text('F');
-  std::string name = text('N');
-  const std::string epoch = text('E');
-  const std::string version = text('V');
-  const std::string release = text('L');
-  std::string arch = text('A');
+int Package::cache_tags_t::slot(char tag) {
+  switch (tag) {
+    case 'A': return 0;
+    case 'B': return 1;
+    case 'E': return 2;
+    case 'F': return 3;
+    case 'L': return 4;
+    case 'M': return 5;
+    case 'N': return 6;
+    case 'S': return 7;
+    case 'V': return 8;
+    case 'f': return 9;
+    case 's': return 10;
+    default: return -1;
+  }
+}
 
-  if (name.empty()) name = "nameless";
+std::string& Package::cache_tags_t::operator[](char tag) {
+  const int at = slot(tag);
+  if (at < 0) throw cacheError("err_cache_semicolon");
+  if (!present_[at]) {
+    present_[at] = true;
+    values_[at].clear();
+  }
+  return values_[at];
+}
+
+void Package::cache_tags_t::clear() {
+  for (bool& present : present_) present = false;
+}
+
+Package* Package::createFromTags(const cache_tags_t& tags) {
+  static const std::string kNone;
+  auto text = [&tags](char tag) -> const std::string& {
+    const std::string* value = tags.find(tag);
+    return value == nullptr ? kNone : *value;
+  };
+  const std::string& epoch = text('E');
+  const std::string& version = text('V');
+  const std::string& release = text('L');
   if (version.empty()) {
     {
       LogStream log(1);
@@ -196,22 +231,33 @@ Package* Package::createFromTags(const cache_tags_t& tags) {
     }
     throw cacheError("err_cache_pkgvers");
   }
-  std::string versionText = epoch.empty() ? version : epoch + ":" + version;
-  if (!release.empty()) versionText += "-" + release;
-  if (arch.empty()) arch = "all";
-  if (file.empty()) file = "dummy_filename_" + name + "-" + versionText + ".rpm";
+  static const std::string kNameless = "nameless";
+  static const std::string kAll = "all";
+  const std::string& name = text('N').empty() ? kNameless : text('N');
+  const std::string& arch = text('A').empty() ? kAll : text('A');
 
-  std::unique_ptr<Package> package(createPackageObject(name, versionText, file));
+  std::string versionText;
+  versionText.reserve(epoch.size() + version.size() + release.size() + 2);
+  if (!epoch.empty()) versionText.append(epoch).append(1, ':');
+  versionText.append(version);
+  if (!release.empty()) versionText.append(1, '-').append(release);
+
+  std::unique_ptr<Package> package;
+  if (text('F').empty()) {
+    package.reset(createPackageObject(name, versionText, "dummy_filename_" + name + "-" + versionText + ".rpm"));
+  } else {
+    package.reset(createPackageObject(name, versionText, text('F')));
+  }
   package->setArch(arch);
-  if (const std::string* installTime = tagValue('f')) package->installTime_ = string_to_int64(*installTime);
-  if (const std::string* buildTime = tagValue('B')) package->setBuildTime(*buildTime);
-  if (const std::string* size = tagValue('s')) package->setSize(*size);
-  if (const std::string* md5 = tagValue('M')) package->setMd5(*md5);
+  if (const std::string* installTime = tags.find('f')) package->installTime_ = string_to_int64(*installTime);
+  if (const std::string* buildTime = tags.find('B')) package->setBuildTime(*buildTime);
+  if (const std::string* size = tags.find('s')) package->setSize(*size);
+  if (const std::string* md5 = tags.find('M')) package->setMd5(*md5);
   return package.release();
 }
 
 void printCacheTags(LogStream& log, const Package::cache_tags_t& tags) {
-  for (const auto& tag : tags) log << " '" << tag.first << "=" << tag.second << "'";
+  tags.forEach([&log](char tag, const std::string& value) { log << " '" << tag << "=" << value << "'"; });
 }
 
 void Package::dumpToCache(FILE* stream, const char* fileName) const {

@@ -278,15 +278,102 @@ struct Repository::NameBlock {
   }
 };
 
+// The provides index: every provide of the list, grouped by name, in one
+// array. A group holds its provides in the reverse of list order, the order
+// in which lookups have always returned them. An open-addressing table (at
+// most half full) finds a group from the name hash (Dependency::hash) and
+// its first provide (Dependency::sameName).
 struct Repository::ProvidesBlock {
-  provides_index_t index{kProvidesBuckets};
+  struct Slot {
+    std::uint32_t hash;
+    std::uint32_t group;  // kNoGroup: an empty slot
+  };
+  static constexpr std::uint32_t kNoGroup = 0xffffffffu;
 
-  std::shared_ptr<ProvidesBlock> emptyLike() const {
-    auto fresh = std::make_shared<ProvidesBlock>();
-    fresh->index.rehash(index.bucket_count());
-    return fresh;
+  provides_list_t entries;
+  std::vector<std::uint32_t> groupStart;  // one past the last group too
+  std::vector<Slot> slots;
+
+  std::shared_ptr<ProvidesBlock> emptyLike() const { return std::make_shared<ProvidesBlock>(); }
+  void clear() {
+    entries.clear();
+    groupStart.clear();
+    slots.clear();
   }
-  void clear() { index.clear(); }
+
+  static std::size_t firstSlot(std::uint32_t hash, std::size_t mask) {
+    return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  }
+
+  // The group of the provides named as `dependency`, kNoGroup when none.
+  // `first(group)` gives a group's first provide.
+  template <typename First>
+  static std::uint32_t findGroup(const std::vector<Slot>& table, const Dependency& dependency,
+                                 std::uint32_t hash, First first) {
+    if (table.empty()) return kNoGroup;
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t at = firstSlot(hash, mask);; at = (at + 1) & mask) {
+      const Slot& slot = table[at];
+      if (slot.group == kNoGroup) return kNoGroup;
+      if (slot.hash == hash && dependency.sameName(*first(slot.group))) return slot.group;
+    }
+  }
+
+  static void place(std::vector<Slot>& table, Slot slot) {
+    const std::size_t mask = table.size() - 1;
+    std::size_t at = firstSlot(slot.hash, mask);
+    while (table[at].group != kNoGroup) at = (at + 1) & mask;
+    table[at] = slot;
+  }
+
+  // Builds the index from the provides in list order; `checkCancel` runs
+  // once per package. Nothing changes here until the build has finished.
+  void build(const pkgs_t& packages) {
+    std::vector<const Dependency*> representative;  // a group's first listed provide
+    std::vector<std::uint32_t> groupOf;             // per provide, in list order
+    std::vector<const Dependency*> listed;          // the provides in list order
+    std::vector<Slot> table(1024, Slot{0, kNoGroup});
+    for (const Package* package : packages) {
+      Progress::checkCancel();
+      for (std::size_t i = 0; const Dependency* provide = package->getProvide(i); ++i) {
+        const std::uint32_t hash = provide->hash();
+        std::uint32_t group =
+            findGroup(table, *provide, hash, [&](std::uint32_t g) { return representative[g]; });
+        if (group == kNoGroup) {
+          group = static_cast<std::uint32_t>(representative.size());
+          representative.push_back(provide);
+          if ((representative.size() + 1) * 2 > table.size()) {
+            std::vector<Slot> grown(table.size() * 2, Slot{0, kNoGroup});
+            for (const Slot& slot : table) {
+              if (slot.group != kNoGroup) place(grown, slot);
+            }
+            table.swap(grown);
+          }
+          place(table, Slot{hash, group});
+        }
+        groupOf.push_back(group);
+        listed.push_back(provide);
+      }
+    }
+    // Counting, then filling each group from its start with the provides
+    // taken from the end of the list.
+    std::vector<std::uint32_t> start(representative.size() + 1, 0);
+    for (std::uint32_t group : groupOf) ++start[group + 1];
+    for (std::size_t g = 0; g < representative.size(); ++g) start[g + 1] += start[g];
+    std::vector<std::uint32_t> cursor(start.begin(), start.end() - 1);
+    provides_list_t filled(listed.size());
+    for (std::size_t i = listed.size(); i-- > 0;) filled[cursor[groupOf[i]]++] = listed[i];
+    entries.swap(filled);
+    groupStart.swap(start);
+    slots.swap(table);
+  }
+
+  provides_range_t find(const Dependency& dependency) const {
+    const std::uint32_t group = findGroup(slots, dependency, dependency.hash(),
+                                          [this](std::uint32_t g) { return entries[groupStart[g]]; });
+    if (group == kNoGroup) return provides_range_t(entries.end(), entries.end());
+    return provides_range_t(entries.begin() + groupStart[group], entries.begin() + groupStart[group + 1]);
+  }
 };
 
 // The requires index (requirer -> providing package, one pair per matching
@@ -418,7 +505,7 @@ Package* Repository::findPackage(const char* internedName, const Version& versio
 
 Repository::provides_range_t Repository::findProviders(const Dependency& dependency) const {
   if (providesStale_) rebuildProvides();
-  return provides_->index.equal_range(&dependency);
+  return provides_->find(dependency);
 }
 
 Repository::pkg_range_t Repository::getRequirers(const Package* package) const {
@@ -464,19 +551,16 @@ void Repository::markAllStale() {
 void Repository::rebuildNames() const {
   LogStream(2) << " (update package names cache) ";
   NameBlock& names = names_.renew();
+  // Room for the whole list at once instead of rehashing step by step; the
+  // packages of one name keep their order through a rehash.
+  names.index.reserve(list_->packages.size());
   for (Package* package : list_->packages) names.index.emplace(package->getName(), package);
   namesStale_ = false;
 }
 
 void Repository::rebuildProvides() const {
   LogStream(2) << "Regenerate packages provides cache." << std::endl;
-  provides_index_t& index = provides_.renew().index;
-  for (Package* package : list_->packages) {
-    Progress::checkCancel();
-    for (std::size_t i = 0; const Dependency* provide = package->getProvide(i); ++i) {
-      index.insert(provide);
-    }
-  }
+  provides_.renew().build(list_->packages);
   providesStale_ = false;
 }
 

@@ -85,26 +85,18 @@ class Repository : public SystemPackageLookup {
   typedef std::vector<pkg_pair_t> pkg_index_t;
   typedef std::pair<pkg_index_t::const_iterator, pkg_index_t::const_iterator> pkg_range_t;
 
-  // Hashes of interned names (by pointer) and of dependencies (by their own
-  // hash, grouped by same name).
+  // Hashes of interned names (by pointer).
   struct InternedNameHash {
     std::size_t operator()(const char* name) const;
   };
-  struct DependencyNameHash {
-    std::size_t operator()(const Dependency* dependency) const { return dependency->hash(); }
-  };
-  struct DependencySameName {
-    bool operator()(const Dependency* a, const Dependency* b) const { return a->sameName(*b); }
-  };
   typedef std::unordered_multimap<const char*, Package*, InternedNameHash> name_index_t;
   typedef std::pair<name_index_t::const_iterator, name_index_t::const_iterator> name_range_t;
-  typedef std::unordered_multiset<const Dependency*, DependencyNameHash, DependencySameName>
-      provides_index_t;
-  typedef std::pair<provides_index_t::const_iterator, provides_index_t::const_iterator> provides_range_t;
+  // The provides of one name (Dependency::sameName), latest listed first.
+  typedef std::vector<const Dependency*> provides_list_t;
+  typedef std::pair<provides_list_t::const_iterator, provides_list_t::const_iterator> provides_range_t;
 
-  // Initial bucket counts of the two hash tables.
+  // Initial bucket count of the name index.
   static constexpr std::size_t kNameBuckets = 193;
-  static constexpr std::size_t kProvidesBuckets = 393241;
 
   // The empty repository, every index stale.
   Repository();
