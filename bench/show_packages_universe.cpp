@@ -1,7 +1,7 @@
 // The update source and the testsolv case of bench/show_packages_universe.sh,
 // made from this machine's APT universe:
 //
-//   show_packages_universe --dir DIR [--slice N] NAME...
+//   show_packages_universe --dir DIR NAME...
 //
 // Converts the APT universe once (bench/apt_universe.h) and writes into DIR:
 //   source/products.inf3, source/tarvo/tarvo.inf3   the product tarvo with one
@@ -13,16 +13,12 @@
 //       (its key package the first NAME);
 //   source/tarvo/1.0/dist/tarvo.hdr                 the header list, every
 //       converted package in the package cache format as the RPM installer
-//       takes it (copyForRpm: files named ".rpm", conditions cut at "~"; the
-//       script gzips it);
+//       takes it (see copyForRpm; the script gzips it);
 //   available.repo, system.repo, testcase.t         the same universe in
 //       testsolv's testtags form, with an empty installed system, and the
 //       case that installs the NAMEs.
 // Prints the number of packages, then one line per NAME with the package
 // picked. Exit status 1 when a NAME has no package.
-//
-// --slice N converts only the first N packages (with names that are in
-// that slice: the CTest smoke run).
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,7 +172,7 @@ Changes copyForRpm(const std::string& from, const std::string& to) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: show_packages_universe --dir DIR [--slice N] NAME...\n");
+  std::fprintf(stderr, "usage: show_packages_universe --dir DIR NAME...\n");
   return 2;
 }
 
@@ -184,14 +180,10 @@ int usage() {
 
 int main(int argc, char** argv) {
   std::string dir;
-  std::size_t slice = 0;
   std::vector<std::string> names;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) {
       dir = argv[++i];
-    } else if (std::strcmp(argv[i], "--slice") == 0 && i + 1 < argc) {
-      slice = std::strtoull(argv[++i], nullptr, 10);
-      if (slice == 0) return usage();
     } else if (argv[i][0] == '-') {
       return usage();
     } else {
@@ -209,7 +201,7 @@ int main(int argc, char** argv) {
     const std::string converted = dir + "/universe.cache";
     std::FILE* cache = create(converted);
     std::FILE* tags = create(dir + "/available.repo");
-    const apt_universe::Counts counts = apt_universe::convertAptUniverse(cache, slice, tags);
+    const apt_universe::Counts counts = apt_universe::convertAptUniverse(cache, 0, tags);
     close(cache, converted);
     const std::string headers = dist + "/tarvo.hdr";
     const Changes changes = copyForRpm(converted, headers);
