@@ -6,11 +6,13 @@
 #   ours      zedeviduv_ozozirovi --show-packages --install-everything over
 #             an update source made from the universe (show_packages_universe:
 #             one product, one component naming the set, a build for CentOS 5
-#             x86_64 with the whole universe as its gzipped header list), a
+#             x86_64 with the whole universe as its gzipped header list, in
+#             the form the RPM installer takes: see copyForRpm there), a
 #             local source read from the build tree, the OS given as CentOS
 #             5.5 x86_64 by the override options, so that the RPM installer
 #             resolves against an empty rpm database; inside the sandbox
-#             (tests/sandbox/run-in-sandbox), a fresh one per run;
+#             (tests/sandbox/run-in-sandbox), a fresh one per run, whose
+#             time is not counted;
 #   apt-get   apt-get install --assume-no of the same set, on the machine
 #             itself: it answers no and changes nothing (checked: the dpkg
 #             status file is the same before and after);
@@ -136,11 +138,12 @@ m_wall_solv=$(median "${wall_solv[@]}") m_cpu_solv=$(median "${cpu_solv[@]}")
 
 echo
 echo "median of $RUNS runs each, on $(nproc) cores:"
-printf '%-10s | %10s | %9s | %8s | %8s | %s\n' tool "wall s" "CPU s" "peak MiB" packages "ours / tool (wall, CPU)"
+printf '%-10s | %10s | %9s | %8s | %8s | %s\n' tool "wall s" "CPU s" "peak MiB" packages "ours / this tool (wall, CPU)"
+# row TOOL WALL CPU PACKAGES PEAK-KIB...
 row() {
-    local mib ratio
+    local mib ratio=-
     mib=$(awk -v k="$(median "${@:5}")" 'BEGIN { printf "%.0f", k / 1024 }')
-    ratio=$(awk -v w="$m_wall_ours" -v c="$m_cpu_ours" -v tw="$2" -v tc="$3" \
+    [ "$1" = ours ] || ratio=$(awk -v w="$m_wall_ours" -v c="$m_cpu_ours" -v tw="$2" -v tc="$3" \
         'BEGIN { if (tw > 0 && tc > 0) printf "%.2f, %.2f", w / tw, c / tc; else print "n/a" }')
     printf '%-10s | %10.3f | %9.3f | %8s | %8s | %s\n' "$1" "$2" "$3" "$mib" "$4" "$ratio"
 }
