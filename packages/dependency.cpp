@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <iostream>
-#include <mutex>
 #include <new>
 #include <sstream>
 #include <typeinfo>
@@ -15,6 +14,7 @@
 #include "core/log/log.h"
 #include "core/version.h"
 #include "packages/intern.h"
+#include "packages/object_pool.h"
 #include "packages/package.h"
 
 namespace {
@@ -29,82 +29,6 @@ const char kFileUnit[] = "DependencyFile";
 const int kFilePoolSizeLine = 177;
 const char kMd5Unit[] = "md5rep";
 const int kMd5PoolSizeLine = 8;
-
-// Objects of one size handed out in order from chunks of 16384, taken from
-// the general allocator when the previous chunk is used up. Nothing is ever
-// returned; the pool keeps every chunk it took, so that the memory stays its
-// own until the process ends.
-class ChunkPool {
- public:
-  static constexpr std::size_t kPerChunk = 16384;
-
-  ChunkPool(std::size_t objectSize, bool zeroed) : size_(objectSize), zeroed_(zeroed) {}
-
-  void* take() {
-    if (next_ == kPerChunk) {
-      chunks_.reserve(chunks_.size() + 1);
-      chunk_ = static_cast<char*>(::operator new(size_ * kPerChunk));
-      chunks_.push_back(chunk_);
-      if (zeroed_) std::memset(chunk_, 0, size_ * kPerChunk);
-      next_ = 0;
-    }
-    return chunk_ + size_ * next_++;
-  }
-
- private:
-  std::size_t size_;
-  bool zeroed_;
-  char* chunk_ = nullptr;
-  std::size_t next_ = kPerChunk;
-  std::vector<char*> chunks_;
-};
-
-// Objects of one size from chunks of 16384 like ChunkPool, but a deleted
-// object goes onto a free list that the next allocation takes first, so a
-// process that loads and drops package lists again and again (the web
-// interface) reuses the same memory. The chunks stay until the process
-// ends. Locked: a list may be read on any thread.
-class RecyclingPool {
- public:
-  static constexpr std::size_t kPerChunk = 16384;
-
-  explicit RecyclingPool(std::size_t objectSize)
-      : size_(objectSize < sizeof(FreeObject) ? sizeof(FreeObject) : objectSize) {}
-
-  void* take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (free_ != nullptr) {
-      FreeObject* object = free_;
-      free_ = object->next;
-      return object;
-    }
-    if (next_ == kPerChunk) {
-      chunks_.reserve(chunks_.size() + 1);
-      chunk_ = static_cast<char*>(::operator new(size_ * kPerChunk));
-      chunks_.push_back(chunk_);
-      next_ = 0;
-    }
-    return chunk_ + size_ * next_++;
-  }
-
-  void give(void* memory) noexcept {
-    std::lock_guard<std::mutex> lock(mutex_);
-    FreeObject* object = static_cast<FreeObject*>(memory);
-    object->next = free_;
-    free_ = object;
-  }
-
- private:
-  struct FreeObject {
-    FreeObject* next;
-  };
-  std::mutex mutex_;
-  std::size_t size_;
-  char* chunk_ = nullptr;
-  std::size_t next_ = kPerChunk;
-  FreeObject* free_ = nullptr;
-  std::vector<char*> chunks_;
-};
 
 RecyclingPool& logicalPool() {
   static RecyclingPool* pool = new RecyclingPool(sizeof(DependencyLogical));
@@ -279,22 +203,14 @@ DependencyLogical::DependencyLogical(const DependencyLogical& original, int)
 
 DependencyLogical::~DependencyLogical() = default;
 
-// Under AddressSanitizer every logical dependency is its own allocation, so
-// that a use after delete is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooledLogical = false;
-#else
-constexpr bool kPooledLogical = true;
-#endif
-
 void* DependencyLogical::operator new(std::size_t size) {
-  if (!kPooledLogical || size != sizeof(DependencyLogical)) return ::operator new(size);
+  if (!kPoolObjects || size != sizeof(DependencyLogical)) return ::operator new(size);
   return logicalPool().take();
 }
 
 void DependencyLogical::operator delete(void* object, std::size_t size) noexcept {
   if (object == nullptr) return;
-  if (!kPooledLogical || size != sizeof(DependencyLogical)) {
+  if (!kPoolObjects || size != sizeof(DependencyLogical)) {
     ::operator delete(object);
     return;
   }

@@ -17,6 +17,7 @@
 #include "messages/messages.h"
 #include "packages/deb_package.h"
 #include "packages/number_text.h"
+#include "packages/object_pool.h"
 #include "packages/pkg_package.h"
 #include "packages/rpm_package.h"
 #include "packages/std_package.h"
@@ -42,6 +43,29 @@ Package::Package(const std::string& name, Version* version) {
   intern_string(name_, name.c_str());
   intern_string(arch_, "");
   version_ = owned.release();
+}
+
+namespace {
+
+RecyclingPool& packagePool() {
+  static RecyclingPool* pool = new RecyclingPool(sizeof(Package));
+  return *pool;
+}
+
+}  // namespace
+
+void* Package::operator new(std::size_t size) {
+  if (!kPoolObjects || size != sizeof(Package)) return ::operator new(size);
+  return packagePool().take();
+}
+
+void Package::operator delete(void* object, std::size_t size) noexcept {
+  if (object == nullptr) return;
+  if (!kPoolObjects || size != sizeof(Package)) {
+    ::operator delete(object);
+    return;
+  }
+  packagePool().give(object);
 }
 
 Package::~Package() {

@@ -60,6 +60,12 @@ class Package {
   Package(const Package&) = delete;
   Package& operator=(const Package&) = delete;
 
+  // Packages of the base size (every kind of package but a few) come from
+  // a pool that recycles the memory of deleted ones: a distribution's list
+  // holds tens of thousands.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* object, std::size_t size) noexcept;
+
   // Virtual operations, in this order; subclasses override only the
   // destructor and readInfo.
   virtual ~Package();
