@@ -270,8 +270,9 @@ class ComponentManager {
   // The installed packages the selected components ask to remove, by name,
   // in walk order (a name listed twice comes twice).
   std::vector<std::string> getPackagesToRemove(const Repository* repository) const;
-  // The unselected components whose build packages the resolved `list`
-  // holds without a selected component claiming them; sorted, no repeats.
+  // The unselected components whose build packages (type 'b', or 't' as
+  // the RPM installer retypes them) the resolved `list` holds without a
+  // selected component claiming them; sorted, no repeats.
   std::vector<std::string> needAlso(const cpkgs_t& list) const;
 
   // Adds the kilobytes to the directory's entry of the disk-space table.

@@ -258,7 +258,10 @@ std::vector<std::string> ComponentManager::needAlso(const cpkgs_t& list) const {
   line << "The following packages will be installed because they are required by the packages "
           "you selected for installation: ";
   for (const Package* package : list) {
-    if (package->getType() != 'b') continue;
+    // Build packages, and 't' too: before resolving, the RPM installer
+    // retypes to 't' the build packages that only unselected components
+    // list, and those are exactly the ones the resolver pulls in for them.
+    if (package->getType() != 'b' && package->getType() != 't') continue;
     const std::string name = package->getName();
     if (query.claimed.count(name) != 0) continue;
     const auto offered = query.offeredBy.find(name);

@@ -47,6 +47,15 @@ Restarter& restarter() {
   return current;
 }
 
+ReleaseObserver& releaseObserver() {
+  static ReleaseObserver current;
+  return current;
+}
+
+void released(const char* what) {
+  if (releaseObserver()) releaseObserver()(what);
+}
+
 // The end of the wizard without an error (quit, a declined question,
 // nothing to install, the installation done).
 struct WizardEnd {};
@@ -77,14 +86,15 @@ class Wizard {
       : maker_(maker), options_(options), source_(options.source.str()), target_(options.target) {
     configurator_.reset(new auto_configurator(!options.skipCleanup));
   }
+  // The end of the wizard, also when an error leaves it: every page, the
+  // objects of the load in their order (see releaseLoad), then the
+  // catalogue, the file fetcher and the repository. Nothing here throws: a
+  // failing restore or save is logged on the way.
+  ~Wizard();
 
   void run();
 
  private:
-  // The members are released in reverse order of declaration, the order of
-  // the end of the wizard: pages, micro-update manager, installer, guards,
-  // configurator (restored), parameters (saved), source manager, component
-  // manager, catalogue, file fetcher, repository.
   DlgMaker& maker_;
   const Options& options_;
   std::string source_;
@@ -139,6 +149,20 @@ class Wizard {
   void releaseLoad();
   [[noreturn]] void restartUpgraded();
 };
+
+Wizard::~Wizard() {
+  hello_.reset();
+  sourcePage_.reset();
+  proxyPage_.reset();
+  releasesPage_.reset();
+  releaseLoad();
+  catalogue_.reset(nullptr);
+  released("catalogue");
+  fetcher_.reset(nullptr);
+  released("file fetcher");
+  repository_.reset(nullptr);
+  released("repository");
+}
 
 void Wizard::run() {
   start();
@@ -332,24 +356,37 @@ void Wizard::releasesStep() {
   forward();
 }
 
+// The objects of the load go in this order, before a new load and at the
+// end: the pages after the releases page, the micro-update manager, the
+// installer, the build description guards, the package tool's
+// configuration put back (a dummy held), the parameters saved and their
+// exported files removed, the source manager, the component manager.
 void Wizard::releaseLoad() {
   instTypesPage_.reset();
   componentsPage_.reset();
   diskSpacePage_.reset();
   optionsPage_.reset();
   packagesPage_.reset();
+  released("pages");
   microUpdates_.reset(nullptr);
+  released("micro-update manager");
   installer_.reset(nullptr);
+  released("installer");
   guards_.clear();
+  released("guards");
   configurator_->restoreAndDrop();
+  released("configurator");
   try {
     params_.reset(nullptr);
   } catch (const error& e) {
     LogStream(1) << "Warning: the parameter values could not be saved: " << e.getText()
                  << std::endl;
   }
+  released("parameters");
   sources_.reset(nullptr);
+  released("source manager");
   components_.reset(nullptr);
+  released("component manager");
 }
 
 void Wizard::restartUpgraded() {
@@ -577,6 +614,12 @@ void Wizard::installStep() {
 Restarter setRestarter(Restarter replacement) {
   Restarter previous = restarter();
   restarter() = std::move(replacement);
+  return previous;
+}
+
+ReleaseObserver setReleaseObserver(ReleaseObserver replacement) {
+  ReleaseObserver previous = releaseObserver();
+  releaseObserver() = std::move(replacement);
   return previous;
 }
 

@@ -32,6 +32,16 @@ void runWizard(DlgMaker& maker);
 using Restarter = std::function<void(char** argv)>;
 Restarter setRestarter(Restarter restarter);
 
+// Told the name of each group of objects as the wizard lets go of it, in
+// order: "pages", "micro-update manager", "installer", "guards",
+// "configurator" (the package tool's configuration put back), "parameters"
+// (saved, exported files removed), "source manager", "component manager",
+// and at the end of the run also "catalogue", "file fetcher" and
+// "repository". Tests record the order; an empty function (the default)
+// records nothing. Returns the one replaced.
+using ReleaseObserver = std::function<void(const char* released)>;
+ReleaseObserver setReleaseObserver(ReleaseObserver observer);
+
 }  // namespace textui
 
 #endif

@@ -298,4 +298,31 @@ TEST(ComponentPackages, NeedAlsoNamesUnselectedComponentsOfPulledBuildPackages) 
       << log.text();
 }
 
+// Which types of a pulled package name the unselected component that lists
+// it: build packages, and the build packages that the RPM installer retyped
+// to 't' before resolving because only unselected components list them;
+// updates and installed packages do not.
+TEST(ComponentPackages, NeedAlsoCountsBuildAndRetypedBuildPackages) {
+  const struct {
+    char type;
+    std::vector<std::string> reported;
+  } rows[] = {
+      {'b', {"owner"}},
+      {'t', {"owner"}},
+      {'u', {}},
+      {'s', {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string("type ") + row.type);
+    Tree t;
+    Universe u;
+    Package* mine = u.build("mine", "1.0");
+    Package* pulled = u.build("pulled", "1.0");
+    pulled->setType(row.type);
+    selected(t, "a", {mine});
+    t.top("owner", 1)->packages = {pulled};
+    EXPECT_EQ(row.reported, t.manager.needAlso({mine, pulled}));
+  }
+}
+
 }  // namespace

@@ -55,6 +55,18 @@ std::vector<AtRestore> atRestore;
 const char kSettings[] = "/root/.ziradizi/options.ini";
 const char kExported[] = "/usr/local/zf/etc/params";
 
+// What the wizard let go of since the last page was shown, in order, with
+// what had happened by then.
+struct Released {
+  std::string what;
+  int pagesDeleted;
+  bool restored;
+  bool settings;
+  bool exported;
+  std::string log;
+};
+std::vector<Released> releasedSinceLastPage;
+
 class RecordingConfigurator : public SystemSpecificConfigurator {
  public:
   explicit RecordingConfigurator(int number) : number_(std::to_string(number)) {}
@@ -108,6 +120,7 @@ class ScriptedMaker : public textui::DlgMaker {
 
   int play(const std::string& page, Dialog& dialog) {
     events.push_back(page);
+    releasedSinceLastPage.clear();
     if (script.empty()) {
       ADD_FAILURE() << "no answer left for " << page;
       return textui::kQuit;
@@ -214,6 +227,7 @@ class WizardFlow : public options_test::OptionsTest {
     restoreFails = false;
   }
   void TearDown() override {
+    textui::setReleaseObserver(nullptr);
     restoreFails = false;
     setConfiguratorMaker(driver_maker_);
     OptionsTest::TearDown();
@@ -475,10 +489,49 @@ TEST_F(WizardFlow, AFailingInstallationIsReported) {
 }
 
 // The end of the wizard, after a success, a quit and an error that leaves
-// the loop: the pages, the micro-update manager and the installer go first,
-// then the configuration is put back, and only then are the parameter
-// values saved and the exported file removed. A failing save is logged.
+// the loop: the pages, the micro-update manager, the installer and the
+// guards go first, then the configuration is put back, and only then are
+// the parameter values saved and the exported file removed; the source
+// manager, the component manager, the catalogue, the file fetcher and the
+// repository follow. A failing save is logged, and the error that leaves is
+// still the page's.
 TEST_F(WizardFlow, TheEndReleasesThePagesThenRestoresThenSaves) {
+  const std::vector<std::string> order = {
+      "pages",          "micro-update manager", "installer",         "guards",
+      "configurator",   "parameters",           "source manager",    "component manager",
+      "catalogue",      "file fetcher",         "repository"};
+  const core_test::LogTail* log = nullptr;
+  textui::setReleaseObserver([&](const char* what) {
+    releasedSinceLastPage.push_back({what, count("delete"), count("restore") > 0,
+                                     std::filesystem::exists(kSettings),
+                                     std::filesystem::exists(kExported), log->text()});
+  });
+  // The end as recorded, and what had happened at each step of it.
+  const auto checkTheEnd = [&](const ScriptedMaker& maker, bool installs, bool saves) {
+    std::vector<std::string> names;
+    for (const Released& r : releasedSinceLastPage) names.push_back(r.what);
+    ASSERT_EQ(names, order);
+    const auto at = [&](const char* what) -> const Released& {
+      return releasedSinceLastPage[std::find(order.begin(), order.end(), what) - order.begin()];
+    };
+    int pages = 0;
+    for (const auto& made : maker.made) pages += made.second;
+    EXPECT_EQ(at("pages").pagesDeleted, pages) << "every page deleted first";
+    const char microUpdates[] = "MicroUpdateManager::~MicroUpdateManager entry";
+    EXPECT_EQ(at("pages").log.find(microUpdates), std::string::npos);
+    EXPECT_NE(at("micro-update manager").log.find(microUpdates), std::string::npos);
+    // The installer goes with its progress record.
+    const char progress[] = "ProductsProgress::~ProductsProgress()";
+    EXPECT_EQ(at("micro-update manager").log.find(progress), std::string::npos);
+    EXPECT_NE(at("installer").log.find(progress), std::string::npos);
+    EXPECT_FALSE(at("guards").restored);
+    EXPECT_TRUE(at("configurator").restored);
+    EXPECT_FALSE(at("configurator").settings) << "saved only after the restore";
+    EXPECT_EQ(at("configurator").exported, installs) << "exported file removed after the restore";
+    EXPECT_EQ(at("parameters").settings, saves);
+    EXPECT_FALSE(at("parameters").exported);
+  };
+
   struct Row {
     const char* what;
     std::function<int(Dialog&)> packages;
@@ -507,30 +560,12 @@ TEST_F(WizardFlow, TheEndReleasesThePagesThenRestoresThenSaves) {
     resetProcessWide();
     std::system("rm -rf /opt/zf /root/.ziradizi /usr/local/zf/etc/params");
     ScriptedMaker maker = typicalRoad(row.packages);
-    const core_test::LogTail log;
+    const core_test::LogTail tail;
+    log = &tail;
     const auto failure = core_test::thrown_error([&] { run(maker); });
     EXPECT_EQ(static_cast<bool>(failure), std::string(row.what) == "error");
-    // The micro-update manager and the installer (with its progress record,
-    // made by an installation) go before the restore.
-    const std::string text = log.text();
-    const std::size_t restored = text.find("recording configurator: restore 1\n");
-    ASSERT_NE(restored, std::string::npos) << text;
-    const std::size_t microUpdates = text.rfind("MicroUpdateManager::~MicroUpdateManager entry");
-    EXPECT_LT(microUpdates, restored) << text;
-    if (row.installs) {
-      EXPECT_LT(text.rfind("ProductsProgress::~ProductsProgress()"), restored) << text;
-    }
-    const auto restore = std::find(events.begin(), events.end(), "restore 1");
-    ASSERT_NE(restore, events.end());
-    EXPECT_EQ(std::count_if(restore, events.end(),
-                            [](const std::string& e) { return e.rfind("delete", 0) == 0; }),
-              0);
-    EXPECT_GT(std::count_if(events.begin(), restore,
-                            [](const std::string& e) { return e.rfind("delete", 0) == 0; }),
-              0);
-    ASSERT_EQ(atRestore.size(), 1u);
-    EXPECT_FALSE(atRestore[0].settings) << "saved before the restore";
-    EXPECT_EQ(atRestore[0].exported, row.installs) << "exported file removed before the restore";
+    checkTheEnd(maker, row.installs, true);
+    EXPECT_EQ(count("restore"), 1);
     const std::string settings = core_test::read_file(kSettings);
     EXPECT_NE(settings.find("admin_email=\"admin@example.com\""), std::string::npos) << settings;
     EXPECT_FALSE(std::filesystem::exists(kExported));
@@ -538,20 +573,23 @@ TEST_F(WizardFlow, TheEndReleasesThePagesThenRestoresThenSaves) {
   }
 
   // A save that fails on the way out (a file where the settings directory
-  // belongs) is logged, and the error that leaves is still the page's.
+  // belongs) is logged, the end goes on in its order, and the error that
+  // leaves is still the page's.
   events.clear();
   configurators_ = 0;
   resetProcessWide();
   std::system("rm -rf /opt/zf /root/.ziradizi && touch /root/.ziradizi");
   ScriptedMaker maker = typicalRoad(rows.back().packages);
-  const core_test::LogTail log;
+  const core_test::LogTail tail;
+  log = &tail;
   const auto failure = core_test::thrown_error([&] { run(maker); });
   std::system("rm -f /root/.ziradizi");
   ASSERT_TRUE(failure);
   EXPECT_NE(failure->getText().find("the page failed"), std::string::npos) << failure->getText();
-  EXPECT_NE(log.text().find("ERROR: path /root/.ziradizi exists, but it is not directory"),
+  EXPECT_NE(tail.text().find("ERROR: path /root/.ziradizi exists, but it is not directory"),
             std::string::npos)
-      << log.text();
+      << tail.text();
+  checkTheEnd(maker, false, false);
   EXPECT_EQ(count("restore"), 1);
 }
 

@@ -95,6 +95,18 @@ case_apt() {
         "the report of the end of input"
     restored "after the end of input"
 
+    # The terminal closed while the installation-types page waits: the
+    # hang-up ends the run within 10 s, the log names it, and APT is put
+    # back.
+    : >"$LOG"
+    t start "$BIN" --source "http://127.0.0.1:$PORT/products.inf3"
+    to_types remote
+    configured_once "before the hang-up"
+    t kill
+    wait_until - 10 "the wizard to end after the hang-up" bash -c '! pgrep -x zedeviduv_ozozi >/dev/null'
+    has "$LOG" "(signal number 1)" "the hang-up logged"
+    restored "after the hang-up"
+
     # Custom, then only base and the log collector: both installed through
     # APT, the actions run, and APT is put back.
     start_wizard

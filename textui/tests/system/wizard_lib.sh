@@ -30,3 +30,28 @@ t() {
         *) "$TERM_PYTHON" "$TERM_PY" "$@" || fail "term.py $*" ;;
     esac
 }
+
+# To the releases page from the welcome page (the proxy page only for a
+# network source).
+to_releases() {
+    t wait '^Welcome to the Holvantis Installation and Upgrade Wizard!'
+    t key Enter
+    t wait '^Updates source'
+    t key Enter
+    if [ "${1:-}" = remote ]; then
+        t wait '^HTTP Proxy Configuration'
+        t key Enter
+    fi
+    t wait '^Product versions'
+}
+
+# From the welcome page to the installation-types page of tarvo (the
+# feedback question comes only while no consent is recorded).
+to_types() {
+    to_releases "${1:-}"
+    t type 1
+    t key Enter
+    t wait 'problems\? \[Yes\]:$|^Select the installation type for Tarvo'
+    t screen | grep -q '^Select the installation type for Tarvo' || t key Enter
+    t wait '^Select the installation type for Tarvo'
+}

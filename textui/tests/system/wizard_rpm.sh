@@ -15,10 +15,14 @@ transcript() {
 }
 
 # The installation type "Stats only" (stats alone; the required base comes
-# with it) with L: the components page comes with spam selected too (an
-# upgrade of the installed zf-spam 1.0-1). With zf-spam held, Next there
-# ends the run with the refusal to replace it; nothing is installed.
-case_hold() {
+# with it, and spam, an upgrade of the installed zf-spam 1.0-1). Next on
+# the installation-types page resolves at once: stats needs zf-logs, which
+# needs zf-graphs, and only the unselected logs and graphs list those, so
+# one message names both components; Q on the packages page installs
+# nothing. Then L: the components page comes with spam selected too. With
+# zf-spam held, Next there ends the run with the refusal to replace it;
+# nothing is installed.
+case_resolution() {
     wizard_machine
     make_source
     rpm_base
@@ -28,6 +32,18 @@ case_hold() {
     grep -q '<type name="Stats only"' "$build" || fail "the installation type in the build description"
     local before
     before=$(installed)
+
+    # Welcome, source, Tarvo ticked, Next, no feedback, Next, Enter at the
+    # message, Q.
+    transcript "" "" 1 "" no "" "" Q
+    expect_rc 0 "quit on the packages page"
+    local need='The selected components also require the following components, which will be installed as well: graphs, logs'
+    [ "$(grep -cxF -- "$need" /tmp/t.out)" = 1 ] ||
+        { cat /tmp/t.out >&2; fail "one message naming the components pulled in"; }
+    printf '%s\n' 'Select the installation type for Tarvo' "$need" '(press Enter to continue) ' \
+        'Packages to install' | in_order /tmp/t.out
+    unchanged "$before" "quit on the packages page"
+
     printf '%s\n' 'HOLD_PACKAGES=^zf-spam' >/root/.ziradizirc
 
     # Welcome, source, Tarvo ticked, Next, no feedback, L, Next.
