@@ -203,19 +203,9 @@ DependencyLogical::DependencyLogical(const DependencyLogical& original, int)
 
 DependencyLogical::~DependencyLogical() = default;
 
-void* DependencyLogical::operator new(std::size_t size) {
-  if (!kPoolObjects || size != sizeof(DependencyLogical)) return ::operator new(size);
-  return logicalPool().take();
-}
+void* DependencyLogical::operator new(std::size_t size) { return logicalPool().allocate(size); }
 
-void DependencyLogical::operator delete(void* object, std::size_t size) noexcept {
-  if (object == nullptr) return;
-  if (!kPoolObjects || size != sizeof(DependencyLogical)) {
-    ::operator delete(object);
-    return;
-  }
-  logicalPool().give(object);
-}
+void DependencyLogical::operator delete(void* object, std::size_t size) noexcept { logicalPool().release(object, size); }
 
 Version* DependencyLogical::makeVersion(const std::string& text) const { return new Version(text); }
 

@@ -36,7 +36,7 @@ void* ChunkPool::take() {
 }
 
 RecyclingPool::RecyclingPool(std::size_t objectSize)
-    : size_(objectSize < sizeof(FreeObject) ? sizeof(FreeObject) : objectSize) {}
+    : objectSize_(objectSize), size_(objectSize < sizeof(FreeObject) ? sizeof(FreeObject) : objectSize) {}
 
 void* RecyclingPool::take() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -59,4 +59,24 @@ void RecyclingPool::give(void* memory) noexcept {
   FreeObject* object = static_cast<FreeObject*>(memory);
   object->next = free_;
   free_ = object;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolObjects = false;
+#else
+constexpr bool kPoolObjects = true;
+#endif
+
+void* RecyclingPool::allocate(std::size_t size) {
+  if (!kPoolObjects || size != objectSize_) return ::operator new(size);
+  return take();
+}
+
+void RecyclingPool::release(void* object, std::size_t size) noexcept {
+  if (object == nullptr) return;
+  if (!kPoolObjects || size != objectSize_) {
+    ::operator delete(object);
+    return;
+  }
+  give(object);
 }

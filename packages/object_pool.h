@@ -51,24 +51,24 @@ class RecyclingPool {
   void* take();
   void give(void* memory) noexcept;
 
+  // The class-specific operator new and delete of a pooled class: an object
+  // of the pool's size comes from the pool, one of another size (a
+  // subclass) from the general allocator, and every one from there under
+  // AddressSanitizer, so that a use after delete is still caught.
+  void* allocate(std::size_t size);
+  void release(void* object, std::size_t size) noexcept;
+
  private:
   struct FreeObject {
     FreeObject* next;
   };
   std::mutex mutex_;
+  std::size_t objectSize_;
   std::size_t size_;
   char* chunk_ = nullptr;
   std::size_t next_ = kPerChunk;
   FreeObject* free_ = nullptr;
   std::vector<char*> chunks_;
 };
-
-// Under AddressSanitizer pooled classes take every object from the general
-// allocator, so that a use after delete is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPoolObjects = false;
-#else
-constexpr bool kPoolObjects = true;
-#endif
 
 #endif

@@ -54,19 +54,9 @@ RecyclingPool& packagePool() {
 
 }  // namespace
 
-void* Package::operator new(std::size_t size) {
-  if (!kPoolObjects || size != sizeof(Package)) return ::operator new(size);
-  return packagePool().take();
-}
+void* Package::operator new(std::size_t size) { return packagePool().allocate(size); }
 
-void Package::operator delete(void* object, std::size_t size) noexcept {
-  if (object == nullptr) return;
-  if (!kPoolObjects || size != sizeof(Package)) {
-    ::operator delete(object);
-    return;
-  }
-  packagePool().give(object);
-}
+void Package::operator delete(void* object, std::size_t size) noexcept { packagePool().release(object, size); }
 
 Package::~Package() {
   for (deps_t* list : {&requires_, &provides_, &conflicts_, &obsoletes_, removedRequires_.get()}) {

@@ -4,14 +4,18 @@
 ziradizi_unit_test(packages_tests
   SOURCES tests/intern_test.cpp tests/md5rep_test.cpp tests/package_test.cpp
           tests/package_factory_test.cpp tests/dependency_test.cpp tests/package_deps_test.cpp
-          tests/package_cache_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+          tests/package_cache_test.cpp tests/object_pool_test.cpp
+          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES packages)
 
 # Logical dependencies and their clones share a version object; this
 # program checks under AddressSanitizer that destroying them is clean. Only
 # the test program is instrumented: the sanitizer's allocator still catches
-# a double free inside the library, and leak detection stays on: the
-# program frees every package and dependency it makes.
+# a double free of a version inside the library, and leak detection stays
+# on: the program frees every package and dependency it makes. (Packages
+# and logical dependencies themselves come from the library's pools, which
+# hand every object to the sanitizer's allocator only when the library is
+# instrumented too, as in scripts/check-sanitizers.)
 ziradizi_test_program(packages_asan_tests
   SOURCES tests/dependency_clone_asan_test.cpp
   USES packages)

@@ -160,6 +160,67 @@ TEST(RepositoryLookups, InstalledNewestAndExactPackagesByName) {
   EXPECT_EQ(repository.findSystemPackage(intern("foo")), newer);
 }
 
+// The owners of a provides range in the order the lookup gives them.
+std::vector<std::string> ownersInOrder(const Repository::provides_range_t& range) {
+  std::vector<std::string> result;
+  for (auto it = range.first; it != range.second; ++it) result.push_back(text((*it)->getOwner()));
+  return result;
+}
+
+TEST(RepositoryProvides, ProvidesOfANameComeLatestListedFirstAndEachNameAlone) {
+  Repository repository;
+  Package* one = add(repository, make("one", "1.0"));
+  one->addProvide("api = 1");
+  one->addProvide("api = 2");  // twice from one package: both are listed
+  one->addProvide("/usr/bin/api");
+  Package* two = add(repository, make("two", "1.0"));
+  two->addProvide("other");
+  two->addProvide("api");
+  // A logical capability spelt like a path is another name than the file.
+  two->addProvide(new DependencyLogical("/usr/bin/api", two));
+  Package* three = add(repository, make("three", "1.0"));
+  three->addProvide("api > 0");
+
+  const DependencyLogical api("api", nullptr);
+  EXPECT_THAT(ownersInOrder(repository.findProviders(api)),
+              ElementsAre("three-1.0.x86_64", "two-1.0.x86_64", "one-1.0.x86_64", "one-1.0.x86_64"));
+  const DependencyFile file("/usr/bin/api", 0, "", nullptr);
+  EXPECT_THAT(ownersInOrder(repository.findProviders(file)), ElementsAre("one-1.0.x86_64"));
+  const DependencyLogical pathName("/usr/bin/api", nullptr);
+  EXPECT_THAT(ownersInOrder(repository.findProviders(pathName)), ElementsAre("two-1.0.x86_64"));
+  EXPECT_THAT(ownersInOrder(repository.findProviders(DependencyLogical("apis", nullptr))), IsEmpty());
+
+  // A package added later is indexed at the next lookup, in front; a copy
+  // that adds one sees it, the original does not.
+  add(repository, make("four", "1.0"))->addProvide("api");
+  Repository copy(repository);
+  add(copy, make("five", "1.0"))->addProvide("api");
+  EXPECT_THAT(ownersInOrder(repository.findProviders(api)),
+              ElementsAre("four-1.0.x86_64", "three-1.0.x86_64", "two-1.0.x86_64", "one-1.0.x86_64",
+                          "one-1.0.x86_64"));
+  EXPECT_THAT(ownersInOrder(copy.findProviders(api)),
+              ElementsAre("five-1.0.x86_64", "four-1.0.x86_64", "three-1.0.x86_64", "two-1.0.x86_64",
+                          "one-1.0.x86_64", "one-1.0.x86_64"));
+}
+
+TEST(RepositoryProvides, ThousandsOfNamesEachFindTheirOwnProviders) {
+  // Enough names that the index grows several times while it is built.
+  Repository repository;
+  constexpr int kNames = 5000;
+  for (int i = 0; i < kNames; ++i) {
+    const std::string name = "cap" + std::to_string(i);
+    add(repository, make(("pkg" + std::to_string(i)).c_str(), "1.0"))->addProvide(name);
+    if (i % 7 == 0) add(repository, make(("alt" + std::to_string(i)).c_str(), "1.0"))->addProvide(name);
+  }
+  for (int i = 0; i < kNames; ++i) {
+    const DependencyLogical wanted(("cap" + std::to_string(i)).c_str(), nullptr);
+    std::vector<std::string> expected;
+    if (i % 7 == 0) expected.push_back("alt" + std::to_string(i) + "-1.0.x86_64");
+    expected.push_back("pkg" + std::to_string(i) + "-1.0.x86_64");
+    ASSERT_EQ(ownersInOrder(repository.findProviders(wanted)), expected) << "cap" << i;
+  }
+}
+
 TEST(RepositoryRequires, MatchesProvidersAndRecordsWhatNothingProvides) {
   core_test::LogTail tail;
   Repository repository;
