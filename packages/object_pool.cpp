@@ -24,6 +24,10 @@ void* takePoolChunk(std::size_t bytes) {
 
 ChunkPool::ChunkPool(std::size_t objectSize, bool zeroed) : size_(objectSize), zeroed_(zeroed) {}
 
+ChunkPool::~ChunkPool() {
+  for (char* chunk : chunks_) ::operator delete(chunk);
+}
+
 void* ChunkPool::take() {
   if (next_ == kPerChunk) {
     chunks_.reserve(chunks_.size() + 1);
@@ -37,6 +41,10 @@ void* ChunkPool::take() {
 
 RecyclingPool::RecyclingPool(std::size_t objectSize)
     : objectSize_(objectSize), size_(objectSize < sizeof(FreeObject) ? sizeof(FreeObject) : objectSize) {}
+
+RecyclingPool::~RecyclingPool() {
+  for (char* chunk : chunks_) ::operator delete(chunk);
+}
 
 void* RecyclingPool::take() {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -23,6 +23,10 @@ class ChunkPool {
 
   // `zeroed`: every chunk is cleared before use.
   ChunkPool(std::size_t objectSize, bool zeroed);
+  // Frees every chunk: only a pool that lives less than the process
+  // (the process-wide ones never end) may be destroyed, once nothing of
+  // it is in use.
+  ~ChunkPool();
   ChunkPool(const ChunkPool&) = delete;
   ChunkPool& operator=(const ChunkPool&) = delete;
 
@@ -45,6 +49,10 @@ class RecyclingPool {
   static constexpr std::size_t kPerChunk = 16384;
 
   explicit RecyclingPool(std::size_t objectSize);
+  // Frees every chunk: only a pool that lives less than the process
+  // (the process-wide ones never end) may be destroyed, once nothing of
+  // it is in use.
+  ~RecyclingPool();
   RecyclingPool(const RecyclingPool&) = delete;
   RecyclingPool& operator=(const RecyclingPool&) = delete;
 
