@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <system_error>
@@ -26,6 +27,10 @@ namespace {
 
 // Exit status for a child that could not set itself up or start the shell.
 constexpr int kChildFailureStatus = 127;
+
+// The pipe and stdio buffer sizes of a command's output read through `file`.
+constexpr int kOutputPipeBytes = 1 << 20;
+constexpr std::size_t kOutputBufferBytes = 1 << 18;
 
 }  // namespace
 
@@ -442,6 +447,12 @@ SystemCmd::SystemCmd(const std::string& command, open_mode_t mode, bool check)
       throw e;
     }
     output_.releaseOut();
+    // A decompressor's output can be tens of megabytes: a larger pipe and
+    // read buffer let the reader take it in large pieces rather than 4 KiB
+    // ones, each a wake-up of both processes. Refused sizes keep the
+    // defaults.
+    ::fcntl(::fileno(file), F_SETPIPE_SZ, kOutputPipeBytes);
+    std::setvbuf(file, nullptr, _IOFBF, kOutputBufferBytes);
     logger_.reset(new StderrLogger(error_.out()));
     thread_.reset(new std::thread(*logger_));
   } catch (...) {
