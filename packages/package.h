@@ -110,8 +110,10 @@ class Package {
   // tag.
   class cache_tags_t {
    public:
-    // The tags in the order they are listed (character order).
-    static constexpr const char* kOrder = "ABEFLMNSVfs";
+    // The tags in the order they are listed (character order); a tag's
+    // slot is its position here.
+    static constexpr char kOrder[] = "ABEFLMNSVfs";
+    static constexpr int kSlots = sizeof(kOrder) - 1;
     // Whether `tag` is one of the slots.
     static bool known(char tag) { return slot(tag) >= 0; }
 
@@ -128,15 +130,15 @@ class Package {
     // f(tag, value) for every present tag, in character order.
     template <typename F>
     void forEach(F f) const {
-      for (int at = 0; kOrder[at] != '\0'; ++at) {
+      for (int at = 0; at < kSlots; ++at) {
         if (present_[at]) f(kOrder[at], values_[at]);
       }
     }
 
    private:
     static int slot(char tag);
-    std::string values_[11];
-    bool present_[11] = {};
+    std::string values_[kSlots];
+    bool present_[kSlots] = {};
   };
 
   // Reads one package cache block from the stream's current position up to

@@ -184,20 +184,8 @@ Package* Package::createFromCache(FILE* stream, int& lineNumber) {
 }
 
 int Package::cache_tags_t::slot(char tag) {
-  switch (tag) {
-    case 'A': return 0;
-    case 'B': return 1;
-    case 'E': return 2;
-    case 'F': return 3;
-    case 'L': return 4;
-    case 'M': return 5;
-    case 'N': return 6;
-    case 'S': return 7;
-    case 'V': return 8;
-    case 'f': return 9;
-    case 's': return 10;
-    default: return -1;
-  }
+  const char* at = tag == '\0' ? nullptr : std::strchr(kOrder, tag);
+  return at == nullptr ? -1 : static_cast<int>(at - kOrder);
 }
 
 std::string& Package::cache_tags_t::operator[](char tag) {

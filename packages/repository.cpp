@@ -150,6 +150,19 @@ class PairIndex {
   Repository::pkg_index_t added_;
 };
 
+// Runs `fill`, which adds pairs to `block`, then seals the block; a fill
+// that throws (a cancel) leaves the block sealed with what it added.
+template <typename Block, typename Fill>
+void fillThenSeal(Block& block, Fill fill) {
+  try {
+    fill();
+  } catch (...) {
+    block.seal();
+    throw;
+  }
+  block.seal();
+}
+
 // The checksum or link text of a file provide; a checksum of 32 zeros
 // (absent) reads as no checksum, the form it takes through the cache.
 std::string fileIdentity(const DependencyFile& file) {
@@ -587,7 +600,8 @@ void Repository::rebuildRequires() const {
     for (std::size_t i = 0; package->getRequire(i) != nullptr; ++i) ++requirements;
   }
   block.requirers.reserve(requirements);
-  try {
+  // Cancelled, the index keeps what was built so far.
+  fillThenSeal(block.requirers, [&] {
     for (std::size_t position = 0; position < list_->packages.size(); ++position) {
       Package* package = list_->packages[position];
       Progress::checkCancel();
@@ -647,28 +661,19 @@ void Repository::rebuildRequires() const {
         ++i;
       }
     }
-  } catch (...) {
-    // Cancelled: the index keeps what was built so far.
-    block.requirers.seal();
-    throw;
-  }
-  block.requirers.seal();
+  });
 }
 
 void Repository::rebuildConflicts() const {
   LogStream(2) << "(regen conflicts cache) ";
   PairBlock& conflicts = conflicts_.renew();
   conflictsStale_ = false;
-  try {
+  fillThenSeal(conflicts, [&] {
     for (Package* package : list_->packages) {
       indexConflicts(package, conflicts);
       indexFileConflicts(package, conflicts);
     }
-  } catch (...) {
-    conflicts.seal();
-    throw;
-  }
-  conflicts.seal();
+  });
 }
 
 void Repository::indexConflicts(Package* package, PairBlock& conflicts) const {
@@ -716,13 +721,9 @@ void Repository::rebuildObsoletes() const {
   LogStream(2) << "(regen obsoletes cache) ";
   PairBlock& obsoletes = obsoletes_.renew();
   obsoletesStale_ = false;
-  try {
+  fillThenSeal(obsoletes, [&] {
     for (Package* package : list_->packages) indexObsoletes(package, obsoletes);
-  } catch (...) {
-    obsoletes.seal();
-    throw;
-  }
-  obsoletes.seal();
+  });
 }
 
 void Repository::indexObsoletes(Package* package, PairBlock& obsoletes) const {
@@ -896,13 +897,7 @@ Package* Repository::addRemoverFor(const std::string& name) {
   // A stale index is rebuilt before any lookup reads it, so its entries do
   // not matter: an empty block saves copying a shared one.
   PairBlock& obsoletes = obsoletesStale_ ? obsoletes_.renew() : obsoletes_.edit();
-  try {
-    indexObsoletes(dummy, obsoletes);
-  } catch (...) {
-    obsoletes.seal();
-    throw;
-  }
-  obsoletes.seal();
+  fillThenSeal(obsoletes, [&] { indexObsoletes(dummy, obsoletes); });
   LogStream(3) << "addRemoverFor: add package for obsolete " << name << std::endl;
   removers_.edit().emplace(name, dummy);
   return dummy;
