@@ -91,10 +91,26 @@ Dependency::Dependency(Package* owner) : owner_(owner != nullptr ? owner : dummy
 Dependency::~Dependency() = default;
 
 const Dependency* Dependency::getResolved(std::size_t index) const {
-  return index < resolved_.size() ? resolved_[index] : nullptr;
+  if (index == 0) return firstResolved_;
+  if (!moreResolved_ || index - 1 >= moreResolved_->size()) return nullptr;
+  return (*moreResolved_)[index - 1];
 }
 
-void Dependency::addResolved(const Dependency* provide) { resolved_.push_back(provide); }
+void Dependency::addResolved(const Dependency* provide) {
+  if (firstResolved_ == nullptr) {
+    firstResolved_ = provide;
+    return;
+  }
+  if (!moreResolved_) moreResolved_.reset(new std::vector<const Dependency*>);
+  moreResolved_->push_back(provide);
+}
+
+void Dependency::clearResolved() {
+  firstResolved_ = nullptr;
+  // The vector stays for the next fill: a rebuild resolves the same
+  // requirements again.
+  if (moreResolved_) moreResolved_->clear();
+}
 
 bool Dependency::isSatisfiedBy(const Package& package) const {
   for (std::size_t i = 0; const Dependency* provide = package.getProvide(i); ++i) {

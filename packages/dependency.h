@@ -62,17 +62,21 @@ class Dependency {
 
   // The resolved list: the provides (of other packages) that satisfy this
   // dependency as a requirement. The repository fills it; the resolver reads
-  // it. getResolved gives null past the end.
+  // it. getResolved gives null past the end. A provide added is never null.
   const Dependency* getResolved(std::size_t index) const;
   void addResolved(const Dependency* provide);
-  void clearResolved() { resolved_.clear(); }
+  void clearResolved();
 
   // Whether this dependency matches a provide of `package` (in list order)
   // or the package's self-provide, which is created on demand.
   bool isSatisfiedBy(const Package& package) const;
 
  private:
-  std::vector<const Dependency*> resolved_;
+  // Nearly every requirement of a large list resolves to one provide: the
+  // first sits in the object itself, the others (rare) in a vector made
+  // when the second is added. That saves an allocation per requirement.
+  const Dependency* firstResolved_ = nullptr;
+  std::unique_ptr<std::vector<const Dependency*>> moreResolved_;
   Package* owner_;
 };
 

@@ -77,12 +77,23 @@ std::size_t intern_pool::bucketCountFor(std::size_t wanted) {
   return kPrimes[sizeof(kPrimes) / sizeof(kPrimes[0]) - 1];
 }
 
+namespace {
+
+// The bucket of a hash: every bucket count of the growth list fits in 32
+// bits, so the remainder is taken in 32-bit arithmetic, which is several
+// times faster than the 64-bit division and gives the same bucket.
+inline std::size_t bucketOf(std::uint32_t hash, std::size_t buckets) {
+  return hash % static_cast<std::uint32_t>(buckets);
+}
+
+}  // namespace
+
 void intern_pool::grow(std::size_t wanted) {
   std::vector<Node*> grown(bucketCountFor(wanted), nullptr);
   for (Node* chain : buckets_) {
     while (chain != nullptr) {
       Node* next = chain->next;
-      Node*& head = grown[chain->hash % grown.size()];
+      Node*& head = grown[bucketOf(chain->hash, grown.size())];
       chain->next = head;
       head = chain;
       chain = next;
@@ -104,7 +115,7 @@ const char* intern_pool::intern(const char* text, std::size_t length) {
   // The text ends at its first zero byte, if that comes earlier.
   length = strnlen(text, length);
   const std::uint32_t h = hash(text, length);
-  for (Node* node = buckets_[h % buckets_.size()]; node != nullptr; node = node->next) {
+  for (Node* node = buckets_[bucketOf(h, buckets_.size())]; node != nullptr; node = node->next) {
     // Equal up to the terminating zero: the same bytes, then the end. A
     // slice of a pooled text shares its address but not its end.
     if (node->hash == h && (node->text == text || std::strncmp(node->text, text, length) == 0) &&
@@ -114,7 +125,7 @@ const char* intern_pool::intern(const char* text, std::size_t length) {
   }
   const char* copied = storage_.copy(text, length);
   if (count_ + 1 > buckets_.size()) grow(count_ + 1);
-  Node*& head = buckets_[h % buckets_.size()];
+  Node*& head = buckets_[bucketOf(h, buckets_.size())];
   nodes_.push_back(Node{copied, h, head});
   head = &nodes_.back();
   ++count_;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/error.h"
 #include "core/log/log.h"
@@ -47,6 +48,58 @@ thread_local LineBuffer lineBuffer;
 // The trimmed line and the tags of the block being read, kept the same way.
 thread_local std::string blockLine;
 thread_local Package::cache_tags_t blockTags;
+
+// The dependency lists of the package being read grow in vectors kept per
+// thread, whose room stays from block to block; when the block ends the
+// package gets copies of exactly their size. Grown entry by entry in the
+// package itself, a list would be reallocated a few times per package.
+class BorrowedLists {
+ public:
+  using List = std::vector<Dependency*>;
+  static constexpr std::size_t kLists = 4;
+
+  BorrowedLists() = default;
+  BorrowedLists(const BorrowedLists&) = delete;
+  BorrowedLists& operator=(const BorrowedLists&) = delete;
+  // Also on an error: the package, deleted after this, owns its entries.
+  ~BorrowedLists() { giveBack(); }
+
+  // From now on the lists grow in the thread's vectors (their entries so
+  // far come along).
+  void lend(List* const (&lists)[kLists]) {
+    for (std::size_t i = 0; i < kLists; ++i) {
+      List& room = rooms_[i];
+      room.clear();
+      room.insert(room.end(), lists[i]->begin(), lists[i]->end());
+      lists[i]->swap(room);
+      room.clear();
+      lists_[i] = lists[i];
+    }
+  }
+
+  // The lists get their entries back in vectors of their size.
+  void giveBack() noexcept {
+    for (std::size_t i = 0; i < kLists; ++i) {
+      if (lists_[i] == nullptr) continue;
+      List& list = *lists_[i];
+      lists_[i] = nullptr;
+      try {
+        List exact(list.begin(), list.end());
+        list.swap(exact);
+        rooms_[i].swap(exact);
+        rooms_[i].clear();
+      } catch (...) {
+        // Out of memory: the package keeps the larger vector.
+      }
+    }
+  }
+
+ private:
+  static thread_local List rooms_[kLists];
+  List* lists_[kLists] = {};
+};
+
+thread_local BorrowedLists::List BorrowedLists::rooms_[BorrowedLists::kLists];
 
 // Whole lines of the stream, trimmed, each counted in the caller's counter.
 // A line is read whole however long it is, so a long path or requirement
@@ -99,6 +152,13 @@ Package* Package::createFromCache(FILE* stream, int& lineNumber) {
   cache_tags_t& tags = blockTags;
   tags.clear();
   std::unique_ptr<Package> package;
+  BorrowedLists borrowed;
+  // The package is made at the first line that is not a single tag.
+  const auto make = [&] {
+    if (package) return;
+    package.reset(createFromTags(tags));
+    borrowed.lend({&package->requires_, &package->provides_, &package->conflicts_, &package->obsoletes_});
+  };
   std::string& line = blockLine;
   for (;;) {
     if (!reader.next(line)) {
@@ -128,7 +188,7 @@ Package* Package::createFromCache(FILE* stream, int& lineNumber) {
         case 'R':
         case 'C':
         case 'O':
-          if (!package) package.reset(createFromTags(tags));
+          make();
           if (tag == 'R') {
             package->addRequire(value);
           } else if (tag == 'C') {
@@ -138,7 +198,7 @@ Package* Package::createFromCache(FILE* stream, int& lineNumber) {
           }
           break;
         case 'P': {
-          if (!package) package.reset(createFromTags(tags));
+          make();
           // The m and 5 lines of a file provide follow its P line directly;
           // a plain provide is made before the line is read over.
           const int next = std::getc(stream);
@@ -170,7 +230,8 @@ Package* Package::createFromCache(FILE* stream, int& lineNumber) {
           break;
         }
         case 'X':
-          if (!package) package.reset(createFromTags(tags));
+          make();
+          borrowed.giveBack();
           return package.release();
         default:
           LogStream(0) << "Warning: unknow tag in cache, whole line is: " << line << "'" << std::endl;

@@ -207,6 +207,23 @@ TEST(DependencyLogical, OwnerlessDependenciesShareTheDummyMasterPackage) {
   EXPECT_EQ(owned.getOwner(), &package);
 }
 
+// The resolved list keeps its order and ends with null at any length, and a
+// clear followed by a new fill (a rebuild) leaves only the new provides.
+TEST(Dependency, ResolvedListKeepsOrderAcrossClears) {
+  std::vector<std::unique_ptr<DependencyLogical>> provides;
+  for (int i = 0; i < 4; ++i) provides.emplace_back(new DependencyLogical("lib = " + std::to_string(i), nullptr));
+  DependencyLogical require("lib", nullptr);
+  for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{1}, std::size_t{3}}) {
+    require.clearResolved();
+    for (std::size_t i = 0; i < count; ++i) require.addResolved(provides[count - 1 - i].get());
+    for (std::size_t i = 0; i < count; ++i) {
+      EXPECT_EQ(require.getResolved(i), provides[count - 1 - i].get()) << count << " provides, entry " << i;
+    }
+    EXPECT_EQ(require.getResolved(count), nullptr) << count << " provides";
+    EXPECT_EQ(require.getResolved(count + 1), nullptr) << count << " provides";
+  }
+}
+
 TEST(DependencyLogical, CloneSharesTheConditionAndStartsUnresolved) {
   DependencyLogical provide("perl = 5.8.8", nullptr);
   std::unique_ptr<DependencyLogical> original(new DependencyLogical("perl >= 5.8", nullptr));
