@@ -7,12 +7,16 @@
 #include <cstring>
 #include <new>
 
+#include "packages/heap_pages.h"
+
 void* takePoolChunk(std::size_t bytes) {
   // From the general allocator, so that leak checkers see what the objects
   // point at; its whole pages are then filled in with one call (a kernel
   // without MADV_POPULATE_WRITE refuses it, and the pages fault in one by
   // one as before).
   char* chunk = static_cast<char*>(::operator new(bytes));
+  // Before the pages are filled in, so that they come as huge pages.
+  adviseHugePagesForHeap();
   const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(chunk) + page - 1) / page * page;
   const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(chunk) + bytes) / page * page;

@@ -15,6 +15,7 @@
 #include "core/utils.h"
 #include "messages/messages.h"
 #include "packages/dependency.h"
+#include "packages/heap_pages.h"
 #include "packages/number_text.h"
 #include "packages/package.h"
 
@@ -232,6 +233,7 @@ Package* Package::createFromCache(FILE* stream, int& lineNumber) {
         case 'X':
           make();
           borrowed.giveBack();
+          adviseHugePagesForHeap();
           return package.release();
         default:
           LogStream(0) << "Warning: unknow tag in cache, whole line is: " << line << "'" << std::endl;

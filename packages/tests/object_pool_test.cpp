@@ -3,12 +3,61 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <memory>
 #include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "packages/heap_pages.h"
 #include "packages/object_pool.h"
 
 namespace {
+
+// The VmFlags line of the mapping that holds `address` (/proc/self/smaps),
+// or "" when none does.
+std::string vmFlagsOf(const void* address) {
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    std::uintptr_t from = 0;
+    std::uintptr_t to = 0;
+    char dash = 0;
+    std::istringstream head(line);
+    if (head >> std::hex >> from >> dash >> to && dash == '-' && line.find(':') > line.find(' ')) {
+      inside = from <= at && at < to;
+      continue;
+    }
+    if (inside && line.compare(0, 8, "VmFlags:") == 0) return line;
+  }
+  return "";
+}
+
+bool hugePagesOnRequest() {
+  std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string text;
+  std::getline(setting, text);
+  return text.find("[madvise]") != std::string::npos || text.find("[always]") != std::string::npos;
+}
+
+// What the heap grows into while lists are read carries the huge-page advice
+// ("hg") once the next call has seen the growth.
+TEST(HeapPages, GrownHeapIsAdvisedForHugePages) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator does not use the heap";
+#endif
+  if (!hugePagesOnRequest()) GTEST_SKIP() << "transparent huge pages are switched off here";
+  adviseHugePagesForHeap();
+  std::vector<std::unique_ptr<char[]>> blocks;
+  for (int i = 0; i < 48; ++i) blocks.emplace_back(new char[1 << 20]);
+  const char* last = blocks.back().get();
+  EXPECT_EQ(vmFlagsOf(last).find(" hg"), std::string::npos) << "advised before the call";
+  adviseHugePagesForHeap();
+  EXPECT_NE(vmFlagsOf(last).find(" hg"), std::string::npos) << vmFlagsOf(last);
+}
 
 TEST(RecyclingPool, HandsOutDistinctObjectsAcrossChunksAndReusesGivenBackOnes) {
   constexpr std::size_t kSize = 40;
