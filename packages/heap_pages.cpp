@@ -7,6 +7,13 @@
 #include <cstdint>
 #include <mutex>
 
+// The sanitizer's allocator keeps its memory outside the heap: nothing to
+// advise there.
+#if defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
+#define ZIRADIZI_ADVISE_HEAP 1
+#endif
+
+#ifdef ZIRADIZI_ADVISE_HEAP
 namespace {
 
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
@@ -21,9 +28,10 @@ std::uintptr_t advisedTo = 0;
 std::uintptr_t lastBreak = 0;
 
 }  // namespace
+#endif
 
 void adviseHugePagesForHeap() {
-#if defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
+#ifdef ZIRADIZI_ADVISE_HEAP
   std::lock_guard<std::mutex> lock(heapMutex);
   const std::uintptr_t brk = reinterpret_cast<std::uintptr_t>(::sbrk(0));
   if (brk == static_cast<std::uintptr_t>(-1)) return;
