@@ -26,7 +26,10 @@ printf 'auth required %s/pam_chatty.so num_lines=4 info error\nauth required %s/
 run() {  # service directory, program and arguments
   dir_=$1
   shift
-  LD_PRELOAD=libpam_wrapper.so PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR=$dir_ "$@"
+  # pam_chatty is preloaded too, so that it stays loaded until the process
+  # ends: it never frees the answers to its messages, and the leak checker
+  # of an instrumented build can then name it (scripts/lsan-suppressions.txt).
+  LD_PRELOAD="libpam_wrapper.so $modules/pam_chatty.so" PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR=$dir_ "$@"
 }
 program=$1
 shift
@@ -35,4 +38,8 @@ run "$services" "$program" --gtest_filter=-*StartFailure* "$@"
 lonely=$dir/lonely
 mkdir "$lonely"
 cp "$services/common-auth" "$lonely/"
-run "$lonely" "$program" --gtest_filter=*StartFailure* "$@"
+# When pam_start fails, libpam leaks what it had built of the service (the
+# handle is gone: nothing is left to free), so an instrumented build skips
+# the leak check of this run only.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  run "$lonely" "$program" --gtest_filter=*StartFailure* "$@"
