@@ -48,13 +48,5 @@ if(ZIRADIZI_SANITIZE)
   # (std::regex, std::function); the plain build still checks that warning.
   add_compile_options(${ziradizi_sanitize_flags} -Wno-maybe-uninitialized)
   add_link_options(${ziradizi_sanitize_flags})
-  if("address" IN_LIST ziradizi_sanitizers)
-    # The runtime intercepts crypt and crypt_r and looks the real ones up
-    # when the program starts: a libcrypt that comes in later (with
-    # pam_unix, which the web interface's password check opens) would find
-    # an interceptor with nothing behind it and crash. Linked in from the
-    # start, libcrypt is there when the runtime looks.
-    add_link_options(-Wl,--push-state,--no-as-needed -lcrypt -Wl,--pop-state)
-  endif()
   message(STATUS "Sanitizers: ${ziradizi_sanitizer_list}")
 endif()

@@ -85,6 +85,13 @@ def program_env():
            if k not in ("LANG", "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE", "WEB_SECRET",
                         "HTTP_PROXY", "FTP_PROXY", "HTTP_PROXY_AUTH")}
     env["TZ"] = "UTC"
+    # An instrumented build's runtime intercepts crypt and finds the real
+    # function only when libcrypt is loaded at the program's start (pam_unix
+    # brings it in later, at the first login): scripts/check-sanitizers
+    # names the library to load first.
+    preload = os.environ.get("ZIRADIZI_SANITIZER_PRELOAD")
+    if preload:
+        env["LD_PRELOAD"] = " ".join(part for part in (preload, env.get("LD_PRELOAD", "")) if part)
     return env
 
 
