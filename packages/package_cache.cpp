@@ -70,8 +70,7 @@ class BorrowedLists {
   void lend(List* const (&lists)[kLists]) {
     for (std::size_t i = 0; i < kLists; ++i) {
       List& room = rooms_[i];
-      room.clear();
-      room.insert(room.end(), lists[i]->begin(), lists[i]->end());
+      room.assign(lists[i]->begin(), lists[i]->end());
       lists[i]->swap(room);
       room.clear();
       lists_[i] = lists[i];

@@ -27,7 +27,9 @@ std::string vmFlagsOf(const void* address) {
     std::uintptr_t to = 0;
     char dash = 0;
     std::istringstream head(line);
-    if (head >> std::hex >> from >> dash >> to && dash == '-' && line.find(':') > line.find(' ')) {
+    // A mapping's line starts "<from>-<to> "; the detail lines start with
+    // a key and a colon.
+    if (head >> std::hex >> from >> dash >> to && dash == '-') {
       inside = from <= at && at < to;
       continue;
     }
