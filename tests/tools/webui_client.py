@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The project's test client of the web interface's back end.
 
 One connection per request: the document framed by its decimal length and a

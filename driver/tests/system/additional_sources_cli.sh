@@ -38,9 +38,9 @@ prepare() {
 serve_extra() {
     rm -f "$REQUESTS"
     if [ -n "${1:-}" ]; then
-        coproc SCRIPTED { SCRIPTED_HTTP_CREDENTIALS=$1 exec python3 "$SCRIPTED_HTTP" "$SRC" "$REQUESTS"; }
+        coproc SCRIPTED { SCRIPTED_HTTP_CREDENTIALS=$1 exec /usr/bin/python3 "$SCRIPTED_HTTP" "$SRC" "$REQUESTS"; }
     else
-        coproc SCRIPTED { exec python3 "$SCRIPTED_HTTP" "$SRC" "$REQUESTS"; }
+        coproc SCRIPTED { exec /usr/bin/python3 "$SCRIPTED_HTTP" "$SRC" "$REQUESTS"; }
     fi
     read -r PORT <&"${SCRIPTED[0]}" || fail "the scripted HTTP server did not start"
     YUM=http://127.0.0.1:$PORT/files/extra/
@@ -226,7 +226,7 @@ case_broken_repomd() {
 case_no_primary() {
     prepare
     serve_extra
-    python3 - "$EXTRA/repodata/repomd.xml" <<'PY' || fail "removing the primary entry"
+    /usr/bin/python3 - "$EXTRA/repodata/repomd.xml" <<'PY' || fail "removing the primary entry"
 import re, sys
 path = sys.argv[1]
 text = open(path).read()

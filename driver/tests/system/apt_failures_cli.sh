@@ -108,7 +108,7 @@ case_interrupt_during_update() {
 # fails before any action.
 case_dpkg_lock_held() {
     setup_apt append
-    python3 -c 'import fcntl, time
+    /usr/bin/python3 -c 'import fcntl, time
 lock = open("/var/lib/dpkg/lock-frontend", "w")
 fcntl.lockf(lock, fcntl.LOCK_EX)
 print("held", flush=True)

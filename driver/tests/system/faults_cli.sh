@@ -198,7 +198,7 @@ inject_catalogue_cut_always() {
 
 # deep_products FILE: a products.inf3 of 60000 nested elements.
 deep_products() {
-    python3 -c 'import sys; n = 60000; sys.stdout.write("<?xml version=\"1.0\"?>" + "<a>" * n + "</a>" * n + "\n")' \
+    /usr/bin/python3 -c 'import sys; n = 60000; sys.stdout.write("<?xml version=\"1.0\"?>" + "<a>" * n + "</a>" * n + "\n")' \
         >"$1" || fail "the deep products.inf3"
 }
 

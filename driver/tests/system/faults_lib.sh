@@ -245,7 +245,7 @@ road_setup_apt() {
     rm -rf "$SRC" "$ACTIONS" /tmp/seen /tmp/slow.started
     cp -a "$APT_SOURCE" "$SRC" || fail "copy of the APT source"
     rm -f /tmp/aptsrv.out
-    python3 "$SOURCE/driver/tests/system/fixture_server.py" "$SRC" "$REQUESTS" >/tmp/aptsrv.out 2>/tmp/aptsrv.err &
+    /usr/bin/python3 "$SOURCE/driver/tests/system/fixture_server.py" "$SRC" "$REQUESTS" >/tmp/aptsrv.out 2>/tmp/aptsrv.err &
     HTTP_PIDS+=($!)
     wait_for_file /tmp/aptsrv.out
     read -r PORT </tmp/aptsrv.out
@@ -378,7 +378,7 @@ road_state_repodata() {
 # (http://127.0.0.1:$PORT/PREFIX/extra/), whose local copies go to
 # $YUM_COPY, and the installer whose retries do not wait 15 s.
 serve_yum() {
-    coproc SCRIPTED { exec python3 "$SCRIPTED_HTTP" "$SRC" "$REQUESTS"; }
+    coproc SCRIPTED { exec /usr/bin/python3 "$SCRIPTED_HTTP" "$SRC" "$REQUESTS"; }
     HTTP_PIDS+=("$SCRIPTED_PID")
     read -r PORT <&"${SCRIPTED[0]}" || fail "the scripted HTTP server did not start"
     YUM_URL=http://127.0.0.1:$PORT/$1/extra/
@@ -688,7 +688,7 @@ wrap() {
 serve_scripted() {
     local root=$SRC
     [ "$ROAD" = script ] && root=$SCRIPT_SRC
-    coproc SCRIPTED { exec python3 "$SCRIPTED_HTTP" "$root" "$REQUESTS"; }
+    coproc SCRIPTED { exec /usr/bin/python3 "$SCRIPTED_HTTP" "$root" "$REQUESTS"; }
     HTTP_PIDS+=("$SCRIPTED_PID")
     read -r PORT <&"${SCRIPTED[0]}" || fail "the scripted HTTP server did not start"
     SOURCE_ARGS=(--source "http://127.0.0.1:$PORT/$1/products.inf3")

@@ -268,9 +268,9 @@ start_server() {
 # process $HTTP_PID, request log /tmp/http.err); `stop_serving` ends it.
 serve() {
     local tries=0
-    PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ||
+    PORT=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ||
         fail "a free port"
-    python3 -m http.server --bind 127.0.0.1 --directory "$1" "$PORT" >/tmp/http.out 2>/tmp/http.err &
+    /usr/bin/python3 -m http.server --bind 127.0.0.1 --directory "$1" "$PORT" >/tmp/http.out 2>/tmp/http.err &
     HTTP_PID=$!
     until (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; do
         tries=$((tries + 1))
@@ -357,7 +357,7 @@ WEBUI_SOCKET=/tmp/zizezore_dezad_erirez
 # webui COMMAND [ATTR=VALUE...]: one request to the back end through the
 # project's test client; the answer document on standard output.
 webui() {
-    python3 "$WEBUI_CLIENT" "$@" || fail "request $1"
+    /usr/bin/python3 "$WEBUI_CLIENT" "$@" || fail "request $1"
 }
 
 # start_web ARGS...: the installer in the web-interface run mode in the

@@ -451,7 +451,7 @@ server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Proxy)
 print(server.server_address[1], flush=True)
 server.serve_forever()
 EOF
-    start_server proxy python3 /tmp/proxy.py "$SRC" /tmp/proxy.auth
+    start_server proxy /usr/bin/python3 /tmp/proxy.py "$SRC" /tmp/proxy.auth
     run env ZIRADIZI_PROXY_PASSWORD=Pr0xyPass "$BIN" --source http://updates.example/products.inf3 \
         --override-os-arch i686 --select-product-id tarvo --select-release-latest \
         --installation-type Typical --no-space-check \

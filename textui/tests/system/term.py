@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Terminal driver of the wizard's terminal tests: runs a command in a tmux
 pane of 100x40 (TERM=screen, LANG and LC_* unset), types keys, waits for
 texts on the screen and reads the screen, the scrollback, the raw output and

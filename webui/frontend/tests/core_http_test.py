@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """HTTP-level tests of the front end's process, routing, sessions, login and
 guard: the probe and the fake back end inside the sandbox, a raw client.
 

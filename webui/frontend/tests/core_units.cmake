@@ -1,16 +1,15 @@
 # Replies, templates and the callback wrapper; escaping and form values.
 ziradizi_unit_test(webui_frontend_reply_tests
   SOURCES tests/reply_test.cpp tests/escape_test.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES webui_frontend)
 # Browser sessions and the guard's answers.
 ziradizi_unit_test(webui_frontend_session_tests
-  SOURCES tests/session_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/session_test.cpp
   USES webui_frontend)
 # The password check through pam_wrapper's modules, in the sandbox (root,
 # a user id without a password entry).
 ziradizi_test_program(webui_frontend_password_tests
-  SOURCES tests/password_check_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/password_check_test.cpp
   USES webui_frontend)
 ziradizi_system_test(webui_frontend_password_check
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/password_check_test.sh

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A stand-in for the installer's web back end, for the front end's tests.
 
     fake_backend.py --scenario FILE --record FILE [--socket PATH] [--answers DIR]

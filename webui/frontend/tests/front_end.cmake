@@ -1,7 +1,7 @@
 # The front end holds the fixed web port on every address, so
 # its cases run in the sandbox's own network namespace, one sandbox each.
 ziradizi_test_program(webui_frontend_sandbox_tests
-  SOURCES tests/front_end_sandbox_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/front_end_sandbox_test.cpp
   USES webui_frontend)
 ziradizi_system_test_cases(webui_frontend_sandbox_tests)
 
@@ -15,19 +15,19 @@ ziradizi_test_program(webui_frontend_probe
 foreach(group ListeningTest TlsTest SessionsAndLoginTest SecretLoginTest EmptySecretTest
               TakeOverTest GuardTest CurrentPageTest LanguageSwitchTest)
   ziradizi_system_test(webui_frontend_http.${group}
-    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/core_http_test.py
+    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/core_http_test.py
             $<TARGET_FILE:webui_frontend_probe> ${group}
     TIMEOUT 180)
 endforeach()
 
 # The page driver over a real server and a scripted back end.
 ziradizi_test_program(webui_frontend_page_driver_tests
-  SOURCES tests/page_driver_sandbox_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/page_driver_sandbox_test.cpp
   USES webui_frontend)
 ziradizi_system_test_cases(webui_frontend_page_driver_tests)
 
 # The static resources and complete large replies.
 ziradizi_system_test(webui_frontend_http.ResourcesTest
-  COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources_http_test.py
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources_http_test.py
           $<TARGET_FILE:webui_frontend_probe>
   TIMEOUT 180)

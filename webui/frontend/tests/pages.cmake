@@ -12,7 +12,7 @@ if(TARGET webui_frontend_probe)
   foreach(group SummaryPageTest ProductSelectionPageTest ComponentPagesTest ComponentParamsPageTest
                 FormTokenTest)
     ziradizi_system_test(webui_pages_http.${group}
-      COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/pages_http_test.py
+      COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/pages_http_test.py
               $<TARGET_FILE:webui_frontend_probe> ${group}
       TIMEOUT 180)
   endforeach()

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Browser tests of the component and parameter pages' scripts and of
 hostile answer values on the summary, product selection, component and
 parameter pages: headless Chromium (browser/browser.py) against the probe

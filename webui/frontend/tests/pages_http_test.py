@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """HTTP-level tests of the summary, product selection, component and
 component parameters pages: the probe and the fake back end inside the
 sandbox, a raw client, answers from webui/frontend/tests/answers/pages_*.

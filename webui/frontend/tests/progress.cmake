@@ -10,7 +10,7 @@ target_compile_definitions(webui_progress_unit_tests PRIVATE
 # group, a raw client.
 foreach(group FeedTest ProgressPageTest CancelClearTest PreferencesTest LogTest IconTest)
   ziradizi_system_test(webui_progress_http.${group}
-    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/progress_http_test.py
+    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/progress_http_test.py
             $<TARGET_FILE:webui_frontend_probe> ${group}
     TIMEOUT 180)
 endforeach()

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """HTTP-level tests of the progress feed, the progress page, cancel and
 clear, the preferences page and its form, the log and the product icons:
 the probe and the fake back end inside the sandbox, a raw client.

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """HTTP-level tests of the static resources and of complete large replies:
 the probe inside the sandbox, a raw client.
 

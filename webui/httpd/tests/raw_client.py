@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The raw client of the embedded server's system cases.
 
     raw_client.py PORT [--no-body] [--tls] [--wait SECONDS] < REQUEST

@@ -447,7 +447,7 @@ TEST(WebUiTransportRequestTest, PythonClientSendsOneCommandAndPrintsTheAnswer) {
   auto client = std::async(std::launch::async, [&] {
     int status = 0;
     const std::string output =
-        core_test::command_output(std::string("python3 ") + WEBUI_CLIENT + " --socket " +
+        core_test::command_output(std::string("/usr/bin/python3 ") + WEBUI_CLIENT + " --socket " +
                                       backend.path() + " get_releases_list session_id='s<1>'",
                                   &status);
     return std::make_pair(status, output);
@@ -481,7 +481,7 @@ TEST(WebUiTransportRequestTest, PythonClientRawHelpersMisbehaveAsTheirNamesSay) 
   auto client = std::async(std::launch::async, [&] {
     int status = 0;
     const std::string output = core_test::command_output(
-        "python3 " + backend.dir / "script.py" + " " + tools + " " + backend.path(), &status);
+        "/usr/bin/python3 " + backend.dir / "script.py" + " " + tools + " " + backend.path(), &status);
     return std::make_pair(status, output);
   });
   // The probe of wait_for_socket, the early close, the reset and the held

@@ -44,7 +44,7 @@ ask_doc() {
 # (ElementTree), printed.
 # A third argument is sys.argv[3] for the expression.
 q() {
-    python3 -c 'import sys, xml.etree.ElementTree as ET
+    /usr/bin/python3 -c 'import sys, xml.etree.ElementTree as ET
 r = ET.parse(sys.argv[1]).getroot()
 print(eval(sys.argv[2]))' "$A" "$1" "${2:-}" || fail "reading the answer with $1"
 }
@@ -113,7 +113,7 @@ case_preferences() {
 
     # The maker's server, played by a local one.
     echo '127.0.0.1 updates.holvantis.example' >>/etc/hosts
-    python3 -m http.server --bind 127.0.0.1 --directory /tmp/source 80 >/tmp/http.out 2>/tmp/http.err &
+    /usr/bin/python3 -m http.server --bind 127.0.0.1 --directory /tmp/source 80 >/tmp/http.out 2>/tmp/http.err &
     local server=$!
     wait_until "$server" 10 "the maker's server" eval '(exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null'
     local url
@@ -217,7 +217,7 @@ case_product_selection() {
 # Whether the installation job's progress says "completed".
 job_completed() {
     webui get_progress >/tmp/progress.xml
-    python3 -c 'import sys, xml.etree.ElementTree as ET
+    /usr/bin/python3 -c 'import sys, xml.etree.ElementTree as ET
 p = ET.parse(sys.argv[1]).getroot().find("products/product/progress")
 sys.exit(0 if p is not None and p.get("status") == "completed" else 1)' /tmp/progress.xml
 }
@@ -460,7 +460,7 @@ case_cancelled_job() {
     # The request alone is timed: the back end stops the script at once and
     # answers on the job's end, well within a second.
     local answer
-    answer=$(python3 -c 'import sys, time
+    answer=$(/usr/bin/python3 -c 'import sys, time
 sys.path.insert(0, sys.argv[1])
 import webui_client as c
 begin = time.monotonic()
@@ -647,7 +647,7 @@ case_icons() {
     mkdir -p /tmp/icons
     printf 'enabled icon\001\377' >/tmp/icons/on.png
     printf 'disabled icon' >/tmp/icons/off.png
-    start_server icons python3 "$SCRIPTED_HTTP" /tmp/icons /tmp/icons.requests
+    start_server icons /usr/bin/python3 "$SCRIPTED_HTTP" /tmp/icons /tmp/icons.requests
     local base="http://127.0.0.1:$PORT"
     sed -i "s|<keypackages>|<active_icon src=\"$base/files/on.png\"/><disabled_icon src=\"$base/status/404/off.png\"/>&|" \
         /tmp/source/tarvo/tarvo.inf3

@@ -45,7 +45,7 @@ case_socket() {
     # The listener and a connection being served are close-on-exec (once
     # the first pass waits for requests).
     webui get_current_page >/dev/null
-    python3 - "$WEB_PID" <<'EOF' || fail "close-on-exec"
+    /usr/bin/python3 - "$WEB_PID" <<'EOF' || fail "close-on-exec"
 import os, socket, sys, time
 pid = sys.argv[1]
 client = socket.socket(socket.AF_UNIX)
@@ -65,7 +65,7 @@ EOF
     expect_rc 0 "exit"
     [ ! -e "$WEBUI_SOCKET" ] || fail "the socket is removed at the end"
     # An old socket is replaced too.
-    python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind("/tmp/zizezore_dezad_erirez")'
+    /usr/bin/python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind("/tmp/zizezore_dezad_erirez")'
     [ "$(stat -c '%A' "$WEBUI_SOCKET")" = "srwxr-xr-x" ] || fail "old socket"
     start_web "${W_ARGS[@]}"
     wait_until "$WEB_PID" 30 "the new socket" mode_is 600 "$WEBUI_SOCKET"
@@ -174,7 +174,7 @@ case_browser() {
 
 case_port_taken() {
     set_up_web
-    start_server holder python3 -c '
+    start_server holder /usr/bin/python3 -c '
 import socket, time
 s = socket.socket()
 s.bind(("0.0.0.0", 8447))

@@ -25,7 +25,7 @@ port_open() {
 start_server() {
     # Only standard input, output and error pass to the server, so that what
     # its children inherit is the server's doing.
-    python3 -c 'import os, sys; os.closerange(3, 65536); os.execv(sys.argv[1], sys.argv[1:])' \
+    /usr/bin/python3 -c 'import os, sys; os.closerange(3, 65536); os.execv(sys.argv[1], sys.argv[1:])' \
         "$T" "$@" >/tmp/s.out 2>/tmp/s.err </dev/null &
     SERVER=$!
     wait_until "$SERVER" 10 "port $PORT" port_open
@@ -43,7 +43,7 @@ trap 'stop_server >/dev/null 2>&1' EXIT
 # raw [OPTION...]: the raw client on $PORT with standard input as the
 # request; the reply in /tmp/r.out, "open" or "closed" in /tmp/r.err.
 raw() {
-    python3 "$RAW" "$PORT" "$@" >/tmp/r.out 2>/tmp/r.err || fail "raw client: $(cat /tmp/r.err)"
+    /usr/bin/python3 "$RAW" "$PORT" "$@" >/tmp/r.out 2>/tmp/r.err || fail "raw client: $(cat /tmp/r.err)"
 }
 
 make_cert() {
@@ -169,7 +169,7 @@ case_tls_clean_ends_and_strangers() {
     same /tmp/c.out "$(printf 'method=GET\nuri=/echo\nquery=-\nremote_addr=127.0.0.1\nremote_user=-\nversion=1.1\ncookie=-\nuser_agent=exact\nbody_length=0\n')"$'\n' \
         "curl gets the callback's bytes"
     # A plain request on the TLS port and a silent TLS client.
-    printf 'GET /echo HTTP/1.1\r\n\r\n' | python3 "$RAW" "$PORT" --wait 2 >/dev/null 2>&1
+    printf 'GET /echo HTTP/1.1\r\n\r\n' | /usr/bin/python3 "$RAW" "$PORT" --wait 2 >/dev/null 2>&1
     exec 5<>"/dev/tcp/127.0.0.1/$PORT"
     curl -sk "https://127.0.0.1:$PORT/echo" > /tmp/c.out
     has /tmp/c.out "method=GET" "a third client is served"
@@ -300,7 +300,7 @@ while data.count(b"\r\n\r\n") < 2 or not data.endswith(b"h" * 100):
 sys.stdout.buffer.write(data)
 PY
     printf 'POST /cgi-bin/len.cgi HTTP/1.1\r\nContent-Length: 3\r\n\r\nabcGET /h.txt HTTP/1.1\r\n\r\n' |
-        python3 /tmp/pipeline.py "$PORT" > /tmp/c.out
+        /usr/bin/python3 /tmp/pipeline.py "$PORT" > /tmp/c.out
     has /tmp/c.out $'Content-Length: 2\r\n\r\nokHTTP/1.1 200 OK\r\n' "the GET follows on the same connection"
     has /tmp/c.out "$(head -c 100 /dev/zero | tr '\0' 'h')" "the 100-byte file arrives whole"
     stop_server
@@ -424,7 +424,7 @@ case_user_switch() {
 
 case_inetd_mode() {
     cd /tmp || fail cd
-    python3 - "$T" > /tmp/c.out 2>/tmp/c.err <<'PY'
+    /usr/bin/python3 - "$T" > /tmp/c.out 2>/tmp/c.err <<'PY'
 import socket, subprocess, sys
 listener = socket.socket()
 listener.bind(("127.0.0.1", 0))
