@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <boost/format.hpp>
+
 #include "common/build_identity.h"
 #include "messages/messages.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <type_traits>
 
-#include <boost/format.hpp>
+#include <boost/format/format_fwd.hpp>
 
 class error {
  public:
