@@ -2,7 +2,6 @@
 # on tmpfs: a timed program run by hand inside the sandbox (see
 # mu_apply.cpp), best from an optimised build directory:
 #   tests/sandbox/run-in-sandbox build-bench/bench/mu_apply [--items N] [--size BYTES]
-add_executable(mu_apply ${CMAKE_CURRENT_LIST_DIR}/mu_apply.cpp
-  ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp)
-target_link_libraries(mu_apply PRIVATE updates)
+add_executable(mu_apply ${CMAKE_CURRENT_LIST_DIR}/mu_apply.cpp)
+target_link_libraries(mu_apply PRIVATE updates core_test_support)
 ziradizi_warnings(mu_apply)

@@ -17,7 +17,7 @@ target_link_libraries(repository_load PRIVATE bench_apt_universe packages)
 ziradizi_warnings(repository_load)
 
 ziradizi_unit_test(bench_apt_universe_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/apt_universe_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/apt_universe_test.cpp
   USES bench_apt_universe packages)
 
 # The smoke run: a slice of 1,000 packages of each data set goes through

@@ -3,9 +3,8 @@
 # rpm database of /root (see rpm_drain.cpp):
 #   tests/sandbox/run-in-sandbox build-bench/bench/rpm_drain [--mib N] [--log PATH]
 # The packages are built at run time by make-rpm-drain-packages.sh.
-add_executable(rpm_drain ${CMAKE_CURRENT_LIST_DIR}/rpm_drain.cpp
-  ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp)
-target_link_libraries(rpm_drain PRIVATE installers)
+add_executable(rpm_drain ${CMAKE_CURRENT_LIST_DIR}/rpm_drain.cpp)
+target_link_libraries(rpm_drain PRIVATE installers core_test_support)
 target_compile_definitions(rpm_drain PRIVATE
   ZIRADIZI_RPM_DRAIN_PACKAGES="${CMAKE_CURRENT_LIST_DIR}/make-rpm-drain-packages.sh")
 ziradizi_warnings(rpm_drain)

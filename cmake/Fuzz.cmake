@@ -24,7 +24,10 @@ if(ZIRADIZI_FUZZ)
   add_link_options(${ZIRADIZI_FUZZ_FLAGS})
 endif()
 
-set(ZIRADIZI_FUZZ_REPLAY_MAIN ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+# The replay programs' main, compiled once and linked into each of them.
+add_library(fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+target_link_libraries(fuzz_replay_main PUBLIC Boost::filesystem)
+ziradizi_warnings(fuzz_replay_main)
 
 # ziradizi_fuzz_target(<name> SOURCES ... [USES <libraries>] [CORPUS <dirs or files>...]
 #                      [DICT <file>])
@@ -35,8 +38,8 @@ set(ZIRADIZI_FUZZ_REPLAY_MAIN ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
 function(ziradizi_fuzz_target name)
   cmake_parse_arguments(ARG "" "DICT" "SOURCES;USES;CORPUS" ${ARGN})
 
-  add_executable(fuzz_replay_${name} ${ARG_SOURCES} ${ZIRADIZI_FUZZ_REPLAY_MAIN})
-  target_link_libraries(fuzz_replay_${name} PRIVATE ${ARG_USES})
+  add_executable(fuzz_replay_${name} ${ARG_SOURCES})
+  target_link_libraries(fuzz_replay_${name} PRIVATE fuzz_replay_main ${ARG_USES})
   ziradizi_warnings(fuzz_replay_${name})
   add_test(NAME fuzz_replay.${name}
            COMMAND fuzz_replay_${name} ${ARG_CORPUS}

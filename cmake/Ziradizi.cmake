@@ -4,6 +4,16 @@ include(GoogleTest)
 set(ZIRADIZI_SANDBOX ${PROJECT_SOURCE_DIR}/tests/sandbox/run-in-sandbox)
 set(ZIRADIZI_GTEST_IN_SANDBOX ${PROJECT_SOURCE_DIR}/tests/sandbox/gtest-in-sandbox)
 
+# lld links the product and the test programs (each with the debug
+# information of the libraries it uses) several times faster than the
+# default linker; it is used wherever the machine has it
+# (scripts/install-deps installs it).
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ZIRADIZI_HAVE_LLD)
+if(ZIRADIZI_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 function(ziradizi_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(ZIRADIZI_WERROR)
@@ -24,26 +34,54 @@ endfunction()
 # ziradizi_test_code(<target>): the test files of <target> are compiled for
 # build speed. The code under test comes from the libraries, built with the
 # build type's own flags; the test files themselves (GoogleTest's templates
-# in every one of them) need neither -O2 nor debug information, and they
-# are half of what a full build compiles. gold links the large test
-# programs in about half the time of the default linker. A sanitizer build
-# keeps its flags, so that its reports name lines in test code too.
+# in every one of them) need neither optimisation nor debug information, and
+# they are half of what a full build compiles. A sanitizer build keeps its
+# flags, so that its reports name lines in test code too.
 function(ziradizi_test_code target)
   if(NOT ZIRADIZI_SANITIZE)
-    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g0>")
-    target_link_options(${target} PRIVATE -fuse-ld=gold)
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O0;-g0>")
   endif()
+endfunction()
+
+# ziradizi_test_headers(<target>): GoogleTest's and GoogleMock's headers
+# take longer to parse than most test files take to compile; they are
+# precompiled once, by the target test_headers below, and all test code
+# (which has the same flags everywhere) reuses that.
+function(ziradizi_test_headers target)
+  target_precompile_headers(${target} REUSE_FROM test_headers)
+endfunction()
+
+# ziradizi_test_support(<name> SOURCES ... USES ... [DEFINITIONS ...]): code
+# that several test programs share (fixtures, loopback servers, harnesses),
+# compiled once with the flags of test code instead of once in every program
+# that lists it. An object library: each program that links it gets every
+# object whole, as if it listed the sources, so that a registration done by
+# a static initialiser (a GoogleTest environment) still takes effect.
+function(ziradizi_test_support name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;USES;DEFINITIONS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_USES} GTest::gtest GTest::gmock)
+  if(ARG_DEFINITIONS)
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  endif()
+  ziradizi_warnings(${name})
+  ziradizi_test_code(${name})
+  ziradizi_test_headers(${name})
 endfunction()
 
 # ziradizi_test_program(<name> SOURCES ... USES ...): a GoogleTest program that
 # CTest does not discover by itself; the sandboxed tests register it through
-# ziradizi_system_test so that it only ever runs inside the sandbox.
+# ziradizi_system_test so that it only ever runs inside the sandbox. Every
+# test program has the shared helpers of core/tests/test_support.h.
 function(ziradizi_test_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;USES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_USES} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${ARG_USES} core_test_support
+                        GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   ziradizi_warnings(${name})
   ziradizi_test_code(${name})
+  ziradizi_test_headers(${name})
 endfunction()
 
 # ziradizi_unit_test(<name> SOURCES ... USES ...): a GoogleTest executable whose
@@ -193,3 +231,13 @@ function(ziradizi_embed_bytes target symbol input depends comment)
     VERBATIM)
   target_sources(${target} PRIVATE ${output})
 endfunction()
+
+# The precompiled test headers (ziradizi_test_headers), built from a source
+# file that holds nothing else.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/test_headers.cpp
+     CONTENT "// Builds the precompiled GoogleTest and GoogleMock headers.\n")
+add_library(test_headers OBJECT ${PROJECT_BINARY_DIR}/test_headers.cpp)
+target_link_libraries(test_headers PRIVATE GTest::gtest GTest::gmock)
+ziradizi_warnings(test_headers)
+ziradizi_test_code(test_headers)
+target_precompile_headers(test_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h>)

@@ -1,5 +1,5 @@
 # The build description reader: sections, components, groups, installation
 # types and the broken variants.
 ziradizi_unit_test(catalogue_build_inf_tests
-  SOURCES tests/build_inf_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/build_inf_test.cpp
   USES catalogue)

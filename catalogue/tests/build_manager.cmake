@@ -1,4 +1,4 @@
 # The catalogue object: the walk, the queries and the release selection.
 ziradizi_unit_test(catalogue_build_manager_tests
-  SOURCES tests/build_manager_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/build_manager_test.cpp
   USES catalogue)

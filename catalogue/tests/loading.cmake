@@ -4,9 +4,7 @@
 # the download tests.
 ziradizi_unit_test(catalogue_loading_tests
   SOURCES tests/loading_test.cpp tests/loading_wire_test.cpp
-          ${PROJECT_SOURCE_DIR}/sources/tests/download_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES catalogue)
+  USES download_test_support catalogue)
 target_compile_definitions(catalogue_loading_tests PRIVATE
   ZIRADIZI_SOURCES_TEST_SERVERS="${PROJECT_SOURCE_DIR}/sources/tests/servers"
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source")

@@ -4,9 +4,7 @@
 # (CTest fixture packages_rpm_fixtures).
 ziradizi_test_program(catalogue_mirror_tests
   SOURCES tests/mirror_test.cpp
-          ${PROJECT_SOURCE_DIR}/sources/tests/download_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES catalogue)
+  USES download_test_support catalogue)
 target_compile_definitions(catalogue_mirror_tests PRIVATE
   ZIRADIZI_SOURCES_TEST_SERVERS="${PROJECT_SOURCE_DIR}/sources/tests/servers"
   ZIRADIZI_RPM_FIXTURES_DIR="${ZIRADIZI_RPM_FIXTURES_DIR}")

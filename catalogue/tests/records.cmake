@@ -1,4 +1,4 @@
 # The catalogue records, the build choice for an OS and addon compatibility.
 ziradizi_unit_test(catalogue_records_tests
-  SOURCES tests/records_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/records_test.cpp
   USES catalogue)

@@ -1,4 +1,4 @@
 # The compatibility check of the selected releases.
 ziradizi_unit_test(releases_compat_tests
-  SOURCES tests/releases_compat_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/releases_compat_test.cpp
   USES catalogue)

@@ -5,5 +5,4 @@ ziradizi_unit_test(component_model_tests
   SOURCES tests/component_model_test.cpp tests/component_manager_test.cpp
           tests/component_selection_test.cpp tests/component_status_test.cpp
           tests/component_packages_test.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES components)

@@ -1,4 +1,4 @@
 # The component tree's data and its walk.
 ziradizi_unit_test(component_tree_tests
-  SOURCES tests/component_tree_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/component_tree_test.cpp
   USES components)

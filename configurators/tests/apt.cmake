@@ -4,8 +4,6 @@
 # error reports.
 ziradizi_unit_test(apt_tests
   SOURCES tests/debian_apt_configurator_test.cpp tests/install_deb_test.cpp
-          ${PROJECT_SOURCE_DIR}/sources/product/tests/product_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES configurators)
+  USES product_test_support configurators)
 target_compile_definitions(apt_tests PRIVATE
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source")

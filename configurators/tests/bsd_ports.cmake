@@ -20,10 +20,7 @@ set(bsd_ports_definitions
 foreach(area sandbox operations files)
   ziradizi_test_program(bsd_ports_${area}_tests
     SOURCES tests/bsd_ports_${area}_test.cpp
-            ${PROJECT_SOURCE_DIR}/sources/product/tests/product_test_support.cpp
-            ${PROJECT_SOURCE_DIR}/sources/tests/download_test_support.cpp
-            ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-    USES configurators)
+    USES download_test_support product_test_support configurators)
   target_compile_definitions(bsd_ports_${area}_tests PRIVATE ${bsd_ports_definitions})
   ziradizi_system_test_cases(bsd_ports_${area}_tests TIMEOUT 180)
 endforeach()

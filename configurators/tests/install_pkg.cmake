@@ -1,7 +1,7 @@
 # The FreeBSD ports installer. The INDEX loader runs anywhere over inline
 # INDEX texts.
 ziradizi_unit_test(install_pkg_tests
-  SOURCES tests/install_pkg_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/install_pkg_test.cpp
   USES configurators)
 
 # resolveAll and install in the sandbox, one case each, over the fixture
@@ -10,10 +10,7 @@ ziradizi_unit_test(install_pkg_tests
 # definitions of bsd_ports.cmake).
 ziradizi_test_program(install_pkg_sandbox_tests
   SOURCES tests/install_pkg_sandbox_test.cpp
-          ${PROJECT_SOURCE_DIR}/sources/product/tests/product_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/sources/tests/download_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES configurators)
+  USES download_test_support product_test_support configurators)
 target_compile_definitions(install_pkg_sandbox_tests PRIVATE ${bsd_ports_definitions})
 ziradizi_system_test_cases(install_pkg_sandbox_tests TIMEOUT 180)
 add_dependencies(install_pkg_tests install_pkg_sandbox_tests)

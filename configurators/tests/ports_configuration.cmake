@@ -1,4 +1,4 @@
 # The setters of the FreeBSD ports settings record.
 ziradizi_unit_test(ports_configuration_tests
-  SOURCES tests/ports_configuration_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/ports_configuration_test.cpp
   USES configurators)

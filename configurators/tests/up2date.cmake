@@ -5,14 +5,12 @@
 # project's up2date-nox stand-in and the configuration script under
 # /usr/bin/python3 with the fake client module, one sandbox per case.
 ziradizi_unit_test(up2date_tests
-  SOURCES tests/up2date_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/up2date_test.cpp
   USES configurators)
 
 ziradizi_test_program(up2date_sandbox_tests
   SOURCES tests/up2date_sandbox_test.cpp
-          ${PROJECT_SOURCE_DIR}/sources/product/tests/product_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES configurators)
+  USES product_test_support configurators)
 target_compile_definitions(up2date_sandbox_tests PRIVATE
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source"
   UP2DATE_STANDINS="${PROJECT_SOURCE_DIR}/tests/standins"

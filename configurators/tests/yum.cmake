@@ -7,17 +7,13 @@
 # (driver/tests/tools_cli.cmake).
 ziradizi_unit_test(yum_tests
   SOURCES tests/yum_test.cpp
-          ${PROJECT_SOURCE_DIR}/sources/product/tests/product_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES configurators)
+  USES product_test_support configurators)
 target_compile_definitions(yum_tests PRIVATE
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source")
 
 ziradizi_test_program(yum_sandbox_tests
   SOURCES tests/yum_sandbox_test.cpp
-          ${PROJECT_SOURCE_DIR}/sources/product/tests/product_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES configurators)
+  USES product_test_support configurators)
 target_compile_definitions(yum_sandbox_tests PRIVATE
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source"
   YUM_TOOL_SOURCE="${PROJECT_BINARY_DIR}/tests/tool-source"

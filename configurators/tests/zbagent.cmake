@@ -9,7 +9,6 @@ ziradizi_warnings(zbagent_test_support)
 
 ziradizi_unit_test(zbagent_tests
   SOURCES tests/zbagent_gate_test.cpp tests/zbagent_client_test.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES configurators zbagent_test_support)
 
 # The installer's cases read the run's progress record, which lives in the
@@ -17,7 +16,6 @@ ziradizi_unit_test(zbagent_tests
 # own, where no other test's run moves the record's steps under it.
 ziradizi_test_program(zbagent_install_tests
   SOURCES tests/zbagent_install_test.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES configurators zbagent_test_support)
 ziradizi_system_test_cases(zbagent_install_tests TIMEOUT 120)
 add_dependencies(zbagent_tests zbagent_install_tests)

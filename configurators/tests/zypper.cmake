@@ -4,14 +4,12 @@
 # that the case tool_source generates once per test run
 # (driver/tests/tools_cli.cmake).
 ziradizi_unit_test(zypper_tests
-  SOURCES tests/zypper_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/zypper_test.cpp
   USES configurators)
 
 ziradizi_test_program(zypper_sandbox_tests
   SOURCES tests/zypper_sandbox_test.cpp
-          ${PROJECT_SOURCE_DIR}/sources/product/tests/product_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES configurators)
+  USES product_test_support configurators)
 target_compile_definitions(zypper_sandbox_tests PRIVATE
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source"
   ZYPPER_TOOL_SOURCE="${PROJECT_BINARY_DIR}/tests/tool-source"

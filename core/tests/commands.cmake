@@ -6,11 +6,10 @@
 # only inside the sandbox.
 ziradizi_unit_test(core_commands_tests
   SOURCES tests/system_cmd_test.cpp tests/exec_test.cpp tests/sigpipe_block_test.cpp
-          tests/test_support.cpp
   USES core)
 
 ziradizi_test_program(core_commands_sandbox_tests
-  SOURCES tests/exec_sandbox_test.cpp tests/test_support.cpp
+  SOURCES tests/exec_sandbox_test.cpp
   USES core)
 ziradizi_system_test(core_commands_sandbox COMMAND $<TARGET_FILE:core_commands_sandbox_tests>)
 

@@ -1,13 +1,13 @@
 # File operations and string utilities.
 ziradizi_unit_test(core_tests
-  SOURCES tests/fileops_test.cpp tests/utils_test.cpp tests/test_support.cpp
+  SOURCES tests/fileops_test.cpp tests/utils_test.cpp
   USES core)
 
 # What needs the sandbox: read-only and full file systems made with mounts,
 # and the home directory from an edited password database. These programs
 # refuse to run outside the sandbox and are registered only as system tests.
 ziradizi_test_program(core_sandbox_tests
-  SOURCES tests/fileops_sandbox_test.cpp tests/test_support.cpp
+  SOURCES tests/fileops_sandbox_test.cpp
   USES core)
 ziradizi_system_test(core_fileops_sandbox COMMAND $<TARGET_FILE:core_sandbox_tests>)
 

@@ -4,16 +4,16 @@
 # test. The lock file and the segment key are fixed, so those tests run only
 # inside the sandbox (private /tmp and IPC namespace), one sandbox each.
 ziradizi_unit_test(progress_cancel_tests
-  SOURCES tests/progress_cancel_test.cpp tests/test_support.cpp
+  SOURCES tests/progress_cancel_test.cpp
   USES core)
 
 ziradizi_test_program(lock_sandbox_tests
-  SOURCES tests/lock_sandbox_test.cpp tests/test_support.cpp
+  SOURCES tests/lock_sandbox_test.cpp
   USES core)
 ziradizi_system_test(lock_sandbox COMMAND $<TARGET_FILE:lock_sandbox_tests>)
 
 ziradizi_test_program(progress_sandbox_tests
-  SOURCES tests/progress_sandbox_test.cpp tests/test_support.cpp
+  SOURCES tests/progress_sandbox_test.cpp
   USES core)
 ziradizi_system_test(progress_sandbox COMMAND $<TARGET_FILE:progress_sandbox_tests>)
 

@@ -1,6 +1,6 @@
 # Version: unit tests, and the check of its order against rpm's own.
 ziradizi_unit_test(core_version_tests
-  SOURCES tests/version_test.cpp tests/version_alloc_test.cpp tests/counting_allocator.cpp tests/test_support.cpp
+  SOURCES tests/version_test.cpp tests/version_alloc_test.cpp tests/counting_allocator.cpp
   USES core)
 
 # The oracle runs version_oracle_probe from a Python script that imports the

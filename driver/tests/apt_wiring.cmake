@@ -3,9 +3,7 @@
 # It compares the real /etc/apt before and after, so it runs in the sandbox.
 ziradizi_test_program(apt_wiring_tests
   SOURCES tests/apt_wiring_test.cpp
-          ${PROJECT_SOURCE_DIR}/catalogue/loader/tests/loader_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES driver)
+  USES loader_test_support driver)
 target_compile_definitions(apt_wiring_tests PRIVATE
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source")
 ziradizi_system_test_cases(apt_wiring_tests TIMEOUT 60)

@@ -3,9 +3,8 @@
 # server): the catalogue steps, the configurator guard of the component
 # steps, and the installation steps with a recording installer.
 ziradizi_unit_test(command_line_flow_tests
-  SOURCES tests/command_line_flow_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-          ${PROJECT_SOURCE_DIR}/sources/tests/download_test_support.cpp
-  USES driver)
+  SOURCES tests/command_line_flow_test.cpp
+  USES download_test_support driver)
 target_compile_definitions(command_line_flow_tests PRIVATE
   ZIRADIZI_FIXTURE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source/"
   ZIRADIZI_SOURCES_TEST_SERVERS="${PROJECT_SOURCE_DIR}/sources/tests/servers")
@@ -15,7 +14,7 @@ target_compile_definitions(command_line_flow_tests PRIVATE
 # fails: the scripts write below /opt, so it runs only in the sandbox (in
 # English, as the texts it expects).
 ziradizi_test_program(command_line_flow_sandbox_tests
-  SOURCES tests/command_line_flow_sandbox_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/command_line_flow_sandbox_test.cpp
   USES driver)
 target_compile_definitions(command_line_flow_sandbox_tests PRIVATE
   ZIRADIZI_SCRIPT_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/script-source")

@@ -2,7 +2,6 @@
 # settings and packages built in code.
 ziradizi_unit_test(components_reports_tests
   SOURCES tests/components_reports_test.cpp tests/packages_report_test.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES driver)
 target_compile_definitions(components_reports_tests PRIVATE
   ZIRADIZI_DRIVER_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden")

@@ -1,5 +1,4 @@
 # The release and OS list reports over small in-memory catalogues.
 ziradizi_unit_test(releases_reports_tests
   SOURCES tests/releases_reports_test.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES driver)

@@ -2,7 +2,7 @@
 # refused with the reader's own parse-error report. The status request uses
 # the fixed status segment, so the program runs in the sandbox.
 ziradizi_test_program(xml_readers_tests
-  SOURCES tests/xml_readers_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/xml_readers_test.cpp
   USES driver)
 target_compile_definitions(xml_readers_tests PRIVATE
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source")

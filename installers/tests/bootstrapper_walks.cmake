@@ -2,13 +2,11 @@
 # the prep, post and package-failure runs, with commands that append to a
 # temporary file.
 ziradizi_unit_test(installers_bootstrapper_tests
-  SOURCES tests/bootstrapper_walks_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/bootstrapper_walks_test.cpp
   USES installers)
 
 # What the installers take from a build the loader read: the bootstrap
 # actions and the micro-update step (the manager's walk, in updates/).
 ziradizi_unit_test(installers_loaded_build_tests
   SOURCES tests/loaded_build_test.cpp
-          ${PROJECT_SOURCE_DIR}/catalogue/loader/tests/loader_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES updates installers catalogue_loader)
+  USES loader_test_support updates installers catalogue_loader)

@@ -3,5 +3,5 @@
 # "disable-major-updates" shortcut, the disk space and the resolver's error
 # with its dependency report and error-report lines.
 ziradizi_unit_test(installers_install_rpm_tests
-  SOURCES tests/install_rpm_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/install_rpm_test.cpp
   USES installers resolver_test_harness)

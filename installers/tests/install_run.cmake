@@ -2,5 +2,5 @@
 # groups it is given: the failures and what they leave, the grouping, the
 # resolution retries and the repository after each group.
 ziradizi_unit_test(installers_install_run_tests
-  SOURCES tests/install_run_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/install_run_test.cpp
   USES installers resolver_test_harness)

@@ -10,7 +10,7 @@ set_tests_properties(installers_rpmtx_fixtures PROPERTIES
   FIXTURES_SETUP installers_rpmtx_fixtures LABELS unit)
 
 ziradizi_test_program(installers_rpm_transaction_tests
-  SOURCES tests/rpm_transaction_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/rpm_transaction_test.cpp
   USES installers)
 target_compile_definitions(installers_rpm_transaction_tests PRIVATE
   ZIRADIZI_RPMTX_FIXTURES_DIR="${ZIRADIZI_RPMTX_FIXTURES_DIR}")

@@ -1,5 +1,5 @@
 # DebVersion: the Debian order, with its check against dpkg --compare-versions
 # (skipped where dpkg is missing).
 ziradizi_unit_test(packages_deb_version_tests
-  SOURCES tests/deb_version_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/deb_version_test.cpp
   USES packages)

@@ -5,7 +5,6 @@ ziradizi_unit_test(packages_tests
   SOURCES tests/intern_test.cpp tests/md5rep_test.cpp tests/package_test.cpp
           tests/package_factory_test.cpp tests/dependency_test.cpp tests/package_deps_test.cpp
           tests/package_cache_test.cpp tests/object_pool_test.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES packages)
 
 # Logical dependencies and their clones share a version object; this
@@ -21,5 +20,8 @@ ziradizi_test_program(packages_asan_tests
   USES packages)
 target_compile_options(packages_asan_tests PRIVATE -fsanitize=address -fno-omit-frame-pointer)
 target_link_options(packages_asan_tests PRIVATE -fsanitize=address)
+# Its flags differ from the other test programs', so the shared precompiled
+# headers do not fit it.
+set_target_properties(packages_asan_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
 add_test(NAME packages_asan_tests COMMAND packages_asan_tests)
 set_tests_properties(packages_asan_tests PROPERTIES LABELS unit)

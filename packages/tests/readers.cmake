@@ -13,7 +13,7 @@ set_tests_properties(packages_rpm_fixtures PROPERTIES FIXTURES_SETUP packages_rp
 
 # RPMPackage against rpm -qp on the fixtures.
 ziradizi_test_program(packages_rpm_reader_tests
-  SOURCES tests/rpm_package_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/rpm_package_test.cpp
   USES packages)
 target_compile_definitions(packages_rpm_reader_tests PRIVATE
   ZIRADIZI_RPM_FIXTURES_DIR="${ZIRADIZI_RPM_FIXTURES_DIR}")
@@ -28,6 +28,5 @@ gtest_discover_tests(packages_rpm_reader_tests
 # FreeBSD stand-in make (bmake).
 ziradizi_unit_test(packages_reader_tests
   SOURCES tests/deb_package_test.cpp tests/std_package_test.cpp tests/pkg_package_test.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES packages)
 target_compile_definitions(packages_reader_tests PRIVATE ZIRADIZI_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

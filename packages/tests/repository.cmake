@@ -4,19 +4,18 @@
 ziradizi_unit_test(repository_tests
   SOURCES tests/repository_test.cpp tests/repository_loading_test.cpp tests/repository_cow_test.cpp
           tests/package_store_test.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES packages)
 
 # The SuSE obsoletes rule is switched on once per process, so it has a
 # program of its own.
 ziradizi_unit_test(repository_suse_tests
-  SOURCES tests/repository_suse_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/repository_suse_test.cpp
   USES packages)
 
 # The download stage writes the shared status record (fixed segment key and
 # lock file), so it runs only inside the sandbox.
 ziradizi_test_program(repository_download_sandbox_tests
-  SOURCES tests/repository_download_sandbox_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/repository_download_sandbox_test.cpp
   USES packages)
 ziradizi_system_test(repository_download_sandbox
   COMMAND $<TARGET_FILE:repository_download_sandbox_tests>)

@@ -8,5 +8,4 @@ ziradizi_unit_test(resolver_tests
           ${CMAKE_CURRENT_LIST_DIR}/resolver_choice_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/resolver_adding_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/resolver_system_test.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES resolver_test_harness)

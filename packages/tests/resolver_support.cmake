@@ -11,7 +11,6 @@ ziradizi_warnings(resolver_test_support)
 ziradizi_unit_test(install_set_checker_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/install_set_checker_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/universe_generator_test.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES resolver_test_support)
 
 # One resolution run as the installers run it, judged by the checker.
@@ -24,7 +23,7 @@ ziradizi_warnings(resolver_test_harness)
 ziradizi_timeout(resolver_timeout_300 300)
 ziradizi_timeout(resolver_timeout_900 900)
 ziradizi_test_program(resolver_checked_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/resolver_generated_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/resolver_generated_test.cpp
   USES resolver_test_harness)
 gtest_discover_tests(resolver_checked_tests
   TEST_PREFIX "resolver_checked_tests."
@@ -35,7 +34,7 @@ gtest_discover_tests(resolver_checked_tests
 # converter and the cache source of installed packages. It only reads
 # ("apt-cache dumpavail", the dpkg status file).
 ziradizi_test_program(resolver_real_universe_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/resolver_real_universe_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/resolver_real_universe_test.cpp
   USES resolver_test_harness bench_apt_universe sources)
 gtest_discover_tests(resolver_real_universe_tests
   TEST_PREFIX "resolver_real_universe_tests."

@@ -1,16 +1,23 @@
+# The loopback HTTP, HTTPS and FTP servers of the download tests and their
+# GoogleTest environment (tests/download_test_support.h), shared with the
+# tests of the layers above.
+ziradizi_test_support(download_test_support
+  SOURCES tests/download_test_support.cpp
+  USES sources GTest::gtest
+  DEFINITIONS ZIRADIZI_SOURCES_TEST_SERVERS="${CMAKE_CURRENT_SOURCE_DIR}/tests/servers")
+
 # The download service and the file fetcher against loopback HTTP, HTTPS and
 # FTP servers that the tests start themselves.
 ziradizi_unit_test(download_tests
-  SOURCES tests/downloader_test.cpp tests/file_fetcher_test.cpp tests/download_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES sources)
+  SOURCES tests/downloader_test.cpp tests/file_fetcher_test.cpp
+  USES download_test_support sources)
 target_compile_definitions(download_tests PRIVATE
   ZIRADIZI_SOURCES_TEST_SERVERS="${CMAKE_CURRENT_SOURCE_DIR}/tests/servers")
 
 # HTTPS with a test CA added to the system CA bundle: only in the sandbox.
 ziradizi_test_program(download_sandbox_tests
-  SOURCES tests/https_sandbox_test.cpp tests/download_test_support.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES sources)
+  SOURCES tests/https_sandbox_test.cpp
+  USES download_test_support sources)
 target_compile_definitions(download_sandbox_tests PRIVATE
   ZIRADIZI_SOURCES_TEST_SERVERS="${CMAKE_CURRENT_SOURCE_DIR}/tests/servers")
 ziradizi_system_test(download_https_sandbox COMMAND $<TARGET_FILE:download_sandbox_tests>)

@@ -17,9 +17,8 @@ set_tests_properties(repodata_rpm_fixtures PROPERTIES FIXTURES_SETUP repodata_rp
 # whole-document walk (group "reader equivalence").
 ziradizi_test_program(source_repodata_tests
   SOURCES tests/source_repodata_test.cpp tests/repodata_equivalence_test.cpp tests/repodata_test_support.cpp
-          tests/whole_document_repodata.cpp tests/download_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES sources)
+          tests/whole_document_repodata.cpp
+  USES download_test_support sources)
 target_compile_definitions(source_repodata_tests PRIVATE
   ZIRADIZI_SOURCES_TEST_SERVERS="${CMAKE_CURRENT_SOURCE_DIR}/tests/servers"
   ZIRADIZI_REPODATA_FIXTURES_DIR="${ZIRADIZI_REPODATA_FIXTURES_DIR}")

@@ -1,4 +1,4 @@
 # Version files of the standard products, read below a scratch root.
 ziradizi_unit_test(source_sys_std_tests
-  SOURCES tests/source_sys_std_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/source_sys_std_test.cpp
   USES sources)

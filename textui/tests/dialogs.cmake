@@ -3,14 +3,13 @@
 ziradizi_unit_test(textui_dialogs_tests
   SOURCES tests/primitives_test.cpp tests/source_pages_test.cpp tests/hidden_read_test.cpp tests/small_pages_test.cpp tests/options_page_test.cpp
           tests/releases_page_test.cpp tests/components_page_test.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES textui)
 
 # The flow over a copy of the script-package source with a scripted dialog
 # factory and a recording configurator: the scripts write below /opt, so it
 # runs only in the sandbox (in English, as the texts it expects).
 ziradizi_test_program(textui_flow_sandbox_tests
-  SOURCES tests/flow_sandbox_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/flow_sandbox_test.cpp
   USES textui)
 target_compile_definitions(textui_flow_sandbox_tests PRIVATE
   ZIRADIZI_SCRIPT_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/script-source"
@@ -27,10 +26,7 @@ add_dependencies(textui_dialogs_tests textui_flow_sandbox_tests)
 # configurator's own sandbox tests run).
 ziradizi_test_program(textui_ports_question_tests
   SOURCES tests/ports_question_sandbox_test.cpp
-          ${PROJECT_SOURCE_DIR}/sources/product/tests/product_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/sources/tests/download_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES textui)
+  USES download_test_support product_test_support textui)
 target_compile_definitions(textui_ports_question_tests PRIVATE
   FREEBSD_STANDINS="${PROJECT_SOURCE_DIR}/tests/standins/freebsd/bin"
   FREEBSD_PORTS_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/freebsd-ports"

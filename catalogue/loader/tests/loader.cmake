@@ -1,3 +1,9 @@
+# The loaded fixture builds (tests/loader_test_support.h), shared with the
+# installers' and the driver's tests.
+ziradizi_test_support(loader_test_support
+  SOURCES tests/loader_test_support.cpp
+  USES catalogue_loader)
+
 # The build loader over the fixture update source and over small update
 # sources written by the tests, the installation-types data, the build
 # description guard (over a local source and the loopback HTTP server) and
@@ -5,10 +11,7 @@
 ziradizi_unit_test(catalogue_loader_tests
   SOURCES tests/build_loader_fixture_test.cpp tests/build_loader_variants_test.cpp
           tests/inst_types_test.cpp tests/inf3_guard_test.cpp tests/catalogue_memory_test.cpp
-          tests/loader_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/sources/tests/download_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES catalogue_loader)
+  USES download_test_support loader_test_support catalogue_loader)
 target_compile_definitions(catalogue_loader_tests PRIVATE
   ZIRADIZI_SOURCES_TEST_SERVERS="${PROJECT_SOURCE_DIR}/sources/tests/servers"
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source")

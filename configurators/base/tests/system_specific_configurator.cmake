@@ -2,5 +2,4 @@
 # auto_configurator holder; the confirmation hook.
 ziradizi_unit_test(configurators_base_tests
   SOURCES tests/system_specific_configurator_test.cpp tests/freebsd_settings_test.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES configurators_base packages core)

@@ -1,12 +1,17 @@
+# Builds loaded from the fixture update source and scratch sources
+# (tests/product_test_support.h), shared with the configurators' tests.
+ziradizi_test_support(product_test_support
+  SOURCES tests/product_test_support.cpp
+  USES sources_product
+  DEFINITIONS ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source")
+
 # The product package sources, the source of installed standard products
 # and the source manager, over a scratch update source that is read in place
 # and through a loopback HTTP server.
 ziradizi_unit_test(product_sources_tests
   SOURCES tests/source_tarvo_test.cpp tests/source_sys_std_source_test.cpp
-          tests/source_manager_test.cpp tests/product_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/sources/tests/download_test_support.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
-  USES sources_product)
+          tests/source_manager_test.cpp
+  USES download_test_support product_test_support sources_product)
 target_compile_definitions(product_sources_tests PRIVATE
   ZIRADIZI_SOURCES_TEST_SERVERS="${PROJECT_SOURCE_DIR}/sources/tests/servers"
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source")

@@ -1,4 +1,4 @@
 # Report lines: what reaches the log and the buffer, and concurrent writers.
 ziradizi_unit_test(updates_error_report_lines_tests
-  SOURCES tests/error_report_stream_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/error_report_stream_test.cpp
   USES updates_error_report_lines core)

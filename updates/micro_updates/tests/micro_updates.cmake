@@ -4,13 +4,12 @@
 # work of the patches (owners, modes, mounts) in the sandbox, below.
 ziradizi_unit_test(updates_micro_updates_tests
   SOURCES tests/mu_installed_db_test.cpp tests/patch_descriptions_test.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES updates_micro_updates core)
 
 # The file items on the file system: owners, modes, links, read-only and
 # full file systems. They chown and mount, so they run only in the sandbox.
 ziradizi_test_program(updates_micro_updates_sandbox_tests
-  SOURCES tests/mu_files_sandbox_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/mu_files_sandbox_test.cpp
   USES updates_micro_updates core)
 target_compile_definitions(updates_micro_updates_sandbox_tests PRIVATE
   ZIRADIZI_STANDINS="${PROJECT_SOURCE_DIR}/tests/standins")

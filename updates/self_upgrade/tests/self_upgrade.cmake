@@ -2,5 +2,4 @@
 # executable, its download into a scratch cache and the restart's checks.
 ziradizi_unit_test(self_upgrade_tests
   SOURCES tests/self_upgrade_test.cpp tests/self_upgrade_cache_test.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES updates_self_upgrade)

@@ -1,4 +1,4 @@
 # The answer documents and the shared request readers.
 ziradizi_unit_test(webui_backend_protocol_tests
-  SOURCES tests/backend_protocol_test.cpp ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
+  SOURCES tests/backend_protocol_test.cpp
   USES webui_backend)

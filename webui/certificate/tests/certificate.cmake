@@ -2,5 +2,4 @@
 # and the check of an existing certificate.
 ziradizi_unit_test(webui_certificate_tests
   SOURCES tests/certificate_test.cpp tests/generation_test.cpp tests/certificate_openssl.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES webui_certificate components)

@@ -2,7 +2,6 @@
 # test clients (tests/tools/webui_send, tests/tools/webui_client.py).
 ziradizi_unit_test(webui_transport_tests
   SOURCES tests/transport_test.cpp tests/frame_reader_test.cpp
-          ${PROJECT_SOURCE_DIR}/core/tests/test_support.cpp
   USES webui_transport)
 add_dependencies(webui_transport_tests webui_send)
 target_compile_definitions(webui_transport_tests PRIVATE
