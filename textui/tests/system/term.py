@@ -14,8 +14,10 @@ the exit status. Runs inside the test's sandbox; one pane per sandbox.
     term.py exit-status [SECONDS]  wait for the end, print the status
     term.py kill                   kill the window (the terminal closes)
 
-Nothing sleeps for a fixed time: every wait polls the screen every 50 ms
-and fails after its limit (10 s unless given), printing the screen.
+Nothing sleeps for a fixed time: every wait polls the screen and fails,
+printing the screen, once the program has written nothing to the terminal
+for the wait's limit (10 s unless given), so that a program slowed down by
+a busy machine is waited for as long as it is still at work.
 """
 
 import os
@@ -45,12 +47,32 @@ def scrollback():
     return tmux("capture-pane", "-p", "-S", "-", "-t", SESSION)
 
 
+def raw_size():
+    """How many bytes the program has written to the terminal so far."""
+    try:
+        return os.stat(RAW).st_size
+    except OSError:
+        return 0
+
+
 def poll(condition, seconds, what):
-    deadline = time.monotonic() + seconds
+    """Waits until condition() holds, failing after SECONDS without output.
+    The condition (a tmux call, mostly) is tested as soon as new output has
+    come, otherwise four times a second: watching the raw log costs nothing,
+    a tmux call every 50 ms would cost the busy machine a fifth of a core."""
+    size = raw_size()
+    silent_since = time.monotonic()
+    tested = None
     while True:
-        if condition():
-            return
-        if time.monotonic() > deadline:
+        now = time.monotonic()
+        grown = raw_size()
+        if grown != size:
+            size, silent_since, tested = grown, now, None
+        if tested is None or now - tested >= 0.25:
+            if condition():
+                return
+            tested = now
+        if now - silent_since > seconds:
             sys.stderr.write("term.py: timed out waiting for %s; the screen:\n%s\n"
                              % (what, screen()))
             sys.exit(1)
