@@ -82,6 +82,7 @@ function(ziradizi_test_program name)
   ziradizi_warnings(${name})
   ziradizi_test_code(${name})
   ziradizi_test_headers(${name})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
 endfunction()
 
 # ziradizi_unit_test(<name> SOURCES ... USES ...): a GoogleTest executable whose

@@ -15,3 +15,7 @@ ziradizi_system_test(core_commands_sandbox COMMAND $<TARGET_FILE:core_commands_s
 
 # Building the unit tests also builds what the system test runs.
 add_dependencies(core_commands_tests core_commands_sandbox_tests)
+# Compiled on their own, not with the rest of their program: their
+# file-local helpers share names with those of its other files.
+set_source_files_properties(tests/sigpipe_block_test.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

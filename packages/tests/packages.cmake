@@ -25,3 +25,7 @@ target_link_options(packages_asan_tests PRIVATE -fsanitize=address)
 set_target_properties(packages_asan_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
 add_test(NAME packages_asan_tests COMMAND packages_asan_tests)
 set_tests_properties(packages_asan_tests PROPERTIES LABELS unit)
+# Compiled on their own, not with the rest of their program: their
+# file-local helpers share names with those of its other files.
+set_source_files_properties(tests/package_cache_test.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -19,3 +19,7 @@ ziradizi_test_program(repository_download_sandbox_tests
   USES packages)
 ziradizi_system_test(repository_download_sandbox
   COMMAND $<TARGET_FILE:repository_download_sandbox_tests>)
+# Compiled on their own, not with the rest of their program: their
+# file-local helpers share names with those of its other files.
+set_source_files_properties(tests/repository_cow_test.cpp tests/repository_loading_test.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

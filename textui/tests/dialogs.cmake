@@ -35,3 +35,7 @@ target_compile_definitions(textui_ports_question_tests PRIVATE
   ZIRADIZI_SOURCES_TEST_SERVERS="${PROJECT_SOURCE_DIR}/sources/tests/servers"
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source")
 ziradizi_system_test_cases(textui_ports_question_tests TIMEOUT 180)
+# Compiled on their own, not with the rest of their program: their
+# file-local helpers share names with those of its other files.
+set_source_files_properties(tests/options_page_test.cpp tests/releases_page_test.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

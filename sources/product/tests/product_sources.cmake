@@ -15,3 +15,7 @@ ziradizi_unit_test(product_sources_tests
 target_compile_definitions(product_sources_tests PRIVATE
   ZIRADIZI_SOURCES_TEST_SERVERS="${PROJECT_SOURCE_DIR}/sources/tests/servers"
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source")
+# Compiled on their own, not with the rest of their program: their
+# file-local helpers share names with those of its other files.
+set_source_files_properties(tests/source_manager_test.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

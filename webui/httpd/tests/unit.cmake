@@ -16,3 +16,7 @@ ziradizi_warnings(httpd_test_server)
 
 # Real clients against the test server, each case in a sandbox of its own.
 ziradizi_system_script(tests/system/httpd_cli.sh TIMEOUT 120)
+# Compiled on their own, not with the rest of their program: their
+# file-local helpers share names with those of its other files.
+set_source_files_properties(tests/limits_test.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
