@@ -134,20 +134,22 @@ no_log() {
 }
 
 # wait_until PID SECONDS WHAT CONDITION...: waits until the command
-# CONDITION succeeds, looking every hundredth of a second for at most
-# SECONDS; WHAT names what is awaited in the failure. With a PID (not "-"),
+# CONDITION succeeds, looking every twentieth of a second for at most
+# SECONDS; WHAT names what is awaited in the failure. (Each look starts
+# sleep(1), and often the condition's program too: looking more often kept
+# a core of a busy machine busy for every waiting case.) With a PID (not "-"),
 # that process (an installer started in the background, its output in
 # /tmp/t.out and /tmp/t.err) must go on running meanwhile: when it ends
 # first, its output is shown and the case fails at once.
 wait_until() {
-    local pid=$1 limit=$(($2 * 100)) what=$3 tries=0
+    local pid=$1 limit=$(($2 * 20)) what=$3 tries=0
     shift 3
     until "$@"; do
         [ "$pid" = - ] || kill -0 "$pid" 2>/dev/null ||
             { cat /tmp/t.out /tmp/t.err >&2; fail "the installer ended before $what"; }
         tries=$((tries + 1))
         [ $tries -le $limit ] || fail "timed out waiting for $what"
-        sleep 0.01
+        sleep 0.05
     done
 }
 
@@ -274,8 +276,8 @@ serve() {
     HTTP_PID=$!
     until (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; do
         tries=$((tries + 1))
-        [ $tries -le 1000 ] || { kill "$HTTP_PID"; fail "http.server did not start"; }
-        sleep 0.01
+        [ $tries -le 200 ] || { kill "$HTTP_PID"; fail "http.server did not start"; }
+        sleep 0.05
     done
 }
 stop_serving() {
