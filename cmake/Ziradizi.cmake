@@ -73,7 +73,10 @@ endfunction()
 # ziradizi_test_program(<name> SOURCES ... USES ...): a GoogleTest program that
 # CTest does not discover by itself; the sandboxed tests register it through
 # ziradizi_system_test so that it only ever runs inside the sandbox. Every
-# test program has the shared helpers of core/tests/test_support.h.
+# test program has the shared helpers of core/tests/test_support.h. Its
+# files are compiled as one unit (they include the same headers and
+# instantiate the same GoogleTest templates); a file whose file-local
+# helpers clash with another's sets SKIP_UNITY_BUILD_INCLUSION.
 function(ziradizi_test_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;USES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
