@@ -128,13 +128,7 @@ case_https() {
     "$BIN" --source "https://127.0.0.1:$PORT/files/" --target /tmp/dl2 --show-all-releases \
         </dev/null >/tmp/t.out 2>/tmp/t.err &
     local pid=$!
-    local tries=0
-    until grep -q 'retry\.\.\.' /tmp/t.err; do
-        tries=$((tries + 1))
-        [ $tries -le 1000 ] || { kill "$pid"; fail "the untrusted server's transfer did not fail"; }
-        kill -0 "$pid" 2>/dev/null || { cat /tmp/t.err >&2; fail "untrusted HTTPS source: run ended early"; }
-        sleep 0.01
-    done
+    wait_until "$pid" 10 "the untrusted server's transfer to fail" grep -q 'retry\.\.\.' /tmp/t.err
     kill -KILL "$pid"
     wait "$pid" 2>/dev/null
     grep -q '^File downloading products\.inf3: Error: .*certificate.*, retry\.\.\.$' /tmp/t.err ||

@@ -381,12 +381,8 @@ case_xml_daemon() {
     [ "$(grep -c 'error_message="Installation started"' /tmp/t.out)" = 1 ] || fail "one answer"
     has /tmp/t.out 'status="install_ok"' "install prefix"
     # The detached process ends with the catalogue failure in the log.
-    local tries=0
-    until grep -qF "Error: ${NO_CATALOGUE%%$'\n'*}" "$LOG" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ $tries -le 1000 ] || fail "the detached run did not reach the command-line flow"
-        sleep 0.01
-    done
+    wait_until - 10 "the detached run to reach the command-line flow" \
+        grep -qsF "Error: ${NO_CATALOGUE%%$'\n'*}" "$LOG"
     has "$LOG" 'Installer was successfully started. The packages are being installed in the background mode.' "daemon log line"
 
     rm -f "$LOG"
@@ -440,16 +436,9 @@ case_mirroring() {
     # A network source: the fixture update source served on the sandbox's
     # own loopback, so the catalogue is read and the mirror walks it; r1 is
     # no release of it.
-    /usr/bin/python3 -m http.server 18080 --bind 127.0.0.1 \
-        --directory "$SOURCE/tests/fixtures/update-source" >/dev/null 2>&1 &
-    local server=$! tries=0
-    until (exec 3<>/dev/tcp/127.0.0.1/18080) 2>/dev/null; do
-        tries=$((tries + 1))
-        [ $tries -le 500 ] || fail "the loopback HTTP server did not start"
-        sleep 0.01
-    done
-    run "$BIN" --source http://127.0.0.1:18080/ --select-release-id r1 --mirror-os x
-    kill "$server"
+    serve "$SOURCE/tests/fixtures/update-source"
+    run "$BIN" --source "http://127.0.0.1:$PORT/" --select-release-id r1 --mirror-os x
+    stop_serving
     expect_rc 1 "network mirroring source"
     has /tmp/t.err 'File downloading addons/backup.inf3: ' "network source serves the whole catalogue"
     has /tmp/t.err "Unable to find release with ID(s)  'r1'" "the missing release on standard error"

@@ -17,6 +17,11 @@ start_probe() {
     [ "$(cat /tmp/probe.ready)" = "$PROBE_PID" ] || fail "the probe's pid"
 }
 
+# slot_held SLOT: some process holds the lock slot.
+slot_held() {
+    [ "$("$LOCKTOOL" test "$1")" != 0 ]
+}
+
 # finish_probe: lets the waiting probe return; its status in $prc.
 finish_probe() {
     touch /tmp/probe.go
@@ -138,14 +143,9 @@ case_fresh_status() {
     expect_rc 0 "query while the probe works"
     same /tmp/t.out "$BUSY"$'\n' "a working run's status is not finished"
     # The query did not end this run's server: it holds slot 1 once started.
-    local tries=0
-    until [ "$("$LOCKTOOL" test 1)" != 0 ]; do
-        tries=$((tries + 1))
-        [ $tries -le 1000 ] || fail "the run's status server holds slot 1"
-        sleep 0.01
-    done
+    wait_until - 10 "the run's status server to hold slot 1" slot_held 1
     run "$BIN" --query-status
-    [ "$("$LOCKTOOL" test 1)" != 0 ] || fail "a query ended the new run's server"
+    slot_held 1 || fail "a query ended the new run's server"
     finish_probe
     [ "$prc" = 0 ] || fail "probe status $prc"
 }
