@@ -278,7 +278,7 @@ Package* DebianAPTConfigurator::findPackage(const std::string& name) {
   if (get_env("LANG") != "C") set_env("LANG", "C");
   try {
     const std::string candidate = aptPolicyCandidate(
-        runner_->output("apt-cache", "policy " + shell_operand(name) + " 2>/dev/null"));
+        runner_->output("apt-cache", "policy -- " + shell_operand(name) + " 2>/dev/null"));
     if (candidate.empty()) {
       LogStream(2) << "Package " << name << " not found in apt-cache" << std::endl;
       return nullptr;

@@ -187,7 +187,7 @@ const cpkgs_t& InstallDeb::resolveAll() {
 
   progressStep("checking_deps", message("checking_deps"));
   const std::string command =
-      getAptGetCommand() + " --just-print install " + makePackageList(resolvedList, false);
+      getAptGetCommand() + " --just-print install -- " + makePackageList(resolvedList, false);
   std::string output;
   try {
     AptPlanReader plan(resolvedList, *packages, planned_);
@@ -273,7 +273,8 @@ void InstallDeb::installPackages(cpkgs_t& packages, bool systemOnly) {
     if (apt->cdromSourceSeen()) {
       LogStream(0) << "\n\n" << message("warn_apt_cdrom_in_source") << "\n\n";
     }
-    command = getAptGetCommand() + " install " + list;
+    // "--": the names that follow are never options.
+    command = getAptGetCommand() + " install -- " + list;
     if (ProductsProgress* progress = ProductsProgress::instance()) progress->setInstallRunning();
     try {
       status = runner_->execute(command, true, false, &capture);

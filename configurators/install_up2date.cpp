@@ -37,7 +37,8 @@ std::string up2datePackageArguments(const cpkgs_t& packages, bool updates) {
 }
 
 std::string up2dateCommand(const std::string& arguments) {
-  return "up2date-nox --nosig " + arguments;
+  // "--": the names that follow are never options.
+  return "up2date-nox --nosig -- " + arguments;
 }
 
 InstallUp2date::InstallUp2date(Repository* repository, ComponentManager* componentManager,

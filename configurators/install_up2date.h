@@ -30,8 +30,8 @@ bool isUp2dateUpdatePackage(const std::string& name);
 // in list order, each passed through shell_operand and followed by a blank.
 std::string up2datePackageArguments(const cpkgs_t& packages, bool updates);
 
-// The up2date command line over the arguments: "up2date-nox --nosig "
-// followed by them.
+// The up2date command line over the arguments: "up2date-nox --nosig -- "
+// followed by them ("--": a name is never taken for an option).
 std::string up2dateCommand(const std::string& arguments);
 
 class InstallUp2date : public Installer {

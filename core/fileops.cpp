@@ -333,6 +333,20 @@ bool replace_file_atomically(const std::string& path, const std::string& content
   return ok;
 }
 
+namespace {
+
+// Flushes the file or directory at `path` to the disk; 0 or the errno of the
+// failing call.
+int sync_path(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+  if (fd < 0) return errno;
+  const int err = ::fsync(fd) != 0 ? errno : 0;
+  ::close(fd);
+  return err;
+}
+
+}  // namespace
+
 void copy_file_as_backup(const std::string& from, const std::string& to) {
   copy_file(from, to);
   struct stat st;
@@ -341,6 +355,19 @@ void copy_file_as_backup(const std::string& from, const std::string& to) {
     const int err = errno;
     ::unlink(to.c_str());
     throw file_error("err_filewrite2", to, err);
+  }
+  // The original changes next, and a restore renames the backup over it:
+  // the backup and its name must be on the disk first, or a power cut
+  // could leave an empty backup to restore.
+  std::string directory = dirname(to);
+  if (directory.empty()) directory = to.compare(0, 1, "/") == 0 ? "/" : ".";
+  int err = sync_path(to, 0);
+  if (err == 0) err = sync_path(directory, O_DIRECTORY);
+  if (err != 0) {
+    ::unlink(to.c_str());
+    error e(4, 1, 1, 2);
+    e << "[fsync] " << boost::format(Messages::getMessage("err_filewrite2")) % to % system_message(err);
+    throw e;
   }
 }
 

@@ -95,7 +95,10 @@ bool replace_file_atomically(const std::string& path, const std::string& content
 // Copies a regular file as copy_file does (its errors), then gives the copy
 // the owner and permission bits of `from`, so that renaming the copy back
 // puts the file back as it was. When they cannot be set the copy is removed
-// and "err_filewrite2" (4, 1, 1, 2) names it.
+// and "err_filewrite2" (4, 1, 1, 2) names it. The copy and its directory
+// are flushed to the disk before it returns (a failure removes the copy and
+// raises "[fsync] " with the "err_filewrite2" text, (4, 1, 1, 2)), so that
+// the original may change at once.
 void copy_file_as_backup(const std::string& from, const std::string& to);
 
 // Removes a file or an empty directory. A missing path (a dangling symbolic

@@ -253,3 +253,13 @@ std::string md5_text(const std::string& text) {
   char hex[kMd5HexSize];
   return md5_hex(&context, hex);
 }
+
+bool md5_matches(const std::string& computed, const std::string& written) {
+  if (computed.empty() || computed.size() != written.size()) return false;
+  for (std::size_t i = 0; i < computed.size(); ++i) {
+    char c = written[i];
+    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    if (c != computed[i]) return false;
+  }
+  return true;
+}

@@ -55,5 +55,9 @@ char* md5_file(const char* path, char* out);
 std::string md5_file(const std::string& path);
 // The 32 digits of the text's digest.
 std::string md5_text(const std::string& text);
+// Whether `computed` (the text form above) is the digest `written`, which
+// an update source or a record gives in lower or upper case. An empty
+// `computed` (a file that could not be read) matches nothing.
+bool md5_matches(const std::string& computed, const std::string& written);
 
 #endif

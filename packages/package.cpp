@@ -205,6 +205,12 @@ void Package::print(std::ostream& out) const {
 
 Package* Package::createPackageObject(const std::string& name, const std::string& versionText,
                                       const std::string& fileName) {
+  // The name goes to the package tools' command lines, where a leading "-"
+  // would make it an option.
+  if (!name.empty() && name[0] == '-') {
+    throw error(1, 1, 1, 3) << "Unable to create package object: the package name " << quote_string(name)
+                            << " begins with \"-\"";
+  }
   std::unique_ptr<Package> package;
   if (endsWith(fileName, ".rpm")) {
     package.reset(new RPMPackage(name, versionText));

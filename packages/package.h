@@ -90,7 +90,11 @@ class Package {
   // and a port origin (is_port_origin: "category/port") a PkgPackage; the
   // file name becomes the package's filename, nothing is read. Any other
   // name throws an error with all codes 0, "Unable to create package object
-  // from file <fileName>". The caller owns the result.
+  // from file <fileName>". A package name beginning with "-" (the package
+  // tools would take it for an option) throws (1, 1, 1, 3) "Unable to create
+  // package object: the package name <quoted name> begins with "-"": the
+  // build descriptions and the package lists come through here. The caller
+  // owns the result.
   static Package* createPackageObject(const std::string& name, const std::string& versionText,
                                       const std::string& fileName);
 

@@ -1,5 +1,6 @@
 #include "packages/pkg_package.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "core/fileops.h"
 #include "core/log/log.h"
 #include "core/shell_quote.h"
+#include "core/utils.h"
 #include "core/version.h"
 #include "messages/messages.h"
 
@@ -116,6 +118,12 @@ void PkgPackage::readPortTime(const std::string& path) {
   LogStream(1) << Messages::getMessage("err_port_mtime") << makefile << std::endl;
 }
 
+bool isPortOptionName(const std::string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
 void PkgPackage::writeOptions(const options_t& options) {
   if (optionsFile_.empty()) {
     LogStream(0) << "Warning: can't write options for " << getName() << ": port_options_file not defined\n";
@@ -136,6 +144,11 @@ void PkgPackage::writeOptions(const options_t& options) {
     // Every value is checked before the file is opened: a half-written
     // options file would build the port with part of its options.
     for (const auto& option : options) {
+      // The name becomes part of a make variable that root's port build
+      // reads: a line end or make syntax in it would add directives.
+      if (!isPortOptionName(option.first)) {
+        throw error(1, 1, 1, 3) << "Unexpected option name: " << quote_string(option.first);
+      }
       if (option.second == "on") {
         text += "WITH_" + option.first + "=true\n";
       } else if (option.second == "off") {

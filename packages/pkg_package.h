@@ -24,6 +24,10 @@
 // a command line passes this test first.
 bool is_port_origin(const std::string& text);
 
+// A port option name as make config writes it: letters, digits and "_"
+// only, at least one.
+bool isPortOptionName(const std::string& name);
+
 class PkgPackage : public Package {
  public:
   // Option name -> "on" or "off", written in the map's order.
@@ -65,7 +69,9 @@ class PkgPackage : public Package {
   // lines, "_OPTIONS_READ=<pkgname>", then "WITH_<name>=true" or
   // "WITHOUT_<name>=true" per option. Every value is checked before
   // anything is touched: one that is neither "on" nor "off" throws
-  // (1, 1, 1, 3) "err_port_bad_option" and leaves the old file as it was.
+  // (1, 1, 1, 3) "err_port_bad_option" and leaves the old file as it was;
+  // so does a name that isPortOptionName refuses ("Unexpected option name:
+  // " and the quoted name), since the name becomes a make variable.
   // The directory of the file is created when missing. Errors get the
   // context "err_port_mk_options" with the origin, (4, 1, 1, 2) where the
   // codes are still 0. Without an options file (OPTIONSFILE empty) only a

@@ -176,7 +176,7 @@ std::string FileFetcher::getFile(const std::string& relPath, const std::string& 
   if (!quiet) LogStream(0) << Messages::getMessage("download_file") + rel + ": ";
   if (!md5.empty()) {
     LogStream(3) << "FileFetcher: calculate md5sum of " << result << std::endl;
-    if (md5_file(result) == md5) {
+    if (md5_matches(md5_file(result), md5)) {
       LogStream(0) << Messages::getMessage("download_completed") << std::endl;
       return result;
     }
@@ -214,7 +214,7 @@ void FileFetcher::checkFetched(const std::string& path, const std::string& shown
   }
   if (!md5.empty()) {
     const std::string computed = md5_file(path);
-    if (computed.empty() || computed != md5) {
+    if (!md5_matches(computed, md5)) {
       LogStream(2) << "MD5 missmatch: " + computed + "\n";
       throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_mk5check")) % shownPath;
     }

@@ -493,15 +493,15 @@ TEST_F(AptSourcesTest, LookUpsAskAptCachePolicy) {
   const Case cases[] = {
       {"a candidate", "zz-extra",
        {"zz-extra:\n  Installed: (none)\n  Candidate: 3.0-1\n  Version table:\n"},
-       "output apt-cache policy zz-extra 2>/dev/null", "3.0-1",
+       "output apt-cache policy -- zz-extra 2>/dev/null", "3.0-1",
        "Package zz-extra with version '3.0-1' is available from apt\n"},
       {"no candidate", "zz-extra", {"zz-extra:\n  Installed: (none)\n  Candidate: (none)\n"},
-       "output apt-cache policy zz-extra 2>/dev/null", "",
+       "output apt-cache policy -- zz-extra 2>/dev/null", "",
        "Package zz-extra not found in apt-cache\n"},
-      {"an unknown name", "zz-extra", {""}, "output apt-cache policy zz-extra 2>/dev/null", "",
+      {"an unknown name", "zz-extra", {""}, "output apt-cache policy -- zz-extra 2>/dev/null", "",
        "Package zz-extra not found in apt-cache\n"},
       {"a name the shell would split", "a b;c", {""},
-       "output apt-cache policy 'a b;c' 2>/dev/null", "", "Package a b;c not found in apt-cache\n"},
+       "output apt-cache policy -- 'a b;c' 2>/dev/null", "", "Package a b;c not found in apt-cache\n"},
   };
   set_env("LC_ALL", "de_DE.UTF-8");
   unset_env("LANG");
@@ -529,7 +529,7 @@ TEST_F(AptSourcesTest, LookUpsAskAptCachePolicy) {
   EXPECT_EQ("C", get_env("LC_ALL"));
   EXPECT_EQ("C", get_env("LANG"));
 
-  world.runner.answer("apt-cache policy zz", {"E: broken\n", 100});
+  world.runner.answer("apt-cache policy -- zz", {"E: broken\n", 100});
   LookupConfigurator apt(kLocation, nullptr, &world.manager, &world.repository, world.apt.path(),
                          &world.runner);
   const auto failure = thrown_error([&] { apt.findPackage("zz-extra"); });

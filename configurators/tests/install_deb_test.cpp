@@ -45,8 +45,8 @@ const char kPrefix[] =
     "DEBIAN_FRONTEND=noninteractive LANG=C apt-get --assume-yes --show-upgraded --purge "
     "--no-reinstall -o Dpkg::options::=--force-confdef -o Dpkg::options::=--force-confold -o "
     "Dpkg::Use-Pty=0 -o Acquire::Retries=3  -t 'bookworm*' ";
-const std::string kPlan = std::string(kPrefix) + " --just-print install ";
-const std::string kInstall = std::string(kPrefix) + " install ";
+const std::string kPlan = std::string(kPrefix) + " --just-print install -- ";
+const std::string kInstall = std::string(kPrefix) + " install -- ";
 
 using report_test::ReportTail;
 
@@ -88,7 +88,7 @@ class InstallDebTest : public ::testing::Test {
     apt.configure();
     runner.calls.clear();
     write_file(aptGet, "");
-    runner.answer("apt-cache policy zz-extra", {"zz-extra:\n  Candidate: 3.0-1\n"});
+    runner.answer("apt-cache policy -- zz-extra", {"zz-extra:\n  Candidate: 3.0-1\n"});
 
     RkComponent* base = component("base", {});
     base->bootstrapperPackages = {add(deb('b', "zf-boot", "1.0-1"))};
@@ -430,7 +430,7 @@ TEST_F(InstallDebTest, InstallationRuns) {
     Progress::resetCancel();
     java->selected = c.java;
     ScriptedRunner scripted;
-    scripted.answer("apt-cache policy zz-extra", {"zz-extra:\n  Candidate: 3.0-1\n"});
+    scripted.answer("apt-cache policy -- zz-extra", {"zz-extra:\n  Candidate: 3.0-1\n"});
     scripted.answer(
         "apt-cache policy",
         {policyOutput(c.cdrom ? " 500 cdrom://[Debian 12] bookworm/main Packages\n" : "")});

@@ -367,14 +367,14 @@ TEST_F(Up2dateInstallTest, OrdinaryPackagesThenUpdatesAroundTheActions) {
     const LogTail log;
     up2date->install(systemOnly);
     EXPECT_THAT(standinLines("record"),
-                ElementsAre("--nosig zt-boot", "--nosig zt-boot zt-base zt-xtrv-updates",
-                            "--nosig trv-updates-zt trv-hotfix-1"));
+                ElementsAre("--nosig -- zt-boot", "--nosig -- zt-boot zt-base zt-xtrv-updates",
+                            "--nosig -- trv-updates-zt trv-hotfix-1"));
     EXPECT_EQ("prep\npost\n", actions());
     EXPECT_TRUE(ProductsProgress::instance()->isInstallRunning());
     EXPECT_THAT(log.text(), HasSubstr("Installing packages\n"));
     // up2date's output is shown.
-    EXPECT_THAT(log.text(), HasSubstr("up2date-nox: --nosig trv-updates-zt trv-hotfix-1\n"));
-    EXPECT_THAT(log.text(), HasSubstr("Execute command up2date-nox --nosig zt-boot zt-base "
+    EXPECT_THAT(log.text(), HasSubstr("up2date-nox: --nosig -- trv-updates-zt trv-hotfix-1\n"));
+    EXPECT_THAT(log.text(), HasSubstr("Execute command up2date-nox --nosig -- zt-boot zt-base "
                                       "zt-xtrv-updates \n"));
 
     const auto again = thrown_error([&] { up2date->resolveAll(); });
@@ -393,8 +393,8 @@ TEST_F(Up2dateInstallTest, UpdatesAloneRunOnceAndNothingRunsNothing) {
     std::vector<std::string> record;
   };
   const Case cases[] = {
-      {updates->packages, {"--nosig trv-updates-zt trv-hotfix-1"}},
-      {{ordinary}, {"--nosig zt-xtrv-updates"}},
+      {updates->packages, {"--nosig -- trv-updates-zt trv-hotfix-1"}},
+      {{ordinary}, {"--nosig -- zt-xtrv-updates"}},
       {{}, {}},
   };
   for (const Case& c : cases) {
@@ -420,13 +420,13 @@ TEST_F(Up2dateInstallTest, AFailingRunStopsTheInstallationAndRunsTheRollback) {
   EXPECT_EQ((std::vector<int>{6, 1, 3, 3}), codes(*failure));
   // No second run.
   EXPECT_THAT(standinLines("record"),
-              ElementsAre("--nosig zt-boot", "--nosig zt-boot zt-base zt-xtrv-updates"));
+              ElementsAre("--nosig -- zt-boot", "--nosig -- zt-boot zt-base zt-xtrv-updates"));
   EXPECT_EQ(
       "Up2data failed to install packages:\n"
       "Error: The up2date utility failed to install the required packages.\n\n"
-      "Command line: up2date-nox --nosig zt-boot zt-base zt-xtrv-updates \n"
+      "Command line: up2date-nox --nosig -- zt-boot zt-base zt-xtrv-updates \n"
       "Return code: 1\n"
-      "Output:\nup2date-nox: --nosig zt-boot zt-base zt-xtrv-updates\n",
+      "Output:\nup2date-nox: --nosig -- zt-boot zt-base zt-xtrv-updates\n",
       report.text());
   EXPECT_EQ("prep\npkgs-rollback\n", actions());
 }
@@ -438,7 +438,7 @@ TEST_F(Up2dateInstallTest, AFailingBootstrapperRunRunsNoAction) {
   const auto failure = thrown_error([&] { up2date->install(false); });
   ASSERT_TRUE(failure);
   EXPECT_EQ("The up2date utility failed to install the required packages.", newest(*failure));
-  EXPECT_THAT(standinLines("record"), ElementsAre("--nosig zt-boot"));
+  EXPECT_THAT(standinLines("record"), ElementsAre("--nosig -- zt-boot"));
   EXPECT_EQ("", actions());
 }
 
@@ -453,7 +453,7 @@ TEST_F(Up2dateInstallTest, AnUp2dateEndedByASignalIsAFailure) {
   const auto failure = thrown_error([&] { up2date->installPackages(packages, false); });
   ASSERT_TRUE(failure);
   EXPECT_EQ("The up2date utility failed to install the required packages.", newest(*failure));
-  EXPECT_THAT(report.text(), HasSubstr("\nCommand line: up2date-nox --nosig zt-base \n"
+  EXPECT_THAT(report.text(), HasSubstr("\nCommand line: up2date-nox --nosig -- zt-base \n"
                                        "Return code: 143\nOutput:\n"));
   EXPECT_THAT(standinLines("installed"), ElementsAre());
 }

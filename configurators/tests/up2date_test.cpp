@@ -48,9 +48,9 @@ TEST(Up2dateCommands, OrdinaryPackagesFirstThenUpdatesAndHotfixes) {
     list.push_back(packages.back().get());
   }
 
-  EXPECT_EQ("up2date-nox --nosig zt-boot zt-base zt-xtrv-updates 'zt odd'\\''name' ",
+  EXPECT_EQ("up2date-nox --nosig -- zt-boot zt-base zt-xtrv-updates 'zt odd'\\''name' ",
             up2dateCommand(up2datePackageArguments(list, false)));
-  EXPECT_EQ("up2date-nox --nosig trv-updates-zt trv-hotfix-1 trv-hotfixes ",
+  EXPECT_EQ("up2date-nox --nosig -- trv-updates-zt trv-hotfix-1 trv-hotfixes ",
             up2dateCommand(up2datePackageArguments(list, true)));
   EXPECT_EQ("", up2datePackageArguments(cpkgs_t(), false));
   EXPECT_EQ("", up2datePackageArguments(cpkgs_t(list.begin(), list.begin() + 2), true));

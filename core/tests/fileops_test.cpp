@@ -1,5 +1,6 @@
 #include "core/fileops.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -16,6 +17,23 @@
 
 #include "core/log/log.h"
 #include "core/tests/test_support.h"
+
+// Every fsync of this program, recorded while `recordSyncs` is set by the
+// path of its descriptor, then done by the C library's own fsync.
+namespace {
+bool recordSyncs = false;
+std::vector<std::string> syncedPaths;
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  if (recordSyncs) {
+    char target[4096];
+    const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+    syncedPaths.push_back(length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "?");
+  }
+  static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+  return real(fd);
+}
 
 namespace {
 
@@ -433,6 +451,20 @@ TEST(FileopsCopyAsBackup, TheCopyKeepsTheFilesMode) {
   auto e = thrown_error([&] { fileops::copy_file_as_backup(dir / "missing", dir / "b"); });
   ASSERT_TRUE(e);
   EXPECT_EQ(e->getMessages().back(), catalogue("err_copy1", dir / "missing"));
+}
+
+// The original changes right after its backup is made: the backup and the
+// directory entry that names it reach the disk first.
+TEST(FileopsCopyAsBackup, TheCopyAndItsDirectoryAreOnTheDiskBeforeItReturns) {
+  TempDir dir;
+  write_file(dir / "sources", "line\n");
+  const std::string real = fs::canonical(dir.path()).string();
+  syncedPaths.clear();
+  recordSyncs = true;
+  fileops::copy_file_as_backup(dir / "sources", dir / "sources.bak");
+  recordSyncs = false;
+  EXPECT_THAT(syncedPaths, ::testing::Contains(real + "/sources.bak"));
+  EXPECT_THAT(syncedPaths, ::testing::Contains(real));
 }
 
 // ---- copy_file_synced

@@ -163,3 +163,23 @@ TEST(Md5File, GivesNothingForAFileThatCannotBeOpenedOrRead) {
 }
 
 }  // namespace
+
+TEST(Md5Matches, TakesEitherCaseOfTheWrittenDigestButNoOtherText) {
+  const std::string abc = md5_text("abc");  // 900150983cd24fb0d6963f7d28e17f72
+  struct Row {
+    std::string computed, written;
+    bool matches;
+  } const rows[] = {
+      {abc, abc, true},
+      {abc, "900150983CD24FB0D6963F7D28E17F72", true},
+      {abc, "900150983cD24fb0D6963F7D28E17f72", true},
+      {abc, "900150983cd24fb0d6963f7d28e17f73", false},
+      {abc, "900150983cd24fb0d6963f7d28e17f7", false},
+      {abc, abc + " ", false},
+      {abc, "", false},
+      {"", "", false},
+      // Only the digits a-f fold: "G" is no capital of "g".
+      {"g00150983cd24fb0d6963f7d28e17f72", "G00150983cd24fb0d6963f7d28e17f72", false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(md5_matches(row.computed, row.written), row.matches) << row.written;
+}

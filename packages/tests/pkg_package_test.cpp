@@ -15,6 +15,7 @@
 
 #include "core/log/log.h"
 #include "core/tests/test_support.h"
+#include "core/utils.h"
 #include "packages/intern.h"
 #include "packages/pkg_package.h"
 
@@ -277,6 +278,22 @@ TEST_F(PortOptionsTest, BadValueLeavesTheOldFileAsItWas) {
   EXPECT_EQ(e->getText(), "Unable to write options file for the port lumrod/trv-base:\nUnexpected option value: yes\n");
   EXPECT_EQ(codes(*e), (std::vector<int>{1, 1, 1, 3}));
   EXPECT_EQ(read_file(optionsFile()), kTrvBaseOptions);
+}
+
+// Option names come from the build description and become make variables
+// that root's port build reads: only letters, digits and "_" pass.
+TEST_F(PortOptionsTest, NameThatIsNoMakeWordIsRefusedBeforeTheFileIsTouched) {
+  std::unique_ptr<PkgPackage> package = trvBase(optionsFile());
+  package->writeOptions({{"SSL", "on"}, {"IPV6", "off"}});
+  for (const std::string name : {"SSL\n.error", "X=1 Y", "A:", "${SHELL}", "", "-D", "K\xc3\xa4"}) {
+    const auto e = thrown_error([&] { package->writeOptions({{"A", "on"}, {name, "on"}}); });
+    ASSERT_TRUE(e) << name;
+    EXPECT_EQ(e->getText(), "Unable to write options file for the port lumrod/trv-base:\nUnexpected option name: " +
+                                quote_string(name) + "\n");
+    EXPECT_EQ(codes(*e), (std::vector<int>{1, 1, 1, 3})) << name;
+    EXPECT_EQ(read_file(optionsFile()), kTrvBaseOptions) << name;
+  }
+  for (const std::string name : {"SSL", "with_2", "_X9"}) EXPECT_TRUE(isPortOptionName(name)) << name;
 }
 
 TEST_F(PortOptionsTest, NoOptionsFileOnlyWarnsOnTheConsole) {

@@ -117,11 +117,21 @@ TEST_F(FileFetcherTest, Md5DecidesBetweenTheLocalCopyAndTheServer) {
   EXPECT_EQ("<vendors/>\n", core_test::read_file(local));
   EXPECT_EQ(1, server.count("/files/products.inf3"));
 
-  // A download that does not match stays on disk and fails the fetch; an
-  // expected MD5 in capitals never matches.
+  // An expected MD5 in capitals is the same digest: the copy on disk
+  // matches it, and so does a fresh download.
   std::string upper = md5_;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const std::string& expected : {std::string(32, '0'), upper}) {
+  EXPECT_EQ(local, fetcher.getFile("products.inf3", upper));
+  EXPECT_EQ(1, server.count("/files/products.inf3"));
+  core_test::write_file(local, "stale\n");
+  EXPECT_EQ(local, fetcher.getFile("products.inf3", upper));
+  EXPECT_EQ("<vendors/>\n", core_test::read_file(local));
+  EXPECT_EQ(2, server.count("/files/products.inf3"));
+
+  // A download that does not match stays on disk and fails the fetch.
+  std::string wrong = upper;
+  wrong[31] = wrong[31] == 'A' ? 'B' : 'A';
+  for (const std::string& expected : {std::string(32, '0'), wrong}) {
     SCOPED_TRACE(expected);
     core_test::LogTail log;
     const int before = server.count("/files/products.inf3");

@@ -176,7 +176,7 @@ class Staging {
 // The MD5 check of a file that the fetcher did not check itself.
 void checkMd5(const std::string& path, const std::string& expected) {
   const std::string computed = md5_file(path);
-  if (computed.empty() || computed != expected) {
+  if (!md5_matches(computed, expected)) {
     LogStream(2) << "MD5 missmatch: " + computed + "\n";
     throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_mk5check")) % path;
   }
@@ -329,7 +329,7 @@ void SelfUpgrade::getNewVersion(const SourceUrl& mainSource) {
 
     struct stat status;
     const bool reusable = ::lstat(cached.c_str(), &status) == 0 && isSafeFile(status) &&
-                          md5_file(cached) == record.md5;
+                          md5_matches(md5_file(cached), record.md5);
     if (reusable) {
       makeExecutable(cached);
     } else {
@@ -445,7 +445,7 @@ void SelfUpgrade::switchToCachedBinary() {
   // goes on with this program.
   const std::string expected = readMd5sumFile(sumFile);
   const std::string actual = md5_file(cached);
-  if (expected.empty() || actual.empty() || actual != expected) {
+  if (!md5_matches(actual, expected)) {
     LogStream(2) << "SelfUpgrade: md5 missmatch, do not execute this file.\n";
     return;
   }

@@ -2,7 +2,11 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+
 #include "common/error.h"
+#include "core/log/log.h"
+#include "core/utils.h"
 #include "core/xml_guard.h"
 #include "messages/messages.h"
 #include "webui/frontend/escape.h"
@@ -205,9 +209,28 @@ void switchLocale(const std::string& locale) {
   Messages::setLocale(locale);
 }
 
+std::string listedLocaleId(const std::string& choice) {
+  const std::string id = localeId(choice);
+  // Letters, digits and the separators of a locale name only: the choice
+  // reaches the log and the back end's request.
+  const bool plain = std::all_of(choice.begin(), choice.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.' || c == '-' || c == '@';
+  });
+  if (plain) {
+    for (const auto& language : Messages::getLanguages()) {
+      if (language.first == id) return id;
+    }
+  }
+  LogStream(2) << "Web interface: refused the language " << quote_string(choice) << "\n";
+  return "";
+}
+
 void applyLocaleQuery(url_callback_arg* arg) {
   std::string locale;
-  if (queryValue(arg, "locale", locale) && !locale.empty()) switchLocale(locale);
+  if (!queryValue(arg, "locale", locale) || locale.empty()) return;
+  const std::string id = listedLocaleId(locale);
+  if (!id.empty()) switchLocale(id);
 }
 
 std::string descriptionText(const TiXmlElement* element) {

@@ -71,7 +71,12 @@ void redirectToCurrentPage(url_callback_arg* arg);
 // Tells the back end (set_locale, the name XML-escaped; failures dropped)
 // and switches the front end's catalogue.
 void switchLocale(const std::string& locale);
-// Applies the query parameter "locale", if any.
+// The language id of Messages::getLanguages that a client's choice names
+// (a form's "login_locale" or the query's "locale": "de_DE", "de_DE.UTF-8";
+// "", "C" and "POSIX" name "en_US"), or "" when it names none of them. A
+// refused choice is logged (level 2) escaped: any client may send it.
+std::string listedLocaleId(const std::string& choice);
+// Applies the query parameter "locale", if any and listed.
 void applyLocaleQuery(url_callback_arg* arg);
 
 // The text of the element's first "description" child that has text, or "".

@@ -198,8 +198,14 @@ void showLoginPage(url_callback_arg* arg, WebSession& session) {
     loginForm(arg, session, login, false);
     return;
   }
-  locale = trim(locale);
-  if (localeId(locale) != currentLocaleId()) {
+  // Anyone may post this form: a language that is not listed changes
+  // nothing.
+  locale = listedLocaleId(trim(locale));
+  if (locale.empty()) {
+    loginForm(arg, session, login, false);
+    return;
+  }
+  if (locale != currentLocaleId()) {
     // The selector submitted the form: only the language changes.
     Messages::setLocale(locale);
     loginForm(arg, session, login, false);

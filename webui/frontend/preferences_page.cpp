@@ -463,8 +463,8 @@ void readPreferencesForm(url_callback_arg* arg, std::string& answer) {
   prefs.cvsupUrl = postValue(arg, "cvsup_url");
   prefs.masterSiteOverride = postValue(arg, "master_site_override");
 
-  const std::string chosen = localeId(postValue(arg, "login_locale"));
-  if (chosen != currentLocaleId()) switchLocale(chosen);
+  const std::string chosen = listedLocaleId(postValue(arg, "login_locale"));
+  if (!chosen.empty() && chosen != currentLocaleId()) switchLocale(chosen);
 
   for (std::string* text : {&prefs.mirrorUrl, &prefs.sourcePath, &prefs.targetPath,
                             &prefs.proxyHost, &prefs.portsTarball, &prefs.portsDir,

@@ -90,7 +90,7 @@ case_key_package_from_apt() {
     run "${A[@]}" --install-component extra
     expect_rc 0 "install extra"
     installed_as zz-extra 3.0-1 "extra"
-    grep -q 'Execute command .*  install zz-extra $' "$LOG" || { grep 'Execute command' "$LOG" >&2; fail "the installation command"; }
+    grep -q 'Execute command .*  install -- zz-extra $' "$LOG" || { grep 'Execute command' "$LOG" >&2; fail "the installation command"; }
     restored "after the run"
 }
 

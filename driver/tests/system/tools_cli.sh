@@ -204,7 +204,7 @@ tool_setup_up2date() {
 tool_args_up2date() { echo --override-os-vendor RedHat --override-os-version el4; }
 
 tool_installed_up2date() {
-    same "$UP2DATE/record" $'--nosig zt-boot\n--nosig zt-boot zt-base zt-extra\n--nosig trv-updates-zt trv-hotfix-1\n' \
+    same "$UP2DATE/record" $'--nosig -- zt-boot\n--nosig -- zt-boot zt-base zt-extra\n--nosig -- trv-updates-zt trv-hotfix-1\n' \
         "the up2date runs: the bootstrapper package, the ordinary packages, the updates"
     has "$LOG" "Notice: seems up2date is configured and ready to use." "the chooser's up2date configurator"
     has "$LOG" "add line 'yum ZT_1_0-dist-rpms http://127.0.0.1:$PORT/zt/1.0/dist/' to up2date's sources" \
@@ -216,7 +216,7 @@ tool_installed_up2date() {
 
 tool_failure_up2date() {
     has /tmp/t.out "The up2date utility failed to install the required packages." "the report"
-    has "$UP2DATE/record" "--nosig zt-boot zt-base zt-extra zt-broken" "the failing run"
+    has "$UP2DATE/record" "--nosig -- zt-boot zt-base zt-extra zt-broken" "the failing run"
 }
 
 tool_restored_up2date() {

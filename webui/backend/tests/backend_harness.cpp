@@ -67,7 +67,17 @@ void BackendHarness::TearDown() {
       exchange(request("exit"));
     } catch (const std::exception&) {
     }
-    finish();
+  }
+  // A test that did not collect the end of the back end's loop itself
+  // (finish) still sees it when the loop threw.
+  if (const std::exception_ptr thrown = finish()) {
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the back end's loop ended with an exception: " << e.what();
+    } catch (...) {
+      ADD_FAILURE() << "the back end's loop ended with an exception";
+    }
   }
   backend_.reset();
   error_report_testing::setToolPaths("", "");

@@ -213,6 +213,20 @@ class SessionsAndLoginTest(FrontEndCase):
         self.assertNotIn(hs.ROOT_PASSWORD.encode(), answer.body)
         self.assertEqual(self.fe.requests(), [], "PAM and back end not asked")
         self.assertNotIn("pam_authenticate", self.fe.log())
+        # Only the listed languages: a forged line end never reaches the log
+        # raw, and the language stays.
+        for forged in ["fr_FR\r\nERROR: forged line", "xx_XX", "de_DE;x", "../de_DE"]:
+            with self.subTest(forged=forged):
+                answer = self.fe.post("/summary.html", {"login_locale": forged, "login": "admin",
+                                                         "password": ""},
+                                      cookie=cookie, token=token)
+                self.assertEqual(answer.status_line, "HTTP/1.1 200 OK")
+                self.assertIn(b'<option value="de_DE" selected>', answer.body)
+        log = self.fe.log()
+        self.assertNotIn("\nERROR: forged line", log)
+        self.assertIn('Web interface: refused the language "fr_FR\\x0d\\x0aERROR: forged line"\n', log)
+        self.assertIn('Web interface: refused the language "xx_XX"\n', log)
+        self.assertEqual(self.fe.requests(), [], "the back end was never told")
 
     def test_long_password_reaches_pam_whole_and_untrimmed(self):
         # pam_matrix drops the leading white space of its password field, so
@@ -398,19 +412,26 @@ class CurrentPageTest(FrontEndCase):
 
 
 class LanguageSwitchTest(FrontEndCase):
-    def test_locale_query_switches_both_processes_and_escapes_the_value(self):
+    def test_locale_query_switches_both_processes_and_refuses_unlisted_names(self):
         self.fe.backend({"get_current_page": [page("releases")], "set_locale": ["<ziradizi status=\"ok\" />"]})
         self.fe.start()
         self.fe.login()
         self.fe.get("/?locale=de_DE", cookie=True)
         # The front end's catalogue is German now: its selector says so.
         self.assertIn(b'<option value="de_DE" selected>', self.fe.get("/summary.html").body)
+        # A name that is no listed language reaches neither the back end nor
+        # the log raw, and the language stays.
         self.fe.get('/?locale=x%22/%3E%3Ccommand%20value=%22clear%22', cookie=True)
+        self.fe.get('/?locale=de_DE%0AERROR:%20forged', cookie=True)
         switches = [r for r in self.fe.requests() if "set_locale" in r]
-        self.assertEqual(switches[-2], DECLARATION + '<request>  <command value="set_locale" />  '
-                         '<locale name="de_DE" /></request>')
         self.assertEqual(switches[-1], DECLARATION + '<request>  <command value="set_locale" />  '
-                         '<locale name="x&quot;/&gt;&lt;command value=&quot;clear&quot;" /></request>')
+                         '<locale name="de_DE" /></request>')
+        self.assertEqual([r for r in switches if "clear" in r or "forged" in r], [])
+        self.assertIn(b'<option value="de_DE" selected>', self.fe.get("/summary.html").body)
+        log = self.fe.log()
+        self.assertIn('Web interface: refused the language "x\\"/><command value=\\"clear\\""\n', log)
+        self.assertIn('Web interface: refused the language "de_DE\\x0aERROR: forged"\n', log)
+        self.assertNotIn("\nERROR: forged", log)
 
     def test_switch_without_back_end(self):
         self.fe.start(backend=False)

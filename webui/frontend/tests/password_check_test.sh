@@ -31,9 +31,21 @@ run() {  # service directory, program and arguments
   # of an instrumented build can then name it (scripts/lsan-suppressions.txt).
   LD_PRELOAD="libpam_wrapper.so $modules/pam_chatty.so" PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR=$dir_ "$@"
 }
+# run_cases DIRECTORY PROGRAM ARGUMENTS...: run, and fail when the filter
+# selected no case (a renamed case would otherwise pass unseen).
+run_cases() {
+  status=0
+  run "$@" >"$dir/out" 2>&1 || status=$?
+  cat "$dir/out"
+  [ "$status" = 0 ] || exit "$status"
+  if ! grep -q '^\[==========\] Running [1-9][0-9]* tests\{0,1\} from' "$dir/out"; then
+    echo "no case ran with $*" >&2
+    exit 1
+  fi
+}
 program=$1
 shift
-run "$services" "$program" --gtest_filter=-*StartFailure* "$@"
+run_cases "$services" "$program" --gtest_filter=-*StartFailure* "$@"
 # Without an "other" service an unknown service cannot be started.
 lonely=$dir/lonely
 mkdir "$lonely"
@@ -42,4 +54,4 @@ cp "$services/common-auth" "$lonely/"
 # handle is gone: nothing is left to free), so an instrumented build skips
 # the leak check of this run only.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-  run "$lonely" "$program" --gtest_filter=*StartFailure* "$@"
+  run_cases "$lonely" "$program" --gtest_filter=*StartFailure* "$@"
