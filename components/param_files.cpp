@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 #include <set>
 #include <vector>
 
@@ -128,16 +128,18 @@ void ParamManager::saveToFile() {
     Settings old;
     struct stat status;
     const bool fileExists = ::lstat(file.c_str(), &status) == 0;
-    if (fileExists) {
-      std::ifstream oldFile(file.c_str());
-      if (!oldFile.is_open()) {
-        LogStream(0) << "ERROR: "
-                     << (boost::format(Messages::getMessage("err_fileread2")) % file %
-                         std::strerror(errno))
-                            .str()
-                     << std::endl;
-        return;
-      }
+    // A file that another user owns, or that others may change, is not
+    // merged (read_own_file warns): the new file holds this run's entries.
+    std::string oldText;
+    const fileops::OwnFile oldRead = fileExists ? fileops::read_own_file(file, oldText) : fileops::OwnFile::kMissing;
+    if (oldRead == fileops::OwnFile::kUnreadable) {
+      LogStream(0) << "ERROR: "
+                   << (boost::format(Messages::getMessage("err_fileread2")) % file % std::strerror(errno)).str()
+                   << std::endl;
+      return;
+    }
+    if (oldRead == fileops::OwnFile::kRead) {
+      std::istringstream oldFile(oldText);
       if (ParamManager::settingsSource() == nullptr) {
         LogStream(0) << "ERROR: " << file << " is left unchanged: no reader of its format"
                      << std::endl;

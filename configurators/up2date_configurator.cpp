@@ -11,6 +11,7 @@
 #include "core/fileops.h"
 #include "core/log/log.h"
 #include "core/opsys.h"
+#include "core/shell_quote.h"
 #include "core/utils.h"
 #include "installers/installer.h"
 #include "messages/messages.h"
@@ -29,8 +30,9 @@ const char kBlockComment[] =
 
 }  // namespace
 
-std::string up2dateConfigureCommand(bool container, bool debug) {
-  std::string command = std::string("python ") + Up2dateConfigurator::kScriptPath;
+std::string up2dateConfigureCommand(const std::string& script, bool userSiteFlag, bool container,
+                                    bool debug) {
+  std::string command = std::string("python -E ") + (userSiteFlag ? "-s " : "") + shell_operand(script);
   if (container) command += " skip-dummy-selinux";
   if (debug) command += " debug";
   return command;
@@ -79,7 +81,8 @@ std::string up2dateSourcesBlock(const std::vector<std::string>& lines) {
 const char Up2dateConfigurator::kSourcesPath[] = "/etc/sysconfig/rhn/sources";
 const char Up2dateConfigurator::kBackupPath[] = "/etc/sysconfig/rhn/sources.rkback";
 const char Up2dateConfigurator::kCreatedMarkerPath[] = "/etc/sysconfig/rhn/sources.rkcreated";
-const char Up2dateConfigurator::kScriptPath[] = "/tmp/ziradizi_up2date_configure.py";
+const char Up2dateConfigurator::kScriptDirectoryPattern[] = "/tmp/ziradizi_up2date_XXXXXX";
+const char Up2dateConfigurator::kScriptName[] = "ziradizi_up2date_configure.py";
 
 Up2dateConfigurator::Up2dateConfigurator(const std::string& source, SourceManager* sourceManager,
                                          Repository* repository)
@@ -127,11 +130,17 @@ void Up2dateConfigurator::restoreSourcesFile() {
 }
 
 void Up2dateConfigurator::runConfigureScript() {
-  // Never through whatever someone planted at the path: root runs it.
-  fileops::write_private_file(kScriptPath,
-                              std::string(up2dateConfigureScript, up2dateConfigureScriptSize));
-  const std::string command =
-      up2dateConfigureCommand(Opsys().getEnvironment() == "zb", Installer::debug());
+  // Root runs the script, and Python imports from the script's directory:
+  // it lives in a new directory that nobody else can change, which goes
+  // with it after the run.
+  const fileops::PrivateDirectory directory(kScriptDirectoryPattern);
+  const std::string script = directory.path() + "/" + kScriptName;
+  fileops::write_private_file(script, std::string(up2dateConfigureScript, up2dateConfigureScriptSize));
+  // "-s" keeps the user's site directory out; Python before 2.6, which
+  // has none, refuses the option.
+  const bool userSiteFlag = executeCommand("python -E -s -c ''", false, false, nullptr) == 0;
+  const std::string command = up2dateConfigureCommand(script, userSiteFlag, Opsys().getEnvironment() == "zb",
+                                                      Installer::debug());
   executeCommand(command.c_str(), true, true, nullptr);
 }
 

@@ -5,7 +5,10 @@
 // systems before release 5.
 //
 // configure runs the client-configuration script (written to
-// "/tmp/ziradizi_up2date_configure.py", run with python; its changes to
+// "ziradizi_up2date_configure.py" in a new private directory
+// "/tmp/ziradizi_up2date_XXXXXX", which goes after the run; python runs it
+// without the environment's or the user's modules (up2dateConfigureCommand);
+// its changes to
 // "/etc/sysconfig/rhn/up2date" stay), then appends one line per build and
 // thirdparty directory of the loaded builds to up2date's sources file
 // "/etc/sysconfig/rhn/sources", after a backup ("sources.rkback"), or,
@@ -39,10 +42,13 @@ class SourceTarvo;
 extern const char up2dateConfigureScript[];
 extern const std::size_t up2dateConfigureScriptSize;
 
-// The command that runs the script: "python <script>", then
+// The command that runs the script at the path `script`: "python -E",
+// " -s" when the interpreter takes it (`userSiteFlag`), the script, then
 // " skip-dummy-selinux" inside a container and " debug" with the debug
-// option.
-std::string up2dateConfigureCommand(bool container, bool debug);
+// option: no module comes from the environment or the user's site
+// directory.
+std::string up2dateConfigureCommand(const std::string& script, bool userSiteFlag, bool container,
+                                    bool debug);
 
 // The sources-file line of a product directory, untrimmed: the type word
 // ("dir" when the update source `local`, else "yum"), the label "<release
@@ -70,7 +76,9 @@ class Up2dateConfigurator : public SystemSpecificConfigurator {
   static const char kSourcesPath[];
   static const char kBackupPath[];
   static const char kCreatedMarkerPath[];
-  static const char kScriptPath[];
+  // The script runs as "<a new directory made from the pattern>/<name>".
+  static const char kScriptDirectoryPattern[];
+  static const char kScriptName[];
 
   // `source` is the normalised update source: a local path makes the lines
   // "dir" lines. Puts back what an interrupted run left (restoreSourcesFile).

@@ -1,8 +1,12 @@
 #!/usr/bin/python -u
 #
-# Ziradizi writes this program to /tmp/ziradizi_up2date_configure.py and runs
-# it as root, before it adds the product sources to up2date's sources, to
-# prepare up2date's client configuration (/etc/sysconfig/rhn/up2date):
+# Ziradizi writes this program into a directory of its own that only root
+# can change ("/tmp/ziradizi_up2date_XXXXXX/ziradizi_up2date_configure.py")
+# and runs it as root with "python -E -s" ("-E" alone where Python has no
+# "-s": before 2.6, which has no user site directory either), so that no
+# module comes from the environment or the user's site directory, before
+# it adds the product sources to up2date's sources, to prepare up2date's
+# client configuration (/etc/sysconfig/rhn/up2date):
 #   - "noReplaceConfig" is switched off, so that product packages may
 #     replace configuration files;
 #   - "pkgSkipList" becomes a list; inside a container (argument
@@ -16,6 +20,9 @@
 
 import sys
 
+# Python put this file's directory first on the module path: nothing is
+# imported from there.
+del sys.path[0]
 sys.path.insert(0, "/usr/share/rhn/")
 
 CONFIG_FILE = "/etc/sysconfig/rhn/up2date"

@@ -1,4 +1,12 @@
-#!/usr/bin/python
+#!/bin/sh
+"true" '''\'
+# Started by sh (the kernel, through the line above): run this file with
+# /usr/bin/python, which then takes no module from the environment (-E) or
+# the user's site directory (-s, which Python before 2.6 lacks, as it lacks
+# that directory).
+if /usr/bin/python -E -s -c '' >/dev/null 2>&1; then exec /usr/bin/python -E -s "$0" "$@"; fi
+exec /usr/bin/python -E "$0" "$@"
+'''
 #
 # yum_install: resolves or installs a set of packages through yum's own
 # library, with the product's repository sections enabled at a priority
@@ -27,9 +35,14 @@
 # print, no "with", no conditional expressions, "except E:" with
 # sys.exc_info(), no try holding both except and finally).
 
+import sys
+
+# Python put this file's directory first on the module path: nothing is
+# imported from there.
+del sys.path[0]
+
 import getopt
 import re
-import sys
 import traceback
 
 # Repositories whose absence makes the installation likely to fail.

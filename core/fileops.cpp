@@ -464,6 +464,51 @@ bool create_private_directory(const std::string& path) {
   return true;
 }
 
+OwnFile read_own_file(const std::string& path, std::string& text) {
+  text.clear();
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return errno == ENOENT ? OwnFile::kMissing : OwnFile::kUnreadable;
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) return OwnFile::kUnreadable;
+  const char* why = !S_ISREG(st.st_mode)         ? "it is not a regular file"
+                    : st.st_uid != ::geteuid()    ? "it belongs to another user"
+                    : (st.st_mode & 022) != 0     ? "its group or others may change it"
+                                                  : nullptr;
+  if (why != nullptr) {
+    LogStream(0) << "Warning: the file " << path << " is not read: " << why << "." << std::endl;
+    return OwnFile::kRefused;
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got == 0) return OwnFile::kRead;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      text.clear();
+      ::close(fd.release());
+      errno = err;
+      return OwnFile::kUnreadable;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+PrivateDirectory::PrivateDirectory(const std::string& pattern) : path_(pattern) {
+  if (::mkdtemp(&path_[0]) == nullptr) {
+    const int err = errno;
+    throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_mkdir")) % pattern % system_message(err);
+  }
+}
+
+PrivateDirectory::~PrivateDirectory() {
+  try {
+    remove_all(path_);
+  } catch (const std::exception& e) {
+    LogStream(1) << "Can't remove the directory " << path_ << ": " << e.what() << std::endl;
+  }
+}
+
 }  // namespace fileops
 
 // ---- FileHandle

@@ -153,6 +153,39 @@ std::string create_state_directory(const std::string& home);
 // logs a level-1 line and raises "err_mkdir" (4, 1, 1, 2).
 bool create_private_directory(const std::string& path);
 
+// What read_own_file found.
+enum class OwnFile { kRead, kMissing, kRefused, kUnreadable };
+
+// Reads the whole file into `text` when it may steer this program: a
+// regular file (a symbolic link is followed) owned by the effective user
+// that neither its group nor others may write. A file of anyone else would
+// let them choose what root does: it is refused with a level-0 warning
+// naming the file and the reason, and `text` stays empty. kMissing when
+// nothing is at the path; kUnreadable, with errno set, when it cannot be
+// opened or read. The checks are made on the opened file, so the name
+// cannot be swapped in between.
+OwnFile read_own_file(const std::string& path, std::string& text);
+
+// A new directory made by mkdtemp from `pattern` (ending in "XXXXXX"):
+// mode 0700 and this user's, so that nobody else can put anything into it
+// or change what is there; a name that stood there before is never used.
+// It goes, with everything in it, when the object goes (a failed removal is
+// logged at level 1). A failed creation raises "err_mkdir" (4, 1, 1, 2) with
+// the pattern and the system's reason.
+class PrivateDirectory {
+ public:
+  explicit PrivateDirectory(const std::string& pattern);
+  ~PrivateDirectory();
+  PrivateDirectory(const PrivateDirectory&) = delete;
+  PrivateDirectory& operator=(const PrivateDirectory&) = delete;
+
+  // The directory, without a trailing '/'.
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 }  // namespace fileops
 
 // An open standard stream that turns open and close failures into catalogue

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <linux/close_range.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,7 +143,54 @@ ShellProgram::ShellProgram(const char* argv0, const std::string& command, bool c
   envp_.push_back(nullptr);
 }
 
+namespace {
+
+// Marks every descriptor from 3 up close-on-exec. The installer opens its
+// own that way, but those it inherited (from the shell or service that
+// started it) are not, and no command is meant to get them. They stay open
+// until the exec itself, so that a child can still log a failed exec.
+// Async-signal-safe: close_range where the kernel has it (5.11), else the
+// list of /proc/self/fd read with getdents64, else every number up to the
+// limit of open files.
+void close_inherited_at_exec(int firstWay = 0) noexcept {
+#if defined(SYS_close_range) && defined(CLOSE_RANGE_CLOEXEC)
+  if (firstWay <= 0 && ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+#endif
+  const int dir = firstWay <= 1 ? ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  if (dir >= 0) {
+    alignas(8) char buffer[4096];
+    for (;;) {
+      const long got = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer);
+      if (got <= 0) break;
+      for (long at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+        at += entry->d_reclen;
+        int fd = 0;
+        const char* digit = entry->d_name;
+        for (; *digit >= '0' && *digit <= '9'; ++digit) fd = fd * 10 + (*digit - '0');
+        if (*digit != '\0' || digit == entry->d_name || fd < 3 || fd == dir) continue;
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+      }
+    }
+    ::close(dir);
+    return;
+  }
+  const long limit = ::sysconf(_SC_OPEN_MAX);
+  for (long fd = 3; fd < (limit > 0 ? limit : 1024); ++fd) {
+    const int flags = ::fcntl(static_cast<int>(fd), F_GETFD);
+    if (flags >= 0) ::fcntl(static_cast<int>(fd), F_SETFD, flags | FD_CLOEXEC);
+  }
+}
+
+}  // namespace
+
+namespace for_tests {
+void markInheritedCloseOnExec(int firstWay) noexcept { close_inherited_at_exec(firstWay); }
+}  // namespace for_tests
+
 void ShellProgram::exec() const noexcept {
+  close_inherited_at_exec();
   // The environment of a runner without its own is read at exec time: that
   // is the parent's environment as it stood at the fork.
   ::execve("/bin/sh", argv_.data(), own_env_ ? envp_.data() : environ);

@@ -166,7 +166,10 @@ class ShellProgram {
   ShellProgram(const ShellProgram&) = delete;
   ShellProgram& operator=(const ShellProgram&) = delete;
 
-  // Executes "/bin/sh"; returns only on failure, with errno set.
+  // Executes "/bin/sh"; returns only on failure, with errno set. Every
+  // descriptor from 3 up is marked close-on-exec first: the command gets
+  // only its standard input, output and error, whatever the installer
+  // inherited.
   void exec() const noexcept;
 
  private:
@@ -176,6 +179,13 @@ class ShellProgram {
   std::vector<char*> envp_;
   bool own_env_;
 };
+
+namespace for_tests {
+// What ShellProgram::exec does to the descriptors, starting with the way
+// `firstWay`: 0 close_range, 1 the list of /proc/self/fd, 2 every number
+// (a kernel without close_range, a system without /proc).
+void markInheritedCloseOnExec(int firstWay) noexcept;
+}  // namespace for_tests
 
 // A log line a child may write: prefix, optionally the system's text for an
 // error number, suffix, with a single write(2) to a descriptor fixed before

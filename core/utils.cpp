@@ -246,6 +246,15 @@ int set_env(const std::string& name, const std::string& value) {
 
 int unset_env(const std::string& name) { return ::unsetenv(name.c_str()); }
 
+std::string take_env_secret(const std::string& name) {
+  char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::string();
+  const std::string taken = value;
+  std::memset(value, 'x', taken.size());
+  ::unsetenv(name.c_str());
+  return taken;
+}
+
 void sleep_ms(int ms) { sleep_for(ms / 1000, static_cast<long>(ms % 1000) * 1000000L); }
 
 void msleep(int seconds) { sleep_for(seconds, 0); }

@@ -75,6 +75,12 @@ std::string get_env(const std::string& name);
 int set_env(const std::string& name, const std::string& value);
 // Removes the variable; the result of unsetenv (0 on success).
 int unset_env(const std::string& name);
+// The value of the environment variable `name` ("" when unset), which then
+// leaves the environment: its bytes are overwritten in place first, so that
+// a value this process was started with can no longer be read in
+// /proc/<pid>/environ either (the kernel shows the start-up block, which
+// unsetenv alone leaves as it is).
+std::string take_env_secret(const std::string& name);
 
 // ---- Time and console.
 

@@ -205,12 +205,6 @@ void Package::print(std::ostream& out) const {
 
 Package* Package::createPackageObject(const std::string& name, const std::string& versionText,
                                       const std::string& fileName) {
-  // The name goes to the package tools' command lines, where a leading "-"
-  // would make it an option.
-  if (!name.empty() && name[0] == '-') {
-    throw error(1, 1, 1, 3) << "Unable to create package object: the package name " << quote_string(name)
-                            << " begins with \"-\"";
-  }
   std::unique_ptr<Package> package;
   if (endsWith(fileName, ".rpm")) {
     package.reset(new RPMPackage(name, versionText));
@@ -239,8 +233,16 @@ std::string requirePackageAttribute(const TiXmlElement& element, const char* nam
   return value;
 }
 
+void Package::refuseOptionName(const std::string& name) {
+  if (!name.empty() && name[0] == '-') {
+    throw error(1, 1, 1, 3) << "Unable to create package object: the package name " << quote_string(name)
+                            << " begins with \"-\"";
+  }
+}
+
 Package* Package::createFromXml(const TiXmlElement& element) {
   const std::string name = requirePackageAttribute(element, "name");
+  refuseOptionName(name);
   const std::string file = requirePackageAttribute(element, "file");
   std::string versionText = requirePackageAttribute(element, "version");
   const std::string release = requirePackageAttribute(element, "release");

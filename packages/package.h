@@ -90,11 +90,7 @@ class Package {
   // and a port origin (is_port_origin: "category/port") a PkgPackage; the
   // file name becomes the package's filename, nothing is read. Any other
   // name throws an error with all codes 0, "Unable to create package object
-  // from file <fileName>". A package name beginning with "-" (the package
-  // tools would take it for an option) throws (1, 1, 1, 3) "Unable to create
-  // package object: the package name <quoted name> begins with "-"": the
-  // build descriptions and the package lists come through here. The caller
-  // owns the result.
+  // from file <fileName>". The caller owns the result.
   static Package* createPackageObject(const std::string& name, const std::string& versionText,
                                       const std::string& fileName);
 
@@ -106,6 +102,12 @@ class Package {
   // conversion, MD5 text) pass unchanged. Type 'n'; the caller owns the
   // result and sets the type it needs.
   static Package* createFromXml(const TiXmlElement& element);
+  // Throws (1, 1, 1, 3) "Unable to create package object: the package name
+  // <quoted name> begins with "-"" for such a name: the package tools would
+  // take it for an option. The build descriptions' elements (createFromXml)
+  // and the products' header lists are checked; the system's own packages
+  // are not (they reach the tools after "--" only).
+  static void refuseOptionName(const std::string& name);
 
   // The single-occurrence tags of a package cache block, by tag character:
   // one slot per tag of the format (F, N, E, V, L, A, f, B, S, s, M). The

@@ -128,9 +128,10 @@ int descriptorsOn(dev_t device, ino_t inode) {
   return count;
 }
 
-// A save opens the old file once and reads it through that opening with the
-// program's reader: while the reader runs, the file is open once, and the
-// reader does not go back to the path (it is gone by then).
+// A save reads the old file whole through one opening (where its owner and
+// mode are checked) and gives that text to the program's reader: while the
+// reader runs, the file is no longer open, and the reader does not go back
+// to the path (it is gone by then).
 TEST(ParamFiles, SavingReadsTheOldFileThroughOneOpening) {
   TempDir home;
   ::mkdir((home / ".ziradizi").c_str(), 0700);
@@ -170,7 +171,7 @@ TEST(ParamFiles, SavingReadsTheOldFileThroughOneOpening) {
     manager.params[0]->setValue("new x");
     manager.saveToFile();
   }
-  EXPECT_EQ(std::vector<int>{1}, source.openings);
+  EXPECT_EQ(std::vector<int>{0}, source.openings);
   EXPECT_EQ("[a]\nx=\"new x\"\n\n\n\n[c]\nother=\"kept\"\n\n\n\n", read_file(settingsFile(home)));
 }
 

@@ -1,7 +1,7 @@
 # The up2date configurator and installer and the Red Hat network check. The
 # pure parts (the release test, command lines, source lines and the sources
 # file's block) run anywhere; the rest touches the fixed paths
-# (/etc/sysconfig/rhn, /tmp/ziradizi_up2date_configure.py) and runs the
+# (/etc/sysconfig/rhn, the script's directory under /tmp) and runs the
 # project's up2date-nox stand-in and the configuration script under
 # /usr/bin/python3 with the fake client module, one sandbox per case.
 ziradizi_unit_test(up2date_tests
@@ -13,8 +13,7 @@ ziradizi_test_program(up2date_sandbox_tests
   USES product_test_support configurators)
 target_compile_definitions(up2date_sandbox_tests PRIVATE
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source"
-  UP2DATE_STANDINS="${PROJECT_SOURCE_DIR}/tests/standins"
-  UP2DATE_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/up2date_configure.py")
+  UP2DATE_STANDINS="${PROJECT_SOURCE_DIR}/tests/standins")
 ziradizi_system_test_cases(up2date_sandbox_tests TIMEOUT 120)
 add_dependencies(up2date_tests up2date_sandbox_tests)
 

@@ -55,11 +55,11 @@ using tool_test::newest;
 using tool_test::sh;
 
 const std::string kStandins = UP2DATE_STANDINS;
-const std::string kScriptSource = UP2DATE_SCRIPT;
 const std::string kSources = Up2dateConfigurator::kSourcesPath;
 const std::string kBackup = Up2dateConfigurator::kBackupPath;
 const std::string kMarker = Up2dateConfigurator::kCreatedMarkerPath;
-const std::string kScript = Up2dateConfigurator::kScriptPath;
+// Where the script was written before it got a private directory.
+const std::string kOldScript = "/tmp/ziradizi_up2date_configure.py";
 const std::string kClientConfig = "/etc/sysconfig/rhn/up2date";
 const std::string kStandin = "/opt/up2date-nox";
 const std::string kActions = "/opt/zt-actions.log";
@@ -162,24 +162,47 @@ TEST_F(Up2dateSandbox, TheCheckWantsARegisteredRedHat) {
 
 // ---- The configurator
 
+// Modules that a local user plants where Python might look (beside where
+// the script used to be written, the current directory, the environment's
+// module path, the user's site directory): each writes its name into
+// /opt/planted when imported.
+void plantModules(const std::string& currentDirectory) {
+  for (const std::string& dir : {std::string("/tmp"), currentDirectory, std::string("/tmp/pythonpath"),
+                                std::string("/tmp/userbase/lib/python3.11/site-packages")}) {
+    core_test::command_output("mkdir -p '" + dir + "/up2date_client'");
+    for (const char* module : {"json", "os", "up2date_client/__init__", "up2date_client/config"}) {
+      write_file(dir + "/" + module + ".py",
+                 "open('/opt/planted', 'a').write('" + dir + "/" + module + "\\n')\n");
+    }
+  }
+}
+
 TEST_F(Up2dateSandbox, ConfigureAppendsTheProductLinesAndRestorePutsTheFileBack) {
   addBuild("http://u.example");
   ::chmod(kSources.c_str(), 0640);
-  // A link planted at the script's path is replaced, not written through.
+  // A link planted at the script's old path is left alone.
   write_file("/opt/victim", "keep\n");
-  ASSERT_EQ(0, ::symlink("/opt/victim", kScript.c_str()));
+  ASSERT_EQ(0, ::symlink("/opt/victim", kOldScript.c_str()));
+  const core_test::TempDir cwd;
+  plantModules(cwd.path());
+  ASSERT_EQ(0, ::chdir(cwd.path().c_str()));
+  const core_test::ScopedEnv pythonPath("PYTHONPATH", "/tmp/pythonpath");
+  const core_test::ScopedEnv userBase("PYTHONUSERBASE", "/tmp/userbase");
   Up2dateConfigurator up2date("http://u.example/products.inf3", &manager, &repository);
   {
     const LogTail log;
     up2date.configure();
-    EXPECT_THAT(log.text(), HasSubstr("Execute command python /tmp/ziradizi_up2date_configure.py\n"));
+    EXPECT_THAT(log.text(), ::testing::ContainsRegex("Execute command python -E -s /tmp/ziradizi_up2date_[A-Za-z0-9]{6}/"
+                                                     "ziradizi_up2date_configure\\.py\n"));
     EXPECT_THAT(log.text(), HasSubstr("Notice: turn 'noReplaceConfig' option off\n"));
     EXPECT_THAT(log.text(), HasSubstr("add line 'yum ZT_1_0-dist-rpms "
                                       "http://u.example/zt/1.0/dist/' to up2date's sources\n"));
   }
   EXPECT_EQ("keep\n", read_file("/opt/victim"));
-  EXPECT_EQ(read_file(kScriptSource), read_file(kScript));
-  EXPECT_EQ(0600u, core_test::mode_of(kScript));
+  ASSERT_EQ(0, ::chdir("/"));
+  EXPECT_FALSE(core_test::lexists("/opt/planted")) << read_file("/opt/planted");
+  // The script's directory went with the run.
+  EXPECT_EQ("", core_test::command_output("ls -d /tmp/ziradizi_up2date_?????? 2>/dev/null"));
   EXPECT_EQ(kOriginal, read_file(kBackup));
   EXPECT_EQ(0640u, core_test::mode_of(kBackup));
   EXPECT_EQ(kOriginal + kBlockHead +
@@ -198,9 +221,8 @@ TEST_F(Up2dateSandbox, ConfigureAppendsTheProductLinesAndRestorePutsTheFileBack)
   EXPECT_EQ(kOriginal, read_file(kSources));
   EXPECT_EQ(0640u, core_test::mode_of(kSources));
   EXPECT_FALSE(core_test::lexists(kBackup));
-  // The client configuration and the script stay.
+  // The client configuration stays.
   EXPECT_THAT(read_file(kClientConfig), HasSubstr("noReplaceConfig=0\n"));
-  EXPECT_TRUE(core_test::lexists(kScript));
   up2date.restore();
   EXPECT_EQ(kOriginal, read_file(kSources));
 }
@@ -321,8 +343,8 @@ TEST_F(Up2dateSandbox, InAContainerWithDebugTheScriptGetsBothArguments) {
   Up2dateConfigurator up2date("", &manager, &repository);
   const LogTail log;
   up2date.configure();
-  EXPECT_THAT(log.text(), HasSubstr("Execute command python /tmp/ziradizi_up2date_configure.py "
-                                    "skip-dummy-selinux debug\n"));
+  EXPECT_THAT(log.text(), ::testing::ContainsRegex("Execute command python -E -s /tmp/ziradizi_up2date_[A-Za-z0-9]{6}/"
+                                                   "ziradizi_up2date_configure\\.py skip-dummy-selinux debug\n"));
   EXPECT_EQ("debug=2\nnoReplaceConfig=0\npkgSkipList=[\"kernel*\", \"dummy-selinux-*\"]\n",
             read_file(kClientConfig));
 }

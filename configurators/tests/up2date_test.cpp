@@ -57,10 +57,12 @@ TEST(Up2dateCommands, OrdinaryPackagesFirstThenUpdatesAndHotfixes) {
 }
 
 TEST(Up2dateConfigureCommand, ContainerThenDebug) {
-  EXPECT_EQ("python /tmp/ziradizi_up2date_configure.py", up2dateConfigureCommand(false, false));
-  EXPECT_EQ("python /tmp/ziradizi_up2date_configure.py debug", up2dateConfigureCommand(false, true));
-  EXPECT_EQ("python /tmp/ziradizi_up2date_configure.py skip-dummy-selinux debug",
-            up2dateConfigureCommand(true, true));
+  const std::string script = "/tmp/ziradizi_up2date_Ab12Cd/ziradizi_up2date_configure.py";
+  EXPECT_EQ("python -E -s " + script, up2dateConfigureCommand(script, true, false, false));
+  EXPECT_EQ("python -E " + script, up2dateConfigureCommand(script, false, false, false));
+  EXPECT_EQ("python -E -s " + script + " debug", up2dateConfigureCommand(script, true, false, true));
+  EXPECT_EQ("python -E -s " + script + " skip-dummy-selinux debug", up2dateConfigureCommand(script, true, true, true));
+  EXPECT_EQ("python -E '/tmp/a b/s.py'", up2dateConfigureCommand("/tmp/a b/s.py", false, false, false));
 }
 
 TEST(Up2dateSourceLine, TypeLabelAndDirectory) {

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -121,13 +122,39 @@ std::set<int> descriptor_numbers(const std::string& listing) {
   return numbers;
 }
 
-TEST_F(InSandbox, CommandsInheritOnlyTheirStandardDescriptors) {
-  // Descriptors this test process inherited from outside are not the
-  // installer's; they must not disturb the count.
-  for (int fd = 3; fd < 1024; ++fd) {
-    const int flags = ::fcntl(fd, F_GETFD);
-    if (flags != -1) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+// Each way of marking the inherited descriptors, in a child: every one from
+// 3 up ends close-on-exec, 0 to 2 stay.
+TEST(InheritedDescriptors, EveryWayMarksThemCloseOnExec) {
+  for (int way = 0; way <= 2; ++way) {
+    SCOPED_TRACE(way);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int fd = ::open("/dev/null", O_RDONLY);
+      if (fd < 0 || ::dup2(fd, 10) != 10 || ::dup2(fd, 251) != 251) ::_exit(2);
+      child_exec::for_tests::markInheritedCloseOnExec(way);
+      for (int n : {fd, 10, 251}) {
+        if ((::fcntl(n, F_GETFD) & FD_CLOEXEC) == 0) ::_exit(3);
+      }
+      for (int n : {0, 1, 2}) {
+        const int flags = ::fcntl(n, F_GETFD);
+        if (flags >= 0 && (flags & FD_CLOEXEC) != 0) ::_exit(4);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
+}
+
+TEST_F(InSandbox, CommandsInheritOnlyTheirStandardDescriptors) {
+  // Descriptors inherited from whoever started the installer are open
+  // without close-on-exec, as a shell leaves 10 and 251: no command gets them.
+  const int inherited = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(inherited, 0);
+  ASSERT_EQ(10, ::dup2(inherited, 10));
+  ASSERT_EQ(251, ::dup2(inherited, 251));
+  ::close(inherited);
   LogTail log;  // the log file is open
   Lock lock(0, false);
   SystemCmd other("echo other-output; echo other-error >&2", SystemCmd::READ, false);
@@ -173,6 +200,8 @@ TEST_F(InSandbox, CommandsInheritOnlyTheirStandardDescriptors) {
     ::unlink("/tmp/fds.done");
   }
   other.close();
+  ::close(10);
+  ::close(251);
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ TEST(ExecuteCommand, RunnerKilledWithoutCancelIsASystemError) {
   // The shell kills its parent, the runner, and stays behind holding the
   // output pipe.
   const double seconds =
-      seconds_in([&] { e = thrown_error([] { executeCommand("kill -TERM $PPID; read x <&9", false, false, nullptr); }); });
+      seconds_in([&] { e = thrown_error([&] { executeCommand(("kill -TERM $PPID; read x " + hold.input()).c_str(), false, false, nullptr); }); });
   hold.release();
   ASSERT_TRUE(e);
   EXPECT_EQ(e->getText(), catalogue("err_exec_signal") + "\n");
@@ -260,7 +260,7 @@ TEST(ExecuteCommand, OutputOfProcessesLeftBehind) {
 
   // A silent process holding the pipe does not keep the call waiting.
   HeldPipe hold;
-  const double seconds = seconds_in([] { executeCommand("read x <&9 & echo started", false, true, nullptr); });
+  const double seconds = seconds_in([&] { executeCommand(("read x " + hold.input() + " & echo started").c_str(), false, true, nullptr); });
   hold.release();
   EXPECT_LT(seconds, 0.6);
 }
@@ -695,7 +695,7 @@ TEST(ChildProcess, OutputStillInThePipesAtTheEndIsCollected) {
   HeldPipe hold;
   std::istringstream in2;
   std::ostringstream out2;
-  ChildProcess leaves("read x <&9 & echo x", &in2, &out2, &out2);
+  ChildProcess leaves("read x " + hold.input() + " & echo x", &in2, &out2, &out2);
   const double seconds = seconds_in([&] { EXPECT_EQ(exit_code(leaves.wait(false)), 0); });
   hold.release();
   EXPECT_EQ(out2.str(), "x\n");

@@ -92,36 +92,45 @@ class Fifo {
   std::string path_;
 };
 
-// A pipe whose read end this process keeps as descriptor 9 (not
-// close-on-exec, so every command inherits it) and whose write end it holds:
-// a command running "read x <&9" blocks until release() closes the write
-// end. Commands that a test leaves running end that way instead of
-// lingering.
+// A named pipe in a directory of its own that this process holds open for
+// writing: a command running "read x " + input() blocks until release()
+// closes it (the reader then sees the end). Commands that a test leaves
+// running end that way instead of lingering. (Commands inherit no
+// descriptor of the installer, so the pipe is reached by its name.)
 class HeldPipe {
  public:
-  static constexpr int kFd = 9;
-
   HeldPipe() {
-    if (::fcntl(kFd, F_GETFD) != -1) throw std::runtime_error("descriptor 9 is already in use");
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    ::dup2(ends[0], kFd);
-    ::close(ends[0]);
-    write_end_ = ends[1];
+    char pattern[] = "/tmp/held-pipe.XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    path_ = dir_ + "/pipe";
+    if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    // Read and write: the open does not wait for a reader, and the pipe
+    // has a writer until release().
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) throw std::runtime_error("open of the named pipe failed");
   }
-  ~HeldPipe() { release(); }
+  ~HeldPipe() {
+    release();
+    ::unlink(path_.c_str());
+    ::rmdir(dir_.c_str());
+  }
   HeldPipe(const HeldPipe&) = delete;
   HeldPipe& operator=(const HeldPipe&) = delete;
 
+  // The redirection that makes a command read the pipe: "<PATH".
+  std::string input() const { return "<" + path_; }
+
   void release() {
-    if (write_end_ < 0) return;
-    ::close(write_end_);
-    ::close(kFd);
-    write_end_ = -1;
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
   }
 
  private:
-  int write_end_ = -1;
+  std::string dir_;
+  std::string path_;
+  int fd_ = -1;
 };
 
 // Seconds spent in `f`.

@@ -5,7 +5,7 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 #include <boost/format.hpp>
 
@@ -146,10 +146,19 @@ void Options::readRcFile(const std::string& home) {
     return;
   }
   LogStream(1) << "Ziradizi found rcfile at " << path << std::endl;
-  std::ifstream in(path.c_str());
-  if (!in.is_open()) {
-    throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_rcfile_open")) % path;
+  // The rc file chooses sources and options for root: only the user's own
+  // file, which nobody else may change, is obeyed.
+  std::string text;
+  switch (fileops::read_own_file(path, text)) {
+    case fileops::OwnFile::kRead:
+      break;
+    case fileops::OwnFile::kRefused:
+      return;
+    case fileops::OwnFile::kMissing:
+    case fileops::OwnFile::kUnreadable:
+      throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_rcfile_open")) % path;
   }
+  std::istringstream in(text);
   std::string name;
   std::string value;
   while (readRcEntry(in, name, value)) {

@@ -8,11 +8,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 
 #include <boost/format.hpp>
 
 #include "components/param_manager.h"
+#include "core/fileops.h"
 #include "core/log/log.h"
 #include "driver/options/command_line.h"
 #include "driver/options/options.h"
@@ -73,8 +74,12 @@ void Options::readComponentSettings(const std::string& home) {
     return;
   }
   LogStream(2) << "Read component settings from " << path << std::endl;
-  std::ifstream in(path.c_str());
-  if (!in.is_open()) {
+  // Its values become root's answers: only the user's own file, which
+  // nobody else may change, is read.
+  std::string text;
+  const fileops::OwnFile read = fileops::read_own_file(path, text);
+  if (read == fileops::OwnFile::kRefused || read == fileops::OwnFile::kMissing) return;
+  if (read == fileops::OwnFile::kUnreadable) {
     const int saved_errno = errno;
     LogStream(1) << "ERROR: "
                  << (boost::format(Messages::getMessage("err_fileread2")) % path %
@@ -83,6 +88,7 @@ void Options::readComponentSettings(const std::string& home) {
                  << std::endl;
     return;
   }
+  std::istringstream in(text);
   readComponentSettings(in);
 }
 

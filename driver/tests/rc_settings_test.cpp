@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <sstream>
 
 #include "core/log/log.h"
@@ -222,6 +225,49 @@ TEST_F(OptionsTest, RcFileErrors) {
     EXPECT_EQ(catalogue("err_rcfile_open", inHome(".ziradizirc")), e->getMessages().front());
     EXPECT_EQ(4, e->getClass());
   }
+}
+
+// The rc file and options.ini choose what root does: a file that another
+// user owns, or that its group or others may write, is skipped with a
+// console warning, whatever it says.
+TEST_F(OptionsTest, RcAndSettingsFilesOfOthersOrWritableByOthersAreSkipped) {
+  const std::string rc = inHome(".ziradizirc");
+  const std::string settings = inHome(".ziradizi/options.ini");
+  struct Row {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    const char* reason;
+  } const rows[] = {
+      {"owned by nobody", 65534, 0644, "it belongs to another user"},
+      {"group-writable", 0, 0664, "its group or others may change it"},
+      {"world-writable", 0, 0646, "its group or others may change it"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    writeRc("SOURCE=http://planted.example/\n");
+    writeSettings("[tarvo]\nadmin_email=\"planted@example.com\"\n");
+    for (const std::string& path : {rc, settings}) {
+      ASSERT_EQ(0, ::chown(path.c_str(), row.owner, 0));
+      ASSERT_EQ(0, ::chmod(path.c_str(), row.mode));
+    }
+    core_test::LogTail log;
+    Log::ConsoleMessages console;
+    const Options o = build({});
+    EXPECT_NE("http://planted.example/", o.source.str());
+    EXPECT_TRUE(o.componentSettings.empty());
+    EXPECT_THAT(console.get_all(),
+                HasSubstr("Warning: the file " + rc + " is not read: " + row.reason + ".\n"));
+    EXPECT_THAT(console.get_all(),
+                HasSubstr("Warning: the file " + settings + " is not read: " + row.reason + ".\n"));
+  }
+  // The user's own files, which only the user may change, are read.
+  for (const std::string& path : {rc, settings}) ASSERT_EQ(0, ::chmod(path.c_str(), 0644));
+  ASSERT_EQ(0, ::chown(rc.c_str(), ::geteuid(), 0));
+  ASSERT_EQ(0, ::chown(settings.c_str(), ::geteuid(), 0));
+  const Options o = build({});
+  EXPECT_EQ("http://planted.example/", o.source.str());
+  EXPECT_FALSE(o.componentSettings.empty());
 }
 
 // ---------------------------------------------------------------------------

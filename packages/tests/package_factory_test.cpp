@@ -166,29 +166,21 @@ TEST_F(PackageElement, PortsLoadFromElementsAndHeaderLists) {
   }
 }
 
-// Package names reach apt-get, apt-cache and up2date-nox as operands: one
-// that begins with "-" is refused wherever a package is made, from a build
-// description's element or from a package list.
-TEST_F(PackageElement, NameBeginningWithADashIsRefusedFromElementsAndLists) {
+// Package names reach apt-get, apt-cache and up2date-nox as operands: a
+// build description's package that begins with "-" is refused. (A product's
+// header list is checked where it is read: SourceTarvo.)
+TEST_F(PackageElement, NameBeginningWithADashIsRefusedFromElements) {
   const std::string refusal = "Unable to create package object: the package name \"-o\" begins with \"-\"\n";
-  for (const char* file : {"x.deb", "x.rpm", "x.sh", "misc/x"}) {
-    const auto made = thrown_error([&] { delete Package::createPackageObject("-o", "1.0", file); });
-    ASSERT_TRUE(made) << file;
-    EXPECT_EQ(made->getText(), refusal) << file;
-    EXPECT_EQ(codes(*made), (std::vector<int>{1, 1, 1, 3})) << file;
-  }
   const auto element = thrown_error(
-      [&] { delete Package::createFromXml(parse("name='-o' version='1' release='1' arch='all' file='' ")); });
+      [&] { delete Package::createFromXml(parse("name='-o' version='1' release='1' arch='all' file='x.deb' md5='' buildtime='1' size='1'")); });
   ASSERT_TRUE(element);
   EXPECT_EQ(element->getText(), refusal);
-  core_test::TextStream block("F: x.deb\nN: -o\nV: 1.0\nX:\n");
-  int line = 0;
-  const auto listed = thrown_error([&] { delete Package::createFromCache(block.file, line); });
-  ASSERT_TRUE(listed);
-  EXPECT_NE(listed->getText().find(refusal), std::string::npos) << listed->getText();
+  EXPECT_EQ(codes(*element), (std::vector<int>{1, 1, 1, 3}));
+  const auto direct = thrown_error([&] { Package::refuseOptionName("--eval=x"); });
+  ASSERT_TRUE(direct);
   // A dash inside a name is an ordinary name.
-  std::unique_ptr<Package> ordinary(Package::createPackageObject("zz-tool", "1.0", "x.deb"));
-  EXPECT_EQ(ordinary->getName(), intern("zz-tool"));
+  Package::refuseOptionName("zz-tool");
+  Package::refuseOptionName("");
 }
 
 TEST_F(PackageElement, MissingAttributeIsLoggedAndReportedAsAConfigurationError) {

@@ -285,7 +285,7 @@ TEST_F(PortOptionsTest, BadValueLeavesTheOldFileAsItWas) {
 TEST_F(PortOptionsTest, NameThatIsNoMakeWordIsRefusedBeforeTheFileIsTouched) {
   std::unique_ptr<PkgPackage> package = trvBase(optionsFile());
   package->writeOptions({{"SSL", "on"}, {"IPV6", "off"}});
-  for (const std::string name : {"SSL\n.error", "X=1 Y", "A:", "${SHELL}", "", "-D", "K\xc3\xa4"}) {
+  for (const char* name : {"SSL\n.error", "X=1 Y", "A:", "${SHELL}", "", "-D", "K\xc3\xa4"}) {
     const auto e = thrown_error([&] { package->writeOptions({{"A", "on"}, {name, "on"}}); });
     ASSERT_TRUE(e) << name;
     EXPECT_EQ(e->getText(), "Unable to write options file for the port lumrod/trv-base:\nUnexpected option name: " +
@@ -293,7 +293,7 @@ TEST_F(PortOptionsTest, NameThatIsNoMakeWordIsRefusedBeforeTheFileIsTouched) {
     EXPECT_EQ(codes(*e), (std::vector<int>{1, 1, 1, 3})) << name;
     EXPECT_EQ(read_file(optionsFile()), kTrvBaseOptions) << name;
   }
-  for (const std::string name : {"SSL", "with_2", "_X9"}) EXPECT_TRUE(isPortOptionName(name)) << name;
+  for (const char* name : {"SSL", "with_2", "_X9"}) EXPECT_TRUE(isPortOptionName(name)) << name;
 }
 
 TEST_F(PortOptionsTest, NoOptionsFileOnlyWarnsOnTheConsole) {

@@ -143,6 +143,7 @@ void readHeaderList(FILE* stream, const std::string& name, Package::type_t kind,
     std::unique_ptr<Package> package;
     try {
       package.reset(Package::createFromCache(stream, lineNumber));
+      Package::refuseOptionName(package->getName());
     } catch (const error& e) {
       LogStream(0) << "Error: Unable to process " << name << ": " << e.getText() << std::endl;
       throw error(1, 1, 1, 3) << Messages::getMessage("err_prodpkg_read");

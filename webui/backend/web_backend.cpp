@@ -127,10 +127,10 @@ void WebBackend::serveRequest(const std::string& text) {
     const tinybind::ConstElement request(root);
     const tinybind::ConstElement command = tinybind::requiredChild(request, "command");
     const std::string name = tinybind::attribute(command, "value");
-    if (name == "get_releases_list") {
-      state_->sessionId = tinybind::attribute(command, "session_id");
-      publishSessionId();
-    }
+    // The session id goes only into the restart's environment
+    // (restartFromCache), never into the commands and package scripts
+    // that this run starts.
+    if (name == "get_releases_list") state_->sessionId = tinybind::attribute(command, "session_id");
     if (state_->selfUpgradeJob) {
       // The language stays as it is until the new installer runs.
       if (name != "set_locale") answerFromSelfUpgradeJob();
@@ -154,13 +154,6 @@ void WebBackend::dispatch(const std::string& name, const tinybind::ConstElement&
   const auto command = commands_.find(name);
   if (command == commands_.end()) throw error(3, 1, 1, 3) << "Unknown command '" << name << "'";
   command->second(*this, request);
-}
-
-void WebBackend::publishSessionId() {
-  const bool jobThreadsIdle =
-      (!state_->installationJob || state_->installationJob->finished()) &&
-      (!state_->selfUpgradeJob || state_->selfUpgradeJob->state() != SelfUpgradeJob::kRunning);
-  if (jobThreadsIdle) set_env(kSessionVariable, state_->sessionId);
 }
 
 void WebBackend::answerFromSelfUpgradeJob() {

@@ -141,11 +141,6 @@ class WebBackend {
   // target of the dispatcher gives it bytes without a transport.
   void serveRequest(const std::string& text);
 
-  // Writes the session id into RK_WEB_UI_SESSION_ID when no job thread of
-  // this process may be reading the environment; otherwise the restart
-  // writes it.
-  void publishSessionId();
-
  private:
   void start();
   // One pass; false when the loop ends.

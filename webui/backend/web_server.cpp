@@ -1,6 +1,7 @@
 #include "webui/backend/web_server.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,10 +49,15 @@ void setDefaultAction(int signal) {
   ::sigaction(signal, &action, nullptr);
 }
 
-[[noreturn]] void runChild(const WebServerBody& body) {
+[[noreturn]] void runChild(const WebServerBody& body, pid_t parent) {
   setDefaultAction(SIGINT);
   setDefaultAction(SIGHUP);
   setDefaultAction(SIGTERM);
+  // The web server (root's, on a network port) ends with its back end: a
+  // back end killed outright takes it along, and a back end that ended
+  // before this line ran is seen in the parent check.
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() != parent) ::_exit(1);
   WebUiTransport::detachListener();
   int status = 1;
   try {
@@ -65,10 +71,8 @@ void setDefaultAction(int signal) {
 // The login secret leaves the back end's environment once the web server
 // has it.
 void keepWebSecret() {
-  const char* secret = std::getenv("WEB_SECRET");
-  if (secret == nullptr) return;
-  g_webSecret = secret;
-  unset_env("WEB_SECRET");
+  if (std::getenv("WEB_SECRET") == nullptr) return;
+  g_webSecret = take_env_secret("WEB_SECRET");
 }
 
 bool isLocalhostName(const std::string& host) {
@@ -90,12 +94,13 @@ void startWebServer(int& pid) {
 }
 
 void startWebServer(int& pid, const WebServerBody& body, std::chrono::milliseconds startCheck) {
+  const pid_t parent = ::getpid();
   pid = ::fork();
   if (pid < 0) {
     pid = 0;
     throw error() << "can't fork";
   }
-  if (pid == 0) runChild(body);
+  if (pid == 0) runChild(body, parent);
 
   LogStream(2) << "DEBUG: web server PID: " << static_cast<long>(pid) << std::endl;
   keepWebSecret();

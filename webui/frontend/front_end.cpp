@@ -31,7 +31,8 @@ int runWebServer(int port, const std::string& certificatePath, const char* stopF
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGCHLD, reapChildren);
 
-  const std::string secret = get_env("WEB_SECRET");
+  // Read once, then gone from the environment and from /proc.
+  const std::string secret = take_env_secret("WEB_SECRET");
   if (!secret.empty()) oneTimeSecret = secret;
   const bool tls = !certificatePath.empty();
   setServingTls(tls);

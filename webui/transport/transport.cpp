@@ -325,6 +325,18 @@ std::string WebUiTransport::tcp::sendRequest(const std::string& request) {
         ::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address));
   } while (connected != 0 && errno == EINTR);
   if (connected != 0) throw socketError("Can't connect to backend: ", errno);
+  // The socket's path is in /tmp: a process of another user listening there
+  // (once the back end's file is gone) would get the requests, passwords
+  // and all. Only a back end of this same user is spoken to.
+  ucred peer{};
+  socklen_t peerSize = sizeof(peer);
+  if (::getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) != 0) {
+    throw socketError("Can't connect to backend: ", errno);
+  }
+  if (peer.uid != ::geteuid()) {
+    throw error(4, 2, 1, 2) << "Can't connect to backend: the socket " << settings_.socketPath
+                            << " belongs to a process of user " << peer.uid;
+  }
 
   const std::string frame = std::to_string(request.size()) + "\n" + request;
   std::size_t written = 0;
@@ -346,6 +358,10 @@ std::string WebUiTransport::tcp::sendRequest(const std::string& request) {
     const ssize_t count = ::recv(connection.get(), chunk.data(), chunk.size(), 0);
     if (count > 0) {
       answer.append(chunk.data(), static_cast<std::size_t>(count));
+      if (answer.size() > kMaxAnswerBytes) {
+        throw error(4, 2, 1, 2) << "Can't read the answer of the backend: it is longer than "
+                                << kMaxAnswerBytes << " bytes";
+      }
       continue;
     }
     if (count == 0) break;

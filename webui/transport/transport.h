@@ -44,6 +44,8 @@ class WebUiTransport {
   static constexpr std::chrono::seconds kSendStallLimit{30};
   // Bytes asked for per read, on both sides.
   static constexpr std::size_t kReadChunk = 64 * 1024;
+  // The most a front end reads of one answer (its length line included).
+  static constexpr std::size_t kMaxAnswerBytes = std::size_t(64) * 1024 * 1024;
 
   // Where the transport listens or connects and its time limits. The
   // product always uses the defaults; in-process tests choose a scratch path
@@ -114,7 +116,12 @@ class WebUiTransport {
   // reason, and the back end goes on.
   void sendAnswer(const TiXmlDocument& answer, const LogCopy& logCopy = LogCopy());
 
-  // Front end: connects, writes the framed request, reads the answer to the
+  // Front end: connects, refuses a socket whose listening process is not of
+  // this effective user ((4, 2, 1, 2) "Can't connect to backend: the socket
+  // <path> belongs to a process of user <uid>", before anything is sent),
+  // writes the framed request, reads the answer (at most kMaxAnswerBytes,
+  // else (4, 2, 1, 2) "Can't read the answer of the backend: it is longer
+  // than <n> bytes") to the
   // end of the connection and returns what follows its length line. Failures
   // are `error` (4, 2, 1, 2) "BackendProtocol: create socket failed: ",
   // "Can't connect to backend: ", "Can't write request portion: " or "Can't

@@ -417,7 +417,7 @@ zb_agent() {
 # file with the backup and marker of a run (road_config_up2date).
 UP2DATE_INSTALLED=/opt/up2date-nox/installed
 road_setup_up2date() {
-    rm -rf /tmp/ziradizi_up2date_configure.py
+    rm -rf /tmp/ziradizi_up2date_*
     tool_road RedHat el4
     "$SOURCE/tests/standins/install-up2date-standins" >/tmp/setup_up2date.log 2>&1 ||
         { cat /tmp/setup_up2date.log >&2; fail "the up2date base"; }

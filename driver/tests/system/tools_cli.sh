@@ -62,6 +62,22 @@ tool_base() {
     URL=http://127.0.0.1:$PORT/products.inf3
 }
 
+# plant_modules: Python modules that a local user plants where the helper
+# programs' Python might look for the modules they import (the old place of
+# the up2date script in /tmp, the yum helper's directory, the current
+# directory /tmp/cwd of the run, the directories PYTHONPATH and
+# PYTHONUSERBASE name for the run): each writes its path into /opt/planted
+# when imported.
+plant_modules() {
+    local dir module
+    for dir in /tmp /usr/local/trv/bin /tmp/cwd /tmp/pythonpath /tmp/userbase/lib/python3.11/site-packages; do
+        mkdir -p "$dir/up2date_client" "$dir/yum" || fail "the planted modules in $dir"
+        for module in json os re getopt traceback yum/__init__ up2date_client/__init__ up2date_client/config; do
+            printf "open('/opt/planted', 'a').write('%s\\n')\n" "$dir/$module" >"$dir/$module.py"
+        done
+    done
+}
+
 # tool_run TOOL [OPTION...]: the installation of everything of zt over $URL
 # on TOOL's system, as a run ($rc, /tmp/t.out, /tmp/t.err).
 tool_run() {
@@ -83,7 +99,13 @@ run_row() {
         success)
             tool_base
             tool_setup_"$tool"
+            plant_modules
+            cd /tmp/cwd || fail "the planted current directory"
+            export PYTHONPATH=/tmp/pythonpath PYTHONUSERBASE=/tmp/userbase
             tool_run "$tool"
+            unset PYTHONPATH PYTHONUSERBASE
+            cd - >/dev/null || fail "back from /tmp/cwd"
+            [ ! -e /opt/planted ] || { cat /opt/planted >&2; fail "root imported a planted module"; }
             expect_rc 0
             same /tmp/t.out $'\n\n' "standard output of the success row"
             tool_installed_"$tool"
@@ -223,7 +245,7 @@ tool_restored_up2date() {
     same "$RHN/sources" $'up2date default\n' "up2date's sources as before the run"
     [ ! -e "$RHN/sources.rkback" ] && [ ! -e "$RHN/sources.rkcreated" ] || fail "a backup or marker is left"
     has "$RHN/up2date" "noReplaceConfig=0" "the client configuration keeps the script's change"
-    [ -e /tmp/ziradizi_up2date_configure.py ] || fail "the configuration script is gone"
+    ! ls -d /tmp/ziradizi_up2date_?????? 2>/dev/null || fail "the configuration script's directory is left"
 }
 
 # ---- Further cases

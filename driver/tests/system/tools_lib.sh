@@ -47,6 +47,15 @@ yum_system() {
 #!/bin/sh
 # Python 3 in the place of the system's Python 2, for the yum helper program
 # with the scripted yum library (driver/tests/system/tools_lib.sh).
+# The interpreter's own options come first ("-c" runs a text at once).
+options=
+while [ $# -gt 0 ]; do
+    case $1 in
+        -c) exec /usr/bin/python3 $options "$@" ;;
+        -*) options="$options $1"; shift ;;
+        *) break ;;
+    esac
+done
 mode=perform
 previous=
 names=
@@ -69,7 +78,7 @@ if [ "$mode" = perform ]; then
         fi
     done
 fi
-exec /usr/bin/python3 "$@"
+exec /usr/bin/python3 $options "$@"
 SH
     chmod 0755 /usr/bin/python || fail "the python of the helper program"
     fake_yum_scenario 0 >"$FAKE_YUM_SCENARIO" || fail "the scripted yum library's scenario"

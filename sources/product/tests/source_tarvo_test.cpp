@@ -288,6 +288,26 @@ TEST_P(ProductSourceTest, MalformedHeaderListWithdrawsThePackagesOfThatRead) {
   EXPECT_EQ(std::vector<std::string>{"b a-1.0-1.i386"}, packagesOf(repository, &dist));
 }
 
+// A listed name that begins with "-" would reach the package tools as an
+// option: the list is refused as a malformed one.
+TEST_P(ProductSourceTest, HeaderListNamingAnOptionIsRefused) {
+  const boost::shared_ptr<Build> build = source_.copyBuild(kCentos);
+  source_.writeGzip("tarvo/9.5.4/dist-rpm/dist-rpm/headers.xml",
+                    cacheBlock("a-1.0-1.i386.rpm", "a", "1.0", "1", "i386") +
+                        cacheBlock("x-1.0-1.i386.rpm", "--eval=%(touch /tmp/x)", "1.0", "1", "i386"));
+  Repository repository;
+  SourceDistTarvo dist(&repository, fetcher(), build);
+  core_test::LogTail log;
+  const auto e = thrown_error([&] { repository.getFullInfo(); });
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(core_test::catalogue("err_prodpkg_read") + "\n", e->getText());
+  EXPECT_NE(std::string::npos,
+            log.text().find("Unable to create package object: the package name \"--eval=%(touch /tmp/x)\" "
+                            "begins with \"-\""))
+      << log.text();
+  EXPECT_TRUE(packagesOf(repository, &dist).empty());
+}
+
 TEST_P(ProductSourceTest, DownloadFetchesRpmAndShellPackagesWithTheirMd5) {
   const boost::shared_ptr<Build> build = source_.copyBuild(kCentos);
   const std::string rpmMd5 = source_.writeFile("tarvo/9.5.4/dist-rpm/x-1.0-1.i386.rpm", "rpm body");

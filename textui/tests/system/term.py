@@ -16,8 +16,9 @@ the exit status. Runs inside the test's sandbox; one pane per sandbox.
 
 Nothing sleeps for a fixed time: every wait polls the screen and fails,
 printing the screen, once the program has written nothing to the terminal
-for the wait's limit (10 s unless given), so that a program slowed down by
-a busy machine is waited for as long as it is still at work.
+for the wait's limit (10 s unless given) and has used no processor time in
+that while either, so that a program slowed down by a busy machine is
+waited for as long as it is still at work.
 """
 
 import os
@@ -55,13 +56,42 @@ def raw_size():
         return 0
 
 
+def session_cpu():
+    """Clock ticks used so far by the processes of the pane (its session),
+    with those of their children that ended; None without a pane."""
+    try:
+        leader = int(tmux("display-message", "-p", "-t", SESSION, "#{pane_pid}", check=False))
+    except ValueError:
+        return None
+    total = 0
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as stat:
+                text = stat.read()
+        except OSError:
+            continue
+        # After "(comm)": state, ppid, pgrp, session, ..., utime, stime,
+        # cutime, cstime (fields 3, 4, 5, 6, ..., 14 to 17 of proc(5)).
+        fields = text[text.rfind(")") + 2:].split()
+        if int(fields[3]) == leader:
+            total += sum(int(value) for value in fields[11:15])
+    return total
+
+
 def poll(condition, seconds, what):
-    """Waits until condition() holds, failing after SECONDS without output.
-    The condition (a tmux call, mostly) is tested as soon as new output has
-    come, otherwise four times a second: watching the raw log costs nothing,
-    a tmux call every 50 ms would cost the busy machine a fifth of a core."""
+    """Waits until condition() holds, failing once the program has neither
+    written to the terminal nor used the processor for SECONDS (a busy
+    machine may keep a step such as "apt-get update" silent for longer while
+    it works). The condition (a tmux call, mostly) is tested as soon as new
+    output has come, otherwise four times a second: watching the raw log
+    costs nothing, a tmux call every 50 ms would cost the busy machine a
+    fifth of a core. The processor time is read only when the silence has
+    lasted SECONDS."""
     size = raw_size()
     silent_since = time.monotonic()
+    cpu = session_cpu()
     tested = None
     while True:
         now = time.monotonic()
@@ -73,6 +103,10 @@ def poll(condition, seconds, what):
                 return
             tested = now
         if now - silent_since > seconds:
+            used = session_cpu()
+            if used is not None and used != cpu:
+                cpu, silent_since = used, now
+                continue
             sys.stderr.write("term.py: timed out waiting for %s; the screen:\n%s\n"
                              % (what, screen()))
             sys.exit(1)

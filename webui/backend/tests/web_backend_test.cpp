@@ -306,7 +306,8 @@ TEST_F(WebLoop, TheTimeOutEndsAnIdleBackEnd) {
 }
 
 // The session id is taken from every get_releases_list, before the
-// command, and put into the environment at once while no job runs.
+// command; it stays out of the environment, which every command and
+// package script of the run inherits (only a restart gets it).
 TEST_F(WebLoop, GetReleasesListTakesTheSessionId) {
   start();
   ASSERT_FALSE(HasFatalFailure());
@@ -317,11 +318,10 @@ TEST_F(WebLoop, GetReleasesListTakesTheSessionId) {
   };
   send("get_releases_list", {{"session_id", "s1"}});
   EXPECT_EQ(sessionId(), "s1");
-  ASSERT_NE(std::getenv("RK_WEB_UI_SESSION_ID"), nullptr);
-  EXPECT_STREQ(std::getenv("RK_WEB_UI_SESSION_ID"), "s1");
+  EXPECT_EQ(std::getenv("RK_WEB_UI_SESSION_ID"), nullptr);
   send("get_releases_list");
   EXPECT_EQ(sessionId(), "");
-  EXPECT_STREQ(std::getenv("RK_WEB_UI_SESSION_ID"), "");
+  EXPECT_EQ(std::getenv("RK_WEB_UI_SESSION_ID"), nullptr);
   // Another command leaves it.
   send("get_current_page", {{"session_id", "s2"}});
   EXPECT_EQ(sessionId(), "");

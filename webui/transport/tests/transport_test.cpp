@@ -545,6 +545,21 @@ TEST(WebUiTransportRequestTest, AnswerWithoutAFrameIsAnInternalError) {
   }
 }
 
+// An answer larger than the front end reads is refused, not gathered.
+TEST(WebUiTransportRequestTest, AnswerBeyondTheLimitIsRefused) {
+  TempDir dir;
+  WebUiTransport::Settings settings;
+  settings.socketPath = dir / "socket";
+  std::string written = std::to_string(WebUiTransport::kMaxAnswerBytes) + "\n";
+  written.resize(WebUiTransport::kMaxAnswerBytes + 1, 'x');
+  fakeBackEnd(settings.socketPath, written);
+  WebUiTransport frontEnd(0, settings);
+  const auto failure = core_test::thrown_error([&] { frontEnd.sendRequest("<request/>"); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->getText(), "Can't read the answer of the backend: it is longer than " +
+                                    std::to_string(WebUiTransport::kMaxAnswerBytes) + " bytes\n");
+}
+
 // ---- Item: handles and the wait time-out.
 
 TEST(WebUiTransportHandleTest, SecondHandleSharesTheListenerAndTheLastRemovesIt) {
@@ -629,6 +644,61 @@ TEST(WebUiTransportTimeoutTest, ProductLimitsAreFixed) {
 }
 
 // ---- The peer's user.
+
+// The socket's path is in /tmp: a process of another user that listens
+// there while the back end is away gets no request (it would carry the
+// proxy password).
+TEST(WebUiTransportPeerTest, SocketOfAnotherUserGetsNoRequest) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  WebUiTransport::Settings settings;
+  settings.socketPath = dir / "socket";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, settings.socketPath.c_str(), sizeof(address.sun_path) - 1);
+  int listening[2], received[2];
+  ASSERT_EQ(::pipe(listening), 0);
+  ASSERT_EQ(::pipe(received), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(listening[0]);
+    ::close(received[0]);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(listener, 1) != 0) {
+      ::_exit(3);
+    }
+    ::close(listening[1]);
+    const int connection = ::accept(listener, nullptr, nullptr);
+    char buffer[4096];
+    const ssize_t count = ::recv(connection, buffer, sizeof(buffer), 0);
+    if (count > 0) (void)::write(received[1], buffer, static_cast<std::size_t>(count));
+    (void)::send(connection, "5\nhello", 7, MSG_NOSIGNAL);
+    ::_exit(0);
+  }
+  ::close(listening[1]);
+  ::close(received[1]);
+  char none;
+  ASSERT_EQ(::read(listening[0], &none, 1), 0);  // the squatter listens
+  ::close(listening[0]);
+  WebUiTransport frontEnd(0, settings);
+  const auto failure =
+      core_test::thrown_error([&] { frontEnd.sendRequest("<request><proxy password=\"secret\"/></request>"); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->getText(), "Can't connect to backend: the socket " + settings.socketPath +
+                                    " belongs to a process of user 65534\n");
+  EXPECT_EQ(core_test::codes(*failure), (std::vector<int>{4, 2, 1, 2}));
+  std::string got;
+  char buffer[4096];
+  for (ssize_t count; (count = ::read(received[0], buffer, sizeof(buffer))) > 0;) got.append(buffer, count);
+  ::close(received[0]);
+  EXPECT_EQ(got, "");
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
 
 TEST(WebUiTransportPeerTest, ClientOfAnotherUserIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";

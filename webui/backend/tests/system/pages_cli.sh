@@ -362,6 +362,7 @@ case_installation_job() {
     replace_script zf-webmail $'#!/bin/sh\nmkdir -p /opt/zf && echo "zf-webmail 1.0-2 installed" | tee -a /opt/zf/installed.log\nenv >/opt/zf/webmail.env'
     finish_source
     WEB_SECRET=abcdefghijabcdefghij start_web "${W[@]}" --debug
+    ask get_releases_list session_id=browser-session-1
     start_job "" base webmail spam
     status_is ok "the parameters start the job"
     await_job_end
@@ -376,6 +377,14 @@ case_installation_job() {
     has /opt/zf/params.seen 'api_key="Zk3yQ"' "the entered values reach the products' scripts"
     has /opt/zf/params.seen 'admin_email="admin@web.test"' "the entered values reach the products' scripts"
     lacks /opt/zf/webmail.env 'WEB_SECRET' "the login secret in a package script's environment"
+    lacks /opt/zf/webmail.env 'browser-session-1' "the browser's session id in a package script's environment"
+    # Nor is the secret readable where the kernel keeps the environment the
+    # back end and the web server were started with.
+    local process
+    for process in "$WEB_PID" $(pgrep -P "$WEB_PID"); do
+        ! tr '\0' '\n' <"/proc/$process/environ" | grep -q abcdefghijabcdefghij ||
+            fail "the login secret in /proc/$process/environ"
+    done
 
     # The console and log readers after the end.
     ask get_progress_delta

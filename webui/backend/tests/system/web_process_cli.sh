@@ -209,6 +209,25 @@ case_sigint() {
     [ -z "$(leftovers)" ] || { leftovers >&2; fail "processes left"; }
 }
 
+# The back end killed outright (SIGKILL, nothing of it runs): the web
+# server, root's on port 8447, ends within a second, and a new web
+# interface can start at once.
+case_backend_killed() {
+    set_up_web
+    start_web "${W_ARGS[@]}"
+    local server
+    server=$(web_server_pid)
+    [ -n "$server" ] && kill -0 "$server" || fail "the web server runs"
+    kill -KILL "$WEB_PID"
+    wait "$WEB_PID" 2>/dev/null
+    wait_until - 1 "the web server to end with its back end" ended "$server"
+    wait_until - 5 "port 8447 to be free" eval '! listens_on 8447'
+    start_web "${W_ARGS[@]}"
+    wait_until "$WEB_PID" 10 "the new web server to listen" listens_on 8447
+    stop_web
+    expect_rc 0 "the new web interface"
+}
+
 # Refused requests, through the front end's own transport (webui_send).
 case_malformed_requests() {
     set_up_web
