@@ -12,6 +12,7 @@
 #include "core/tinybind.h"
 #include "messages/messages.h"
 #include "webui/frontend/escape.h"
+#include "webui/frontend/form_value.h"
 
 namespace {
 
@@ -126,6 +127,23 @@ bool passOn(url_callback_arg* arg, PageOutput& out) {
   return out.sent == total;
 }
 
+// Makes the finished reply what the server sends: its head says
+// "Connection: close" (the server closes the connection after every page,
+// whose length it does not know), and the answer to a HEAD request is the
+// head alone.
+void finishReply(PageOutput& out, bool headOnly) {
+  const std::size_t end = out.bytes.find("\r\n\r\n");
+  if (end == std::string::npos) return;
+  std::string head = out.bytes.substr(0, end + 2);
+  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (head.find("\r\nconnection:") == std::string::npos) out.bytes.insert(end + 2, "Connection: close\r\n");
+  if (headOnly) {
+    out.bytes.erase(out.bytes.find("\r\n\r\n") + 4);
+    out.constantBody = nullptr;
+    out.constantLength = 0;
+  }
+}
+
 }  // namespace
 
 PageOutput& pageOutput(url_callback_arg* arg) { return *static_cast<PageOutput*>(arg->state); }
@@ -151,6 +169,7 @@ void runPageFunction(url_callback_arg* arg, PageFunction page) {
       delete out;
       return;
     }
+    finishReply(*out, arg->connection != nullptr && requestMethod(arg) == "HEAD");
     pending = out;
     arg->state = pending;
   }

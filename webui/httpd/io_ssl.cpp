@@ -101,6 +101,12 @@ void set_ssl_cert(server_context* ctx, const char* path) {
   SSL_CTX_set_min_proto_version(sc, TLS1_2_VERSION);
   if (SSL_CTX_get_security_level(sc) < 2) SSL_CTX_set_security_level(sc, 2);
   SSL_CTX_set_options(sc, SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
+  // TLS 1.2 with forward secrecy and authenticated encryption only (TLS 1.3
+  // has nothing else).
+  if (SSL_CTX_set_cipher_list(sc, "ECDHE+AESGCM:ECDHE+CHACHA20") != 1) {
+    SSL_CTX_free(sc);
+    report_error(ctx, E_FATAL, nullptr, "SSL_CTX_set_cipher_list error");
+  }
   SSL_CTX_set_mode(sc, SSL_MODE_RELEASE_BUFFERS | SSL_MODE_ENABLE_PARTIAL_WRITE |
                            SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   static const unsigned char sid_ctx[] = "shttpd";

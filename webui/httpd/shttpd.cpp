@@ -501,7 +501,9 @@ int request_head_length(const char* bytes, size_t length) {
   if (length == 0) return 0;
   for (size_t i = 0; i + 1 < length; ++i) {
     unsigned char ch = static_cast<unsigned char>(bytes[i]);
-    if (ch < 128 && !isprint(ch) && ch != '\r' && ch != '\n') return -1;
+    // Printable bytes, the line ends and HTAB, which separates a header's
+    // name and value as a blank does.
+    if (ch < 128 && !isprint(ch) && ch != '\r' && ch != '\n' && ch != '\t') return -1;
     if (ch == '\n') {
       if (bytes[i + 1] == '\n') return static_cast<int>(i + 2);
       if (bytes[i + 1] == '\r' && i + 2 < length && bytes[i + 2] == '\n')

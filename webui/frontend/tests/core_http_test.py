@@ -100,6 +100,24 @@ class ListeningTest(FrontEndCase):
         self.assertIn(b"cannot open port 8447", self.fe.probe_stderr())
 
 
+class HttpDetailsTest(FrontEndCase):
+    def test_pages_say_connection_close_head_gets_no_body_and_a_tab_separates(self):
+        self.fe.start()
+        # Requests without a "Connection" header of their own: the server
+        # closes the connection after a page, and its reply says so.
+        get = hs.Response(hs.raw_request(b"GET /summary.html HTTP/1.1\r\nHost:\t127.0.0.1\r\n\r\n"))
+        self.assertEqual(get.status, 200, get.raw[:200])
+        self.assertEqual(get.headers.get("connection"), ["close"])
+        self.assertIn(b"<html", get.body)
+        head = hs.Response(hs.raw_request(b"HEAD /summary.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"))
+        self.assertEqual(head.status_line, get.status_line)
+        self.assertEqual(head.headers.get("connection"), ["close"])
+        self.assertEqual(head.body, b"")
+        # A control byte other than the tab is still refused.
+        refused = hs.Response(hs.raw_request(b"GET /summary.html HTTP/1.1\r\nHost:\x0b127.0.0.1\r\n\r\n"))
+        self.assertEqual(refused.status, 400)
+
+
 class TlsTest(FrontEndCase):
     def setUp(self):
         super().setUp()

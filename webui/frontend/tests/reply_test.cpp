@@ -76,6 +76,7 @@ constexpr const char kPageHead[] =
     "X-Content-Type-Options: nosniff\r\n"
     "X-Frame-Options: DENY\r\n"
     "Referrer-Policy: no-referrer\r\n"
+    "Connection: close\r\n"
     "\r\n";
 
 TEST(PageReplyTest, LargeReplyArrivesWholeAcrossCallsThroughASmallBuffer) {
@@ -93,7 +94,7 @@ TEST(PageReplyTest, TypedReplySendsConstantBodyWithItsExactLength) {
                                "Content-Type: image/gif\r\n" + "Content-length: 15\r\n" +
                                "X-Content-Type-Options: nosniff\r\n" +
                                "X-Frame-Options: DENY\r\n" + "Referrer-Policy: no-referrer\r\n" +
-                               "\r\n" + kConstantBody;
+                               "Connection: close\r\n" + "\r\n" + kConstantBody;
   EXPECT_EQ(server.received, expected);
 }
 
@@ -157,6 +158,7 @@ std::string internalErrorPage(const std::string& escapedText) {
          "X-Content-Type-Options: nosniff\r\n"
          "X-Frame-Options: DENY\r\n"
          "Referrer-Policy: no-referrer\r\n"
+         "Connection: close\r\n"
          "\r\n"
          "\r\n<html>\r\n<head><title>Holvantis Products Installer</title></head>\r\n<body>\r\n"
          "Internal error occured:<br>\r\n" +

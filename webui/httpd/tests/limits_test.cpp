@@ -687,9 +687,17 @@ namespace {
 
 
 // One TLS request; the reply up to the close ("" when the handshake fails).
-std::string tls_get(int port, const std::string& request, bool* clean_end = nullptr) {
+// With `tls12Ciphers` the client speaks TLS 1.2 at most and offers only
+// those suites.
+std::string tls_get(int port, const std::string& request, bool* clean_end = nullptr,
+                    const char* tls12Ciphers = nullptr) {
   RawClient c(port);
   SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+  if (tls12Ciphers != nullptr) {
+    SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_security_level(ctx, 0);
+    SSL_CTX_set_cipher_list(ctx, tls12Ciphers);
+  }
   SSL* ssl = SSL_new(ctx);
   SSL_set_fd(ssl, c.fd());
   std::string reply;
@@ -723,6 +731,20 @@ TEST(Tls, StrangersDoNotDisturbAndSilentClientsExpire) {
   EXPECT_FALSE(silent.closed_within(50));
   s.advance(60);
   EXPECT_TRUE(silent.closed_within(2000));
+}
+
+// TLS 1.2 only with forward secrecy and an AEAD cipher: a client that offers
+// static RSA key exchange or CBC suites alone gets no connection.
+TEST(Tls, TwelveNegotiatesOnlyEcdheWithAead) {
+  std::string pem = make_certificate(scratch_dir("tls"));
+  Server s({"-ports", "0s", "-ssl_cert", pem}, true, register_all);
+  for (const char* suites : {"AES128-SHA", "AES256-GCM-SHA384", "AES128-GCM-SHA256", "ECDHE-RSA-AES128-SHA"}) {
+    EXPECT_EQ(tls_get(s.port(), get("/echo"), nullptr, suites), "") << suites;
+  }
+  for (const char* suites : {"ECDHE-RSA-AES128-GCM-SHA256", "ECDHE-RSA-CHACHA20-POLY1305"}) {
+    EXPECT_NE(tls_get(s.port(), get("/echo"), nullptr, suites).find("\r\n\r\nmethod=GET\n"), std::string::npos)
+        << suites;
+  }
 }
 
 // ------------------------------------------------------------ slow readers

@@ -84,7 +84,8 @@ TEST(RequestHead, LengthOverBothEndings) {
       {"GET / HTTP/1.1\r\nA: b\r\n\r\nBODY", 24},
       {"GET / HTTP/1.1\r\n\r", 0},            // incomplete
       {"GET / HTTP/1.1\n\n", 16},
-      {"GET / HTTP/1.1\r\nX:\ta\r\n\r\n", -1}, // a tab
+      {"GET / HTTP/1.1\r\nX:\ta\r\n\r\n", 24},  // a tab is allowed white space
+      {"GET / HTTP/1.1\r\nX:\va\r\n\r\n", -1},  // other control bytes are not
       {std::string("GET /\0 HTTP/1.1\r\n\r\n", 19), -1},
       {"GET /\xc3\xa4 HTTP/1.1\r\n\r\n", 20},  // bytes above 127 pass
       {"\n\x01", 0},                           // the last byte is never scanned

@@ -533,7 +533,8 @@ TEST_F(DocumentTree, BadHeads) {
   } cases[] = {
       {"GET /\r\n\r\n", E(400, "Bad request"), false},
       {"GET /index.html\r\n\r\n", E(400, "Bad HTTP version"), false},
-      {"GET / HTTP/1.1\r\nX:\ta\r\n\r\n", E(400, "Bad request"), false},
+      {"GET / HTTP/1.1\r\nX:\ta\r\n\r\n", "", false},  // a tab is white space: the listing
+      {"GET / HTTP/1.1\r\nX:\va\r\n\r\n", E(400, "Bad request"), false},
       {std::string("GET / HTTP/1.1\r\nX: \0\r\n\r\n", 25), E(400, "Bad request"), false},
       {"OPTIONS / HTTP/1.1\r\n\r\n", E(501, "Method Not Implemented"), false},
       {"get / HTTP/1.1\r\n\r\n", E(501, "Method Not Implemented"), false},
