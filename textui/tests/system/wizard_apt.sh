@@ -24,12 +24,46 @@ start_wizard() {
 answer() {
     printf '%s\n' "$@" >&3
 }
+# tree_cpu PID: the clock ticks that PID and every process below it have
+# used, with those of their children that ended.
+tree_cpu() {
+    local -A parent ticks
+    local stat line pid total=0 p q
+    local -a f
+    for stat in /proc/[0-9]*/stat; do
+        read -r line <"$stat" 2>/dev/null || continue
+        pid=${line%% *}
+        read -ra f <<<"${line##*) }"
+        parent[$pid]=${f[1]}
+        ticks[$pid]=$((f[11] + f[12] + f[13] + f[14]))
+    done
+    for p in "${!parent[@]}"; do
+        q=$p
+        while [ -n "$q" ] && [ "$q" != 0 ] && [ "$q" != "$1" ]; do q=${parent[$q]:-}; done
+        [ "$q" = "$1" ] && total=$((total + ticks[$p]))
+    done
+    echo "$total"
+}
+
 # shown TEXT: waits until the output holds TEXT as many times as it did
-# before plus one (a page printed again counts again).
+# before plus one (a page printed again counts again). It gives up once the
+# wizard has written nothing and used no processor time for 60 s: on a busy
+# machine a step such as "apt-get update" may stay silent longer while it
+# works.
 declare -A SEEN
 shown() {
-    local before=${SEEN[$1]:-0} deadline=$((SECONDS + 60))
+    local before=${SEEN[$1]:-0} deadline=$((SECONDS + 60)) size cpu
+    size=$(stat -c %s /tmp/t.out)
+    cpu=$(tree_cpu "$WIZARD")
     until [ "$(grep -cF -- "$1" /tmp/t.out)" -gt "$before" ]; do
+        if [ "$(stat -c %s /tmp/t.out)" != "$size" ]; then
+            size=$(stat -c %s /tmp/t.out)
+            deadline=$((SECONDS + 60))
+        fi
+        if [ $SECONDS -ge $deadline ] && [ "$(tree_cpu "$WIZARD")" != "$cpu" ]; then
+            cpu=$(tree_cpu "$WIZARD")
+            deadline=$((SECONDS + 60))
+        fi
         if ! kill -0 "$WIZARD" 2>/dev/null || [ $SECONDS -ge $deadline ]; then
             tail -n 40 /tmp/t.out >&2
             fail "'$1' on the wizard's output"
