@@ -1,7 +1,5 @@
 #include "catalogue/mirror_build.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -68,36 +66,6 @@ std::string fetchDescription(const FileFetcher& fetcher, const std::string& path
   return local;
 }
 
-// A hidden directory under the target directory, removed with its contents
-// when the object goes. The yum metadata index waits there until every file
-// it names has arrived.
-class StagingDirectory {
- public:
-  explicit StagingDirectory(const std::string& parent) {
-    path_ = parent + ".repodata-XXXXXX";
-    if (::mkdtemp(&path_[0]) == nullptr) {
-      const int code = errno;
-      throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_mkdir")) % path_ %
-                                     system_error_text(code);
-    }
-    path_ += '/';
-  }
-  ~StagingDirectory() {
-    try {
-      fileops::remove_all(path_);
-    } catch (const std::exception& e) {
-      LogStream(1) << "Mirror: can't remove '" << path_ << "': " << e.what() << std::endl;
-    }
-  }
-  StagingDirectory(const StagingDirectory&) = delete;
-  StagingDirectory& operator=(const StagingDirectory&) = delete;
-
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // The yum metadata of one directory: repomd.xml, read, then every file its
 // "data" entries name (each once, in document order, relative to the
 // directory above "repodata"); repomd.xml is put in place last, so that the
@@ -105,8 +73,11 @@ class StagingDirectory {
 void mirrorRepodataOf(const FileFetcher& fetcher, const std::string& directory) {
   const FileFetcher top = below(fetcher, directory);
   FileFetcher staged = below(top, "repodata");
-  const StagingDirectory staging(fetcher.targetDir);
-  staged.targetDir = staging.path();
+  // A hidden directory under the target directory, removed with its
+  // contents at the end: the index waits there until every file it names
+  // has arrived.
+  const fileops::PrivateDirectory staging(fetcher.targetDir + ".repodata-XXXXXX");
+  staged.targetDir = staging.path() + "/";
   const std::string stagedIndex = staged.getFile("repomd.xml", "");
 
   std::vector<std::string> fetched;
@@ -118,7 +89,7 @@ void mirrorRepodataOf(const FileFetcher& fetcher, const std::string& directory) 
   }
 
   // The same local name as a direct fetch would give, under the real target.
-  const std::string index = fetcher.targetDir + stagedIndex.substr(staging.path().size());
+  const std::string index = fetcher.targetDir + stagedIndex.substr(staged.targetDir.size());
   Downloader::createDirectoryOf(index);
   fileops::replace(stagedIndex, index);
 }

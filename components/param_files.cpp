@@ -126,12 +126,11 @@ void ParamManager::saveToFile() {
     // The old file's entries, read with the options' own grammar from the
     // one opening of the file: what was found readable is what is read.
     Settings old;
-    struct stat status;
-    const bool fileExists = ::lstat(file.c_str(), &status) == 0;
     // A file that another user owns, or that others may change, is not
     // merged (read_own_file warns): the new file holds this run's entries.
     std::string oldText;
-    const fileops::OwnFile oldRead = fileExists ? fileops::read_own_file(file, oldText) : fileops::OwnFile::kMissing;
+    const fileops::OwnFile oldRead = fileops::read_own_file(file, oldText);
+    const bool fileExists = oldRead != fileops::OwnFile::kMissing;
     if (oldRead == fileops::OwnFile::kUnreadable) {
       LogStream(0) << "ERROR: "
                    << (boost::format(Messages::getMessage("err_fileread2")) % file % std::strerror(errno)).str()

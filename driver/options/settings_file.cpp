@@ -2,8 +2,6 @@
 
 #include "driver/options/settings_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cctype>
 #include <cstdlib>
@@ -67,18 +65,14 @@ void Options::readEnvironment() {
 
 void Options::readComponentSettings(const std::string& home) {
   const std::string path = componentSettingsPath(home);
-  // A missing file is the normal case and is not worth a log line, not even
-  // the debug line of fileops::exists.
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) {
-    return;
-  }
-  LogStream(2) << "Read component settings from " << path << std::endl;
   // Its values become root's answers: only the user's own file, which
   // nobody else may change, is read.
   std::string text;
   const fileops::OwnFile read = fileops::read_own_file(path, text);
-  if (read == fileops::OwnFile::kRefused || read == fileops::OwnFile::kMissing) return;
+  // A missing file is the normal case and is not worth a log line.
+  if (read == fileops::OwnFile::kMissing) return;
+  LogStream(2) << "Read component settings from " << path << std::endl;
+  if (read == fileops::OwnFile::kRefused) return;
   if (read == fileops::OwnFile::kUnreadable) {
     const int saved_errno = errno;
     LogStream(1) << "ERROR: "

@@ -179,8 +179,8 @@ TEST_F(PackageElement, NameBeginningWithADashIsRefusedFromElements) {
   const auto direct = thrown_error([&] { Package::refuseOptionName("--eval=x"); });
   ASSERT_TRUE(direct);
   // A dash inside a name is an ordinary name.
-  Package::refuseOptionName("zz-tool");
-  Package::refuseOptionName("");
+  EXPECT_NO_THROW(Package::refuseOptionName("zz-tool"));
+  EXPECT_NO_THROW(Package::refuseOptionName(""));
 }
 
 TEST_F(PackageElement, MissingAttributeIsLoggedAndReportedAsAConfigurationError) {

@@ -104,29 +104,24 @@ TEST_F(FileFetcherTest, Md5DecidesBetweenTheLocalCopyAndTheServer) {
   FileFetcher fetcher(SourceUrl(server.url("/files/")), target_.path());
   const std::string local = target_ / "products.inf3";
 
-  // A matching copy: no request.
-  core_test::write_file(local, "<vendors/>\n");
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(local, fetcher.getFile("products.inf3", md5_));
-  EXPECT_EQ("File downloading products.inf3: completed.\n", ::testing::internal::GetCapturedStderr());
-  EXPECT_EQ(0, server.count("/files/products.inf3"));
-
-  // A stale copy is downloaded again over it.
-  core_test::write_file(local, "stale, and longer than the real file\n");
-  EXPECT_EQ(local, fetcher.getFile("products.inf3", md5_));
-  EXPECT_EQ("<vendors/>\n", core_test::read_file(local));
-  EXPECT_EQ(1, server.count("/files/products.inf3"));
-
-  // An expected MD5 in capitals is the same digest: the copy on disk
-  // matches it, and so does a fresh download.
+  // A matching copy: no request; a stale copy is downloaded again over it.
+  // An expected MD5 in capitals is the same digest.
   std::string upper = md5_;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(local, fetcher.getFile("products.inf3", upper));
-  EXPECT_EQ(1, server.count("/files/products.inf3"));
-  core_test::write_file(local, "stale\n");
-  EXPECT_EQ(local, fetcher.getFile("products.inf3", upper));
-  EXPECT_EQ("<vendors/>\n", core_test::read_file(local));
-  EXPECT_EQ(2, server.count("/files/products.inf3"));
+  int requests = 0;
+  for (const std::string& expected : {md5_, upper}) {
+    SCOPED_TRACE(expected);
+    core_test::write_file(local, "<vendors/>\n");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(local, fetcher.getFile("products.inf3", expected));
+    EXPECT_EQ("File downloading products.inf3: completed.\n", ::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(requests, server.count("/files/products.inf3"));
+
+    core_test::write_file(local, "stale, and longer than the real file\n");
+    EXPECT_EQ(local, fetcher.getFile("products.inf3", expected));
+    EXPECT_EQ("<vendors/>\n", core_test::read_file(local));
+    EXPECT_EQ(++requests, server.count("/files/products.inf3"));
+  }
 
   // A download that does not match stays on disk and fails the fetch.
   std::string wrong = upper;

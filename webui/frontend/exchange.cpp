@@ -211,8 +211,8 @@ void switchLocale(const std::string& locale) {
 
 std::string listedLocaleId(const std::string& choice) {
   const std::string id = localeId(choice);
-  // Letters, digits and the separators of a locale name only: the choice
-  // reaches the log and the back end's request.
+  // Letters, digits and the separators of a locale name only: localeId
+  // would make "../de_DE" or "C\n..." the listed "en_US".
   const bool plain = std::all_of(choice.begin(), choice.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '.' || c == '-' || c == '@';

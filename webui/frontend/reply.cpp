@@ -132,13 +132,17 @@ bool passOn(url_callback_arg* arg, PageOutput& out) {
 // whose length it does not know), and the answer to a HEAD request is the
 // head alone.
 void finishReply(PageOutput& out, bool headOnly) {
-  const std::size_t end = out.bytes.find("\r\n\r\n");
+  std::size_t end = out.bytes.find("\r\n\r\n");
   if (end == std::string::npos) return;
   std::string head = out.bytes.substr(0, end + 2);
   for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (head.find("\r\nconnection:") == std::string::npos) out.bytes.insert(end + 2, "Connection: close\r\n");
+  if (head.find("\r\nconnection:") == std::string::npos) {
+    static const std::string kClose = "Connection: close\r\n";
+    out.bytes.insert(end + 2, kClose);
+    end += kClose.size();
+  }
   if (headOnly) {
-    out.bytes.erase(out.bytes.find("\r\n\r\n") + 4);
+    out.bytes.erase(end + 4);
     out.constantBody = nullptr;
     out.constantLength = 0;
   }

@@ -262,50 +262,43 @@ TEST_P(ProductSourceTest, HeaderListPathWithShellCharactersIsReadAsOneFile) {
   EXPECT_NE(0, ::stat(source_.path("marker").c_str(), &st));
 }
 
+// A broken block, or a listed name that begins with "-" (it would reach the
+// package tools as an option), makes the whole list unreadable: the
+// packages of that read are withdrawn, and the repaired list reads again.
 TEST_P(ProductSourceTest, MalformedHeaderListWithdrawsThePackagesOfThatRead) {
-  const boost::shared_ptr<Build> build = source_.copyBuild(kCentos);
-  source_.writeGzip("tarvo/9.5.4/dist-rpm/dist-rpm/headers.xml",
-                    cacheBlock("a-1.0-1.i386.rpm", "a", "1.0", "1", "i386") +
-                        "F:b-1.0-1.i386.rpm\nN:b\nV:1.0\nbroken line\nX:\n");
-  Repository repository;
-  SourceDistTarvo dist(&repository, fetcher(), build);
-  core_test::LogTail log;
-  const auto e = thrown_error([&] { repository.getFullInfo(); });
-  ASSERT_TRUE(e.has_value());
-  EXPECT_EQ(core_test::catalogue("err_prodpkg_read") + "\n", e->getText());
-  EXPECT_EQ((std::vector<int>{1, 1, 1, 3}), codes(*e));
-  const std::string local = remote() ? target_.path() + "/tarvo/9.5.4/dist-rpm/dist-rpm/headers.xml"
-                                     : source_.path("tarvo/9.5.4/dist-rpm/dist-rpm/headers.xml");
-  EXPECT_NE(std::string::npos, log.text().find("Error: Unable to process " + local + ": "))
-      << log.text();
-  EXPECT_TRUE(packagesOf(repository, &dist).empty());
-  EXPECT_FALSE(dist.isFullRead());
+  const struct {
+    std::string block;
+    std::string logged;
+  } cases[] = {
+      {"F:b-1.0-1.i386.rpm\nN:b\nV:1.0\nbroken line\nX:\n", ""},
+      {cacheBlock("x-1.0-1.i386.rpm", "--eval=%(touch /tmp/x)", "1.0", "1", "i386"),
+       "Unable to create package object: the package name \"--eval=%(touch /tmp/x)\" begins with \"-\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.block);
+    const boost::shared_ptr<Build> build = source_.copyBuild(kCentos);
+    source_.writeGzip("tarvo/9.5.4/dist-rpm/dist-rpm/headers.xml",
+                      cacheBlock("a-1.0-1.i386.rpm", "a", "1.0", "1", "i386") + c.block);
+    Repository repository;
+    SourceDistTarvo dist(&repository, fetcher(), build);
+    core_test::LogTail log;
+    const auto e = thrown_error([&] { repository.getFullInfo(); });
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(core_test::catalogue("err_prodpkg_read") + "\n", e->getText());
+    EXPECT_EQ((std::vector<int>{1, 1, 1, 3}), codes(*e));
+    const std::string local = remote() ? target_.path() + "/tarvo/9.5.4/dist-rpm/dist-rpm/headers.xml"
+                                       : source_.path("tarvo/9.5.4/dist-rpm/dist-rpm/headers.xml");
+    EXPECT_NE(std::string::npos, log.text().find("Error: Unable to process " + local + ": " + c.logged))
+        << log.text();
+    EXPECT_TRUE(packagesOf(repository, &dist).empty());
+    EXPECT_FALSE(dist.isFullRead());
 
-  // Once the list is repaired, the next full read adds each package once.
-  source_.writeGzip("tarvo/9.5.4/dist-rpm/dist-rpm/headers.xml",
-                    cacheBlock("a-1.0-1.i386.rpm", "a", "1.0", "1", "i386"));
-  repository.getFullInfo();
-  EXPECT_EQ(std::vector<std::string>{"b a-1.0-1.i386"}, packagesOf(repository, &dist));
-}
-
-// A listed name that begins with "-" would reach the package tools as an
-// option: the list is refused as a malformed one.
-TEST_P(ProductSourceTest, HeaderListNamingAnOptionIsRefused) {
-  const boost::shared_ptr<Build> build = source_.copyBuild(kCentos);
-  source_.writeGzip("tarvo/9.5.4/dist-rpm/dist-rpm/headers.xml",
-                    cacheBlock("a-1.0-1.i386.rpm", "a", "1.0", "1", "i386") +
-                        cacheBlock("x-1.0-1.i386.rpm", "--eval=%(touch /tmp/x)", "1.0", "1", "i386"));
-  Repository repository;
-  SourceDistTarvo dist(&repository, fetcher(), build);
-  core_test::LogTail log;
-  const auto e = thrown_error([&] { repository.getFullInfo(); });
-  ASSERT_TRUE(e.has_value());
-  EXPECT_EQ(core_test::catalogue("err_prodpkg_read") + "\n", e->getText());
-  EXPECT_NE(std::string::npos,
-            log.text().find("Unable to create package object: the package name \"--eval=%(touch /tmp/x)\" "
-                            "begins with \"-\""))
-      << log.text();
-  EXPECT_TRUE(packagesOf(repository, &dist).empty());
+    // Once the list is repaired, the next full read adds each package once.
+    source_.writeGzip("tarvo/9.5.4/dist-rpm/dist-rpm/headers.xml",
+                      cacheBlock("a-1.0-1.i386.rpm", "a", "1.0", "1", "i386"));
+    repository.getFullInfo();
+    EXPECT_EQ(std::vector<std::string>{"b a-1.0-1.i386"}, packagesOf(repository, &dist));
+  }
 }
 
 TEST_P(ProductSourceTest, DownloadFetchesRpmAndShellPackagesWithTheirMd5) {

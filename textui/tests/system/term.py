@@ -13,6 +13,7 @@ the exit status. Runs inside the test's sandbox; one pane per sandbox.
     term.py screen | scrollback | raw
     term.py exit-status [SECONDS]  wait for the end, print the status
     term.py kill                   kill the window (the terminal closes)
+    term.py cpu PID                clock ticks used by PID and its descendants
 
 Nothing sleeps for a fixed time: every wait polls the screen and fails,
 printing the screen, once the program has written nothing to the terminal
@@ -56,14 +57,10 @@ def raw_size():
         return 0
 
 
-def session_cpu():
-    """Clock ticks used so far by the processes of the pane (its session),
-    with those of their children that ended; None without a pane."""
-    try:
-        leader = int(tmux("display-message", "-p", "-t", SESSION, "#{pane_pid}", check=False))
-    except ValueError:
-        return None
-    total = 0
+def tree_cpu(root):
+    """Clock ticks used so far by the process ROOT and every process below
+    it, with those of their children that ended."""
+    parent, ticks = {}, {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -72,12 +69,27 @@ def session_cpu():
                 text = stat.read()
         except OSError:
             continue
-        # After "(comm)": state, ppid, pgrp, session, ..., utime, stime,
-        # cutime, cstime (fields 3, 4, 5, 6, ..., 14 to 17 of proc(5)).
+        # After "(comm)": state, ppid, ..., utime, stime, cutime, cstime
+        # (fields 3, 4, ..., 14 to 17 of proc(5)).
         fields = text[text.rfind(")") + 2:].split()
-        if int(fields[3]) == leader:
-            total += sum(int(value) for value in fields[11:15])
+        parent[int(entry)] = int(fields[1])
+        ticks[int(entry)] = sum(int(value) for value in fields[11:15])
+    total = 0
+    for pid in ticks:
+        above = pid
+        while above not in (0, root) and above in parent:
+            above = parent[above]
+        if above == root:
+            total += ticks[pid]
     return total
+
+
+def pane_cpu():
+    """tree_cpu of the pane's process; None without a pane."""
+    try:
+        return tree_cpu(int(tmux("display-message", "-p", "-t", SESSION, "#{pane_pid}", check=False)))
+    except ValueError:
+        return None
 
 
 def poll(condition, seconds, what):
@@ -91,7 +103,7 @@ def poll(condition, seconds, what):
     lasted SECONDS."""
     size = raw_size()
     silent_since = time.monotonic()
-    cpu = session_cpu()
+    cpu = pane_cpu()
     tested = None
     while True:
         now = time.monotonic()
@@ -103,7 +115,7 @@ def poll(condition, seconds, what):
                 return
             tested = now
         if now - silent_since > seconds:
-            used = session_cpu()
+            used = pane_cpu()
             if used is not None and used != cpu:
                 cpu, silent_since = used, now
                 continue
@@ -178,6 +190,8 @@ def main(argv):
         poll(lambda: os.path.exists(EXIT) and open(EXIT).read().endswith("\n"), seconds,
              "the program to end")
         print(open(EXIT).read().strip())
+    elif command == "cpu":
+        print(tree_cpu(int(args[0])))
     elif command == "kill":
         tmux("kill-window", "-t", SESSION)
     else:

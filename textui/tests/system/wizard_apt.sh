@@ -25,24 +25,9 @@ answer() {
     printf '%s\n' "$@" >&3
 }
 # tree_cpu PID: the clock ticks that PID and every process below it have
-# used, with those of their children that ended.
+# used, with those of their children that ended (term.py counts them).
 tree_cpu() {
-    local -A parent ticks
-    local stat line pid total=0 p q
-    local -a f
-    for stat in /proc/[0-9]*/stat; do
-        read -r line <"$stat" 2>/dev/null || continue
-        pid=${line%% *}
-        read -ra f <<<"${line##*) }"
-        parent[$pid]=${f[1]}
-        ticks[$pid]=$((f[11] + f[12] + f[13] + f[14]))
-    done
-    for p in "${!parent[@]}"; do
-        q=$p
-        while [ -n "$q" ] && [ "$q" != 0 ] && [ "$q" != "$1" ]; do q=${parent[$q]:-}; done
-        [ "$q" = "$1" ] && total=$((total + ticks[$p]))
-    done
-    echo "$total"
+    "$TERM_PYTHON" "$TERM_PY" cpu "$1"
 }
 
 # shown TEXT: waits until the output holds TEXT as many times as it did
