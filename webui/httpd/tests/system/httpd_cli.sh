@@ -247,6 +247,7 @@ SCRIPT
     printf '#!/bin/sh\nprintf "Location: /elsewhere\\r\\n\\r\\n"\n' > cgi-bin/loc.cgi
     printf '#!/bin/sh\nprintf "Content-Type: text/plain\\r\\n\\r\\n"\nhead -c 2097152 /tmp/two.bin\n' > cgi-bin/big.cgi
     printf '#!/bin/sh\nprintf "X:\\ta\\r\\n\\r\\n"\n' > cgi-bin/tab.cgi
+    printf '#!/bin/sh\nprintf "X:\\001a\\r\\n\\r\\n"\n' > cgi-bin/ctl.cgi
     printf '#!/bin/sh\nprintf "Content-Type: text/plain\\r\\nContent-Length: 2\\r\\n\\r\\nok"\n' > cgi-bin/len.cgi
     printf 'print "Content-Type: text/plain\\r\\n\\r\\nperl $ENV{REQUEST_METHOD}";\n' > cgi-bin/p.pl
     chmod +x cgi-bin/*.cgi
@@ -280,8 +281,12 @@ SCRIPT
     curl -s "$url/cgi-bin/big.cgi" | cmp - /tmp/two.bin || fail "2 MiB output"
     curl -s -i "$url/cgi-bin/noexec.cgi" > /tmp/c.out
     same /tmp/c.out "$(E 500 'Error running CGI')"$'\n' "not executable"
+    # A tab is white space between a header's name and value; another
+    # control byte makes the header block invalid.
     curl -s -i "$url/cgi-bin/tab.cgi" > /tmp/c.out
-    same /tmp/c.out "$(E 500 'Bad headers sent')"$'\n' "a tab in the header block"
+    same /tmp/c.out $'HTTP/1.1 200 OK\r\nX:\ta\r\n\r\n' "a tab in the header block"
+    curl -s -i "$url/cgi-bin/ctl.cgi" > /tmp/c.out
+    same /tmp/c.out "$(E 500 'Bad headers sent')"$'\n' "a control byte in the header block"
     has /tmp/s.err "CGI script sent invalid headers: [" "its report"
     printf 'HEAD /cgi-bin/t.cgi HTTP/1.1\r\n\r\n' | raw --no-body
     same /tmp/r.out $'HTTP/1.1 501 Bad method \r\nContent-Type: text/plain\r\nContent-Length: 12\r\n\r\n' "HEAD"
