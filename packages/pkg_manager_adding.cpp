@@ -112,12 +112,12 @@ void PkgManager::handleListConflict(const Package* listed, const Package* incomi
   try {
     switch (selectBlackPackage(listed, incoming, reason)) {
       case 0:
-        LogStream(2) << "appendNecessaryPackage(): add to black list " << *listed << " by selectBlackPackage."
+        LogStream(2) << "appendNecessaryPackage(): add to black list " << *listed << " by selectBlackPackage()."
                      << std::endl;
         appendBlackPackage(listed, reason);
         return;
       case 1:
-        LogStream(2) << "appendNecessaryPackage(): add to black list " << *incoming << " by selectBlackPackage."
+        LogStream(2) << "appendNecessaryPackage(): add to black list " << *incoming << " by selectBlackPackage()."
                      << std::endl;
         appendBlackPackage(incoming, reason);
         return;

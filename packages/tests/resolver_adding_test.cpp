@@ -161,6 +161,32 @@ std::vector<AddingCase> addingCases() {
        "",
        {},
        {"a-2.0-1.x86_64"}},
+      // The same two ties, for the line that names the loser: the listed
+      // package in (a), the incoming one in (b).
+      {"conflict: the loser of a tie is logged (a)",
+       [](Universe& u) {
+         u.add('u', block("b", "2.0-1", {"P:bcap"}) + block("b", "1.0-1", {"P:bcap"}) +
+                        block("a", "2.0-1", {"P:acap", "C:b = 2.0-1"}) + block("a", "1.0-1", {"P:acap"}) +
+                        block("top", "1.0-1", {"R:bcap", "R:acap"}));
+       },
+       {"top-1.0-1.x86_64"},
+       {"top-1.0-1.x86_64", "b-1.0-1.x86_64", "a-2.0-1.x86_64"},
+       "appendNecessaryPackage(): add to black list b-2.0-1.x86_64 by selectBlackPackage().",
+       "",
+       {},
+       {"b-2.0-1.x86_64"}},
+      {"conflict: the loser of a tie is logged (b)",
+       [](Universe& u) {
+         u.add('u', block("a", "2.0-1", {"P:acap", "C:b = 2.0-1"}) + block("a", "1.0-1", {"P:acap"}) +
+                        block("b", "2.0-1", {"P:bcap"}) + block("b", "1.0-1", {"P:bcap"}) +
+                        block("top", "1.0-1", {"R:bcap", "R:acap"}));
+       },
+       {"top-1.0-1.x86_64"},
+       {"top-1.0-1.x86_64", "b-2.0-1.x86_64", "a-1.0-1.x86_64"},
+       "appendNecessaryPackage(): add to black list a-2.0-1.x86_64 by selectBlackPackage().",
+       "",
+       {},
+       {"a-2.0-1.x86_64"}},
       {"conflict: both branches fail, both become black",
        [](Universe& u) {
          u.add('u', block("b", "1.0-1", {"P:bcap"}) + block("a", "1.0-1", {"P:acap", "C:bcap"}) +
