@@ -73,9 +73,6 @@ void readPreferences(const TiXmlElement* preferences, WebPreferences& prefs);
 // the error's markup (the text escaped), the all-valid flag is cleared and
 // the result is false.
 bool readFieldError(const TiXmlElement* element, std::string& errorText, WebPreferences& prefs);
-// The text of an element with at most one text node ("" for none); a second
-// one throws tinybind::err naming the element and its position.
-std::string elementText(const TiXmlElement* element);
 // The three option lines of the source selector.
 void sourceTypeOptions(std::string& out, int sourceType);
 // ">" + text.
