@@ -43,11 +43,16 @@ InstTypesData::product_t& InstTypesData::getProduct(const std::string& id) {
   throw error(3, 1, 1, 3) << "InstTypes data: can't get product by id='" << id << "'";
 }
 
+const InstTypesData::type_t* InstTypesData::product_t::findType(const std::string& name) const {
+  for (const type_t& type : types) {
+    if (equalIgnoringAsciiCase(type.name, name)) return &type;
+  }
+  return nullptr;
+}
+
 InstTypesData::type_t& InstTypesData::product_t::getType(const std::string& name) {
   if (name.empty()) throw error(3, 1, 1, 3) << "InstTypes data: tname is empty in request";
-  for (type_t& type : types) {
-    if (equalIgnoringAsciiCase(type.name, name)) return type;
-  }
+  if (const type_t* type = findType(name)) return const_cast<type_t&>(*type);
   throw error(3, 1, 1, 3) << "InstTypes data: can't get install type from product: " << id << "/"
                           << name;
 }

@@ -32,6 +32,8 @@ class InstTypesData {
     // The first type whose name equals `name` ignoring the case of ASCII
     // letters. An empty name or no such type throws (3, 1, 1, 3).
     type_t& getType(const std::string& name);
+    // The same type, or null when the product has none of that name.
+    const type_t* findType(const std::string& name) const;
   };
 
   // Appends a copy of `type` to the entry of the product of the build's

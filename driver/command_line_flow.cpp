@@ -66,6 +66,24 @@ void logText(int level, const char* key) {
   if (text.empty() || text.back() != '\n') line << std::endl;
 }
 
+// An installation type given on the command line is the user's word: a
+// name the product does not offer is the user's mistake, reported with the
+// names it does offer (the lookup's own error would send the user to
+// support).
+void checkInstallationTypeName(InstTypesData& types, const std::string& productId, const std::string& name) {
+  const InstTypesData::product_t& product = types.getProduct(productId);
+  if (product.findType(name) != nullptr) return;
+  error e(2, 1, 1, 1);
+  e << "The product " << productId << " has no installation type '" << name << "'. Its installation types are:";
+  const char* separator = " ";
+  for (const InstTypesData::type_t& type : product.types) {
+    e << separator << type.name;
+    separator = ", ";
+  }
+  e << ".";
+  throw e;
+}
+
 // Step 28 for one product's entry of the options' component selections.
 void selectComponents(const std::string& productId, const Options::ComponentSelection& selection,
                       const BuildManager& catalogue, ComponentManager& components) {
@@ -88,6 +106,7 @@ void selectComponents(const std::string& productId, const Options::ComponentSele
       if (!catalogue.getInstalledVersion(productId).empty()) {
         throw error(2, 1, 1, 1) << Messages::getMessage("err_no_inst_types");
       }
+      checkInstallationTypeName(components.instTypes, productId, selection.installationType);
       LogStream(3) << head << "mark component by preset '" << selection.installationType << "'"
                    << std::endl;
       selectComponentsByInstallationType(&components, selection.installationType, productId);

@@ -256,14 +256,15 @@ variant() {
        --select-release-latest)
 }
 
-# Bad input: an unavailable component, an unknown installation type,
+# Bad input: an unavailable component, an unknown installation type (the
+# user's mistake, answered with the product's types),
 # incompatible products, and two faulty build descriptions.
 case_bad_input() {
     setup
     bad_input "unavailable component" install_error repository "The component tarvo/broken is not available." \
         "${Z[@]}" --show-packages --install-component broken
-    bad_input "unknown installation type" error internal \
-        "InstTypes data: can't get install type from product: tarvo/nosuch" \
+    bad_input "unknown installation type" error user \
+        "The product tarvo has no installation type 'nosuch'. Its installation types are: Typical, Full, Custom." \
         "${Z[@]}" --show-packages --installation-type nosuch
     bad_input "incompatible products" install_error user \
         "The products 'Other' and 'Tarvo' cannot be installed on the same server." \
