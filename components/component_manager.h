@@ -113,6 +113,8 @@ class ComponentManager {
 
     // The components this walk selected, in the order it selected them.
     const std::vector<RkComponent*>& getSelectedComponents() const { return selectedNow_; }
+    // The names no component of the product has had so far.
+    const std::set<std::string>& unmatchedNames() const { return unmatched_; }
 
    private:
     void change(RkComponent* component);

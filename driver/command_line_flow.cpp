@@ -4,6 +4,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,6 +126,20 @@ void selectComponents(const std::string& productId, const Options::ComponentSele
       ComponentManager::MarkSpecifiedNamesComponents mark(&components, productId,
                                                           selection.componentNames, 0);
       components.accept(mark);
+      // Names that are all typos select nothing; the run must not then
+      // report that everything is installed.
+      const std::set<std::string> named(selection.componentNames.begin(), selection.componentNames.end());
+      if (mark.unmatchedNames().size() == named.size()) {
+        error e(2, 1, 1, 1);
+        e << "No component of the product " << productId << " is named";
+        const char* separator = " '";
+        for (const std::string& name : named) {
+          e << separator << name << "'";
+          separator = " or '";
+        }
+        e << ".";
+        throw e;
+      }
       break;
     }
     default:

@@ -219,8 +219,10 @@ case_nothing() {
     same /tmp/t.out $'\n\n' "empty report"
     has /tmp/t.err "$installed" "nothing to install"
 
-    run "${Z[@]}" --show-packages --install-component nosuch
-    expect_rc 0 "--install-component nosuch"
+    # An unknown name beside an installed component: warned about, and the
+    # run ends as above (a run that names nothing real fails: bad_input).
+    run "${Z[@]}" --show-packages --install-component nosuch --install-component webmail
+    expect_rc 0 "--install-component nosuch webmail"
     same /tmp/t.out $'\n\n' "empty report after an unknown name"
     local err warning="Warning: following component(s) not found in product tarvo: 'nosuch'"
     err=$(content /tmp/t.err)
@@ -257,7 +259,8 @@ variant() {
 }
 
 # Bad input: an unavailable component, an unknown installation type (the
-# user's mistake, answered with the product's types),
+# user's mistake, answered with the product's types), components that do not
+# exist (not "already installed"),
 # incompatible products, and two faulty build descriptions.
 case_bad_input() {
     setup
@@ -266,6 +269,9 @@ case_bad_input() {
     bad_input "unknown installation type" error user \
         "The product tarvo has no installation type 'nosuch'. Its installation types are: Typical, Full, Custom." \
         "${Z[@]}" --show-packages --installation-type nosuch
+    bad_input "only unknown components" install_error user \
+        "No component of the product tarvo is named 'nosuch' or 'zz'." \
+        "${Z[@]}" --show-packages --install-component zz --install-component nosuch
     bad_input "incompatible products" install_error user \
         "The products 'Other' and 'Tarvo' cannot be installed on the same server." \
         "${Z[@]}" --select-product-id other --select-release-latest --show-packages --install-component base
