@@ -66,13 +66,17 @@ std::ostream& ReleasesReporter::put(std::ostream& out) const {
   TiXmlElement list("releases");
   for (const boost::shared_ptr<Release>& release : releases) {
     if (!options.isProdIDSelected(release->prod()->id)) continue;
-    const std::string action = release->getUpdateModeName();
+    // "--show-all-releases" prints before the installed products are
+    // known: such a release is listed without an action (and without a
+    // grade). A mode outside the defined ones still fails the report.
+    const bool calculated = release->update_mode != Release::MODE_NOT_CALCULATED;
+    const std::string action = calculated ? release->getUpdateModeName() : "";
     if (updates && action == "up2date") continue;
 
     TiXmlElement entry("release");
     entry.SetAttribute("id", release->id);
-    entry.SetAttribute("action", action);
-    if (updates) {
+    if (calculated) entry.SetAttribute("action", action);
+    if (updates && calculated) {
       if (const char* grade = update_grade(release->pendingUpdates()))
         entry.SetAttribute("update_grade", grade);
     }

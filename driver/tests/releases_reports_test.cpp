@@ -276,18 +276,20 @@ TEST_F(ReleasesReports, XmlAsksTheOptionsPerRelease) {
   EXPECT_NE(xmlLog.text().find(asked), std::string::npos) << xmlLog.text();
 }
 
-// A named product with a release whose update mode is not usable fails the
-// report before anything is written, whatever the mode.
-TEST_F(ReleasesReports, XmlUpdateModeNotUsable) {
+// A release whose update mode is not known yet ("--show-all-releases"
+// prints before the installed products are read) is listed without an
+// action or a grade; a mode outside the defined ones fails the report
+// before anything is written, whatever the mode.
+TEST_F(ReleasesReports, XmlUpdateModeNotCalculatedOrInvalid) {
   struct Case {
     Release::UpdateMode mode;
     const char* name;
+    // The error's text, or "" when the report is printed.
     const char* message;
   };
   const Case cases[] = {
-      {Release::MODE_NOT_CALCULATED, "Tarvo 9.5.4",
-       "release Tarvo 9.5.4: update mode is not calculated.\n"},
-      {Release::MODE_NOT_CALCULATED, "", "release : update mode is not calculated.\n"},
+      {Release::MODE_NOT_CALCULATED, "Tarvo 9.5.4", ""},
+      {Release::MODE_NOT_CALCULATED, "", ""},
       {static_cast<Release::UpdateMode>(3), "Tarvo 9.5.4",
        "release Tarvo 9.5.4: update mode have invalid value: 3\n"},
       {static_cast<Release::UpdateMode>(-1), "X", "release X: update mode have invalid value: -1\n"},
@@ -299,11 +301,21 @@ TEST_F(ReleasesReports, XmlUpdateModeNotUsable) {
       selectProducts({"pagecrafter", "tarvo"});
       CatalogueBuilder builder;
       builder.add({"tarvo", "T_OK", "Tarvo 9.3.0", "9.3.0", Release::MODE_INSTALL, 0});
-      builder.add({"tarvo", "TARVO_9_5_4", c.name, "9.5.4", c.mode, 0});
+      builder.add({"tarvo", "TARVO_9_5_4", c.name, "9.5.4", c.mode, 2});
       BuildManager catalogue{builder.releases()};
       const ReleasesReporter report(&catalogue, reportMode);
       std::ostringstream out;
       const auto e = thrown_error([&] { report.put(out); });
+      if (*c.message == '\0') {
+        ASSERT_FALSE(e.has_value()) << e->getText();
+        EXPECT_EQ(out.str(), std::string(kXmlHead) +
+                                 "<ziradizi status=\"ok\"><releases>"
+                                 "<release id=\"T_OK\" action=\"install\"><description>Tarvo 9.3.0</description>"
+                                 "</release><release id=\"TARVO_9_5_4\"><description>" + c.name +
+                                 "</description></release></releases></ziradizi>\n")
+            << "mode " << reportMode;
+        continue;
+      }
       ASSERT_TRUE(e.has_value()) << c.message;
       EXPECT_EQ(codes(*e), (std::vector<int>{3, 1, 1, 3}));
       EXPECT_EQ(e->getText(), c.message);

@@ -137,8 +137,9 @@ case_https() {
     [ ! -s /tmp/dl2/products.inf3 ] || fail "nothing was downloaded from the untrusted server"
 }
 
-# XML form of the listing: no product named, so an empty "releases"; a
-# named product asks for update modes that are not computed at this step.
+# XML form of the listing: no product named, so an empty "releases"; the
+# releases of a named product are listed without an action, since the
+# installed products are not read at this step.
 case_xml() {
     run "$BIN" --enable-xml-output --source "$FIXTURE" --show-all-releases
     expect_rc 0 "XML listing"
@@ -147,9 +148,12 @@ case_xml() {
     run "$BIN" --enable-xml-output --source "$FIXTURE" --select-product-id tarvo \
         --select-release-latest --show-all-releases
     expect_rc 0 "XML listing of a named product"
-    local text='release Tarvo 9.3.0: update mode is not calculated.'
-    same /tmp/t.out "$XML_DECLARATION"'<ziradizi status="error" error_message="'"$text"'&#x0A;'"$STABLE"'&#x0A;'"$NEED"'" error_class="internal" />'$'\n' "XML error document"
-    has /tmp/t.err $'ERROR: '"$text"$'\n'"$STABLE"$'\n'"$NEED"$'\n' "the error on standard error"
+    local releases='<release id="TARVO_9_3_0"><description>Tarvo 9.3.0</description></release>'
+    releases+='<release id="TARVO_9_5_4"><description>Tarvo 9.5.4</description></release>'
+    same /tmp/t.out "$XML_DECLARATION<ziradizi status=\"ok\"><releases>$releases</releases></ziradizi>"$'\n' \
+        "XML listing of a named product"
+    [ -s /tmp/t.err ] && { cat /tmp/t.err >&2; fail "XML listing of a named product: standard error"; }
+    return 0
 }
 
 # A build description as the source: the placeholder catalogue of its
