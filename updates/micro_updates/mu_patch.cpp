@@ -55,8 +55,16 @@ void MUEntityCmd::apply() {
   LogStream(3) << out.str() << err.str() << std::endl;
   LogStream(2) << "Patch command exited with status "
                << (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) << std::endl;
-  // A command that ran counts as applied whatever its status: a failing
-  // shell item does not fail its patch.
+  // A command that failed fails its patch, which then is not recorded as
+  // installed and is offered again by the next run.
+  if (WIFSIGNALED(status)) {
+    throw error(4, 2, 2, 2) << "The patch command '" << command_ << "' was killed by signal "
+                            << WTERMSIG(status) << ".";
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw error(4, 2, 2, 2) << "The patch command '" << command_ << "' exited with status "
+                            << WEXITSTATUS(status) << ".";
+  }
   state_ = APPLIED;
 }
 

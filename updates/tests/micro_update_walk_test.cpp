@@ -369,6 +369,44 @@ TEST_F(Walk, PrepareBeforeApplyAndStopAtTheFirstFailure) {
   EXPECT_FALSE(MUInstalledDB::instance()->isInstalled(recorded));
 }
 
+// A shell item that fails (an exit status other than 0, or a signal) fails
+// its patch: the items after it are not applied and the patch is not
+// recorded, so the next run offers it again.
+TEST_F(Walk, AFailingShellItemFailsItsPatch) {
+  struct Case {
+    const char* command;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"exit 3", "exited with status 3."},
+      {"kill -9 $$", "was killed by signal 9."},
+  };
+  const boost::shared_ptr<MUPatch> recorded(new MUPatch("tarvo", "1.0", "1", ""));
+  for (const Case& c : cases) {
+    fresh();
+    const boost::shared_ptr<Build> tarvo = buildOf("tarvo", "1.0");
+    component(tarvo, "base");
+    describe(tarvo, description("tarvo", "1.0",
+                                patch("1", shell(c.command) + shell("echo after >> " + files_ / "shell.out"))));
+    ::testing::internal::CaptureStderr();
+    const std::optional<error> failed = thrown_error([&] { manager().installPatches(nullptr, nullptr); });
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(failed.has_value()) << c.command;
+    EXPECT_EQ(std::string("can't apply patch tarvo-1.0~patch1\nThe patch command '") + c.command + "' " +
+                  c.failure + "\n",
+              failed->getText());
+    EXPECT_FALSE(core_test::lexists(files_ / "shell.out")) << c.command;
+    EXPECT_FALSE(MUInstalledDB::instance()->isInstalled(recorded)) << c.command;
+  }
+  // A command that succeeds lets the patch be recorded.
+  fresh();
+  const boost::shared_ptr<Build> tarvo = buildOf("tarvo", "1.0");
+  component(tarvo, "base");
+  describe(tarvo, description("tarvo", "1.0", patch("1", shell("true"))));
+  manager().installPatches(nullptr, nullptr);
+  EXPECT_TRUE(MUInstalledDB::instance()->isInstalled(recorded));
+}
+
 // The installation's progress learns of each applied patch under its
 // product's release, finished once the patch is.
 TEST_F(Walk, AppliedPatchesReachTheProgressOfTheRun) {
