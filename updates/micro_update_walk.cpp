@@ -190,7 +190,12 @@ bool MicroUpdateManager::installPatches(Installer* installer, Repository* reposi
     return true;
   }
   if (hasPatchesForLoadedReleases()) {
-    LogStream(1) << "Patch will not be installed since it is already applied." << std::endl;
+    if (!patchable) {
+      LogStream(1) << "Patch will not be installed since " << main->name << " is not upgraded to v."
+                   << available << "." << std::endl;
+    } else {
+      LogStream(1) << "Patch will not be installed since it is already applied." << std::endl;
+    }
     return false;
   }
   LogStream(1) << "Patch will not be installed since there are no patches available." << std::endl;

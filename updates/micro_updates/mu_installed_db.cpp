@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <utility>
 #include <vector>
@@ -72,7 +73,38 @@ void MUInstalledDB::setDbPath(const std::string& path) {
 
 MUInstalledDB::MUInstalledDB() {
   const std::string path = dbPath();
-  if (fileops::exists(path)) load(path);
+  if (!fileops::exists(path)) return;
+  std::string reason;
+  try {
+    load(path);
+    return;
+  } catch (const error& e) {
+    reason = e.getText();
+  } catch (const tinybind::err& e) {
+    reason = e.text.empty() ? std::string("no XML element") : e.text;
+  }
+  products_.clear();
+  setAside(path, reason);
+}
+
+void MUInstalledDB::setAside(const std::string& path, std::string reason) {
+  // A damaged record must not block every later run: it is moved aside
+  // (kept for the administrator) and the run starts a new one. Patches it
+  // listed are offered again, which is what a lost record can mean.
+  while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string aside = path + ".broken-" + stamp;
+  if (std::rename(path.c_str(), aside.c_str()) != 0) {
+    const int err = errno;
+    throw error(4, 2, 2, 2) << "The installed micro-updates file " << path << " is damaged (" << reason
+                            << ") and cannot be moved aside: " << system_error_text(err);
+  }
+  LogStream(1) << "Warning: the installed micro-updates file " << path << " is damaged (" << reason
+               << "); it is kept as " << aside << " and a new one is started." << std::endl;
 }
 
 void MUInstalledDB::load(const std::string& path) {

@@ -67,7 +67,10 @@ class MUInstalledDB {
   // instance() loads that file.
   static void setDbPath(const std::string& path);
 
-  // Empty and clean; loads dbPath() when a file exists there.
+  // Empty and clean; loads dbPath() when a file exists there. A file that
+  // cannot be loaded is renamed to "<file>.broken-<YYYYmmdd-HHMMSS>" with a
+  // level-1 warning, and the record starts empty; when even the rename
+  // fails, (4, 2, 2, 2) names the file.
   MUInstalledDB();
   MUInstalledDB(const MUInstalledDB&) = delete;
   MUInstalledDB& operator=(const MUInstalledDB&) = delete;
@@ -113,6 +116,7 @@ class MUInstalledDB {
 
  private:
   static std::unique_ptr<MUInstalledDB>& slot();
+  static void setAside(const std::string& path, std::string reason);
   const ProductEntry* find(const std::string& productId, const std::string& productVersion) const;
 
   std::list<ProductEntry> products_;  // stable addresses for prod()

@@ -129,6 +129,11 @@ void MicroUpdateManager::parseUrl(const boost::weak_ptr<Build>& build, const std
     }
   } catch (const error& e) {
     LogStream(0) << "Unable to process patch config: " << path << ": " << e.getText() << "\n";
+  } catch (const tinybind::err& e) {
+    // A description that is no XML or has another root is as unusable as
+    // one with a bad item: the run goes on without its patches.
+    LogStream(0) << "Unable to process patch config: " << path << ": "
+                 << (e.text.empty() ? std::string("no XML element") : e.text) << "\n";
   }
   keepLatestPatches();
 }

@@ -265,7 +265,7 @@ TEST_F(Walk, InstallPatchesDecides) {
       {"unselected at the available version, due", false, false, "1.0-2", true, false, true,
        "DEBUG: base v.1.0-2 was installed, and we did not upgraded to v.1.0-2\n"},
       {"unselected at another version, an entry of the loaded release", false, false, "0.9-1",
-       true, false, false, applied},
+       true, false, false, "Patch will not be installed since base is not upgraded to v.1.0-2.\n"},
       {"unselected at another version, no entry of the loaded release", false, false, "0.9-1",
        false, false, false, none},
       {"every patch recorded", false, true, "1.0-2", true, true, false, applied},
@@ -490,19 +490,21 @@ TEST_F(Walk, TheContainerAgentGuard) {
   }
 }
 
-// A damaged installed micro-updates file: the walk fails as the XML layer
-// says, and the manager's destructor only warns.
+// A damaged installed micro-updates file: set aside with a warning, and the
+// walk goes on as with no record (the patch is due again).
 TEST_F(Walk, ADamagedInstalledFile) {
   const boost::shared_ptr<Build> tarvo = buildOf("tarvo", "1.0");
   component(tarvo, "base");
   describe(tarvo, description("tarvo", "1.0", patch("1", shell("true"))));
   write_file(home_ / "microupdates.xml", "<patches><product></patches>");
-  EXPECT_THROW(manager().markComponentsWithMicroUpdates(), tinybind::err);
   core_test::LogTail log;
-  EXPECT_NO_THROW(manager_.reset());
-  EXPECT_NE(std::string::npos,
-            log.text().find("Warning: unable to save the installed micro-updates file: Error reading end tag."))
+  EXPECT_NO_THROW(manager().markComponentsWithMicroUpdates());
+  EXPECT_TRUE(manager().needsPatch());
+  EXPECT_NE(std::string::npos, log.text().find("Warning: the installed micro-updates file " + home_ / "microupdates.xml" +
+                                               " is damaged (Error reading end tag.); it is kept as "))
       << log.text();
+  EXPECT_EQ("microupdates.xml.broken-", core_test::command_output("ls " + home_.path()).substr(0, 24));
+  EXPECT_NO_THROW(manager_.reset());
 }
 
 }  // namespace

@@ -248,8 +248,8 @@ case_mu_failure_midway() {
     same /tmp/trv.calls $'restart\n' "the panel restarted"
 }
 
-# A damaged installed micro-updates file: the component list fails where
-# the due patches are marked, with the XML layer's text.
+# A damaged installed micro-updates file is set aside with a warning that
+# names both files, and the component list goes on with an empty record.
 case_mu_damaged_record() {
     prepare_files
     prepare_mu_source
@@ -257,10 +257,14 @@ case_mu_damaged_record() {
     mkdir -p /root/.ziradizi
     printf '<patches><product></patches>' >"$MUDB"
     run "${M[@]}" --show-components
-    expect_rc 1 "a damaged record"
-    has /tmp/t.out "An error occurred while parsing XML data: " "the XML layer's report"
-    has "$LOG" "Warning: unable to save the installed micro-updates file: " "the destructor's warning"
-    same "$MUDB" '<patches><product></patches>' "the damaged file stays"
+    expect_rc 0 "a damaged record"
+    local aside
+    aside=$(ls "$MUDB".broken-*) || fail "no file set aside"
+    has "$LOG" "Warning: the installed micro-updates file $MUDB is damaged (Error reading end tag.); it is kept as $aside and a new one is started." \
+        "the warning names both files"
+    same "$aside" '<patches><product></patches>' "the damaged content is kept"
+    [ -e "$MUDB" ] && fail "the damaged file is still in place"
+    return 0
 }
 
 # The fixture's file items and their content MD5s: every content file that

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -158,28 +159,45 @@ TEST_F(InstalledDb, IsInstalledLooksAtTheFirstEntryOfTheRelease) {
   EXPECT_TRUE(core_test::thrown_error([&] { db.isInstalled(boost::weak_ptr<MUPatch>()); }).has_value());
 }
 
-// Files that cannot be loaded: the XML layer's error or the version's,
-// below the load's own message; nothing is kept, and the next use tries
-// again.
+// Files that cannot be loaded (the XML layer's error or the version's):
+// the file is kept beside under a ".broken-" name, a warning names both, and
+// the record starts empty instead of failing every run.
 TEST_F(InstalledDb, LoadingADamagedFile) {
   ASSERT_EQ(0, ::mkdir((dir_ / ".ziradizi").c_str(), 0700));
-  core_test::write_file(path_, "<installed/>");
-  std::string failure = "none";
-  try {
-    MUInstalledDB::instance();
-  } catch (const tinybind::err& e) {
-    failure = e.text;
+  struct Case {
+    const char* what;
+    std::string content;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"another root", "<installed/>", "Root element name not match"},
+      {"not well-formed", "<patches><product></patches>", "Error reading end tag."},
+      {"a record without a version",
+       "<patches><product id=\"tarvo\" version=\"1.0\"><patch timestamp=\"t\"/></product></patches>",
+       "Can't store installed patches DB to XML file.\nVersion is not specified. Error in Version, line 91."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MUInstalledDB::setDbPath(path_);
+    core_test::write_file(path_, c.content);
+    core_test::LogTail log;
+    const MUInstalledDB* db = nullptr;
+    EXPECT_NO_THROW(db = MUInstalledDB::instance());
+    ASSERT_NE(nullptr, db);
+    EXPECT_TRUE(db->products().empty());
+    EXPECT_FALSE(core_test::lexists(path_));
+    const std::string aside = core_test::command_output("ls " + dir_ / ".ziradizi" + " | grep '^microupdates.xml.broken-'");
+    ASSERT_EQ(1, std::count(aside.begin(), aside.end(), '\n')) << "one file set aside: " << aside;
+    const std::string asidePath = dir_ / (".ziradizi/" + aside.substr(0, aside.size() - 1));
+    EXPECT_EQ(c.content, core_test::read_file(asidePath));
+    EXPECT_NE(std::string::npos,
+              log.text().find("Warning: the installed micro-updates file " + path_ + " is damaged (" + c.reason +
+                              "); it is kept as " + asidePath + " and a new one is started.\n"))
+        << log.text();
+    ASSERT_EQ(0, ::unlink(asidePath.c_str()));
   }
-  EXPECT_EQ("Root element name not match", failure);
 
-  core_test::write_file(path_, "<patches><product id=\"tarvo\" version=\"1.0\">"
-                               "<patch timestamp=\"t\"/></product></patches>");
-  const std::optional<error> noVersion = core_test::thrown_error([] { MUInstalledDB::instance(); });
-  ASSERT_TRUE(noVersion.has_value());
-  EXPECT_EQ("Can't store installed patches DB to XML file.\n"
-            "Version is not specified. Error in Version, line 91.\n",
-            noVersion->getText());
-
+  MUInstalledDB::setDbPath(path_);
   core_test::write_file(path_, fileOf(productOf("tarvo", "1.0", patchOf("2", "t") + patchOf("02", "u")) +
                                       productOf("tarvo", "1.0", patchOf("3", "v"))));
   const MUInstalledDB* db = MUInstalledDB::instance();

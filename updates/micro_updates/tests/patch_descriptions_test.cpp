@@ -281,28 +281,28 @@ TEST_F(PatchDescriptions, DescriptionsThatCannotBeReadAtAll) {
                               source_.path() + "/p/none.xml was not found.\n\n"))
         << log.text();
   }
+  // A description that is no usable XML: logged with the XML layer's text,
+  // and the run goes on without its patches.
   struct Case {
     const char* what;
     std::string text;
-    std::string failure;  // the XML layer's code and text
+    std::string failure;
   };
   const Case cases[] = {
       {"not well-formed", "<patches><product id=\"tarvo\" version=\"1.0\"></patches>",
-       "8 Error reading end tag."},
-      {"another root", "<updates/>", "1 Root element name not match"},
-      {"no root", "<?xml version=\"1.0\"?>", "0 "},
+       "Error reading end tag."},
+      {"another root", "<updates/>", "Root element name not match"},
+      {"no root", "<?xml version=\"1.0\"?>", "no XML element"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     core_test::write_file(source_ / "p/desc.xml", c.text);
+    core_test::LogTail log;
     MicroUpdateManager manager(&fetcher_, nullptr);
-    std::string failure = "none";
-    try {
-      manager.parseUrl(build_, "p/desc.xml");
-    } catch (const tinybind::err& e) {
-      failure = std::to_string(e.code) + " " + e.text;
-    }
-    EXPECT_EQ(c.failure, failure);
+    EXPECT_NO_THROW(manager.parseUrl(build_, "p/desc.xml"));
+    EXPECT_TRUE(manager.patchTable().empty());
+    EXPECT_NE(std::string::npos, log.text().find("Unable to process patch config: p/desc.xml: " + c.failure))
+        << log.text();
   }
 }
 
