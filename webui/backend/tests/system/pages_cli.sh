@@ -564,9 +564,9 @@ case_disk_space() {
     expect_rc 0 "exit"
 }
 
-# A patch description that is not well formed fails the product selection,
-# which is answered and recorded; the back end goes on, and "clear" after
-# the file is fixed loads the release.
+# A patch description that is not well formed is logged and left out, as
+# any other unusable description: the product selection loads the release
+# without its patches and the back end goes on.
 case_bad_patch_description() {
     setup unfinished
     sed -i 's|config="1.0/debian-i386.build.inf3"|& patches="patches/mu.xml"|' /tmp/source/tarvo/tarvo.inf3
@@ -578,21 +578,9 @@ case_bad_patch_description() {
     local custom
     custom=$(products_of "$(tarvo 'installation_type="Custom"')")
     ask_doc "$custom" product_selection
-    status_is error "a broken patch description"
-    is "r.get('error_class')" repository "a broken patch description"
-    is "r.get('error_message').startswith('An error occurred while parsing XML data: ')" True \
-        "a broken patch description"
-    ask get_current_page
-    status_is ok "the next request is answered"
-    ask_doc "$custom" product_selection
-    status_is error "the failure is recorded"
-    is "r.get('error_class')" internal "the failure is recorded"
-
-    printf '<patches/>\n' >/tmp/source/tarvo/patches/mu.xml
-    ask clear
-    status_is ok "clear"
-    ask_doc "$custom" product_selection
-    status_is ok "the release loads once the file is fixed"
+    status_is ok "a broken patch description"
+    has "$LOG" "Unable to process patch config: tarvo/patches/mu.xml: Error parsing Element." \
+        "the description left out is logged"
     ask get_components_list
     is "r.find('products/product').get('id')" tarvo "the tree of the release"
     stop_web
