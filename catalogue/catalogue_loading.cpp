@@ -16,6 +16,7 @@
 #include "catalogue/release.h"
 #include "common/error.h"
 #include "core/log/log.h"
+#include "core/progress.h"
 #include "core/tinybind.h"
 #include "messages/messages.h"
 #include "sources/file_fetcher.h"
@@ -54,6 +55,9 @@ std::string fetchCatalogueFile(const FileFetcher& fetcher, const std::string& fi
     try {
       return fetcher.getFile(candidate, std::string());
     } catch (const error& e) {
+      // The user's cancel ends the catalogue read; only a failed download
+      // moves on to the next name.
+      if (Progress::cancelState() != Progress::kCancelNone) throw;
       failures += "Can't process " + candidate + ": " + e.getText() + "\n";
     }
   }

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -27,6 +29,17 @@ constexpr long kLowSpeedLimit = 1;
 
 bool is_final_http_code(long code) {
   return code == 401 || code == 402 || code == 403 || code == 404 || code == 418;
+}
+
+// The pause before a retry, cut short as soon as a cancel is requested: the
+// user's Ctrl-C must not wait out the pause.
+void pauseBeforeRetry(std::chrono::milliseconds pause) {
+  const std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now() + pause;
+  while (Progress::cancelState() == Progress::kCancelNone) {
+    const std::chrono::steady_clock::duration left = end - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(50)));
+  }
 }
 
 }  // namespace
@@ -135,7 +148,11 @@ void CurlDownloader::download() {
     }
     if (retries == 0) break;
     LogStream(0) << std::string("Error: ") + g_error_text + ", retry...\n";
-    std::this_thread::sleep_for(retryPause());
+    pauseBeforeRetry(retryPause());
+    // A cancel ends the download here; after a stopped run no transfer
+    // starts again.
+    Progress::checkCancel();
+    if (Progress::isCancelled()) break;
     // The next transfer writes the file again from its first byte; what the
     // failed one wrote must not survive behind a shorter body.
     std::fflush(file.get());

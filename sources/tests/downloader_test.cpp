@@ -226,6 +226,37 @@ TEST_F(DownloaderTest, ProgressOfKnownAndUnknownSizes) {
   EXPECT_EQ(core_test::read_file(root_ / "big.bin"), core_test::read_file(out_ / "chunked.bin"));
 }
 
+// A cancel during the pause before a retry ends the download at once, and
+// no transfer follows.
+TEST_F(DownloaderTest, CancellationCutsTheRetryPauseShort) {
+  const std::chrono::milliseconds pause = Downloader::retryPause();
+  Downloader::setRetryPause(std::chrono::seconds(30));
+  // Nothing listens on the port of a server that has gone: every transfer
+  // fails at once and is retried after the pause.
+  std::string url;
+  {
+    HttpServer gone(root_.path());
+    url = gone.url("/");
+  }
+  std::unique_ptr<Downloader> d(Downloader::create(out_ / "none.bin", "files/a.bin"));
+  d->addUrl(url);
+  std::thread canceller([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Progress::requestCancel(0);
+  });
+  const auto started = std::chrono::steady_clock::now();
+  ::testing::internal::CaptureStderr();
+  const std::optional<error> e = core_test::thrown_error([&] { d->download(); });
+  ::testing::internal::GetCapturedStderr();
+  canceller.join();
+  Downloader::setRetryPause(pause);
+  Progress::resetCancel();
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ("Interrupted by user\n", e->getText());
+  EXPECT_EQ((std::vector<int>{2, 2, 2, 1}), codes(*e));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
 TEST_F(DownloaderTest, CancellationAbortsTheTransfer) {
   HttpServer server(root_.path());
   const std::string local = out_ / "slow.bin";

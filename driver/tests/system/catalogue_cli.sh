@@ -6,8 +6,9 @@
 # each in its own sandbox:
 #   catalogue_cli.sh CASE BUILD_DIR SOURCE_DIR
 #
-# Every network source here is a loopback server that answers: a source
-# that does not answer would make the installer wait out its retry pauses.
+# Every network source here is a loopback server that answers (a source
+# that does not answer would make the installer wait out its retry pauses),
+# except in the case of the cancel during those pauses.
 
 . "$(dirname "$0")/startup_lib.sh"
 
@@ -135,6 +136,26 @@ case_https() {
         { cat /tmp/t.err >&2; fail "libcurl refuses the certificate"; }
     [ ! -s /tmp/untrusted.requests ] || fail "a request passed the refused handshake"
     [ ! -s /tmp/dl2/products.inf3 ] || fail "nothing was downloaded from the untrusted server"
+}
+
+# SIGINT while the catalogue read waits to retry a source that does not
+# answer: the run ends at once as the user's cancel, and no other
+# catalogue name is tried.
+case_cancel_during_retry() {
+    "$BIN" --source "http://127.0.0.1:9/" --show-all-releases </dev/null >/tmp/t.out 2>/tmp/t.err &
+    local pid=$! started
+    wait_until "$pid" 30 "the first retry" grep -q "products.inf3: Error: .*, retry\.\.\." /tmp/t.err
+    started=$(date +%s%N)
+    kill -INT "$pid"
+    wait "$pid"
+    rc=$?
+    # The pause is 15 s; under load the stop may take a moment.
+    local took=$(( ($(date +%s%N) - started) / 1000000 ))
+    (( took < 5000 )) || fail "the cancel took $took ms"
+    expect_rc 1 "cancelled catalogue read"
+    same /tmp/t.out $'\nERROR: Interrupted by user\n\n' "the report of the cancel"
+    lacks /tmp/t.err "versions.inf3" "no other catalogue name is tried"
+    lacks "$LOG" "versions.inf3" "no other catalogue name is tried (log)"
 }
 
 # XML form of the listing: no product named, so an empty "releases"; the
