@@ -299,15 +299,13 @@ void Wizard::proxyStep() {
                     page->user == savedUser && page->password == savedPassword;
   if (same && watermark_ > 2) return forward();
   if (!same && watermark_ > 2) watermark_ = 2;
-  // An empty host removes a proxy set before.
-  Downloader::setProxy(page->host, page->port);
-  Downloader::setProxyAuth(page->user, page->password);
+  // An empty host removes a proxy set before, also for the package tools.
   Downloader::Proxy proxy;
   proxy.host = page->host;
   proxy.port = page->port;
   proxy.user = page->user;
   proxy.password = page->password;
-  setProxyEnvironment(proxy);
+  replaceProxyEnvironment(proxy);
   // One text: the log would show an empty host as a marker word.
   LogStream(2) << "Proxy page: proxy host is '" + Downloader::proxy.host + "', proxy port is " +
                       std::to_string(Downloader::proxy.port)

@@ -33,6 +33,24 @@ void setProxyEnvironment(const Downloader::Proxy& proxy) {
   }
 }
 
+void replaceProxyEnvironment(const Downloader::Proxy& proxy) {
+  Downloader::setProxy(proxy.host, proxy.host.empty() ? 0 : proxy.port);
+  Downloader::setProxyAuth(proxy.host.empty() ? std::string() : proxy.user,
+                           proxy.host.empty() ? std::string() : proxy.password);
+  if (proxy.host.empty()) {
+    for (const char* name : {"FTP_PROXY", "HTTP_PROXY", "HTTP_PROXY_AUTH"}) ::unsetenv(name);
+    return;
+  }
+  const std::string address = proxy.host + ":" + std::to_string(proxy.port);
+  set_env("FTP_PROXY", address);
+  set_env("HTTP_PROXY", address);
+  if (proxy.user.empty()) {
+    ::unsetenv("HTTP_PROXY_AUTH");
+  } else {
+    set_env("HTTP_PROXY_AUTH", proxy.user + ":" + proxy.password);
+  }
+}
+
 void runGetenforce() {
   for (const char* path : kGetenforcePaths) {
     if (!fileops::exists(path)) continue;

@@ -13,6 +13,13 @@
 // without a host.
 void setProxyEnvironment(const Downloader::Proxy& proxy);
 
+// The proxy the user chose in a front end (the wizard's proxy page, the web
+// interface's preferences) replaces the one in use: the download service
+// gets it, and FTP_PROXY, HTTP_PROXY and HTTP_PROXY_AUTH are overwritten
+// for the package tools; without a host the download service has no proxy
+// and the three are unset, without a user HTTP_PROXY_AUTH is unset.
+void replaceProxyEnvironment(const Downloader::Proxy& proxy);
+
 // Runs the SELinux mode probe (/usr/bin/getenforce, else /usr/sbin/getenforce)
 // with its output in the log, so that a failure's log shows the mode. Its
 // own failures are swallowed; nothing runs when neither exists.

@@ -234,6 +234,38 @@ TEST_F(ProxyEnvironment, NoHostExportsNothingAndNoUserNoAuthentication) {
   EXPECT_EQ(Downloader::proxy.user, "");
 }
 
+// A front end's choice replaces what the start-up or an earlier choice set:
+// a second proxy overwrites the variables (the caller's too), a proxy
+// without a user removes the authentication, and no host removes all.
+TEST_F(ProxyEnvironment, AFrontEndsChoiceReplacesTheProxyEverywhere) {
+  ::setenv("HTTP_PROXY", "http.caller:8080", 1);
+  ::setenv("HTTP_PROXY_AUTH", "caller:secret", 1);
+  setProxyEnvironment(proxy("u"));
+  Downloader::Proxy second = proxy("v");
+  second.host = "second.test";
+  second.port = 8000;
+  replaceProxyEnvironment(second);
+  EXPECT_EQ(env("FTP_PROXY"), "second.test:8000");
+  EXPECT_EQ(env("HTTP_PROXY"), "second.test:8000");
+  EXPECT_EQ(env("HTTP_PROXY_AUTH"), "v:p");
+  EXPECT_EQ(Downloader::proxy.host, "second.test");
+  EXPECT_EQ(Downloader::proxy.port, 8000);
+  EXPECT_EQ(Downloader::proxy.user, "v");
+
+  replaceProxyEnvironment(proxy(""));
+  EXPECT_EQ(env("HTTP_PROXY"), "proxy.test:3128");
+  EXPECT_EQ(env("HTTP_PROXY_AUTH"), "<unset>");
+  EXPECT_EQ(Downloader::proxy.user, "");
+  EXPECT_EQ(Downloader::proxy.password, "");
+
+  replaceProxyEnvironment(Downloader::Proxy());
+  EXPECT_EQ(env("FTP_PROXY"), "<unset>");
+  EXPECT_EQ(env("HTTP_PROXY"), "<unset>");
+  EXPECT_EQ(env("HTTP_PROXY_AUTH"), "<unset>");
+  EXPECT_EQ(Downloader::proxy.host, "");
+  EXPECT_EQ(Downloader::proxy.port, 0);
+}
+
 // Modes 2 and 3 are dispatched without touching the shared status (modes 0
 // and 1 record their end there; the system tests show those).
 TEST(Dispatch, WorkingModesReachTheirOwnEntryOnly) {

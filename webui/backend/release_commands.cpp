@@ -83,7 +83,8 @@ void setPreferences(WebBackend& backend, const tinybind::ConstElement& request) 
   }
   if (changed) state.dropCatalogue();
 
-  setProxyEnvironment(record.proxy);
+  // The page's choice replaces the proxy in use; "use" false removes it.
+  replaceProxyEnvironment(record.proxy);
 
   if (record.portsMode == "custom") {
     state.ports.setPortsTarball(1, record.portsTarball);

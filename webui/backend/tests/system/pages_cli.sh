@@ -162,8 +162,7 @@ case_set_preferences() {
     is "r.find('products/product/releases/release').get('name')" "Tarvo 1.0 (served)" \
         "the releases of the new source"
 
-    # A proxy stays for the rest of the run (an empty host changes nothing),
-    # so it comes last.
+    # A proxy, then another, then none: each choice replaces the one before.
     ask_doc '<preferences><proxy use="true" host="p.test" port="3128"><auth use="true" user="u" password="pw"/></proxy></preferences>' set_preferences
     status_is ok "a proxy"
     ask get_preferences
@@ -171,6 +170,14 @@ case_set_preferences() {
     ask_doc '<preferences><proxy use="true" host="p.test" port="3128"><auth use="true" user="u" password=""/></proxy></preferences>' set_preferences
     ask get_preferences
     has "$A" '<auth user="u" password_set="true" />' "an empty password keeps the stored one"
+    ask_doc '<preferences><proxy use="true" host="q.test" port="8000"/></preferences>' set_preferences
+    ask get_preferences
+    has "$A" '<proxy use="true" host="q.test" port="8000"><auth user="u" password_set="true" /></proxy>' \
+        "a second proxy replaces the first"
+    ask_doc '<preferences><proxy use="false"/></preferences>' set_preferences
+    status_is ok "no proxy"
+    ask get_preferences
+    has "$A" '<proxy use="false" />' "the proxy switched off is gone"
 
     stop_web
     stop_serving
