@@ -38,6 +38,9 @@ namespace {
 // Written by the signal handlers of the server process, read by its loop.
 volatile sig_atomic_t g_stop = 0;
 volatile sig_atomic_t g_alarms = 0;
+// Set by the last alarm of the schedule; the loop then decides whether the
+// server ends or keeps serving a run that is still going on.
+volatile sig_atomic_t g_expired = 0;
 
 const char kParseError[] = "<error text=\"error parse request\" />";
 const char kNoCookie[] = "<error text=\"not specified secure cookie in request\" />";
@@ -60,8 +63,16 @@ void on_alarm(int) {
   if (delay != 0) {
     ::alarm(delay);
   } else {
-    g_stop = 1;
+    g_expired = 1;
   }
+}
+
+// Whether the run the server reports on has ended: its record says so, or
+// no installer holds lock slot 0 any more.
+bool run_has_ended() {
+  if (Lock::test(0) == 0) return true;
+  StatusShm shm;
+  return shm.record().finished != 0;
 }
 
 void on_terminate(int) { g_stop = 1; }
@@ -314,11 +325,23 @@ void report_listening(int& ready_fd) {
 
   g_stop = 0;
   g_alarms = 0;
+  g_expired = 0;
   ::alarm(status_server::kFirstAlarmSeconds);
 
   std::vector<Connection> connections;
   std::vector<struct pollfd> items;
   for (;;) {
+    // The schedule's end stops the server only after the run: a client
+    // that watches a long installation keeps its status. Until then the
+    // question comes back every interval.
+    if (g_expired) {
+      g_expired = 0;
+      if (run_has_ended()) {
+        g_stop = 1;
+      } else {
+        ::alarm(status_server::kAlarmIntervalSeconds);
+      }
+    }
     // A stop ends the server once the answers already built are written:
     // the one that reported a finished run above all.
     if (g_stop) {

@@ -82,14 +82,16 @@ constexpr std::size_t kReadChunk = 4096;
 // The alarm schedule: the first alarm comes kFirstAlarmSeconds after the
 // loop begins, each alarm whose counter value (the number of alarms before
 // it) is at most kLastRearm schedules the next one kAlarmIntervalSeconds
-// later, and the alarm after those stops the server.
+// later, and the alarm after those stops the server once the run has ended
+// (its record says finished, or no installer holds lock slot 0); while the
+// run goes on, the server keeps serving and asks again every interval.
 constexpr unsigned kFirstAlarmSeconds = 3;
 constexpr unsigned kAlarmIntervalSeconds = 60;
 constexpr int kLastRearm = 20;
 
 // What the alarm handler does for the alarm that finds the counter at
-// `count`: the seconds until the next alarm, or 0 when this alarm stops the
-// server.
+// `count`: the seconds until the next alarm, or 0 when this alarm ends the
+// schedule.
 unsigned nextAlarmDelay(int count);
 
 // The server's stop flag (set by SIGTERM, the last alarm and the answer to a

@@ -21,6 +21,7 @@
 #include "core/progress.h"
 #include "driver/options/reporter.h"
 #include "driver/status_reporter.h"
+#include "driver/status_server.h"
 #include "tests/tools/status_client.h"
 
 namespace {
@@ -230,6 +231,33 @@ TEST(StatusDaemon, SigtermEndsTheServerAndRemovesTheSegment) {
 
   ASSERT_EQ(::kill(server, SIGTERM), 0);
   EXPECT_TRUE(status_client::refusedWithin("127.0.0.1", 10108, 2000));
+  wait_for_server_end();
+  EXPECT_FALSE(segment_exists());
+}
+
+// The end of the alarm schedule (the 22nd alarm, about 21 minutes) stops
+// the server only once the run has ended: while an installer holds lock
+// slot 0, the server keeps answering; an alarm after the slot is given up
+// ends it. The alarms are sent by hand, each followed by a round trip; an
+// alarm that arrives while a client is ready may wait for the next one
+// (signals of one kind do not queue), so three times the schedule is sent.
+TEST(StatusDaemon, TheScheduleEndsTheServerOnlyAfterTheRun) {
+  start_server(nullptr);
+  fixture("stage 1 2");
+  const pid_t server = Lock::test(1);
+  ASSERT_NE(server, 0);
+  Lock installer(0, false);
+  for (int alarm = 0; alarm < 3 * (status_server::kLastRearm + 2); ++alarm) {
+    ASSERT_EQ(::kill(server, SIGALRM), 0);
+    ASSERT_EQ(ask("<status/>").find("<progress><stage stage=\"1\""), 0u) << "after alarm " << alarm + 1;
+  }
+  installer.release();
+  bool refused = false;
+  for (int alarm = 0; alarm < 50 && !refused; ++alarm) {
+    ASSERT_EQ(::kill(server, SIGALRM), 0);
+    refused = status_client::refusedWithin("127.0.0.1", 10108, 100);
+  }
+  EXPECT_TRUE(refused);
   wait_for_server_end();
   EXPECT_FALSE(segment_exists());
 }
