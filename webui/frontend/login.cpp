@@ -7,6 +7,7 @@
 #include "webui/frontend/escape.h"
 #include "webui/frontend/exchange.h"
 #include "webui/frontend/form_value.h"
+#include "webui/frontend/login_attempts.h"
 #include "webui/frontend/password_check.h"
 #include "webui/frontend/reply.h"
 #include "webui/frontend/session.h"
@@ -212,11 +213,19 @@ void showLoginPage(url_callback_arg* arg, WebSession& session) {
     return;
   }
   const std::string password = postValue(arg, "password");
-  if (!login.empty() && isRunningUser(login.c_str()) &&
-      checkPassword(login.c_str(), password.c_str())) {
-    switchLocale(locale);
-    completeLogin(arg, session, "/summary.html");
-    return;
+  if (!login.empty() && isRunningUser(login.c_str())) {
+    // PAM answers on a worker thread: the reply waits for its wake-up, and
+    // this page runs again to take the verdict.
+    const PasswordVerdict verdict = passwordVerdict(arg, login, password);
+    if (verdict == PasswordVerdict::pending) {
+      arg->flags |= ARG_SUSPEND;
+      return;
+    }
+    if (verdict == PasswordVerdict::accepted) {
+      switchLocale(locale);
+      completeLogin(arg, session, "/summary.html");
+      return;
+    }
   }
   loginForm(arg, session, login, true);
 }

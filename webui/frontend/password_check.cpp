@@ -128,11 +128,19 @@ bool checkPasswordWithService(const char* login, const char* password, const std
   const pam_conv conversation{pamConversation, const_cast<char*>(password)};
   PamTransaction transaction(service.c_str(), login, &conversation);
   transaction.status = pam_authenticate(transaction.handle, 0);
-  const int result = transaction.status;
-  if (result != PAM_SUCCESS) {
-    LogStream(2) << "DEBUG: pam_authenticate failed. facilyty=" << service << ": " << result
-                 << " - " << pamText(transaction.handle, result) << std::endl;
+  if (transaction.status != PAM_SUCCESS) {
+    LogStream(2) << "DEBUG: pam_authenticate failed. facilyty=" << service << ": " << transaction.status
+                 << " - " << pamText(transaction.handle, transaction.status) << std::endl;
+  } else {
+    // The right password is not enough: an expired, locked or otherwise
+    // barred account stays out.
+    transaction.status = pam_acct_mgmt(transaction.handle, 0);
+    if (transaction.status != PAM_SUCCESS) {
+      LogStream(2) << "DEBUG: pam_acct_mgmt failed. facilyty=" << service << ": " << transaction.status
+                   << " - " << pamText(transaction.handle, transaction.status) << std::endl;
+    }
   }
+  const int result = transaction.status;
   transaction.end();
   return result == PAM_SUCCESS;
 }

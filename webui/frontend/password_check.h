@@ -13,7 +13,8 @@
 std::string runningUserName();
 // Whether `login` is the running user's name, byte for byte.
 bool isRunningUser(const char* login);
-// Whether PAM accepts the password for the login under the service chosen
+// Whether PAM accepts the password (pam_authenticate) and then the account
+// (pam_acct_mgmt: not expired, not locked) for the login under the service chosen
 // from the files of `pamDirectory` ("system-auth", "common-auth", else
 // "other"). A failure to start PAM is `error` (4, 1, 1, 3).
 bool checkPassword(const char* login, const char* password,

@@ -169,7 +169,9 @@ void runPageFunction(url_callback_arg* arg, PageFunction page) {
     callGuarded(&pageArg, page);
     arg->in.num_bytes = pageArg.in.num_bytes;
     if ((pageArg.flags & ARG_END_OF_OUTPUT) == 0) {
-      // Waiting for the rest of a request body: nothing is answered yet.
+      // Waiting for the rest of a request body, or for a wake-up (the page
+      // suspended its reply): nothing is answered yet.
+      arg->flags |= pageArg.flags & static_cast<unsigned>(ARG_SUSPEND);
       delete out;
       return;
     }

@@ -43,7 +43,8 @@ struct PageOutput {
 // record with `state` pointing at the `PageOutput` to fill, and raises
 // `ARG_END_OF_OUTPUT` when its reply is complete. Returning without the flag
 // and without writing anything means "call me again" (a POST body that has
-// not fully arrived).
+// not fully arrived); with `ARG_SUSPEND` as well, "call me again after
+// http_server_wakeup" (a verdict that another thread works out).
 using PageFunction = void (*)(url_callback_arg* arg);
 
 // The one URL-callback wrapper: runs `page` inside a catch-all (level-1 log

@@ -31,6 +31,13 @@ constexpr int IDLE_DEADLINE = 300;
 constexpr int MAX_CONNECTIONS = 2048;
 constexpr int MAX_BUFFER_PAIRS = 32;
 constexpr int FREE_BUFFER_PAIRS = 4;
+// A request still in its head phase (head or a callback's body coming) that
+// holds a buffer pair and has sent nothing for this long gives the pair up,
+// closed, when another connection waits for one.
+constexpr int IDLE_HOLDER_SECONDS = 2;
+// The bytes of unfinished heads that a worker keeps between reads, without
+// buffer pairs; beyond them, the heads that have waited longest are closed.
+constexpr size_t MAX_KEPT_HEAD_BYTES = 4194304;
 constexpr int MAX_REQUESTS_PER_PASS = 64;
 constexpr int MAX_PATH_LEN = 16383;
 
@@ -285,6 +292,8 @@ struct connection {
   bool callback_idle = false;    // callback waits for body bytes
   bool has_buffers = false;
   bool waits_for_buffers = false;
+  char* kept_head = nullptr;     // an unfinished head's bytes while no pair is held
+  size_t kept_len = 0;
   bool dead = false;
   bool in_active = false;
   bool request_read = false;     // a request line was read (access log)
@@ -317,6 +326,8 @@ struct worker {
   std::vector<connection*> active;
   std::vector<connection*> graveyard;
   std::vector<connection*> buffer_waiters;
+  size_t kept_bytes = 0;       // of the connections' kept heads
+  time_t holder_scan = 0;      // when a search for an idle pair holder last found none
   uint64_t pass = 0;
   std::thread thread;
   bool threaded = false;

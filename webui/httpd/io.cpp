@@ -100,6 +100,14 @@ void release_buffers(connection* c) {
   c->has_buffers = false;
 }
 
+void drop_kept_head(connection* c) {
+  if (c->kept_head == nullptr) return;
+  free(c->kept_head);
+  c->kept_head = nullptr;
+  c->wrk->kept_bytes -= c->kept_len;
+  c->kept_len = 0;
+}
+
 }  // namespace
 
 void free_buffer_pool(server_context* ctx) {
@@ -114,6 +122,11 @@ bool connection_buffers(connection* c) {
   c->loc.io = io_buffer{p, IO_BUFFER_SIZE, 0, 0, c->loc.io.total};
   c->rem.io = io_buffer{p + IO_BUFFER_SIZE, IO_BUFFER_SIZE, 0, 0, c->rem.io.total};
   c->has_buffers = true;
+  if (c->kept_head != nullptr) {
+    memcpy(c->rem.io.buf, c->kept_head, c->kept_len);
+    c->rem.io.head = c->kept_len;
+    drop_kept_head(c);
+  }
   return true;
 }
 
@@ -702,6 +715,7 @@ bool connection_desctructor(connection* c, bool force) {
   if (c->rem.kind != nullptr) close_stream(&c->rem);
   else if (c->rem.chan.sock >= 0) close(c->rem.chan.sock);
   release_buffers(c);
+  drop_kept_head(c);
   unlink_connection(c);
   if (c->in_active) {
     auto& a = c->wrk->active;
@@ -739,7 +753,9 @@ void connection_interest(connection* c) {
     epoll_set(w, loc.chan.sock, &c->epoll_loc, lw, tag(c, TAG_LOC), exists);
   }
   bool active = false;
-  if (loc.kind != nullptr && (loc.flags & STREAM_ALWAYS_READY) && !c->callback_idle) {
+  // A suspended callback is not called again before its wake-up.
+  bool suspended = (loc.flags & STREAM_SUSPENDED) != 0;
+  if (loc.kind != nullptr && (loc.flags & STREAM_ALWAYS_READY) && !c->callback_idle && !suspended) {
     if ((loc.flags & STREAM_READABLE) && (!c->has_buffers || io_space_len(&loc.io) > 0)) active = true;
     if (c->has_buffers && body_available(c) > 0 && (loc.flags & STREAM_WRITABLE) &&
         loc.kind->write != nullptr)
@@ -767,6 +783,27 @@ void wait_for_buffers(connection* c) {
   c->waits_for_buffers = true;
   c->wrk->buffer_waiters.push_back(c);
   c->ctx->buffer_waiters++;
+}
+
+// An unfinished head gives its pair back: its bytes are kept in a store of
+// their own size until the client sends more. Over the worker's budget, the
+// kept heads that have waited longest are closed first.
+void keep_partial_head(connection* c) {
+  worker* w = c->wrk;
+  size_t len = io_data_len(&c->rem.io);
+  while (w->kept_bytes + len > MAX_KEPT_HEAD_BYTES) {
+    connection* oldest = w->head_list.first;
+    while (oldest != nullptr && oldest->kept_head == nullptr) oldest = oldest->link.next;
+    if (oldest == nullptr) break;
+    connection_desctructor(oldest, true);
+  }
+  char* copy = static_cast<char*>(malloc(len));
+  if (copy == nullptr) return;  // the pair stays
+  memcpy(copy, io_data(&c->rem.io), len);
+  c->kept_head = copy;
+  c->kept_len = len;
+  w->kept_bytes += len;
+  release_buffers(c);
 }
 
 void service_connection(connection* c) {
@@ -817,10 +854,13 @@ void service_connection(connection* c) {
       // 3. the reply's source
       bool loc_ready = c->loc_ready || (loc.flags & STREAM_ALWAYS_READY);
       c->loc_ready = false;
-      if (loc_ready && loc.kind != nullptr && (loc.flags & STREAM_READABLE) && io_space_len(&loc.io) > 0)
+      bool suspended = (loc.flags & STREAM_SUSPENDED) != 0;
+      if (loc_ready && !suspended && loc.kind != nullptr && (loc.flags & STREAM_READABLE) &&
+          io_space_len(&loc.io) > 0)
         read_stream(&loc);
       // 4. the body into the reply's sink
-      if (body_available(c) > 0 && (rem.flags & STREAM_HEAD_PARSED) && loc.kind != nullptr &&
+      suspended = (loc.flags & STREAM_SUSPENDED) != 0;
+      if (body_available(c) > 0 && (rem.flags & STREAM_HEAD_PARSED) && loc.kind != nullptr && !suspended &&
           (loc.flags & STREAM_WRITABLE) && loc.kind->write != nullptr && !c->callback_idle)
         write_stream(&rem, &loc);
       // 5. the reply to the client
@@ -837,17 +877,42 @@ void service_connection(connection* c) {
     if (!c->has_buffers || io_data_len(&rem.io) == 0) break;
     if (round + 1 == MAX_REQUESTS_PER_PASS) c->rem_ready = true;  // go on in the next pass
   }
-  if (c->has_buffers && rem.io.head == 0 && loc.io.head == 0) release_buffers(c);
+  if (c->has_buffers && loc.io.head == 0) {
+    if (rem.io.head == 0) release_buffers(c);
+    else if (!(rem.flags & STREAM_HEAD_PARSED) && loc.kind == nullptr) keep_partial_head(c);
+  }
+}
+
+// The connection of this worker in its head phase that holds a pair and has
+// been idle longest, if idle for IDLE_HOLDER_SECONDS, is closed: its pair
+// goes to the connections waiting for one. Holders in their reply phase and
+// those of other workers are left alone.
+bool close_idle_holder(worker* w) {
+  time_t now = current_time.load();
+  if (w->holder_scan == now) return false;
+  connection* victim = nullptr;
+  for (connection* c : w->conns) {
+    if (c->dead || !c->has_buffers || c->dl != DEADLINE_HEAD || now - c->last_activity < IDLE_HOLDER_SECONDS)
+      continue;
+    if (victim == nullptr || c->last_activity < victim->last_activity) victim = c;
+  }
+  if (victim == nullptr) {
+    w->holder_scan = now;
+    return false;
+  }
+  connection_desctructor(victim, true);
+  return true;
 }
 
 void grant_buffers(worker* w) {
   while (!w->buffer_waiters.empty()) {
     connection* c = w->buffer_waiters.front();
-    if (!connection_buffers(c)) return;
+    if (!connection_buffers(c) && (!close_idle_holder(w) || !connection_buffers(c))) return;
     w->buffer_waiters.erase(w->buffer_waiters.begin());
     w->ctx->buffer_waiters--;
     c->waits_for_buffers = false;
     c->rem_ready = true;
+    touch_connection(c);  // a pair just granted is no idle holder's
     connection_interest(c);
   }
 }
@@ -936,6 +1001,8 @@ void worker_pass(worker* w, int timeout_ms) {
   ++w->pass;
   grant_buffers(w);
   if (!w->active.empty()) timeout_ms = 0;
+  // Waiters look for an idle pair holder again each second.
+  if (!w->buffer_waiters.empty() && timeout_ms > 1000) timeout_ms = 1000;
   epoll_event events[256];
   int n = epoll_wait(w->epfd, events, 256, timeout_ms);
   if (n < 0) return;
@@ -974,6 +1041,7 @@ void worker_pass(worker* w, int timeout_ms) {
     service_connection(c);
     if (!c->dead) connection_interest(c);
   }
+  grant_buffers(w);
   expire(w);
   if (rearm) rearm_listeners(ctx);
   for (connection* c : w->graveyard) delete c;

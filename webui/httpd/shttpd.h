@@ -63,8 +63,9 @@ void http_server_register_error_handler(server_context* ctx, int status,
                                         url_callback callback, void* user_data);
 void http_server_register_ssi_func(server_context* ctx, const char* name,
                                    url_callback callback, void* user_data);
-// Resumes a reply whose callback set ARG_SUSPEND; callable from any thread.
-// A connection that has ended is ignored.
+// Resumes a reply whose callback set ARG_SUSPEND: until then the callback is
+// not called again and what it wrote is held back. Callable from any thread;
+// a connection that has ended is ignored.
 void http_server_wakeup(const void* connection);
 
 // Form or query variable: decoded length, or -1 (destination untouched).

@@ -11,7 +11,9 @@ import select
 import signal
 import socket
 import subprocess
+import ssl
 import sys
+import threading
 import time
 import unittest
 
@@ -118,16 +120,21 @@ class HttpDetailsTest(FrontEndCase):
         self.assertEqual(refused.status, 400)
 
 
+def use_tls(fe):
+    """Makes a certificate for the probe and serves TLS with it."""
+    pem = os.path.join(fe.dir, "web.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                    "-subj", "/CN=localhost", "-keyout", pem, "-out", pem + ".crt"],
+                   check=True, capture_output=True)
+    with open(pem, "a") as out, open(pem + ".crt") as crt:
+        out.write(crt.read())
+    fe.cert = pem
+
+
 class TlsTest(FrontEndCase):
     def setUp(self):
         super().setUp()
-        pem = os.path.join(self.fe.dir, "web.pem")
-        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
-                        "-subj", "/CN=localhost", "-keyout", pem, "-out", pem + ".crt"],
-                       check=True, capture_output=True)
-        with open(pem, "a") as out, open(pem + ".crt") as crt:
-            out.write(crt.read())
-        self.fe.cert = pem
+        use_tls(self.fe)
 
     def test_tls_listener_and_secure_cookie(self):
         self.fe.start()
@@ -250,8 +257,7 @@ class SessionsAndLoginTest(FrontEndCase):
         # pam_matrix drops the leading white space of its password field, so
         # the fixture shows the trailing blank and the length.
         password = "p" * 100 + " " + "q" * 98 + " "
-        self.fe.write_pam_service("common-auth", "auth required %s/pam_matrix.so passdb=%s" % (
-            hs.PAM_MODULES, self.fe.passdb("root", password, "common-auth")))
+        self.fe.write_login_service(password)
         self.fe.start()
         for typed, logged_in in [(password.rstrip(), False), (password[:19], False),
                                  (password, True)]:
@@ -321,6 +327,123 @@ class SessionsAndLoginTest(FrontEndCase):
                          r"facility common-auth: \d+ - [^<]+<br>\r\n<hr>\r\n")
         self.assertIn("unable to start PAM facility common-auth: ", self.fe.log())
         self.assertLoginForm(self.fe.get("/summary.html"))
+
+
+    def test_barred_account_cannot_log_in(self):
+        self.fe.write_login_service(hs.ROOT_PASSWORD,
+                                    account="required %s/pam_deny.so" % hs.SYSTEM_PAM_MODULES)
+        self.fe.start()
+        answer = self.fe.login()
+        self.assertLoginForm(answer)
+        self.assertIn(b"Unable to log you in.", answer.body)
+        self.assertLoginForm(self.fe.get("/", cookie=answer.cookie_id()))
+        log = self.fe.log()
+        self.assertIn("DEBUG: pam_acct_mgmt failed. facilyty=common-auth: ", log)
+        self.assertIn("Web interface: failed login from 127.0.0.1\n", log)
+        self.assertNotIn(hs.ROOT_PASSWORD, log)
+
+
+def login_form_of(fe, **kw):
+    """A fresh login form: (cookie, token)."""
+    first = fe.get("/summary.html", **kw)
+    return first.cookie_id(), hs.token_of(first.body)
+
+
+def failed_login(fe, cookie, token, password, source=None):
+    return fe.post("/summary.html", {"login_locale": "en_US", "login": "root", "password": password},
+                   cookie=cookie, token=token, source=source)
+
+
+class LoginThrottleTest(FrontEndCase):
+    def test_repeated_failures_wait_longer_and_are_logged_with_the_address(self):
+        self.fe.start()
+        cookie, token = login_form_of(self.fe)
+        waited = []
+        for i in range(5):
+            start = time.monotonic()
+            answer = failed_login(self.fe, cookie, token, "wrong-%d" % i)
+            waited.append(time.monotonic() - start)
+            self.assertIn(b"Unable to log you in.", answer.body)
+        # Three failures are free; then PAM is asked only after 1 s, 2 s ...
+        self.assertGreaterEqual(waited[3], 1.0, waited)
+        self.assertGreaterEqual(waited[4], 2.0, waited)
+        log = self.fe.log()
+        self.assertEqual(log.count("Web interface: failed login from 127.0.0.1\n"), 5, log)
+        for i in range(5):
+            self.assertNotIn("wrong-%d" % i, log)
+        # The right password still logs in, after its wait.
+        answer = failed_login(self.fe, cookie, token, hs.ROOT_PASSWORD)
+        self.assertNotEqual(answer.cookie_id(), cookie, answer.raw[:300])
+
+
+# pam_faildelay makes each failure take 3.75 to 6.25 s, as pam_unix's delay
+# does; a client served while a failure waits in the poll loop waits longer
+# than the bound.
+FAIL_DELAY_MICROSECONDS = 5000000
+SERVED_BOUND_SECONDS = 3.0
+
+
+class BusyServerTest(FrontEndCase):
+    """Clients that hold half a request head, and logins that fail slowly,
+    never keep the others waiting."""
+
+    def half_heads(self, count):
+        context = ssl.create_default_context()
+        context.check_hostname = False
+        context.verify_mode = ssl.CERT_NONE
+        heads = []
+        for _ in range(count):
+            sock = socket.create_connection(("127.0.0.1", hs.PORT), timeout=20)
+            if self.fe.cert:
+                sock = context.wrap_socket(sock)
+            self.addCleanup(sock.close)
+            sock.sendall(b"GET /summary.html HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: ha")
+            heads.append(sock)
+        return heads
+
+    def test_others_are_served_while_half_heads_and_failed_logins_wait(self):
+        self.fe.write_login_service(hs.ROOT_PASSWORD, first_auth="optional %s/pam_faildelay.so delay=%d"
+                                    % (hs.SYSTEM_PAM_MODULES, FAIL_DELAY_MICROSECONDS))
+        self.fe.start()
+        forms = [login_form_of(self.fe) for _ in range(6)]
+        self.half_heads(40)
+        answers = {}
+        done = threading.Event()
+
+        def fail(i):
+            cookie, token = forms[i]
+            # Three from each of two addresses: none waits for the throttle.
+            answers[i] = failed_login(self.fe, cookie, token, "wrong-%d" % i,
+                                      source="127.0.0.%d" % (1 + i % 2))
+
+        logins = [threading.Thread(target=fail, args=(i,)) for i in range(6)]
+        for login in logins:
+            login.start()
+        served = 0
+        while not done.is_set():
+            start = time.monotonic()
+            answer = self.fe.get("/css/style.css")
+            elapsed = time.monotonic() - start
+            self.assertEqual(answer.status, 200)
+            self.assertLess(elapsed, SERVED_BOUND_SECONDS, "served after %.2f s" % elapsed)
+            served += 1
+            if not any(login.is_alive() for login in logins):
+                done.set()
+            done.wait(0.2)
+        for login in logins:
+            login.join()
+        self.assertGreater(served, 3)
+        for i in range(6):
+            self.assertIn(b"Unable to log you in.", answers[i].body)
+        log = self.fe.log()
+        for address in ("127.0.0.1", "127.0.0.2"):
+            self.assertEqual(log.count("Web interface: failed login from %s\n" % address), 3, log)
+
+
+class BusyServerTlsTest(BusyServerTest):
+    def setUp(self):
+        super().setUp()
+        use_tls(self.fe)
 
 
 class SecretLoginTest(FrontEndCase):

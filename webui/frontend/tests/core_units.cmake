@@ -6,6 +6,10 @@ ziradizi_unit_test(webui_frontend_reply_tests
 ziradizi_unit_test(webui_frontend_session_tests
   SOURCES tests/session_test.cpp
   USES webui_frontend)
+# The slow-down of repeated login failures.
+ziradizi_unit_test(webui_frontend_login_tests
+  SOURCES tests/login_attempts_test.cpp
+  USES webui_frontend)
 # The password check through pam_wrapper's modules, in the sandbox (root,
 # a user id without a password entry).
 ziradizi_test_program(webui_frontend_password_tests

@@ -11,7 +11,8 @@ run inside the test sandbox: own /tmp, own loopback, port 8447 free).
     env.stop()                          # SIGTERM to both
 
 The probe runs with libpam-wrapper preloaded and a pam_matrix service
-"common-auth" whose password database accepts root with ROOT_PASSWORD.
+"common-auth" whose password database accepts root with ROOT_PASSWORD (its
+account lines too: pam_matrix lets root use "common-auth").
 """
 
 import json
@@ -31,6 +32,7 @@ PORT = 8447
 ROOT_PASSWORD = "probe-secret-1"
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAM_MODULES = "/usr/lib/x86_64-linux-gnu/pam_wrapper"
+SYSTEM_PAM_MODULES = "/usr/lib/x86_64-linux-gnu/security"
 SOCKET = "/tmp/zizezore_dezad_erirez"
 
 
@@ -64,9 +66,11 @@ class Response:
         return match.group(1) if match else None
 
 
-def raw_request(data, port=PORT, tls=False, timeout=20, read=True):
-    """Sends bytes, returns everything read until the server closes."""
-    sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+def raw_request(data, port=PORT, tls=False, timeout=20, read=True, source=None):
+    """Sends bytes, returns everything read until the server closes. With
+    `source`, the client's address (another 127.x.y.z)."""
+    sock = socket.create_connection(("127.0.0.1", port), timeout=timeout,
+                                    source_address=(source, 0) if source else None)
     if tls:
         context = ssl.create_default_context()
         context.check_hostname = False
@@ -144,9 +148,7 @@ class FrontEnd:
         self.cookie = None
         self.token = None
         self.pam_dir = os.path.join(self.dir, "pam")
-        self.write_pam_service(
-            "common-auth", "auth required %s/pam_matrix.so passdb=%s"
-            % (PAM_MODULES, self.passdb("root", ROOT_PASSWORD, "common-auth")))
+        self.write_login_service(ROOT_PASSWORD)
         self.backend({})
 
     # ---- set-up
@@ -156,6 +158,16 @@ class FrontEnd:
         with open(path, "w") as f:
             f.write("%s:%s:%s\n" % (user, password, service))
         return path
+
+    def write_login_service(self, password, first_auth=None, account=None):
+        """The service "common-auth": pam_matrix accepts root with `password`,
+        after the auth line `first_auth` when given; the account line is
+        pam_matrix's unless `account` is given."""
+        db = self.passdb("root", password, "common-auth")
+        lines = ["auth %s" % first_auth] if first_auth else []
+        lines.append("auth required %s/pam_matrix.so passdb=%s" % (PAM_MODULES, db))
+        lines.append("account %s" % (account or "required %s/pam_matrix.so passdb=%s" % (PAM_MODULES, db)))
+        self.write_pam_service("common-auth", "\n".join(lines))
 
     def write_pam_service(self, service, text):
         os.makedirs(self.pam_dir, exist_ok=True)
@@ -222,7 +234,7 @@ class FrontEnd:
     # ---- requests
 
     def request(self, method, path, headers=None, body=None, cookie=False, form=None,
-                token=False, read=True):
+                token=False, read=True, source=None):
         headers = dict(headers or {})
         if cookie:
             headers["Cookie"] = "sessionID=" + (cookie if isinstance(cookie, str) else self.cookie)
@@ -233,7 +245,7 @@ class FrontEnd:
             body = urllib.parse.urlencode(form)
             headers["Content-Type"] = "application/x-www-form-urlencoded"
         raw = raw_request(build_request(method, path, headers, body), tls=bool(self.cert),
-                          read=read)
+                          read=read, source=source)
         return Response(raw)
 
     def get(self, path, **kw):

@@ -9,7 +9,9 @@
 //   doubled                          two pam_matrix lines
 //   chatty                           pam_chatty num_lines=4 info error, then
 //                                    pam_matrix
-// Every pam_matrix of the last four accepts root with "right-pw".
+//   locked                           pam_matrix, and pam_deny for the account
+// Every pam_matrix of the last five accepts root with "right-pw". The account
+// lines of all but "locked" come from "other" (pam_permit), as on Debian.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,7 +66,9 @@ TEST(PasswordCheckTest, ModuleTable) {
   for (const Case& c : std::vector<Case>{{"doubled", "right-pw", true},
                                          {"doubled", "wrong-pw", false},
                                          {"echo", "right-pw", false},
-                                         {"chatty", "right-pw", true}}) {
+                                         {"chatty", "right-pw", true},
+                                         {"locked", "right-pw", false},
+                                         {"locked", "wrong-pw", false}}) {
     EXPECT_EQ(checkPasswordWithService("root", c.password, c.service), c.accepted)
         << c.service << " " << c.password;
   }
@@ -77,6 +81,15 @@ TEST(PasswordCheckTest, WrongPasswordLogsOneDebugLineAndNoPassword) {
   const std::string text = log.text();
   EXPECT_EQ(countOf(text, "DEBUG: pam_authenticate failed. facilyty=doubled: 7 - "), 1) << text;
   EXPECT_EQ(text.find("typed-secret-1"), std::string::npos);
+  EXPECT_EQ(text.find("right-pw"), std::string::npos);
+}
+
+TEST(PasswordCheckTest, BarredAccountFailsAfterTheRightPassword) {
+  core_test::LogTail log;
+  EXPECT_FALSE(checkPasswordWithService("root", "right-pw", "locked"));
+  const std::string text = log.text();
+  EXPECT_EQ(countOf(text, "DEBUG: pam_acct_mgmt failed. facilyty=locked: "), 1) << text;
+  EXPECT_EQ(text.find("pam_authenticate failed"), std::string::npos) << text;
   EXPECT_EQ(text.find("right-pw"), std::string::npos);
 }
 

@@ -5,6 +5,7 @@
 # without "other".
 set -e
 modules=/usr/lib/x86_64-linux-gnu/pam_wrapper
+system_modules=/usr/lib/x86_64-linux-gnu/security
 dir=$(mktemp -d)
 services=$dir/services
 mkdir "$services"
@@ -23,6 +24,11 @@ printf 'auth required %s/pam_matrix.so passdb=%s\nauth required %s/pam_matrix.so
   "$modules" "$db" "$modules" "$db" > "$services/doubled"
 printf 'auth required %s/pam_chatty.so num_lines=4 info error\nauth required %s/pam_matrix.so passdb=%s\n' \
   "$modules" "$modules" "$(passdb chatty right-pw)" > "$services/chatty"
+# An account that PAM bars although its password is right.
+printf 'auth required %s/pam_matrix.so passdb=%s\naccount required %s/pam_deny.so\n' \
+  "$modules" "$(passdb locked right-pw)" "$system_modules" > "$services/locked"
+# As on Debian, the account lines of the services above come from "other".
+echo "account required $system_modules/pam_permit.so" >> "$services/other"
 run() {  # service directory, program and arguments
   dir_=$1
   shift

@@ -240,8 +240,23 @@ void counted_wait_body(url_callback_arg* arg) {
   wait_body(arg);
 }
 
-TEST(Limits, BodiesWaitForBuffersAndDeadlinesFreeThem) {
-  seen_requests.clear();
+int pairs_in_use(server_context* ctx) {
+  std::lock_guard<std::mutex> lock(ctx->pool_mutex);
+  return ctx->pairs_in_use;
+}
+
+size_t seen_count() {
+  std::lock_guard<std::mutex> lock(seen_mutex);
+  return seen_requests.size();
+}
+
+// Bodies that stop coming hold their pairs only until others wait and they
+// have been idle a little while, not until the head deadline.
+TEST(Limits, BodiesWaitForBuffersAndIdleHoldersGiveThemUp) {
+  {
+    std::lock_guard<std::mutex> lock(seen_mutex);
+    seen_requests.clear();
+  }
   Server s({}, true, [](server_context* ctx) {
     register_all(ctx);
     http_server_register_url(ctx, "/counted", counted_wait_body, nullptr);
@@ -264,19 +279,72 @@ TEST(Limits, BodiesWaitForBuffersAndDeadlinesFreeThem) {
   s.settle();
   EXPECT_LE(rss_kib() - start, 80 * 1024);
   // Only the connections holding buffers were read: no body byte of the
-  // others has reached their callbacks.
+  // others has reached their callbacks, while the holders are not idle long.
   EXPECT_EQ(s.ctx()->buffer_waiters.load(), 100 - shttpd::MAX_BUFFER_PAIRS);
-  {
-    std::lock_guard<std::mutex> lock(seen_mutex);
-    EXPECT_EQ(seen_requests.size(), static_cast<size_t>(shttpd::MAX_BUFFER_PAIRS));
-  }
-  s.advance(61);
-  for (auto& h : holders) h->closed_within(2000);
-  for (auto& h : holders) h->close();  // unblocks the senders
-  for (std::thread& t : senders) t.join();
+  EXPECT_EQ(seen_count(), static_cast<size_t>(shttpd::MAX_BUFFER_PAIRS));
+  // Idle for long enough, the holders make way for the waiters, a round of
+  // 32 at a time, and then for a fresh request, long before the deadline.
+  for (int round = 0; round < 4; ++round) s.advance(shttpd::IDLE_HOLDER_SECONDS);
+  wait_for([&] { return seen_count() == 100; });
+  EXPECT_EQ(seen_count(), 100u);
+  // One holder closed for each waiter.
+  int closed = 0;
+  for (auto& h : holders) closed += h->closed_within(50) ? 1 : 0;
+  EXPECT_EQ(closed, 100 - shttpd::MAX_BUFFER_PAIRS);
   RawClient fresh(s.port());
   fresh.send(get("/echo"));
+  s.advance(shttpd::IDLE_HOLDER_SECONDS);
   EXPECT_EQ(fresh.read_reply().status, 200);
+  EXPECT_LT(test_now.load() - kTestEpoch, shttpd::HEAD_DEADLINE);
+  for (auto& h : holders) h->close();  // unblocks the senders
+  for (std::thread& t : senders) t.join();
+}
+
+// Unfinished heads, plain and TLS, give their pairs back between reads:
+// however many there are, a complete request finds a pair at once, and each
+// head, once finished, is answered from all the bytes it sent.
+TEST(Limits, UnfinishedHeadsHoldNoBuffers) {
+  std::string pem = make_certificate(scratch_dir("halves"));
+  Server s({"-ports", "0,0s", "-ssl_cert", pem}, true, register_all);
+  SSL_CTX* client_tls = SSL_CTX_new(TLS_client_method());
+  std::vector<std::unique_ptr<Channel>> halves;
+  for (int i = 0; i < 40; ++i) {
+    bool tls = i % 2 == 1;
+    halves.push_back(std::make_unique<Channel>(s.port(tls ? 1 : 0), tls ? client_tls : nullptr));
+    halves.back()->send("GET /echo?n=" + std::to_string(i) + " HTTP/1.1\r\nUser-Agent: half");
+  }
+  s.settle();
+  EXPECT_EQ(pairs_in_use(s.ctx()), 0);
+  RawClient fresh(s.port());
+  fresh.send(get("/echo"));
+  EXPECT_EQ(fresh.read_reply(false, 10000).status, 200);
+  for (int i = 0; i < 40; ++i) {
+    halves[i]->send("-" + std::to_string(i) + "\r\nConnection: close\r\n\r\n");
+    std::string reply = halves[i]->read_to_end();
+    EXPECT_NE(reply.find("\nquery=n=" + std::to_string(i) + "\nremote_addr="), std::string::npos) << reply;
+    EXPECT_NE(reply.find("\nuser_agent=half-" + std::to_string(i) + "\n"), std::string::npos) << reply;
+  }
+  halves.clear();
+  SSL_CTX_free(client_tls);
+}
+
+// The kept bytes of unfinished heads have a budget: beyond it, the heads
+// that have waited longest are closed.
+TEST(Limits, KeptHeadsHaveABudgetTheOldestGoFirst) {
+  Server s({}, true, register_all);
+  const std::string piece = "GET /echo HTTP/1.1\r\nUser-Agent: " + std::string(60000, 'h');
+  const size_t count = shttpd::MAX_KEPT_HEAD_BYTES / piece.size() + 2;
+  std::vector<std::unique_ptr<RawClient>> heads;
+  for (size_t i = 0; i < count; ++i) {
+    heads.push_back(std::make_unique<RawClient>(s.port()));
+    heads.back()->send(piece);
+    s.settle();  // read in this order
+  }
+  EXPECT_TRUE(heads.front()->closed_within(2000));
+  EXPECT_FALSE(heads.back()->closed_within(20));
+  EXPECT_EQ(pairs_in_use(s.ctx()), 0);
+  heads.back()->send("\r\n\r\n");
+  EXPECT_EQ(heads.back()->read_reply().status, 200);
 }
 
 TEST(Limits, FetchedFilesLeaveNoBuffersBehind) {

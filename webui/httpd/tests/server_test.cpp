@@ -135,7 +135,7 @@ std::atomic<int> suspend_calls{0};
 
 void suspending(url_callback_arg* arg) {
   if (arg->flags & ARG_CONNECTION_ERROR) return;
-  int n = suspend_calls++;
+  suspend_calls++;
   if (arg->state == nullptr) {
     arg->state = arg;  // any non-null marker
     http_reply_printf(arg, "HTTP/1.1 200 OK\r\n\r\nfirst ");
@@ -143,7 +143,6 @@ void suspending(url_callback_arg* arg) {
     suspended_connection = arg->connection;
     return;
   }
-  (void)n;
   http_reply_printf(arg, "second");
   arg->flags |= ARG_END_OF_OUTPUT;
 }
@@ -378,8 +377,11 @@ TEST(CallContract, SuspendedReplyResumesOnWakeUp) {
   RawClient c(s.port());
   c.send(get("/suspend"));
   while (suspended_connection.load() == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  s.settle();
+  EXPECT_EQ(suspend_calls.load(), 1) << "called again before the wake-up";
   std::thread([&] { http_server_wakeup(suspended_connection.load()); }).join();
   EXPECT_EQ(c.read_all(), "HTTP/1.1 200 OK\r\n\r\nfirst second");
+  EXPECT_EQ(suspend_calls.load(), 2);
   s.settle();
   http_server_wakeup(suspended_connection.load());  // ended: nothing happens
   s.settle();
