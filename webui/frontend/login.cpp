@@ -7,11 +7,10 @@
 #include "webui/frontend/escape.h"
 #include "webui/frontend/exchange.h"
 #include "webui/frontend/form_value.h"
+#include "webui/frontend/one_time_secret.h"
 #include "webui/frontend/password_check.h"
 #include "webui/frontend/reply.h"
 #include "webui/frontend/session.h"
-
-std::string oneTimeSecret;
 
 namespace {
 
@@ -172,11 +171,10 @@ bool requireLogin(url_callback_arg* arg) {
 }
 
 bool loginBySecret(WebSession& session, const char* queryString, url_callback_arg* arg) {
-  if (oneTimeSecret.empty() || queryString == nullptr) return false;
+  if (queryString == nullptr) return false;
   std::string secret;
   if (!formValue(queryString, std::strlen(queryString), "secret", secret)) return false;
-  if (!sameSecret(secret, oneTimeSecret)) return false;
-  oneTimeSecret.clear();
+  if (useOneTimeSecret(secret, SecretClock::now()) != SecretUse::kAccepted) return false;
   completeLogin(arg, session, currentPageUrl());
   return true;
 }
