@@ -7,6 +7,7 @@
 
 #include <tinyxml.h>
 
+#include <boost/format.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -44,6 +45,7 @@
 #include "updates/micro_updates/micro_update_manager.h"
 #include "updates/self_upgrade/self_upgrade.h"
 #include "webui/certificate/web_secret.h"
+#include "webui/frontend/one_time_secret.h"
 #include "webui/transport/transport.h"
 
 namespace {
@@ -181,7 +183,11 @@ void launchWebInterface() {
     data.SetAttribute("secret", secret);
     Reporter(Reporter::STATUS_OK, launched.c_str()).putXml(std::cout, &data);
   } else {
-    std::cout << launched << '\n' << "Secret: " << secret << std::flush;
+    const std::string lifetime = std::to_string(kOneTimeSecretLifetime.count());
+    std::cout << launched << '\n'
+              << (boost::format(Messages::getMessage("status_secret_lifetime")) % lifetime).str()
+              << '\n'
+              << "Secret: " << secret << std::flush;
   }
 }
 

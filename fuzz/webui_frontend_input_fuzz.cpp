@@ -1,9 +1,11 @@
 // The web front end's readers of outside input: the Cookie header
 // (checkSession), the form and query reader (formValue) and the check of a
 // back-end answer (checkAnswer). The input's first byte chooses the reader,
-// the rest is the text. The session table must stay within its capacity, a
-// named session must hold the identifier it was found by, and a value read
-// must never be longer than its encoded text.
+// the rest is the text. The session table must stay within its capacity,
+// every request but one of a full table must get a session with an
+// identifier, a logged-in one from the table and any other a visitor's
+// outside it with its identifier's form token, and a value read must never
+// be longer than its encoded text.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,10 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       WebSession* session = nullptr;
       const unsigned code = checkSession(text.c_str(), session);
       if (sessionTable.size() > kSessionCapacity || code > kSessionTakenOver) std::abort();
-      if (session != nullptr && (session->values.count("sessionID") == 0 ||
-                                 sessionTable.count(sessionId(*session)) == 0)) {
-        std::abort();
-      }
+      if ((session == nullptr) != (code == kSessionTableFull)) std::abort();
+      if (session == nullptr) break;
+      const bool inTable = sessionTable.count(sessionId(*session)) != 0;
+      if (session->values.count("sessionID") == 0 || sessionId(*session).empty()) std::abort();
+      if (session->active != inTable) std::abort();
+      if (!inTable && session->csrfToken != loginFormToken(sessionId(*session))) std::abort();
       break;
     }
     case 1: {

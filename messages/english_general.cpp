@@ -68,6 +68,7 @@ const MessageEntry entries[] = {
     {"status_not_locked", "Holvantis Products Installer is not running."},
     {"status_locked_by_another", "Update operation was locked by another update process."},
     {"status_daemon_launched", "Holvantis Products Installer daemon launched."},
+    {"status_secret_lifetime", "The secret is valid for %s minutes."},
     {"status_busy", "Another instance of Holvantis Products Installer is already running."},
 
     // Error report sentences: system state, retry advice, support.

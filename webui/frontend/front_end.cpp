@@ -7,6 +7,7 @@
 
 #include "core/utils.h"
 #include "webui/frontend/login.h"
+#include "webui/frontend/one_time_secret.h"
 #include "webui/frontend/pages.h"
 #include "webui/httpd/shttpd.h"
 
@@ -31,9 +32,9 @@ int runWebServer(int port, const std::string& certificatePath, const char* stopF
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGCHLD, reapChildren);
 
-  // Read once, then gone from the environment and from /proc.
-  const std::string secret = take_env_secret("WEB_SECRET");
-  if (!secret.empty()) oneTimeSecret = secret;
+  // Read once, then gone from the environment and from /proc; its time
+  // limit runs from now, when the launcher prints it.
+  keepOneTimeSecret(take_env_secret("WEB_SECRET"), SecretClock::now());
   const bool tls = !certificatePath.empty();
   setServingTls(tls);
 

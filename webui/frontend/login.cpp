@@ -8,11 +8,10 @@
 #include "webui/frontend/exchange.h"
 #include "webui/frontend/form_value.h"
 #include "webui/frontend/login_attempts.h"
+#include "webui/frontend/one_time_secret.h"
 #include "webui/frontend/password_check.h"
 #include "webui/frontend/reply.h"
 #include "webui/frontend/session.h"
-
-std::string oneTimeSecret;
 
 namespace {
 
@@ -85,13 +84,16 @@ void loginForm(url_callback_arg* arg, const WebSession& session, const std::stri
   arg->flags |= ARG_END_OF_OUTPUT;
 }
 
-// A login moves the browser session to a new identifier and token, logs it
-// in, and refreshes the browser to `url` with the new cookie.
-void completeLogin(url_callback_arg* arg, WebSession& session, const std::string& url) {
-  WebSession& moved = renameSession(session);
-  loginSession(moved);
-  currentSession = &moved;
-  loginHead(arg, moved);
+// A login opens a session of the table under a new identifier and token
+// (the visitor's identifier is never logged in), and refreshes the browser
+// to `url` with the new cookie.
+void completeLogin(url_callback_arg* arg, WebSession& /*visitor*/, const std::string& url) {
+  WebSession* opened = openSession();
+  if (opened == nullptr) {
+    replyInternalError(arg, "Too many sessions.");
+    return;
+  }
+  loginHead(arg, *opened);
   replyRefreshTo(arg, url);
 }
 
@@ -143,13 +145,6 @@ bool answerSessionCheck(url_callback_arg* arg, unsigned code) {
       }
       applyLocaleQuery(arg);
       return true;
-    case kSessionUnknown:
-    case kSessionMalformed:
-      if (createSession(currentSession) != 0) {
-        replyInternalError(arg, "Too many sessions.");
-        return false;
-      }
-      return loginStep(arg, query);
     case kSessionTableFull:
       replyInternalError(arg, "Too many sessions.");
       return false;
@@ -157,7 +152,9 @@ bool answerSessionCheck(url_callback_arg* arg, unsigned code) {
       redirectWithSessionCookie(arg, *currentSession);
       return false;
     case 1:
+    case kSessionUnknown:
     case kSessionNotLoggedIn:
+    case kSessionMalformed:
       return loginStep(arg, query);
     default:
       replyInternalError(arg, "Undefined result from checkSession() function.");
@@ -175,11 +172,10 @@ bool requireLogin(url_callback_arg* arg) {
 }
 
 bool loginBySecret(WebSession& session, const char* queryString, url_callback_arg* arg) {
-  if (oneTimeSecret.empty() || queryString == nullptr) return false;
+  if (queryString == nullptr) return false;
   std::string secret;
   if (!formValue(queryString, std::strlen(queryString), "secret", secret)) return false;
-  if (!sameSecret(secret, oneTimeSecret)) return false;
-  oneTimeSecret.clear();
+  if (useOneTimeSecret(secret, SecretClock::now()) != SecretUse::kAccepted) return false;
   completeLogin(arg, session, currentPageUrl());
   return true;
 }

@@ -9,9 +9,6 @@
 
 struct WebSession;
 
-// The one-time secret from "WEB_SECRET" (empty: secret login closed).
-extern std::string oneTimeSecret;
-
 // Every guarded page calls this first and goes on only when it returns true
 // (a logged-in, valid browser session; for a POST, its form token matched).
 // Otherwise the guard has answered (login form, 303, 403, 413, 500) or waits
@@ -26,6 +23,9 @@ std::string csrfHiddenInput();
 // is "cross-site" or "same-site", writes the 403 reply and returns true.
 bool refuseCrossSiteRequest(url_callback_arg* arg);
 
+// A query with the one-time secret (one_time_secret.h) still valid logs
+// the visitor in and refreshes to the current page: true. Otherwise false,
+// nothing written.
 bool loginBySecret(WebSession& session, const char* queryString, url_callback_arg* arg);
 void showLoginPage(url_callback_arg* arg, WebSession& session);
 // "HTTP/1.1 303 See Other", the current page as Location, the session cookie.

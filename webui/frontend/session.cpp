@@ -1,7 +1,11 @@
 #include "webui/frontend/session.h"
 
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
 #include <cstring>
 
+#include "common/error.h"
 #include "core/random_letters.h"
 #include "core/utils.h"
 
@@ -11,11 +15,17 @@ WebSession* currentSession = nullptr;
 namespace {
 
 constexpr std::size_t kCookieTextLimit = 5000;
+// Letters of the login form's key: about 225 bits.
+constexpr std::size_t kFormKeyLength = 48;
 
 std::function<timeval()> sessionClock;
 std::function<std::string(std::size_t)> sessionLetters;
 // The back end's recorded identifier is taken over once per process.
 bool recordedSessionTaken = false;
+// The key of the login form's tokens; empty until the first use.
+std::string formKey;
+// The visitor of the request being served (one request at a time).
+WebSession visitor;
 
 timeval now() {
   if (sessionClock) return sessionClock();
@@ -62,11 +72,39 @@ bool isSessionWord(const std::string& word) {
   return true;
 }
 
+std::string letters(std::size_t count, const char* purpose) {
+  if (sessionLetters) return sessionLetters(count);
+  return randomLetters(count, purpose);
+}
+
+// The visitor session under `id` with the request's cookies.
+WebSession& visitorSession(const std::string& id, std::map<std::string, std::string> cookies) {
+  visitor = WebSession();
+  visitor.values = std::move(cookies);
+  visitor.values["sessionID"] = id;
+  visitor.csrfToken = loginFormToken(id);
+  return visitor;
+}
+
 }  // namespace
 
-std::string newSessionWord() {
-  if (sessionLetters) return sessionLetters(kSessionIdLength);
-  return randomLetters(kSessionIdLength, "the web session");
+std::string newSessionWord() { return letters(kSessionIdLength, "the web session"); }
+
+std::string loginFormToken(const std::string& visitorId) {
+  if (formKey.empty()) formKey = letters(kFormKeyLength, "the login form key");
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (HMAC(EVP_sha256(), formKey.data(), static_cast<int>(formKey.size()),
+           reinterpret_cast<const unsigned char*>(visitorId.data()), visitorId.size(), digest,
+           &length) == nullptr ||
+      length < kSessionIdLength) {
+    throw error() << "cannot compute the login form's token";
+  }
+  std::string token(kSessionIdLength, 'a');
+  for (std::size_t i = 0; i < kSessionIdLength; ++i) {
+    token[i] = static_cast<char>('a' + digest[i] % 26);
+  }
+  return token;
 }
 
 const std::string& sessionId(const WebSession& session) {
@@ -144,42 +182,45 @@ unsigned adoptSession(WebSession*& session, const char* identifier) {
   return kSessionTakenOver;
 }
 
-WebSession& renameSession(WebSession& session) {
-  const std::string oldId = sessionId(session);
-  std::string id = newSessionWord();
-  while (sessionTable.count(id) != 0) id = newSessionWord();
-  WebSession moved = session;
-  moved.values = {{"sessionID", id}};
-  moved.csrfToken = newSessionWord();
-  const bool wasCurrent = currentSession == &session;
-  sessionTable.erase(oldId);
-  WebSession& result = sessionTable[id] = moved;
-  if (wasCurrent) currentSession = &result;
-  return result;
+WebSession* openSession() {
+  WebSession* session = nullptr;
+  if (createSession(session) != 0) return nullptr;
+  loginSession(*session);
+  currentSession = session;
+  return session;
 }
 
 unsigned checkSession(const char* cookieHeader, WebSession*& session) {
   session = nullptr;
   if (cookieHeader == nullptr || *cookieHeader == '\0') {
-    const unsigned created = createSession(session);
-    return created == 0 ? static_cast<unsigned>(kSessionNotLoggedIn) : created;
+    session = &visitorSession(newSessionWord(), {});
+    return kSessionNotLoggedIn;
   }
   std::map<std::string, std::string> cookies;
-  if (!parseCookies(cookieHeader, cookies)) return kSessionMalformed;
-  const auto named = cookies.find("sessionID");
-  if (named == cookies.end()) return kSessionMalformed;
-  const std::string id = named->second;
+  if (!parseCookies(cookieHeader, cookies) || cookies.count("sessionID") == 0) {
+    session = &visitorSession(newSessionWord(), {});
+    return kSessionMalformed;
+  }
+  const std::string id = cookies["sessionID"];
   const auto it = sessionTable.find(id);
   if (it != sessionTable.end()) {
-    it->second.values = cookies;
-    session = &it->second;
-    return it->second.active && checkExpiry(it->second) ? static_cast<unsigned>(kSessionLoggedIn)
-                                                       : static_cast<unsigned>(kSessionNotLoggedIn);
+    if (it->second.active && checkExpiry(it->second)) {
+      it->second.values = cookies;
+      session = &it->second;
+      return kSessionLoggedIn;
+    }
+    // Logged out or expired: the identifier is retired with its session.
+    if (currentSession == &it->second) currentSession = nullptr;
+    sessionTable.erase(it);
+    session = &visitorSession(newSessionWord(), std::move(cookies));
+    return kSessionNotLoggedIn;
   }
   const std::string recorded = get_env("RK_WEB_UI_SESSION_ID");
   if (!recordedSessionTaken && isSessionWord(recorded) && recorded == id) {
     return adoptSession(session, id.c_str());
   }
+  const std::string visitorId = isSessionWord(id) ? id : newSessionWord();
+  session = &visitorSession(visitorId, std::move(cookies));
   return kSessionUnknown;
 }
 
@@ -193,4 +234,5 @@ void resetSessionsForTesting() {
   sessionTable.clear();
   currentSession = nullptr;
   recordedSessionTaken = false;
+  formKey.clear();
 }

@@ -402,7 +402,7 @@ case_launcher() {
     expect_rc 0 "launcher"
     local out
     out=$(cat /tmp/t.out; printf x)
-    [[ "$out" =~ ^$'Holvantis Products Installer daemon launched.\nSecret: '([a-z]{20})x$ ]] || { cat -A /tmp/t.out >&2; fail "launcher answer"; }
+    [[ "$out" =~ ^$'Holvantis Products Installer daemon launched.\nThe secret is valid for 30 minutes.\nSecret: '([a-z]{20})x$ ]] || { cat -A /tmp/t.out >&2; fail "launcher answer"; }
     local secret=${BASH_REMATCH[1]}
     wait_until - 60 "the background run's back end" test -S "$WEBUI_SOCKET"
     local server

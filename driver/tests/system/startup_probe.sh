@@ -180,7 +180,7 @@ case_launcher() {
     expect_rc 0 "launcher"
     local out
     out=$(cat /tmp/t.out; printf x)
-    [[ "$out" =~ ^$'Holvantis Products Installer daemon launched.\nSecret: '([a-z]{20})x$ ]] || { cat -A /tmp/t.out >&2; fail "launcher answer"; }
+    [[ "$out" =~ ^$'Holvantis Products Installer daemon launched.\nThe secret is valid for 30 minutes.\nSecret: '([a-z]{20})x$ ]] || { cat -A /tmp/t.out >&2; fail "launcher answer"; }
     wait_for_file /tmp/probe.ready
     [ "$(cat /tmp/probe.mode)" = web ] || fail "the background run is the web interface"
     same /tmp/probe.env "WEB_SECRET=${BASH_REMATCH[1]}"$'\nRK_WEB_UI_DEFAULT_PAGE_OVERRIDE=update_components\n' "background environment"

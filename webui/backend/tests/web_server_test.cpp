@@ -52,7 +52,8 @@ TEST_F(WebServerProcess, TheSecretReachesTheChildOnlyAndComesBackForARestart) {
   EXPECT_EQ(std::getenv("WEB_SECRET"), nullptr);
   EXPECT_EQ(keptWebSecret(), "abcdefghijabcdefghij");
   const auto limit = Clock::now() + 10s;
-  while (core_test::read_file(seen).empty()) {
+  // The child makes the file and then writes it: wait for both.
+  while (::access(seen.c_str(), F_OK) != 0 || core_test::read_file(seen).empty()) {
     ASSERT_LT(Clock::now(), limit);
     std::this_thread::sleep_for(5ms);
   }

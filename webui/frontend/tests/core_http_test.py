@@ -194,6 +194,27 @@ class SessionsAndLoginTest(FrontEndCase):
         self.assertLoginForm(self.fe.get("/", cookie=old))
         self.assertNotIn(hs.ROOT_PASSWORD, self.fe.log())
 
+    def test_anonymous_requests_flush_neither_a_login_form_nor_a_login(self):
+        self.fe.backend({"get_current_page": [page("installation")], "*": ['<ziradizi status="ok" />']})
+        self.fe.start()
+        self.fe.login()
+        earlier = self.fe.cookie
+        form = self.fe.get("/summary.html")
+        # More cookie-less visitors of pages than the session table has
+        # places, and some of static files.
+        paths = ["/summary.html", "/", "/css/style.css", "/log.html", "/iup.html", "/cp.html",
+                 "/images/ok.gif", "/install_progress.html", "/percentage.html", "/preferences.html"]
+        for i in range(40):
+            answer = self.fe.get(paths[i % len(paths)])
+            self.assertEqual(answer.status_line, "HTTP/1.1 200 OK", paths[i % len(paths)])
+        self.assertEqual(self.fe.get("/", cookie=earlier).status, 303, "the earlier login stays")
+        answer = self.fe.post("/summary.html", {"login_locale": "en_US", "login": "root",
+                                                 "password": hs.ROOT_PASSWORD},
+                              cookie=form.cookie_id(), token=hs.token_of(form.body))
+        self.assertIn(b'content="0; url=/summary.html"', answer.body)
+        self.assertNotIn(answer.cookie_id(), (None, form.cookie_id()))
+        self.assertEqual(self.fe.get("/", cookie=answer.cookie_id()).status, 303, "logged in")
+
     def test_login_form_table(self):
         self.fe.start()
         first = self.fe.get("/summary.html")
@@ -484,12 +505,11 @@ class TakeOverTest(FrontEndCase):
         self.assertEqual(answer.status_line, "HTTP/1.1 303 See Other")
         self.assertEqual(answer.cookie_id(), recorded)
         self.assertEqual(self.fe.get("/", cookie=recorded).status, 303, "logged in")
-        # Another login logs it out; 32 new sessions evict it.
+        # Another login logs it out, and the identifier is not used again.
         self.fe.login()
-        for _ in range(33):
-            self.fe.get("/summary.html")
-        self.assertLoginForm(self.fe.get("/", cookie=recorded))
-        self.assertNotEqual(self.fe.get("/", cookie=recorded).cookie_id(), recorded)
+        answer = self.fe.get("/", cookie=recorded)
+        self.assertLoginForm(answer)
+        self.assertNotEqual(answer.cookie_id(), recorded)
 
 
 class GuardTest(FrontEndCase):

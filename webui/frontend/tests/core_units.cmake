@@ -2,9 +2,9 @@
 ziradizi_unit_test(webui_frontend_reply_tests
   SOURCES tests/reply_test.cpp tests/escape_test.cpp
   USES webui_frontend)
-# Browser sessions and the guard's answers.
+# Browser sessions, the guard's answers and the one-time secret.
 ziradizi_unit_test(webui_frontend_session_tests
-  SOURCES tests/session_test.cpp
+  SOURCES tests/session_test.cpp tests/one_time_secret_test.cpp
   USES webui_frontend)
 # The slow-down of repeated login failures.
 ziradizi_unit_test(webui_frontend_login_tests

@@ -19,9 +19,13 @@ class SessionTest : public ::testing::Test {
   void SetUp() override {
     resetSessionsForTesting();
     setSessionClockForTesting([this] { return now; });
+    // Words of letters only, as the production source makes them.
     setSessionLettersForTesting([this](std::size_t n) {
-      std::string word = std::to_string(counter++);
-      return std::string(n - word.size(), 'a') + word;
+      std::string word(n, 'a');
+      for (int rest = counter++, i = static_cast<int>(n) - 1; rest > 0 && i >= 0; rest /= 26, --i) {
+        word[static_cast<std::size_t>(i)] = static_cast<char>('a' + rest % 26);
+      }
+      return word;
     });
   }
   void TearDown() override {
@@ -31,10 +35,17 @@ class SessionTest : public ::testing::Test {
   }
 
   WebSession& loggedIn() {
-    WebSession* session = nullptr;
-    EXPECT_EQ(createSession(session), 0u);
-    loginSession(*session);
+    WebSession* session = openSession();
+    EXPECT_NE(session, nullptr);
     return *session;
+  }
+
+  // The visitor session of a request without cookies (its identifier and
+  // form token, as the login form shows them).
+  std::pair<std::string, std::string> formLoad() {
+    WebSession* session = nullptr;
+    EXPECT_EQ(checkSession(nullptr, session), kSessionNotLoggedIn);
+    return {sessionId(*session), session->csrfToken};
   }
 
   timeval now{1000000, 0};
@@ -71,23 +82,92 @@ TEST_F(SessionTest, CookieClassificationTable) {
   for (const Case& c : cases) {
     WebSession* session = reinterpret_cast<WebSession*>(1);
     EXPECT_EQ(checkSession(c.header.c_str(), session), c.code) << c.header.substr(0, 60);
-    const bool named = c.code == kSessionLoggedIn || c.code == kSessionNotLoggedIn;
-    EXPECT_EQ(session != nullptr, named) << c.header.substr(0, 60);
+    ASSERT_NE(session, nullptr) << c.header.substr(0, 60);
+    // Only a logged-in session is the table's; anyone else is a visitor
+    // with the form token of its identifier.
+    const bool inTable = c.code == kSessionLoggedIn;
+    EXPECT_EQ(sessionTable.count(sessionId(*session)) != 0, inTable) << c.header.substr(0, 60);
+    EXPECT_EQ(session->active, inTable) << c.header.substr(0, 60);
+    if (!inTable) {
+      EXPECT_EQ(session->csrfToken, loginFormToken(sessionId(*session)));
+    }
   }
+  EXPECT_EQ(sessionTable.count(idleId), 0u) << "a logged-out identifier leaves the table";
   WebSession* session = nullptr;
   const std::string twoCookies = "a=1; sessionID=" + id;
   ASSERT_EQ(checkSession(twoCookies.c_str(), session), 0u);
   EXPECT_EQ(session->values, (std::map<std::string, std::string>{{"a", "1"}, {"sessionID", id}}));
 }
 
-TEST_F(SessionTest, NoHeaderCreatesANewSession) {
-  WebSession* session = nullptr;
-  EXPECT_EQ(checkSession(nullptr, session), kSessionNotLoggedIn);
-  ASSERT_NE(session, nullptr);
-  EXPECT_FALSE(session->active);
+// A visitor keeps an unknown identifier of the right form (the one its
+// login form was shown with); any other gets a new one.
+TEST_F(SessionTest, VisitorIdentifiers) {
+  struct Case {
+    std::string header;
+    unsigned code;
+    std::string kept;  // empty: a new identifier
+  };
+  const std::vector<Case> cases = {
+      {"", kSessionNotLoggedIn, ""},
+      {"sessionID=unknownunknownunknownunk", kSessionUnknown, "unknownunknownunknownunk"},
+      {"a=1; sessionID=visitorvisitorvisitorvis", kSessionUnknown, "visitorvisitorvisitorvis"},
+      {"sessionID=unknownunknownunknownunkn", kSessionUnknown, ""},
+      {"sessionID=short", kSessionUnknown, ""},
+      {"sessionID=UNKNOWNUNKNOWNUNKNOWNUNKN", kSessionUnknown, ""},
+      {"sessionID=unknownunknownunknownunkn;", kSessionMalformed, ""},
+      {"other=1", kSessionMalformed, ""},
+  };
+  std::set<std::string> fresh;
+  for (const Case& c : cases) {
+    WebSession* session = nullptr;
+    EXPECT_EQ(checkSession(c.header.c_str(), session), c.code) << c.header;
+    ASSERT_NE(session, nullptr) << c.header;
+    const std::string id = sessionId(*session);
+    if (c.kept.empty()) {
+      EXPECT_EQ(c.header.find(id), std::string::npos) << c.header;
+      EXPECT_TRUE(fresh.insert(id).second) << id;
+    } else {
+      EXPECT_EQ(id, c.kept);
+    }
+    EXPECT_EQ(session->csrfToken, loginFormToken(id)) << c.header;
+  }
+  EXPECT_TRUE(sessionTable.empty());
+}
+
+// No number of anonymous requests pushes a login form or a logged-in
+// session out: the form posted afterwards still carries a valid token.
+TEST_F(SessionTest, AnonymousRequestsLeaveTheTableAlone) {
+  WebSession& active = loggedIn();
+  const std::string activeId = sessionId(active);
+  const auto [formId, formToken] = formLoad();
+  for (int i = 0; i < 40; ++i) {
+    WebSession* session = nullptr;
+    const std::string unknown = "sessionID=" + std::string(23, 'q') + static_cast<char>('a' + i % 26);
+    for (const char* header : {static_cast<const char*>(nullptr), "", "other=1", unknown.c_str()}) {
+      ASSERT_NE(checkSession(header, session), kSessionLoggedIn);
+    }
+  }
   EXPECT_EQ(sessionTable.size(), 1u);
-  EXPECT_EQ(checkSession("", session), kSessionNotLoggedIn);
-  EXPECT_EQ(sessionTable.size(), 2u);
+  WebSession* session = nullptr;
+  const std::string activeHeader = "sessionID=" + activeId;
+  EXPECT_EQ(checkSession(activeHeader.c_str(), session), kSessionLoggedIn);
+  const std::string formHeader = "sessionID=" + formId;
+  EXPECT_EQ(checkSession(formHeader.c_str(), session), kSessionUnknown);
+  EXPECT_EQ(sessionId(*session), formId);
+  EXPECT_EQ(session->csrfToken, formToken);
+}
+
+// The token is the identifier's under this process's key: another
+// identifier or another process (a new key) gives another token.
+TEST_F(SessionTest, LoginFormTokenDependsOnIdentifierAndKey) {
+  const std::string id(kSessionIdLength, 'v');
+  const std::string token = loginFormToken(id);
+  ASSERT_EQ(token.size(), kSessionIdLength);
+  for (const char c : token) ASSERT_TRUE(c >= 'a' && c <= 'z') << token;
+  EXPECT_EQ(loginFormToken(id), token);
+  EXPECT_NE(loginFormToken(std::string(kSessionIdLength - 1, 'v') + "w"), token);
+  resetSessionsForTesting();
+  EXPECT_NE(loginFormToken(id), token);
 }
 
 TEST_F(SessionTest, UseRenewsAndExpiryLogsOut) {
@@ -100,6 +180,8 @@ TEST_F(SessionTest, UseRenewsAndExpiryLogsOut) {
   now.tv_sec += 3600;
   EXPECT_EQ(checkSession(header.c_str(), session), kSessionNotLoggedIn);
   EXPECT_FALSE(session->active);
+  EXPECT_NE("sessionID=" + sessionId(*session), header) << "a new identifier";
+  EXPECT_TRUE(sessionTable.empty());
 }
 
 TEST_F(SessionTest, FullTableEvictsTheEarliestNotLoggedInSession) {
@@ -128,8 +210,11 @@ TEST_F(SessionTest, ATableOfLoggedInSessionsCannotMakeRoom) {
   }
   WebSession* session = nullptr;
   EXPECT_EQ(createSession(session), kSessionTableFull);
-  EXPECT_EQ(checkSession(nullptr, session), kSessionTableFull);
   EXPECT_EQ(session, nullptr);
+  EXPECT_EQ(openSession(), nullptr);
+  // A visitor still gets the login form.
+  EXPECT_EQ(checkSession(nullptr, session), kSessionNotLoggedIn);
+  EXPECT_EQ(sessionTable.size(), 32u);
 }
 
 TEST_F(SessionTest, LoginLogsEveryOtherSessionOut) {
@@ -152,17 +237,19 @@ TEST_F(SessionTest, RecordedIdentifierIsTakenOverOnce) {
   EXPECT_EQ(checkSession("sessionID=recordedrecordedrecorded", session), kSessionUnknown);
 }
 
-TEST_F(SessionTest, RenamingMovesIdentifierAndToken) {
-  WebSession* session = nullptr;
-  ASSERT_EQ(createSession(session), 0u);
-  currentSession = session;
-  const std::string oldId = sessionId(*session);
-  const std::string oldToken = session->csrfToken;
-  WebSession& moved = renameSession(*session);
-  EXPECT_NE(sessionId(moved), oldId);
-  EXPECT_NE(moved.csrfToken, oldToken);
-  EXPECT_EQ(sessionTable.count(oldId), 0u);
-  EXPECT_EQ(currentSession, &moved);
+TEST_F(SessionTest, LoginOpensASessionUnderANewIdentifierAndToken) {
+  WebSession& earlier = loggedIn();
+  const std::string earlierId = sessionId(earlier);
+  const auto [formId, formToken] = formLoad();
+  WebSession* opened = openSession();
+  ASSERT_NE(opened, nullptr);
+  EXPECT_NE(sessionId(*opened), formId);
+  EXPECT_NE(opened->csrfToken, formToken);
+  EXPECT_NE(opened->csrfToken, loginFormToken(sessionId(*opened)));
+  EXPECT_EQ(currentSession, opened);
+  EXPECT_TRUE(opened->active);
+  EXPECT_FALSE(sessionTable.at(earlierId).active);
+  EXPECT_EQ(sessionTable.count(formId), 0u);
 }
 
 TEST_F(SessionTest, GuardAnswersImpossibleCodesAndAFullTable) {

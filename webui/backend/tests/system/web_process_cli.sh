@@ -97,6 +97,28 @@ case_announce() {
     has "$LOG" "DEBUG: web server PID=$server was stopped." "the stop"
 }
 
+# environ_lacks PID TEXT: the environment that /proc shows of the process
+# holds no TEXT.
+environ_lacks() {
+    ! tr '\0' '\n' <"/proc/$1/environ" | grep -qF -- "$2"
+}
+
+# The login secret is read once: after start-up neither the back end nor
+# its web server shows it in /proc/PID/environ.
+case_secret_out_of_proc() {
+    set_up_web
+    WEB_SECRET=abcdefghijabcdefghij start_web "${W_ARGS[@]}"
+    wait_until "$WEB_PID" 10 "the web server's port" listens_on 8447
+    local server
+    server=$(web_server_pid)
+    [ -n "$server" ] || fail "the web server's process id"
+    environ_lacks "$server" abcdefghijabcdefghij || fail "the secret in the web server's environment"
+    wait_until "$WEB_PID" 10 "the secret's removal from the back end's environment" \
+        environ_lacks "$WEB_PID" abcdefghijabcdefghij
+    stop_web
+    expect_rc 0 "exit"
+}
+
 # A localhost name: the address of the first interface outside the
 # loopback, else the name itself.
 case_announce_localhost() {

@@ -252,7 +252,8 @@ mkdir -p /opt/zf && echo "zf-webmail 1.0-2 installed" | tee -a /opt/zf/installed
         launcher = subprocess.run([PROGRAM] + SOURCE_ARGS + ["--service-mode"], cwd="/tmp",
                                   env=program_env(), stdin=subprocess.DEVNULL,
                                   capture_output=True, timeout=120)
-        match = re.fullmatch(rb"Holvantis Products Installer daemon launched.\nSecret: ([a-z]{20})",
+        match = re.fullmatch(rb"Holvantis Products Installer daemon launched.\n"
+                             rb"The secret is valid for 30 minutes.\nSecret: ([a-z]{20})",
                              launcher.stdout)
         self.assertIsNotNone(match, launcher.stdout + launcher.stderr)
         secret = match.group(1).decode()
