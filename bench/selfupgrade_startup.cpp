@@ -1,9 +1,9 @@
 // The cost of start-up's hand-over to a newer cached installer: the wall
 // time of "--query-status" over many runs with an empty self-upgrade cache,
-// then with the next build cached (each run checks its MD5, asks its version
-// and executes it, which answers). Mean and 95th percentile in milliseconds
-// for both. It fills the real cache directory, so it runs only inside the
-// test sandbox:
+// then with the next build cached with its acceptance record (each run reads
+// the record, checks the file's MD5 against it and executes it, which
+// answers). Mean and 95th percentile in milliseconds for both. It fills the
+// real cache directory, so it runs only inside the test sandbox:
 //   tests/sandbox/run-in-sandbox ./build/bench/selfupgrade_startup
 //       ./build/zedeviduv_ozozirovi ./build/tests/zedeviduv_ozozirovi_next [RUNS]
 // (one command line).
@@ -37,10 +37,12 @@ bool copyFile(const std::string& from, const std::string& to, mode_t mode) {
   return ok && ::chmod(to.c_str(), mode) == 0;
 }
 
-bool writeSum(const std::string& path, const std::string& sum) {
+// The acceptance record that a download writes: version line, sum line.
+bool writeRecord(const std::string& path, const std::string& version, const std::string& sum) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return false;
-  const bool written = std::fwrite(sum.data(), 1, sum.size(), out) == sum.size();
+  const std::string text = version + "\n" + sum + "\n";
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   return std::fclose(out) == 0 && written && ::chmod(path.c_str(), 0600) == 0;
 }
 
@@ -78,7 +80,9 @@ int main(int argc, char** argv) {
 
   ::mkdir(kCache, 0700);
   const std::string sum = md5_file(next);
-  if (sum.empty() || !copyFile(next, cached, 0500) || !writeSum(cached + ".md5sum", sum)) {
+  const std::string version = SelfUpgrade::getBinaryVersion(next);
+  if (sum.empty() || version.empty() || !copyFile(next, cached, 0500) ||
+      !writeRecord(cached + ".accepted", version, sum)) {
     std::fprintf(stderr, "selfupgrade_startup: cannot fill %s\n", kCache);
     return 1;
   }

@@ -54,6 +54,7 @@ const MessageEntry entries[] = {
     {"err_selfupg_avail_ver_too_low",
      "The version %s that was downloaded is not suitable for installation of the product you "
      "selected."},
+    {"err_self_upgrade_no_version", "the downloaded installer gave no version"},
     {"err_unable_to_satisfy_version",
      "The required version '%s' was not found on the server.\n"
      "This could happen because of configuration error at the download site."},

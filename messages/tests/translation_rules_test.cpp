@@ -64,7 +64,7 @@ TEST(TranslationRules, ListsAndFixedRowsNameKeysThatExist) {
       EXPECT_TRUE(listed.insert(key).second) << "listed twice: " << key;
     }
   }
-  EXPECT_EQ(9u, englishOnlyKeys().size());
+  EXPECT_EQ(10u, englishOnlyKeys().size());
   EXPECT_EQ(61u, unreadKeys().size());
 
   std::set<std::string> checked;

@@ -6,11 +6,14 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 #include <vector>
 
 #include <boost/format.hpp>
@@ -39,12 +42,17 @@ const char* const kCachedBinaryPrefix = "zedeviduv_ozozirovi_";
 
 const char* const kCacheDirectory = "/var/cache/zedeviduv_ozozirovi";
 
-// The sub-directory of the cache where new files arrive before their check.
-const char* const kStagingName = ".staging";
+// The pattern of the private directory in the cache where a new executable
+// waits, unseen by start-up, until its MD5 and its version are accepted.
+const char* const kStagingPattern = ".staging-XXXXXX";
 
 const char* const kSumSuffix = ".md5sum";
 
-// A sum file holds 32 hex digits; more than this is never read.
+// The record beside a cached executable that vouches for it.
+const char* const kRecordSuffix = ".accepted";
+
+// A sum file holds 32 hex digits and a record two short lines; more than
+// this is never read.
 const std::size_t kSumFileLimit = 4096;
 
 // The cache directory of the tests, "" for the fixed one. Set before the
@@ -142,36 +150,127 @@ void requireSafeCache(const std::string& dir, const std::string& path) {
   if (::lstat(path.c_str(), &status) == 0 && !isSafeFile(status)) throw unsafeCachedFile(path);
 }
 
-// The staging directory of a download, emptied now and again when the
-// download ends either way, so that no file of an unfinished or failed
-// attempt stays behind.
-class Staging {
- public:
-  explicit Staging(const std::string& cacheDir) : path_(cacheDir + kStagingName) { empty(); }
-  ~Staging() {
-    try {
-      empty();
-    } catch (...) {
-      LogStream(2) << "Warning: unable to empty the self-upgrade staging directory " << path_
-                   << std::endl;
-    }
-  }
-  Staging(const Staging&) = delete;
-  Staging& operator=(const Staging&) = delete;
-
-  // The directory with a trailing '/'.
-  std::string dir() const { return path_ + "/"; }
-
- private:
-  // Whatever stood at the path (a link is removed, not followed) gives way
-  // to a new empty directory of mode 0700.
-  void empty() {
-    fileops::remove_all(path_);
-    fileops::create_private_directory(path_);
-  }
-
-  std::string path_;
+// What the acceptance record of a cached executable says: the version that
+// the executable printed and the MD5 sum it had when it was accepted.
+struct AcceptedRecord {
+  std::string version;
+  std::string md5;  // 32 lower-case hex digits
 };
+
+// Whether `text` is a version that Version takes (not empty, not one that
+// it refuses).
+bool isVersionText(const std::string& text) {
+  if (text.empty()) return false;
+  try {
+    Version version(text);
+    return true;
+  } catch (const error&) {
+    return false;
+  }
+}
+
+bool isMd5Text(const std::string& text) {
+  return text.size() == 32 &&
+         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Reads the record at `path` into `record`. False, with `why` saying so for
+// the log, when it is missing, not a safe regular file (a symbolic link
+// included), or not exactly a version line and an MD5 line.
+bool readRecord(const std::string& path, AcceptedRecord& record, std::string& why) {
+  struct stat status;
+  if (::lstat(path.c_str(), &status) != 0) {
+    why = "it has no acceptance record " + path;
+    return false;
+  }
+  if (!isSafeFile(status)) {
+    why = "its acceptance record " + path +
+          " is not a regular file of root's that only root may write";
+    return false;
+  }
+  std::ifstream file(path, std::ios::binary);
+  std::string text;
+  if (file) {
+    text.assign(kSumFileLimit, '\0');
+    file.read(&text[0], static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+  }
+  const std::string::size_type first = text.find('\n');
+  const std::string::size_type second =
+      first == std::string::npos ? std::string::npos : text.find('\n', first + 1);
+  // Exactly two lines, each ended, in a file shorter than the limit.
+  if (text.size() >= kSumFileLimit || second == std::string::npos || second + 1 != text.size()) {
+    why = "its acceptance record " + path + " cannot be read";
+    return false;
+  }
+  record.version = text.substr(0, first);
+  record.md5 = text.substr(first + 1, second - first - 1);
+  if (!isVersionText(record.version) || !isMd5Text(record.md5)) {
+    why = "its acceptance record " + path + " cannot be read";
+    return false;
+  }
+  return true;
+}
+
+// Writes the record in one rename, root's and private like the cache.
+void writeRecord(const std::string& path, const AcceptedRecord& record) {
+  if (!fileops::replace_file_atomically(path, record.version + "\n" + record.md5 + "\n")) {
+    throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_filewrite2")) % path %
+                                   system_error_text(errno);
+  }
+}
+
+// The executable at `cached` when it can stand for the requirement without
+// a download: a safe file vouched for by its record, whose sum is the
+// required one and whose recorded version is not too low. It is not run.
+bool reusableCachedFile(const std::string& cached, const SelfUpgrade::Requirement& requirement) {
+  struct stat status;
+  AcceptedRecord record;
+  std::string why;
+  return ::lstat(cached.c_str(), &status) == 0 && isSafeFile(status) &&
+         readRecord(cached + kRecordSuffix, record, why) &&
+         md5_matches(record.md5, requirement.md5) && md5_matches(md5_file(cached), record.md5) &&
+         (requirement.version.empty() || !(Version(record.version) < Version(requirement.version)));
+}
+
+// The version of the staged executable `staged`, whose MD5 matched: it is
+// asked once, here, before the file may ever reach the cache. A file that
+// gives none, or one lower than `required`, is refused.
+std::string acceptedVersion(const std::string& staged, const std::string& required) {
+  const std::string got = SelfUpgrade::getBinaryVersion(staged);
+  if (!isVersionText(got)) {
+    throw error(1, 1, 1, 3) << Messages::getMessage("err_self_upgrade_no_version");
+  }
+  if (!required.empty() && Version(got) < Version(required)) {
+    throw error(1, 1, 1, 3) << boost::format(Messages::getMessage("err_selfupg_avail_ver_too_low")) %
+                                   got;
+  }
+  LogStream(3) << "DEBUG: SelfUpgrade: just downloaded version is satisfy requires from "
+                  "product's config\n";
+  return got;
+}
+
+// A cached executable that start-up will not run goes, so that no later
+// start looks at it again; its record, if any, stays (a download may be
+// writing a new one).
+void discardCachedFile(const std::string& cached, const std::string& why) {
+  LogStream(2) << "SelfUpgrade: not executing the cached file " << cached << ": " << why
+               << "; removing it." << std::endl;
+  try {
+    fileops::remove(cached);
+  } catch (const error& failure) {
+    LogStream(1) << "Warning: unable to remove the self-upgrade cache file " << cached << ": "
+                 << failure.getText();
+  } catch (const std::exception& failure) {
+    LogStream(1) << "Warning: unable to remove the self-upgrade cache file " << cached << ": "
+                 << failure.what() << std::endl;
+  }
+}
 
 // The MD5 check of a file that the fetcher did not check itself.
 void checkMd5(const std::string& path, const std::string& expected) {
@@ -190,15 +289,15 @@ void makeExecutable(const std::string& path) {
 }
 
 // The new executable of the requirement, fetched into the staging
-// directory, checked against `md5` and made executable there. Returns its
-// path in the staging directory.
-std::string fetchExecutable(const FileFetcher& fetcher, const Staging& staging,
+// directory `stagingDir` (with a trailing '/'), checked against `md5` and
+// made executable there. Returns its path in the staging directory.
+std::string fetchExecutable(const FileFetcher& fetcher, const std::string& stagingDir,
                             const std::string& name, const std::string& md5) {
   std::string staged;
   if (fetcher.mainSource.isLocal()) {
     // The source's own file is left where it is: a copy is checked.
     const std::string original = fetcher.getFile(name, "");
-    staged = staging.dir() + fileops::basename(original);
+    staged = stagingDir + fileops::basename(original);
     fileops::copy_file_synced(original, staged);
     checkMd5(staged, md5);
   } else {
@@ -316,9 +415,12 @@ void SelfUpgrade::getNewVersion(const SourceUrl& mainSource) {
   // start: such a cache is refused before anything is fetched into it.
   if (!isSafeDirectory(cacheDirectory())) throw unsafeCache(cacheDirectory());
   try {
-    Staging staging(cacheDir);
+    // Everything of this attempt stays in a directory of its own, which
+    // goes with whatever is left in it when the attempt ends either way.
+    const fileops::PrivateDirectory staging(cacheDir + kStagingPattern);
+    const std::string stagingDir = staging.path() + "/";
     FileFetcher fetcher(SourceUrl(mainSource.getDirectory() + record.binary_directory),
-                        staging.dir());
+                        stagingDir);
 
     if (record.md5.empty()) {
       record.md5 = readMd5sumFile(fetcher.getFile(record.binary_name + kSumSuffix, ""));
@@ -327,31 +429,17 @@ void SelfUpgrade::getNewVersion(const SourceUrl& mainSource) {
       }
     }
 
-    struct stat status;
-    const bool reusable = ::lstat(cached.c_str(), &status) == 0 && isSafeFile(status) &&
-                          md5_matches(md5_file(cached), record.md5);
-    if (reusable) {
+    if (reusableCachedFile(cached, record)) {
       makeExecutable(cached);
     } else {
-      // Only a checked file takes the name that start-up executes, in one
-      // rename that replaces whatever stood there.
-      fileops::replace(fetchExecutable(fetcher, staging, record.binary_name, record.md5), cached);
-    }
-    const std::string sumFile = cached + kSumSuffix;
-    if (!fileops::replace_file_atomically(sumFile, record.md5)) {
-      throw error(4, 1, 1, 2)
-          << boost::format(Messages::getMessage("err_filewrite2")) % sumFile %
-                 system_error_text(errno);
-    }
-
-    if (!record.version.empty()) {
-      const std::string got = getBinaryVersion(cached);
-      if (Version(got) < Version(record.version)) {
-        throw error(1, 1, 1, 3)
-            << boost::format(Messages::getMessage("err_selfupg_avail_ver_too_low")) % got;
-      }
-      LogStream(3) << "DEBUG: SelfUpgrade: just downloaded version is satisfy requires from "
-                      "product's config\n";
+      const std::string staged =
+          fetchExecutable(fetcher, stagingDir, record.binary_name, record.md5);
+      const AcceptedRecord accepted{acceptedVersion(staged, record.version),
+                                    lowerCase(record.md5)};
+      // The record first: until the executable follows, it vouches for
+      // nothing that start-up would find under the cached name.
+      writeRecord(cached + kRecordSuffix, accepted);
+      fileops::replace(staged, cached);
     }
   } catch (error& failure) {
     failure.pushMessage(1, 1, 1, 3)
@@ -430,30 +518,25 @@ void SelfUpgrade::switchToCachedBinary() {
     LogStream(3) << "DEBUG: SelfUpgrade: not exists, return " << std::endl;
     return;
   }
-  LogStream(3) << "DEBUG: SelfUpgrade: exists, checking md5sum for it" << std::endl;
-  const std::string sumFile = cached + kSumSuffix;
-  struct stat sumStatus;
-  if (::lstat(sumFile.c_str(), &sumStatus) != 0) {
-    LogStream(3) << "DEBUG: SelfUpgrade: md5sum file is not exists, return " << std::endl;
+  LogStream(3) << "DEBUG: SelfUpgrade: exists, checking its acceptance record" << std::endl;
+  // Only what a download accepted may run, and only as long as it is the
+  // very file that was accepted: the record says which file and its version,
+  // so the file is not run to ask.
+  AcceptedRecord record;
+  std::string why;
+  if (!isSafeFile(binaryStatus)) {
+    why = "it is not a regular file of root's that only root may write";
+  } else if (readRecord(cached + kRecordSuffix, record, why) &&
+             !md5_matches(md5_file(cached), record.md5)) {
+    why = "its MD5 sum is not the one its acceptance record names";
+  }
+  if (!why.empty()) {
+    discardCachedFile(cached, why);
     return;
   }
-  if (!isSafeFile(binaryStatus) || !isSafeFile(sumStatus)) {
-    LogStream(2) << "DEBUG: SelfUpgrade: cached file is unsecure, avoid to using it.\n";
-    return;
-  }
-  // An empty or unreadable sum file is a mismatch like any other: the start
-  // goes on with this program.
-  const std::string expected = readMd5sumFile(sumFile);
-  const std::string actual = md5_file(cached);
-  if (!md5_matches(actual, expected)) {
-    LogStream(2) << "SelfUpgrade: md5 missmatch, do not execute this file.\n";
-    return;
-  }
-  const std::string version = getBinaryVersion(cached);
-  LogStream(3) << "DEBUG: SelfUpgrade: version RK in cache is " << version << std::endl;
-  if (version.empty()) return;
+  LogStream(3) << "DEBUG: SelfUpgrade: version RK in cache is " << record.version << std::endl;
   try {
-    if (Version(version) > Version(build_identity::kVersion)) {
+    if (Version(record.version) > Version(build_identity::kVersion)) {
       LogStream(3) << "DEBUG: SelfUpgrade: in cache is more recent, switch to it" << std::endl;
       restart(startupArgumentVector());
     }

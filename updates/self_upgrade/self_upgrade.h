@@ -10,14 +10,20 @@
 // calls getNewVersion, which puts the new executable, checked by its MD5 sum
 // and its own version, into the self-upgrade cache, and then restart, which
 // executes it in this process. At every start switchToCachedBinary hands over
-// to a verified newer executable waiting in the cache.
+// to an accepted newer executable waiting in the cache.
 //
 // The cache "/var/cache/zedeviduv_ozozirovi" is trusted only while it is a
 // real directory owned by the effective user and writable by nobody else,
-// and its executable and sum file are regular files of the same owner that
-// neither group nor others may write. Downloads and copies land first in its
-// sub-directory ".staging"; only a file whose MD5 matched is renamed to the
-// name that start-up executes.
+// and its files are regular files of the same owner that neither group nor
+// others may write. A download or copy lands in a private directory of its
+// own in the cache (mkdtemp ".staging-XXXXXX", mode 0700), where it is run
+// once to ask its version, and only after its MD5 matched; that directory
+// goes with everything in it when the attempt ends. The cache holds only
+// accepted executables, each with its acceptance record
+// "<cached name>.accepted" beside it (mode 0600): the version it printed on
+// one line and its MD5 sum (32 lower-case hex digits) on the next, each line
+// ended by '\n'. A cached file is never run to ask its version: the record
+// tells it.
 //
 // get_arguments_with_state walks the catalogue and is defined in updates/
 // (restart_arguments.cpp); only users of that library may call it.
@@ -92,12 +98,17 @@ class SelfUpgrade {
   // Puts the executable that the requirement names into the cache: its MD5
   // sum from the requirement or from "<binary_name>.md5sum" beside it, the
   // file itself from the directory binary_directory of `mainSource`'s
-  // directory (a file already cached with that sum is kept), then the sum
-  // file, mode 0500 and a check of its version against the required one.
-  // Logs "Getting new version of Holvantis Installer..." first and "Getting
-  // done, Holvantis Installer is ready to restart." at the end (level 0).
-  // An unsafe cache fails at once (4, 1, 1, 2), before anything is
-  // fetched. Every other failure is an `error` whose newest message is
+  // directory into the staging directory, its MD5 checked, mode 0500, then
+  // its version asked (a file that prints none fails with
+  // "err_self_upgrade_no_version", a lower one than required with
+  // "err_selfupg_avail_ver_too_low"); only then the record is written and
+  // the file renamed to the cached name. A cached file whose record names
+  // the required sum and a version not lower than the required one is kept
+  // without a download. Logs "Getting new version of Holvantis
+  // Installer..." first and "Getting done, Holvantis Installer is ready to
+  // restart." at the end (level 0). An unsafe cache fails at once (4, 1, 1,
+  // 2), before anything is fetched. Every other failure leaves nothing of the
+  // attempt in the cache and is an `error` whose newest message is
   // "err_unable_to_satisfy_version" with the required version. Changes no
   // process-wide state but the requirement's md5, so a background thread
   // may run it.
@@ -113,7 +124,8 @@ class SelfUpgrade {
 
   // The first line that the program at `path` prints for the argument
   // "--print-version-of-this-binary"; "" when it cannot be run, fails or
-  // prints nothing.
+  // prints nothing. It runs the program: getNewVersion calls it only on a
+  // staged file whose MD5 matched.
   static std::string getBinaryVersion(const std::string& path);
 
   // Logs "Doing restart of Holvantis Installer...", sets argv[0] to the
@@ -124,12 +136,16 @@ class SelfUpgrade {
   // process ends with status 1 at once.
   [[noreturn]] static void restart(char** argv);
 
-  // When a verified executable newer than this program waits in the cache,
-  // restarts from it with the start-up arguments; an older or equal one is
-  // removed (its sum file stays). Returns in every other case, the reasons
-  // logged: an unsafe cache, the program already running from the cache, no
-  // executable or no sum file, a sum that differs or cannot be read, no
-  // version.
+  // When the cache holds an executable whose record is root's own, readable
+  // and names the file's actual MD5, and whose recorded version is newer
+  // than this program, restarts from it with the start-up arguments; an
+  // accepted one that is older or equal is removed. A cached executable
+  // without such a record (missing, unreadable, not a private regular file,
+  // another sum), or that is itself not a private regular file, is never
+  // run: it is removed with a level-2 line naming the reason, and the start
+  // goes on with this program. The records stay. Returns, the reason logged,
+  // also when the cache is unsafe (nothing touched), when the program runs
+  // from the cache already, and when nothing is cached.
   static void switchToCachedBinary();
 
   // The restart arguments of the wizard ("textUI") and the web interface

@@ -225,9 +225,9 @@ inject_no_build() {
 
 # The self-upgrade rows: the script road's catalogue requires the next
 # build (3.10.2), which its source offers in "Zedeviduv_Ozozirovi/" with a
-# sum file. Whatever breaks the download, the cache holds no executable
-# under the name that start-up runs, and nothing of the attempt is left in
-# its staging directory.
+# sum file. Whatever breaks the download, nothing of the attempt is left in
+# the cache: no executable under the name that start-up runs, no record, no
+# staging directory.
 NEXT=$BUILD/tests/zedeviduv_ozozirovi_next
 CACHE=/var/cache/zedeviduv_ozozirovi
 NEEDS_NEWER=$'The required version \'3.10.2\' was not found on the server.\nThis could happen because of configuration error at the download site.'
@@ -254,11 +254,10 @@ offer_next_build() {
     EXPECT_SETTINGS=("$OLD_SETTINGS")
 }
 
-# Nothing unchecked under the cached name, nothing left in the staging
-# directory.
+# Nothing of the attempt in the cache.
 expect_no_new_executable() {
     [ ! -e "$CACHE/$NAME" ] || fail "an executable under the cached name ($MODE run)"
-    [ -z "$(ls -A "$CACHE/.staging")" ] || fail "files left in the staging directory ($MODE run)"
+    [ -z "$(ls -A "$CACHE")" ] || { ls -lA "$CACHE" >&2; fail "files left in the cache ($MODE run)"; }
 }
 
 inject_selfupgrade_cut() {
@@ -274,7 +273,11 @@ inject_selfupgrade_md5() {
     offer_next_build 0123456789abcdef0123456789abcdef
     serve_scripted files
     run_installer
-    EXPECT_REPORT="$NEEDS_NEWER"$'\n'"The MD5 checksum of the $CACHE/.staging/$NAME file does not match the value specified in the configuration file."$'\n'"$ADVICE_STABLE"
+    # The report names the file in the attempt's own staging directory.
+    local staging
+    staging=$(grep -o "$CACHE/\.staging-[A-Za-z0-9]\{6\}/" /tmp/t.out | head -n 1)
+    [ -n "$staging" ] || { cat /tmp/t.out >&2; fail "the staging directory in the report ($MODE run)"; }
+    EXPECT_REPORT="$NEEDS_NEWER"$'\n'"The MD5 checksum of the $staging$NAME file does not match the value specified in the configuration file."$'\n'"$ADVICE_STABLE"
     expect_no_new_executable
 }
 

@@ -349,7 +349,8 @@ requests() {
 # expect_upgraded SOURCE_TEXT: the run went through the next build: the
 # listing, the three steps on standard error, the banners of both versions
 # with the cached path as the next build's first argument, and the cache
-# with the next build, its sum and an empty staging directory, all private.
+# with the next build and its acceptance record (its version and sum), both
+# private, and no staging directory left.
 expect_upgraded() {
     expect_rc 0 "restart into the next build"
     same /tmp/t.out "$LISTING" "the listing, printed by the next build"
@@ -366,13 +367,11 @@ EOF
     sed -n "$((new + 1))p" "$LOG" | grep -qxF "Command line arguments: $CACHE/$NAME --source $1 --show-all-releases " ||
         { sed -n "$new,$((new + 2))p" "$LOG" >&2; fail "the next build's arguments"; }
     [ "$(stat -c '%U %a' "$CACHE")" = "root 700" ] || fail "cache directory $(stat -c '%U %a' "$CACHE")"
-    same <(ls -A "$CACHE" | sort) ".staging"$'\n'"$NAME"$'\n'"$NAME.md5sum"$'\n' "the cache's entries"
+    same <(ls -A "$CACHE" | sort) "$NAME"$'\n'"$NAME.accepted"$'\n' "the cache's entries"
     cmp -s "$CACHE/$NAME" "$NEXT" || fail "the cached executable is not the next build"
     [ "$(stat -c '%U %a' "$CACHE/$NAME")" = "root 500" ] || fail "cached executable's owner and mode"
-    same "$CACHE/$NAME.md5sum" "$(md5_of "$NEXT")" "the cached sum"
-    [ "$(stat -c '%U %a' "$CACHE/$NAME.md5sum")" = "root 600" ] || fail "sum file's owner and mode"
-    [ -z "$(ls -A "$CACHE/.staging")" ] || fail "files left in the staging directory"
-    [ "$(stat -c '%a' "$CACHE/.staging")" = 700 ] || fail "staging directory's mode"
+    same "$CACHE/$NAME.accepted" "3.10.2"$'\n'"$(md5_of "$NEXT")"$'\n' "the acceptance record"
+    [ "$(stat -c '%U %a' "$CACHE/$NAME.accepted")" = "root 600" ] || fail "record's owner and mode"
 }
 
 # upgrade_over_http SUM_REQUESTS: the run over $SU served on loopback goes
@@ -487,29 +486,56 @@ bad_offer() {
     lacks /tmp/t.err "Doing restart" "a restart after a bad offer"
 }
 
+# marked_offer VERSION [SUM]: offers a program that notes each run (the
+# path it runs from and its arguments) in /tmp/offer.runs and answers the
+# version query with VERSION ("" for nothing), with SUM as offer takes it.
+marked_offer() {
+    printf '#!/bin/sh\necho "$0 $*" >>/tmp/offer.runs\n[ "$1" = --print-version-of-this-binary ] && [ -n "%s" ] && echo "%s"\nexit 0\n' \
+        "$1" "$1" >/tmp/offered
+    chmod 0755 /tmp/offered
+    offer /tmp/offered "${2:-}"
+}
+
+# rejected_offer_gone RUNS: after a rejected offer, the cache holds nothing
+# of it and the offer ran RUNS times (0 or 1: once, from its staging
+# directory, to tell its version); a later start runs it no more.
+rejected_offer_gone() {
+    [ -z "$(ls -A "$CACHE")" ] || { ls -lA "$CACHE" >&2; fail "the rejected offer left files in the cache"; }
+    if [ "$1" = 0 ]; then
+        [ ! -e /tmp/offer.runs ] || fail "the offer ran: $(cat /tmp/offer.runs)"
+    else
+        [ "$(grep -c . /tmp/offer.runs)" = 1 ] && grep -qx "$CACHE/\.staging-[A-Za-z0-9]\{6\}/$NAME --print-version-of-this-binary" /tmp/offer.runs ||
+            { cat /tmp/offer.runs >&2; fail "the offer ran once, from its staging directory"; }
+    fi
+    cp /tmp/offer.runs /tmp/offer.before 2>/dev/null || : >/tmp/offer.before
+    run "$BIN" --version
+    expect_rc 0 "a later start"
+    same /tmp/t.out $'Holvantis Products Installer 3.10.1 (built on 2011-09-29 09:16)\n' "the later start's version"
+    cmp -s /tmp/offer.before <(cat /tmp/offer.runs 2>/dev/null) || fail "a later start ran the offer"
+}
+
 case_selfupgrade_wrong_sum() {
     prepare_selfup_source
-    offer "$NEXT" 0123456789abcdef0123456789abcdef
-    bad_offer "The MD5 checksum of the $CACHE/.staging/$NAME file does not match the value specified in the configuration file."
-    [ ! -e "$CACHE/$NAME" ] || fail "an executable under the cached name"
+    marked_offer 3.10.2 0123456789abcdef0123456789abcdef
+    bad_offer "The MD5 checksum of the $CACHE/.staging-??????/$NAME file does not match the value specified in the configuration file."
+    rejected_offer_gone 0
 }
 
 case_selfupgrade_own_version() {
     prepare_selfup_source
-    offer "$BIN"
+    marked_offer 3.10.1
     bad_offer "The version 3.10.1 that was downloaded is not suitable for installation of the product you selected."
-    cmp -s "$CACHE/$NAME" "$BIN" || fail "the downloaded file stays in the cache"
-    # The next start deletes it as not newer, and keeps its sum file.
-    run "$BIN" --version
-    same /tmp/t.out $'Holvantis Products Installer 3.10.1 (built on 2011-09-29 09:16)\n' "version"
-    [ ! -e "$CACHE/$NAME" ] && [ -e "$CACHE/$NAME.md5sum" ] || fail "the old executable removed, its sum kept"
+    rejected_offer_gone 1
 }
 
+# An offer that prints no version fails with that one cause, the same
+# report as any other rejected offer.
 case_selfupgrade_silent() {
     prepare_selfup_source
-    printf '#!/bin/sh\nexit 0\n' >/tmp/silent
-    offer /tmp/silent
-    bad_offer "Version is not specified. Error in Version, line 91."
+    marked_offer ""
+    bad_offer "the downloaded installer gave no version"
+    same /tmp/t.out $'\nERROR: '"$NEEDS_NEWER"$'\nthe downloaded installer gave no version\n'"$STABLE"$'\nPlease, contact product technical support.\n' "the whole report"
+    rejected_offer_gone 1
 }
 
 case_selfupgrade_empty_sum() {
@@ -578,15 +604,15 @@ case_selfupgrade_unsafe_cache() {
     lacks /tmp/http.err Zedeviduv_Ozozirovi "a download into an unsafe cache"
 }
 
-# fill_cache EXECUTABLE SUM: the cache as the test makes it: directory 0700,
-# EXECUTABLE under $NAME (0500) and SUM in its sum file (0600; "none": no
-# sum file).
+# fill_cache EXECUTABLE RECORD: the cache as the test makes it: directory
+# 0700, EXECUTABLE under $NAME (0500) and RECORD in its acceptance record
+# (0600; "none": no record).
 fill_cache() {
     rm -rf "$CACHE"
     mkdir -p -m 0700 "$CACHE"
     cp "$1" "$CACHE/$NAME" && chmod 0500 "$CACHE/$NAME" || fail "cached executable"
     if [ "$2" != none ]; then
-        printf '%s' "$2" >"$CACHE/$NAME.md5sum" && chmod 0600 "$CACHE/$NAME.md5sum" || fail "sum file"
+        printf '%s' "$2" >"$CACHE/$NAME.accepted" && chmod 0600 "$CACHE/$NAME.accepted" || fail "record"
     fi
 }
 
@@ -595,29 +621,38 @@ cache_state() {
     (cd "$CACHE" && stat -c '%n %U %a' . * && md5sum *) 2>&1
 }
 
-# The start-up hands over to a newer cached executable, when the cache is
-# safe and the executable's sum and version are right. Each row: the cached
-# executable, its sum file, a change that spoils the cache, the arguments,
-# the version the run prints, whether the executable is removed afterwards,
-# and the line the log shows for a debug run in place of the arguments.
+# The start-up hands over to a newer cached executable when the cache is
+# safe and the executable's acceptance record is root's, private, and names
+# the file's sum and a newer version; a cached file that its record does not
+# vouch for is removed, never run. Each row: the cached executable (PLANTED
+# notes every run in /tmp/planted.runs and claims 9.9.9), its record, a
+# change that spoils the cache, the arguments, the version the run prints,
+# whether the executable is removed afterwards, and the line the log shows
+# for a debug run in place of the arguments.
 case_selfupgrade_takeover() {
     NAME=$(cached_name)
     local v1=$'Holvantis Products Installer 3.10.1 (built on 2011-09-29 09:16)\n'
     local v2=$'Holvantis Products Installer 3.10.2 (built on 2011-09-29 09:16)\n'
-    local row label executable sum spoil args expected removed line before
-    while IFS='|' read -r label executable sum spoil args expected removed line; do
+    local refused="SelfUpgrade: not executing the cached file $CACHE/$NAME:"
+    local unsafe_record="$refused its acceptance record $CACHE/$NAME.accepted is not a regular file of root's that only root may write; removing it."
+    local planted=/tmp/planted
+    printf '#!/bin/sh\necho "$0 $*" >>/tmp/planted.runs\necho 9.9.9\n' >"$planted"
+    chmod 0755 "$planted"
+    local row label executable record spoil args expected removed line before
+    while IFS='|' read -r label executable record spoil args expected removed line; do
         [ -n "$label" ] || continue
-        case $sum in
-            right) sum=$(md5_of "$executable") ;;
-            other) sum=0123456789abcdef0123456789abcdef ;;
-            empty) sum= ;;
+        case $record in
+            right) record=$("$executable" --print-version-of-this-binary)$'\n'$(md5_of "$executable")$'\n'
+                   rm -f /tmp/planted.runs ;;
+            other) record=$'9.9.9\n0123456789abcdef0123456789abcdef\n' ;;
+            empty) record= ;;
         esac
         case $expected in
             v1) expected=$v1 ;;
             v2) expected=$v2 ;;
             bare) expected=$'3.10.1\n' ;;
         esac
-        fill_cache "$executable" "$sum"
+        fill_cache "$executable" "$record"
         $spoil || fail "$label: $spoil"
         before=$(cache_state)
         # shellcheck disable=SC2086
@@ -625,31 +660,35 @@ case_selfupgrade_takeover() {
         expect_rc 0 "$label"
         same /tmp/t.out "$expected" "$label: the version shown"
         if [ "$removed" = removed ]; then
-            [ ! -e "$CACHE/$NAME" ] && [ -e "$CACHE/$NAME.md5sum" ] ||
-                fail "$label: the executable removed, its sum kept"
+            [ ! -e "$CACHE/$NAME" ] || fail "$label: the executable removed"
+            [ "$record" = none ] || [ -e "$CACHE/$NAME.accepted" ] || fail "$label: the record kept"
         else
             [ "$(cache_state)" = "$before" ] ||
                 { cache_state >&2; fail "$label: the cache changed"; }
         fi
+        [ ! -e /tmp/planted.runs ] || fail "$label: the planted file ran: $(cat /tmp/planted.runs)"
         [ "$line" = - ] && continue
-        fill_cache "$executable" "$sum"
+        fill_cache "$executable" "$record"
         $spoil
         rm -f "$LOG"
         run "$BIN" --source "$UPDATE_SOURCE" --show-all-releases --debug
         expect_rc 0 "$label: debug run"
         same /tmp/t.out "$LISTING" "$label: the listing"
         has "$LOG" "$line"$'\n' "$label: the log line"
+        [ ! -e /tmp/planted.runs ] || fail "$label: the planted file ran in the debug run"
     done <<EOF
-next build, right sum|$NEXT|right|true|--version|v2|kept|DEBUG: SelfUpgrade: already runing from cache.
+next build, right record|$NEXT|right|true|--version|v2|kept|DEBUG: SelfUpgrade: already runing from cache.
 the version query answers first|$NEXT|right|true|--print-version-of-this-binary|bare|kept|-
 self-upgrade disabled|$NEXT|right|true|--version --disable-self-upgrade|v1|kept|-
 product build|$BIN|right|true|--version|v1|removed|DEBUG: SelfUpgrade: not execute from cache, clean it.
-other sum|$NEXT|other|true|--version|v1|kept|SelfUpgrade: md5 missmatch, do not execute this file.
-directory 0777|$NEXT|right|chmod 0777 $CACHE|--version|v1|kept|DEBUG: SelfUpgrade: cache directory is unsecure, avoid to using it.
-directory of nobody|$NEXT|right|chown nobody $CACHE|--version|v1|kept|DEBUG: SelfUpgrade: cache directory is unsecure, avoid to using it.
-executable 0777|$NEXT|right|chmod 0777 $CACHE/$NAME|--version|v1|kept|DEBUG: SelfUpgrade: cached file is unsecure, avoid to using it.
-empty sum file|$NEXT|empty|true|--version|v1|kept|SelfUpgrade: md5 missmatch, do not execute this file.
-no sum file|$NEXT|none|true|--version|v1|kept|DEBUG: SelfUpgrade: md5sum file is not exists, return 
+other sum|$planted|other|true|--version|v1|removed|$refused its MD5 sum is not the one its acceptance record names; removing it.
+directory 0777|$planted|right|chmod 0777 $CACHE|--version|v1|kept|DEBUG: SelfUpgrade: cache directory is unsecure, avoid to using it.
+directory of nobody|$planted|right|chown nobody $CACHE|--version|v1|kept|DEBUG: SelfUpgrade: cache directory is unsecure, avoid to using it.
+executable 0777|$planted|right|chmod 0777 $CACHE/$NAME|--version|v1|removed|$refused it is not a regular file of root's that only root may write; removing it.
+record of nobody|$planted|right|chown nobody $CACHE/$NAME.accepted|--version|v1|removed|$unsafe_record
+record 0666|$planted|right|chmod 0666 $CACHE/$NAME.accepted|--version|v1|removed|$unsafe_record
+empty record|$planted|empty|true|--version|v1|removed|$refused its acceptance record $CACHE/$NAME.accepted cannot be read; removing it.
+no record|$planted|none|true|--version|v1|removed|$refused it has no acceptance record $CACHE/$NAME.accepted; removing it.
 EOF
 }
 
@@ -664,7 +703,7 @@ case_selfupgrade_restart() {
     expect_rc 1 "restart with an empty cache"
     same /tmp/t.err $'Doing restart of Holvantis Installer...\nCan\'t re-run Ziradizi: No such file or directory\n' "restart failure"
 
-    fill_cache "$NEXT" "$(md5_of "$NEXT")"
+    fill_cache "$NEXT" "3.10.2"$'\n'"$(md5_of "$NEXT")"$'\n'
     run "${probe[@]}"
     expect_rc 0 "restart into the next build"
     same /tmp/t.out "before"$'\n'"$LISTING" "the probe's output, then the next build's"
