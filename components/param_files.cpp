@@ -4,9 +4,10 @@
 // options.ini is merged with the file already there (sections and entries
 // this run does not own survive) and replaced atomically through a
 // temporary file in the same directory, so a failure or a crash never
-// leaves a truncated file. The exported files may hold passwords: they are
-// created 0600, never through a symbolic link, and at the end only the very
-// files this run wrote are removed.
+// leaves a truncated file. The exported files may hold passwords: each is
+// created anew, 0600, where nothing stood before (an entry already at the
+// path is refused, never written through, emptied or removed), and at the
+// end only the very files this run created are removed.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,6 +46,19 @@ bool isShownOnly(const Param& param) {
 
 ::error fileCreateError(const std::string& path) {
   return ::error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_file_create")) % path;
+}
+
+// The refusal of an entry that stands at an exported file's path: a
+// level-0 line says why, the error names the path.
+::error existingFileError(const std::string& path, const struct stat& status) {
+  const char* what = S_ISLNK(status.st_mode)   ? "a symbolic link"
+                     : S_ISREG(status.st_mode) ? "a file"
+                                               : "not a regular file";
+  LogStream(0) << "ERROR: the parameters file " << path << " already exists (" << what
+               << ") and this run did not create it: it is left as it is and nothing is "
+                  "exported (remove it if an interrupted run left it)"
+               << std::endl;
+  return fileCreateError(path);
 }
 
 // Every parameter below `param` (itself included), depth first.
@@ -203,24 +217,34 @@ ParamManager::ParamFileExport::file_t::file_t(const std::string& product,
                  << productId << ", nothing exported" << std::endl;
     return;
   }
+  // The path is the build description's, so it may name any file: only a
+  // file this run creates is written, and only such a file is removed at
+  // the end. Nothing tells an earlier run's file from anybody else's (the
+  // format carries no mark), so whatever stands at the path is refused.
   struct stat status;
-  if (::lstat(path.c_str(), &status) == 0) {
-    if (S_ISLNK(status.st_mode)) throw fileCreateError(path);
-    if (!S_ISREG(status.st_mode)) {
-      LogStream(0) << "ERROR: can't rewrite non-regular file " << path << std::endl;
-      throw fileCreateError(path);
+  if (::lstat(path.c_str(), &status) == 0) throw existingFileError(path, status);
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd_ < 0) {
+    const int code = errno;
+    // Something took the name between the look and the creation.
+    if (code == EEXIST && ::lstat(path.c_str(), &status) == 0) {
+      throw existingFileError(path, status);
     }
+    LogStream(0) << "ERROR: cannot create the parameters file " << path << ": "
+                 << system_error_text(code) << std::endl;
+    throw fileCreateError(path);
   }
-  // Emptied only once the descriptor is known to be a regular file of ours
-  // with one name: a pipe swapped in must not block the open, and a hard
-  // link to another file must not have that file emptied.
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd_ < 0) throw fileCreateError(path);
+  // The umask may have taken bits away; the owner alone reads and writes.
   struct stat opened;
-  if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1 ||
-      opened.st_uid != ::geteuid() || ::ftruncate(fd_, 0) != 0 || ::fchmod(fd_, 0600) != 0) {
+  const bool known = ::fstat(fd_, &opened) == 0;
+  if (!known || ::fchmod(fd_, 0600) != 0) {
     ::close(fd_);
     fd_ = -1;
+    // The new file goes, but nothing that took its name meanwhile.
+    if (known && ::lstat(path.c_str(), &status) == 0 && status.st_dev == opened.st_dev &&
+        status.st_ino == opened.st_ino) {
+      ::unlink(path.c_str());
+    }
     throw fileCreateError(path);
   }
   device = opened.st_dev;
@@ -279,6 +303,10 @@ std::vector<std::string> ParamManager::ParamFileExport::getFileNames() const {
 }
 
 void ParamManager::exportToFiles() {
+  // The files of an earlier export in this run (an installation tried
+  // again) are this run's own: they go, and the export creates them anew.
+  removeExportedFiles();
+  exportedFiles.clear();
   ParamFileExport exporter;
   auto record = [&]() {
     for (const boost::shared_ptr<ParamFileExport::file_t>& file : exporter.files) {

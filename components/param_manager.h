@@ -99,12 +99,14 @@ class ParamManager {
   // Writes each visited, set parameter into its product's parameter file.
   class ParamFileExport : public Visitor {
    public:
-    // One exported file, opened for this run only (mode 0600, no symbolic
-    // link followed).
+    // One exported file, created by this run (mode 0600, no symbolic link
+    // followed).
     class file_t {
      public:
-      // Opens the file; an empty path exports nothing. A symbolic link, a
-      // non-regular file or a failure to open throws "err_file_create".
+      // Creates the file; an empty path exports nothing. Anything already
+      // at the path (a file, a symbolic link, a directory) is left as it is
+      // and refused with a level-0 line that says so; that and any other
+      // failure to create throw "err_file_create".
       file_t(const std::string& productId, const std::string& path);
       // Closes without a check; close() is the checked way.
       ~file_t();
@@ -161,8 +163,10 @@ class ParamManager {
   int loadFromSettings(const Settings& settings);
 
   // Writes the parameter files of the selected components' set parameters,
-  // closes and checks them. A failure throws "err_file_create"; files
-  // written before are kept for the removal at the end.
+  // closes and checks them. The files of an earlier export of this manager
+  // are removed first (removeExportedFiles). A failure throws
+  // "err_file_create"; files written before are kept for the removal at
+  // the end.
   void exportToFiles();
   // Writes options.ini (merged with the old file, replaced atomically).
   // Never throws: failures are level-0 lines and leave the old file.

@@ -253,7 +253,7 @@ void DebianAPTConfigurator::reconfigure() {
 
 Installer* DebianAPTConfigurator::createInstaller(ComponentManager* componentManager) {
   return new InstallDeb(repository_, componentManager, this, InstallDeb::kAptGetPath,
-                        InstallDeb::kAnswersPath, runner_);
+                        InstallDeb::kAnswersDirectoryPattern, runner_);
 }
 
 std::string DebianAPTConfigurator::getSourceLine(const std::string& aptRepository,

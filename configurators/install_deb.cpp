@@ -120,14 +120,15 @@ void AptPlanReader::remove(const std::string& name) {
 // ---- The installer
 
 const char InstallDeb::kAptGetPath[] = "/usr/bin/apt-get";
-const char InstallDeb::kAnswersPath[] = "/tmp/ziradizi3_debconf_answ";
+const char InstallDeb::kAnswersDirectoryPattern[] = "/tmp/ziradizi3_debconf_XXXXXX";
+const char InstallDeb::kAnswersName[] = "ziradizi3_debconf_answ";
 
 InstallDeb::InstallDeb(Repository* repository, ComponentManager* componentManager,
                        SystemSpecificConfigurator* configurator, const std::string& aptGetPath,
-                       const std::string& answersPath, AptCommandRunner* runner)
+                       const std::string& answersDirectoryPattern, AptCommandRunner* runner)
     : Installer(repository, componentManager, configurator),
       apt_(dynamic_cast<DebianAPTConfigurator*>(configurator)),
-      answersPath_(answersPath),
+      answersDirectoryPattern_(answersDirectoryPattern),
       runner_(runner != nullptr ? runner : &AptCommandRunner::standard()) {
   if (apt_ == nullptr) throw error(3, 1, 1, 3) << message("err_deb_initobj");
   if (!fileops::exists(aptGetPath)) throw error(4, 1, 1, 2) << message("err_no_apt");
@@ -300,16 +301,21 @@ void InstallDeb::installPackages(cpkgs_t& packages, bool systemOnly) {
 void InstallDeb::setJavaDebconfSelections() {
   LogStream(1) << "Need to install java, set default selections for j2re1.4 and j2sdk1.4"
                << std::endl;
-  fileops::write_private_file(answersPath_, kDebconfAnswers);
+  fileops::PrivateDirectory directory(answersDirectoryPattern_);
+  const std::string answers = directory.path() + "/" + kAnswersName;
+  fileops::write_private_file(answers, kDebconfAnswers);
   int status = 0;
   try {
-    status = runner_->execute("debconf-set-selections " + shell_operand(answersPath_), false, false,
+    status = runner_->execute("debconf-set-selections " + shell_operand(answers), false, false,
                               nullptr);
   } catch (error& e) {
     if (Progress::isCancelled()) throw;
     e.pushMessage(4, 1, 1, 2) << message("err_debconf_exec");
     throw;
   }
-  if (status != 0) throw error(4, 1, 1, 3) << message("err_deb_options");
-  fileops::remove(answersPath_);
+  if (status != 0) {
+    directory.keep();
+    LogStream(1) << "The debconf answers stay in " << answers << std::endl;
+    throw error(4, 1, 1, 3) << message("err_deb_options");
+  }
 }

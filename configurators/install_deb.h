@@ -57,15 +57,23 @@ class AptPlanReader {
 class InstallDeb : public Installer {
  public:
   static const char kAptGetPath[];
-  static const char kAnswersPath[];
+  // The debconf answers file kAnswersName, made in a private directory
+  // (fileops::PrivateDirectory) from kAnswersDirectoryPattern for the one
+  // run of debconf-set-selections: nothing another user put in /tmp can
+  // redirect or stop it. The directory goes after the run, unless debconf
+  // refused the answers: then they stay there for a look.
+  static const char kAnswersDirectoryPattern[];
+  static const char kAnswersName[];
 
   // Fails with "err_deb_initobj" (3, 1, 1, 3) unless `configurator` is a
   // DebianAPTConfigurator, and with "err_no_apt" (4, 1, 1, 2) when nothing
-  // is at `aptGetPath`. `answersPath` is the debconf answers file; `runner`
-  // runs the commands (the core's runners when null).
+  // is at `aptGetPath`. `answersDirectoryPattern` is the pattern of the
+  // answers file's directory; `runner` runs the commands (the core's
+  // runners when null).
   InstallDeb(Repository* repository, ComponentManager* componentManager,
              SystemSpecificConfigurator* configurator, const std::string& aptGetPath = kAptGetPath,
-             const std::string& answersPath = kAnswersPath, AptCommandRunner* runner = nullptr);
+             const std::string& answersDirectoryPattern = kAnswersDirectoryPattern,
+             AptCommandRunner* runner = nullptr);
 
   const cpkgs_t& resolveAll() override;
   void install(bool systemOnly) override;
@@ -84,7 +92,7 @@ class InstallDeb : public Installer {
                                    const std::string& output);
 
   DebianAPTConfigurator* apt_;
-  std::string answersPath_;
+  std::string answersDirectoryPattern_;
   AptCommandRunner* runner_;
   // The packages that APT's plan added to the resolved list.
   std::vector<std::unique_ptr<Package>> planned_;

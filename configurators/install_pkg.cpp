@@ -186,10 +186,15 @@ namespace {
 
 const std::string& message(const char* key) { return Messages::getMessage(key); }
 
-// portupgrade's arguments when the administrator gives none; the "%s" are
-// portupgrade's own placeholders.
-const char* const kDefaultPortupgradeArgs =
-    " --verbose --use-packages -w --log-file /tmp/rk3_port_%s::%s.log";
+// portupgrade's arguments when the administrator gives none, before the
+// log files' template "<directory>/rk3_port_%s::%s.log" (the "%s" are
+// portupgrade's own placeholders).
+const char kDefaultPortupgradeArgs[] = " --verbose --use-packages -w --log-file ";
+const char kPortupgradeLogTemplate[] = "rk3_port_%s::%s.log";
+// The private directory of the run's portupgrade log and results files:
+// fixed names in /tmp would let another user's link or directory there
+// redirect root's writes or stop the installation.
+const char kPortupgradeDirectoryPattern[] = "/tmp/ziradizi_portupgrade_XXXXXX";
 
 // The two product ports whose portupgrade build must see PACKAGE_BUILDING.
 bool packageBuildingPort(const std::string& origin) {
@@ -317,9 +322,16 @@ bool InstallPkg::makeInstallCheck() {
 
 void InstallPkg::installPackages(cpkgs_t& packages, bool systemOnly) {
   const checked_pointer<Repository> known(repository);
-  const std::string& configured = freeBsdSettings().portupgradeArgs;
-  const std::string arguments = configured.empty() ? kDefaultPortupgradeArgs : configured;
   const bool makeWay = makeInstallCheck();
+  std::unique_ptr<fileops::PrivateDirectory> files;
+  std::string arguments;
+  if (!makeWay) {
+    files.reset(new fileops::PrivateDirectory(kPortupgradeDirectoryPattern));
+    const std::string& configured = freeBsdSettings().portupgradeArgs;
+    arguments = configured.empty() ? kDefaultPortupgradeArgs +
+                                         shell_operand(files->path() + "/" + kPortupgradeLogTemplate)
+                                   : configured;
+  }
 
   for (const Package* package : packages) {
     Progress::checkCancel();
@@ -336,7 +348,7 @@ void InstallPkg::installPackages(cpkgs_t& packages, bool systemOnly) {
       std::string results = origin;
       for (char& c : results) c = c == '/' ? '_' : c;
       command = "portupgrade " + arguments + " --results-file " +
-                shell_operand("/tmp/rk3_portupgrade_" + results + ".log") +
+                shell_operand(files->path() + "/rk3_portupgrade_" + results + ".log") +
                 (systemOnly ? " --exclude 'lumrod/*'" : "");
       if (packageBuildingPort(origin)) setEnvironment("PACKAGE_BUILDING");
       if (known->findSystemPackage(package->getName()) != nullptr) {

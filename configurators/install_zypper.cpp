@@ -63,8 +63,8 @@ void writeChunk(int fd, const char* data, std::size_t size) {
 // Closes the descriptor once, whatever happens on the way.
 class OutputFile {
  public:
-  // Whatever stood at the path (a link planted in /tmp, say) is gone
-  // without being followed; a directory there fails the creation.
+  // The file is made anew (0600), never through a link
+  // (fileops::create_private_file).
   explicit OutputFile(const std::string& path)
       : path_(path), fd_(fileops::create_private_file(path)) {}
   ~OutputFile() {
@@ -157,21 +157,17 @@ std::vector<std::string> zypperAnswerMessages(const tinybind::ConstElement& stre
 
 // ---- The installer
 
-const char InstallZypper::kOutputPath[] = "/tmp/rk3_zypper_output.xml";
+const char InstallZypper::kOutputDirectoryPattern[] = "/tmp/rk3_zypper_XXXXXX";
+const char InstallZypper::kOutputName[] = "rk3_zypper_output.xml";
 
 InstallZypper::InstallZypper(Repository* repository, ComponentManager* componentManager,
                              SystemSpecificConfigurator* configurator)
     : Installer(repository, componentManager, configurator) {}
 
 InstallZypper::~InstallZypper() {
-  if (!installed_) return;
-  try {
-    fileops::remove(kOutputPath);
-  } catch (const error& e) {
-    LogStream(1) << "Warning: cannot remove " << kOutputPath << ": " << e.getText() << std::endl;
-  } catch (...) {
-    LogStream(1) << "Warning: cannot remove " << kOutputPath << std::endl;
-  }
+  if (!outputDirectory_ || installed_) return;
+  outputDirectory_->keep();
+  LogStream(1) << "The zypper output stays in the file " << outputPath_ << std::endl;
 }
 
 std::string InstallZypper::packageArguments(const cpkgs_t& packages,
@@ -224,7 +220,11 @@ const cpkgs_t& InstallZypper::resolveAll() {
 }
 
 int InstallZypper::runDryRun(const std::string& command) {
-  OutputFile out(kOutputPath);
+  // A new directory for each dry run; an earlier one's goes.
+  outputDirectory_.reset();
+  outputDirectory_.reset(new fileops::PrivateDirectory(kOutputDirectoryPattern));
+  outputPath_ = outputDirectory_->path() + "/" + kOutputName;
+  OutputFile out(outputPath_);
   int status = 0;
   try {
     SystemCmd dryRun(command, SystemCmd::READ, false);
@@ -239,7 +239,7 @@ int InstallZypper::runDryRun(const std::string& command) {
     // A cancel stays a cancel: the user asked for it.
     if (Progress::isCancelled()) throw;
     ErrorReportStream(0) << "Error: " << e.getText() << "\n";
-    LogStream(1) << "See zypper output in the file " << kOutputPath << "\n";
+    LogStream(1) << "See zypper output in the file " << outputPath_ << "\n";
     throw error(5, 1, 1, 3) << message("err_installation_stopped");
   }
   out.close();
@@ -253,7 +253,7 @@ void InstallZypper::readDryRun(const std::string& command, int status) {
   std::unique_ptr<tinybind::Document> answer;
   {
     const tinybind::WhiteSpaceKept kept;
-    answer.reset(new tinybind::Document(kOutputPath));
+    answer.reset(new tinybind::Document(outputPath_));
   }
   const tinybind::ConstElement stream = answer->root("stream");
   if (status != 0) {

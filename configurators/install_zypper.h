@@ -6,7 +6,8 @@
 // zypper repositories.
 //
 // resolveAll lists the selection's packages and asks zypper for a dry run
-// with XML output ("/tmp/rk3_zypper_output.xml"): the packages of its
+// with XML output (the file "rk3_zypper_output.xml" in a private directory
+// "/tmp/rk3_zypper_XXXXXX" of the run): the packages of its
 // install summary that the list lacks join it as update packages, the ones
 // it would remove as removers (`Repository::addRemoverFor`), so that the
 // package-set checks see them. install runs the bootstrapper packages and
@@ -24,6 +25,10 @@
 
 #include "core/tinybind.h"
 #include "installers/installer.h"
+
+namespace fileops {
+class PrivateDirectory;
+}
 
 // Merges the lists of zypper's "install-summary" element into a resolved
 // list. Packages of type "package" only; an install entry whose name the
@@ -61,12 +66,18 @@ std::vector<std::string> zypperAnswerMessages(const tinybind::ConstElement& stre
 
 class InstallZypper : public Installer {
  public:
-  static const char kOutputPath[];
+  // The dry run's output kOutputName goes into a directory made from
+  // kOutputDirectoryPattern (fileops::PrivateDirectory), so that nothing
+  // another user put in /tmp redirects it or stops the run.
+  static const char kOutputDirectoryPattern[];
+  static const char kOutputName[];
 
   InstallZypper(Repository* repository, ComponentManager* componentManager,
                 SystemSpecificConfigurator* configurator);
-  // Removes the dry run's output once an installation succeeded; a failure
-  // is only logged.
+  // Removes the dry run's output with its directory once an installation
+  // succeeded (a failure is only logged); otherwise both stay for the
+  // administrator to read, and a level-1 line names the file ("The zypper
+  // output stays in the file <path>").
   ~InstallZypper() override;
 
   const cpkgs_t& resolveAll() override;
@@ -88,15 +99,20 @@ class InstallZypper : public Installer {
   static std::string installCommand(const std::string& arguments, bool debug);
 
   bool installed() const { return installed_; }
+  // The file of the last dry run's output ("" before the first).
+  const std::string& outputPath() const { return outputPath_; }
 
  private:
-  // The dry run's output stored in kOutputPath; returns zypper's status.
+  // The dry run's output stored in a new outputPath_; returns zypper's
+  // status.
   int runDryRun(const std::string& command);
-  // Loads kOutputPath and merges the summary, or reports the failed dry run.
+  // Loads outputPath_ and merges the summary, or reports the failed dry run.
   void readDryRun(const std::string& command, int status);
   void runInstall(const cpkgs_t& packages, bool withRemovals);
 
   bool installed_ = false;
+  std::unique_ptr<fileops::PrivateDirectory> outputDirectory_;
+  std::string outputPath_;
   // The packages that the summary added to the resolved list.
   std::vector<std::unique_ptr<Package>> summarized_;
 };

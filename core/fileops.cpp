@@ -502,6 +502,7 @@ PrivateDirectory::PrivateDirectory(const std::string& pattern) : path_(pattern) 
 }
 
 PrivateDirectory::~PrivateDirectory() {
+  if (kept_) return;
   try {
     remove_all(path_);
   } catch (const std::exception& e) {

@@ -181,9 +181,13 @@ class PrivateDirectory {
 
   // The directory, without a trailing '/'.
   const std::string& path() const { return path_; }
+  // Leaves the directory and what it holds in place when the object goes:
+  // a file kept there for the administrator to read after a failure.
+  void keep() { kept_ = true; }
 
  private:
   std::string path_;
+  bool kept_ = false;
 };
 
 }  // namespace fileops

@@ -250,8 +250,6 @@ TEST(ParamFiles, ExportWritesPrivateFilesAndRemovesOnlyItsOwn) {
   TempDir home;
   TempDir out;
   const std::string path = out / "params";
-  write_file(path, "stale");
-  ::chmod(path.c_str(), 0644);
   const std::unique_ptr<RkComponent> a = componentOf("a", 1, path);
   const std::unique_ptr<RkComponent> none = componentOf("n", 1, "");
   core_test::LogTail log;
@@ -271,6 +269,12 @@ TEST(ParamFiles, ExportWritesPrivateFilesAndRemovesOnlyItsOwn) {
     EXPECT_EQ("pw=\"Secret123\"\nkey=\"Zk3yQ\"\nh=\"hid\"\n", read_file(path));
     EXPECT_EQ(0600u, core_test::mode_of(path));
     EXPECT_EQ(std::vector<std::string>{path}, manager.exportedFiles);
+    // An installation tried again exports anew over this run's own file.
+    manager.params[0]->setValue("Secret456");
+    manager.exportToFiles();
+    EXPECT_EQ("pw=\"Secret456\"\nkey=\"Zk3yQ\"\nh=\"hid\"\n", read_file(path));
+    EXPECT_EQ(std::vector<std::string>{path}, manager.exportedFiles);
+    manager.params[0]->setValue("Secret123");
     manager.saveToFile();
   }
   EXPECT_FALSE(core_test::lexists(path));
@@ -297,29 +301,49 @@ TEST(ParamFiles, ExportWritesPrivateFilesAndRemovesOnlyItsOwn) {
   EXPECT_EQ("v=\"1\"\n", read_file(out / "moved"));
 }
 
-TEST(ParamFiles, ExportRefusesLinksAndDirectories) {
+TEST(ParamFiles, ExportRefusesWhateverStandsAtThePath) {
   TempDir home;
   TempDir out;
-  write_file(out / "target", "keep");
-  ::symlink((out / "target").c_str(), (out / "link").c_str());
+  write_file(out / "foreign", "keep");
+  ::symlink((out / "foreign").c_str(), (out / "link").c_str());
+  // A link to a file that does not exist yet: the export must not create it.
+  ::symlink((out / "created").c_str(), (out / "dangling").c_str());
   ::mkdir((out / "dir").c_str(), 0755);
   // A second name of another file: writing through it would empty that file.
-  ::link((out / "target").c_str(), (out / "hardlink").c_str());
-  for (const std::string name : {"link", "dir", "hardlink"}) {
-    const std::string path = out / name;
+  write_file(out / "other", "keep too");
+  ::link((out / "other").c_str(), (out / "hardlink").c_str());
+  struct Case {
+    const char* name;
+    const char* what;
+  };
+  for (const Case& c : {Case{"foreign", "a file"}, Case{"link", "a symbolic link"},
+                        Case{"dangling", "a symbolic link"}, Case{"dir", "not a regular file"},
+                        Case{"hardlink", "a file"}}) {
+    const std::string path = out / c.name;
     const std::unique_ptr<RkComponent> a = componentOf("a", 1, path);
     core_test::LogTail log;
-    ParamManager manager(home.path());
-    declare(manager, a.get(), R"(<settings><setting id="v" type="string"/></settings>)");
-    manager.params[0]->setValue("1");
-    const auto failure = core_test::thrown_error([&] { manager.exportToFiles(); });
-    ASSERT_TRUE(failure) << name;
-    EXPECT_EQ("Unable to create the file " + path + "\n", failure->getText());
-    EXPECT_EQ((std::vector<int>{4, 1, 1, 2}), core_test::codes(*failure));
-    EXPECT_EQ(name == "dir",
-              log.text().find("ERROR: can't rewrite non-regular file " + path) != std::string::npos);
+    {
+      ParamManager manager(home.path());
+      declare(manager, a.get(), R"(<settings><setting id="v" type="string"/></settings>)");
+      manager.params[0]->setValue("1");
+      const auto failure = core_test::thrown_error([&] { manager.exportToFiles(); });
+      ASSERT_TRUE(failure) << c.name;
+      EXPECT_EQ("Unable to create the file " + path + "\n", failure->getText());
+      EXPECT_EQ((std::vector<int>{4, 1, 1, 2}), core_test::codes(*failure));
+      EXPECT_TRUE(manager.exportedFiles.empty()) << c.name;
+    }
+    EXPECT_NE(std::string::npos,
+              log.text().find("ERROR: the parameters file " + path + " already exists (" + c.what +
+                              ") and this run did not create it: it is left as it is"))
+        << log.text();
+    // The end of the run removed nothing it did not create.
+    EXPECT_TRUE(core_test::lexists(path)) << c.name;
   }
-  EXPECT_EQ("keep", read_file(out / "target"));
+  EXPECT_EQ("keep", read_file(out / "foreign"));
+  EXPECT_EQ("keep too", read_file(out / "other"));
+  EXPECT_FALSE(core_test::lexists(out / "created"));
+  struct stat dir;
+  EXPECT_TRUE(::lstat((out / "dir").c_str(), &dir) == 0 && S_ISDIR(dir.st_mode));
 }
 
 TEST(ParamFiles, LoadingFromTheOptionsMasksSecrets) {

@@ -27,6 +27,7 @@
 #include "configurators/install_deb.h"
 #include "configurators/tests/apt_test_support.h"
 #include "configurators/tests/tool_test_support.h"
+#include "core/fileops.h"
 #include "core/opsys.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
@@ -114,7 +115,7 @@ class InstallDebTest : public ::testing::Test {
   }
   std::unique_ptr<InstallDeb> installer() {
     return std::unique_ptr<InstallDeb>(
-        new InstallDeb(&repository, &manager, &apt, aptGet, answers, &runner));
+        new InstallDeb(&repository, &manager, &apt, aptGet, answersPattern, &runner));
   }
   // The commands the runner was given, except the look-ups of the key
   // packages.
@@ -126,6 +127,17 @@ class InstallDebTest : public ::testing::Test {
     return out;
   }
   std::string recorded() const { return core_test::lexists(record) ? read_file(record) : ""; }
+  // The answers file in the directory made from answersPattern, "" while
+  // there is none.
+  std::string answersFile() const {
+    for (const auto& entry : boost::filesystem::directory_iterator(scratch.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() == 14 && name.compare(0, 8, "debconf-") == 0) {
+        return entry.path().string() + "/" + InstallDeb::kAnswersName;
+      }
+    }
+    return "";
+  }
 
   // The tree's packages; the repository only lists them, so they outlive it.
   std::vector<std::unique_ptr<Package>> owned;
@@ -134,7 +146,7 @@ class InstallDebTest : public ::testing::Test {
   Repository& repository = world.repository;
   core_test::TempDir scratch;
   const std::string aptGet = scratch / "apt-get";
-  const std::string answers = scratch / "answers";
+  const std::string answersPattern = scratch / "debconf-XXXXXX";
   const std::string record = scratch / "record";
   ComponentManager manager;
   boost::shared_ptr<Build> build;
@@ -160,7 +172,8 @@ TEST_F(InstallDebTest, ConstructionRefusesAnotherConfiguratorAndAMissingAptGet) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto failure = thrown_error(
-        [&] { InstallDeb(&repository, &manager, c.configurator, c.aptGetPath, answers, &runner); });
+        [&] { InstallDeb(&repository, &manager, c.configurator, c.aptGetPath, answersPattern, &runner);
+        });
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(c.text + "\n", failure->getText());
     EXPECT_EQ(c.codes, codes(*failure));
@@ -344,7 +357,8 @@ TEST_F(InstallDebTest, InstallationRuns) {
   const std::string all = "zf-boot=1.0-1 zf-base=1.0-2 zz-extra ";
   const std::string boot = "zf-boot=1.0-1 ";
   const std::string withJava = "zf-boot=1.0-1 zf-base=1.0-2 zz-extra sun-java6-jre=1.0-1 ";
-  const std::string debconf = "execute debconf-set-selections " + answers;
+  // "@" stands for the answers file of the run.
+  const std::string debconf = "execute debconf-set-selections @";
   const auto exec = [](const std::string& list) { return "execute " + kInstall + list + " (shown)"; };
   struct Case {
     const char* what;
@@ -426,7 +440,7 @@ TEST_F(InstallDebTest, InstallationRuns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ::unlink(record.c_str());
-    ::unlink(answers.c_str());
+    if (!answersFile().empty()) boost::filesystem::remove_all(fileops::dirname(answersFile()));
     Progress::resetCancel();
     java->selected = c.java;
     ScriptedRunner scripted;
@@ -434,8 +448,10 @@ TEST_F(InstallDebTest, InstallationRuns) {
     scripted.answer(
         "apt-cache policy",
         {policyOutput(c.cdrom ? " 500 cdrom://[Debian 12] bookworm/main Packages\n" : "")});
+    std::string answers;
     std::string answersAtDebconf;
     unsigned answersMode = 0;
+    unsigned directoryMode = 0;
     bool runningAtBoot = false;
     scripted.answer(kInstall + boot, {"", 0, std::nullopt, [&] {
                                         runningAtBoot = ProductsProgress::instance() != nullptr &&
@@ -443,8 +459,10 @@ TEST_F(InstallDebTest, InstallationRuns) {
                                       }});
     ScriptedRunner::Answer debconfAnswer = c.debconfRun.value_or(ScriptedRunner::Answer());
     debconfAnswer.before = [&] {
+      answers = answersFile();
       answersAtDebconf = read_file(answers);
       answersMode = core_test::mode_of(answers) & 07777;
+      directoryMode = core_test::mode_of(fileops::dirname(answers)) & 07777;
     };
     scripted.answer("debconf-set-selections", debconfAnswer);
     if (c.mainRun) scripted.answer(kInstall + "zf-boot=1.0-1 zf-base", *c.mainRun);
@@ -453,14 +471,18 @@ TEST_F(InstallDebTest, InstallationRuns) {
                                        world.apt.path(), &scripted);
     configurator.configure();
     ASSERT_EQ(c.cdrom, configurator.cdromSourceSeen());
-    InstallDeb deb(&repository, &manager, &configurator, aptGet, answers, &scripted);
+    InstallDeb deb(&repository, &manager, &configurator, aptGet, answersPattern, &scripted);
     deb.resolveAll();
     scripted.calls.clear();
     LogTail log;
     ReportTail report;
     const auto failure = thrown_error([&] { deb.install(c.systemOnly); });
 
-    EXPECT_EQ(c.commands, scripted.commands());
+    std::vector<std::string> expected = c.commands;
+    for (std::string& command : expected) {
+      if (command == debconf) command.replace(command.size() - 1, 1, answers);
+    }
+    EXPECT_EQ(expected, scripted.commands());
     EXPECT_EQ(c.record, recorded());
     EXPECT_EQ(c.report, report.text());
     const std::string logged = log.text();
@@ -476,8 +498,13 @@ TEST_F(InstallDebTest, InstallationRuns) {
                 "sun-java5-jre shared/accepted-sun-dlj-v1-1 boolean true\n\n",
                 answersAtDebconf);
       EXPECT_EQ(0600u, answersMode);
-      // The answers stay for a look only when debconf refused them.
+      EXPECT_EQ(0700u, directoryMode);
+      // The answers, with their directory, stay for a look only when
+      // debconf refused them.
       EXPECT_EQ(c.debconfRun.has_value(), core_test::lexists(answers));
+      EXPECT_EQ(c.debconfRun.has_value(), core_test::lexists(fileops::dirname(answers)));
+      EXPECT_EQ(c.debconfRun.has_value(),
+                logged.find("The debconf answers stay in " + answers + "\n") != std::string::npos);
     }
     if (c.error.empty()) {
       EXPECT_FALSE(failure.has_value()) << failure->getText();
@@ -501,19 +528,6 @@ TEST_F(InstallDebTest, AnEmptyListRunsNoActionAndNoCommand) {
   EXPECT_THAT(log.text(), HasSubstr(catalogue("err_no_packages") + "\n"));
   EXPECT_EQ("", recorded());
   EXPECT_TRUE(runner.calls.empty());
-}
-
-TEST_F(InstallDebTest, AnswersReplaceWhateverStoodAtTheirPath) {
-  const std::string victim = scratch / "victim";
-  write_file(victim, "keep\n");
-  ASSERT_EQ(0, ::symlink(victim.c_str(), answers.c_str()));
-  java->selected = true;
-  std::unique_ptr<InstallDeb> deb = installer();
-  deb->resolveAll();
-  deb->install(true);
-  EXPECT_EQ("keep\n", read_file(victim));
-  EXPECT_FALSE(core_test::lexists(answers));
-  EXPECT_THAT(commands(), ::testing::Contains("execute debconf-set-selections " + answers));
 }
 
 }  // namespace

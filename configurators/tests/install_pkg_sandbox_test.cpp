@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -420,22 +422,46 @@ TEST_P(PortsPortupgradeWay, BuildsEachSelectedPortWithPortupgrade) {
   FreeBsdSettings settings;
   settings.portupgradeArgs = c.arguments;
   setFreeBsdSettings(settings);
+  // Another user's directory and links at the log and results files' old
+  // fixed names in /tmp: they neither stop nor redirect the builds.
+  const core_test::TempDir other;
+  write_file(other / "victim", "keep");
+  ASSERT_EQ(0, ::mkdir("/tmp/rk3_portupgrade_lumrod_trv-base.log", 0755));
+  ASSERT_EQ(0, ::symlink((other / "victim").c_str(),
+                         "/tmp/rk3_portupgrade_lumrod_trv-spamassassin.log"));
+  ASSERT_EQ(0, ::symlink((other / "victim").c_str(), "/tmp/rk3_port_lumrod::trv-base.log"));
   std::unique_ptr<InstallPkg> install = installer();
   install->resolveAll();
   bsd_test::resetJournal();
   const LogTail log;
   install->install(c.systemOnly);
+  EXPECT_EQ("keep", read_file(other / "victim"));
 
-  const std::string exclude = c.systemOnly ? " --exclude 'lumrod/*'" : "";
-  const std::string spamCommand = c.start +
-                                  " --results-file /tmp/rk3_portupgrade_lumrod_trv-spamassassin.log" +
-                                  exclude + " -N lumrod/trv-spamassassin";
   const std::vector<std::string> commands = executed(log);
+  // The run's private directory holds the results files (and the log
+  // files, unless the administrator names them); it is gone afterwards.
+  std::smatch found;
+  ASSERT_FALSE(commands.empty());
+  ASSERT_TRUE(std::regex_search(commands.back(), found,
+                                std::regex(" --results-file (/tmp/ziradizi_portupgrade_[A-Za-z0-9]{6})/")))
+      << commands.back();
+  const std::string directory = found[1];
+  EXPECT_FALSE(core_test::lexists(directory));
+  const auto inDirectory = [&](std::string text) {
+    for (std::string::size_type at; (at = text.find("@DIR@")) != std::string::npos;) {
+      text.replace(at, 5, directory);
+    }
+    return text;
+  };
+  const std::string exclude = c.systemOnly ? " --exclude 'lumrod/*'" : "";
+  const std::string spamCommand = c.start + " --results-file " + directory +
+                                  "/rk3_portupgrade_lumrod_trv-spamassassin.log" + exclude +
+                                  " -N lumrod/trv-spamassassin";
   const auto check = std::find(commands.begin(), commands.end(),
                                "cd /usr/ports/lumrod/trv-base && make lr-install-check");
   ASSERT_NE(commands.end(), check);
   EXPECT_THAT(std::vector<std::string>(check + 1, commands.end()),
-              ElementsAre(c.start + c.command, spamCommand));
+              ElementsAre(inDirectory(c.start + c.command), inDirectory(spamCommand)));
   EXPECT_THAT(log.text(), HasSubstr("Make target lr-install-check failed\n"));
   EXPECT_THAT(log.text(), HasSubstr("\n" + c.step + "\n"));
   EXPECT_THAT(log.text(), HasSubstr("\nInstalling the port lumrod/trv-spamassassin\n"));
@@ -451,9 +477,10 @@ TEST_P(PortsPortupgradeWay, BuildsEachSelectedPortWithPortupgrade) {
 
 // The arguments portupgrade gets when PORTUPGRADE_ARGS is empty, with
 // their two blanks and portupgrade's own "%s".
+// "@DIR@" stands for the run's private directory.
 const std::string kDefaultStart =
-    "portupgrade  --verbose --use-packages -w --log-file /tmp/rk3_port_%s::%s.log";
-const std::string kResults = " --results-file /tmp/rk3_portupgrade_lumrod_trv-base.log";
+    "portupgrade  --verbose --use-packages -w --log-file @DIR@/rk3_port_%s::%s.log";
+const std::string kResults = " --results-file @DIR@/rk3_portupgrade_lumrod_trv-base.log";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PortsPortupgradeWay,

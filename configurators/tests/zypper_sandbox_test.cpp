@@ -65,7 +65,8 @@ using tool_test::sh;
 
 const std::string kSource = ZYPPER_TOOL_SOURCE;
 const std::string kReplay = ZYPPER_REPLAY;
-const std::string kOutput = InstallZypper::kOutputPath;
+// The dry run's output at its old fixed name in /tmp, which nothing uses now.
+const std::string kOldOutput = "/tmp/rk3_zypper_output.xml";
 const std::string kActions = "/opt/zt-actions.log";
 
 // zypper's repositories as "<alias> <url>" lines, in zypper's order.
@@ -310,8 +311,8 @@ TEST_F(ZypperInstallTest, ResolveAndInstallThroughZypper) {
     EXPECT_THAT(log.text(), HasSubstr("Determining the packages that need to be installed.\n"));
     EXPECT_THAT(log.text(), HasSubstr("  add to install list zt-lib-1.0-1\n"));
     EXPECT_THAT(log.text(), HasSubstr("--force-resolution -- zt-boot zt-base zt-extra -zt-old \n"));
-    EXPECT_EQ(0600u, core_test::mode_of(kOutput));
-    EXPECT_THAT(read_file(kOutput), HasSubstr("<install-summary"));
+    EXPECT_EQ(0600u, core_test::mode_of(zypper->outputPath()));
+    EXPECT_THAT(read_file(zypper->outputPath()), HasSubstr("<install-summary"));
     EXPECT_EQ(0, zypper->getRequiredSpace());
   }
   // The dry run's white space setting did not outlive it.
@@ -330,9 +331,11 @@ TEST_F(ZypperInstallTest, ResolveAndInstallThroughZypper) {
     EXPECT_THAT(log.text(),
                 HasSubstr("--force-resolution -- zt-boot zt-base zt-extra zt-lib -zt-old -zt-old \n"));
   }
-  EXPECT_TRUE(core_test::lexists(kOutput));
+  const std::string output = zypper->outputPath();
+  EXPECT_TRUE(core_test::lexists(output));
   zypper.reset();
-  EXPECT_FALSE(core_test::lexists(kOutput));
+  // The output goes with its directory after a successful installation.
+  EXPECT_FALSE(core_test::lexists(fileops::dirname(output)));
 }
 
 TEST_F(ZypperInstallTest, AFailingDryRunShowsZyppersMessages) {
@@ -407,22 +410,29 @@ TEST_F(ZypperInstallTest, ReplayedAnswers) {
   }
 }
 
-TEST_F(ZypperInstallTest, TheOutputFileIsMadeAnewAndNeverThroughALink) {
+TEST_F(ZypperInstallTest, ANamePlantedInTmpNeitherRedirectsNorStopsTheDryRun) {
   write_file(scratch / "victim", "precious\n");
-  ASSERT_EQ(0, ::symlink((scratch / "victim").c_str(), kOutput.c_str()));
-  installer()->resolveAll();
-  EXPECT_EQ("precious\n", read_file(scratch / "victim"));
-  struct stat status {};
-  ASSERT_EQ(0, ::lstat(kOutput.c_str(), &status));
-  EXPECT_TRUE(S_ISREG(status.st_mode));
-
-  ::unlink(kOutput.c_str());
-  ASSERT_EQ(0, ::mkdir(kOutput.c_str(), 0700));
-  const auto failure = thrown_error([&] { installer()->resolveAll(); });
-  ASSERT_TRUE(failure);
-  EXPECT_EQ("Failed to open the file /tmp/rk3_zypper_output.xml for writing: File exists.",
-            newest(*failure));
-  EXPECT_EQ((std::vector<int>{4, 1, 1, 2}), codes(*failure));
+  for (const bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a link at the old name" : "a directory at the old name");
+    if (link) {
+      ASSERT_EQ(0, ::symlink((scratch / "victim").c_str(), kOldOutput.c_str()));
+    } else {
+      ASSERT_EQ(0, ::unlink(kOldOutput.c_str()));
+      ASSERT_EQ(0, ::mkdir(kOldOutput.c_str(), 0777));
+    }
+    std::unique_ptr<InstallZypper> zypper = installer();
+    zypper->resolveAll();
+    EXPECT_EQ("precious\n", read_file(scratch / "victim"));
+    const std::string directory = fileops::dirname(zypper->outputPath());
+    EXPECT_THAT(zypper->outputPath(),
+                testing::MatchesRegex("/tmp/rk3_zypper_[A-Za-z0-9]{6}/rk3_zypper_output\\.xml"));
+    EXPECT_EQ(0700u, core_test::mode_of(directory) & 07777);
+    EXPECT_THAT(read_file(zypper->outputPath()), HasSubstr("<install-summary"));
+    // A second dry run gets a directory of its own; the first one's goes.
+    zypper->resolveAll();
+    EXPECT_NE(directory, fileops::dirname(zypper->outputPath()));
+    EXPECT_FALSE(core_test::lexists(directory));
+  }
 }
 
 TEST_F(ZypperInstallTest, NoRoomForTheAnswerStopsTheInstallation) {
@@ -436,12 +446,13 @@ TEST_F(ZypperInstallTest, NoRoomForTheAnswerStopsTheInstallation) {
      "/tmp && for d in /opt/oldtmp/core-test.*; do mkdir /tmp/${d##*/} && mount --bind $d "
      "/tmp/${d##*/}; done");
   const ReportTail report;
-  const auto failure = thrown_error([&] { installer()->resolveAll(); });
+  std::unique_ptr<InstallZypper> zypper = installer();
+  const auto failure = thrown_error([&] { zypper->resolveAll(); });
   ASSERT_TRUE(failure);
   EXPECT_EQ("Installation will not continue", newest(*failure));
   EXPECT_EQ((std::vector<int>{5, 1, 1, 3}), codes(*failure));
   EXPECT_EQ("Error: Unable to write data to file: No space left on device\n\n", report.text());
-  EXPECT_THAT(log.text(), HasSubstr("See zypper output in the file /tmp/rk3_zypper_output.xml\n"));
+  EXPECT_THAT(log.text(), HasSubstr("See zypper output in the file " + zypper->outputPath() + "\n"));
 }
 
 TEST_F(ZypperInstallTest, AFailingPackageRunsThePackageFailureActions) {
@@ -463,8 +474,11 @@ TEST_F(ZypperInstallTest, AFailingPackageRunsThePackageFailureActions) {
                                     "--auto-agree-with-licenses --force-resolution -- zt-base "
                                     "zt-broken -zt-old -zt-old \nReturn code: [1-9][0-9]*\n"));
   EXPECT_EQ("prep\npkgs-rollback\n", read_file(kActions));
+  const std::string output = zypper->outputPath();
+  const LogTail log;
   zypper.reset();
-  EXPECT_TRUE(core_test::lexists(kOutput));
+  EXPECT_THAT(read_file(output), HasSubstr("<install-summary"));
+  EXPECT_THAT(log.text(), HasSubstr("The zypper output stays in the file " + output + "\n"));
 }
 
 TEST_F(ZypperInstallTest, NothingToDoRunsNoZypper) {
@@ -473,7 +487,7 @@ TEST_F(ZypperInstallTest, NothingToDoRunsNoZypper) {
   std::unique_ptr<InstallZypper> zypper = installer();
   const LogTail log;
   EXPECT_TRUE(zypper->resolveAll().empty());
-  EXPECT_FALSE(core_test::lexists(kOutput));
+  EXPECT_EQ("", zypper->outputPath());
   zypper->install(false);
   EXPECT_THAT(log.text(), Not(HasSubstr("zypper --")));
   EXPECT_THAT(log.text(), HasSubstr("Info: nothing for zypper to install or remove\n"));

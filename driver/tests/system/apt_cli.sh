@@ -143,20 +143,30 @@ case_line_already_listed() {
     restored "after the run"
 }
 
-case_debconf() {
+# The answers go through a private directory: another user's link or
+# directory at their old fixed name in /tmp neither redirects nor stops them
+# (debconf_planted link|directory).
+debconf_planted() {
     setup_apt append
     printf 'keep\n' >/etc/zz-victim
-    ln -s /etc/zz-victim /tmp/ziradizi3_debconf_answ
+    if [ "$1" = link ]; then
+        ln -s /etc/zz-victim /tmp/ziradizi3_debconf_answ
+    else
+        mkdir -m 0777 /tmp/ziradizi3_debconf_answ
+    fi
     run "${A[@]}" --install-component java
     expect_rc 0 "install java"
     same <(echo 'GET shared/accepted-sun-dlj-v1-1' | debconf-communicate) $'0 true\n' "the debconf answer"
-    grep 'Execute command' "$LOG" | grep -e 'debconf-set-selections /tmp/ziradizi3_debconf_answ' -e '  install ' |
+    grep 'Execute command' "$LOG" |
+        grep -e 'debconf-set-selections /tmp/ziradizi3_debconf_[A-Za-z0-9]\{6\}/ziradizi3_debconf_answ' -e '  install ' |
         head -n 1 | grep -q debconf-set-selections || fail "debconf before apt-get"
     same /etc/zz-victim $'keep\n' "the planted link's target"
-    [ ! -e /tmp/ziradizi3_debconf_answ ] && [ ! -L /tmp/ziradizi3_debconf_answ ] || fail "the answers file is left"
+    ! compgen -G '/tmp/ziradizi3_debconf_??????' >/dev/null || fail "the answers' directory is left"
     installed_as sun-java6-jre 1.0-1 "java"
     restored "after the run"
 }
+case_debconf() { debconf_planted link; }
+case_debconf_directory() { debconf_planted directory; }
 
 # The target host 127.0.0.2:9 serves nothing: only the proxy answers.
 case_proxy() {

@@ -136,6 +136,11 @@ case_debconf_locked() {
     kill "$holder"
     error_out "Unable to pass the default installation options to the packages." "debconf locked"
     has "$LOG" "is locked by another process" "debconf's lock line"
+    # The refused answers stay for a look, in the directory the log names.
+    local kept
+    kept=$(sed -n 's/.*The debconf answers stay in \(.*\)$/\1/p' "$LOG")
+    [[ $kept == /tmp/ziradizi3_debconf_??????/ziradizi3_debconf_answ ]] && [ -f "$kept" ] ||
+        fail "the refused answers are not kept ($kept)"
     not_installed sun-java6-jre "debconf locked"
     restored "debconf locked"
 }

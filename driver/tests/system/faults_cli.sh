@@ -63,6 +63,8 @@ row post       fail           rpm    1    system     inject_post_fail           
 row post       sigterm        rpm    1    user       inject_post_sigterm         "SIGTERM while an action runs"
 row settings   ini_full       script 1    system     inject_settings_full        "no room for the new options.ini or microupdates.xml"
 row settings   params_full    script 1    system     inject_params_full          "no room for the parameter file"
+row settings   params_foreign script 1    system     inject_params_foreign       "root's file of another program at the parameter file's path"
+row settings   params_link    script 1    system     inject_params_link          "a symbolic link to root's file at the parameter file's path"
 row lock       held           script 1    busy       inject_lock_held            "slot 0 held by another process"
 row all        none           mu     0    -          inject_none                 "no fault, the installation and its patch"
 row patch      sigterm        mu     1    user       inject_patch_sigterm        "SIGTERM while a patch's shell item runs"
@@ -476,6 +478,27 @@ inject_params_full() {
     run_installer
     EXPECT_REPORT="Unable to create the file $PARAMS"$'\n'"$ADVICE_STABLE"
 }
+
+# An entry at the exported file's path that this run did not make: the
+# export refuses it and names why, before any script runs; the entry and
+# the file it may name stay as they were, and the run removes nothing.
+params_planted() {
+    printf 'root:secret\n' >/etc/zf-victim || fail "the victim file"
+    if [ "$1" = link ]; then
+        ln -s /etc/zf-victim "$PARAMS" || fail "the planted link"
+    else
+        cp -p /etc/zf-victim "$PARAMS" || fail "the planted file"
+    fi
+    PARAMS_PLANTED=$(params_state)
+    run_installer
+    EXPECT_REPORT="Unable to create the file $PARAMS"$'\n'"$ADVICE_STABLE"
+    local what="a file"
+    [ "$1" = link ] && what="a symbolic link"
+    has "$LOG" "ERROR: the parameters file $PARAMS already exists ($what) and this run did not create it" \
+        "the refusal's reason ($MODE run)"
+}
+inject_params_foreign() { params_planted file; }
+inject_params_link() { params_planted link; }
 
 inject_lock_held() {
     hold_slot0

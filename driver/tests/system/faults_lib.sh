@@ -33,8 +33,9 @@
 #     the fault hit, never a mixture; and the actions log likewise;
 #   - the package tool's configuration is as before (roads that have one);
 #   - options.ini holds its old or its new content, the exported parameter
-#     file is gone, and both directories hold what they held before (no
-#     temporary file beside them);
+#     file is gone (or the entry that a row planted at its path is as it
+#     was), and both directories hold what they held before (no temporary
+#     file beside them);
 #   - no process of the run is left (the remote status server excepted);
 #   - lock slot 0 is free;
 #   - "--query-status" names the failure (or the success).
@@ -125,6 +126,7 @@ set_up_road() {
     EXPECT_ACTIONS=
     STATUS_UNTOLD=
     REPORT_LEAD=
+    PARAMS_PLANTED=
     "road_setup_$ROAD"
     mkdir -p "$SETTINGS_DIR" "$PARAMS_DIR" || fail "the settings and parameters directories"
     printf '%s' "$OLD_SETTINGS" >"$SETTINGS" || fail "the old options.ini"
@@ -306,7 +308,7 @@ tool_road() {
 # configuration is zypper's repositories and the vendor file
 # (road_config_zypper).
 road_setup_zypper() {
-    rm -rf /etc/zypp/repos.d /var/cache/zypp /tmp/rk3_zypper_output.xml
+    rm -rf /etc/zypp/repos.d /var/cache/zypp /tmp/rk3_zypper_??????
     tool_road SuSE 11.1
     mkdir -p /etc/zypp/repos.d /etc/zypp/vendors.d
     printf '[main]\nvendors = holvantis,lumrod\n' >/etc/zypp/vendors.d/holvantis.vendor
@@ -810,9 +812,21 @@ check_settings() {
     done
     [ -n "$matched" ] ||
         { printf '%s' "$mudb" | cat -A >&2; fail "microupdates.xml is neither its old nor its new content"; }
+    if [ -n "$PARAMS_PLANTED" ]; then
+        [ "$(params_state)" = "$PARAMS_PLANTED" ] ||
+            { params_state >&2; fail "the entry planted at $PARAMS changed ($MODE run)"; }
+        return 0
+    fi
     [ ! -e "$PARAMS" ] || fail "the exported parameter file is left"
     listing=$(cd "$PARAMS_DIR" && find . -mindepth 1 ! -name filler | sort)
     [ -z "$listing" ] || { echo "$listing" >&2; fail "files left in $PARAMS_DIR"; }
+}
+
+# params_state: the entries of the parameters directory (kind, link target,
+# size, modification time) and the content at $PARAMS, through a link too.
+params_state() {
+    (cd "$PARAMS_DIR" && find . -mindepth 1 ! -name filler -printf '%p %y %l %s %T@\n' | sort)
+    content "$PARAMS"
 }
 
 # No process is left but the sandbox's first process, this script with its

@@ -186,11 +186,22 @@ case_sigint_building() {
 
 case_portupgrade_way() {
     setup_freebsd portupgrade
+    # Another user's directory and links at the old fixed names of the log
+    # and results files neither stop nor redirect the builds.
+    printf 'keep\n' >/etc/zf-victim
+    mkdir /tmp/rk3_portupgrade_lumrod_trv-base.log
+    ln -s /etc/zf-victim /tmp/rk3_portupgrade_lumrod_trv-spamassassin.log
+    ln -s /etc/zf-victim /tmp/rk3_port_lumrod::trv-base.log
     run "${F[@]}" --install-component base --install-component spam
     expect_rc 0 "portupgrade way"
+    same /etc/zf-victim $'keep\n' "the file behind the planted links"
     has "$LOG" "Make target lr-install-check failed" "the install check failed"
-    has "$LOG" "portupgrade  --verbose --use-packages -w --log-file /tmp/rk3_port_%s::%s.log --results-file /tmp/rk3_portupgrade_lumrod_trv-base.log -N lumrod/trv-base" \
+    local dir
+    dir=$(sed -n 's|.* --results-file \(/tmp/ziradizi_portupgrade_[A-Za-z0-9]\{6\}\)/rk3_portupgrade_lumrod_trv-base\.log .*|\1|p' "$LOG" | head -n 1)
+    [ -n "$dir" ] || fail "the private directory of portupgrade's files"
+    has "$LOG" "portupgrade  --verbose --use-packages -w --log-file $dir/rk3_port_%s::%s.log --results-file $dir/rk3_portupgrade_lumrod_trv-base.log -N lumrod/trv-base" \
         "the portupgrade command of trv-base"
+    [ ! -e "$dir" ] || fail "the private directory is left after the run"
     grep -F "portupgrade${TAB}" "$JOURNAL" | grep -F "lumrod/trv-spamassassin" | grep -qF "PACKAGE_BUILDING=yes" ||
         { cat "$JOURNAL" >&2; fail "PACKAGE_BUILDING for trv-spamassassin"; }
     ! grep -F "portupgrade${TAB}" "$JOURNAL" | grep -F "lumrod/trv-base" | grep -qF "PACKAGE_BUILDING" ||

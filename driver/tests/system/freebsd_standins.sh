@@ -118,10 +118,15 @@ case_ports_tree() {
 
     run portupgrade lang/perl5.8
     expect_rc 1 "portupgrade of a port not installed, without -N"
-    run portupgrade --verbose -w --results-file /tmp/results -N lang/perl5.8
+    run portupgrade --verbose -w --log-file '/tmp/pu_%s::%s.log' --results-file /tmp/results -N lang/perl5.8
     expect_rc 0 "portupgrade -N"
     [ -d /var/db/pkg/perl-5.8.9_3 ] || fail "perl installed"
     same /tmp/results $'+ lang/perl5.8 (perl-5.8.9_3)\n' "results file"
+    same /tmp/pu_lang::perl5.8.log $'building lang/perl5.8\n' "log file from its template"
+    mkdir /tmp/unwritable
+    run portupgrade --results-file /tmp/unwritable lang/perl5.8
+    expect_rc 1 "portupgrade with a results file it cannot write"
+    has /tmp/t.err "portupgrade (stand-in): cannot write /tmp/unwritable" "the stand-in's complaint"
 
     rm /usr/ports/INDEX-8
     run portsdb -F

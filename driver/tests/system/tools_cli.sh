@@ -141,7 +141,11 @@ run_row() {
 
 # ---- zypper: the real one
 
-tool_setup_zypper() { :; }
+# Another user's directory at the dry run's old fixed output name in /tmp
+# neither stops the run nor is used.
+tool_setup_zypper() {
+    mkdir -m 0777 /tmp/rk3_zypper_output.xml || fail "the planted directory"
+}
 tool_args_zypper() { echo --override-os-vendor SuSE --override-os-version 11.1; }
 
 # zypper_repositories: the aliases zypper lists, one line.
@@ -154,7 +158,10 @@ tool_installed_zypper() {
     has "$LOG" "Notice: seems zypper is ready to use" "the chooser's zypper configurator"
     has "$LOG" "--force-resolution -- zt-boot zt-base zt-extra zt-lib -zt-old -zt-old " \
         "the installation command"
-    [ ! -e /tmp/rk3_zypper_output.xml ] || fail "the dry run's output stays after a successful installation"
+    [ -d /tmp/rk3_zypper_output.xml ] && [ -z "$(ls -A /tmp/rk3_zypper_output.xml)" ] ||
+        fail "the directory planted at the old output name changed"
+    ! compgen -G '/tmp/rk3_zypper_??????' >/dev/null ||
+        fail "the dry run's output stays after a successful installation"
 }
 
 tool_failure_zypper() {
