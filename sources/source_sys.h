@@ -26,9 +26,11 @@
 // descriptor. The file stays on disk afterwards.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/fileops.h"
 #include "packages/source.h"
 
 class Repository;
@@ -97,7 +99,11 @@ class SourceSysDeb : public Source {
 
 class SourceSysRPM : public Source {
  public:
-  // The cache file of the full read unless the creator names another.
+  // The name of the cache file of the full read unless the creator names
+  // another file. The default file goes into a directory of its own that
+  // only root can enter ("/tmp/ziradizi_rpm_XXXXXX"), made at the first full
+  // read and removed with the source, so that nothing planted under /tmp
+  // can redirect the file or stop the read.
   static const char* const kCacheFile;
 
   explicit SourceSysRPM(Repository* repository, const std::string& cacheFile = kCacheFile);
@@ -132,10 +138,13 @@ class SourceSysRPM : public Source {
   // that every line repeats, "" when there is none or they differ.
   static std::string installedVersionOfAnswer(const std::vector<std::string>& lines);
 
+  // The cache file: the one named at creation, or for the default the file
+  // in the private directory once a full read has made it.
   const std::string& cacheFile() const { return cacheFile_; }
 
  private:
   std::string cacheFile_;
+  std::unique_ptr<fileops::PrivateDirectory> cacheDir_;
 };
 
 class SourceSysCache : public Source {

@@ -170,6 +170,10 @@ void SourceSysRPM::doGetFull() {
   progressStep("read_system_packages", Messages::getMessage("read_system_packages"));
   std::unique_ptr<Descriptor> cache;
   try {
+    if (cacheFile_ == kCacheFile) {
+      cacheDir_.reset(new fileops::PrivateDirectory("/tmp/ziradizi_rpm_XXXXXX"));
+      cacheFile_ = cacheDir_->path() + "/" + fileops::basename(kCacheFile);
+    }
     LogStream(2) << ("Execute command " + std::string(kFullQuery) + "  > " + cacheFile_) << std::endl;
     cache.reset(new Descriptor(create_cache_file(cacheFile_)));
     run_into(kFullQuery, cache->get(), cacheFile_);

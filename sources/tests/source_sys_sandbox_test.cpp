@@ -131,35 +131,57 @@ TEST_F(InSandbox, RpmFullReadReplacesTheBriefRecordsByWhatThePackageFilesHold) {
   EXPECT_THAT(core_test::read_file(cache), HasSubstr("F:system_installed_alpha-1.5-3.i686.rpm\nN:alpha\nE:2\n"));
 }
 
-TEST_F(InSandbox, RpmCacheFileReplacesAPlantedSymlinkAndTheDefaultPathIsUsed) {
+// A named cache file replaces a link planted at its name without following
+// it; the default file goes into a private directory, so that a link or a
+// directory planted at the default name neither redirects nor stops the read.
+TEST_F(InSandbox, RpmCacheFileIsNeverRedirectedOrStoppedByAPlantedName) {
   TempDir dir;
   ScratchRpmDb db;
+  enum Plant { kNothing, kLink, kDirectory };
   struct Case {
     std::string cache;
-    bool planted;
+    Plant plant;
   };
-  // In the sandbox /tmp is private, so the default name may be used.
-  for (const Case& c : {Case{dir / "cache", true}, Case{SourceSysRPM::kCacheFile, true},
-                        Case{SourceSysRPM::kCacheFile, false}}) {
+  // In the sandbox /tmp is private, so the default name may be planted on.
+  const std::string fixed = SourceSysRPM::kCacheFile;
+  for (const Case& c : {Case{dir / "cache", kLink}, Case{fixed, kLink}, Case{fixed, kDirectory},
+                        Case{fixed, kNothing}}) {
     const std::string victim = dir / "victim";
     core_test::write_file(victim, "precious\n");
     ::unlink(c.cache.c_str());
-    if (c.planted) {
+    ::rmdir(c.cache.c_str());
+    if (c.plant == kLink) {
       ASSERT_EQ(::symlink(victim.c_str(), c.cache.c_str()), 0);
+    } else if (c.plant == kDirectory) {
+      ASSERT_EQ(::mkdir(c.cache.c_str(), 0777), 0);
     }
 
     Repository repository;
-    std::unique_ptr<SourceSysRPM> source(c.cache == SourceSysRPM::kCacheFile
-                                             ? new SourceSysRPM(&repository)
-                                             : new SourceSysRPM(&repository, c.cache));
-    EXPECT_EQ(source->cacheFile(), c.cache);
+    std::unique_ptr<SourceSysRPM> source(c.cache == fixed ? new SourceSysRPM(&repository)
+                                                          : new SourceSysRPM(&repository, c.cache));
     repository.getFullInfo();
     EXPECT_EQ(core_test::read_file(victim), "precious\n") << c.cache;
+    const std::string used = source->cacheFile();
+    if (c.cache == fixed) {
+      EXPECT_EQ(used.rfind("/tmp/ziradizi_rpm_", 0), 0u) << used;
+      EXPECT_EQ(used.substr(used.rfind('/')), "/ziradizi_system_packages.cache");
+      struct stat dirStat {};
+      ASSERT_EQ(::lstat(used.substr(0, used.rfind('/')).c_str(), &dirStat), 0);
+      EXPECT_EQ(dirStat.st_mode & 07777, 0700u);
+      struct stat planted {};
+      EXPECT_EQ(::lstat(fixed.c_str(), &planted) == 0, c.plant != kNothing) << "the planted name stays";
+    } else {
+      EXPECT_EQ(used, c.cache);
+    }
     struct stat st {};
-    ASSERT_EQ(::lstat(c.cache.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode)) << c.cache;
-    EXPECT_EQ(st.st_mode & 07777, 0600u) << c.cache;
-    EXPECT_THAT(core_test::read_file(c.cache), HasSubstr("F:system_installed_beta-0.9-1.noarch.rpm\n"));
+    ASSERT_EQ(::lstat(used.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << used;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << used;
+    EXPECT_THAT(core_test::read_file(used), HasSubstr("F:system_installed_beta-0.9-1.noarch.rpm\n"));
+    if (c.cache == fixed) {
+      source.reset();
+      EXPECT_FALSE(core_test::lexists(used)) << "the private directory goes with the source";
+    }
   }
 }
 
