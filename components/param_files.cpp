@@ -44,21 +44,26 @@ bool isShownOnly(const Param& param) {
          dynamic_cast<const ParamHidden*>(&param) != nullptr;
 }
 
-::error fileCreateError(const std::string& path) {
-  return ::error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_file_create")) % path;
+// "err_file_create" with the path, followed by the reason the system or
+// this program gives, so that the report says why.
+::error fileCreateError(const std::string& path, const std::string& reason) {
+  return ::error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_file_create")) % path << ": "
+                             << reason;
 }
 
-// The refusal of an entry that stands at an exported file's path: a
-// level-0 line says why, the error names the path.
+// The refusal of an entry that stands at an exported file's path.
 ::error existingFileError(const std::string& path, const struct stat& status) {
   const char* what = S_ISLNK(status.st_mode)   ? "a symbolic link"
                      : S_ISREG(status.st_mode) ? "a file"
                                                : "not a regular file";
+  const std::string reason = std::string("it already exists (") + what +
+                             ") and this run did not create it: it is left as it is and nothing is "
+                             "exported (remove it if an interrupted run left it)";
   LogStream(0) << "ERROR: the parameters file " << path << " already exists (" << what
                << ") and this run did not create it: it is left as it is and nothing is "
                   "exported (remove it if an interrupted run left it)"
                << std::endl;
-  return fileCreateError(path);
+  return fileCreateError(path, reason);
 }
 
 // Every parameter below `param` (itself included), depth first.
@@ -223,6 +228,25 @@ ParamManager::ParamFileExport::file_t::file_t(const std::string& product,
   // format carries no mark), so whatever stands at the path is refused.
   struct stat status;
   if (::lstat(path.c_str(), &status) == 0) throw existingFileError(path, status);
+  // The export comes before any package has made the product's directories
+  // (on a first installation): a missing directory is made, root's, 0755.
+  const std::string dir = fileops::dirname(path);
+  if (!dir.empty() && !fileops::exists(dir)) {
+    // The directories that are missing, innermost first; each one made
+    // gets 0755 whatever the umask, as the product's own would.
+    std::vector<std::string> missing;
+    for (std::string d = dir; !d.empty() && d != "/" && !fileops::exists(d); d = fileops::dirname(d)) {
+      missing.push_back(d);
+    }
+    try {
+      fileops::create_directory(dir);
+    } catch (const ::error& e) {
+      throw fileCreateError(path, e.getMessages().back());
+    }
+    for (const std::string& made : missing) {
+      if (::chmod(made.c_str(), 0755) != 0) throw fileCreateError(path, system_error_text(errno));
+    }
+  }
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd_ < 0) {
     const int code = errno;
@@ -232,12 +256,13 @@ ParamManager::ParamFileExport::file_t::file_t(const std::string& product,
     }
     LogStream(0) << "ERROR: cannot create the parameters file " << path << ": "
                  << system_error_text(code) << std::endl;
-    throw fileCreateError(path);
+    throw fileCreateError(path, system_error_text(code));
   }
   // The umask may have taken bits away; the owner alone reads and writes.
   struct stat opened;
   const bool known = ::fstat(fd_, &opened) == 0;
   if (!known || ::fchmod(fd_, 0600) != 0) {
+    const int code = errno;
     ::close(fd_);
     fd_ = -1;
     // The new file goes, but nothing that took its name meanwhile.
@@ -245,7 +270,7 @@ ParamManager::ParamFileExport::file_t::file_t(const std::string& product,
         status.st_ino == opened.st_ino) {
       ::unlink(path.c_str());
     }
-    throw fileCreateError(path);
+    throw fileCreateError(path, system_error_text(code));
   }
   device = opened.st_dev;
   inode = opened.st_ino;
@@ -261,14 +286,16 @@ ParamManager::ParamFileExport::file_t::~file_t() {
 
 void ParamManager::ParamFileExport::file_t::write(const std::string& line) {
   if (!opened_) return;
-  if (fd_ < 0 || write_all(fd_, line) != 0) throw fileCreateError(path);
+  if (fd_ < 0) throw fileCreateError(path, "the file is closed");
+  const int code = write_all(fd_, line);
+  if (code != 0) throw fileCreateError(path, system_error_text(code));
 }
 
 void ParamManager::ParamFileExport::file_t::close() {
   if (fd_ < 0) return;
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) throw fileCreateError(path);
+  if (::close(fd) != 0) throw fileCreateError(path, system_error_text(errno));
 }
 
 void ParamManager::ParamFileExport::visit(const ParamPtr& param) {

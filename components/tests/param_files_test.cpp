@@ -301,6 +301,41 @@ TEST(ParamFiles, ExportWritesPrivateFilesAndRemovesOnlyItsOwn) {
   EXPECT_EQ("v=\"1\"\n", read_file(out / "moved"));
 }
 
+// The export comes before any package has made the product's directories:
+// the missing ones are made, 0755 whatever the umask; a directory that
+// cannot be made fails the export with the system's reason.
+TEST(ParamFiles, ExportMakesTheMissingDirectoriesOfItsFile) {
+  TempDir home;
+  TempDir out;
+  const std::string path = out / "product/etc/params";
+  const std::unique_ptr<RkComponent> a = componentOf("a", 1, path);
+  const mode_t old = ::umask(077);
+  {
+    ParamManager manager(home.path());
+    declare(manager, a.get(), R"(<settings><setting id="v" type="string"/></settings>)");
+    manager.params[0]->setValue("1");
+    manager.exportToFiles();
+    EXPECT_EQ("v=\"1\"\n", read_file(path));
+    EXPECT_EQ(0755u, core_test::mode_of(out / "product"));
+    EXPECT_EQ(0755u, core_test::mode_of(out / "product/etc"));
+  }
+  EXPECT_FALSE(core_test::lexists(path));
+
+  write_file(out / "file", "");
+  const std::string blocked = out / "file/etc/params";
+  const std::unique_ptr<RkComponent> b = componentOf("b", 1, blocked);
+  {
+    ParamManager manager(home.path());
+    declare(manager, b.get(), R"(<settings><setting id="v" type="string"/></settings>)");
+    manager.params[0]->setValue("1");
+    const auto failure = core_test::thrown_error([&] { manager.exportToFiles(); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(0u, failure->getText().find("Unable to create the file " + blocked + ": ")) << failure->getText();
+    EXPECT_NE(std::string::npos, failure->getText().find(": File exists")) << failure->getText();
+  }
+  ::umask(old);
+}
+
 TEST(ParamFiles, ExportRefusesWhateverStandsAtThePath) {
   TempDir home;
   TempDir out;
@@ -328,7 +363,10 @@ TEST(ParamFiles, ExportRefusesWhateverStandsAtThePath) {
       manager.params[0]->setValue("1");
       const auto failure = core_test::thrown_error([&] { manager.exportToFiles(); });
       ASSERT_TRUE(failure) << c.name;
-      EXPECT_EQ("Unable to create the file " + path + "\n", failure->getText());
+      EXPECT_EQ("Unable to create the file " + path + ": it already exists (" + c.what +
+                    ") and this run did not create it: it is left as it is and nothing is exported "
+                    "(remove it if an interrupted run left it)\n",
+                failure->getText());
       EXPECT_EQ((std::vector<int>{4, 1, 1, 2}), core_test::codes(*failure));
       EXPECT_TRUE(manager.exportedFiles.empty()) << c.name;
     }

@@ -280,10 +280,11 @@ class ZypperInstallTest : public ZypperSandbox {
   std::unique_ptr<InstallZypper> installer() {
     return std::unique_ptr<InstallZypper>(new InstallZypper(&repository, &components, nullptr));
   }
-  // Uses the replaying stand-in as "zypper" from now on.
-  // Outside /tmp, which a case may cover.
+  // Uses the replaying stand-in as "zypper" from now on: a copy outside
+  // /tmp, which a case may cover, wherever the source tree lies (a link
+  // into a checkout under /tmp would then lead nowhere).
   void replay(const std::string& answer, int status) {
-    sh("mkdir -p /opt/replay/bin && ln -sf " + kReplay + " /opt/replay/bin/zypper");
+    sh("mkdir -p /opt/replay/bin && install -m 0755 " + kReplay + " /opt/replay/bin/zypper");
     write_file("/opt/replay/answer.xml", answer);
     if (std::string(std::getenv("PATH")).compare(0, 16, "/opt/replay/bin:") != 0) {
       ::setenv("PATH", (std::string("/opt/replay/bin:") + std::getenv("PATH")).c_str(), 1);

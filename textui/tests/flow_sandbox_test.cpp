@@ -211,7 +211,7 @@ class WizardFlow : public options_test::OptionsTest {
     OptionsTest::SetUp();
     installComponentSettingsSource();
     ASSERT_EQ(std::system("hostname zz-test && echo '127.0.0.1 zz-test' >>/etc/hosts && "
-                          "mkdir -p /usr/local/zf/etc && rm -rf /opt/zf /root/.ziradizi"),
+                          "rm -rf /opt/zf /root/.ziradizi"),
               0);
     std::filesystem::copy(ZIRADIZI_SCRIPT_SOURCE, source_.path(),
                           std::filesystem::copy_options::recursive);

@@ -300,27 +300,33 @@ case_bad_input() {
 
 # The install command exports the parameters while the packages install
 # (the base script copies the file it finds) and removes the file after the
-# run; the settings are saved; no secret reaches the log. Without the
-# directory of the parameter file, the export fails before any script runs.
+# run; the settings are saved; no secret reaches the log. The machine has no
+# /usr/local/zf: the export makes the file's directory (root's, 0755), as
+# on a product's first installation. A file's directory that cannot be made
+# fails the export with the system's reason, before any script runs.
 case_install() {
     setup
     local options=(--install-component base --set-option admin_email=admin@example.com
                    --set-option admin_password=Secret123 --set-option api_key=Zk3yQ)
+    [ ! -e /usr/local/zf ] || fail "/usr/local/zf exists before the run"
+    touch /usr/local/zf
     run "${Z[@]}" "${options[@]}"
-    expect_rc 1 "install command without /usr/local/zf/etc"
-    has /tmp/t.out $'\nERROR: Unable to create the file /usr/local/zf/etc/params' "the export fails"
+    expect_rc 1 "install command with a file at /usr/local/zf"
+    has /tmp/t.out $'\nERROR: Unable to create the file /usr/local/zf/etc/params: ' "the export fails"
+    has /tmp/t.out ": File exists" "the system's reason"
     [ ! -e /opt/zf/installed.log ] || fail "a script ran although the export failed"
-    system_unchanged "install command without /usr/local/zf/etc"
-
+    system_unchanged "install command with a file at /usr/local/zf"
     # In XML form (kept in the foreground) the failure is the error document.
     run "${Z[@]}" --enable-xml-output --no-daemon --install-component base
     expect_rc 0 "install command in XML"
-    xml_error install_error "Unable to create the file /usr/local/zf/etc/params" system
+    xml_error install_error "Unable to create the file /usr/local/zf/etc/params: " system
+    rm /usr/local/zf
 
     rm -f "$OPTIONS_INI" "$LOG"
-    mkdir -p /usr/local/zf/etc
     run "${Z[@]}" "${options[@]}"
     expect_rc 0 "install command"
+    [ "$(stat -c '%a %U' /usr/local/zf /usr/local/zf/etc)" = $'755 root\n755 root' ] ||
+        fail "the directories the export made"
     lacks /tmp/t.out "ERROR" "no error report"
     same /opt/zf/params.seen \
         $'admin_email="admin@example.com"\nadmin_password="Secret123"\napi_key="Zk3yQ"\n' \

@@ -476,7 +476,7 @@ inject_params_full() {
     small_tmpfs "$PARAMS_DIR" 4k
     fill "$PARAMS_DIR"
     run_installer
-    EXPECT_REPORT="Unable to create the file $PARAMS"$'\n'"$ADVICE_STABLE"
+    EXPECT_REPORT="Unable to create the file $PARAMS: No space left on device"$'\n'"$ADVICE_STABLE"
 }
 
 # An entry at the exported file's path that this run did not make: the
@@ -491,9 +491,9 @@ params_planted() {
     fi
     PARAMS_PLANTED=$(params_state)
     run_installer
-    EXPECT_REPORT="Unable to create the file $PARAMS"$'\n'"$ADVICE_STABLE"
     local what="a file"
     [ "$1" = link ] && what="a symbolic link"
+    EXPECT_REPORT="Unable to create the file $PARAMS: it already exists ($what) and this run did not create it: it is left as it is and nothing is exported (remove it if an interrupted run left it)"$'\n'"$ADVICE_STABLE"
     has "$LOG" "ERROR: the parameters file $PARAMS already exists ($what) and this run did not create it" \
         "the refusal's reason ($MODE run)"
 }

@@ -371,12 +371,10 @@ start_web() {
     wait_until "$WEB_PID" 60 "the back end's socket" test -S "$WEBUI_SOCKET"
 }
 
-# set_up_web: the sandbox of a web-interface case: the host "web.test",
-# the directory the script fixture exports its parameters to, and the
-# script-package source in /tmp/source.
+# set_up_web: the sandbox of a web-interface case: the host "web.test" and
+# the script-package source in /tmp/source.
 set_up_web() {
     hostname web.test || fail "hostname"
-    mkdir -p /usr/local/zf/etc
     prepare_source
     finish_source
 }

@@ -447,7 +447,6 @@ case_clearing() {
 # A host name that does not resolve: the strong question, once.
 case_host_name() {
     hostname zz-none
-    mkdir -p /usr/local/zf/etc
     prepare_source
     replace_script zf-base $'#!/bin/sh\nmkdir -p /opt/zf\necho "zf-base 1.0-2 installed" >>/opt/zf/installed.log\necho "${TARVO_DISABLE_HOSTNAME_CHECKING-unset}" >/opt/zf/hostcheck'
     finish_source

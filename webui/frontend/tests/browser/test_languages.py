@@ -61,7 +61,7 @@ class LanguagesTest(unittest.TestCase):
 
     def setUp(self):
         # A plain group of components beside the radio group, for its counter.
-        shell("hostname web.test && mkdir -p /usr/local/zf/etc && prepare_source && "
+        shell("hostname web.test && prepare_source && "
               "sed -i 's|<component_groups>|&<group name=\"reports\" description=\"Reports\">"
               "<component name=\"logs\"/><component name=\"graphs\"/></group>|' "
               "/tmp/source/tarvo/1.0/debian-i386.build.inf3 && "

@@ -58,7 +58,7 @@ class Scenario(unittest.TestCase):
     scheme = "http"
 
     def setUp(self):
-        shell("hostname web.test && mkdir -p /usr/local/zf/etc && prepare_source && " +
+        shell("hostname web.test && prepare_source && " +
               self.source_changes() + "finish_source")
         self.processes = []
         self.addCleanup(self.stop_processes)
