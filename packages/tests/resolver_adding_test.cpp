@@ -48,6 +48,17 @@ const std::vector<int> kDependencyFailure{5, 1, 1, 3};
 
 std::string resolveBuild(const char* package) { return core_test::catalogue("err_deps_resolve_build", package); }
 
+// Two versions each of a and b, the newer a conflicting with the newer b,
+// and top needing both: neither branch of the conflict is better. b is made
+// first, or a.
+std::function<void(Universe&)> fullTie(bool bFirst) {
+  return [bFirst](Universe& u) {
+    const std::string a = block("a", "2.0-1", {"P:acap", "C:b = 2.0-1"}) + block("a", "1.0-1", {"P:acap"});
+    const std::string b = block("b", "2.0-1", {"P:bcap"}) + block("b", "1.0-1", {"P:bcap"});
+    u.add('u', (bFirst ? b + a : a + b) + block("top", "1.0-1", {"R:bcap", "R:acap"}));
+  };
+}
+
 std::vector<AddingCase> addingCases() {
   return {
       {"same name version and arch adds nothing",
@@ -138,11 +149,7 @@ std::vector<AddingCase> addingCases() {
        {},
        {"a-2.0-1.x86_64"}},
       {"conflict: a full tie keeps the package made later (a)",
-       [](Universe& u) {
-         u.add('u', block("b", "2.0-1", {"P:bcap"}) + block("b", "1.0-1", {"P:bcap"}) +
-                        block("a", "2.0-1", {"P:acap", "C:b = 2.0-1"}) + block("a", "1.0-1", {"P:acap"}) +
-                        block("top", "1.0-1", {"R:bcap", "R:acap"}));
-       },
+       fullTie(true),
        {"top-1.0-1.x86_64"},
        {"top-1.0-1.x86_64", "b-1.0-1.x86_64", "a-2.0-1.x86_64"},
        "  selectBlackPackage: compare by index.",
@@ -150,11 +157,7 @@ std::vector<AddingCase> addingCases() {
        {},
        {"b-2.0-1.x86_64"}},
       {"conflict: a full tie keeps the package made later (b)",
-       [](Universe& u) {
-         u.add('u', block("a", "2.0-1", {"P:acap", "C:b = 2.0-1"}) + block("a", "1.0-1", {"P:acap"}) +
-                        block("b", "2.0-1", {"P:bcap"}) + block("b", "1.0-1", {"P:bcap"}) +
-                        block("top", "1.0-1", {"R:bcap", "R:acap"}));
-       },
+       fullTie(false),
        {"top-1.0-1.x86_64"},
        {"top-1.0-1.x86_64", "b-2.0-1.x86_64", "a-1.0-1.x86_64"},
        "  selectBlackPackage: compare by index.",
@@ -164,11 +167,7 @@ std::vector<AddingCase> addingCases() {
       // The same two ties, for the line that names the loser: the listed
       // package in (a), the incoming one in (b).
       {"conflict: the loser of a tie is logged (a)",
-       [](Universe& u) {
-         u.add('u', block("b", "2.0-1", {"P:bcap"}) + block("b", "1.0-1", {"P:bcap"}) +
-                        block("a", "2.0-1", {"P:acap", "C:b = 2.0-1"}) + block("a", "1.0-1", {"P:acap"}) +
-                        block("top", "1.0-1", {"R:bcap", "R:acap"}));
-       },
+       fullTie(true),
        {"top-1.0-1.x86_64"},
        {"top-1.0-1.x86_64", "b-1.0-1.x86_64", "a-2.0-1.x86_64"},
        "appendNecessaryPackage(): add to black list b-2.0-1.x86_64 by selectBlackPackage().",
@@ -176,11 +175,7 @@ std::vector<AddingCase> addingCases() {
        {},
        {"b-2.0-1.x86_64"}},
       {"conflict: the loser of a tie is logged (b)",
-       [](Universe& u) {
-         u.add('u', block("a", "2.0-1", {"P:acap", "C:b = 2.0-1"}) + block("a", "1.0-1", {"P:acap"}) +
-                        block("b", "2.0-1", {"P:bcap"}) + block("b", "1.0-1", {"P:bcap"}) +
-                        block("top", "1.0-1", {"R:bcap", "R:acap"}));
-       },
+       fullTie(false),
        {"top-1.0-1.x86_64"},
        {"top-1.0-1.x86_64", "b-2.0-1.x86_64", "a-1.0-1.x86_64"},
        "appendNecessaryPackage(): add to black list a-2.0-1.x86_64 by selectBlackPackage().",
