@@ -292,6 +292,10 @@ class ScreenshotsTest(BrowserPageCase):
         self.assertFalse(self.disabled("rels_tarvo"))
         self.assertTrue(self.disabled("rels_other"))
         self.assertEqual("tarvo", self.js("return document.getElementById('selected_products').value;"))
+        # A ticked product's row is marked by its colour alone: its icon stays one picture.
+        self.assertEqual(["no-repeat", "rgb(255, 244, 170)"],
+                         self.js("var s = getComputedStyle(document.querySelector('#row_tarvo td.product'));"
+                                 "return [s.backgroundRepeat, s.backgroundColor];"))
         # The check box column stays narrow; the names start after the icons.
         self.assertLess(self.js("return document.querySelector('td.select').offsetWidth;"), 3 * ICON)
         for row in ("row_tarvo", "row_other"):
