@@ -243,8 +243,16 @@ ParamManager::ParamFileExport::file_t::file_t(const std::string& product,
     } catch (const ::error& e) {
       throw fileCreateError(path, e.getMessages().back());
     }
+    // Through a descriptor that refuses a link: a name swapped in since the
+    // creation is not what gets the mode.
     for (const std::string& made : missing) {
-      if (::chmod(made.c_str(), 0755) != 0) throw fileCreateError(path, system_error_text(errno));
+      const int dirFd = ::open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (dirFd < 0 || ::fchmod(dirFd, 0755) != 0) {
+        const int code = errno;
+        if (dirFd >= 0) ::close(dirFd);
+        throw fileCreateError(path, system_error_text(code));
+      }
+      ::close(dirFd);
     }
   }
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
