@@ -16,6 +16,13 @@
 // the connection's time limit, neither sooner nor much later; the server's
 // peak resident memory stayed within 2 MiB of its idle figure; and the last
 // request was answered. Otherwise it says what failed and exits 1.
+//
+// The server's limit runs from its accept, and a connection may wait in the
+// listen backlog behind the fast clients first; the client cannot see the
+// accept, but the backlog is served in order: a fast request that began
+// after a slow connection was made, and was answered, shows that the slow
+// one had been accepted by then. "Not much later" is judged from the
+// earliest such answer (from the connection itself when there is none).
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -72,26 +79,46 @@ bool isProgress(const std::string& answer) {
          answer.size() >= 11 && answer.compare(answer.size() - 11, 11, "</progress>") == 0;
 }
 
+// A fast request: when its connection was begun and when it was answered.
+struct Trip {
+  Clock::time_point begun;
+  Clock::time_point answered;
+};
+
+// A slow connection: made, ended, and how it ended.
+struct SlowEnd {
+  Clock::time_point connected;
+  Clock::time_point ended;
+  bool endedByServer;
+  std::string answer;
+};
+
 struct Totals {
   std::atomic<long> answered{0};
   std::atomic<long> failed{0};
-  std::atomic<long> cuts{0};
-  std::atomic<long> badCuts{0};
   std::mutex mutex;
-  long shortestCutMs = -1;
-  long longestCutMs = -1;
+  std::vector<Trip> trips;
+  std::vector<SlowEnd> slowEnds;
+  long badCuts = 0;
   std::string firstFailure;
 
   void fail(const std::string& what) {
     std::lock_guard<std::mutex> lock(mutex);
     if (firstFailure.empty()) firstFailure = what;
   }
-  void cut(long ms) {
+  void trip(const Trip& t) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (shortestCutMs < 0 || ms < shortestCutMs) shortestCutMs = ms;
-    if (ms > longestCutMs) longestCutMs = ms;
+    trips.push_back(t);
+  }
+  void slowEnd(SlowEnd&& e) {
+    std::lock_guard<std::mutex> lock(mutex);
+    slowEnds.push_back(std::move(e));
   }
 };
+
+long msBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration_cast<milliseconds>(to - from).count();
+}
 
 // One request on a new connection, its answer read to the end; false when
 // the connection failed or the answer did not come within 15 s.
@@ -128,12 +155,14 @@ bool roundTrip(std::string& answer) {
 void fastClient(Clock::time_point end, Totals& totals) {
   while (Clock::now() < end) {
     std::string answer;
+    const Clock::time_point begun = Clock::now();
     if (!roundTrip(answer) || !isProgress(answer)) {
       ++totals.failed;
       totals.fail("a fast request got '" + answer + "'");
       continue;
     }
     ++totals.answered;
+    totals.trip({begun, Clock::now()});
   }
 }
 
@@ -142,8 +171,7 @@ void fastClient(Clock::time_point end, Totals& totals) {
 bool slowConnection(Clock::time_point end, Totals& totals) {
   const int fd = status_client::connectTo("127.0.0.1", status_server::kPort, 5000);
   if (fd < 0) {
-    ++totals.badCuts;
-    totals.fail("a slow client could not connect");
+    totals.slowEnd({Clock::now(), Clock::now(), false, "(no connection)"});
     return true;
   }
   const Clock::time_point start = Clock::now();
@@ -174,14 +202,7 @@ bool slowConnection(Clock::time_point end, Totals& totals) {
     if (!ended && sent >= request.size() && Clock::now() > end + milliseconds(10000)) break;
   }
   ::close(fd);
-  const long ms = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
-  ++totals.cuts;
-  totals.cut(ms);
-  if (!ended || answer != kParseError || ms < status_server::kConnectionTimeoutMs - 100 ||
-      ms > status_server::kConnectionTimeoutMs + kCutSlackMs) {
-    ++totals.badCuts;
-    totals.fail("a slow connection ended after " + std::to_string(ms) + " ms with '" + answer + "'");
-  }
+  totals.slowEnd({start, Clock::now(), ended, answer});
   return Clock::now() < end;
 }
 
@@ -231,21 +252,50 @@ int main(int argc, char** argv) {
   sampling = false;
   sampler.join();
 
+  // Every slow connection judged: not cut before the limit from its
+  // connection, nor later than the slack after the limit from its accept.
+  long shortestCutMs = -1, longestCutMs = -1, longestQueueMs = 0;
+  for (const SlowEnd& e : totals.slowEnds) {
+    Clock::time_point accepted = e.connected;
+    bool later = false;
+    for (const Trip& t : totals.trips) {
+      if (t.begun <= e.connected) continue;
+      if (!later || t.answered < accepted) accepted = t.answered;
+      later = true;
+    }
+    if (accepted < e.connected) accepted = e.connected;
+    const long ms = msBetween(e.connected, e.ended);
+    const long sinceAccept = msBetween(accepted, e.ended);
+    if (shortestCutMs < 0 || ms < shortestCutMs) shortestCutMs = ms;
+    longestCutMs = std::max(longestCutMs, ms);
+    longestQueueMs = std::max(longestQueueMs, msBetween(e.connected, accepted));
+    if (!e.endedByServer || e.answer != kParseError ||
+        ms < status_server::kConnectionTimeoutMs - 100 ||
+        sinceAccept > status_server::kConnectionTimeoutMs + kCutSlackMs) {
+      ++totals.badCuts;
+      totals.fail("a slow connection ended after " + std::to_string(ms) + " ms (" +
+                  std::to_string(sinceAccept) + " ms after it was served at the latest) with '" +
+                  e.answer + "'");
+    }
+  }
+  const long cuts = static_cast<long>(totals.slowEnds.size());
+
   answer.clear();
   const bool after = roundTrip(answer) && isProgress(answer);
 
   std::printf("requests answered: %ld in %.1f s (%.0f per second), unanswered: %ld\n",
               totals.answered.load(), elapsed, totals.answered.load() / elapsed,
               totals.failed.load());
-  std::printf("slow connections cut: %ld, after %ld to %ld ms, wrong: %ld\n", totals.cuts.load(),
-              totals.shortestCutMs, totals.longestCutMs, totals.badCuts.load());
+  std::printf("slow connections cut: %ld, after %ld to %ld ms (at most %ld ms of it in the backlog), "
+              "wrong: %ld\n",
+              cuts, shortestCutMs, longestCutMs, longestQueueMs, totals.badCuts);
   std::printf("server RSS: idle %ld KiB, peak %ld KiB, growth %ld KiB\n", idle, peak.load(),
               peak.load() - idle);
   std::printf("answered afterwards: %s\n", after ? "yes" : "no");
 
   bool ok = true;
   if (totals.failed != 0 || totals.answered == 0) ok = false;
-  if (totals.badCuts != 0 || (slow > 0 && totals.cuts == 0)) ok = false;
+  if (totals.badCuts != 0 || (slow > 0 && cuts == 0)) ok = false;
   if (idle <= 0 || (kJudgeGrowth && peak - idle > kAllowedGrowthKiB)) ok = false;
   if (!after) ok = false;
   if (!totals.firstFailure.empty()) std::printf("first failure: %s\n", totals.firstFailure.c_str());
