@@ -12,8 +12,8 @@
 
 #include "catalogue/build_manager.h"
 #include "catalogue/tests/fake_package_lookup.h"
-#include "core/log/log.h"
 #include "core/opsys.h"
+#include "log/log.h"
 #include "sources/file_fetcher.h"
 #include "sources/source_url.h"
 

@@ -41,10 +41,10 @@
 
 #include "components/component_manager.h"
 #include "components/tests/component_fixture.h"
-#include "core/log/log.h"
-#include "driver/services/packages_reporter.h"
+#include "log/log.h"
 #include "packages/package.h"
 #include "packages/repository.h"
+#include "services/packages_reporter.h"
 
 namespace {
 

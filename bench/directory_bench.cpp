@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "common/error.h"
-#include "core/log/log.h"
+#include "log/log.h"
 #include "packages/package.h"
 #include "packages/repository.h"
 #include "sources/source_directory.h"

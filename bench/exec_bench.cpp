@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "core/exec_cmd.h"
-#include "core/log/log.h"
 #include "core/system_cmd.h"
+#include "log/log.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/log/log.h"
+#include "log/log.h"
 #include "messages/english_tables.h"
 #include "messages/messages.h"
 

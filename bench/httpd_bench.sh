@@ -25,7 +25,7 @@ if [ "${1:-}" != --inside ]; then
     [ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
     build=$(cd "$1" && pwd) || exit 2
     source_dir=$(cd "$(dirname "$0")/.." && pwd)
-    for program in webui/httpd/httpd_test_server bench/httpd_idle_clients; do
+    for program in webserver/httpd/httpd_test_server bench/httpd_idle_clients; do
         [ -x "$build/$program" ] || { echo "$0: no $build/$program (build it first)" >&2; exit 2; }
     done
     command -v wrk >/dev/null || { echo "$0: wrk is missing (scripts/install-deps)" >&2; exit 2; }
@@ -41,7 +41,7 @@ fi
 
 BUILD=$2
 WORK=$3
-T=$BUILD/webui/httpd/httpd_test_server
+T=$BUILD/webserver/httpd/httpd_test_server
 IDLE=$BUILD/bench/httpd_idle_clients
 LIGHTTPD=$WORK/root/usr/sbin/lighttpd
 MODULES=$WORK/root/usr/lib/lighttpd

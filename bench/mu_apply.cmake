@@ -3,5 +3,5 @@
 # mu_apply.cpp), best from an optimised build directory:
 #   tests/sandbox/run-in-sandbox build-bench/bench/mu_apply [--items N] [--size BYTES]
 add_executable(mu_apply ${CMAKE_CURRENT_LIST_DIR}/mu_apply.cpp)
-target_link_libraries(mu_apply PRIVATE updates core_test_support)
+target_link_libraries(mu_apply PRIVATE micro_updates core_test_support)
 ziradizi_warnings(mu_apply)

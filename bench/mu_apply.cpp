@@ -24,11 +24,11 @@
 #include "common/error.h"
 #include "core/md5.h"
 #include "core/tests/test_support.h"
+#include "micro_updates/mu_installed_db.h"
+#include "micro_updates/mu_patch.h"
 #include "sources/file_fetcher.h"
 #include "sources/source_url.h"
 #include "tests/sandbox/in_sandbox.h"
-#include "updates/micro_updates/mu_installed_db.h"
-#include "updates/micro_updates/mu_patch.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "bench/ports_index.h"
 #include "common/error.h"
 #include "configurators/install_pkg.h"
-#include "core/log/log.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/package.h"
 #include "packages/repository.h"

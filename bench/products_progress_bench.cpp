@@ -9,7 +9,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "updates/products_progress/products_progress.h"
+#include "core/products_progress.h"
 
 // The table holds releases by shared pointer and reads only their name.
 class Release {

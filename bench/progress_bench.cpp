@@ -13,8 +13,8 @@
 #include <string>
 
 #include "core/lock.h"
-#include "core/log/log.h"
 #include "core/progress.h"
+#include "log/log.h"
 #include "tests/sandbox/in_sandbox.h"
 
 namespace {

@@ -35,9 +35,9 @@
 
 #include "bench/bench_support.h"
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/opsys.h"
 #include "core/tinybind.h"
+#include "log/log.h"
 #include "packages/dependency.h"
 #include "packages/package.h"
 #include "packages/repository.h"

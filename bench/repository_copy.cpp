@@ -28,7 +28,7 @@
 #include "bench/apt_universe.h"
 #include "common/error.h"
 #include "core/tests/counting_allocator.h"
-#include "core/log/log.h"
+#include "log/log.h"
 #include "packages/dependency.h"
 #include "packages/intern.h"
 #include "packages/package.h"

@@ -43,7 +43,7 @@
 #include "bench/apt_universe.h"
 #include "bench/bench_support.h"
 #include "common/error.h"
-#include "core/log/log.h"
+#include "log/log.h"
 #include "packages/dependency.h"
 #include "packages/package.h"
 #include "packages/repository.h"

@@ -37,8 +37,8 @@
 
 #include "bench/apt_universe.h"
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/opsys.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/intern.h"
 #include "packages/pkg_manager.h"

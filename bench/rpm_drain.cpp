@@ -41,13 +41,13 @@
 
 #include "bench/bench_support.h"
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/tests/test_support.h"
+#include "error_reports/error_report_stream.h"
 #include "installers/rpm_transaction.h"
+#include "log/log.h"
 #include "packages/package.h"
 #include "packages/repository.h"
 #include "tests/sandbox/in_sandbox.h"
-#include "updates/error_report_lines/error_report_stream.h"
 
 namespace {
 

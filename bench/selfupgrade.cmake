@@ -4,5 +4,5 @@
 #       ./build/zedeviduv_ozozirovi ./build/tests/zedeviduv_ozozirovi_next [runs]
 add_executable(selfupgrade_startup selfupgrade_startup.cpp)
 target_include_directories(selfupgrade_startup PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(selfupgrade_startup PRIVATE updates_self_upgrade)
+target_link_libraries(selfupgrade_startup PRIVATE self_upgrade)
 ziradizi_warnings(selfupgrade_startup)

@@ -16,8 +16,8 @@
 
 #include "bench/bench_support.h"
 #include "core/md5.h"
+#include "self_upgrade/self_upgrade.h"
 #include "tests/sandbox/in_sandbox.h"
-#include "updates/self_upgrade/self_upgrade.h"
 
 namespace {
 

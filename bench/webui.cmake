@@ -6,5 +6,5 @@
 # answer of 1 MiB, and the progress answer with a full console capture.
 add_executable(webui_bench ${CMAKE_CURRENT_LIST_DIR}/webui_bench.cpp)
 target_include_directories(webui_bench PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(webui_bench PRIVATE webui_backend benchmark::benchmark)
+target_link_libraries(webui_bench PRIVATE webui benchmark::benchmark)
 ziradizi_warnings(webui_bench)

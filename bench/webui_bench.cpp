@@ -24,11 +24,11 @@
 
 #include "catalogue/product.h"
 #include "catalogue/release.h"
-#include "core/log/log.h"
+#include "core/products_progress.h"
 #include "core/utils.h"
-#include "updates/products_progress/products_progress.h"
-#include "webui/backend/backend_protocol.h"
-#include "webui/transport/transport.h"
+#include "log/log.h"
+#include "webserver/transport/transport.h"
+#include "webui/backend_protocol.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "core/xml_guard.h"
-#include "webui/frontend/preferences.h"
-#include "webui/frontend/progress_feed.h"
-#include "webui/frontend/reply.h"
+#include "webserver/frontend/preferences.h"
+#include "webserver/frontend/progress_feed.h"
+#include "webserver/frontend/reply.h"
 
 namespace {
 

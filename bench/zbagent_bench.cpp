@@ -29,10 +29,10 @@
 #include "configurators/tests/zbagent_test_support.h"
 #include "configurators/zbagent_client.h"
 #include "configurators/zbagent_gate.h"
-#include "core/log/log.h"
+#include "loader/source_manager.h"
+#include "log/log.h"
 #include "packages/repository.h"
 #include "packages/rpm_package.h"
-#include "sources/product/source_manager.h"
 
 namespace {
 

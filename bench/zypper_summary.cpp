@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "configurators/install_zypper.h"
-#include "core/log/log.h"
 #include "core/tinybind.h"
 #include "core/xml_guard.h"
+#include "log/log.h"
 #include "packages/repository.h"
 #include "packages/rpm_package.h"
 

@@ -2,7 +2,7 @@
 
 #include "catalogue/release.h"
 #include "common/error.h"
-#include "core/log/log.h"
+#include "log/log.h"
 
 Addon::Addon(const std::string& id_, const std::string& name_, const std::string& version_,
              bool lazy_)

@@ -12,8 +12,8 @@
 #include "catalogue/build.h"
 #include "catalogue/build_manager.h"
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/tinybind.h"
+#include "log/log.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "catalogue/release.h"
-#include "core/log/log.h"
 #include "core/opsys.h"
+#include "log/log.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "catalogue/build_inf_file.h"
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/tinybind.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/package.h"
 

@@ -12,13 +12,13 @@
 #include <tinyxml.h>
 
 #include "catalogue/build_inf_file.h"
+#include "catalogue/required_installer.h"
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/tinybind.h"
 #include "core/xml_guard.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/package.h"
-#include "updates/self_upgrade/self_upgrade.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ void BuildInfFile::read(const TiXmlDocument& document, const std::string& path,
   try {
     const TiXmlElement* root = document.FirstChildElement();
     if (root == nullptr) throw fileError("err_inf3_root", path);
-    SelfUpgrade::check_required_RK_version(root, selfUpgradeEnabled);
+    required_installer::check_required_RK_version(root, selfUpgradeEnabled);
     if (root->ValueStr() != "build") throw fileError("err_binf3_build", path);
 
     readOs(root);

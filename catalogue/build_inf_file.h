@@ -90,7 +90,7 @@ class BuildInfFile {
 
   // Reads the build description in the local file `path`; `config` is the
   // build's config path as the catalogue gives it. Throws `error`,
-  // `tinybind::err` and `SelfUpgrade::NeedSelfUpgrade` (the latter only when
+  // `tinybind::err` and `NeedSelfUpgrade` (the latter only when
   // `selfUpgradeEnabled`, the "--disable-self-upgrade" switch turned around).
   BuildInfFile(const std::string& path, const std::string& config, bool selfUpgradeEnabled = true);
   // The same over a document already loaded from `path`.

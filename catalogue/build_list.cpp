@@ -1,8 +1,8 @@
 #include "catalogue/build_list.h"
 
 #include "catalogue/build.h"
-#include "core/log/log.h"
 #include "core/opsys.h"
+#include "log/log.h"
 
 boost::shared_ptr<Build> BuildList::getBuild(const std::string& fileName) const {
   for (const boost::shared_ptr<Build>& build : *this) {

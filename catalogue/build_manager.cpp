@@ -10,9 +10,9 @@
 #include "catalogue/release.h"
 #include "catalogue/to_remove.h"
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/opsys.h"
 #include "core/version.h"
+#include "log/log.h"
 
 namespace {
 

@@ -77,7 +77,7 @@ class BuildManager {
   // a single build description ("build", read as a catalogue of one release
   // with one build). `selfUpgradeEnabled` is false under
   // "--disable-self-upgrade"; it is set before the first file is read.
-  // Throws SelfUpgrade::NeedSelfUpgrade when a file needs a newer installer,
+  // Throws NeedSelfUpgrade when a file needs a newer installer,
   // other failures as `error` (an XML fault anywhere as "Can't parse <local
   // path of the catalogue file>: ..."); no object remains then.
   BuildManager(const FileFetcher& fetcher, const std::string& catalogueFile,
@@ -159,7 +159,7 @@ class BuildManager {
   // the file's name), a build description ("build") is read into
   // `releases` at once (parseSingleBuild); another root throws (1, 1, 1, 3)
   // "Unsupported config file". XML faults throw tinybind::err; the required
-  // installer version may throw SelfUpgrade::NeedSelfUpgrade.
+  // installer version may throw NeedSelfUpgrade.
   void parseCatalogueFile(const std::string& localPath,
                           std::vector<CatalogueEntry>& productEntries,
                           std::vector<CatalogueEntry>& addonEntries);
@@ -185,7 +185,7 @@ class BuildManager {
   // product's releases that have builds to `releases`. Any failure is an
   // `error` (class 1, 1, 1, 3 for the file's faults; the codes-less
   // best-with errors; the Version parse error), a tinybind::err (a text node
-  // missing or not alone) or SelfUpgrade::NeedSelfUpgrade.
+  // missing or not alone) or NeedSelfUpgrade.
   void parseProduct(const CatalogueEntry& entry, const std::string& localPath);
   // Reads one "release" element of a product file; appends the release to
   // `releases` when it has at least one build.
@@ -212,7 +212,7 @@ class BuildManager {
   // Local path of the last product or addon file read (kept afterwards);
   // "" before the first.
   std::string currentFile;
-  // Passed to SelfUpgrade::check_required_RK_version for every file read;
+  // Passed to required_installer::check_required_RK_version for every file read;
   // false under "--disable-self-upgrade".
   bool selfUpgradeEnabled = true;
 };

@@ -14,13 +14,13 @@
 #include "catalogue/build_manager.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
+#include "catalogue/required_installer.h"
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/progress.h"
 #include "core/tinybind.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "sources/file_fetcher.h"
-#include "updates/self_upgrade/self_upgrade.h"
 
 namespace {
 
@@ -98,10 +98,10 @@ void BuildManager::parseCatalogueFile(const std::string& localPath,
   const tinybind::Element root = document.root();
   const std::string& rootName = root->ValueStr();
   if (rootName == "vendors") {
-    SelfUpgrade::check_required_RK_version(root.get(), selfUpgradeEnabled);
+    required_installer::check_required_RK_version(root.get(), selfUpgradeEnabled);
     productEntries = parseProductList(document, addonEntries);
   } else if (rootName == "product") {
-    SelfUpgrade::check_required_RK_version(root.get(), selfUpgradeEnabled);
+    required_installer::check_required_RK_version(root.get(), selfUpgradeEnabled);
     // The catalogue file is itself the product file; it is fetched again
     // by its own name, so its builds' config paths are relative to the top
     // of the update source.

@@ -5,9 +5,9 @@
 #include <boost/format.hpp>
 
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/md5.h"
 #include "core/progress.h"
+#include "log/log.h"
 #include "messages/messages.h"
 
 bool newBuildAvailable = false;

@@ -8,8 +8,8 @@
 #include "catalogue/mirror_build.h"
 #include "catalogue/release.h"
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/opsys.h"
+#include "log/log.h"
 #include "messages/messages.h"
 
 namespace {

@@ -9,11 +9,11 @@
 
 #include "common/error.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
-#include "core/log/posix_io.h"
 #include "core/progress.h"
 #include "core/split.h"
 #include "core/tinybind.h"
+#include "log/log.h"
+#include "log/posix_io.h"
 #include "messages/messages.h"
 #include "packages/deb_package.h"
 #include "packages/dependency.h"

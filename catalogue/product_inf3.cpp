@@ -14,12 +14,12 @@
 #include "catalogue/build_manager.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
+#include "catalogue/required_installer.h"
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/tinybind.h"
 #include "core/xml_guard.h"
+#include "log/log.h"
 #include "messages/messages.h"
-#include "updates/self_upgrade/self_upgrade.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void BuildManager::parseProduct(const CatalogueEntry& entry, const std::string& 
   if (root->ValueStr() != "product") throw fileError("err_inf3_nonprod", localPath);
   if (optionalAttribute(root, "id").empty()) throw fileError("err_inf3_noid", localPath);
 
-  SelfUpgrade::check_required_RK_version(root, selfUpgradeEnabled);
+  required_installer::check_required_RK_version(root, selfUpgradeEnabled);
 
   std::vector<Product::KeyPackageGroup> groups;
   std::vector<std::string> upgradeCodes;

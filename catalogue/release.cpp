@@ -1,12 +1,12 @@
 #include "catalogue/release.h"
-#include "components/macros/macros.h"
+#include "messages/macros.h"
 
 #include <algorithm>
 
 #include "catalogue/build.h"
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/opsys.h"
+#include "log/log.h"
 #include "packages/intern.h"
 #include "packages/package.h"
 #include "packages/system_package_lookup.h"

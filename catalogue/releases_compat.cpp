@@ -5,8 +5,8 @@
 #include "catalogue/product.h"
 #include "catalogue/release.h"
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/version.h"
+#include "log/log.h"
 #include "messages/messages.h"
 
 namespace {

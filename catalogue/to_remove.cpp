@@ -2,7 +2,7 @@
 
 #include "catalogue/product.h"
 #include "catalogue/release.h"
-#include "core/log/log.h"
+#include "log/log.h"
 
 void to_remove::visitRelease(boost::shared_ptr<Release> release) {
   const std::string& productId = release->prod()->id;

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "common/error.h"
-#include "core/log/log.h"
+#include "log/log.h"
 
 void log_cleanup_failure(const char* what) noexcept {
   try {

@@ -1,6 +1,6 @@
 #include "common/not_available.h"
 
-#include "core/log/log.h"
+#include "log/log.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "catalogue/build.h"
 #include "common/error.h"
 #include "components/rk_group.h"
-#include "core/log/log.h"
 #include "core/progress.h"
+#include "log/log.h"
 #include "messages/messages.h"
 
 ComponentManager::Visitor::~Visitor() = default;

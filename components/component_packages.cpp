@@ -16,14 +16,14 @@
 #include "common/error.h"
 #include "components/component_manager.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
+#include "core/products_progress.h"
 #include "core/version.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/intern.h"
 #include "packages/package.h"
 #include "packages/repository.h"
 #include "packages/rpm_package.h"
-#include "updates/products_progress/products_progress.h"
 
 namespace {
 

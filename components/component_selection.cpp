@@ -7,7 +7,7 @@
 #include "common/error.h"
 #include "components/component_manager.h"
 #include "components/rk_group.h"
-#include "core/log/log.h"
+#include "log/log.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include "catalogue/build.h"
 #include "catalogue/release.h"
 #include "components/component.h"
-#include "configurators/base/system_specific_configurator.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
 #include "core/version.h"
+#include "log/log.h"
 #include "packages/intern.h"
 #include "packages/package.h"
 #include "packages/repository.h"
+#include "packages/system_specific_configurator.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "components/component.h"
 #include "components/param_manager.h"
 #include "components/param_owner.h"
-#include "core/log/log.h"
+#include "log/log.h"
 
 const char kParamMaskedValue[] = "********";
 

@@ -24,15 +24,15 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
 #include "catalogue/build.h"
+#include "common/error.h"
 #include "components/component.h"
 #include "components/param_manager.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
-#include "core/log/posix_io.h"
 #include "core/umask_scope.h"
 #include "core/utils.h"
+#include "log/log.h"
+#include "log/posix_io.h"
 #include "messages/messages.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "common/error.h"
 #include "components/component.h"
 #include "components/component_manager.h"
-#include "components/macros/macros.h"
 #include "components/param_owner.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
+#include "log/log.h"
+#include "messages/macros.h"
 #include "messages/messages.h"
 
 ParamManager* ParamManager::instance = nullptr;

@@ -10,9 +10,9 @@
 
 #include "common/error.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
 #include "core/regexp.h"
 #include "core/utils.h"
+#include "log/log.h"
 #include "messages/messages.h"
 
 namespace {

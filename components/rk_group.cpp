@@ -6,7 +6,7 @@
 #include "catalogue/product.h"
 #include "catalogue/release.h"
 #include "common/error.h"
-#include "core/log/log.h"
+#include "log/log.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "common/error.h"
 #include "components/param_manager.h"
 #include "components/param_types.h"
-#include "core/log/log.h"
 #include "core/regexp.h"
+#include "log/log.h"
 #include "messages/messages.h"
 
 namespace {

@@ -17,13 +17,13 @@
 #include "configurators/bsd_ports_support.h"
 #include "configurators/install_pkg.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
-#include "core/log/posix_io.h"
 #include "core/progress.h"
 #include "core/utils.h"
+#include "loader/source_manager.h"
+#include "log/log.h"
+#include "log/posix_io.h"
 #include "packages/intern.h"
 #include "packages/repository.h"
-#include "sources/product/source_manager.h"
 
 using bsd_ports::message;
 

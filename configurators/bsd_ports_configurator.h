@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "configurators/base/system_specific_configurator.h"
+#include "packages/system_specific_configurator.h"
 #include "sources/file_fetcher.h"
 
 class ComponentManager;

@@ -6,8 +6,8 @@
 #include <boost/format.hpp>
 
 #include "common/error.h"
-#include "core/log/log.h"
-#include "core/log/posix_io.h"
+#include "log/log.h"
+#include "log/posix_io.h"
 #include "messages/messages.h"
 
 DirHandle::DirHandle(const std::string& path) : dir_(::opendir(path.c_str())), path_(path) {

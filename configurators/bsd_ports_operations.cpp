@@ -13,16 +13,16 @@
 #include "configurators/bsd_ports_support.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
 #include "core/progress.h"
 #include "core/shell_quote.h"
 #include "core/split.h"
 #include "core/utils.h"
 #include "core/version.h"
+#include "loader/source_manager.h"
+#include "log/log.h"
 #include "packages/intern.h"
 #include "packages/pkg_package.h"
 #include "packages/repository.h"
-#include "sources/product/source_manager.h"
 
 using bsd_ports::message;
 

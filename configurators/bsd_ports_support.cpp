@@ -3,13 +3,13 @@
 #include <chrono>
 #include <ostream>
 
-#include "configurators/base/freebsd_settings.h"
+#include "configurators/freebsd_settings.h"
 #include "core/exec_cmd.h"
-#include "core/log/log.h"
 #include "core/progress.h"
+#include "core/progress_step.h"
 #include "core/shell_quote.h"
 #include "core/utils.h"
-#include "installers/progress_step/progress_step.h"
+#include "log/log.h"
 #include "messages/messages.h"
 
 namespace bsd_ports {

@@ -16,13 +16,13 @@
 #include "configurators/bsd_ports_support.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
 #include "core/progress.h"
 #include "core/shell_quote.h"
 #include "core/split.h"
 #include "core/utils.h"
-#include "sources/product/source_manager.h"
-#include "sources/product/source_tarvo.h"
+#include "loader/source_manager.h"
+#include "loader/source_tarvo.h"
+#include "log/log.h"
 
 using bsd_ports::message;
 

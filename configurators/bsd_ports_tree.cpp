@@ -23,15 +23,15 @@
 #include "configurators/bsd_ports_support.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
-#include "core/log/posix_io.h"
 #include "core/progress.h"
 #include "core/regexp.h"
 #include "core/shell_quote.h"
 #include "core/split.h"
 #include "core/utils.h"
+#include "loader/source_manager.h"
+#include "log/log.h"
+#include "log/posix_io.h"
 #include "sources/downloader.h"
-#include "sources/product/source_manager.h"
 
 using bsd_ports::message;
 

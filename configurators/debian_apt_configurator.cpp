@@ -12,15 +12,15 @@
 #include "configurators/install_deb.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
 #include "core/opsys.h"
 #include "core/progress.h"
 #include "core/shell_quote.h"
 #include "core/system_cmd.h"
 #include "core/utils.h"
+#include "loader/source_manager.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/deb_package.h"
-#include "sources/product/source_manager.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "configurators/base/system_specific_configurator.h"
 #include "core/regexp.h"
+#include "packages/system_specific_configurator.h"
 #include "sources/downloader.h"
 #include "sources/source_url.h"
 

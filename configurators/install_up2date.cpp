@@ -6,13 +6,13 @@
 #include "common/error.h"
 #include "components/component_manager.h"
 #include "core/exec_cmd.h"
+#include "core/products_progress.h"
 #include "core/progress.h"
+#include "core/progress_step.h"
 #include "core/shell_quote.h"
-#include "installers/progress_step/progress_step.h"
+#include "error_reports/error_report_stream.h"
 #include "messages/messages.h"
 #include "packages/repository.h"
-#include "updates/error_report_lines/error_report_stream.h"
-#include "updates/products_progress/products_progress.h"
 
 namespace {
 

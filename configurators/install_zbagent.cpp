@@ -2,8 +2,8 @@
 
 #include "common/checked_pointer"
 #include "configurators/zbagent_client.h"
+#include "core/products_progress.h"
 #include "core/progress.h"
-#include "updates/products_progress/products_progress.h"
 
 InstallZBAgent::InstallZBAgent(Repository* repository, ComponentManager* componentManager,
                                SystemSpecificConfigurator* configurator)

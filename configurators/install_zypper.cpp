@@ -10,22 +10,22 @@
 
 #include "common/checked_pointer"
 #include "common/error.h"
+#include "components/bootstrapper.h"
 #include "components/component_manager.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
+#include "core/products_progress.h"
 #include "core/progress.h"
+#include "core/progress_step.h"
 #include "core/shell_quote.h"
 #include "core/system_cmd.h"
 #include "core/xml_guard.h"
-#include "installers/bootstrapper_walks.h"
-#include "installers/progress_step/progress_step.h"
+#include "error_reports/error_report_stream.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/dependency.h"
 #include "packages/intern.h"
 #include "packages/repository.h"
-#include "updates/error_report_lines/error_report_stream.h"
-#include "updates/products_progress/products_progress.h"
 
 namespace {
 

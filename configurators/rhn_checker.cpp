@@ -4,8 +4,8 @@
 
 #include "common/error.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
 #include "core/opsys.h"
+#include "log/log.h"
 
 bool redHatVersionBefore5(const std::string& version) {
   if (version.compare(0, 2, "el") != 0) return false;

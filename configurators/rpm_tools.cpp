@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/progress.h"
+#include "loader/source_tarvo.h"
+#include "log/log.h"
 #include "packages/rpm_package.h"
 #include "packages/source.h"
-#include "sources/product/source_tarvo.h"
 
 const char* repoKindSuffix(char kind) {
   return kind == 'b' ? "dist" : kind == 't' ? "thirdparty" : "unkn";

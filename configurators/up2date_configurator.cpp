@@ -9,15 +9,15 @@
 #include "configurators/install_up2date.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
 #include "core/opsys.h"
 #include "core/shell_quote.h"
 #include "core/utils.h"
 #include "installers/installer.h"
+#include "loader/source_manager.h"
+#include "loader/source_tarvo.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "sources/downloader.h"
-#include "sources/product/source_manager.h"
-#include "sources/product/source_tarvo.h"
 
 namespace {
 

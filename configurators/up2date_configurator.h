@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "configurators/base/system_specific_configurator.h"
+#include "packages/system_specific_configurator.h"
 
 class Repository;
 class SourceManager;

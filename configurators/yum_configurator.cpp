@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "catalogue/build_manager.h"
-#include "catalogue/loader/build_loader.h"
 #include "common/checked_pointer"
 #include "common/error.h"
 #include "components/component_manager.h"
@@ -14,22 +13,22 @@
 #include "configurators/rpm_tools.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
 #include "core/opsys.h"
 #include "core/progress.h"
 #include "core/regexp.h"
 #include "core/shell_quote.h"
 #include "core/version.h"
+#include "error_reports/error_report_stream.h"
 #include "installers/install_rpm.h"
+#include "loader/build_loader.h"
+#include "loader/source_manager.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/intern.h"
 #include "packages/repository.h"
 #include "sources/file_fetcher.h"
-#include "sources/product/source_manager.h"
 #include "sources/source_sys.h"
 #include "sources/source_url.h"
-#include "updates/error_report_lines/error_report_stream.h"
-#include "updates/micro_updates/micro_update_manager.h"
 
 // The text of configurators/yum_install.py, embedded at build time.
 extern const char yumInstallHelperText[];
@@ -230,10 +229,8 @@ void YumConfigurator::installYumFromSource(const std::string& yumSource) {
   SourceManager sources(&repository, true);
   ParamManager params;
   BuildLoader::guards_t descriptions;
-  MicroUpdateManager microUpdates(&fetcher, &components);
   {
-    BuildLoader loader(&repository, &components, &fetcher, &sources, &params, &microUpdates,
-                       &descriptions);
+    BuildLoader loader(&repository, &components, &fetcher, &sources, &params, &descriptions);
     loader.pagecrafterSelected = catalogue.isProductSelected("pagecrafter");
     loader.selfUpgradeEnabled = options.selfUpgrade;
     catalogue.accept(loader);

@@ -28,7 +28,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "configurators/base/system_specific_configurator.h"
+#include "packages/system_specific_configurator.h"
 
 class Repository;
 class Source;

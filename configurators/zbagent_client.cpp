@@ -14,16 +14,16 @@
 #include "common/error.h"
 #include "components/component_manager.h"
 #include "configurators/zbagent_gate.h"
-#include "core/log/log.h"
 #include "core/progress.h"
+#include "core/progress_step.h"
 #include "core/xml_guard.h"
-#include "installers/progress_step/progress_step.h"
+#include "error_reports/error_report_stream.h"
+#include "loader/source_manager.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/deb_package.h"
 #include "packages/repository.h"
 #include "packages/rpm_package.h"
-#include "sources/product/source_manager.h"
-#include "updates/error_report_lines/error_report_stream.h"
 
 const char ZBAgentClient::kProtocolVersion[] = "3.0.3";
 const char ZBAgentClient::kVeinfoPath[] = "/proc/zb/veinfo";

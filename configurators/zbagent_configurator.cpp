@@ -2,7 +2,7 @@
 
 #include "configurators/install_zbagent.h"
 #include "configurators/zbagent_client.h"
-#include "sources/product/source_manager.h"
+#include "loader/source_manager.h"
 
 ZBAgentConfigurator::ZBAgentConfigurator(Repository* repository,
                                          ComponentManager* componentManager,

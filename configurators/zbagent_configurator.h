@@ -15,7 +15,7 @@
 #include <string>
 
 #include "common/checked_pointer"
-#include "configurators/base/system_specific_configurator.h"
+#include "packages/system_specific_configurator.h"
 
 class Repository;
 class SourceManager;

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/log/posix_io.h"
 #include "core/progress.h"
 #include "core/sigpipe_block.h"
+#include "log/posix_io.h"
 
 namespace zb {
 

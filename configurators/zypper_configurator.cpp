@@ -12,15 +12,15 @@
 #include "configurators/rpm_tools.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
 #include "core/regexp.h"
 #include "core/shell_quote.h"
 #include "core/version.h"
+#include "error_reports/error_report_stream.h"
+#include "loader/source_manager.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/intern.h"
 #include "packages/repository.h"
-#include "sources/product/source_manager.h"
-#include "updates/error_report_lines/error_report_stream.h"
 
 namespace {
 

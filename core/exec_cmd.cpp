@@ -20,12 +20,12 @@
 
 #include "common/error.h"
 #include "core/descriptor.h"
-#include "core/log/log.h"
-#include "core/log/posix_io.h"
 #include "core/progress.h"
 #include "core/sigpipe_block.h"
 #include "core/system_cmd.h"
 #include "core/utils.h"
+#include "log/log.h"
+#include "log/posix_io.h"
 #include "messages/messages.h"
 
 namespace {

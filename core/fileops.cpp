@@ -18,8 +18,8 @@
 
 #include "common/error.h"
 #include "core/descriptor.h"
-#include "core/log/log.h"
-#include "core/log/posix_io.h"
+#include "log/log.h"
+#include "log/posix_io.h"
 #include "messages/messages.h"
 
 namespace fs = boost::filesystem;

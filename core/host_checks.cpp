@@ -26,9 +26,9 @@
 
 #include "common/error.h"
 #include "core/descriptor.h"
-#include "core/log/log.h"
 #include "core/shell_quote.h"
 #include "core/sigpipe_block.h"
+#include "log/log.h"
 #include "messages/messages.h"
 
 namespace {

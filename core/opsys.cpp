@@ -11,7 +11,7 @@
 #include <boost/filesystem.hpp>
 #include <boost/regex.hpp>
 
-#include "core/log/log.h"
+#include "log/log.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "common/error.h"
-#include "core/log/log.h"
-#include "core/log/posix_io.h"
+#include "log/log.h"
+#include "log/posix_io.h"
 #include "messages/messages.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include <system_error>
 
 #include "common/error.h"
-#include "core/log/log.h"
-#include "core/log/posix_io.h"
 #include "core/progress.h"
+#include "log/log.h"
+#include "log/posix_io.h"
 #include "messages/messages.h"
 
 extern char** environ;

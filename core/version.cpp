@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/error.h"
-#include "core/log/log.h"
+#include "log/log.h"
 #include "messages/messages.h"
 
 namespace {

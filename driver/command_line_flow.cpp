@@ -12,36 +12,36 @@
 #include <boost/format.hpp>
 
 #include "catalogue/build_manager.h"
-#include "catalogue/loader/build_loader.h"
 #include "catalogue/releases_compat.h"
 #include "common/error.h"
 #include "components/component.h"
 #include "components/component_manager.h"
 #include "components/param_manager.h"
-#include "configurators/base/system_specific_configurator.h"
 #include "core/host_checks.h"
-#include "core/log/log.h"
 #include "core/progress.h"
 #include "core/utils.h"
 #include "driver/components_reporter.h"
 #include "driver/installation_types_reporter.h"
-#include "driver/options/options.h"
-#include "driver/options/reporter.h"
-#include "driver/services/packages_reporter.h"
 #include "driver/releases_reporter.h"
-#include "driver/services/factories.h"
 #include "driver/startup.h"
 #include "driver/status_server.h"
+#include "error_reports/error_report.h"
 #include "installers/installer.h"
+#include "loader/build_loader.h"
+#include "loader/lazy_addon.h"
+#include "loader/source_manager.h"
+#include "log/log.h"
 #include "messages/messages.h"
+#include "micro_updates/micro_update_manager.h"
 #include "packages/repository.h"
+#include "packages/system_specific_configurator.h"
+#include "self_upgrade/self_upgrade.h"
+#include "services/factories.h"
+#include "services/options.h"
+#include "services/packages_reporter.h"
+#include "services/reporter.h"
 #include "sources/file_fetcher.h"
-#include "sources/product/lazy_addon.h"
-#include "sources/product/source_manager.h"
 #include "sources/source_url.h"
-#include "updates/error_report.h"
-#include "updates/micro_updates/micro_update_manager.h"
-#include "updates/self_upgrade/self_upgrade.h"
 
 namespace driver {
 
@@ -199,8 +199,7 @@ void createReleaseServices(const Options& options, CommandLineServices& services
 // Step 15: the selected releases loaded into the component tree.
 void loadSelectedReleases(const Options& options, CommandLineServices& services) {
   BuildLoader loader(services.repository.get(), services.components.get(), services.fetcher.get(),
-                     services.sources.get(), services.params.get(), services.microUpdates.get(),
-                     &services.buildDescriptions);
+                     services.sources.get(), services.params.get(), &services.buildDescriptions);
   loader.pagecrafterSelected = services.catalogue->isProductSelected("pagecrafter");
   loader.selfUpgradeEnabled = options.selfUpgrade;
   try {
@@ -209,6 +208,7 @@ void loadSelectedReleases(const Options& options, CommandLineServices& services)
   } catch (const SelfUpgrade::NeedSelfUpgrade&) {
     upgradeAndRestart(options);
   }
+  services.microUpdates->parseBuildUrls(loader.releaseBuilds);
 }
 
 // Steps 17, 18: the source of installed standard products for a main

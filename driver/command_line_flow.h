@@ -78,18 +78,18 @@
 #include <string>
 
 #include "catalogue/build_manager.h"
-#include "catalogue/loader/build_loader.h"
 #include "catalogue/releases_compat.h"
 #include "common/checked_pointer"
 #include "components/component_manager.h"
 #include "components/param_manager.h"
-#include "configurators/base/system_specific_configurator.h"
 #include "configurators/bsd_ports_configurator.h"
 #include "installers/installer.h"
+#include "loader/build_loader.h"
+#include "loader/source_manager.h"
+#include "micro_updates/micro_update_manager.h"
 #include "packages/repository.h"
+#include "packages/system_specific_configurator.h"
 #include "sources/file_fetcher.h"
-#include "sources/product/source_manager.h"
-#include "updates/micro_updates/micro_update_manager.h"
 
 class Options;
 class SystemPackageLookup;

@@ -15,7 +15,7 @@
 #include "components/component_manager.h"
 #include "components/param.h"
 #include "components/param_types.h"
-#include "driver/options/options.h"
+#include "services/options.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 
 #include "common/checked_pointer"
 #include "components/param_manager.h"
-#include "driver/options/reporter.h"
+#include "services/reporter.h"
 
 class BuildManager;
 class ComponentManager;

@@ -2,11 +2,11 @@
 // modes (see driver/startup.h).
 
 #include "driver/command_line_flow.h"
-#include "driver/services/factories.h"
 #include "driver/startup.h"
+#include "services/factories.h"
 #include "sources/downloader.h"
 #include "textui/text_ui.h"
-#include "webui/backend/web_ui.h"
+#include "webui/web_ui.h"
 
 int main(int argc, char** argv) {
   // The download library's process-wide set-up must happen before any

@@ -13,8 +13,8 @@
 #include "catalogue/release.h"
 #include "common/error.h"
 #include "core/fileops.h"
-#include "driver/options/options.h"
 #include "messages/messages.h"
+#include "services/options.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include <ostream>
 
 #include "common/checked_pointer"
-#include "driver/options/reporter.h"
+#include "services/reporter.h"
 
 class BuildManager;
 

@@ -13,8 +13,8 @@
 #include <ostream>
 
 #include "common/checked_pointer"
-#include "driver/options/options.h"
-#include "driver/options/reporter.h"
+#include "services/options.h"
+#include "services/reporter.h"
 
 class AddSourceTypesReporter : public Reporter {
  public:

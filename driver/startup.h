@@ -19,7 +19,7 @@
 #include <functional>
 #include <string>
 
-#include "configurators/base/freebsd_settings.h"
+#include "configurators/freebsd_settings.h"
 
 class Options;
 

@@ -19,7 +19,7 @@
 #include <ostream>
 #include <string>
 
-#include "driver/options/reporter.h"
+#include "services/reporter.h"
 
 class StatusReporter : public Reporter {
  public:

@@ -27,10 +27,10 @@
 
 #include "common/error.h"
 #include "core/lock.h"
-#include "core/log/log.h"
-#include "core/log/posix_io.h"
 #include "core/progress.h"
 #include "core/xml_guard.h"
+#include "log/log.h"
+#include "log/posix_io.h"
 #include "messages/messages.h"
 
 namespace {

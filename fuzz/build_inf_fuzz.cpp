@@ -11,7 +11,7 @@
 #include "common/error.h"
 #include "core/tinybind.h"
 #include "fuzz/fuzz_support.h"
-#include "updates/self_upgrade/self_upgrade.h"
+#include "self_upgrade/self_upgrade.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::setUp();

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "common/error.h"
-#include "driver/options/options.h"
-#include "driver/options/reporter.h"
 #include "fuzz/fuzz_support.h"
+#include "services/options.h"
+#include "services/reporter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::setUp();

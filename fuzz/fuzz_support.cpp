@@ -9,7 +9,7 @@
 
 #include <boost/filesystem.hpp>
 
-#include "core/log/log.h"
+#include "log/log.h"
 #include "packages/repository.h"
 
 namespace fuzz {

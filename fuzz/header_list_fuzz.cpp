@@ -6,9 +6,9 @@
 
 #include "common/error.h"
 #include "fuzz/fuzz_support.h"
+#include "loader/source_tarvo.h"
 #include "packages/repository.h"
 #include "packages/source.h"
-#include "sources/product/source_tarvo.h"
 
 namespace {
 

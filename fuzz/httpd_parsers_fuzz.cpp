@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "webui/httpd/defs.h"
+#include "webserver/httpd/defs.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "webui/httpd/httpd_testing.h"
-#include "webui/httpd/shttpd.h"
+#include "webserver/httpd/httpd_testing.h"
+#include "webserver/httpd/shttpd.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "common/error.h"
 #include "core/tinybind.h"
 #include "fuzz/fuzz_support.h"
-#include "updates/micro_updates/mu_installed_db.h"
+#include "micro_updates/mu_installed_db.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::setUp();

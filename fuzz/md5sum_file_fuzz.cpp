@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "updates/self_upgrade/self_upgrade.h"
+#include "self_upgrade/self_upgrade.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/error.h"
-#include "driver/options/options.h"
 #include "fuzz/fuzz_support.h"
+#include "services/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::setUp();

@@ -13,10 +13,10 @@
 #include "catalogue/release.h"
 #include "core/tinybind.h"
 #include "fuzz/fuzz_support.h"
+#include "micro_updates/micro_update_manager.h"
+#include "micro_updates/mu_installed_db.h"
 #include "sources/file_fetcher.h"
 #include "sources/source_url.h"
-#include "updates/micro_updates/micro_update_manager.h"
-#include "updates/micro_updates/mu_installed_db.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::setUp();

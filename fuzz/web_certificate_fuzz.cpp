@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "webui/certificate/certificate.h"
+#include "webserver/certificate/certificate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // 2024-01-01 00:00:00 UTC.

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "core/xml_guard.h"
-#include "driver/options/options.h"
+#include "error_reports/error_report.h"
 #include "fuzz/fuzz_support.h"
-#include "updates/error_report.h"
-#include "webui/backend/secret_mask.h"
-#include "webui/backend/web_backend.h"
+#include "services/options.h"
+#include "webui/secret_mask.h"
+#include "webui/web_backend.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "webui/frontend/exchange.h"
-#include "webui/frontend/form_value.h"
-#include "webui/frontend/session.h"
+#include "webserver/frontend/exchange.h"
+#include "webserver/frontend/form_value.h"
+#include "webserver/frontend/session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::setUp();

@@ -14,10 +14,10 @@
 
 #include "core/xml_guard.h"
 #include "fuzz/fuzz_support.h"
-#include "webui/frontend/component_tree.h"
-#include "webui/frontend/parameter_fields.h"
-#include "webui/frontend/product_selection.h"
-#include "webui/frontend/summary_rows.h"
+#include "webserver/frontend/component_tree.h"
+#include "webserver/frontend/parameter_fields.h"
+#include "webserver/frontend/product_selection.h"
+#include "webserver/frontend/summary_rows.h"
 
 namespace {
 

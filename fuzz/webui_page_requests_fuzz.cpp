@@ -15,9 +15,9 @@
 #include "common/error.h"
 #include "core/tinybind.h"
 #include "core/xml_guard.h"
+#include "error_reports/error_report.h"
 #include "fuzz/fuzz_support.h"
-#include "updates/error_report.h"
-#include "webui/backend/backend_protocol.h"
+#include "webui/backend_protocol.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 
 #include "core/tinybind.h"
 #include "core/xml_guard.h"
-#include "webui/frontend/install_progress.h"
-#include "webui/frontend/preferences.h"
-#include "webui/frontend/product_icon.h"
-#include "webui/frontend/progress_feed.h"
+#include "webserver/frontend/install_progress.h"
+#include "webserver/frontend/preferences.h"
+#include "webserver/frontend/product_icon.h"
+#include "webserver/frontend/progress_feed.h"
 
 namespace {
 

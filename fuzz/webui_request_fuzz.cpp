@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_support.h"
-#include "webui/transport/frame_reader.h"
+#include "webserver/transport/frame_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::setUp();

@@ -9,13 +9,13 @@
 
 #include "common/checked_pointer"
 #include "common/error.h"
-#include "core/log/log.h"
 #include "components/component.h"
-#include "installers/progress_step/progress_step.h"
+#include "core/progress_step.h"
+#include "error_reports/error_report_stream.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/pkg_manager.h"
 #include "packages/repository.h"
-#include "updates/error_report_lines/error_report_stream.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include <rpm/rpmio.h>
 
 #include "common/error.h"
-#include "core/log/log.h"
-#include "core/log/posix_io.h"
 #include "core/progress.h"
-#include "installers/progress_step/progress_step.h"
+#include "core/progress_step.h"
+#include "log/log.h"
+#include "log/posix_io.h"
 #include "messages/messages.h"
 #include "packages/repository.h"
 

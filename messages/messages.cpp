@@ -5,7 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "core/log/log.h"
+#include "log/log.h"
 #include "messages/english_tables.h"
 #include "translations/tables.h"
 

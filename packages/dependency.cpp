@@ -11,8 +11,8 @@
 
 #include "common/checked_pointer"
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/version.h"
+#include "log/log.h"
 #include "packages/intern.h"
 #include "packages/object_pool.h"
 #include "packages/package.h"

@@ -11,9 +11,9 @@
 
 #include "common/error.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
 #include "core/md5.h"
 #include "core/utils.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/deb_package.h"
 #include "packages/number_text.h"

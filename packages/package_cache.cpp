@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/utils.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/dependency.h"
 #include "packages/heap_pages.h"

@@ -14,9 +14,9 @@
 #include <boost/format.hpp>
 
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/progress.h"
 #include "core/version.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/repository.h"
 

@@ -13,8 +13,8 @@
 #include <boost/make_shared.hpp>
 
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/version.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/dependency.h"
 #include "packages/package.h"

@@ -11,8 +11,8 @@
 #include <boost/make_shared.hpp>
 
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/version.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/pkg_manager.h"
 #include "packages/repository.h"

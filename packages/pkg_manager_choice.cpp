@@ -8,8 +8,8 @@
 #include <string>
 
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/version.h"
+#include "log/log.h"
 #include "packages/dependency.h"
 #include "packages/package.h"
 #include "packages/pkg_manager.h"

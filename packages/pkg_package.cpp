@@ -15,10 +15,10 @@
 #include "common/error.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
 #include "core/shell_quote.h"
 #include "core/utils.h"
 #include "core/version.h"
+#include "log/log.h"
 #include "messages/messages.h"
 
 namespace {

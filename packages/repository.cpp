@@ -8,15 +8,15 @@
 #include <unordered_set>
 
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/opsys.h"
+#include "core/products_progress.h"
 #include "core/progress.h"
 #include "core/version.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/intern.h"
 #include "packages/package_store.h"
 #include "packages/source.h"
-#include "updates/products_progress/products_progress.h"
 
 namespace {
 

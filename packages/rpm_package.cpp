@@ -17,8 +17,8 @@
 #include <boost/format.hpp>
 
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/version.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/dependency.h"
 

@@ -5,9 +5,9 @@
 #include <boost/format.hpp>
 
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/regexp.h"
 #include "core/version.h"
+#include "log/log.h"
 #include "messages/messages.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <boost/format.hpp>
 
 #include "core/fileops.h"
-#include "core/log/log.h"
 #include "core/progress.h"
+#include "log/log.h"
 #include "messages/messages.h"
 
 namespace {

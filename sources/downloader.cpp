@@ -7,7 +7,7 @@
 #include <curl/curl.h>
 
 #include "core/fileops.h"
-#include "core/log/log.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "sources/curl_downloader.h"
 #include "sources/source_url.h"

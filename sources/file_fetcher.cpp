@@ -13,9 +13,9 @@
 
 #include "common/error.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
-#include "core/log/posix_io.h"
 #include "core/md5.h"
+#include "log/log.h"
+#include "log/posix_io.h"
 #include "messages/messages.h"
 #include "sources/downloader.h"
 

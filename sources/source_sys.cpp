@@ -10,7 +10,7 @@
 #include <boost/format.hpp>
 
 #include "common/error.h"
-#include "core/log/log.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/repository.h"
 

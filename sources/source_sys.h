@@ -8,7 +8,7 @@
 //   SourceSysCache  a package cache file named at construction
 //   SourceSysDeb    the dpkg database (dpkg-query)
 //   SourceSysPkg    FreeBSD's installed packages (pkg_info)
-// and the installed standard products (SourceSysStd).
+// (the installed standard products: loader/source_sys_std_source.h).
 //
 // Every package they add is an installed system package (type 's') whose
 // source is the source that read it. A brief read that fails withdraws the
@@ -166,47 +166,5 @@ class SourceSysCache : public Source {
   std::string path_;
 };
 
-class ComponentManager;
-
-// The installed standard products as installed packages. The constructor,
-// the reads and the walk of the component tree are part of the library
-// sources/product (they need the component tree); the static version readers
-// below belong to this library.
-class SourceSysStd : public Source {
- public:
-  // The source for the components of `componentManager` (not owned; the
-  // brief read fails without one), with the version files read below `root`
-  // ("/": the machine's own files).
-  SourceSysStd(Repository* repository, ComponentManager* componentManager,
-               const std::string& root = "/");
-  ~SourceSysStd() override;
-
-  // For every component of the products "tarvo" and "pagecrafter", each
-  // package whose version is not above the installed product version
-  // becomes an installed package (type 's') of this source, with its own
-  // provide and its architecture. No component manager: "err_no_cm" (3, 1,
-  // 1, 3).
-  void doGetBrief() override;
-  // Nothing.
-  void doGetFull() override;
-
-  // The version files of the standard products, read at their fixed paths
-  // (see sources/source_sys_std.h for the forms that take a root directory).
-  //
-  // The installed control panel's version as "<version>-<build>", "" when
-  // the panel is not installed; a version file with fewer than four values on
-  // its first line raises "err_bad_prodverfile" (4, 1, 1, 3).
-  static std::string getTarvoVersion();
-  // The installed site builder's version, "" when it is not installed.
-  static std::string getPagecrafterVersion();
-  // The installed version of a standard product without its build part, ""
-  // when it is not installed (arguments: product id, OS name).
-  static std::string getStdProductVersion(const std::string& productId,
-                                          const std::string& osName);
-
- private:
-  ComponentManager* componentManager;
-  std::string root;
-};
 
 #endif

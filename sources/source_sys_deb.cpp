@@ -11,10 +11,10 @@
 
 #include "common/error.h"
 #include "core/exec_cmd.h"
-#include "core/log/log.h"
+#include "core/progress_step.h"
 #include "core/shell_quote.h"
 #include "core/system_cmd.h"
-#include "installers/progress_step/progress_step.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/repository.h"
 #include "sources/source_sys.h"

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "common/error.h"
+#include "core/progress_step.h"
 #include "core/system_cmd.h"
-#include "installers/progress_step/progress_step.h"
 #include "messages/messages.h"
 #include "packages/package.h"
 #include "packages/repository.h"

@@ -7,9 +7,9 @@
 
 #include "common/error.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
 #include "core/split.h"
 #include "core/version.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "sources/source_sys.h"
 
@@ -65,12 +65,3 @@ std::string product(const std::string& root, const std::string& productId,
 }
 
 }  // namespace std_product_version
-
-std::string SourceSysStd::getTarvoVersion() { return std_product_version::tarvo(""); }
-
-std::string SourceSysStd::getPagecrafterVersion() { return std_product_version::pagecrafter(""); }
-
-std::string SourceSysStd::getStdProductVersion(const std::string& productId,
-                                               const std::string& osName) {
-  return std_product_version::product("", productId, osName);
-}

@@ -5,7 +5,7 @@
 // the site builder Pagecrafter), which their own installation writes and the
 // system's package tools do not know about.
 //
-// SourceSysStd's static readers (sources/source_sys.h) read the files at
+// SourceSysStd's static readers (loader/source_sys_std_source.h) read the files at
 // their fixed paths. The forms here read them below a root directory: the
 // fixed path is appended to `root`, so "" means the machine's own files.
 

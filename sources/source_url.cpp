@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/fileops.h"
-#include "core/log/log.h"
 #include "core/utils.h"
+#include "log/log.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "common/error.h"
 #include "core/host_checks.h"
-#include "core/log/log.h"
-#include "driver/options/reporter.h"
-#include "driver/services/packages_reporter.h"
+#include "log/log.h"
 #include "packages/repository.h"
+#include "services/packages_reporter.h"
+#include "services/reporter.h"
 #include "textui/console.h"
 #include "textui/text_dialogs.h"
 

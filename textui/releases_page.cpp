@@ -8,10 +8,10 @@
 #include "catalogue/release.h"
 #include "catalogue/releases_compat.h"
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/opsys.h"
+#include "error_reports/error_report.h"
+#include "log/log.h"
 #include "textui/text_dialogs.h"
-#include "updates/error_report.h"
 
 namespace textui {
 

@@ -13,12 +13,12 @@
 
 #include "common/error.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
 #include "core/progress.h"
 #include "core/regexp.h"
 #include "core/utils.h"
-#include "driver/options/options.h"
+#include "log/log.h"
 #include "messages/messages.h"
+#include "services/options.h"
 #include "textui/console.h"
 
 namespace textui {

@@ -10,33 +10,33 @@
 
 #include "catalogue/build_manager.h"
 #include "catalogue/inf3_guard.h"
-#include "catalogue/loader/build_loader.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
 #include "common/checked_pointer"
 #include "common/error.h"
 #include "components/component_manager.h"
 #include "components/param_manager.h"
-#include "configurators/base/freebsd_settings.h"
-#include "configurators/base/system_specific_configurator.h"
+#include "configurators/freebsd_settings.h"
 #include "core/fileops.h"
 #include "core/host_checks.h"
-#include "core/log/log.h"
 #include "core/progress.h"
-#include "driver/options/options.h"
-#include "driver/services/factories.h"
-#include "driver/services/host_services.h"
+#include "error_reports/error_report.h"
 #include "installers/installer.h"
+#include "loader/build_loader.h"
+#include "loader/lazy_addon.h"
+#include "loader/source_manager.h"
+#include "log/log.h"
 #include "messages/messages.h"
+#include "micro_updates/micro_update_manager.h"
 #include "packages/repository.h"
+#include "packages/system_specific_configurator.h"
+#include "self_upgrade/self_upgrade.h"
+#include "services/factories.h"
+#include "services/host_services.h"
+#include "services/options.h"
 #include "sources/file_fetcher.h"
-#include "sources/product/lazy_addon.h"
-#include "sources/product/source_manager.h"
 #include "textui/text_dialog.h"
 #include "textui/text_dialogs.h"
-#include "updates/error_report.h"
-#include "updates/micro_updates/micro_update_manager.h"
-#include "updates/self_upgrade/self_upgrade.h"
 
 namespace textui {
 
@@ -408,7 +408,7 @@ void Wizard::loadStep() {
   microUpdates_.reset(new MicroUpdateManager(fetcher_.get(), components_.get()));
   {
     BuildLoader loader(repository_.get(), components_.get(), fetcher_.get(), sources_.get(),
-                       params_.get(), microUpdates_.get(), &guards_);
+                       params_.get(), &guards_);
     loader.pagecrafterSelected = catalogue_->isProductSelected("pagecrafter");
     loader.selfUpgradeEnabled = options_.selfUpgrade;
     try {
@@ -417,6 +417,7 @@ void Wizard::loadStep() {
     } catch (const SelfUpgrade::NeedSelfUpgrade&) {
       restartUpgraded();
     }
+    microUpdates_->parseBuildUrls(loader.releaseBuilds);
   }
   RkComponent* main = components_->getMainComponent("");
   if (main != nullptr && main->isStdBased()) {

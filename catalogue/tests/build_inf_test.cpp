@@ -11,11 +11,11 @@
 #include <tinyxml.h>
 
 #include "catalogue/build_inf_file.h"
+#include "catalogue/required_installer.h"
 #include "common/error.h"
 #include "core/tests/test_support.h"
 #include "core/tinybind.h"
 #include "packages/package.h"
-#include "updates/self_upgrade/self_upgrade.h"
 
 namespace {
 
@@ -570,11 +570,11 @@ TEST_F(BuildInfTest, OptionalSectionsAndFlags) {
 TEST_F(BuildInfTest, RequiredInstallerVersionIsCheckedBeforeTheRootName) {
   const std::string newer = "<required_ziradizi version=\"3.10.2\"/>";
   const std::string wrongRoot = write("<product>" + newer + "</product>");
-  EXPECT_THROW(BuildInfFile(wrongRoot, kConfig), SelfUpgrade::NeedSelfUpgrade);
+  EXPECT_THROW(BuildInfFile(wrongRoot, kConfig), NeedSelfUpgrade);
 
   LogTail log;
   const std::string path = write(build(newer + kBase));
-  EXPECT_THROW(BuildInfFile(path, kConfig), SelfUpgrade::NeedSelfUpgrade);
+  EXPECT_THROW(BuildInfFile(path, kConfig), NeedSelfUpgrade);
   BuildInfFile description(path, kConfig, false);
   EXPECT_EQ(description.components.size(), 1u);
   EXPECT_NE(log.text().find("Current ziradizi version '3.10.1', required = '3.10.2', but won't "
@@ -587,9 +587,9 @@ TEST_F(BuildInfTest, RequiredInstallerVersionIsCheckedBeforeTheRootName) {
   LogTail sameLog;
   BuildInfFile current(same, kConfig);
   EXPECT_EQ(current.components.size(), 1u);
-  EXPECT_EQ(SelfUpgrade::requirement().version, "3.10.1");
+  EXPECT_EQ(required_installer::record().version, "3.10.1");
   EXPECT_EQ(sameLog.text().find("won't upgrade self"), std::string::npos) << sameLog.text();
-  SelfUpgrade::requirement() = SelfUpgrade::Requirement();
+  required_installer::record() = InstallerRequirement();
 }
 
 TEST_F(BuildInfTest, ParsedDocumentFormReadsTheSameRecord) {

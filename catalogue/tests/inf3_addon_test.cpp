@@ -11,8 +11,8 @@
 #include "catalogue/build.h"
 #include "catalogue/build_manager.h"
 #include "catalogue/release.h"
-#include "core/log/log.h"
 #include "core/tests/test_support.h"
+#include "log/log.h"
 #include "messages/messages.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include "catalogue/build_manager.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
-#include "core/log/log.h"
+#include "catalogue/required_installer.h"
 #include "core/opsys.h"
 #include "core/tests/test_support.h"
 #include "core/tinybind.h"
-#include "updates/self_upgrade/self_upgrade.h"
+#include "log/log.h"
 
 namespace {
 
@@ -414,7 +414,7 @@ TEST(ProductInf3, RequiredInstallerVersionIsChecked) {
     bool needed = false;
     try {
       catalogue.parseProduct(BuildManager::CatalogueEntry("p", "P", "p.inf3"), path);
-    } catch (const SelfUpgrade::NeedSelfUpgrade&) {
+    } catch (const NeedSelfUpgrade&) {
       needed = true;
     }
     EXPECT_EQ(c.expect_need, needed) << c.label;
@@ -425,7 +425,7 @@ TEST(ProductInf3, RequiredInstallerVersionIsChecked) {
       EXPECT_EQ(std::string::npos, tail.text().find("won't upgrade")) << c.label;
     }
   }
-  SelfUpgrade::requirement() = SelfUpgrade::Requirement();
+  required_installer::record() = InstallerRequirement();
 }
 
 }  // namespace

@@ -13,13 +13,13 @@
 #include <tinyxml.h>
 
 #include "catalogue/build_inf_file.h"
+#include "catalogue/required_installer.h"
 #include "catalogue/tests/loading_support.h"
 #include "common/error.h"
 #include "core/tests/test_support.h"
 #include "packages/package.h"
 #include "sources/file_fetcher.h"
 #include "sources/source_url.h"
-#include "updates/self_upgrade/self_upgrade.h"
 
 namespace {
 
@@ -512,7 +512,7 @@ TEST(CatalogueLoadingTest, PlaceholderCatalogueNamesTheProductByItsId) {
 
 class RequiredVersionTest : public ::testing::Test {
  protected:
-  void TearDown() override { SelfUpgrade::requirement() = SelfUpgrade::Requirement(); }
+  void TearDown() override { required_installer::record() = InstallerRequirement(); }
 };
 
 TEST_F(RequiredVersionTest, EachCatalogueRootCanDemandANewerInstaller) {
@@ -566,12 +566,12 @@ TEST_F(RequiredVersionTest, EachCatalogueRootCanDemandANewerInstaller) {
       try {
         const BuildManager catalogue = loader.load(v.enabled);
         EXPECT_EQ(1u, catalogue.releases.size()) << "reading goes on";
-      } catch (const SelfUpgrade::NeedSelfUpgrade&) {
+      } catch (const NeedSelfUpgrade&) {
         thrown = true;
       }
       EXPECT_EQ(v.throws, thrown);
       EXPECT_EQ(!v.enabled, log.text().find(wont) != std::string::npos);
-      SelfUpgrade::requirement() = SelfUpgrade::Requirement();
+      required_installer::record() = InstallerRequirement();
     }
   }
 }

@@ -14,14 +14,14 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/addon.h"
-#include "messages/messages.h"
 #include "catalogue/build.h"
 #include "catalogue/build_list.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
-#include "core/log/log.h"
 #include "core/opsys.h"
 #include "core/tests/test_support.h"
+#include "log/log.h"
+#include "messages/messages.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "catalogue/product.h"
 #include "catalogue/release.h"
 #include "catalogue/tests/fake_package_lookup.h"
-#include "core/log/log.h"
 #include "core/opsys.h"
 #include "core/tests/test_support.h"
+#include "log/log.h"
 #include "packages/intern.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "components/tests/component_fixture.h"
-#include "configurators/base/system_specific_configurator.h"
 #include "core/tests/test_support.h"
 #include "packages/package.h"
 #include "packages/repository.h"
+#include "packages/system_specific_configurator.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "components/param_types.h"
 #include "components/tests/param_fixture.h"
 #include "core/tests/test_support.h"
-#include "driver/options/options.h"
-#include "driver/options/settings_file.h"
+#include "services/options.h"
+#include "services/settings_file.h"
 
 namespace {
 

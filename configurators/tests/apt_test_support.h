@@ -27,11 +27,11 @@
 #include "core/system_cmd.h"
 #include "core/tests/test_support.h"
 #include "core/utils.h"
+#include "loader/source_manager.h"
+#include "loader/tests/product_test_support.h"
 #include "packages/repository.h"
 #include "sources/downloader.h"
 #include "sources/file_fetcher.h"
-#include "sources/product/source_manager.h"
-#include "sources/product/tests/product_test_support.h"
 #include "sources/source_url.h"
 
 namespace apt_test {

@@ -16,9 +16,9 @@
 
 #include "catalogue/release.h"
 #include "common/error.h"
-#include "configurators/base/freebsd_settings.h"
 #include "components/component.h"
 #include "configurators/bsd_ports_configurator.h"
+#include "configurators/freebsd_settings.h"
 #include "configurators/install_pkg.h"
 #include "configurators/tests/bsd_ports_test_support.h"
 #include "core/fileops.h"

@@ -29,14 +29,14 @@
 #include "configurators/tests/tool_test_support.h"
 #include "core/fileops.h"
 #include "core/opsys.h"
+#include "core/products_progress.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
+#include "error_reports/error_report_stream.h"
+#include "error_reports/tests/report_tail.h"
 #include "messages/messages.h"
 #include "packages/deb_package.h"
 #include "packages/repository.h"
-#include "updates/error_report_lines/error_report_stream.h"
-#include "updates/error_report_lines/tests/report_tail.h"
-#include "updates/products_progress/products_progress.h"
 
 namespace {
 

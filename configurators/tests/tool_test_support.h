@@ -26,11 +26,11 @@
 #include "core/opsys.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
+#include "loader/source_manager.h"
+#include "loader/tests/product_test_support.h"
 #include "packages/repository.h"
 #include "packages/rpm_package.h"
 #include "sources/file_fetcher.h"
-#include "sources/product/source_manager.h"
-#include "sources/product/tests/product_test_support.h"
 #include "sources/source_sys.h"
 #include "sources/source_url.h"
 

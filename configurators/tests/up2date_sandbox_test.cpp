@@ -28,17 +28,17 @@
 #include "configurators/tests/tool_test_support.h"
 #include "configurators/up2date_configurator.h"
 #include "core/opsys.h"
+#include "core/products_progress.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
+#include "error_reports/tests/report_tail.h"
 #include "installers/installer.h"
+#include "loader/source_manager.h"
+#include "loader/tests/product_test_support.h"
 #include "packages/repository.h"
 #include "packages/rpm_package.h"
 #include "sources/file_fetcher.h"
-#include "sources/product/source_manager.h"
-#include "sources/product/tests/product_test_support.h"
 #include "sources/source_url.h"
-#include "updates/error_report_lines/tests/report_tail.h"
-#include "updates/products_progress/products_progress.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 
 #include "catalogue/build.h"
 #include "common/error.h"
-#include "configurators/base/system_specific_configurator.h"
 #include "configurators/install_yum.h"
 #include "configurators/yum_configurator.h"
 #include "core/tests/test_support.h"
+#include "loader/source_manager.h"
+#include "loader/tests/product_test_support.h"
 #include "packages/repository.h"
 #include "packages/rpm_package.h"
+#include "packages/system_specific_configurator.h"
 #include "sources/file_fetcher.h"
-#include "sources/product/source_manager.h"
-#include "sources/product/tests/product_test_support.h"
 #include "sources/source_url.h"
 
 namespace {

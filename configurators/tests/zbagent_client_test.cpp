@@ -23,8 +23,8 @@
 #include "core/progress.h"
 #include "core/tests/test_support.h"
 #include "core/xml_guard.h"
+#include "loader/source_manager.h"
 #include "packages/repository.h"
-#include "sources/product/source_manager.h"
 
 namespace {
 

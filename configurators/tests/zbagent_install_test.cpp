@@ -23,16 +23,16 @@
 #include "configurators/tests/zbagent_test_support.h"
 #include "configurators/zbagent_client.h"
 #include "configurators/zbagent_configurator.h"
+#include "core/products_progress.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
+#include "error_reports/error_report_stream.h"
+#include "error_reports/tests/report_tail.h"
+#include "loader/source_manager.h"
 #include "packages/deb_package.h"
 #include "packages/repository.h"
 #include "packages/rpm_package.h"
 #include "packages/std_package.h"
-#include "sources/product/source_manager.h"
-#include "updates/error_report_lines/error_report_stream.h"
-#include "updates/error_report_lines/tests/report_tail.h"
-#include "updates/products_progress/products_progress.h"
 
 namespace {
 

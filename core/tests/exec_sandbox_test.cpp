@@ -22,10 +22,10 @@
 
 #include "core/exec_cmd.h"
 #include "core/lock.h"
-#include "core/log/log.h"
 #include "core/system_cmd.h"
 #include "core/tests/exec_test_support.h"
 #include "core/tests/test_support.h"
+#include "log/log.h"
 
 namespace {
 

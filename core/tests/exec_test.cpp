@@ -22,11 +22,11 @@
 #include <gtest/gtest.h>
 
 #include "core/exec_cmd.h"
-#include "core/log/log.h"
 #include "core/progress.h"
 #include "core/system_cmd.h"
 #include "core/tests/exec_test_support.h"
 #include "core/tests/test_support.h"
+#include "log/log.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/log/log.h"
 #include "core/tests/test_support.h"
+#include "log/log.h"
 
 // Every fsync of this program, recorded while `recordSyncs` is set by the
 // path of its descriptor, then done by the C library's own fsync.

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/fileops.h"
-#include "core/log/log.h"
+#include "log/log.h"
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--log") {

@@ -32,8 +32,8 @@
 #include <gtest/gtest.h>
 
 #include "core/host_checks.h"
-#include "core/log/log.h"
 #include "core/tests/test_support.h"
+#include "log/log.h"
 #include "messages/messages.h"
 
 namespace {

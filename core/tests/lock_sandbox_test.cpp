@@ -30,9 +30,9 @@
 #include <vector>
 
 #include "core/lock.h"
-#include "core/log/log.h"
 #include "core/tests/lock_child.h"
 #include "core/tests/test_support.h"
+#include "log/log.h"
 #include "messages/messages.h"
 
 namespace {

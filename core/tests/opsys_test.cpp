@@ -11,8 +11,8 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
-#include "core/log/log.h"
 #include "core/tests/test_support.h"
+#include "log/log.h"
 
 namespace {
 

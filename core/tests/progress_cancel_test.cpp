@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
+#include "log/log.h"
 #include "messages/messages.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/log/log.h"
 #include "core/system_cmd.h"
 #include "core/tests/exec_test_support.h"
 #include "core/tests/test_support.h"
+#include "log/log.h"
 
 namespace {
 

@@ -3,4 +3,4 @@
 # program links them (ziradizi_test_program).
 ziradizi_test_support(core_test_support
   SOURCES tests/test_support.cpp
-  USES core_log)
+  USES log)

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/log/log.h"
+#include "log/log.h"
 
 namespace core_test {
 

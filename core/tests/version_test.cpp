@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/log/log.h"
 #include "core/tests/test_support.h"
+#include "log/log.h"
 
 namespace {
 

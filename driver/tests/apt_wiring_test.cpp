@@ -13,11 +13,11 @@
 
 #include <boost/filesystem.hpp>
 
-#include "catalogue/loader/tests/loader_test_support.h"
 #include "configurators/debian_apt_configurator.h"
 #include "configurators/install_deb.h"
 #include "core/opsys.h"
-#include "driver/services/factories.h"
+#include "loader/tests/loader_test_support.h"
+#include "services/factories.h"
 #include "tests/sandbox/in_sandbox.h"
 
 #ifndef ZIRADIZI_FIXTURE_UPDATE_SOURCE

@@ -15,12 +15,12 @@
 #include "core/md5.h"
 #include "core/tests/test_support.h"
 #include "driver/command_line_flow.h"
-#include "driver/options/options.h"
-#include "driver/options/settings_file.h"
-#include "driver/services/factories.h"
 #include "driver/tests/options_support.h"
+#include "error_reports/error_report_stream.h"
 #include "packages/repository.h"
-#include "updates/error_report_lines/error_report_stream.h"
+#include "services/factories.h"
+#include "services/options.h"
+#include "services/settings_file.h"
 
 namespace {
 

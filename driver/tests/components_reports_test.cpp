@@ -26,10 +26,10 @@
 #include "core/tests/test_support.h"
 #include "driver/components_reporter.h"
 #include "driver/installation_types_reporter.h"
-#include "driver/options/options.h"
-#include "driver/options/reporter.h"
 #include "driver/tests/report_fixture.h"
 #include "messages/messages.h"
+#include "services/options.h"
+#include "services/reporter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "driver/services/factories.h"
+#include "services/factories.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "common/error.h"
-#include "configurators/base/system_specific_configurator.h"
-#include "core/log/log.h"
 #include "core/tests/test_support.h"
 #include "installers/installer.h"
+#include "log/log.h"
 #include "packages/source.h"
+#include "packages/system_specific_configurator.h"
 
 namespace {
 

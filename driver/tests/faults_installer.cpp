@@ -9,11 +9,11 @@
 #include <chrono>
 
 #include "driver/command_line_flow.h"
-#include "driver/services/factories.h"
 #include "driver/startup.h"
+#include "services/factories.h"
 #include "sources/downloader.h"
 #include "textui/text_ui.h"
-#include "webui/backend/web_ui.h"
+#include "webui/web_ui.h"
 
 int main(int argc, char** argv) {
   Downloader::globalInit();

@@ -17,8 +17,8 @@
 
 #include "core/opsys.h"
 #include "core/tests/test_support.h"
-#include "driver/options/options.h"
-#include "driver/options/reporter.h"
+#include "services/options.h"
+#include "services/reporter.h"
 
 namespace options_test {
 

@@ -10,9 +10,9 @@
 
 #include "core/fileops.h"
 #include "core/utils.h"
-#include "driver/options/options.h"
 #include "driver/tests/options_support.h"
-#include "webui/certificate/certificate.h"
+#include "services/options.h"
+#include "webserver/certificate/certificate.h"
 
 namespace {
 

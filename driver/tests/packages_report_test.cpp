@@ -11,11 +11,11 @@
 
 #include "common/error.h"
 #include "core/tests/test_support.h"
-#include "driver/options/reporter.h"
-#include "driver/services/packages_reporter.h"
 #include "messages/messages.h"
 #include "packages/package.h"
 #include "packages/repository.h"
+#include "services/packages_reporter.h"
+#include "services/reporter.h"
 
 namespace {
 

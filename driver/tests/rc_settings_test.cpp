@@ -9,14 +9,14 @@
 
 #include <sstream>
 
-#include "core/log/log.h"
 #include "core/utils.h"
-#include "driver/options/command_line.h"
-#include "driver/options/options.h"
-#include "driver/options/rc_file.h"
-#include "driver/options/settings_file.h"
 #include "driver/startup.h"
 #include "driver/tests/options_support.h"
+#include "log/log.h"
+#include "services/command_line.h"
+#include "services/options.h"
+#include "services/rc_file.h"
+#include "services/settings_file.h"
 
 namespace {
 

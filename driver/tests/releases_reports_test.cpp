@@ -17,11 +17,11 @@
 #include "catalogue/release.h"
 #include "common/error.h"
 #include "core/tests/test_support.h"
-#include "driver/options/options.h"
-#include "driver/options/reporter.h"
 #include "driver/releases_reporter.h"
 #include "driver/tests/report_fixture.h"
 #include "messages/messages.h"
+#include "services/options.h"
+#include "services/reporter.h"
 
 namespace {
 

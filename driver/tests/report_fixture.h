@@ -11,9 +11,9 @@
 #include <string>
 
 #include "core/tests/test_support.h"
-#include "driver/options/options.h"
-#include "driver/options/reporter.h"
 #include "messages/messages.h"
+#include "services/options.h"
+#include "services/reporter.h"
 
 namespace report_test {
 

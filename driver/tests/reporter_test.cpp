@@ -1,4 +1,4 @@
-#include "driver/options/reporter.h"
+#include "services/reporter.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

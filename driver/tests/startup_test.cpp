@@ -18,14 +18,14 @@
 #include "common/error.h"
 #include "core/progress.h"
 #include "core/tinybind.h"
-#include "driver/services/host_services.h"
 #include "driver/startup.h"
 #include "messages/messages.h"
 #include "packages/pkg_manager.h"
+#include "self_upgrade/self_upgrade.h"
+#include "services/host_services.h"
 #include "sources/downloader.h"
 #include "sources/source_url.h"
-#include "updates/self_upgrade/self_upgrade.h"
-#include "webui/transport/transport.h"
+#include "webserver/transport/transport.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 
 #include "core/lock.h"
 #include "core/progress.h"
-#include "driver/options/reporter.h"
 #include "driver/status_reporter.h"
 #include "driver/status_server.h"
+#include "services/reporter.h"
 #include "tests/tools/status_client.h"
 
 namespace {

@@ -13,10 +13,10 @@
 
 #include "core/lock.h"
 #include "core/progress.h"
-#include "driver/options/reporter.h"
 #include "driver/status_reporter.h"
 #include "driver/status_server.h"
 #include "messages/messages.h"
+#include "services/reporter.h"
 #include "tests/sandbox/in_sandbox.h"
 
 namespace {

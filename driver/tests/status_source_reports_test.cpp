@@ -7,9 +7,9 @@
 
 #include "common/error.h"
 #include "core/opsys.h"
-#include "driver/options/options.h"
-#include "driver/options/reporter.h"
 #include "driver/source_reports.h"
+#include "services/options.h"
+#include "services/reporter.h"
 
 namespace {
 

@@ -20,13 +20,13 @@
 #include "common/error.h"
 #include "components/tests/component_fixture.h"
 #include "core/opsys.h"
+#include "core/products_progress.h"
 #include "core/tests/test_support.h"
 #include "installers/installer.h"
 #include "messages/messages.h"
 #include "packages/repository.h"
 #include "packages/source.h"
 #include "packages/tests/resolver_fixture.h"
-#include "updates/products_progress/products_progress.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/loader/tests/loader_test_support.h"
 #include "common/error.h"
+#include "components/bootstrapper.h"
 #include "core/opsys.h"
-#include "installers/bootstrapper_walks.h"
-#include "updates/micro_updates/micro_update_manager.h"
-#include "updates/micro_updates/mu_installed_db.h"
+#include "loader/tests/loader_test_support.h"
+#include "micro_updates/micro_update_manager.h"
+#include "micro_updates/mu_installed_db.h"
 
 namespace {
 
@@ -136,11 +136,13 @@ TEST(LoadedBuildTest, PatchDescriptionsOfALoadedBuildReachTheMicroUpdateStep) {
       LoaderRun run(source.path(), debian12());
       run.select("A1");
       run.load();
+      MicroUpdateManager microUpdates(&run.fetcher, &run.components);
+      microUpdates.parseBuildUrls(run.loader->releaseBuilds);
       RkComponent* base = run.components.getMainComponent("alpha");
       base->status = 1;
       base->selected = true;
       ::testing::internal::CaptureStderr();
-      result = run.microUpdates.installPatches(nullptr, &run.repository);
+      result = microUpdates.installPatches(nullptr, &run.repository);
       ::testing::internal::GetCapturedStderr();
     }
     EXPECT_EQ(present, result);

@@ -11,14 +11,14 @@
 #include "catalogue/release.h"
 #include "common/error.h"
 #include "components/component_manager.h"
-#include "core/opsys.h"
 #include "components/tests/component_fixture.h"
+#include "core/opsys.h"
 #include "core/tests/test_support.h"
+#include "error_reports/error_report_stream.h"
 #include "installers/install_rpm.h"
 #include "installers/install_std.h"
 #include "packages/repository.h"
 #include "packages/tests/resolver_fixture.h"
-#include "updates/error_report_lines/error_report_stream.h"
 
 namespace {
 

@@ -27,17 +27,17 @@
 
 #include "common/error.h"
 #include "components/component_manager.h"
-#include "core/log/log.h"
 #include "core/opsys.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
+#include "error_reports/error_report_stream.h"
 #include "installers/install_std.h"
 #include "installers/installer.h"
 #include "installers/rpm_transaction.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/package.h"
 #include "packages/repository.h"
-#include "updates/error_report_lines/error_report_stream.h"
 
 namespace {
 

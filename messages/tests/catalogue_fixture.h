@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/log/log.h"
+#include "log/log.h"
 #include "messages/messages.h"
 
 namespace catalogue_test {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/log/log.h"
+#include "log/log.h"
 #include "messages/messages.h"
 
 namespace {

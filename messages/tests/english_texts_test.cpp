@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "core/log/log.h"
+#include "log/log.h"
 #include "messages/english_tables.h"
 #include "messages/messages.h"
 
@@ -24,9 +24,9 @@ struct Placeholders {
 
 // The number of "%s" of every key that has any; all other keys have none.
 const Placeholders kPlaceholders[] = {
+#include "placeholders_errors.inc"
 #include "placeholders_general.inc"
 #include "placeholders_web.inc"
-#include "placeholders_errors.inc"
 };
 
 // The only texts with another directive: disk-space figures in megabytes.

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/log/log.h"
+#include "log/log.h"
 
 namespace {
 

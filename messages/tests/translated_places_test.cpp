@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/log/log.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "messages/tests/catalogue_fixture.h"
 #include "messages/tests/translation_checker.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/log/log.h"
 #include "core/tests/test_support.h"
+#include "log/log.h"
 #include "packages/intern.h"
 #include "packages/package.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/log/log.h"
 #include "core/tests/test_support.h"
 #include "core/utils.h"
+#include "log/log.h"
 #include "packages/intern.h"
 #include "packages/pkg_package.h"
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "core/products_progress.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
 #include "packages/package.h"
 #include "packages/repository.h"
 #include "packages/source.h"
-#include "updates/products_progress/products_progress.h"
 
 // The table keeps releases by shared pointer only; the tests need no
 // catalogue record, just a name.

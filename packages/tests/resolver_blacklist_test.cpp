@@ -12,8 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/log/log.h"
 #include "core/tests/test_support.h"
+#include "log/log.h"
 #include "packages/pkg_manager.h"
 #include "packages/repository.h"
 #include "packages/tests/resolver_fixture.h"

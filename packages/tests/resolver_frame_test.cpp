@@ -10,10 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/log/log.h"
 #include "core/progress.h"
-#include "core/version.h"
 #include "core/tests/test_support.h"
+#include "core/version.h"
+#include "log/log.h"
 #include "packages/pkg_manager.h"
 #include "packages/repository.h"
 #include "packages/tests/install_set_checker.h"

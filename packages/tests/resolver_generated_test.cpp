@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "core/log/log.h"
 #include "core/tests/test_support.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/pkg_manager.h"
 #include "packages/repository.h"

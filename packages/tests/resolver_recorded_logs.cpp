@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "common/error.h"
-#include "core/log/log.h"
+#include "log/log.h"
 #include "messages/messages.h"
 #include "packages/pkg_manager.h"
 #include "packages/repository.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "common/error.h"
-#include "core/log/log.h"
 #include "core/tests/test_support.h"
+#include "log/log.h"
 #include "packages/package.h"
 #include "packages/pkg_manager.h"
 #include "packages/repository.h"

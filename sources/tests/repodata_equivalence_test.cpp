@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/log/posix_io.h"
 #include "core/opsys.h"
 #include "core/tests/test_support.h"
+#include "log/posix_io.h"
 #include "packages/repository.h"
 #include "sources/source_repodata.h"
 #include "sources/tests/repodata_test_support.h"

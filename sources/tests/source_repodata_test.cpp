@@ -17,10 +17,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/log/log.h"
 #include "core/opsys.h"
-#include "core/tinybind.h"
 #include "core/tests/test_support.h"
+#include "core/tinybind.h"
+#include "log/log.h"
 #include "packages/dependency.h"
 #include "packages/package.h"
 #include "packages/repository.h"

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include "core/tests/test_support.h"
+#include "log/log.h"
 #include "sources/downloader.h"
 #include "sources/source_url.h"
-#include "core/log/log.h"
 
 namespace {
 

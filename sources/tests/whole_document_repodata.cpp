@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/log/posix_io.h"
 #include "core/tinybind.h"
 #include "core/xml_guard.h"
+#include "log/posix_io.h"
 
 namespace {
 

@@ -39,17 +39,17 @@
 
 #include "common/error.h"
 #include "core/fileops.h"
-#include "core/log/log.h"
 #include "core/progress.h"
 #include "core/tinybind.h"
 #include "core/utils.h"
 #include "driver/startup.h"
 #include "driver/status_server.h"
+#include "log/log.h"
 #include "packages/pkg_manager.h"
+#include "self_upgrade/self_upgrade.h"
 #include "sources/downloader.h"
 #include "sources/source_url.h"
-#include "updates/self_upgrade/self_upgrade.h"
-#include "webui/transport/transport.h"
+#include "webserver/transport/transport.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <iostream>
 
 #include "common/error.h"
-#include "core/log/log.h"
 #include "driver/status_server.h"
+#include "log/log.h"
 
 int main(int argc, char** argv) {
   if (argc > 2) {

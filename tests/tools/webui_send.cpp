@@ -12,8 +12,8 @@
 #include <string>
 
 #include "common/error.h"
-#include "core/log/log.h"
-#include "webui/transport/transport.h"
+#include "log/log.h"
+#include "webserver/transport/transport.h"
 
 int main(int argc, char** argv) {
   WebUiTransport::Settings settings;

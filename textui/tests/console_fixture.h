@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/progress.h"
-#include "driver/options/options.h"
+#include "services/options.h"
 #include "textui/console.h"
 
 namespace textui_test {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "configurators/base/freebsd_settings.h"
+#include "configurators/freebsd_settings.h"
 #include "configurators/tests/bsd_ports_test_support.h"
 #include "core/tests/test_support.h"
-#include "driver/options/options.h"
 #include "messages/messages.h"
+#include "services/options.h"
 #include "textui/tests/console_fixture.h"
 #include "textui/text_dialogs.h"
 #include "textui/wizard_flow.h"

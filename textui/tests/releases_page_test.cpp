@@ -20,11 +20,11 @@
 #include "catalogue/tests/fake_package_lookup.h"
 #include "core/opsys.h"
 #include "core/tests/test_support.h"
+#include "error_reports/error_report.h"
 #include "packages/repository.h"
 #include "textui/tests/console_fixture.h"
 #include "textui/text_dialog.h"
 #include "textui/text_dialogs.h"
-#include "updates/error_report.h"
 
 namespace {
 

@@ -724,7 +724,7 @@ CONSENT=/var/holvantis
 SPOOL=/var/holvantis/error-reports
 TOOL=/usr/local/trv/admin/bin/send-error-report
 TOOL_LINK=/usr/local/trv/admin/sbin/send-error-report
-CARRIED_TOOL=$BUILD/updates/send_error_report/send-error-report
+CARRIED_TOOL=$BUILD/error_reports/send_error_report/send-error-report
 SPAM_TEXT='An error occurred during installation of the zf-spam-1.0-2.i386 package.'
 # The report of the failing zf-spam script: the text of "err_inst_shpkg"
 # and the advice of its codes (a broken system, contact support).

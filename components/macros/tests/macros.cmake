@@ -1,4 +1,0 @@
-# Macros in build-description texts.
-ziradizi_unit_test(components_macros_tests
-  SOURCES tests/macros_test.cpp
-  USES components_macros)

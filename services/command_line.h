@@ -1,0 +1,21 @@
+#ifndef ZIRADIZI_SERVICES_COMMAND_LINE_H
+#define ZIRADIZI_SERVICES_COMMAND_LINE_H
+
+// Helpers around the command line that other parts of the driver share.
+// The parser itself is Options::parseCommandLine (command_line.cpp).
+
+#include <string>
+#include <vector>
+
+// The text written in place of a secret in the log and the mail.
+inline constexpr char kMaskedSecret[] = "********";
+
+// A copy of an argument vector fit for the log: the value of
+// "--proxy-password" (as the next word, after "=", or under any unique
+// prefix from "--proxy-pa") becomes "********", and so does the value part
+// of the "name=value" argument of "--set-option" (from "--set-o"; the name
+// stays), wherever they stand (also after "--", which may be another
+// option's argument). The vector itself is left as it is.
+std::vector<std::string> maskSecretArguments(const std::vector<std::string>& arguments);
+
+#endif

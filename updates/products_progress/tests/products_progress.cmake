@@ -1,3 +1,0 @@
-ziradizi_unit_test(products_progress_tests
-  SOURCES tests/products_progress_test.cpp
-  USES updates_products_progress)

@@ -1,0 +1,31 @@
+#include "webserver/frontend/page_forms.h"
+
+#include "common/error.h"
+#include "webserver/frontend/escape.h"
+#include "webserver/frontend/login.h"
+
+PageAnswer askBackend(url_callback_arg* arg, TiXmlDocument& doc, const std::string& request,
+                      const FormHandler& handler) {
+  PageAnswer answer;
+  try {
+    answer.first = runPage(arg, doc, request, answer.status, answer.fieldError, handler);
+  } catch (const error& e) {
+    answer.errorText = e.getText();
+    answer.first = nullptr;
+    answer.answered = false;
+  }
+  return answer;
+}
+
+std::string messageBox(const std::string& errorText, const std::string& warningMarkup) {
+  if (!errorText.empty()) return "    <div class=\"msg-error\">" + htmlEscape(errorText) + "</div>\n";
+  if (!warningMarkup.empty()) return "    <div class=\"msg-warning\">" + warningMarkup + "</div>\n";
+  return std::string();
+}
+
+void replyPage(url_callback_arg* arg, const char* templ, unsigned length, PageVars& vars) {
+  vars["csrf_token"] = csrfHiddenInput();
+  replyHtmlHeader(arg);
+  expandTemplate(arg, templ, length, &vars);
+  arg->flags |= ARG_END_OF_OUTPUT;
+}

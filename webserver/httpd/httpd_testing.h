@@ -1,0 +1,22 @@
+// Test support of the embedded HTTP server (not part of its interface).
+#ifndef WEBUI_HTTPD_HTTPD_TESTING_H
+#define WEBUI_HTTPD_HTTPD_TESTING_H
+
+#include <ctime>
+
+#include "webserver/httpd/shttpd.h"
+
+namespace shttpd_testing {
+
+// The source of the server's current time (null: the system clock).
+void set_clock(time_t (*clock)());
+// The port of the listener at index (in the order of the "ports" items).
+int listener_port(server_context* ctx, int index);
+// Makes a connection of a connected socket on the poll-driven worker.
+void add_socket(server_context* ctx, int sock, bool tls);
+// Open connections of the context.
+int connection_count(server_context* ctx);
+
+}  // namespace shttpd_testing
+
+#endif

@@ -1,0 +1,1097 @@
+// Buffers and streams, listeners and the access-control list, workers and
+// their threads, connections and the poll loop.
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <openssl/err.h>
+
+#include "webserver/httpd/defs.h"
+#include "webserver/httpd/httpd_testing.h"
+
+namespace shttpd {
+
+// ---------------------------------------------------------------- buffers
+
+void io_clear(io_buffer* io) { io->head = io->tail = io->total = 0; }
+char* io_space(io_buffer* io) { return io->buf + io->head; }
+size_t io_space_len(const io_buffer* io) { return io->size - io->head; }
+char* io_data(io_buffer* io) { return io->buf + io->tail; }
+size_t io_data_len(const io_buffer* io) { return io->head - io->tail; }
+
+void io_inc_head(io_buffer* io, size_t n) {
+  assert(io->head + n <= io->size);
+  io->head += n;
+  io->total += n;
+}
+
+void io_inc_tail(io_buffer* io, size_t n) {
+  assert(io->tail + n <= io->head);
+  io->tail += n;
+  if (io->tail == io->head) io->head = io->tail = 0;
+}
+
+namespace {
+
+constexpr size_t PAIR_BYTES = 2 * IO_BUFFER_SIZE;
+
+// A pair comes from the pool only while a request uses it.
+char* take_pair(server_context* ctx) {
+  std::lock_guard<std::mutex> lock(ctx->pool_mutex);
+  if (ctx->pairs_in_use >= MAX_BUFFER_PAIRS) return nullptr;
+  char* p = nullptr;
+  if (!ctx->free_pairs.empty()) {
+    p = ctx->free_pairs.back();
+    ctx->free_pairs.pop_back();
+  } else {
+    void* m = mmap(nullptr, PAIR_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return nullptr;
+    p = static_cast<char*>(m);
+  }
+  ++ctx->pairs_in_use;
+  return p;
+}
+
+void wake_worker(worker* w) {
+  int cmd[2] = {1, 0};
+  ssize_t r = write(w->ctl[1], cmd, sizeof cmd);
+  (void)r;
+}
+
+void give_back_pair(server_context* ctx, worker* self, char* p) {
+  {
+    std::lock_guard<std::mutex> lock(ctx->pool_mutex);
+    --ctx->pairs_in_use;
+    if (ctx->free_pairs.size() < FREE_BUFFER_PAIRS) {
+      ctx->free_pairs.push_back(p);
+      p = nullptr;
+    }
+  }
+  if (p != nullptr) munmap(p, PAIR_BYTES);
+  if (ctx->buffer_waiters.load() > 0) {
+    for (worker* w : ctx->thread_workers)
+      if (w != self) wake_worker(w);
+  }
+}
+
+// The byte totals stay with the streams: they count a request's body and
+// reply across passes in which the connection holds no buffers.
+void release_buffers(connection* c) {
+  if (!c->has_buffers) return;
+  give_back_pair(c->ctx, c->wrk, c->loc.io.buf);
+  for (io_buffer* io : {&c->loc.io, &c->rem.io}) {
+    io->buf = nullptr;
+    io->size = 0;
+    io->head = io->tail = 0;
+  }
+  c->has_buffers = false;
+}
+
+void drop_kept_head(connection* c) {
+  if (c->kept_head == nullptr) return;
+  free(c->kept_head);
+  c->kept_head = nullptr;
+  c->wrk->kept_bytes -= c->kept_len;
+  c->kept_len = 0;
+}
+
+}  // namespace
+
+void free_buffer_pool(server_context* ctx) {
+  for (char* p : ctx->free_pairs) munmap(p, PAIR_BYTES);
+  ctx->free_pairs.clear();
+}
+
+bool connection_buffers(connection* c) {
+  if (c->has_buffers) return true;
+  char* p = take_pair(c->ctx);
+  if (p == nullptr) return false;
+  c->loc.io = io_buffer{p, IO_BUFFER_SIZE, 0, 0, c->loc.io.total};
+  c->rem.io = io_buffer{p + IO_BUFFER_SIZE, IO_BUFFER_SIZE, 0, 0, c->rem.io.total};
+  c->has_buffers = true;
+  if (c->kept_head != nullptr) {
+    memcpy(c->rem.io.buf, c->kept_head, c->kept_len);
+    c->rem.io.head = c->kept_len;
+    drop_kept_head(c);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- streams
+
+void read_stream(stream* s) {
+  connection* c = s->conn;
+  size_t len = io_space_len(&s->io);
+  assert(len > 0);
+  if (s->content_len > 0 && s->io.total + len > s->content_len)
+    len = static_cast<size_t>(s->content_len - s->io.total);
+  int n = s->kind->read(s, io_space(&s->io), len);
+  if (n > 0) {
+    io_inc_head(&s->io, static_cast<size_t>(n));
+    touch_connection(c);
+    if (s == &c->rem) c->callback_idle = false;
+    else c->reply_bytes += static_cast<uint64_t>(n);
+  } else if (n == -1 && (errno == EAGAIN || errno == EINTR)) {
+  } else if (!(s->flags & STREAM_KEEP_OPEN)) {
+    // A source that ends before its announced length leaves the client
+    // waiting for bytes that never come: the connection must close.
+    if (s == &c->loc && s->content_len > s->io.total) c->must_close = true;
+    close_stream(s);
+  }
+  if (s == &c->loc && s->content_len > 0 && s->kind != nullptr) {
+    assert(s->io.total <= s->content_len && "stream->io.total <= stream->content_len");
+    if (s->io.total == s->content_len) close_stream(s);
+  }
+}
+
+void write_stream(stream* from, stream* to) {
+  connection* c = to->conn;
+  // Into the local stream goes the request body only, never the bytes of a
+  // pipelined request after it.
+  bool body = from == &c->rem;
+  size_t len = body ? body_available(c) : io_data_len(&from->io);
+  assert(len > 0);
+  int n = to->kind->write(to, io_data(&from->io), len);
+  if (n > 0) {
+    io_inc_tail(&from->io, static_cast<size_t>(n));
+    if (body) c->body_consumed += static_cast<uint64_t>(n);
+    touch_connection(to->conn);
+  } else if (n == -1 && (errno == EAGAIN || errno == EINTR)) {
+  } else if (!(to->flags & STREAM_KEEP_OPEN)) {
+    close_stream(to);
+  }
+}
+
+void close_stream(stream* s) {
+  if (s->kind != nullptr && s->kind->close != nullptr) s->kind->close(s);
+  s->kind = nullptr;
+  s->flags |= STREAM_CLOSED;
+  s->flags &= ~(STREAM_READABLE | STREAM_WRITABLE | STREAM_ALWAYS_READY);
+}
+
+// ------------------------------------------------------------ descriptors
+
+void set_close_on_exec(int fd) { fcntl(fd, F_SETFD, FD_CLOEXEC); }
+
+void set_nonblocking(int fd) {
+  int flags = fcntl(fd, F_GETFL, 0);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+int make_socket_pair(int pair[2]) {
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return -1;
+  set_nonblocking(pair[0]);
+  return 0;
+}
+
+namespace {
+
+// Tags of the epoll entries: the low bits of an aligned pointer.
+enum tag_type : uint64_t { TAG_REM = 0, TAG_LOC = 1, TAG_CTL = 2, TAG_LISTEN = 3, TAG_LISTENER = 4 };
+
+uint64_t tag(const void* p, tag_type t) { return reinterpret_cast<uint64_t>(p) | t; }
+
+// The flags of a socket handed to a worker thread.
+enum handover_flags : int { HANDOVER_TLS = 1, HANDOVER_AT_CAP = 2 };
+
+// Live connections by address, for wake-ups from other threads.
+std::mutex registry_mutex;
+std::unordered_map<const void*, std::pair<worker*, uint32_t>> registry;
+std::atomic<uint32_t> next_serial{1};
+
+int threads_value(const server_context* ctx) {
+  const char* v = opt(ctx, OPT_THREADS);
+  if (v == nullptr) return 1;
+  char* end = nullptr;
+  long n = strtol(v, &end, 10);
+  if (end == v || n < 1) return 1;
+  return n > 1024 ? 1024 : static_cast<int>(n);
+}
+
+void address_text(const sockaddr_storage& sa, char* out, size_t n) {
+  if (sa.ss_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(sa).sin_addr, out, static_cast<socklen_t>(n));
+  } else if (sa.ss_family == AF_INET6) {
+    const in6_addr& a6 = reinterpret_cast<const sockaddr_in6&>(sa).sin6_addr;
+    if (IN6_IS_ADDR_V4MAPPED(&a6)) inet_ntop(AF_INET, &a6.s6_addr[12], out, static_cast<socklen_t>(n));
+    else inet_ntop(AF_INET6, &a6, out, static_cast<socklen_t>(n));
+  } else {
+    copy_bounded(out, "-", n);
+  }
+}
+
+// The IPv4 address of a peer (mapped ones included); false for IPv6 peers.
+bool ipv4_of(const sockaddr_storage& sa, uint32_t* out) {
+  if (sa.ss_family == AF_INET) {
+    *out = ntohl(reinterpret_cast<const sockaddr_in&>(sa).sin_addr.s_addr);
+    return true;
+  }
+  if (sa.ss_family == AF_INET6) {
+    const in6_addr& a6 = reinterpret_cast<const sockaddr_in6&>(sa).sin6_addr;
+    if (IN6_IS_ADDR_V4MAPPED(&a6)) {
+      uint32_t v;
+      memcpy(&v, &a6.s6_addr[12], 4);
+      *out = ntohl(v);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool acl_allows(const server_context* ctx, const sockaddr_storage& sa) {
+  if (ctx->acl.empty()) return true;
+  uint32_t addr = 0;
+  bool v4 = ipv4_of(sa, &addr);
+  char verdict = '+';
+  for (const acl_entry& e : ctx->acl) {
+    if (v4 ? (addr & e.mask) == e.address : e.mask == 0) verdict = e.flag;
+  }
+  return verdict == '+';
+}
+
+}  // namespace
+
+const char* client_address(connection* c) {
+  if (c->remote_text[0] == '\0') address_text(c->sa, c->remote_text, sizeof c->remote_text);
+  return c->remote_text;
+}
+
+// -------------------------------------------------------------- listeners
+
+void close_listeners(server_context* ctx) {
+  for (listener& l : ctx->listeners) close(l.sock);
+  ctx->listeners.clear();
+}
+
+void open_listening_port(server_context* ctx, const char* value) {
+  close_listeners(ctx);
+  for_each_item(value, [&](const char* item, size_t len) {
+    int port = atoi(std::string(item, len).c_str());
+    bool tls = item[len - 1] == 's';
+    int family = AF_INET6;
+    int sock = socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (sock < 0) {
+      family = AF_INET;
+      sock = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    }
+    int on = 1, off = 0;
+    if (sock >= 0 && family == AF_INET6 &&
+        setsockopt(sock, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0)
+      report_error(ctx, E_LOG, nullptr, "Unable to set socket option IPV6_V6ONLY to the listener, %s",
+                   strerror(errno));
+    sockaddr_storage sa{};
+    socklen_t sa_len;
+    if (family == AF_INET6) {
+      auto& s6 = reinterpret_cast<sockaddr_in6&>(sa);
+      s6.sin6_family = AF_INET6;
+      s6.sin6_addr = in6addr_any;
+      s6.sin6_port = htons(static_cast<uint16_t>(port));
+      sa_len = sizeof s6;
+    } else {
+      auto& s4 = reinterpret_cast<sockaddr_in&>(sa);
+      s4.sin_family = AF_INET;
+      s4.sin_addr.s_addr = htonl(INADDR_ANY);
+      s4.sin_port = htons(static_cast<uint16_t>(port));
+      sa_len = sizeof s4;
+    }
+    if (sock < 0 || setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        bind(sock, reinterpret_cast<sockaddr*>(&sa), sa_len) != 0 || listen(sock, 128) != 0) {
+      int err = errno;
+      if (sock >= 0) close(sock);
+      report_error(ctx, E_LOG, nullptr, "open_listening_port(%d): %s", port, strerror(err));
+      report_error(ctx, E_FATAL, nullptr, "cannot open port %d", port);
+    }
+    if (tls && ctx->ssl_ctx == nullptr) {
+      close(sock);
+      report_error(ctx, E_FATAL, nullptr, "cannot add SSL socket, please specify certificate file");
+    }
+    sockaddr_storage bound{};
+    socklen_t bound_len = sizeof bound;
+    int actual = port;
+    if (getsockname(sock, reinterpret_cast<sockaddr*>(&bound), &bound_len) == 0)
+      actual = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
+                                                 : reinterpret_cast<sockaddr_in&>(bound).sin_port);
+    ctx->listeners.push_back(listener{ctx, sock, tls, actual});
+  });
+  // The listening set follows the list.
+  if (ctx->listen_epfd >= 0) {
+    close(ctx->listen_epfd);
+    ctx->listen_epfd = epoll_create1(EPOLL_CLOEXEC);
+    for (size_t i = 0; i < ctx->listeners.size(); ++i) {
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.u64 = (static_cast<uint64_t>(i) << 3) | TAG_LISTENER;
+      epoll_ctl(ctx->listen_epfd, EPOLL_CTL_ADD, ctx->listeners[i].sock, &ev);
+    }
+    ctx->listeners_in_main = false;
+  }
+}
+
+void set_acl(server_context* ctx, const char* value) {
+  ctx->acl.clear();
+  if (value == nullptr) return;
+  for_each_item(value, [&](const char* item, size_t) {
+    char flag;
+    int a, b, c, d, n = 0;
+    if (sscanf(item, "%c%d.%d.%d.%d%n", &flag, &a, &b, &c, &d, &n) != 5)
+      report_error(ctx, E_FATAL, nullptr, "[%s]: subnet must be [+|-]x.x.x.x[/x]", item);
+    if (flag != '+' && flag != '-')
+      report_error(ctx, E_FATAL, nullptr, "flag must be + or -: [%s]", item);
+    for (int v : {a, b, c, d})
+      if (v < 0 || v > 255) report_error(ctx, E_FATAL, nullptr, "bad ip address: [%s]", item);
+    int mask_len = 32;
+    int m;
+    if (sscanf(item + n, "/%d", &m) == 1) {
+      if (m > 32 || m < 0) report_error(ctx, E_FATAL, nullptr, "bad subnet mask: %d [%s]", m, item);
+      mask_len = m;
+    }
+    acl_entry e;
+    e.address = (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(b) << 16) |
+                (static_cast<uint32_t>(c) << 8) | static_cast<uint32_t>(d);
+    e.mask = mask_len == 0 ? 0 : 0xffffffffu << (32 - mask_len);
+    e.flag = flag;
+    ctx->acl.push_back(e);
+  });
+}
+
+// ---------------------------------------------------------------- workers
+
+namespace {
+
+void worker_thread(worker* w) {
+  while (!w->stop.load()) worker_pass(w, 10000);
+}
+
+void dl_remove(worker* w, connection* c) {
+  deadline_list* l = c->dl == DEADLINE_HEAD ? &w->head_list : c->dl == DEADLINE_IDLE ? &w->idle_list : nullptr;
+  if (l == nullptr) return;
+  if (c->link.prev) c->link.prev->link.next = c->link.next;
+  else l->first = c->link.next;
+  if (c->link.next) c->link.next->link.prev = c->link.prev;
+  else l->last = c->link.prev;
+  c->link = deadline_link{};
+  c->dl = DEADLINE_NONE;
+}
+
+void dl_append(worker* w, connection* c, deadline_kind k) {
+  deadline_list* l = k == DEADLINE_HEAD ? &w->head_list : &w->idle_list;
+  c->link.prev = l->last;
+  c->link.next = nullptr;
+  if (l->last) l->last->link.next = c;
+  else l->first = c;
+  l->last = c;
+  c->dl = k;
+}
+
+void update_deadline(connection* c) {
+  bool head_phase = !(c->rem.flags & STREAM_HEAD_PARSED) ||
+                    (c->loc.kind == &kind_embedded && c->rem.content_len > 0 &&
+                     c->rem.io.total < c->rem.content_len);
+  deadline_kind k = head_phase ? DEADLINE_HEAD : DEADLINE_IDLE;
+  if (k == c->dl) return;
+  dl_remove(c->wrk, c);
+  dl_append(c->wrk, c, k);
+}
+
+void epoll_set(worker* w, int fd, unsigned* registered, unsigned wanted, uint64_t data, bool exists) {
+  if (exists && *registered == wanted) return;
+  epoll_event ev{};
+  ev.events = wanted;
+  ev.data.u64 = data;
+  epoll_ctl(w->epfd, exists ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &ev);
+  *registered = wanted;
+}
+
+// The connection that has waited longest for a head, if any.
+connection* eviction_candidate(worker* w) {
+  for (connection* c = w->head_list.first; c != nullptr; c = c->link.next)
+    if (!(c->rem.flags & STREAM_HEAD_PARSED)) return c;
+  return nullptr;
+}
+
+void handle_control(worker* w) {
+  int msg[3];
+  for (;;) {
+    ssize_t n = recv(w->ctl[0], msg, sizeof msg, MSG_DONTWAIT);
+    if (n < static_cast<ssize_t>(sizeof(int))) return;
+    if (msg[0] == 0 && n == 3 * sizeof(int)) {
+      // A socket accepted at the connection cap makes room first: this
+      // worker's connection that has waited longest for a head is closed.
+      bool room = true;
+      if (msg[2] & HANDOVER_AT_CAP) {
+        connection* victim = eviction_candidate(w);
+        if (victim != nullptr) connection_desctructor(victim, true);
+        room = victim != nullptr;
+      }
+      if (room) {
+        add_socket(w, msg[1], (msg[2] & HANDOVER_TLS) != 0, true);
+      } else {
+        report_error(w->ctx, E_LOG, nullptr, "ctx %p: discarding socket %d, too busy",
+                     static_cast<void*>(w->ctx), msg[1]);
+        close(msg[1]);
+        w->num_conns--;
+        w->ctx->total_conns--;
+      }
+    } else if (msg[0] == 1 && n == 2 * sizeof(int)) {
+      uint32_t serial = static_cast<uint32_t>(msg[1]);
+      if (serial == 0) continue;  // a pool wake-up
+      for (connection* c : w->conns) {
+        if (c->serial == serial && !c->dead) {
+          c->loc.flags &= ~STREAM_SUSPENDED;
+          connection_interest(c);
+        }
+      }
+    } else if (msg[0] == 2) {
+      w->stop = true;
+    } else {
+      report_error(w->ctx, E_FATAL, nullptr, "ctx %p: ctl cmd %d", static_cast<void*>(w->ctx), msg[0]);
+    }
+  }
+}
+
+}  // namespace
+
+worker* create_worker(server_context* ctx) {
+  worker* w = new (std::nothrow) worker;
+  if (w == nullptr) report_error(ctx, E_FATAL, nullptr, "Cannot allocate worker");
+  w->ctx = ctx;
+  w->epfd = epoll_create1(EPOLL_CLOEXEC);
+  if (w->epfd < 0 || socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, w->ctl) != 0)
+    report_error(ctx, E_FATAL, nullptr, "Cannot allocate worker");
+  set_nonblocking(w->ctl[0]);
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.u64 = tag(w, TAG_CTL);
+  epoll_ctl(w->epfd, EPOLL_CTL_ADD, w->ctl[0], &ev);
+  return w;
+}
+
+void free_worker(worker* w) {
+  // Sockets still waiting in the control pair are closed unserved.
+  int msg[3];
+  ssize_t n;
+  while ((n = recv(w->ctl[0], msg, sizeof msg, MSG_DONTWAIT)) > 0) {
+    if (msg[0] == 0 && n == 3 * sizeof(int)) {
+      close(msg[1]);
+      w->num_conns--;
+      w->ctx->total_conns--;
+    }
+  }
+  while (!w->conns.empty()) connection_desctructor(w->conns.back(), true);
+  for (connection* c : w->graveyard) delete c;
+  w->graveyard.clear();
+  close(w->epfd);
+  close(w->ctl[0]);
+  close(w->ctl[1]);
+  delete w;
+}
+
+void set_threads(server_context* ctx, const char* value) {
+  (void)value;
+  int n = threads_value(ctx);
+  // The value is stored after the setter: read it from the argument.
+  if (value != nullptr) {
+    char* end = nullptr;
+    long v = strtol(value, &end, 10);
+    n = (end == value || v < 1) ? 1 : (v > 1024 ? 1024 : static_cast<int>(v));
+  }
+  if (n == 1) {
+    for (worker* w : ctx->thread_workers) {
+      w->stop = true;
+      int cmd[1] = {2};
+      ssize_t r = write(w->ctl[1], cmd, sizeof cmd);
+      (void)r;
+      if (w->thread.joinable()) w->thread.join();
+      free_worker(w);
+    }
+    ctx->thread_workers.clear();
+    if (ctx->main_worker == nullptr) ctx->main_worker = create_worker(ctx);
+    return;
+  }
+  while (static_cast<int>(ctx->thread_workers.size()) < n) {
+    worker* w = create_worker(ctx);
+    w->threaded = true;
+    ctx->thread_workers.push_back(w);
+    w->thread = std::thread(worker_thread, w);
+  }
+}
+
+// ------------------------------------------------------------ connections
+
+void touch_connection(connection* c) {
+  c->last_activity = current_time.load();
+  if (c->dl == DEADLINE_IDLE && c->wrk->idle_list.last != c) {
+    dl_remove(c->wrk, c);
+    dl_append(c->wrk, c, DEADLINE_IDLE);
+  }
+}
+
+void add_socket(worker* w, int sock, bool tls, bool counted) {
+  server_context* ctx = w->ctx;
+  severity sev = ctx->inetd ? E_FATAL : E_LOG;
+  if (!counted) {
+    w->num_conns++;
+    ctx->total_conns++;
+  }
+  auto drop = [&] {
+    close(sock);
+    w->num_conns--;
+    ctx->total_conns--;
+  };
+  set_nonblocking(sock);
+  sockaddr_storage sa{};
+  socklen_t sa_len = sizeof sa;
+  if (getpeername(sock, reinterpret_cast<sockaddr*>(&sa), &sa_len) != 0) {
+    report_error(ctx, sev, nullptr, "add_socket: %s", strerror(errno));
+    drop();
+    return;
+  }
+  SSL* ssl = nullptr;
+  if (tls) {
+    ssl = SSL_new(ctx->ssl_ctx);
+    if (ssl == nullptr) {
+      report_error(ctx, sev, nullptr, "add_socket: SSL_new: %s", strerror(ERR_get_error() ? EIO : EIO));
+      drop();
+      return;
+    }
+    if (SSL_set_fd(ssl, sock) != 1) {
+      report_error(ctx, sev, nullptr, "add_socket: SSL_set_fd: %s", strerror(EIO));
+      SSL_free(ssl);
+      drop();
+      return;
+    }
+  }
+  connection* c = new (std::nothrow) connection;
+  if (c == nullptr) {
+    if (ssl) SSL_free(ssl);
+    drop();
+    report_error(ctx, sev, nullptr, "add_socket: calloc: %s", strerror(ENOMEM));
+    return;
+  }
+  c->wrk = w;
+  c->ctx = ctx;
+  c->sa = sa;
+  c->sa_len = sa_len;
+  c->birth = c->last_activity = current_time.load();
+  sockaddr_storage own{};
+  socklen_t own_len = sizeof own;
+  if (getsockname(sock, reinterpret_cast<sockaddr*>(&own), &own_len) == 0) {
+    if (own.ss_family == AF_INET6) c->loc_port = ntohs(reinterpret_cast<sockaddr_in6&>(own).sin6_port);
+    else if (own.ss_family == AF_INET) c->loc_port = ntohs(reinterpret_cast<sockaddr_in&>(own).sin_port);
+  }
+  set_close_on_exec(sock);
+  // Replies are written whole: small tails must not wait for the peer's
+  // delayed acknowledgement.
+  if (sa.ss_family == AF_INET || sa.ss_family == AF_INET6) {
+    int on = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
+  c->loc.conn = c->rem.conn = c;
+  c->rem.chan.sock = sock;
+  c->rem.chan.ssl = ssl;
+  c->rem.kind = tls ? &kind_ssl : &kind_socket;
+  c->rem.flags = STREAM_READABLE | STREAM_WRITABLE;
+  c->serial = next_serial.fetch_add(1);
+  if (c->serial == 0) c->serial = next_serial.fetch_add(1);
+  {
+    std::lock_guard<std::mutex> lock(registry_mutex);
+    registry[c] = {w, c->serial};
+  }
+  c->conn_index = w->conns.size();
+  w->conns.push_back(c);
+  dl_append(w, c, DEADLINE_HEAD);
+  epoll_set(w, sock, &c->epoll_rem, EPOLLIN, tag(c, TAG_REM), false);
+  if (tls) tls_handshake_step(&c->rem);
+  if (c->rem.flags & STREAM_CLOSED) connection_desctructor(c, true);
+  else connection_interest(c);
+}
+
+namespace {
+
+void unlink_connection(connection* c) {
+  worker* w = c->wrk;
+  {
+    std::lock_guard<std::mutex> lock(registry_mutex);
+    registry.erase(c);
+  }
+  connection* last = w->conns.back();
+  w->conns[c->conn_index] = last;
+  last->conn_index = c->conn_index;
+  w->conns.pop_back();
+  assert(w->num_conns.load() > 0);
+  w->num_conns--;
+  w->ctx->total_conns--;
+  dl_remove(w, c);
+  if (c->waits_for_buffers) {
+    auto& q = w->buffer_waiters;
+    q.erase(std::remove(q.begin(), q.end(), c), q.end());
+    w->ctx->buffer_waiters--;
+    c->waits_for_buffers = false;
+  }
+}
+
+void close_local(connection* c) {
+  if (c->loc.kind != nullptr && c->loc.kind->close != nullptr) c->loc.kind->close(&c->loc);
+  c->loc.kind = nullptr;
+  if (c->epoll_loc_fd >= 0) {
+    epoll_ctl(c->wrk->epfd, EPOLL_CTL_DEL, c->epoll_loc_fd, nullptr);
+    c->epoll_loc_fd = -1;
+    c->epoll_loc = 0;
+  }
+  if (c->loc.chan.fd >= 0) {
+    close(c->loc.chan.fd);
+    c->loc.chan.fd = -1;
+  }
+  free_ssi(c);
+}
+
+bool connection_header_close(const connection* c) {
+  const slice& v = c->ch.connection;
+  return v.len > 4 && strncasecmp(v.ptr, "close", 5) == 0;
+}
+
+}  // namespace
+
+bool connection_desctructor(connection* c, bool force) {
+  if (c->dead) return false;
+  server_context* ctx = c->ctx;
+  if (c->request_read && ctx->access_log != nullptr) write_access_log_line(ctx->access_log, c);
+  if (ctx->inetd) {
+    if (ctx->access_log) fflush(ctx->access_log);
+    if (ctx->error_log) fflush(ctx->error_log);
+    exit(0);
+  }
+  bool unread = body_unread(c);
+  close_local(c);
+  bool keep = !force && !c->must_close && !unread && !connection_header_close(c) &&
+              c->major != 0 && c->minor != 0 && c->loc.content_len > 0 &&
+              !(c->rem.flags & STREAM_CLOSED);
+  free(c->request);
+  free(c->uri);
+  free(c->path_info);
+  c->request = c->uri = c->path_info = nullptr;
+  c->headers = c->query = nullptr;
+  if (keep) {
+    io_buffer lio = c->loc.io;
+    c->loc = stream{};
+    c->loc.conn = c;
+    c->loc.io = lio;
+    io_clear(&c->loc.io);
+    c->rem.flags = STREAM_READABLE | STREAM_WRITABLE |
+                   (c->rem.kind == &kind_ssl ? static_cast<unsigned>(STREAM_TLS_ACCEPTED) : 0u);
+    c->rem.content_len = 0;
+    c->rem.headers_len = 0;
+    c->rem.io.total = c->has_buffers ? io_data_len(&c->rem.io) : 0;
+    c->content_type = slice{};
+    c->ch = parsed_headers{};
+    c->status = 0;
+    c->major = c->minor = 0;
+    c->method = METHOD_NONE;
+    c->must_close = false;
+    c->callback_idle = false;
+    c->request_read = false;
+    c->reply_bytes = 0;
+    c->body_consumed = 0;
+    c->auth_verified = c->auth_stale = false;
+    c->birth = current_time.load();
+    dl_remove(c->wrk, c);
+    dl_append(c->wrk, c, DEADLINE_HEAD);
+    if (c->has_buffers && c->rem.io.head == 0) release_buffers(c);
+    return true;
+  }
+  if (c->rem.kind != nullptr) close_stream(&c->rem);
+  else if (c->rem.chan.sock >= 0) close(c->rem.chan.sock);
+  release_buffers(c);
+  drop_kept_head(c);
+  unlink_connection(c);
+  if (c->in_active) {
+    auto& a = c->wrk->active;
+    a.erase(std::remove(a.begin(), a.end(), c), a.end());
+    c->in_active = false;
+  }
+  c->dead = true;
+  c->wrk->graveyard.push_back(c);
+  return false;
+}
+
+// The events a connection waits for, and whether it must be served in the
+// next pass without waiting.
+void connection_interest(connection* c) {
+  if (c->dead) return;
+  worker* w = c->wrk;
+  stream& rem = c->rem;
+  stream& loc = c->loc;
+  bool rem_open = rem.kind != nullptr && !(rem.flags & STREAM_CLOSED);
+  bool body_room = rem.content_len == 0 || rem.io.total < rem.content_len;
+  bool rem_in = rem_open && !c->waits_for_buffers && body_room &&
+                (!c->has_buffers || io_space_len(&rem.io) > 0 || rem.io.tail > 0);
+  bool rem_out = rem_open && ((c->has_buffers && io_data_len(&loc.io) > 0 &&
+                               !(loc.flags & STREAM_SUSPENDED)) ||
+                              rem.tls_want_write);
+  unsigned wanted = (rem_in ? EPOLLIN : 0u) | (rem_out ? EPOLLOUT : 0u);
+  if (rem_open) epoll_set(w, rem.chan.sock, &c->epoll_rem, wanted, tag(c, TAG_REM), true);
+  if (loc.kind == &kind_cgi && loc.chan.sock >= 0) {
+    bool loc_in = (loc.flags & STREAM_READABLE) && (!c->has_buffers || io_space_len(&loc.io) > 0);
+    bool loc_out = (loc.flags & STREAM_WRITABLE) && c->has_buffers && body_available(c) > 0;
+    unsigned lw = (loc_in ? EPOLLIN : 0u) | (loc_out ? EPOLLOUT : 0u);
+    bool exists = c->epoll_loc_fd == loc.chan.sock;
+    if (!exists && c->epoll_loc_fd >= 0) epoll_ctl(w->epfd, EPOLL_CTL_DEL, c->epoll_loc_fd, nullptr);
+    c->epoll_loc_fd = loc.chan.sock;
+    epoll_set(w, loc.chan.sock, &c->epoll_loc, lw, tag(c, TAG_LOC), exists);
+  }
+  bool active = false;
+  // A suspended callback is not called again before its wake-up.
+  bool suspended = (loc.flags & STREAM_SUSPENDED) != 0;
+  if (loc.kind != nullptr && (loc.flags & STREAM_ALWAYS_READY) && !c->callback_idle && !suspended) {
+    if ((loc.flags & STREAM_READABLE) && (!c->has_buffers || io_space_len(&loc.io) > 0)) active = true;
+    if (c->has_buffers && body_available(c) > 0 && (loc.flags & STREAM_WRITABLE) &&
+        loc.kind->write != nullptr)
+      active = true;
+  }
+  if (rem_open && rem.kind == &kind_ssl && (rem.flags & STREAM_TLS_ACCEPTED) && rem_in &&
+      SSL_pending(rem.chan.ssl) > 0) {
+    c->rem_ready = true;
+    active = true;
+  }
+  if (c->rem_ready) active = true;
+  if (c->waits_for_buffers) active = false;
+  if (rem.flags & STREAM_CLOSED) active = true;
+  if (active && !c->in_active) {
+    c->in_active = true;
+    w->active.push_back(c);
+  }
+  update_deadline(c);
+}
+
+namespace {
+
+void wait_for_buffers(connection* c) {
+  if (c->waits_for_buffers) return;
+  c->waits_for_buffers = true;
+  c->wrk->buffer_waiters.push_back(c);
+  c->ctx->buffer_waiters++;
+}
+
+// An unfinished head gives its pair back: its bytes are kept in a store of
+// their own size until the client sends more. Over the worker's budget, the
+// kept heads that have waited longest are closed first.
+void keep_partial_head(connection* c) {
+  worker* w = c->wrk;
+  size_t len = io_data_len(&c->rem.io);
+  while (w->kept_bytes + len > MAX_KEPT_HEAD_BYTES) {
+    connection* oldest = w->head_list.first;
+    while (oldest != nullptr && oldest->kept_head == nullptr) oldest = oldest->link.next;
+    if (oldest == nullptr) break;
+    connection_desctructor(oldest, true);
+  }
+  char* copy = static_cast<char*>(malloc(len));
+  if (copy == nullptr) return;  // the pair stays
+  memcpy(copy, io_data(&c->rem.io), len);
+  c->kept_head = copy;
+  c->kept_len = len;
+  w->kept_bytes += len;
+  release_buffers(c);
+}
+
+void service_connection(connection* c) {
+  stream& rem = c->rem;
+  stream& loc = c->loc;
+  // A request in progress needs its buffers back before anything moves.
+  if (!c->has_buffers && ((rem.flags & STREAM_HEAD_PARSED) || loc.kind != nullptr) &&
+      !(rem.flags & STREAM_CLOSED) && !connection_buffers(c)) {
+    wait_for_buffers(c);
+    return;
+  }
+  for (int round = 0; round < MAX_REQUESTS_PER_PASS; ++round) {
+    bool rem_ready = c->rem_ready;
+    c->rem_ready = false;
+    // 1. client bytes
+    if (rem_ready && rem.kind != nullptr && !(rem.flags & STREAM_CLOSED)) {
+      if (rem.kind == &kind_ssl && !(rem.flags & STREAM_TLS_ACCEPTED)) {
+        tls_handshake_step(&rem);
+        rem_ready = (rem.flags & STREAM_TLS_ACCEPTED) != 0;
+      }
+      if (rem_ready && !(rem.flags & STREAM_CLOSED)) {
+        if (!connection_buffers(c)) {
+          wait_for_buffers(c);
+          return;
+        } else {
+          // The unread rest moves to the buffer's start when a pipelined
+          // head might be cut at the buffer's end, and when a body that the
+          // reply's sink holds back has no room left behind it: the sink
+          // waits for more bytes or for the full flag, and only room at the
+          // end lets either come.
+          if (rem.io.tail > 0 &&
+              (io_space_len(&rem.io) == 0 ||
+               (!(rem.flags & STREAM_HEAD_PARSED) && io_space_len(&rem.io) < MAX_HEAD_BYTES))) {
+            size_t len = io_data_len(&rem.io);
+            memmove(rem.io.buf, io_data(&rem.io), len);
+            rem.io.tail = 0;
+            rem.io.head = len;
+          }
+          if (io_space_len(&rem.io) > 0 &&
+              (rem.content_len == 0 || rem.io.total < rem.content_len))
+            read_stream(&rem);
+        }
+      }
+    }
+    if (c->has_buffers) {
+      // 2. the head
+      if (!(rem.flags & STREAM_HEAD_PARSED) && !(rem.flags & STREAM_CLOSED)) parse_http_request(c);
+      // 3. the reply's source
+      bool loc_ready = c->loc_ready || (loc.flags & STREAM_ALWAYS_READY);
+      c->loc_ready = false;
+      bool suspended = (loc.flags & STREAM_SUSPENDED) != 0;
+      if (loc_ready && !suspended && loc.kind != nullptr && (loc.flags & STREAM_READABLE) &&
+          io_space_len(&loc.io) > 0)
+        read_stream(&loc);
+      // 4. the body into the reply's sink
+      suspended = (loc.flags & STREAM_SUSPENDED) != 0;
+      if (body_available(c) > 0 && (rem.flags & STREAM_HEAD_PARSED) && loc.kind != nullptr && !suspended &&
+          (loc.flags & STREAM_WRITABLE) && loc.kind->write != nullptr && !c->callback_idle)
+        write_stream(&rem, &loc);
+      // 5. the reply to the client
+      if (io_data_len(&loc.io) > 0 && rem.kind != nullptr && !(rem.flags & STREAM_CLOSED))
+        write_stream(&loc, &rem);
+    }
+    // 6. the end
+    if (rem.flags & STREAM_CLOSED) {
+      connection_desctructor(c, true);
+      return;
+    }
+    if (!(loc.flags & STREAM_CLOSED) || (c->has_buffers && io_data_len(&loc.io) > 0)) break;
+    if (!connection_desctructor(c, false)) return;
+    if (!c->has_buffers || io_data_len(&rem.io) == 0) break;
+    if (round + 1 == MAX_REQUESTS_PER_PASS) c->rem_ready = true;  // go on in the next pass
+  }
+  if (c->has_buffers && loc.io.head == 0) {
+    if (rem.io.head == 0) release_buffers(c);
+    else if (!(rem.flags & STREAM_HEAD_PARSED) && loc.kind == nullptr) keep_partial_head(c);
+  }
+}
+
+// The connection of this worker in its head phase that holds a pair and has
+// been idle longest, if idle for IDLE_HOLDER_SECONDS, is closed: its pair
+// goes to the connections waiting for one. Holders in their reply phase and
+// those of other workers are left alone.
+bool close_idle_holder(worker* w) {
+  time_t now = current_time.load();
+  if (w->holder_scan == now) return false;
+  connection* victim = nullptr;
+  for (connection* c : w->conns) {
+    if (c->dead || !c->has_buffers || c->dl != DEADLINE_HEAD || now - c->last_activity < IDLE_HOLDER_SECONDS)
+      continue;
+    if (victim == nullptr || c->last_activity < victim->last_activity) victim = c;
+  }
+  if (victim == nullptr) {
+    w->holder_scan = now;
+    return false;
+  }
+  connection_desctructor(victim, true);
+  return true;
+}
+
+void grant_buffers(worker* w) {
+  while (!w->buffer_waiters.empty()) {
+    connection* c = w->buffer_waiters.front();
+    if (!connection_buffers(c) && (!close_idle_holder(w) || !connection_buffers(c))) return;
+    w->buffer_waiters.erase(w->buffer_waiters.begin());
+    w->ctx->buffer_waiters--;
+    c->waits_for_buffers = false;
+    c->rem_ready = true;
+    touch_connection(c);  // a pair just granted is no idle holder's
+    connection_interest(c);
+  }
+}
+
+void expire(worker* w) {
+  time_t now = current_time.load();
+  while (w->head_list.first != nullptr && now - w->head_list.first->birth >= HEAD_DEADLINE)
+    connection_desctructor(w->head_list.first, true);
+  while (w->idle_list.first != nullptr && now - w->idle_list.first->last_activity >= IDLE_DEADLINE)
+    connection_desctructor(w->idle_list.first, true);
+}
+
+void accept_clients(server_context* ctx) {
+  int threads = threads_value(ctx);
+  for (size_t i = 0; i < ctx->listeners.size(); ++i) {
+    listener& l = ctx->listeners[i];
+    for (;;) {
+      sockaddr_storage sa{};
+      socklen_t len = sizeof sa;
+      int sock = accept4(l.sock, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (sock < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          epoll_ctl(ctx->listen_epfd, EPOLL_CTL_DEL, l.sock, nullptr);
+          ctx->rearm_listeners = true;
+        }
+        break;
+      }
+      if (!acl_allows(ctx, sa)) {
+        char text[64];
+        address_text(sa, text, sizeof text);
+        report_error(ctx, E_LOG, nullptr, "%s is not allowed to connect", text);
+        close(sock);
+        continue;
+      }
+      bool at_cap = ctx->total_conns.load() >= ctx->max_connections;
+      if (at_cap && (threads < 2 || ctx->thread_workers.empty())) {
+        connection* victim = eviction_candidate(ctx->main_worker);
+        if (victim == nullptr) {
+          report_error(ctx, E_LOG, nullptr, "ctx %p: discarding socket %d, too busy",
+                       static_cast<void*>(ctx), sock);
+          close(sock);
+          continue;
+        }
+        connection_desctructor(victim, true);
+      }
+      if (threads < 2 || ctx->thread_workers.empty()) {
+        add_socket(ctx->main_worker, sock, l.tls);
+      } else {
+        // The worker with the fewest connections gets the socket; at the cap,
+        // the one with the most, which makes room among its own.
+        auto load = [](const worker* w) { return w->num_conns.load(); };
+        worker* best = ctx->thread_workers.front();
+        for (worker* w : ctx->thread_workers)
+          if (at_cap ? load(w) > load(best) : load(w) < load(best)) best = w;
+        int cmd[3] = {0, sock, (l.tls ? HANDOVER_TLS : 0) | (at_cap ? HANDOVER_AT_CAP : 0)};
+        // Counted at once, so that a burst spreads over the workers before
+        // they have added what they were sent (at the cap, one over it until
+        // the worker has made room or discarded the socket).
+        best->num_conns++;
+        ctx->total_conns++;
+        if (write(best->ctl[1], cmd, sizeof cmd) != static_cast<ssize_t>(sizeof cmd)) {
+          best->num_conns--;
+          ctx->total_conns--;
+          close(sock);
+        }
+      }
+    }
+  }
+}
+
+void rearm_listeners(server_context* ctx) {
+  if (!ctx->rearm_listeners) return;
+  ctx->rearm_listeners = false;
+  for (size_t i = 0; i < ctx->listeners.size(); ++i) {
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = (static_cast<uint64_t>(i) << 3) | TAG_LISTENER;
+    epoll_ctl(ctx->listen_epfd, EPOLL_CTL_ADD, ctx->listeners[i].sock, &ev);
+  }
+}
+
+}  // namespace
+
+void worker_pass(worker* w, int timeout_ms) {
+  server_context* ctx = w->ctx;
+  ++w->pass;
+  grant_buffers(w);
+  if (!w->active.empty()) timeout_ms = 0;
+  // Waiters look for an idle pair holder again each second.
+  if (!w->buffer_waiters.empty() && timeout_ms > 1000) timeout_ms = 1000;
+  epoll_event events[256];
+  int n = epoll_wait(w->epfd, events, 256, timeout_ms);
+  if (n < 0) return;
+  bool rearm = ctx->rearm_listeners;
+  std::vector<connection*> serve;
+  serve.swap(w->active);
+  for (connection* c : serve) {
+    c->in_active = false;
+    c->pass_stamp = w->pass;
+  }
+  for (int i = 0; i < n; ++i) {
+    uint64_t data = events[i].data.u64;
+    uint64_t type = data & 7;
+    if (type == TAG_LISTEN) {
+      epoll_event lev[16];
+      epoll_wait(ctx->listen_epfd, lev, 16, 0);
+      accept_clients(ctx);
+      continue;
+    }
+    if (type == TAG_CTL) {
+      handle_control(w);
+      continue;
+    }
+    connection* c = reinterpret_cast<connection*>(data & ~static_cast<uint64_t>(7));
+    if (c->dead) continue;
+    if (type == TAG_REM) c->rem_ready = true;
+    else c->loc_ready = true;
+    if (events[i].events & (EPOLLERR | EPOLLHUP)) c->rem_ready = c->rem_ready || type == TAG_REM;
+    if (c->pass_stamp != w->pass) {
+      c->pass_stamp = w->pass;
+      serve.push_back(c);
+    }
+  }
+  for (connection* c : serve) {
+    if (c->dead) continue;
+    service_connection(c);
+    if (!c->dead) connection_interest(c);
+  }
+  grant_buffers(w);
+  expire(w);
+  if (rearm) rearm_listeners(ctx);
+  for (connection* c : w->graveyard) delete c;
+  w->graveyard.clear();
+}
+
+}  // namespace shttpd
+
+using namespace shttpd;
+
+extern "C" {
+
+void http_server_poll(server_context* ctx, int milliseconds) {
+  current_time = read_clock();
+  if (threads_value(ctx) < 2 || ctx->thread_workers.empty()) {
+    if (!ctx->listeners_in_main && ctx->listen_epfd >= 0) {
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.u64 = TAG_LISTEN;
+      epoll_ctl(ctx->main_worker->epfd, EPOLL_CTL_ADD, ctx->listen_epfd, &ev);
+      ctx->listeners_in_main = true;
+    }
+    worker_pass(ctx->main_worker, milliseconds);
+    return;
+  }
+  epoll_event events[16];
+  bool rearm = ctx->rearm_listeners;
+  if (epoll_wait(ctx->listen_epfd, events, 16, milliseconds) > 0) accept_clients(ctx);
+  if (rearm) rearm_listeners(ctx);
+}
+
+void http_server_wakeup(const void* connection) {
+  std::lock_guard<std::mutex> lock(registry_mutex);
+  auto it = registry.find(connection);
+  if (it == registry.end()) return;
+  int cmd[2] = {1, static_cast<int>(it->second.second)};
+  ssize_t r = write(it->second.first->ctl[1], cmd, sizeof cmd);
+  (void)r;
+}
+
+}  // extern "C"
+
+namespace shttpd_testing {
+
+int listener_port(server_context* ctx, int index) {
+  return ctx->listeners.at(static_cast<size_t>(index)).port;
+}
+
+void add_socket(server_context* ctx, int sock, bool tls) { shttpd::add_socket(ctx->main_worker, sock, tls); }
+
+int connection_count(server_context* ctx) { return ctx->total_conns.load(); }
+
+}  // namespace shttpd_testing

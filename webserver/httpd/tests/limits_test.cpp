@@ -1,0 +1,888 @@
+// The embedded server in-process under load and at its limits: the
+// connection cap, memory, worker threads and release; listeners and the
+// access-control list; digest authentication, uploads and the logs.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <openssl/ssl.h>
+
+#include "webserver/httpd/defs.h"
+#include "webserver/httpd/httpd_testing.h"
+#include "webserver/httpd/tests/support.h"
+#include "webserver/httpd/tests/test_callbacks.h"
+
+namespace {
+
+using namespace httpd_test;
+
+std::string get(const std::string& uri, const std::string& extra = "") {
+  return "GET " + uri + " HTTP/1.1\r\n" + extra + "\r\n";
+}
+
+std::string md5_text(const std::string& text) {
+  shttpd::slice s{text.data(), text.size()};
+  char out[32];
+  shttpd::md5_hex(out, &s, 1);
+  return std::string(out, 32);
+}
+
+struct DigestAnswer {
+  std::string user = "u", password = "p", realm = "example.com", method = "GET", uri;
+  std::string response_override;
+  time_t nonce = 0;
+  std::string line() const {
+    std::string n = std::to_string(nonce != 0 ? nonce : test_now.load());
+    std::string ha1 = md5_text(user + ":" + realm + ":" + password);
+    std::string ha2 = md5_text(method + ":" + uri);
+    std::string response = md5_text(ha1 + ":" + n + ":00000001:c0ffee:auth:" + ha2);
+    if (!response_override.empty()) response = response_override;
+    return "Authorization: Digest username=\"" + user + "\", realm=\"" + realm + "\", nonce=\"" + n + "\", uri=\"" +
+           uri + "\", qop=auth, nc=00000001, cnonce=\"c0ffee\", response=\"" + response + "\"\r\n";
+  }
+};
+
+std::string make_certificate(const std::string& dir) {
+  std::string pem = dir + "/server.pem";
+  std::string cmd = "cd '" + dir + "' && openssl req -x509 -sha256 -newkey rsa:2048 -nodes -keyout k -out c " +
+                    "-subj /CN=localhost -days 30 >/dev/null 2>&1 && cat k c > server.pem";
+  if (system(cmd.c_str()) != 0) throw std::runtime_error("certificate");
+  return pem;
+}
+
+// A client over plain TCP or TLS, with a small receive buffer, so that the
+// server's writes block soon when it stops reading.
+class Channel {
+ public:
+  Channel(int port, SSL_CTX* tls) : raw_(port, false, 65536) {
+    timeval limit{10, 0};  // a stalled server fails the test, not hangs it
+    setsockopt(raw_.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    if (tls == nullptr) return;
+    ssl_ = SSL_new(tls);
+    SSL_set_fd(ssl_, raw_.fd());
+    if (SSL_connect(ssl_) != 1) throw std::runtime_error("handshake");
+  }
+  ~Channel() {
+    if (ssl_ != nullptr) SSL_free(ssl_);
+  }
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+
+  void send(const std::string& bytes) {
+    if (ssl_ != nullptr) SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()));
+    else raw_.send(bytes);
+  }
+  // Some bytes, or 0 at the end.
+  int recv_some(char* buf, int n) {
+    int got = ssl_ != nullptr ? SSL_read(ssl_, buf, n) : static_cast<int>(recv(raw_.fd(), buf, static_cast<size_t>(n), 0));
+    return got > 0 ? got : 0;
+  }
+  std::string read_to_end() {
+    std::string all;
+    char buf[65536];
+    int n;
+    while ((n = recv_some(buf, sizeof buf)) > 0) all.append(buf, static_cast<size_t>(n));
+    return all;
+  }
+  void close() { raw_.close(); }
+  SSL* ssl() { return ssl_; }
+
+ private:
+  RawClient raw_;
+  SSL* ssl_ = nullptr;
+};
+
+// A server in a child process, for memory figures of the server alone.
+class ChildServer {
+ public:
+  explicit ChildServer(std::vector<std::string> args) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      std::vector<std::string> all{"ziradizi", "-ports", "0"};
+      all.insert(all.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (std::string& a : all) argv.push_back(&a[0]);
+      argv.push_back(nullptr);
+      server_context* ctx = http_server_start_callbacks_only(static_cast<int>(all.size()), argv.data());
+      register_all(ctx);
+      int port = shttpd_testing::listener_port(ctx, 0);
+      if (write(fds[1], &port, sizeof port) != sizeof port) _exit(1);
+      for (;;) http_server_poll(ctx, 1000);
+    }
+    close(fds[1]);
+    if (read(fds[0], &port_, sizeof port_) != sizeof port_) port_ = -1;
+    close(fds[0]);
+  }
+  ~ChildServer() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  int port() const { return port_; }
+  long rss_kib() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+      if (line.compare(0, 6, "VmRSS:") == 0) return atol(line.c_str() + 6);
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = -1;
+};
+
+// --------------------------------------------------------------- the cap
+
+// Both with the poll thread alone and with worker threads, which then make
+// room among their own connections.
+TEST(Limits, AtTheCapTheLongestWaitingHeadMakesRoom) {
+  for (const char* threads : {"1", "4"}) {
+    Server s({"-threads", threads}, true, register_all);
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < shttpd::MAX_CONNECTIONS; ++i) {
+      idle.push_back(std::make_unique<RawClient>(s.port()));
+      if (i == 0) s.advance(1);  // the first one has waited longest
+    }
+    wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == shttpd::MAX_CONNECTIONS; });
+    ASSERT_EQ(shttpd_testing::connection_count(s.ctx()), shttpd::MAX_CONNECTIONS) << threads;
+    RawClient fresh(s.port());
+    fresh.send(get("/echo"));
+    EXPECT_EQ(fresh.read_reply().status, 200) << threads;
+    EXPECT_TRUE(idle.front()->closed_within(2000)) << threads;
+    EXPECT_FALSE(idle.back()->closed_within(20)) << threads;
+  }
+}
+
+// "/never" that counts the requests it has entered.
+std::atomic<int> entered_requests{0};
+
+void counted_never(url_callback_arg* arg) {
+  if (arg->flags & ARG_CONNECTION_ERROR) return;
+  if (arg->state == nullptr) {
+    arg->state = arg;  // any marker: this request is counted
+    entered_requests++;
+  }
+}
+
+TEST(Limits, WithEveryConnectionBusyNewOnesAreDiscarded) {
+  for (const char* threads : {"1", "4"}) {
+    entered_requests = 0;
+    Server s({"-threads", threads}, true, [](server_context* ctx) {
+      http_server_register_url(ctx, "/busy", counted_never, nullptr);
+    });
+    std::vector<std::unique_ptr<RawClient>> busy;
+    for (int i = 0; i < shttpd::MAX_CONNECTIONS; ++i) {
+      busy.push_back(std::make_unique<RawClient>(s.port()));
+      busy.back()->send(get("/busy"));
+    }
+    // Every connection is inside its request before the next client comes.
+    wait_for([&] { return entered_requests.load() == shttpd::MAX_CONNECTIONS; }, 30000);
+    ASSERT_EQ(entered_requests.load(), shttpd::MAX_CONNECTIONS) << threads;
+    testing::internal::CaptureStderr();
+    RawClient fresh(s.port());
+    EXPECT_TRUE(fresh.closed_within(5000)) << threads;
+    s.settle();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(", too busy"), std::string::npos) << threads << ": " << err;
+    EXPECT_NE(err.find("discarding socket"), std::string::npos) << threads << ": " << err;
+    EXPECT_EQ(shttpd_testing::connection_count(s.ctx()), shttpd::MAX_CONNECTIONS) << threads;
+  }
+}
+
+// ---------------------------------------------------------------- memory
+
+TEST(Limits, IdleConnectionsHoldNoBuffers) {
+  ChildServer s({});
+  {
+    RawClient warm(s.port());
+    warm.send(get("/echo"));
+    warm.read_reply();
+  }
+  long start = s.rss_kib();
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < 1000; ++i) idle.push_back(std::make_unique<RawClient>(s.port()));
+  RawClient last(s.port());
+  last.send(get("/echo"));
+  ASSERT_EQ(last.read_reply().status, 200);  // every idle one is accepted by now
+  EXPECT_LE(s.rss_kib() - start, 16 * 1024);
+}
+
+// "/wait-body" that notes every request whose body bytes it was shown.
+std::mutex seen_mutex;
+std::set<const void*> seen_requests;
+
+void counted_wait_body(url_callback_arg* arg) {
+  if (arg->in.len > 0) {
+    std::lock_guard<std::mutex> lock(seen_mutex);
+    seen_requests.insert(arg->connection);
+  }
+  wait_body(arg);
+}
+
+int pairs_in_use(server_context* ctx) {
+  std::lock_guard<std::mutex> lock(ctx->pool_mutex);
+  return ctx->pairs_in_use;
+}
+
+size_t seen_count() {
+  std::lock_guard<std::mutex> lock(seen_mutex);
+  return seen_requests.size();
+}
+
+// Bodies that stop coming hold their pairs only until others wait and they
+// have been idle a little while, not until the head deadline.
+TEST(Limits, BodiesWaitForBuffersAndIdleHoldersGiveThemUp) {
+  {
+    std::lock_guard<std::mutex> lock(seen_mutex);
+    seen_requests.clear();
+  }
+  Server s({}, true, [](server_context* ctx) {
+    register_all(ctx);
+    http_server_register_url(ctx, "/counted", counted_wait_body, nullptr);
+  });
+  long start = rss_kib();
+  std::vector<std::unique_ptr<RawClient>> holders;
+  std::string part(1048576 - 1000, 'b');
+  for (int i = 0; i < 100; ++i) {
+    holders.push_back(std::make_unique<RawClient>(s.port()));
+    holders.back()->send("POST /counted HTTP/1.1\r\nContent-Length: 1048576\r\n\r\n");
+  }
+  // Each sends most of its body; beyond 32, connections are not read and
+  // their senders block in the kernel's buffers.
+  std::vector<std::thread> senders;
+  for (auto& h : holders) {
+    RawClient* c = h.get();
+    senders.emplace_back([c, &part] { c->send(part); });
+  }
+  wait_for([&] { return s.ctx()->buffer_waiters.load() == 100 - shttpd::MAX_BUFFER_PAIRS; });
+  s.settle();
+  EXPECT_LE(rss_kib() - start, 80 * 1024);
+  // Only the connections holding buffers were read: no body byte of the
+  // others has reached their callbacks, while the holders are not idle long.
+  EXPECT_EQ(s.ctx()->buffer_waiters.load(), 100 - shttpd::MAX_BUFFER_PAIRS);
+  EXPECT_EQ(seen_count(), static_cast<size_t>(shttpd::MAX_BUFFER_PAIRS));
+  // Idle for long enough, the holders make way for the waiters, a round of
+  // 32 at a time, and then for a fresh request, long before the deadline.
+  for (int round = 0; round < 4; ++round) s.advance(shttpd::IDLE_HOLDER_SECONDS);
+  wait_for([&] { return seen_count() == 100; });
+  EXPECT_EQ(seen_count(), 100u);
+  // One holder closed for each waiter.
+  int closed = 0;
+  for (auto& h : holders) closed += h->closed_within(50) ? 1 : 0;
+  EXPECT_EQ(closed, 100 - shttpd::MAX_BUFFER_PAIRS);
+  RawClient fresh(s.port());
+  fresh.send(get("/echo"));
+  s.advance(shttpd::IDLE_HOLDER_SECONDS);
+  EXPECT_EQ(fresh.read_reply().status, 200);
+  EXPECT_LT(test_now.load() - kTestEpoch, shttpd::HEAD_DEADLINE);
+  for (auto& h : holders) h->close();  // unblocks the senders
+  for (std::thread& t : senders) t.join();
+}
+
+// Unfinished heads, plain and TLS, give their pairs back between reads:
+// however many there are, a complete request finds a pair at once, and each
+// head, once finished, is answered from all the bytes it sent.
+TEST(Limits, UnfinishedHeadsHoldNoBuffers) {
+  std::string pem = make_certificate(scratch_dir("halves"));
+  Server s({"-ports", "0,0s", "-ssl_cert", pem}, true, register_all);
+  SSL_CTX* client_tls = SSL_CTX_new(TLS_client_method());
+  std::vector<std::unique_ptr<Channel>> halves;
+  for (int i = 0; i < 40; ++i) {
+    bool tls = i % 2 == 1;
+    halves.push_back(std::make_unique<Channel>(s.port(tls ? 1 : 0), tls ? client_tls : nullptr));
+    halves.back()->send("GET /echo?n=" + std::to_string(i) + " HTTP/1.1\r\nUser-Agent: half");
+  }
+  s.settle();
+  EXPECT_EQ(pairs_in_use(s.ctx()), 0);
+  RawClient fresh(s.port());
+  fresh.send(get("/echo"));
+  EXPECT_EQ(fresh.read_reply(false, 10000).status, 200);
+  for (int i = 0; i < 40; ++i) {
+    halves[i]->send("-" + std::to_string(i) + "\r\nConnection: close\r\n\r\n");
+    std::string reply = halves[i]->read_to_end();
+    EXPECT_NE(reply.find("\nquery=n=" + std::to_string(i) + "\nremote_addr="), std::string::npos) << reply;
+    EXPECT_NE(reply.find("\nuser_agent=half-" + std::to_string(i) + "\n"), std::string::npos) << reply;
+  }
+  halves.clear();
+  SSL_CTX_free(client_tls);
+}
+
+// The kept bytes of unfinished heads have a budget: beyond it, the heads
+// that have waited longest are closed.
+TEST(Limits, KeptHeadsHaveABudgetTheOldestGoFirst) {
+  Server s({}, true, register_all);
+  const std::string piece = "GET /echo HTTP/1.1\r\nUser-Agent: " + std::string(60000, 'h');
+  const size_t count = shttpd::MAX_KEPT_HEAD_BYTES / piece.size() + 2;
+  std::vector<std::unique_ptr<RawClient>> heads;
+  for (size_t i = 0; i < count; ++i) {
+    heads.push_back(std::make_unique<RawClient>(s.port()));
+    heads.back()->send(piece);
+    s.settle();  // read in this order
+  }
+  EXPECT_TRUE(heads.front()->closed_within(2000));
+  EXPECT_FALSE(heads.back()->closed_within(20));
+  EXPECT_EQ(pairs_in_use(s.ctx()), 0);
+  heads.back()->send("\r\n\r\n");
+  EXPECT_EQ(heads.back()->read_reply().status, 200);
+}
+
+TEST(Limits, FetchedFilesLeaveNoBuffersBehind) {
+  std::string root = scratch_dir("mib");
+  write_file(root + "/big", std::string(1048576, 'm'));
+  ChildServer s({"-root", root});
+  long start = s.rss_kib();
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int i = 0; i < 1000; ++i) {
+    clients.push_back(std::make_unique<RawClient>(s.port()));
+    clients.back()->send(get("/big"));
+    Reply r = clients.back()->read_reply(false, 20000);
+    ASSERT_EQ(r.body.size(), 1048576u);
+  }
+  EXPECT_LE(s.rss_kib() - start, 24 * 1024);
+}
+
+// --------------------------------------------------------------- threads
+
+TEST(Threads, ManyClientsOverFourWorkers) {
+  std::string root = scratch_dir("threads");
+  write_file(root + "/f", std::string(1024, 't'));
+  Server s({"-root", root, "-threads", "4"}, true, register_all);
+  std::vector<std::thread> clients;
+  std::atomic<int> served{0};
+  for (int i = 0; i < 200; ++i) {
+    clients.emplace_back([&] {
+      RawClient c(s.port());
+      for (int k = 0; k < 5; ++k) {
+        c.send(get("/f"));
+        if (c.read_reply().body.size() == 1024) served++;
+      }
+    });
+  }
+  for (std::thread& t : clients) t.join();
+  EXPECT_EQ(served.load(), 1000);
+  EXPECT_EQ(s.ctx()->thread_workers.size(), 4u);
+}
+
+// The connections of each worker, in the order of the workers.
+std::vector<int> worker_loads(server_context* ctx) {
+  std::vector<int> loads;
+  for (shttpd::worker* w : ctx->thread_workers) loads.push_back(w->num_conns.load());
+  return loads;
+}
+
+TEST(Threads, EachSocketGoesToTheWorkerWithFewestConnections) {
+  Server s({"-threads", "4"}, true, register_all);
+  std::vector<std::unique_ptr<RawClient>> clients;
+  auto open = [&](int n) {
+    for (int i = 0; i < n; ++i) clients.push_back(std::make_unique<RawClient>(s.port()));
+    size_t want = clients.size();
+    wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == static_cast<int>(want); });
+  };
+  // A burst of idle clients spreads evenly, however fast they come.
+  open(200);
+  EXPECT_EQ(worker_loads(s.ctx()), (std::vector<int>{50, 50, 50, 50}));
+  // Connections that leave unbalance the workers; the next ones go where
+  // the fewest are, until the loads are even again.
+  for (int i = 0; i < 30; ++i) clients[static_cast<size_t>(i * 3)].reset();
+  clients.erase(std::remove(clients.begin(), clients.end(), nullptr), clients.end());
+  wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == 170; });
+  open(30);
+  EXPECT_EQ(worker_loads(s.ctx()), (std::vector<int>{50, 50, 50, 50}));
+  for (auto& c : clients) {
+    c->send(get("/echo"));
+    ASSERT_EQ(c->read_reply().status, 200);
+  }
+}
+
+TEST(Threads, OddCountsMeanOneWorker) {
+  for (const char* value : {"0", "x", "1"}) {
+    Server s({"-threads", value}, true, register_all);
+    EXPECT_TRUE(s.ctx()->thread_workers.empty()) << value;
+    RawClient c(s.port());
+    c.send(get("/echo"));
+    EXPECT_EQ(c.read_reply().status, 200) << value;
+  }
+}
+
+TEST(Threads, ReleaseEndsUnfinishedCallbacksAndJoins) {
+  std::string dir = scratch_dir("release");
+  static std::atomic<int> calls{0}, errors{0};
+  calls = errors = 0;
+  std::string pem = make_certificate(dir);
+  auto server = std::make_unique<Server>(
+      std::vector<std::string>{"-ports", "0,0s", "-ssl_cert", pem, "-threads", "4", "-access_log",
+                               dir + "/a.log", "-error_log", dir + "/e.log"},
+      true, [](server_context* ctx) {
+        register_all(ctx);
+        http_server_register_url(ctx, "/never-counted", [](url_callback_arg* arg) {
+          if (arg->flags & ARG_CONNECTION_ERROR) errors++;
+          else calls++;
+        }, nullptr);
+      });
+  int port = server->port();
+  SSL_CTX* client_tls = SSL_CTX_new(TLS_client_method());
+  RawClient kept(port);
+  RawClient never(port);
+  never.send(get("/never-counted"));
+  Channel tls_kept(server->port(1), client_tls);
+  wait_for([&] { return shttpd_testing::connection_count(server->ctx()) == 3 && calls.load() > 0; });
+  auto begin = std::chrono::steady_clock::now();
+  server.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(1));
+  EXPECT_EQ(errors.load(), 1);
+  EXPECT_TRUE(never.closed_within(1000));
+  EXPECT_TRUE(kept.closed_within(1000));
+  char byte;
+  EXPECT_EQ(tls_kept.recv_some(&byte, 1), 0) << "the TLS connection is closed";
+  Server again({"-ports", std::to_string(port)}, true);  // the port is free at once
+  EXPECT_EQ(again.port(), port);
+  SSL_CTX_free(client_tls);
+}
+
+// --------------------------------------------------- listeners and the acl
+
+TEST(Listeners, DualStackAddresses) {
+  Server s({}, true, register_all);
+  RawClient v4(s.port());
+  v4.send(get("/echo"));
+  EXPECT_NE(v4.read_reply().body.find("remote_addr=127.0.0.1\n"), std::string::npos);
+  RawClient v6(s.port(), true);
+  v6.send(get("/echo"));
+  EXPECT_NE(v6.read_reply().body.find("remote_addr=::1\n"), std::string::npos);
+}
+
+TEST(Listeners, AccessControlList) {
+  struct Case {
+    const char* acl;
+    bool v4_served;
+    bool v6_served;
+    const char* refused;
+  } cases[] = {
+      {"-0.0.0.0/0,+127.0.0.1", true, false, "::1 is not allowed to connect"},
+      {"-127.0.0.0/8", false, true, "127.0.0.1 is not allowed to connect"},
+  };
+  for (const Case& k : cases) {
+    Server s({"-acl", k.acl}, true, register_all);
+    testing::internal::CaptureStderr();
+    for (bool v6 : {false, true}) {
+      RawClient c(s.port(), v6);
+      c.send(get("/echo"));
+      Reply r = c.read_reply(false, 2000);
+      EXPECT_EQ(r.status == 200, v6 ? k.v6_served : k.v4_served) << k.acl << (v6 ? " v6" : " v4");
+    }
+    s.settle();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(k.refused), std::string::npos) << k.acl << ": " << err;
+  }
+}
+
+// ------------------------------------------------------------------ digest
+
+class Protected : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = scratch_dir("digest");
+    write_file(root_ + "/.htpasswd", "u:other.org:" + md5_text("u:other.org:p") + "\nbroken line\nu:example.com:" +
+                                         md5_text("u:example.com:p") + "\n");
+    write_file(root_ + "/f.txt", "secret");
+  }
+  std::string root_;
+};
+
+TEST_F(Protected, ChallengeAndAnswer) {
+  Server s({"-root", root_, "-access_log", root_ + "/access.log"}, true, register_all);
+  RawClient c(s.port());
+  c.send(get("/f.txt"));
+  Reply r = c.read_reply();
+  EXPECT_EQ(r.head + r.body,
+            "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest qop=\"auth\", realm=\"example.com\", "
+            "nonce=\"1317287760\"\r\nContent-Type: text/plain\r\nContent-Length: 12\r\n\r\nError: 401\r\n");
+  DigestAnswer ok;
+  ok.uri = "/f.txt";
+  c.send(get("/f.txt", ok.line()));
+  EXPECT_EQ(c.read_reply().body, "secret");
+  DigestAnswer echo;
+  echo.uri = "/echo?x=1";
+  RawClient e(s.port());
+  e.send(get("/echo?x=1", echo.line()));
+  EXPECT_NE(e.read_reply().body.find("remote_user=u\n"), std::string::npos);
+  DigestAnswer wrong = ok;
+  wrong.password = "x";
+  RawClient w(s.port());
+  w.send(get("/f.txt", wrong.line()));
+  EXPECT_EQ(w.read_reply().status, 401);
+  w.close();
+  s.settle();
+  std::string log = read_file(root_ + "/access.log");
+  EXPECT_NE(log.find("127.0.0.1 - u [29/Sep/2011:09:16:00 +0000] \"GET /f.txt HTTP/1.1\" 401 0 - -\n"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(Protected, Refusals) {
+  Server s({"-root", root_}, true, register_all);
+  DigestAnswer base;
+  base.uri = "/f.txt";
+  DigestAnswer short_response = base;
+  short_response.response_override = std::string(31, 'a');
+  DigestAnswer other_uri = base;
+  other_uri.uri = "/g.txt";
+  DigestAnswer old = base;
+  old.nonce = test_now.load() - 301;
+  DigestAnswer future = base;
+  future.nonce = test_now.load() + 10;
+  struct Case {
+    const char* name;
+    std::string request;
+    bool stale;
+  } cases[] = {
+      {"short value", get("/f.txt", "Authorization: Digest username=u\r\n"), false},
+      {"31-character response", get("/f.txt", short_response.line()), false},
+      {"another uri", get("/f.txt", other_uri.line()), false},
+      {"old nonce", get("/f.txt", old.line()), true},
+      {"future nonce", get("/f.txt", future.line()), false},
+      {"PUT without auth_PUT", "PUT /f.txt HTTP/1.1\r\nContent-Length: 1\r\n" + base.line() + "\r\nx", false},
+  };
+  for (const Case& k : cases) {
+    RawClient c(s.port());
+    c.send(k.request);
+    Reply r = c.read_reply();
+    EXPECT_EQ(r.status, 401) << k.name;
+    std::string challenge = r.header("WWW-Authenticate");
+    EXPECT_EQ(challenge.size() >= 12 && challenge.compare(challenge.size() - 12, 12, ", stale=true") == 0, k.stale)
+        << k.name << ": " << challenge;
+  }
+}
+
+TEST_F(Protected, ProtectFilesAndGlobalPasswords) {
+  std::string other = root_ + "/other.pw";
+  write_file(other, "v:example.com:" + md5_text("v:example.com:q") + "\n");
+  {
+    testing::internal::CaptureStderr();
+    Server s({"-root", root_, "-protect", "/f=/nonexistent"}, true);
+    DigestAnswer ok;
+    ok.uri = "/f.txt";
+    RawClient c(s.port());
+    c.send(get("/f.txt", ok.line()));
+    EXPECT_EQ(c.read_reply().body, "secret");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("check_auth: cannot open /nonexistent: No such file or directory"), std::string::npos) << err;
+  }
+  Server g({"-root", root_, "-auth_gpass", other}, true);
+  DigestAnswer u;
+  u.uri = "/f.txt";
+  DigestAnswer v = u;
+  v.user = "v";
+  v.password = "q";
+  RawClient a(g.port());
+  a.send(get("/f.txt", u.line()));
+  EXPECT_EQ(a.read_reply().status, 401);
+  RawClient b(g.port());
+  b.send(get("/f.txt", v.line()));
+  EXPECT_EQ(b.read_reply().body, "secret");
+}
+
+TEST(PasswordEditor, CreatesReplacesAppendsAndDrops) {
+  std::string dir = scratch_dir("editor");
+  std::string file = dir + "/pw";
+  EXPECT_EQ(http_edit_passwords(file.c_str(), "example.com", "u", "p"), 0);
+  EXPECT_EQ(read_file(file), "u:example.com:" + md5_text("u:example.com:p") + "\n");
+  write_file(file, "u:example.com:old\nno colons here\nu:other:keep\n");
+  EXPECT_EQ(http_edit_passwords(file.c_str(), "example.com", "u", "n"), 0);
+  EXPECT_EQ(http_edit_passwords(file.c_str(), "example.com", "w", "x"), 0);
+  EXPECT_EQ(read_file(file), "u:example.com:" + md5_text("u:example.com:n") + "\nu:other:keep\nw:example.com:" +
+                                 md5_text("w:example.com:x") + "\n");
+  EXPECT_NE(access((file + ".tmp").c_str(), F_OK), 0);
+  EXPECT_EXIT(http_edit_passwords("/nonexistent-dir/pw", "d", "u", "p"), ::testing::ExitedWithCode(1),
+              "^Cannot open /nonexistent-dir/pw: No such file or directory\n$");
+}
+
+// ------------------------------------------------------ uploads and deletes
+
+TEST(Uploads, PutAndDeleteWithAuthorisation) {
+  std::string root = scratch_dir("upload");
+  std::string pw = scratch_dir("upload-pw") + "/put.pw";
+  http_edit_passwords(pw.c_str(), "example.com", "u", "p");
+  Server s({"-root", root, "-auth_PUT", pw}, true);
+  auto put = [&](const std::string& uri, const std::string& body, const std::string& extra = "",
+                 bool with_length = true) {
+    DigestAnswer a;
+    a.method = "PUT";
+    a.uri = uri;
+    RawClient c(s.port());
+    c.send("PUT " + uri + " HTTP/1.1\r\n" + a.line() + extra +
+           (with_length ? "Content-Length: " + std::to_string(body.size()) + "\r\n" : "") + "\r\n" + body);
+    Reply r = c.read_reply(false, 20000);
+    return r.head + r.body;
+  };
+  EXPECT_EQ(put("/new/dir/", ""), "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 12\r\n\r\nError: 200\r\n");
+  struct stat st;
+  EXPECT_EQ(stat((root + "/new/dir").c_str(), &st), 0);
+  std::string big(3145728, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 % 251);
+  EXPECT_EQ(put("/up.bin", big), "HTTP/1.1 201 OK\r\nContent-Length: 3145728\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(read_file(root + "/up.bin"), big);
+  EXPECT_EQ(put("/up.bin", big), "HTTP/1.1 200 OK\r\nContent-Length: 3145728\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(put("/nolength", "", "", false).substr(0, 33), "HTTP/1.1 411 Length Required\r\nCon");
+  EXPECT_EQ(put("/ranged", "abc", "Range: bytes=0-1\r\n").substr(0, 40), "HTTP/1.1 501 PUT Range Not Implemented\r\n");
+  DigestAnswer d;
+  d.method = "DELETE";
+  d.uri = "/up.bin";
+  RawClient del(s.port());
+  del.send("DELETE /up.bin HTTP/1.1\r\n" + d.line() + "\r\n");
+  EXPECT_EQ(del.read_reply().status, 200);
+  EXPECT_NE(access((root + "/up.bin").c_str(), F_OK), 0);
+  del.send("DELETE /up.bin HTTP/1.1\r\n" + d.line() + "\r\n");
+  Reply again = del.read_reply();
+  EXPECT_EQ(again.head, "HTTP/1.1 500 DELETE Error\r\nContent-Type: text/plain\r\nContent-Length: 12\r\n\r\n");
+}
+
+// -------------------------------------------------------------------- logs
+
+TEST(Logs, ErrorAndAccessLines) {
+  std::string dir = scratch_dir("logs");
+  Server s({"-access_log", dir + "/a.log", "-error_log", dir + "/e.log"}, true, register_all);
+  RawClient c(s.port());
+  c.send(get("/echo"));
+  Reply r = c.read_reply();
+  RawClient missing(s.port());
+  missing.send(get("/missing", "Referer: http://r/\r\nUser-Agent: ua\r\n"));
+  missing.read_reply();
+  missing.close();
+  s.settle();
+  std::string access_log = read_file(dir + "/a.log");
+  size_t n = r.head.size() + r.body.size();
+  EXPECT_NE(access_log.find("127.0.0.1 - - [29/Sep/2011:09:16:00 +0000] \"GET /echo HTTP/1.1\" 0 " +
+                            std::to_string(n) + " - -\n"),
+            std::string::npos)
+      << access_log;
+  EXPECT_NE(access_log.find("\"GET /missing HTTP/1.1\" 404 0 \"http://r/\" \"ua\"\n"), std::string::npos)
+      << access_log;
+}
+
+TEST(Logs, ReportAboutAConnectionGoesToTheErrorLog) {
+  std::string dir = scratch_dir("errlog");
+  setenv("TZ", "UTC", 1);
+  tzset();
+  auto register_thrower = [](server_context* ctx) {
+    http_server_register_url(ctx, "/t", httpd_test::thrower, nullptr);
+  };
+  {
+    Server s({"-error_log", dir + "/e.log"}, true, register_thrower);
+    testing::internal::CaptureStderr();
+    for (bool v6 : {false, true}) {
+      RawClient c(s.port(), v6);
+      c.send(get("/t"));
+      c.read_reply();
+    }
+    s.settle();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "callback /t threw: boom\ncallback /t threw: boom\n");
+    EXPECT_EQ(read_file(dir + "/e.log"),
+              "[Thu Sep 29 09:16:00 2011] [error] [client 127.0.0.1] \"GET /t HTTP/1.1\" callback /t threw: boom\n"
+              "[Thu Sep 29 09:16:00 2011] [error] [client ::1] \"GET /t HTTP/1.1\" callback /t threw: boom\n");
+  }
+  // A report about no connection (a refused peer) reaches standard error only.
+  Server s({"-error_log", dir + "/refused.log", "-acl", "-0.0.0.0/0,+127.0.0.1"}, true, register_thrower);
+  testing::internal::CaptureStderr();
+  RawClient refused(s.port(), true);
+  EXPECT_TRUE(refused.closed_within(2000));
+  s.settle();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "::1 is not allowed to connect\n");
+  EXPECT_EQ(read_file(dir + "/refused.log"), "");
+}
+
+void throw_long(url_callback_arg* arg) {
+  if (arg->flags & ARG_CONNECTION_ERROR) return;
+  throw std::runtime_error(std::string(20000, 'x'));
+}
+
+TEST(Logs, LinesAreCutAt16383Characters) {
+  std::string dir = scratch_dir("longlog");
+  Server s({"-access_log", dir + "/a.log", "-error_log", dir + "/e.log"}, true,
+           [](server_context* ctx) { http_server_register_url(ctx, "/long", throw_long, nullptr); });
+  testing::internal::CaptureStderr();
+  RawClient c(s.port());
+  c.send(get("/long", "User-Agent: " + std::string(20000, 'u') + "\r\n"));
+  EXPECT_EQ(c.read_reply().status, 500);
+  c.close();
+  s.settle();
+  std::string err = testing::internal::GetCapturedStderr();
+  std::string error_log = read_file(dir + "/e.log");
+  std::string access_log = read_file(dir + "/a.log");
+  struct Case {
+    const char* name;
+    const std::string& text;
+    std::string start;
+  } cases[] = {
+      {"standard error", err, "callback /long threw: xxx"},
+      {"error log", error_log, "[Thu Sep 29 09:16:00 2011] [error] [client 127.0.0.1] \"GET /long HTTP/1.1\" callback"},
+      {"access log", access_log, "127.0.0.1 - - [29/Sep/2011:09:16:00 +0000] \"GET /long HTTP/1.1\" 500 "},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(k.text.size(), 16384u) << k.name;
+    EXPECT_EQ(k.text.find('\n'), 16383u) << k.name << ": one line, cut";
+    EXPECT_EQ(k.text.compare(0, k.start.size(), k.start), 0) << k.name << ": " << k.text.substr(0, 200);
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------- TLS
+
+namespace {
+
+
+// One TLS request; the reply up to the close ("" when the handshake fails).
+// With `tls12Ciphers` the client speaks TLS 1.2 at most and offers only
+// those suites.
+std::string tls_get(int port, const std::string& request, bool* clean_end = nullptr,
+                    const char* tls12Ciphers = nullptr) {
+  RawClient c(port);
+  SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+  if (tls12Ciphers != nullptr) {
+    SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_security_level(ctx, 0);
+    SSL_CTX_set_cipher_list(ctx, tls12Ciphers);
+  }
+  SSL* ssl = SSL_new(ctx);
+  SSL_set_fd(ssl, c.fd());
+  std::string reply;
+  if (SSL_connect(ssl) == 1) {
+    SSL_write(ssl, request.data(), static_cast<int>(request.size()));
+    char buf[16384];
+    int n;
+    while ((n = SSL_read(ssl, buf, sizeof buf)) > 0) reply.append(buf, static_cast<size_t>(n));
+    if (clean_end != nullptr) *clean_end = SSL_get_error(ssl, n) == SSL_ERROR_ZERO_RETURN;
+  }
+  SSL_free(ssl);
+  SSL_CTX_free(ctx);
+  return reply;
+}
+
+}  // namespace
+
+TEST(Tls, StrangersDoNotDisturbAndSilentClientsExpire) {
+  std::string pem = make_certificate(scratch_dir("tls"));
+  Server s({"-ports", "0s", "-ssl_cert", pem}, true, register_all);
+  { RawClient gone(s.port()); }  // connects and leaves at once
+  RawClient plain(s.port());
+  plain.send(get("/echo"));
+  RawClient silent(s.port());
+  s.settle();
+  bool clean = false;
+  std::string reply = tls_get(s.port(), get("/echo"), &clean);
+  EXPECT_NE(reply.find("\r\n\r\nmethod=GET\n"), std::string::npos) << reply;
+  EXPECT_TRUE(clean) << "the reply ends with close_notify";
+  EXPECT_TRUE(plain.closed_within(2000));
+  EXPECT_FALSE(silent.closed_within(50));
+  s.advance(60);
+  EXPECT_TRUE(silent.closed_within(2000));
+}
+
+// TLS 1.2 only with forward secrecy and an AEAD cipher: a client that offers
+// static RSA key exchange or CBC suites alone gets no connection.
+TEST(Tls, TwelveNegotiatesOnlyEcdheWithAead) {
+  std::string pem = make_certificate(scratch_dir("tls"));
+  Server s({"-ports", "0s", "-ssl_cert", pem}, true, register_all);
+  for (const char* suites : {"AES128-SHA", "AES256-GCM-SHA384", "AES128-GCM-SHA256", "ECDHE-RSA-AES128-SHA"}) {
+    EXPECT_EQ(tls_get(s.port(), get("/echo"), nullptr, suites), "") << suites;
+  }
+  for (const char* suites : {"ECDHE-RSA-AES128-GCM-SHA256", "ECDHE-RSA-CHACHA20-POLY1305"}) {
+    EXPECT_NE(tls_get(s.port(), get("/echo"), nullptr, suites).find("\r\n\r\nmethod=GET\n"), std::string::npos)
+        << suites;
+  }
+}
+
+// ------------------------------------------------------------ slow readers
+
+namespace {
+
+
+}  // namespace
+
+TEST(SlowReaders, PausedClientsGetEveryByteAndOthersAreServed) {
+  signal(SIGPIPE, SIG_IGN);  // as the embedding program does
+  std::string dir = scratch_dir("slow");
+  std::string pem = make_certificate(dir);
+  std::string source(kFillBytes, '\0');
+  for (unsigned long i = 0; i < kFillBytes; ++i) source[i] = fill_byte(i);
+  write_file(dir + "/big", source);
+  SSL_CTX* client_tls = SSL_CTX_new(TLS_client_method());
+  for (bool tls : {false, true}) {
+    Server s({"-ports", tls ? "0s" : "0", "-ssl_cert", pem, "-root", dir}, true, register_all);
+    SSL_CTX* with = tls ? client_tls : nullptr;
+    for (const char* uri : {"/fill", "/big"}) {
+      std::string label = std::string(tls ? "TLS " : "plain ") + uri;
+      Channel slow(s.port(), with);
+      slow.send(get(uri, "Connection: close\r\n"));
+      std::string got;
+      char buf[65536];
+      while (got.size() < kFillBytes / 2) {
+        int n = slow.recv_some(buf, sizeof buf);
+        ASSERT_GT(n, 0) << label;
+        got.append(buf, static_cast<size_t>(n));
+      }
+      // While it pauses, the server's writes to it block; others are served.
+      Channel other(s.port(), with);
+      other.send(get("/echo"));
+      EXPECT_NE(other.read_to_end().find("\r\n\r\nmethod=GET\n"), std::string::npos) << label;
+      got += slow.read_to_end();
+      size_t body = got.find("\r\n\r\n") + 4;
+      ASSERT_EQ(got.size() - body, kFillBytes) << label;
+      EXPECT_TRUE(got.compare(body, std::string::npos, source) == 0) << label << ": the bytes differ";
+    }
+    // A client that leaves mid-reply ends its connection; others go on.
+    {
+      Channel vanishing(s.port(), with);
+      vanishing.send(get("/fill"));
+      char buf[1000];
+      EXPECT_GT(vanishing.recv_some(buf, sizeof buf), 0);
+      vanishing.close();
+      wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == 0; });
+      EXPECT_EQ(shttpd_testing::connection_count(s.ctx()), 0) << (tls ? "TLS" : "plain");
+    }
+    Channel after(s.port(), with);
+    after.send(get("/echo"));
+    EXPECT_NE(after.read_to_end().find("method=GET"), std::string::npos) << (tls ? "TLS" : "plain");
+  }
+  SSL_CTX_free(client_tls);
+}
+
+TEST(Tls, ClientRenegotiationGetsNoSecondHandshake) {
+  std::string pem = make_certificate(scratch_dir("reneg"));
+  Server s({"-ports", "0s", "-ssl_cert", pem}, true, register_all);
+  SSL_CTX* client_tls = SSL_CTX_new(TLS_client_method());
+  SSL_CTX_set_max_proto_version(client_tls, TLS1_2_VERSION);  // TLS 1.3 has no renegotiation
+  {
+    Channel asking(s.port(), client_tls);
+    asking.send(get("/never"));
+    ASSERT_EQ(SSL_renegotiate(asking.ssl()), 1);
+    EXPECT_NE(SSL_do_handshake(asking.ssl()), 1) << "the server completed a second handshake";
+    Channel other(s.port(), client_tls);
+    other.send(get("/echo"));
+    EXPECT_NE(other.read_to_end().find("method=GET"), std::string::npos);
+  }
+  SSL_CTX_free(client_tls);
+}

@@ -1,0 +1,262 @@
+#include "webui/component_commands.h"
+
+#include <algorithm>
+#include <boost/shared_ptr.hpp>
+
+#include "catalogue/build_manager.h"
+#include "catalogue/release.h"
+#include "common/error.h"
+#include "components/component.h"
+#include "components/component_manager.h"
+#include "components/param_manager.h"
+#include "loader/lazy_addon.h"
+#include "log/log.h"
+#include "messages/messages.h"
+#include "webui/page_command_support.h"
+
+namespace component_commands {
+
+namespace {
+
+using page_commands::recordAndAnswer;
+using page_commands::refuseDuringJob;
+using page_commands::requireComponents;
+using page_commands::sendComponentTree;
+
+// A failure of the component and parameter steps: logged, recorded and
+// answered.
+void logRecordAndAnswer(WebBackend& backend, const error& failure) {
+  LogStream(0) << "Error: " << failure.getText() << std::endl;
+  recordAndAnswer(backend, failure);
+}
+
+bool sameSelection(const std::vector<BackendProtocol::ComponentSelection>& a,
+                   const std::vector<BackendProtocol::ComponentSelection>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].productId != b[i].productId || a[i].components != b[i].components) return false;
+  }
+  return true;
+}
+
+// The secret parameters that hold a value: an empty value sent for one of
+// them means "unchanged", since the answers never show it.
+class StoredSecrets : public ParamManager::Visitor {
+ public:
+  void visit(const ParamPtr& param) override {
+    if (param->isSecret() && param->isSet()) {
+      stored.emplace_back(param->getOwners().front()->getProductId(), param->id);
+    }
+  }
+
+  std::vector<std::pair<std::string, std::string> > stored;
+};
+
+void dropEmptySecrets(ParamManager& params, BackendProtocol::ComponentParams& values) {
+  StoredSecrets secrets;
+  params.accept(secrets, nullptr, true);
+  for (const auto& [product, id] : secrets.stored) {
+    const auto settings = values.find(product);
+    if (settings == values.end()) continue;
+    const auto value = settings->second.find(id);
+    if (value != settings->second.end() && value->second.empty()) settings->second.erase(value);
+  }
+}
+
+}  // namespace
+
+void getComponentsList(WebBackend& backend, const tinybind::ConstElement&) {
+  backend.state().failure.rethrow();
+  sendComponentTree(backend);
+}
+
+void getComponentsForUpdate(WebBackend& backend, const tinybind::ConstElement&) {
+  WebBackendState& state = backend.state();
+  state.failure.rethrow();
+  if (state.installationJob) throw WebBackend::bad_page();
+  BuildManager& catalogue = *state.catalogue;
+  const std::vector<std::string> before = catalogue.getSelectedReleaseIds();
+  catalogue.unselectAll();
+  for (const boost::shared_ptr<Release>& release : catalogue.releases) {
+    if (release->isInstalled()) catalogue.selectRelease(release->prod()->id, release->id);
+  }
+  if (catalogue.getSelectedReleaseIds() != before) state.dropComponentState();
+  state.componentsForUpdateDue = true;
+}
+
+void componentSelection(WebBackend& backend, const tinybind::ConstElement& request) {
+  WebBackendState& state = backend.state();
+  refuseDuringJob(state);
+  if (!state.pages.contains("components") && !state.pages.contains("params")) {
+    throw WebBackend::bad_page();
+  }
+  LogStream(3)
+      << "DEBUG: web_ui: component_select = wur.parseComponentSelection(root)  - before \n";
+  state.requests.components = BackendProtocol::parseComponentSelection(request);
+  LogStream(3) << "DEBUG: web_ui: component_select = wur.parseComponentSelection(root)  - after \n";
+}
+
+void getComponentsSettings(WebBackend& backend, const tinybind::ConstElement&) {
+  WebBackendState& state = backend.state();
+  state.failure.rethrow();
+  requireComponents(state);
+  backend.answer().sendComponentParams(state.params.get());
+  if (!state.installationJob) {
+    state.pages.reset();
+    state.pages.setCurrent("components");
+    state.pages.setCurrent("params");
+  }
+}
+
+void setComponentParams(WebBackend& backend, const tinybind::ConstElement& request) {
+  WebBackendState& state = backend.state();
+  refuseDuringJob(state);
+  if (!state.pages.contains("params")) throw WebBackend::bad_page();
+  state.requests.params = BackendProtocol::parseComponentParams(request);
+}
+
+WebBackend::StepOutcome sendComponentsForUpdate(WebBackend& backend) {
+  WebBackendState& state = backend.state();
+  if (!state.componentsForUpdateDue) return WebBackend::StepOutcome::kGoOn;
+  try {
+    state.failure.rethrow();
+    sendComponentTree(backend);
+  } catch (...) {
+    recordAndAnswer(backend, WebBackend::currentStepFailure());
+  }
+  state.componentsForUpdateDue = false;
+  return WebBackend::StepOutcome::kGoOn;
+}
+
+namespace {
+
+// Selects the components that the selected ones need (the second of each
+// pair) and, in turn, what those need. An unavailable one stays unselected;
+// `report` says whether that is logged.
+void addRequiredComponents(ComponentManager& components,
+                           const std::vector<std::pair<RkComponent*, RkComponent*> >& pairs,
+                           bool report) {
+  for (const auto& pair : pairs) {
+    RkComponent* required = pair.second;
+    if (required->getStatus() != 4) {
+      required->select(true);
+    } else if (report) {
+      LogStream(2) << "Skipping installation of the required  component " << required->name
+                   << " because it is unavailable.\n";
+    }
+  }
+  // What the added components need in turn, so that the selection is
+  // complete before the packages are resolved.
+  ComponentManager::MarkNeedForChecked closure(&components);
+  components.accept(closure);
+}
+
+}  // namespace
+
+WebBackend::StepOutcome selectSpecifiedComponents(WebBackend& backend) {
+  WebBackendState& state = backend.state();
+  PageRequests& requests = state.requests;
+  if (!state.components.holds() || requests.components.empty()) {
+    return WebBackend::StepOutcome::kGoOn;
+  }
+  if (state.failed()) {
+    const std::vector<std::string>& pages = state.failure.getPages();
+    if (std::find(pages.begin(), pages.end(), "components") == pages.end()) {
+      return WebBackend::StepOutcome::kGoOn;
+    }
+    state.clearFailure();
+  }
+  LogStream(3) << "DEBUG: web_ui: select specified components\n";
+  ComponentManager& components = *state.components;
+  try {
+    for (const BackendProtocol::ComponentSelection& entry : requests.components) {
+      const ComponentManager::nodes_t& nodes = components.getTopNodes();
+      components.selectAll(nodes.begin(), nodes.end(), false, entry.productId);
+      ComponentManager::MarkSpecifiedNamesComponents mark(&components, entry.productId,
+                                                          entry.components, 0);
+      components.accept(mark);
+    }
+    ComponentManager::NeedAlsoForSelected need;
+    components.accept(need);
+    const std::vector<std::pair<RkComponent*, RkComponent*> > pairs = need.getRequiredPairs();
+    if (!pairs.empty()) {
+      if (!sameSelection(requests.components, requests.warnedComponents)) {
+        // The tree of the warning shows the needed components added, as its
+        // notice says; the next selection replaces them anyway.
+        addRequiredComponents(components, pairs, false);
+        backend.answer().sendComponents(&components, state.presetProducts);
+        backend.answer().sendDependencyWarnings(pairs);
+        requests.warnedComponents = requests.components;
+        requests.components.clear();
+        return WebBackend::StepOutcome::kStartOver;
+      }
+      addRequiredComponents(components, pairs, true);
+    }
+    requests.components.clear();
+    requests.warnedComponents.clear();
+    LazyAddonProcessor lazy(state.repository.get(), state.fetcher.get(), state.sources.get(),
+                            state.configurator.get());
+    components.accept(lazy);
+    lazy.apply();
+    state.componentsChosen = true;
+  } catch (...) {
+    logRecordAndAnswer(backend, WebBackend::currentStepFailure());
+  }
+  return WebBackend::StepOutcome::kGoOn;
+}
+
+WebBackend::StepOutcome askParameters(WebBackend& backend) {
+  WebBackendState& state = backend.state();
+  if (state.failed() || !state.components.holds() || !state.componentsChosen) {
+    return WebBackend::StepOutcome::kGoOn;
+  }
+  try {
+    if (!state.components->isAnySelected()) {
+      error nothing(2, 1, 1, 1);
+      nothing.addTag(1);
+      nothing << Messages::getMessage("components_allready_installed");
+      throw nothing;
+    }
+    state.params->investigateComponentsStatus(*state.components);
+    state.params->loadFromOptions();
+    if (state.params->countComponentsToConfigure() < 1) {
+      state.startInstallation = true;
+      LogStream(3) << "DEBUG: web_ui: all comp params have answer, jump to installation.\n";
+    } else {
+      state.pages.setCurrent("params");
+    }
+    backend.answer().sendOk();
+  } catch (...) {
+    logRecordAndAnswer(backend, WebBackend::currentStepFailure());
+  }
+  state.componentsChosen = false;
+  return WebBackend::StepOutcome::kGoOn;
+}
+
+WebBackend::StepOutcome applyParameterValues(WebBackend& backend) {
+  WebBackendState& state = backend.state();
+  if (state.failed() || !state.components.holds() || state.requests.params.empty()) {
+    return WebBackend::StepOutcome::kGoOn;
+  }
+  LogStream(3) << "DEBUG: web_ui: apply 'component_params' values from user.\n";
+  try {
+    BackendProtocol::ComponentParams values;
+    values.swap(state.requests.params);
+    dropEmptySecrets(*state.params, values);
+    ParamManager::ParamLoader loader(&values);
+    state.params->accept(loader, nullptr, true);
+    if (loader.failures < 1) {
+      state.startInstallation = true;
+      backend.answer().sendOk();
+    } else {
+      LogStream(3)
+          << "DEBUG: web_ui: error while processing component_params, stay on params page.\n";
+      backend.answer().sendComponentParams(state.params.get());
+    }
+  } catch (...) {
+    logRecordAndAnswer(backend, WebBackend::currentStepFailure());
+  }
+  return WebBackend::StepOutcome::kGoOn;
+}
+
+}  // namespace component_commands

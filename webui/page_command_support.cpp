@@ -1,0 +1,30 @@
+#include "webui/page_command_support.h"
+
+namespace page_commands {
+
+void refuseDuringJob(const WebBackendState& state) {
+  if (state.installationJob) {
+    throw error(3, 1, 1, 3) << "background installation task in progress";
+  }
+}
+
+void requireComponents(const WebBackendState& state) {
+  if (!state.components.holds()) throw error(3, 1, 1, 3) << "releases not selected yet";
+}
+
+void recordAndAnswer(WebBackend& backend, const error& failure) {
+  backend.state().recordFailure(failure.getText());
+  backend.answer().sendError(failure.getText(), failure.getClassName());
+}
+
+void sendComponentTree(WebBackend& backend) {
+  WebBackendState& state = backend.state();
+  requireComponents(state);
+  backend.answer().sendComponents(state.components.get(), state.presetProducts);
+  if (!state.installationJob) {
+    state.pages.reset();
+    state.pages.setCurrent("components");
+  }
+}
+
+}  // namespace page_commands

@@ -1,0 +1,29 @@
+#ifndef ZIRADIZI_WEBUI_PAGE_COMMAND_SUPPORT_H
+#define ZIRADIZI_WEBUI_PAGE_COMMAND_SUPPORT_H
+
+// What the commands and steps of the releases, components and parameters
+// pages share.
+
+#include "common/error.h"
+#include "webui/web_backend.h"
+
+namespace page_commands {
+
+// The commands that would change what the installation job works on are
+// refused while one exists: (3, 1, 1, 3) "background installation task in
+// progress".
+void refuseDuringJob(const WebBackendState& state);
+// The component tree and the parameters need a loaded selection:
+// (3, 1, 1, 3) "releases not selected yet" without one.
+void requireComponents(const WebBackendState& state);
+// Records a step's failure with the page history and answers it with its
+// text and class.
+void recordAndAnswer(WebBackend& backend, const error& failure);
+// The component tree in the answer (without the components of preset
+// products); without an installation job the page history becomes
+// ["releases", "components"]. Needs the tree (requireComponents).
+void sendComponentTree(WebBackend& backend);
+
+}  // namespace page_commands
+
+#endif

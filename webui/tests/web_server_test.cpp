@@ -1,0 +1,161 @@
+// The web-server process as the back end starts and stops it: the login
+// secret reaches the child and leaves the back end, an early death is
+// reported at once, and a child that ignores SIGTERM is killed.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "common/error.h"
+#include "core/tests/test_support.h"
+#include "webserver/transport/transport.h"
+#include "webui/web_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class WebServerProcess : public ::testing::Test {
+ protected:
+  void TearDown() override { web_server_testing::forgetWebSecret(); }
+  core_test::TempDir dir_;
+};
+
+// Whether the process has ended and was reaped.
+bool gone(int pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+TEST_F(WebServerProcess, TheSecretReachesTheChildOnlyAndComesBackForARestart) {
+  core_test::ScopedEnv secret("WEB_SECRET", "abcdefghijabcdefghij");
+  const std::string seen = dir_ / "seen";
+  int pid = 0;
+  startWebServer(
+      pid,
+      [seen] {
+        const char* value = std::getenv("WEB_SECRET");
+        std::ofstream(seen) << (value != nullptr ? value : "(none)");
+        for (;;) ::pause();
+        return 0;
+      },
+      200ms);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(std::getenv("WEB_SECRET"), nullptr);
+  EXPECT_EQ(keptWebSecret(), "abcdefghijabcdefghij");
+  const auto limit = Clock::now() + 10s;
+  // The child makes the file and then writes it: wait for both.
+  while (::access(seen.c_str(), F_OK) != 0 || core_test::read_file(seen).empty()) {
+    ASSERT_LT(Clock::now(), limit);
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(core_test::read_file(seen), "abcdefghijabcdefghij");
+  stopWebServer(pid);
+  EXPECT_TRUE(gone(pid));
+  restoreWebSecret();
+  ASSERT_NE(std::getenv("WEB_SECRET"), nullptr);
+  EXPECT_STREQ(std::getenv("WEB_SECRET"), "abcdefghijabcdefghij");
+}
+
+TEST_F(WebServerProcess, AChildThatEndsAtOnceIsReportedWithoutWaitingTheWholeCheck) {
+  int pid = -1;
+  const auto begin = Clock::now();
+  const auto failure = core_test::thrown_error([&] {
+    startWebServer(
+        pid, [] { return 1; }, 10s);
+  });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->getText(), "Can't start build-in web-server\n");
+  EXPECT_EQ(core_test::codes(*failure), (std::vector<int>{4, 2, 1, 2}));
+  EXPECT_EQ(pid, 0);
+  EXPECT_LT(Clock::now() - begin, 5s);
+}
+
+// Whatever its body does, the child runs it with the default actions of
+// SIGINT, SIGHUP and SIGTERM and ends through _exit: nothing of the
+// parent's stack is unwound in it, and the inherited socket file stays.
+TEST_F(WebServerProcess, TheChildEndsWithoutReleasingTheParentsState) {
+  WebUiTransport::Settings settings;
+  settings.socketPath = dir_ / "socket";
+  WebUiTransport transport(1, settings);
+  struct Unwound {
+    std::string path;
+    ~Unwound() { std::ofstream(path, std::ios::app) << "unwound\n"; }
+  };
+  const int signals[] = {SIGINT, SIGHUP, SIGTERM};
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before[3] = {};
+  for (int i = 0; i < 3; ++i) ::sigaction(signals[i], &ignore, &before[i]);
+  const std::string unwoundPath = dir_ / "unwound";
+  for (const bool throws : {false, true}) {
+    SCOPED_TRACE(throws ? "a body that throws" : "a body that returns");
+    const std::string seen = dir_ / (throws ? "seen-throw" : "seen-return");
+    // Written when this scope is left, in the parent at the end of the
+    // round, and in the child only if the child unwound the parent's stack.
+    ::unlink(unwoundPath.c_str());
+    const Unwound unwound{unwoundPath};
+    int pid = 0;
+    const auto failure = core_test::thrown_error([&] {
+      startWebServer(
+          pid,
+          [seen, &signals, throws]() -> int {
+            std::ofstream out(seen);
+            for (int signal : signals) {
+              struct sigaction now = {};
+              ::sigaction(signal, nullptr, &now);
+              out << (now.sa_handler == SIG_DFL ? "default " : "changed ");
+            }
+            out.close();
+            if (throws) throw std::runtime_error("front end failed");
+            return 0;
+          },
+          10s);
+    });
+    ASSERT_TRUE(failure.has_value()) << "the child ended at once";
+    EXPECT_EQ(core_test::read_file(seen), "default default default ");
+    EXPECT_FALSE(core_test::lexists(unwoundPath)) << core_test::read_file(unwoundPath);
+    EXPECT_TRUE(core_test::lexists(settings.socketPath));
+  }
+  for (int i = 0; i < 3; ++i) ::sigaction(signals[i], &before[i], nullptr);
+}
+
+TEST_F(WebServerProcess, AChildThatIgnoresSigtermIsKilledAfterTheLimit) {
+  const std::string ignoring = dir_ / "ignoring";
+  int pid = 0;
+  startWebServer(
+      pid,
+      [ignoring] {
+        ::signal(SIGTERM, SIG_IGN);
+        std::ofstream(ignoring) << "yes";
+        for (;;) ::pause();
+        return 0;
+      },
+      100ms);
+  ASSERT_GT(pid, 0);
+  // The child ignores SIGTERM from here on (a slow start may take longer
+  // than the start check).
+  const auto limit = Clock::now() + 10s;
+  while (core_test::read_file(ignoring).empty()) {
+    ASSERT_LT(Clock::now(), limit);
+    std::this_thread::sleep_for(5ms);
+  }
+  const auto begin = Clock::now();
+  stopWebServer(pid);
+  const auto waited = Clock::now() - begin;
+  EXPECT_TRUE(gone(pid));
+  EXPECT_GE(waited, 5s);
+  EXPECT_LT(waited, 8s);
+  // Nothing happens for no process.
+  stopWebServer(0);
+}
+
+}  // namespace

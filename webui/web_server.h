@@ -1,0 +1,79 @@
+#ifndef ZIRADIZI_WEBUI_WEB_SERVER_H
+#define ZIRADIZI_WEBUI_WEB_SERVER_H
+
+// Control of the web-server process: the command loop forks it once its
+// listening socket exists (so the child inherits the transport), tells the
+// user where to point a browser, and stops it when the loop ends or before a
+// self-upgrade restart.
+//
+// The one-time login secret reaches the web-server process only: right
+// after the fork the back end takes WEB_SECRET out of its own environment
+// (keeping the value in memory), so that the commands it runs later
+// (package scripts, patch commands) never see it; the restart puts it back
+// just before the new installer is executed.
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+// The web server's TCP port, for HTTP and HTTPS alike.
+constexpr int kWebServerPort = 8447;
+// How long the back end watches a new web-server process before it counts
+// as started; a process that ends within it is reported at once.
+constexpr std::chrono::milliseconds kWebServerStartCheck{2000};
+// How long a web-server process has to end after SIGTERM before it is
+// killed.
+constexpr std::chrono::milliseconds kWebServerStopLimit{5000};
+
+// What the web-server process runs; its result is the process's exit status.
+using WebServerBody = std::function<int()>;
+
+// startWebServer, then announceWebInterface.
+void startWebInterface(int& pid);
+
+// Forks the web-server process, which runs the front end (runWebServer on
+// kWebServerPort with the options' certificate path, no stop flag), and
+// stores its process id in `pid`. The child gives SIGINT, SIGHUP and SIGTERM
+// their default actions, detaches the inherited back-end transport, runs
+// the body inside a catch-all and ends only through _exit, so that nothing
+// of the parent's state is released twice. The parent logs "DEBUG: web
+// server PID: <pid>" (level 2), takes WEB_SECRET out of its environment, and
+// watches the child for kWebServerStartCheck: a child that ends meanwhile is
+// reaped, `pid` becomes 0 and the `error` (4, 2, 1, 2) "Can't start
+// build-in web-server" is raised. A failed fork is the `error` "can't fork"
+// without codes.
+void startWebServer(int& pid);
+// The same with another body and watch time (the tests').
+void startWebServer(int& pid, const WebServerBody& body, std::chrono::milliseconds startCheck);
+
+// The address of the web interface: "https://" when a certificate path is
+// set in the options, else "http://"; the host name, or for "localhost" and
+// "localhost.localdomain" the local IPv4 address (the host name itself when
+// there is none); ":8447/".
+std::string webInterfaceUrl();
+
+// Opens a browser on the address when the options allow it and DISPLAY is
+// set ("xdg-open" with the quoted address, in the background, never waited
+// for); then tells the user the address: in XML-output mode an ok status
+// document on standard output, otherwise the text of "goto_webinterface_url"
+// at level 0. From then on no log line reaches standard error.
+void announceWebInterface();
+
+// Ends the web-server process `pid` (nothing for 0 or less): SIGTERM, up to
+// kWebServerStopLimit for it to end, then SIGKILL; the process is reaped in
+// every case. Logs "DEBUG: web server PID=<pid> was stopped." (level 2).
+void stopWebServer(const int& pid);
+void stopWebServer(const int& pid, std::chrono::milliseconds limit);
+
+// The login secret taken out of the environment at the web server's start;
+// empty when there was none.
+const std::string& keptWebSecret();
+// Puts the kept secret back into WEB_SECRET (nothing when none was kept).
+void restoreWebSecret();
+
+namespace web_server_testing {
+// Forgets the kept secret.
+void forgetWebSecret();
+}  // namespace web_server_testing
+
+#endif
