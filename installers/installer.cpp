@@ -28,6 +28,7 @@
 #include "packages/dependency.h"
 #include "packages/pkg_manager.h"
 #include "packages/repository.h"
+#include "sources/download_stage.h"
 #include "packages/rpm_package.h"
 #include "packages/std_package.h"
 
@@ -210,7 +211,7 @@ int Installer::requiredKilobytes(std::uint64_t buildBytes, std::uint64_t updateB
 // ---- The install run.
 
 void Installer::install(bool systemOnly) {
-  checked_pointer<Repository>(repository)->downloadPackages(resolvedList);
+  downloadPackages(resolvedList);
   // Every file the run will install is checked once the download is done,
   // so that a package left without its file stops the run before anything
   // is installed; each group checks its files again before its commands.

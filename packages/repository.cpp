@@ -9,11 +9,9 @@
 
 #include "common/error.h"
 #include "core/opsys.h"
-#include "core/products_progress.h"
 #include "core/progress.h"
 #include "core/version.h"
 #include "log/log.h"
-#include "messages/messages.h"
 #include "packages/intern.h"
 #include "packages/package_store.h"
 #include "packages/source.h"
@@ -908,24 +906,6 @@ std::string Repository::getPkgVersionFromSystemDirectly(const std::string& name)
     if (source->answersSystemVersionQuery()) return source->getPkgVersionFromSystemDirectly(name);
   }
   return "";
-}
-
-void Repository::downloadPackages(const cpkgs_t& packages) {
-  int remote = 0;
-  for (const Package* package : packages) {
-    if (package->getSource() != nullptr && package->getSource()->isRemote()) ++remote;
-  }
-  Progress::stage(Progress::kDownload, remote);
-  for (const Package* package : packages) {
-    Progress::checkCancel();
-    Source* source = package->getSource();
-    if (source == nullptr || !source->isRemote()) continue;
-    Progress::step("download", Messages::getMessage("download_file") + package->getName());
-    source->downloadPackage(const_cast<Package*>(package));
-    if (ProductsProgress* progress = ProductsProgress::instance()) {
-      progress->set_progress(1, package->getName());
-    }
-  }
 }
 
 // ---------------------------------------------------------------- sources

@@ -212,11 +212,6 @@ class Repository : public SystemPackageLookup {
   // registered source of installed rpm or dpkg packages; "" without one.
   // Never throws.
   std::string getPkgVersionFromSystemDirectly(const std::string& name) const override;
-  // The download stage: progress stage 3 with one step per package of a
-  // remote source; each such package is downloaded by its source and set to
-  // stage 1 in the live ProductsProgress. Local and source-less packages are
-  // passed over. Download failures and cancellation pass on.
-  void downloadPackages(const cpkgs_t& packages);
 
  private:
   friend class Source;

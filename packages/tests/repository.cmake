@@ -12,13 +12,6 @@ ziradizi_unit_test(repository_suse_tests
   SOURCES tests/repository_suse_test.cpp
   USES packages)
 
-# The download stage writes the shared status record (fixed segment key and
-# lock file), so it runs only inside the sandbox.
-ziradizi_test_program(repository_download_sandbox_tests
-  SOURCES tests/repository_download_sandbox_test.cpp
-  USES packages)
-ziradizi_system_test(repository_download_sandbox
-  COMMAND $<TARGET_FILE:repository_download_sandbox_tests>)
 # Compiled on their own, not with the rest of their program: their
 # file-local helpers share names with those of its other files.
 set_source_files_properties(tests/repository_cow_test.cpp tests/repository_loading_test.cpp

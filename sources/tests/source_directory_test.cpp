@@ -24,6 +24,7 @@
 #include "packages/package.h"
 #include "packages/repository.h"
 #include "packages/rpm_package.h"
+#include "sources/download_stage.h"
 #include "sources/source_directory.h"
 #include "sources/tests/source_sys_test_support.h"
 
@@ -185,7 +186,7 @@ TEST_F(InSandbox, FullReadFillsTheListsFromTheFilesWhichAreNeverDownloaded) {
   // The download stage passes over them: no download step, and the files
   // stay where they lie.
   cpkgs_t all(repository.pkgList().begin(), repository.pkgList().end());
-  repository.downloadPackages(all);
+  downloadPackages(all);
   {
     StatusShm shm;
     EXPECT_EQ(shm.record().step_count, 0u);

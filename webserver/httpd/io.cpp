@@ -1,5 +1,6 @@
-// Buffers and streams, listeners and the access-control list, workers and
-// their threads, connections and the poll loop.
+// Descriptors, the access-control check, workers and their threads,
+// connections and the poll loop. Buffers and streams are in io_buffers.cpp,
+// listeners and the access-control list in io_listeners.cpp.
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
@@ -13,7 +14,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,166 +21,9 @@
 
 #include "webserver/httpd/defs.h"
 #include "webserver/httpd/httpd_testing.h"
+#include "webserver/httpd/io_internal.h"
 
 namespace shttpd {
-
-// ---------------------------------------------------------------- buffers
-
-void io_clear(io_buffer* io) { io->head = io->tail = io->total = 0; }
-char* io_space(io_buffer* io) { return io->buf + io->head; }
-size_t io_space_len(const io_buffer* io) { return io->size - io->head; }
-char* io_data(io_buffer* io) { return io->buf + io->tail; }
-size_t io_data_len(const io_buffer* io) { return io->head - io->tail; }
-
-void io_inc_head(io_buffer* io, size_t n) {
-  assert(io->head + n <= io->size);
-  io->head += n;
-  io->total += n;
-}
-
-void io_inc_tail(io_buffer* io, size_t n) {
-  assert(io->tail + n <= io->head);
-  io->tail += n;
-  if (io->tail == io->head) io->head = io->tail = 0;
-}
-
-namespace {
-
-constexpr size_t PAIR_BYTES = 2 * IO_BUFFER_SIZE;
-
-// A pair comes from the pool only while a request uses it.
-char* take_pair(server_context* ctx) {
-  std::lock_guard<std::mutex> lock(ctx->pool_mutex);
-  if (ctx->pairs_in_use >= MAX_BUFFER_PAIRS) return nullptr;
-  char* p = nullptr;
-  if (!ctx->free_pairs.empty()) {
-    p = ctx->free_pairs.back();
-    ctx->free_pairs.pop_back();
-  } else {
-    void* m = mmap(nullptr, PAIR_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) return nullptr;
-    p = static_cast<char*>(m);
-  }
-  ++ctx->pairs_in_use;
-  return p;
-}
-
-void wake_worker(worker* w) {
-  int cmd[2] = {1, 0};
-  ssize_t r = write(w->ctl[1], cmd, sizeof cmd);
-  (void)r;
-}
-
-void give_back_pair(server_context* ctx, worker* self, char* p) {
-  {
-    std::lock_guard<std::mutex> lock(ctx->pool_mutex);
-    --ctx->pairs_in_use;
-    if (ctx->free_pairs.size() < FREE_BUFFER_PAIRS) {
-      ctx->free_pairs.push_back(p);
-      p = nullptr;
-    }
-  }
-  if (p != nullptr) munmap(p, PAIR_BYTES);
-  if (ctx->buffer_waiters.load() > 0) {
-    for (worker* w : ctx->thread_workers)
-      if (w != self) wake_worker(w);
-  }
-}
-
-// The byte totals stay with the streams: they count a request's body and
-// reply across passes in which the connection holds no buffers.
-void release_buffers(connection* c) {
-  if (!c->has_buffers) return;
-  give_back_pair(c->ctx, c->wrk, c->loc.io.buf);
-  for (io_buffer* io : {&c->loc.io, &c->rem.io}) {
-    io->buf = nullptr;
-    io->size = 0;
-    io->head = io->tail = 0;
-  }
-  c->has_buffers = false;
-}
-
-void drop_kept_head(connection* c) {
-  if (c->kept_head == nullptr) return;
-  free(c->kept_head);
-  c->kept_head = nullptr;
-  c->wrk->kept_bytes -= c->kept_len;
-  c->kept_len = 0;
-}
-
-}  // namespace
-
-void free_buffer_pool(server_context* ctx) {
-  for (char* p : ctx->free_pairs) munmap(p, PAIR_BYTES);
-  ctx->free_pairs.clear();
-}
-
-bool connection_buffers(connection* c) {
-  if (c->has_buffers) return true;
-  char* p = take_pair(c->ctx);
-  if (p == nullptr) return false;
-  c->loc.io = io_buffer{p, IO_BUFFER_SIZE, 0, 0, c->loc.io.total};
-  c->rem.io = io_buffer{p + IO_BUFFER_SIZE, IO_BUFFER_SIZE, 0, 0, c->rem.io.total};
-  c->has_buffers = true;
-  if (c->kept_head != nullptr) {
-    memcpy(c->rem.io.buf, c->kept_head, c->kept_len);
-    c->rem.io.head = c->kept_len;
-    drop_kept_head(c);
-  }
-  return true;
-}
-
-// ---------------------------------------------------------------- streams
-
-void read_stream(stream* s) {
-  connection* c = s->conn;
-  size_t len = io_space_len(&s->io);
-  assert(len > 0);
-  if (s->content_len > 0 && s->io.total + len > s->content_len)
-    len = static_cast<size_t>(s->content_len - s->io.total);
-  int n = s->kind->read(s, io_space(&s->io), len);
-  if (n > 0) {
-    io_inc_head(&s->io, static_cast<size_t>(n));
-    touch_connection(c);
-    if (s == &c->rem) c->callback_idle = false;
-    else c->reply_bytes += static_cast<uint64_t>(n);
-  } else if (n == -1 && (errno == EAGAIN || errno == EINTR)) {
-  } else if (!(s->flags & STREAM_KEEP_OPEN)) {
-    // A source that ends before its announced length leaves the client
-    // waiting for bytes that never come: the connection must close.
-    if (s == &c->loc && s->content_len > s->io.total) c->must_close = true;
-    close_stream(s);
-  }
-  if (s == &c->loc && s->content_len > 0 && s->kind != nullptr) {
-    assert(s->io.total <= s->content_len && "stream->io.total <= stream->content_len");
-    if (s->io.total == s->content_len) close_stream(s);
-  }
-}
-
-void write_stream(stream* from, stream* to) {
-  connection* c = to->conn;
-  // Into the local stream goes the request body only, never the bytes of a
-  // pipelined request after it.
-  bool body = from == &c->rem;
-  size_t len = body ? body_available(c) : io_data_len(&from->io);
-  assert(len > 0);
-  int n = to->kind->write(to, io_data(&from->io), len);
-  if (n > 0) {
-    io_inc_tail(&from->io, static_cast<size_t>(n));
-    if (body) c->body_consumed += static_cast<uint64_t>(n);
-    touch_connection(to->conn);
-  } else if (n == -1 && (errno == EAGAIN || errno == EINTR)) {
-  } else if (!(to->flags & STREAM_KEEP_OPEN)) {
-    close_stream(to);
-  }
-}
-
-void close_stream(stream* s) {
-  if (s->kind != nullptr && s->kind->close != nullptr) s->kind->close(s);
-  s->kind = nullptr;
-  s->flags |= STREAM_CLOSED;
-  s->flags &= ~(STREAM_READABLE | STREAM_WRITABLE | STREAM_ALWAYS_READY);
-}
 
 // ------------------------------------------------------------ descriptors
 
@@ -198,9 +41,6 @@ int make_socket_pair(int pair[2]) {
 }
 
 namespace {
-
-// Tags of the epoll entries: the low bits of an aligned pointer.
-enum tag_type : uint64_t { TAG_REM = 0, TAG_LOC = 1, TAG_CTL = 2, TAG_LISTEN = 3, TAG_LISTENER = 4 };
 
 uint64_t tag(const void* p, tag_type t) { return reinterpret_cast<uint64_t>(p) | t; }
 
@@ -267,104 +107,6 @@ bool acl_allows(const server_context* ctx, const sockaddr_storage& sa) {
 const char* client_address(connection* c) {
   if (c->remote_text[0] == '\0') address_text(c->sa, c->remote_text, sizeof c->remote_text);
   return c->remote_text;
-}
-
-// -------------------------------------------------------------- listeners
-
-void close_listeners(server_context* ctx) {
-  for (listener& l : ctx->listeners) close(l.sock);
-  ctx->listeners.clear();
-}
-
-void open_listening_port(server_context* ctx, const char* value) {
-  close_listeners(ctx);
-  for_each_item(value, [&](const char* item, size_t len) {
-    int port = atoi(std::string(item, len).c_str());
-    bool tls = item[len - 1] == 's';
-    int family = AF_INET6;
-    int sock = socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (sock < 0) {
-      family = AF_INET;
-      sock = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    }
-    int on = 1, off = 0;
-    if (sock >= 0 && family == AF_INET6 &&
-        setsockopt(sock, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0)
-      report_error(ctx, E_LOG, nullptr, "Unable to set socket option IPV6_V6ONLY to the listener, %s",
-                   strerror(errno));
-    sockaddr_storage sa{};
-    socklen_t sa_len;
-    if (family == AF_INET6) {
-      auto& s6 = reinterpret_cast<sockaddr_in6&>(sa);
-      s6.sin6_family = AF_INET6;
-      s6.sin6_addr = in6addr_any;
-      s6.sin6_port = htons(static_cast<uint16_t>(port));
-      sa_len = sizeof s6;
-    } else {
-      auto& s4 = reinterpret_cast<sockaddr_in&>(sa);
-      s4.sin_family = AF_INET;
-      s4.sin_addr.s_addr = htonl(INADDR_ANY);
-      s4.sin_port = htons(static_cast<uint16_t>(port));
-      sa_len = sizeof s4;
-    }
-    if (sock < 0 || setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-        bind(sock, reinterpret_cast<sockaddr*>(&sa), sa_len) != 0 || listen(sock, 128) != 0) {
-      int err = errno;
-      if (sock >= 0) close(sock);
-      report_error(ctx, E_LOG, nullptr, "open_listening_port(%d): %s", port, strerror(err));
-      report_error(ctx, E_FATAL, nullptr, "cannot open port %d", port);
-    }
-    if (tls && ctx->ssl_ctx == nullptr) {
-      close(sock);
-      report_error(ctx, E_FATAL, nullptr, "cannot add SSL socket, please specify certificate file");
-    }
-    sockaddr_storage bound{};
-    socklen_t bound_len = sizeof bound;
-    int actual = port;
-    if (getsockname(sock, reinterpret_cast<sockaddr*>(&bound), &bound_len) == 0)
-      actual = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
-                                                 : reinterpret_cast<sockaddr_in&>(bound).sin_port);
-    ctx->listeners.push_back(listener{ctx, sock, tls, actual});
-  });
-  // The listening set follows the list.
-  if (ctx->listen_epfd >= 0) {
-    close(ctx->listen_epfd);
-    ctx->listen_epfd = epoll_create1(EPOLL_CLOEXEC);
-    for (size_t i = 0; i < ctx->listeners.size(); ++i) {
-      epoll_event ev{};
-      ev.events = EPOLLIN;
-      ev.data.u64 = (static_cast<uint64_t>(i) << 3) | TAG_LISTENER;
-      epoll_ctl(ctx->listen_epfd, EPOLL_CTL_ADD, ctx->listeners[i].sock, &ev);
-    }
-    ctx->listeners_in_main = false;
-  }
-}
-
-void set_acl(server_context* ctx, const char* value) {
-  ctx->acl.clear();
-  if (value == nullptr) return;
-  for_each_item(value, [&](const char* item, size_t) {
-    char flag;
-    int a, b, c, d, n = 0;
-    if (sscanf(item, "%c%d.%d.%d.%d%n", &flag, &a, &b, &c, &d, &n) != 5)
-      report_error(ctx, E_FATAL, nullptr, "[%s]: subnet must be [+|-]x.x.x.x[/x]", item);
-    if (flag != '+' && flag != '-')
-      report_error(ctx, E_FATAL, nullptr, "flag must be + or -: [%s]", item);
-    for (int v : {a, b, c, d})
-      if (v < 0 || v > 255) report_error(ctx, E_FATAL, nullptr, "bad ip address: [%s]", item);
-    int mask_len = 32;
-    int m;
-    if (sscanf(item + n, "/%d", &m) == 1) {
-      if (m > 32 || m < 0) report_error(ctx, E_FATAL, nullptr, "bad subnet mask: %d [%s]", m, item);
-      mask_len = m;
-    }
-    acl_entry e;
-    e.address = (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(b) << 16) |
-                (static_cast<uint32_t>(c) << 8) | static_cast<uint32_t>(d);
-    e.mask = mask_len == 0 ? 0 : 0xffffffffu << (32 - mask_len);
-    e.flag = flag;
-    ctx->acl.push_back(e);
-  });
 }
 
 // ---------------------------------------------------------------- workers

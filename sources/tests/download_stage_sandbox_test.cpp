@@ -1,4 +1,4 @@
-// The repository's download stage on the real status record, with a
+// The download stage on the real status record, with a
 // recording remote source and a live ProductsProgress; runs only inside the
 // sandbox.
 
@@ -16,6 +16,7 @@
 #include "packages/package.h"
 #include "packages/repository.h"
 #include "packages/source.h"
+#include "sources/download_stage.h"
 
 // The table keeps releases by shared pointer only; the tests need no
 // catalogue record, just a name.
@@ -76,7 +77,7 @@ TEST(RepositoryDownload, DownloadsThePackagesOfRemoteSourcesAndRecordsTheirProgr
   progress.add_product_package(release, "second");
   progress.add_product_package(release, "local");
 
-  repository.downloadPackages(cpkgs_t{first, localOne, orphan, second});
+  downloadPackages(cpkgs_t{first, localOne, orphan, second});
 
   EXPECT_THAT(remote.downloaded, ElementsAre("first", "second"));
   EXPECT_TRUE(local.downloaded.empty());
@@ -106,7 +107,7 @@ TEST(RepositoryDownload, ListWithoutRemotePackagesGivesAStageOfNoSteps) {
   Package* package = adoptNew(repository, "local", &local);
   // No ProductsProgress alive: nothing is recorded and nothing fails.
   ASSERT_EQ(ProductsProgress::instance(), nullptr);
-  repository.downloadPackages(cpkgs_t{package});
+  downloadPackages(cpkgs_t{package});
   const StatusRecord record = currentRecord();
   EXPECT_EQ(record.stage, 3u);
   EXPECT_EQ(record.step_count, 0u);
@@ -119,7 +120,7 @@ TEST(RepositoryDownload, CancellationStopsBeforeTheNextPackage) {
   RecordingSource remote(&repository, true);
   Package* package = adoptNew(repository, "p", &remote);
   Progress::requestCancel(0);
-  const auto cancelled = core_test::thrown_error([&] { repository.downloadPackages(cpkgs_t{package}); });
+  const auto cancelled = core_test::thrown_error([&] { downloadPackages(cpkgs_t{package}); });
   Progress::resetCancel();
   ASSERT_TRUE(cancelled.has_value());
   EXPECT_EQ(cancelled->getClass(), 2);
