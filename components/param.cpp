@@ -128,6 +128,14 @@ std::string Param::loggable(const std::string& shown) const {
   return isSecret() ? std::string(kParamMaskedValue) : shown;
 }
 
+std::string Param::rejectionText() const {
+  if (!errorMessage.empty()) return error.empty() ? errorMessage : errorMessage + " - " + error;
+  if (!error.empty()) return error;
+  return typeErrorText();
+}
+
+std::string Param::typeErrorText() const { return std::string(); }
+
 // ---------------------------------------------------------------------------
 // SubParams
 

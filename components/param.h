@@ -90,6 +90,17 @@ class Param {
   // The value as a log line may show it: the mask for a secret parameter.
   std::string loggable(const std::string& value) const;
 
+  // ---- Why a value was refused, in the user's language.
+
+  // The text every front end shows for a refused value: the declared error
+  // message, followed by " - " and the validation's own text when it has
+  // one; without a declared message, the validation's own text, else the
+  // type's catalogue text (typeErrorText).
+  std::string rejectionText() const;
+  // The type's catalogue text for a refused value ("err_not_email" ...);
+  // "" for a type without one.
+  virtual std::string typeErrorText() const;
+
   // ---- Plain data, read by the walks and the front ends.
 
   // The stored, normalised value; written only by a successful setValue.

@@ -127,8 +127,7 @@ void ParamManager::ParamLoader::visit(const ParamPtr& param) {
   LogStream(2) << "DEBUG: ParamLoader: set component from option: [" << product << "]["
                << param->id << "]=" << shown << std::endl;
   if (!param->setValue(given)) {
-    std::string reason = param->errorMessage;
-    if (!param->error.empty()) reason += " - " + param->error;
+    const std::string reason = param->rejectionText();
     LogStream(3) << "DEBUG: ParamLoader: Set param error: " << reason << std::endl;
     ++failures;
     rejected.emplace_back(product + "/" + param->id, reason);

@@ -120,6 +120,8 @@ bool ParamUrl::validate(const std::string& candidate) {
   return !has_control_byte(candidate) && matchesWhole(kUrlPattern, candidate);
 }
 
+std::string ParamUrl::typeErrorText() const { return Messages::getMessage("err_not_url"); }
+
 std::string ParamEmail::getType() const { return "email"; }
 
 bool ParamEmail::validate(const std::string& candidate) {
@@ -129,6 +131,8 @@ bool ParamEmail::validate(const std::string& candidate) {
     return false;
   }
 }
+
+std::string ParamEmail::typeErrorText() const { return Messages::getMessage("err_not_email"); }
 
 // ---------------------------------------------------------------------------
 // boolean
@@ -155,6 +159,10 @@ void ParamBool::storeValue(const std::string& candidate) {
   value = word == 1 ? "true" : "false";
 }
 
+std::string ParamBool::typeErrorText() const {
+  return (boost::format(Messages::getMessage("err_bool_val")) % text % name).str();
+}
+
 // ---------------------------------------------------------------------------
 // host-name, domain-name
 
@@ -175,11 +183,17 @@ bool ParamHostname::validate(const std::string& candidate) {
   return matchesWhole(kHostnamePattern, candidate) || matchesWhole(kAddressPattern, candidate);
 }
 
+std::string ParamHostname::typeErrorText() const {
+  return Messages::getMessage("err_not_hostname");
+}
+
 std::string ParamDomain::getType() const { return "domain-name"; }
 
 bool ParamDomain::validate(const std::string& candidate) {
   return !refusedName(candidate) && matchesWhole(kHostnamePattern, candidate);
 }
+
+std::string ParamDomain::typeErrorText() const { return Messages::getMessage("err_not_domain"); }
 
 // ---------------------------------------------------------------------------
 // integer, float
@@ -202,6 +216,8 @@ bool ParamInteger::validate(const std::string& candidate) {
   }
 }
 
+std::string ParamInteger::typeErrorText() const { return Messages::getMessage("err_non_digit"); }
+
 ParamFloat::ParamFloat(RkComponent* owner, const std::string& paramId, const std::string& min,
                        const std::string& max)
     : Param(owner, paramId), minimum(min), maximum(max) {}
@@ -216,6 +232,10 @@ bool ParamFloat::validate(const std::string& candidate) {
   if (!minimum.empty() && (!readFloat(minimum, limit) || number < limit)) return false;
   if (!maximum.empty() && (!readFloat(maximum, limit) || number > limit)) return false;
   return true;
+}
+
+std::string ParamFloat::typeErrorText() const {
+  return Messages::getMessage("err_not_float_number");
 }
 
 // ---------------------------------------------------------------------------

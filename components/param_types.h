@@ -2,7 +2,10 @@
 #define ZIRADIZI_COMPONENTS_PARAM_TYPES_H
 
 // The typed parameters: one class per declared setting type, each with its
-// type name, its validation rule and, for "path" and "boolean", the
+// type name, its validation rule, the catalogue text that says why a value
+// was refused (none for "path" and "password", whose validation always gives
+// its own text, nor for "string" and "enum", which say why only through
+// their declared error message) and, for "path" and "boolean", the
 // normalisation of the stored value.
 //
 // The fixed patterns (url, host name, float, path) must cover the whole text,
@@ -36,6 +39,7 @@ class ParamUrl : public Param {
   ParamUrl(RkComponent* owner, const std::string& id) : Param(owner, id) {}
   std::string getType() const override;
   bool validate(const std::string& text) override;
+  std::string typeErrorText() const override;
 };
 
 class ParamBool : public SubParams {
@@ -44,6 +48,8 @@ class ParamBool : public SubParams {
   std::string getType() const override;
   // "true", "y", "yes", "false", "n", "no", in any case.
   bool validate(const std::string& text) override;
+  // "err_bool_val" with the refused text and the parameter's name.
+  std::string typeErrorText() const override;
   // Stores "true" or "false"; any other text is the internal error of
   // ParamBool, line 40.
   void storeValue(const std::string& text) override;
@@ -54,6 +60,7 @@ class ParamHostname : public Param {
   ParamHostname(RkComponent* owner, const std::string& id) : Param(owner, id) {}
   std::string getType() const override;
   bool validate(const std::string& text) override;
+  std::string typeErrorText() const override;
 };
 
 class ParamDomain : public Param {
@@ -61,6 +68,7 @@ class ParamDomain : public Param {
   ParamDomain(RkComponent* owner, const std::string& id) : Param(owner, id) {}
   std::string getType() const override;
   bool validate(const std::string& text) override;
+  std::string typeErrorText() const override;
 };
 
 class ParamInteger : public Param {
@@ -69,6 +77,7 @@ class ParamInteger : public Param {
                const std::string& maximum);
   std::string getType() const override;
   bool validate(const std::string& text) override;
+  std::string typeErrorText() const override;
 
   const std::string minimum;
   const std::string maximum;
@@ -120,6 +129,7 @@ class ParamFloat : public Param {
              const std::string& maximum);
   std::string getType() const override;
   bool validate(const std::string& text) override;
+  std::string typeErrorText() const override;
 
   const std::string minimum;
   const std::string maximum;
@@ -130,6 +140,7 @@ class ParamEmail : public Param {
   ParamEmail(RkComponent* owner, const std::string& id) : Param(owner, id) {}
   std::string getType() const override;
   bool validate(const std::string& text) override;
+  std::string typeErrorText() const override;
 };
 
 #endif

@@ -9,12 +9,6 @@ namespace textui {
 
 namespace {
 
-std::string paramErrorText(const Param& param) {
-  std::string text = param.errorMessage;
-  if (!param.error.empty()) text += " - " + param.error;
-  return text;
-}
-
 RkComponent* componentOf(const Param& param) { return param.getOwners().front().get(); }
 
 }  // namespace
@@ -125,7 +119,7 @@ void TextDlgOptions::Asker::askParam(const ParamPtr& param) {
   if (dynamic_cast<ParamBool*>(&p) != nullptr) {
     out() << p.description << "\n";
     const std::string shown = offered == "true" ? "yes" : offered == "false" ? "no" : offered;
-    while (!p.setValue(askString(p.name, shown))) out() << paramErrorText(p) << "\n";
+    while (!p.setValue(askString(p.name, shown))) out() << p.rejectionText() << "\n";
     return;
   }
   if (dynamic_cast<SubParams*>(&p) != nullptr) {
@@ -134,7 +128,7 @@ void TextDlgOptions::Asker::askParam(const ParamPtr& param) {
   }
   if (dynamic_cast<ParamPassword*>(&p) != nullptr) {
     out() << p.description << "\n";
-    while (!p.setValue(askPassword(p.name, offered))) out() << paramErrorText(p) << "\n";
+    while (!p.setValue(askPassword(p.name, offered))) out() << p.rejectionText() << "\n";
     return;
   }
   if (dynamic_cast<ParamStatic*>(&p) != nullptr) {
@@ -149,10 +143,10 @@ void TextDlgOptions::Asker::askParam(const ParamPtr& param) {
   out() << p.description << "\n";
   if (p.isSecret()) {
     // A secret value is never shown and never echoed.
-    while (!p.setValue(askHidden(p.name, offered))) out() << paramErrorText(p) << "\n";
+    while (!p.setValue(askHidden(p.name, offered))) out() << p.rejectionText() << "\n";
     return;
   }
-  while (!p.setValue(askString(p.name, offered))) out() << paramErrorText(p) << "\n";
+  while (!p.setValue(askString(p.name, offered))) out() << p.rejectionText() << "\n";
 }
 
 }  // namespace textui

@@ -164,8 +164,9 @@ class ParamSender : public ParamManager::Visitor {
     setting->SetAttribute("id", param->id);
     setting->SetAttribute("type", param->getType());
     setting->SetAttribute("value", value);
-    std::string message = param->errorMessage;
-    if (!param->error.empty()) message += " - " + param->error;
+    // A refused value always says why (Param::rejectionText); an accepted
+    // one has no validation text, so its message is the declared one.
+    const std::string message = param->valid ? param->errorMessage : param->rejectionText();
     appendText(*setting, "name", param->name);
     appendText(*setting, "description", param->description);
     appendText(*setting, "error-message", message);

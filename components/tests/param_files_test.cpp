@@ -404,7 +404,7 @@ TEST(ParamFiles, LoadingFromTheOptionsMasksSecrets) {
             text.find("DEBUG: ParamLoader: set component from option: [a][admin_password]=********"));
   EXPECT_NE(std::string::npos, text.find("DEBUG: ParamLoader: set component from option: [a][n]=x"));
   EXPECT_NE(std::string::npos,
-            text.find("Warning: the value given for the setting a/admin_password was rejected.  - "
+            text.find("Warning: the value given for the setting a/admin_password was rejected. "
                       "The specified password is too short."));
 }
 

@@ -1,5 +1,6 @@
 // The validators of the typed parameters: one table per type, with the
-// stored value and the error text where the type sets one.
+// stored value and the error text where the type sets one; and the text that
+// says why a value was refused, over every type.
 
 #include <memory>
 #include <string>
@@ -194,6 +195,57 @@ TEST(ParamValidators, HostAndDomainNames) {
                         {"localhost.rev", false, ""},
                         {"x.in-addr.arpa", false, ""}},
         [](RkComponent* c) { return new ParamDomain(c, "d"); });
+}
+
+// The text every front end shows for a refused value: the declared message
+// (with the validation's own text after " - "), else the validation's own
+// text, else the type's catalogue text.
+TEST(ParamValidators, ARefusedValueSaysWhy) {
+  struct Case {
+    const char* setting;  // one "setting" of id "s" after its id, to its end tag
+    const char* refused;
+    std::string expected;
+  };
+  const std::string notFull = catalogue("param_path_not_full");
+  const std::string tooShort = catalogue("param_password_too_short", "8");
+  const Case cases[] = {
+      {R"(type="email">)", "admin", catalogue("err_not_email")},
+      {R"(type="email">)", "", catalogue("err_not_email")},
+      {R"(type="url">)", "example.com", catalogue("err_not_url")},
+      {R"(type="domain-name">)", "example", catalogue("err_not_domain")},
+      {R"(type="host-name">)", "bad host", catalogue("err_not_hostname")},
+      {R"(type="boolean"><name>Use SSL</name>)", "maybe",
+       catalogue("err_bool_val", "maybe", "Use SSL")},
+      {R"(type="integer">)", "12a", catalogue("err_non_digit")},
+      {R"(type="integer" max="10">)", "11", catalogue("err_non_digit")},
+      {R"(type="float">)", "1,5", catalogue("err_not_float_number")},
+      {R"(type="float" min="2">)", "1.5", catalogue("err_not_float_number")},
+      // The validation's own text stands alone.
+      {R"(type="path" exists="false">)", "var/www", notFull},
+      {R"(type="password" min-length="8">)", "short", tooShort},
+      // A declared message comes first, with the validation's text after it.
+      {R"(type="email"><error-message>Mail!</error-message>)", "admin", "Mail!"},
+      {R"(type="boolean"><error-message>Yes or no!</error-message>)", "maybe", "Yes or no!"},
+      {R"(type="path" exists="false"><error-message>Root!</error-message>)", "var/www",
+       "Root! - " + notFull},
+      {R"(type="password" min-length="8"><error-message>Pw!</error-message>)", "short",
+       "Pw! - " + tooShort},
+      {R"(type="string" min-length="3"><error-message>Three!</error-message>)", "ab", "Three!"},
+      {R"(type="enum"><error-message>A!</error-message><choice id="a"><name>A</name></choice>)",
+       "b", "A!"},
+  };
+  const std::unique_ptr<RkComponent> owner = componentOf("p");
+  for (const Case& c : cases) {
+    core_test::TempDir home;
+    ParamManager manager(home.path());
+    param_test::declare(
+        manager, owner.get(),
+        std::string("<settings><setting id=\"s\" ") + c.setting + "</setting></settings>");
+    ASSERT_EQ(1u, manager.params.size()) << c.setting;
+    Param& param = *manager.params[0];
+    EXPECT_FALSE(param.setValue(c.refused)) << c.setting;
+    EXPECT_EQ(c.expected, param.rejectionText()) << c.setting << ": " << c.refused;
+  }
 }
 
 }  // namespace

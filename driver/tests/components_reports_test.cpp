@@ -125,14 +125,22 @@ std::string golden(const std::string& name) {
 // The settings of "base" in the fixture's build description.
 const char kBaseSettings[] = R"(<settings>
   <setting id="webroot" type="path" exists="false" default-value="/var/www/vhosts">
-    <description>Web root directory</description></setting>
-  <setting id="admin_email" type="email"><description>Administrator e-mail</description></setting>
+    <description>Directory where the panel keeps the web content of the hosted sites</description>
+  </setting>
+  <setting id="admin_email" type="email">
+    <description>E-mail address of the panel's administrator, where the server's notices go</description>
+  </setting>
   <setting id="admin_password" type="password" min-length="8">
-    <description>Administrator password</description></setting>
-  <setting id="api_key" type="string" behaviour="secure"><description>API key</description></setting>
-  <setting id="use_ssl" type="boolean" default-value="true"><description>Use SSL</description>
+    <description>Password of the panel's administrator account (at least 8 characters)</description>
+  </setting>
+  <setting id="api_key" type="string" behaviour="secure">
+    <description>Key of the panel's update service, as your licence e-mail gives it</description>
+  </setting>
+  <setting id="use_ssl" type="boolean" default-value="true">
+    <description>Serve the panel over HTTPS (yes or no)</description>
     <setting id="cert_dir" type="path" exists="false" default-value="/etc/ssl/zf">
-      <description>Certificate directory</description></setting>
+      <description>Directory that holds the panel's SSL certificate and its key</description>
+    </setting>
   </setting>
 </settings>)";
 

@@ -135,8 +135,38 @@ TEST(OptionsPage, TypesOfParameters) {
   EXPECT_EQ(console.hiddenReads, 1);
   EXPECT_EQ(settings.param(0, 3)->getValue(), "abcd");
   EXPECT_NE(text.find("Flag\nb [yes]: "), std::string::npos);
-  EXPECT_NE(text.find("b [yes]: " + settings.param(0, 4)->errorMessage), std::string::npos);
+  EXPECT_NE(text.find("b [yes]: " + core_test::catalogue("err_bool_val", "maybe", "b") +
+                      "\nb [yes]: "),
+            std::string::npos)
+      << text;
   EXPECT_EQ(settings.param(0, 4)->getValue(), "true");
+}
+
+// A refused value is followed by why, then asked again: the type's text
+// when nothing is declared, else the declared message with the validation's
+// own text.
+TEST(OptionsPage, ARefusedValueSaysWhy) {
+  Settings settings({"base"},
+                    "<settings>"
+                    "<setting id=\"m\" type=\"email\"><name>m</name><description>Mail</description>"
+                    "</setting>"
+                    "<setting id=\"r\" type=\"path\" exists=\"false\"><name>r</name>"
+                    "<description>Root</description><error-message>Root!</error-message></setting>"
+                    "</settings>");
+  FakeConsole console("n\nadmin\n\na@b.example\nvar/www\n/srv/www\n\n");
+  textui::TextDlgOptions page(&settings.manager);
+  EXPECT_EQ(page.show(), textui::kNext);
+  const std::string text = console.text();
+  EXPECT_NE(text.find("Mail\nm: " + core_test::catalogue("err_not_email") + "\nm: " +
+                      core_test::catalogue("err_not_email") + "\nm: Root\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Root\nr: Root! - " + core_test::catalogue("param_path_not_full") +
+                      "\nr: "),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(settings.param(0, 0)->getValue(), "a@b.example");
+  EXPECT_EQ(settings.param(0, 1)->getValue(), "/srv/www");
 }
 
 // R after the second of three components asks only that one again,

@@ -52,7 +52,7 @@ std::string labelStart(const SettingFields& fields) {
 }
 
 std::string labelEnd(const SettingFields& fields) {
-  if (!fields.hasError) return std::string();
+  if (!fields.hasError || fields.error.empty()) return std::string();
   return "        <div class=\"form-error-description\">" + htmlEscape(fields.error) + "</div>\n";
 }
 
@@ -185,7 +185,9 @@ SettingFields readSetting(const TiXmlElement* setting) {
     fields.value = value;
   }
   if (!lastChildText(setting, "name", fields.name)) fields.name = fields.id;
-  fields.hasError = lastChildText(setting, "error", fields.error);
+  // A rejected value is marked even when its "error" holds no text.
+  lastChildText(setting, "error", fields.error);
+  fields.hasError = setting->FirstChildElement("error") != nullptr;
   return fields;
 }
 

@@ -27,8 +27,8 @@ struct SettingFields {
   bool hasValue = false;
   std::string value;
   std::string name;  // the last "name" child with text, else the id
-  bool hasError = false;
-  std::string error;  // the last "error" child with text
+  bool hasError = false;  // an "error" child: the value was rejected
+  std::string error;      // the last "error" child with text
 };
 
 SettingFields readSetting(const TiXmlElement* setting);

@@ -304,6 +304,50 @@ TEST_F(ParamsAnswerTest, SecretsAreNeverWrittenAndRejectedValuesAreShown) {
       << after;
 }
 
+// Every refused value carries why in its "error", also without a declared
+// message and for a blank value; an accepted one has only its declared
+// message and no "error".
+TEST_F(ParamsAnswerTest, ARefusedValueAlwaysSaysWhy) {
+  const auto base = owner("base");
+  param_test::declare(params, base.get(), R"(<settings>
+      <setting id="mail" type="email"><name>Mail</name></setting>
+      <setting id="blank" type="email"><name>Blank</name></setting>
+      <setting id="ssl" type="boolean"><name>SSL</name></setting>
+      <setting id="root" type="path" exists="false"><name>Root</name>
+        <error-message>Root!</error-message></setting>
+      <setting id="fine" type="path" exists="false"><name>Fine</name>
+        <error-message>Fine!</error-message></setting>
+    </settings>)");
+  EXPECT_FALSE(params.params[0]->setValue("admin"));
+  EXPECT_FALSE(params.params[1]->setValue(""));
+  EXPECT_FALSE(params.params[2]->setValue("maybe"));
+  EXPECT_FALSE(params.params[3]->setValue("var/www"));
+  ASSERT_TRUE(params.params[4]->setValue("/srv/www"));
+  const std::string text = answer();
+  const auto rejected = [](const std::string& id, const std::string& type,
+                           const std::string& value, const std::string& name,
+                           const std::string& why) {
+    std::string text;
+    TiXmlBase::EncodeString(why, &text);
+    return "<setting id=\"" + id + "\" type=\"" + type + "\" value=\"" + value + "\"><name>" +
+           name + "</name><description></description><error-message>" + text +
+           "</error-message><error>" + text + "</error>";
+  };
+  const std::vector<std::string> expected = {
+      rejected("mail", "email", "admin", "Mail", core_test::catalogue("err_not_email")),
+      rejected("blank", "email", "", "Blank", core_test::catalogue("err_not_email")),
+      rejected("ssl", "boolean", "maybe", "SSL",
+               core_test::catalogue("err_bool_val", "maybe", "SSL")),
+      rejected("root", "path", "var/www", "Root",
+               "Root! - " + core_test::catalogue("param_path_not_full")),
+      "<setting id=\"fine\" type=\"path\" value=\"/srv/www\"><name>Fine</name>"
+      "<description></description><error-message>Fine!</error-message></setting>",
+  };
+  for (const std::string& element : expected) {
+    EXPECT_NE(text.find(element), std::string::npos) << element << "\n" << text;
+  }
+}
+
 TEST_F(ParamsAnswerTest, ABranchWithoutItsChoiceNamesTheTagStackStep) {
   const auto base = owner("base");
   param_test::declare(params, base.get(), R"(<settings>

@@ -667,13 +667,25 @@ case_invalid_answers() {
     t wait '^Select the installation type for Tarvo'
     t screen >/tmp/after
     cmp -s /tmp/before /tmp/after || fail "9 on the installation-types page"
+    # A refused value says why before the question comes again: the build
+    # description's message with the validation's own text, or, where it
+    # declares none (admin_email), the type's text.
     types_to_webroot
+    t type var/www
+    t wait 'Please specify a full path\.\nwebroot \[/var/www/vhosts\]:$'
+    # The pane wraps the long line (and drops the blank at the wrap): the
+    # screen's lines are joined by blanks.
+    t screen | tr '\n' ' ' >/tmp/screen
+    has /tmp/screen 'webroot [/var/www/vhosts]: var/www The web root must be the full path of a directory, for example /var/www/vhosts. - Specified path is not full. Please specify a full path. webroot [/var/www/vhosts]:' \
+        "why the web root was refused"
     t key Enter
     t wait 'admin_email:$'
     t type bad
-    t wait 'admin_email:$'
+    t wait '^admin_email: bad\nPlease specify an e-mail address in the format name@domain, for example: admin@example\.com\nadmin_email:$'
     t screen >/tmp/screen
     [ "$(grep -c '^admin_email:' /tmp/screen)" = 2 ] || fail "admin_email asked again"
+    t key Enter
+    t wait '^admin_email:\nPlease specify an e-mail address in the format name@domain, for example: admin@example\.com\nadmin_email:$'
     t type admin@example.com
     t wait 'admin_password:$'
     t key C-d

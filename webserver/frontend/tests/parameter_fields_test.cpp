@@ -150,6 +150,27 @@ TEST(ParameterFields, RejectedValuesShowTheirErrorButNoSecret) {
   EXPECT_FALSE(has(s, "stored-key"));
 }
 
+// An "error" child marks its field whether or not it holds a text; only a
+// text gets the description under the field.
+TEST(ParameterFields, ARejectedValueIsMarkedEvenWithoutText) {
+  const struct {
+    const char* setting;
+    bool described;
+  } cases[] = {
+      {"<setting id=\"n\" type=\"email\" value=\"\"><error>Why</error></setting>", true},
+      {"<setting id=\"n\" type=\"email\" value=\"\"><error/></setting>", false},
+      {"<setting id=\"n\" type=\"boolean\" value=\"\"><error></error></setting>", false},
+      {"<setting id=\"n\" type=\"enum\" value=\"\"><error/><choice id=\"a\"/></setting>", false},
+  };
+  for (const auto& c : cases) {
+    const std::string s = renderOne(c.setting)["components_settings"];
+    EXPECT_EQ(1u, count(s, "<div class=\"label form-error\">")) << c.setting << "\n" << s;
+    EXPECT_EQ(c.described ? 1u : 0u, count(s, "<div class=\"form-error-description\">")) << c.setting;
+  }
+  EXPECT_EQ(0u, count(renderOne("<setting id=\"n\" type=\"email\" value=\"\"/>")["components_settings"],
+                      "form-error"));
+}
+
 TEST(ParameterFields, HostileValuesAreEscapedForEveryContext) {
   PageVars vars = renderOne(
       "<setting id=\"x'-&quot;\" type=\"boolean\" value=\"true\"><name>&lt;script&gt;</name>"

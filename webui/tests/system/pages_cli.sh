@@ -261,7 +261,9 @@ case_components() {
     ask_doc "$(products_of "<product id=\"tarvo\"><settings>$settings</settings></product>")" set_component_params
     status_is bad_values "a rejected value"
     is "[s.get('value') for s in r.iter('setting') if s.get('id') == 'admin_email']" "['x']" "the rejected value is shown"
-    is "[s.find('error') is not None for s in r.iter('setting') if s.get('id') == 'admin_email']" "[True]" "the error"
+    is "[s.findtext('error') for s in r.iter('setting') if s.get('id') == 'admin_email']" \
+        "['Please specify an e-mail address in the format name@domain, for example: admin@example.com']" \
+        "the error says why"
     page_is params "a rejected value stays on the parameters"
     ask get_progress
     status_is bad_page "no job starts"

@@ -4,8 +4,10 @@ sandbox:
 
   A  plain HTTP, a password login through Debian's own PAM stack, the
      language saved on the preferences page, a full installation of tarvo
-     with chosen components and a rejected parameter, and the log;
-  B  HTTPS started by the service mode, the one-time secret link, and a
+     with chosen components and rejected parameters (a password too short,
+     a malformed e-mail address), and the log;
+  B  HTTPS started by the service mode, the one-time secret link, rejected
+     parameters (a password too short, a blank e-mail address), and a
      running installation cancelled while one of its scripts waits.
 
 Both run the installer over a copy of the script-package fixture, as the
@@ -39,6 +41,10 @@ ROOT_PASSWORD = "Scn-root-Pw1"
 SHORT_PASSWORD = "Wq3zP"
 ADMIN_PASSWORD = "Scn-admin-Pw1"
 ADMIN_EMAIL = "admin@web.test"
+BAD_VALUES = "Some fields are empty or contain improper values. Please specify the required information."
+NOT_EMAIL = "Please specify an e-mail address in the format name@domain, for example: admin@example.com"
+PASSWORD_REFUSED = ("Choose another password for the administrator account. - The specified password is too short. "
+                    "The password should be at least 8 characters long.")
 
 
 def shell(script):
@@ -114,17 +120,34 @@ class Scenario(unittest.TestCase):
             self.b.click("#preview_tarvo")
         self.click_and_load("#submitProds", "/select_components.html" if preview else "/cp.html")
 
-    def fill_parameters(self, password):
-        self.b.type_into("input[name$='admin_email']", ADMIN_EMAIL)
+    def fill_parameters(self, password, email=ADMIN_EMAIL):
+        self.b.type_into("input[name$='admin_email']", email)
         self.b.type_into("input[name$='admin_password']", password)
 
-    def parameters_page(self):
-        """Submits a password too short, sees the field error and an empty
-        field, then a valid one."""
-        self.fill_parameters(SHORT_PASSWORD)
+    def field_error(self, field_id):
+        """The classes of the field's label block and the text of the error
+        description under it (None without one)."""
+        return self.b.script(
+            "var label = document.getElementById(arguments[0]).closest('div.label');"
+            "var next = label.nextElementSibling;"
+            "return [label.className, next && next.className == 'form-error-description' ?"
+            " next.textContent : null];", field_id)
+
+    def parameters_page(self, refused_email):
+        """Submits a password too short and a refused e-mail address, sees
+        why under each field and the password field empty, then valid
+        values."""
+        self.fill_parameters(SHORT_PASSWORD, refused_email)
         self.b.screenshot(self.name + "-parameters")
         self.click_and_load("#bottom_block button[type=submit]", "/cp.html")
-        self.assertTrue(self.b.find_all(".form-error-description"), "no field error")
+        self.assertEqual(self.b.text_of("div.msg-warning"), BAD_VALUES)
+        # The build description declares a message for the password; the
+        # e-mail address has the type's text.
+        self.assertEqual(self.field_error("tarvo_admin_password"),
+                         ["label form-error", PASSWORD_REFUSED])
+        self.assertEqual(self.field_error("tarvo_admin_email"), ["label form-error", NOT_EMAIL])
+        self.assertEqual(self.field_error("tarvo_webroot"), ["label", None])
+        self.assertEqual(self.b.find("#tarvo_admin_email").get_attribute("value"), refused_email)
         field = self.b.find("input[name$='admin_password']")
         self.assertEqual(field.get_attribute("value"), "")
         self.b.screenshot(self.name + "-parameters-field-error")
@@ -206,7 +229,7 @@ class ScenarioA(Scenario):
         self.assertIn("Log collector", notice)
         b.screenshot(self.name + "-components-dependency-notice")
         self.click_and_load("#continue_button", "/cp.html")
-        self.parameters_page()
+        self.parameters_page("admin")
 
         b.screenshot(self.name + "-progress-running")
         b.wait(lambda d: self.visible("#msg_success"), "the success message", timeout=120)
@@ -267,7 +290,8 @@ mkdir -p /opt/zf && echo "zf-webmail 1.0-2 installed" | tee -a /opt/zf/installed
         self.assertTrue(cookie["httpOnly"])
 
         self.choose_tarvo(installation_type="Typical")
-        self.parameters_page()
+        # A blank e-mail address is refused and marked as well.
+        self.parameters_page("")
         b.wait(lambda d: "zf-webmail started" in b.text_of("#console_content"),
                "zf-webmail to start", timeout=120)
         b.screenshot(self.name + "-progress-while-running")
