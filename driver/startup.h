@@ -12,7 +12,7 @@
 // The small driver services that the flows share (exit functions,
 // notification mail, usage and the termination-signal handler) are declared
 // here too; the proxy export and the SELinux probe, which the front ends use
-// as well, are in driver/services/host_services.h.
+// as well, are in services/host_services.h.
 
 #include <ctime>
 #include <exception>
@@ -67,7 +67,7 @@ void installTerminationHandler();
 // ---- Steps of runInstaller, exposed so that they are tested in-process.
 
 // The FreeBSD settings that runInstaller records for the configurators and
-// installers (configurators/base/freebsd_settings.h): the run mode and the
+// installers (configurators/freebsd_settings.h): the run mode and the
 // three FreeBSD rc settings of the options.
 FreeBsdSettings freeBsdSettingsOf(const Options& options);
 

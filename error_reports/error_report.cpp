@@ -22,7 +22,7 @@
 #include "log/log.h"
 
 // The image of the tool, generated at build time from the built
-// updates/send_error_report program.
+// send_error_report program.
 extern const char kSendErrorReportImage[];
 extern const std::size_t kSendErrorReportImageSize;
 

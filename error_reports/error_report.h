@@ -4,19 +4,18 @@
 // Error reports: the in-memory report of a failed run, sent through the
 // panel's error-report tool when the user's feedback consent allows it.
 //
-// The report lines and their buffer (ErrorReportStream) live in
-// updates/error_report_lines/, below the installers that write them; this
-// header re-exports them for the flows.
+// The report lines and their buffer (ErrorReportStream) are in
+// error_report_stream.h; this header re-exports them for the flows.
 //
 // The tool is a small program of our own that the installer carries as
-// data (see updates/send_error_report/); it is written to
+// data (see send_error_report/); it is written to
 // "/usr/local/trv/admin/bin/send-error-report" at most once per process, by
 // a private temporary file renamed over the path, and started only when the
 // file there is still exactly the carried one, root's and not writable by
 // others.
 //
 // Consent: the loaded build descriptions allow feedback at all
-// (setFeedbackAllowed, updates/micro_updates/feedback_allowed.h); the user's
+// (setFeedbackAllowed, error_reports/feedback_allowed.h); the user's
 // lasting choice is one of the markers "/var/holvantis/feedback-enabled" and
 // "/var/holvantis/feedback-disabled" (the disabled one wins); a command-line
 // run agrees for itself while the user has not chosen (setFeedbackAgreed).

@@ -1,5 +1,5 @@
 // The answer documents that are too big to quote, compared with golden
-// files (webui/backend/tests/golden/): the raw text as the back end sends
+// files (webui/tests/golden/): the raw text as the back end sends
 // it, made in-process from the fixture update sources with the real
 // catalogue reader, for systems fixed through the OS overrides.
 //
@@ -25,7 +25,7 @@
 #include "webui/tests/document_support.h"
 
 #ifndef ZIRADIZI_WEBUI_GOLDEN
-#error "ZIRADIZI_WEBUI_GOLDEN must name webui/backend/tests/golden"
+#error "ZIRADIZI_WEBUI_GOLDEN must name webui/tests/golden"
 #endif
 
 namespace {

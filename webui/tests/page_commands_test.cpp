@@ -30,7 +30,7 @@
 #include "webui/tests/backend_harness.h"
 
 #ifndef ZIRADIZI_WEBUI_GOLDEN
-#error "ZIRADIZI_WEBUI_GOLDEN must name webui/backend/tests/golden"
+#error "ZIRADIZI_WEBUI_GOLDEN must name webui/tests/golden"
 #endif
 
 namespace {
