@@ -1,15 +1,18 @@
 #!/usr/bin/python3
 """Draws the web interface's pictures (simple shapes in the sizes the pages
-and the style sheet expect) into images/ beside this program. Uses Debian's
-python3-pil; run it again after changing a picture and commit the result.
+and the style sheet expect, and the maker's name) into images/ beside this
+program. Uses Debian's python3-pil and fonts-dejavu-core; run it again after
+changing a picture and commit the result.
 """
 
 import math
 import os
 
-from PIL import Image, ImageDraw
+from PIL import Image, ImageDraw, ImageFont
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# Debian's fonts-dejavu-core.
+BOLD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
 BLUE = (0, 82, 164)
 LIGHT = (214, 230, 247)
@@ -29,10 +32,16 @@ def mark_gif89a(path):
         f.write(b"GIF89a")
 
 
-def save(name, image):
+def save(name, image, transparent=None):
+    # transparent: the colour that lets the page's background show through.
     path = os.path.join(HERE, "images", name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    image.convert("P", palette=Image.ADAPTIVE, colors=64).save(path, "GIF")
+    picture = image.convert("P", palette=Image.ADAPTIVE, colors=64)
+    options = {}
+    if transparent is not None:
+        palette = picture.getpalette()
+        options["transparency"] = [tuple(palette[i:i + 3]) for i in range(0, len(palette), 3)].index(transparent)
+    picture.save(path, "GIF", **options)
     mark_gif89a(path)
 
 
@@ -41,13 +50,13 @@ def canvas(w, h, background=WHITE):
     return image, ImageDraw.Draw(image)
 
 
-def arrow(name, w, h, down):
+def arrow(name, w, h, down, transparent=None):
     image, d = canvas(w, h)
     if down:
         d.polygon([(0, 0), (w - 1, 0), ((w - 1) // 2, h - 1)], fill=BLUE)
     else:
         d.polygon([(0, 0), (w - 1, (h - 1) // 2), (0, h - 1)], fill=BLUE)
-    save(name, image)
+    save(name, image, transparent)
 
 
 def plus_minus(name, plus):
@@ -109,11 +118,14 @@ def gauge(name, w, filled, left=False, right=False):
     save(name, image)
 
 
-def text_box(name, w, h, colour):
-    image, d = canvas(w, h, WHITE)
-    d.rectangle([0, 0, w - 1, h - 1], fill=colour)
-    d.rectangle([2, h // 3, w - 3, 2 * h // 3], fill=WHITE)
-    save(name, image)
+def lettering(name, w, h, words, size, colour, background, transparent=False):
+    # The pages hide the words of the links these pictures stand for, so the
+    # picture itself has to say them.
+    image, d = canvas(w, h, background)
+    font = ImageFont.truetype(BOLD_FONT, size)
+    left, top, right, bottom = d.textbbox((0, 0), words, font=font)
+    d.text(((w - (right - left)) // 2 - left, (h - (bottom - top)) // 2 - top), words, font=font, fill=colour)
+    save(name, image, background if transparent else None)
 
 
 def indicator():
@@ -155,8 +167,9 @@ def login_art():
 
 
 def main():
-    arrow("arr_collapse.gif", 7, 6, True)
-    arrow("arr_expand.gif", 6, 7, False)
+    # The group arrows lie on the coloured heading bar.
+    arrow("arr_collapse.gif", 7, 6, True, WHITE)
+    arrow("arr_expand.gif", 6, 7, False, WHITE)
     disc("att_small.gif", 14, YELLOW, "bang")
     button()
     plus_minus("collapse.gif", False)
@@ -191,8 +204,9 @@ def main():
     disc("icon_updates_available_bg.gif", 14, BLUE, "bang")
     indicator()
     disc("ok.gif", 16, GREEN, "tick")
-    text_box("holvantis.gif", 90, 19, BLUE)
-    text_box("holvantis_logo.gif", 113, 35, BLUE)
+    # The login page's name may lie on the end of its background strip.
+    lettering("holvantis.gif", 90, 19, "Holvantis", 13, BLUE, WHITE, transparent=True)
+    lettering("holvantis_logo.gif", 113, 35, "Holvantis", 18, WHITE, BLUE)
     strip("top_bg.gif", 5, 74, LIGHT, WHITE)
     strip("top_login_bg.gif", 5, 300, BLUE, LIGHT)
     gauge("gauge/begin-empty.gif", 4, False, left=True)

@@ -249,6 +249,61 @@ return {text: [t.left, t.right], box: [b.left, b.right],
 """
 ICON = 32
 
+# The picture an element shows as its background (its address and, once the
+# page has loaded it, its size; null when it does not load), the element's box
+# and where its first words lie, all in page coordinates.
+PICTURE = """
+function place(b) { return [b.left + scrollX, b.top + scrollY, b.right + scrollX, b.bottom + scrollY]; }
+var e = document.querySelector(arguments[0]);
+var s = getComputedStyle(e);
+var found = /^url\\("(.*)"\\)$/.exec(s.backgroundImage);
+var words = null;
+var walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+for (var node = walker.nextNode(); node && words == null; node = walker.nextNode()) {
+  if (!node.data.trim()) continue;
+  var range = document.createRange();
+  range.selectNodeContents(node);
+  words = place(range.getBoundingClientRect());
+}
+var result = {box: place(e.getBoundingClientRect()), words: words, url: found ? found[1] : null,
+              repeat: s.backgroundRepeat, clips: s.overflow != "visible", natural: null};
+if (!found) return result;
+return new Promise(function (done) {
+  var picture = new Image();
+  picture.onload = function () { result.natural = [picture.naturalWidth, picture.naturalHeight]; done(result); };
+  picture.onerror = function () { done(result); };
+  picture.src = found[1];
+});
+"""
+
+# The boxes of the elements (null for a missing one) and of the words of each
+# element of the second selector, in page coordinates; the window's height.
+BOXES = """
+function place(b) { return [b.left + scrollX, b.top + scrollY, b.right + scrollX, b.bottom + scrollY]; }
+var boxes = arguments[0].map(function (css) {
+  var e = document.querySelector(css);
+  return e ? place(e.getBoundingClientRect()) : null;
+});
+var words = Array.from(document.querySelectorAll(arguments[1] || "none")).map(function (e) {
+  var range = document.createRange();
+  range.selectNodeContents(e);
+  return place(range.getBoundingClientRect());
+});
+return {boxes: boxes, words: words, window: innerHeight};
+"""
+
+
+def overlap(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def inside(inner, outer):
+    return outer[0] <= inner[0] and inner[2] <= outer[2] and outer[1] <= inner[1] and inner[3] <= outer[3]
+
+
+def size_of(box):
+    return [round(box[2] - box[0], 1), round(box[3] - box[1], 1)]
+
 
 class ScreenshotsTest(BrowserPageCase):
     def assert_readable(self, css):
@@ -262,6 +317,86 @@ class ScreenshotsTest(BrowserPageCase):
             # Words drawn over a picture of the same colour cannot be read.
             self.assertEqual(g["picture"], "none")
 
+    def picture(self, css):
+        self.b.wait(lambda d: d.execute_script("return document.readyState;") == "complete", "the page loaded")
+        return self.js(PICTURE, css)
+
+    def assert_picture(self, css, image, size):
+        """The element shows the picture images/<image>, which loads with
+        (width, height) `size`, drawn once and not tiled."""
+        p = self.picture(css)
+        with self.subTest(element=css, check="the picture", picture=p):
+            self.assertTrue(p["url"] and p["url"].endswith("/images/" + image))
+            self.assertEqual(list(size), p["natural"])
+            self.assertEqual("no-repeat", p["repeat"])
+        return p
+
+    def assert_picture_link(self, css, image, size):
+        """The link is the whole picture, and its words are hidden: they lie
+        outside its box, which clips them."""
+        p = self.assert_picture(css, image, size)
+        with self.subTest(element=css, check="the picture's size", picture=p):
+            self.assertEqual(list(size), size_of(p["box"]))
+        with self.subTest(element=css, check="words hidden", picture=p):
+            self.assertTrue(p["clips"])
+            self.assertFalse(overlap(p["words"], p["box"]))
+        return p
+
+    def assert_logo(self):
+        # The maker's logo in the header, clear of the heading's words and of the tabs.
+        logo = self.assert_picture_link("#header h2 a", "holvantis_logo.gif", (113, 35))["box"]
+        frame = self.js(BOXES, ["#header", "#header ul"], "#header h1")
+        with self.subTest(check="the logo's place", logo=logo, frame=frame):
+            self.assertTrue(inside(logo, frame["boxes"][0]))
+            self.assertFalse(overlap(logo, frame["words"][0]))
+            if frame["boxes"][1] is not None:
+                self.assertFalse(overlap(logo, frame["boxes"][1]))
+
+    def assert_login_footer(self):
+        # The maker's name in the footer line under the form.
+        name = self.assert_picture_link("#footer a", "holvantis.gif", (90, 19))["box"]
+        frame = self.js(BOXES, ["#login .wrapper", "#login form"])
+        with self.subTest(check="the name's place", name=name, frame=frame):
+            self.assertTrue(inside(name, frame["boxes"][0]))
+            self.assertGreaterEqual(name[1], frame["boxes"][1][3])
+
+    def assert_footer_bar(self):
+        # A grey bar 29 px high across the bottom of the page, which fills
+        # the window at least, below the content; its lines of text all fit
+        # into it.
+        frame = self.js(BOXES, ["#page #footer", "#page", ".wrapper table"], "#page #footer p")
+        bar, page, content = frame["boxes"]
+        colour = self.js("return getComputedStyle(document.querySelector('#page #footer')).backgroundColor;")
+        with self.subTest(check="the bar's height", bar=bar):
+            self.assertEqual(29, size_of(bar)[1])
+        with self.subTest(check="the bar's place", frame=frame):
+            self.assertEqual([page[0], page[2], page[3]], [bar[0], bar[2], bar[3]])
+            self.assertGreaterEqual(page[3], frame["window"])
+            self.assertGreaterEqual(bar[1], content[3])
+        with self.subTest(check="the bar's colour", colour=colour):
+            shade = re.fullmatch(r"rgb\((\d+), (\d+), (\d+)\)", colour)
+            self.assertTrue(shade and len(set(shade.groups())) == 1 and 0 < int(shade.group(1)) < 255)
+        with self.subTest(check="the bar's lines", frame=frame):
+            self.assertEqual(2, len(frame["words"]))
+            for line in frame["words"]:
+                self.assertTrue(inside(line, bar), line)
+
+    def assert_group_arrows(self):
+        # A group title shows the open arrow; folding the group shut shows
+        # the closed one, opening it again the open one.
+        title = "div.sh-box .heading h3"
+        for clicks, image, size in [(0, "arr_collapse.gif", (7, 6)), (1, "arr_expand.gif", (6, 7)),
+                                    (1, "arr_collapse.gif", (7, 6))]:
+            for _ in range(clicks):
+                self.b.click(title)
+            p = self.assert_picture(title, image, size)
+            with self.subTest(check="the title beside its arrow", image=image, picture=p):
+                # The title's words stay shown, after the arrow, and the
+                # title is high enough for the whole arrow.
+                self.assertGreater(size_of(p["words"])[1], 0)
+                self.assertGreaterEqual(p["words"][0], p["box"][0] + size[0])
+                self.assertGreaterEqual(size_of(p["box"])[1], size[1])
+
     def assert_beside_icon(self, text_css, icon_css):
         text = self.js(GEOMETRY, text_css)["text"]
         icon = self.js(GEOMETRY, icon_css)["box"]
@@ -269,20 +404,28 @@ class ScreenshotsTest(BrowserPageCase):
             self.assertGreaterEqual(text[0], icon[0] + ICON)
 
     def test_main_pages(self):
+        def login_form():
+            self.assert_login_footer()
+            # The short login page fits into the window without scrolling.
+            self.assertLessEqual(*self.js("return [document.documentElement.scrollHeight, innerHeight];"))
+            self.b.screenshot("pages-login")
+
         self.start({"get_releases_list": ["pages_releases.xml"],
                     "get_components_list": ["pages_components_warning.xml"],
                     "get_components_settings": ["pages_settings.xml"],
                     "set_component_params": ["pages_settings_bad_values.xml"]},
-                   on_login_form=lambda: self.assert_readable("#footer a"))
+                   on_login_form=login_form)
         self.open("/summary.html", wait_for="div.actions")
-        # Links show their words inside the window; product names start after their icons.
-        for css in ["#header h2 a", "#footer a"]:
-            self.assert_readable(css)
+        self.assert_logo()
+        self.assert_footer_bar()
+        # The terms link shows its words inside the window; product names start after their icons.
+        self.assert_readable("#footer a")
         for row in (1, 2):
             css = "table.product_summary tr:nth-child(%d) div.product" % row
             self.assert_beside_icon(css, css)
         self.b.screenshot("pages-summary")
         self.open("/iup.html")
+        self.assert_logo()
         # On load the script fills the installation types of the chosen release.
         self.assertEqual(["Typical", "Full"],
                          self.js("return Array.from(document.getElementById('itypes_other').options)"
@@ -303,8 +446,11 @@ class ScreenshotsTest(BrowserPageCase):
         self.b.screenshot("pages-product-selection")
         self.open("/select_components.html")
         self.assertIn("Statistics: Database, Web server", self.b.text_of("form"))
+        self.assert_logo()
+        self.assert_group_arrows()
         self.b.screenshot("pages-components-dependencies")
         self.open("/cp.html")
+        self.assert_logo()
         self.b.type_into("#tarvo_admin_password", "short")
         self.b.submit("#tarvo_admin_password")
         self.b.wait_for("div.form-error-description")
