@@ -1,8 +1,6 @@
 #include "core/exec_cmd.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,16 +10,15 @@
 #include <cerrno>
 #include <cstring>
 #include <istream>
-#include <mutex>
 #include <optional>
 #include <ostream>
 
 #include <boost/format.hpp>
 
 #include "common/error.h"
+#include "core/command_engine.h"
 #include "core/descriptor.h"
 #include "core/progress.h"
-#include "core/sigpipe_block.h"
 #include "core/system_cmd.h"
 #include "core/utils.h"
 #include "log/log.h"
@@ -30,22 +27,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using command_engine::Exchange;
 using std::chrono::milliseconds;
-
-// executeCommand looks at the cancellation state at least this often while
-// its command runs, so that a cancel request stops the command promptly.
-constexpr milliseconds kCancelPollInterval{100};
 
 // After executeCommand's runner has ended, a process the command left
 // behind may still hold the output pipe. Its output is drained until the
 // pipe has been quiet this long; a silent one does not hold up the return.
 constexpr milliseconds kLeftBehindQuietPeriod{200};
-
-// ChildProcess::wait sleeps in poll until a pipe is ready; it looks at the
-// child at least this often, to notice its end while a process it left
-// behind keeps the pipes open.
-constexpr milliseconds kChildPollInterval{100};
 
 // How long runInBackground keeps offering input to a command that takes
 // none of it: long enough for a slow tool to start reading, short enough
@@ -53,51 +41,16 @@ constexpr milliseconds kChildPollInterval{100};
 // installer for good.
 constexpr milliseconds kBackgroundInputTimeout{30000};
 
-// Reads move this many bytes at a time; a 64 KiB pipe empties in one read.
-constexpr std::size_t kChunk = 65536;
-
-// Reads of one drain pass before executeCommand looks at the runner and the
-// cancellation state again, so that a command that writes without pause is
-// still stopped.
-constexpr int kMaxReadsPerPass = 64;
-
-std::atomic<exec_cmd_testing::WaitFunction> g_wait_function{nullptr};
 std::atomic<long long> g_input_timeout_ms{kBackgroundInputTimeout.count()};
 
-pid_t wait_for(pid_t pid, int* status, int options) {
-  exec_cmd_testing::WaitFunction hook = g_wait_function.load();
-  for (;;) {
-    const pid_t r = hook != nullptr ? hook(pid, status, options) : ::waitpid(pid, status, options);
-    if (r >= 0 || errno != EINTR) return r;
-  }
-}
-
-// A blocking wait that cannot fail in a way the caller could act on.
-int reap(pid_t pid) {
-  int status = -1;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return status;
-}
-
-// Collects the child `pid` when it has ended, without waiting; true when it
-// has been collected, with its wait status in `status`.
-bool collect_if_ended(pid_t pid, int& status) {
-  pid_t r;
-  while ((r = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
-  }
-  return r == pid;
-}
-
-void close_fd(int& fd) {
-  if (fd != -1) ::close(fd);
-  fd = -1;
-}
-
-bool set_nonblocking(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+// A pipe, both ends close-on-exec; false with errno set when it cannot be
+// made.
+bool make_pipe(Descriptor& read_end, Descriptor& write_end) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  read_end.reset(ends[0]);
+  write_end.reset(ends[1]);
+  return true;
 }
 
 // Logs "<catalogue text> (<system error>)." at level 1 and throws the
@@ -116,83 +69,7 @@ bool set_nonblocking(int fd) {
   throw e;
 }
 
-// ---- SIGCHLD while executeCommand runs.
-//
-// The handler only wakes executeCommand's poll, through a pipe made once per
-// process: the signal may be delivered to any thread, and it may come from
-// any child of the installer, so the runner itself is always checked with
-// waitpid on its own pid.
-
-std::atomic<int> g_wake_fd{-1};
-int g_wake_read_fd = -1;
-std::once_flag g_wake_once;
-
-void make_wake_pipe() {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;  // poll's timeout still bounds the wait
-  g_wake_read_fd = ends[0];
-  g_wake_fd.store(ends[1]);
-}
-
-extern "C" void on_sigchld(int) {
-  const int saved = errno;
-  const int fd = g_wake_fd.load(std::memory_order_relaxed);
-  if (fd >= 0) {
-    const char byte = 1;
-    ssize_t ignored = ::write(fd, &byte, 1);
-    (void)ignored;
-  }
-  errno = saved;
-}
-
-void drain_wake_pipe() {
-  if (g_wake_read_fd < 0) return;
-  char buffer[256];
-  while (::read(g_wake_read_fd, buffer, sizeof buffer) > 0) {
-  }
-}
-
-// Installs the handler and puts back the disposition that was in force
-// before, at the latest when it goes out of scope.
-class SigchldHandler {
- public:
-  SigchldHandler() {
-    std::call_once(g_wake_once, make_wake_pipe);
-    drain_wake_pipe();
-    installed_ =
-        child_exec::set_signal_action(SIGCHLD, on_sigchld, SA_RESTART | SA_NOCLDSTOP, &previous_);
-  }
-  ~SigchldHandler() { restore(); }
-  SigchldHandler(const SigchldHandler&) = delete;
-  SigchldHandler& operator=(const SigchldHandler&) = delete;
-
-  void restore() {
-    if (installed_) ::sigaction(SIGCHLD, &previous_, nullptr);
-    installed_ = false;
-  }
-  bool active() const { return installed_; }
-
- private:
-  struct sigaction previous_;
-  bool installed_;
-};
-
-// The runner of executeCommand, until it has been reaped: when the call
-// leaves by an exception, the runner's whole group is stopped and the
-// runner reaped, so that neither the command nor a zombie is left behind.
-class RunnerGuard {
- public:
-  explicit RunnerGuard(pid_t pid) : pid_(pid) {}
-  ~RunnerGuard() {
-    if (pid_ > 0) child_exec::stop_group(pid_);
-  }
-  RunnerGuard(const RunnerGuard&) = delete;
-  RunnerGuard& operator=(const RunnerGuard&) = delete;
-  void release() { pid_ = 0; }
-
- private:
-  pid_t pid_;
-};
+// ---- executeCommand's runner process
 
 // The runner does not exec, so it would keep the handlers the installer
 // has for its termination signals: SIGTERM and SIGHUP get their default
@@ -206,34 +83,27 @@ void default_termination_signals() noexcept {
   }
 }
 
-// The body of executeCommand's runner process: leads the command's process
-// group, runs the shell as system() would (SIGINT and SIGQUIT ignored in
-// the runner while it waits, the shell's output on the pipe) and exits with
-// the shell's exit status, or 1 when the shell could not be forked or was
-// ended by a signal. Only async-signal-safe calls.
-[[noreturn]] void run_runner(int read_end, int write_end, const child_exec::ShellProgram& program,
-                             const child_exec::FailureLine& system_failed) {
-  child_exec::lead_own_group();
+// The body of executeCommand's runner, which leads the command's process
+// group with the pipe as its standard output and error: runs the shell as
+// system() would (SIGINT and SIGQUIT ignored in the runner while it waits)
+// and exits with the shell's exit status, or 1 when the shell could not be
+// forked or was ended by a signal. Only async-signal-safe calls.
+[[noreturn]] void run_shell_as_system(int read_end, int write_end, const child_exec::ShellProgram& program,
+                                      const child_exec::FailureLine& system_failed) noexcept {
   ::close(read_end);
-  child_exec::reset_signals();
-  default_termination_signals();
-  if (!child_exec::redirect(-1, write_end, write_end)) {
-    system_failed.write(errno);
-    ::_exit(1);
-  }
   if (write_end > 2) ::close(write_end);
-
+  default_termination_signals();
   struct sigaction old_int, old_quit;
   child_exec::set_signal_action(SIGINT, SIG_IGN, 0, &old_int);
   child_exec::set_signal_action(SIGQUIT, SIG_IGN, 0, &old_quit);
 
-  const pid_t shell = ::fork();
-  if (shell == 0) {
+  command_engine::ChildSetup in_runner_group;
+  in_runner_group.own_group = false;
+  const pid_t shell = command_engine::start(in_runner_group, [&] {
     ::sigaction(SIGINT, &old_int, nullptr);
     ::sigaction(SIGQUIT, &old_quit, nullptr);
-    program.exec();
-    ::_exit(127);  // as system() reports a shell that cannot be executed
-  }
+    command_engine::exec_shell(program, nullptr, 127);  // as system() reports a shell that cannot be executed
+  });
   int code = 1;
   if (shell < 0) {
     system_failed.write(errno);
@@ -249,118 +119,32 @@ void default_termination_signals() noexcept {
   ::_exit(code);
 }
 
-}  // namespace
+// How executeCommand's exchange treats its runner (`runner` is read once
+// the runner has started): processes the command left behind get the quiet
+// period, SIGCHLD wakes the poll, and the runner's end, a cancel and the
+// failures are logged or thrown as executeCommand's contract says.
+Exchange::Options execute_options(const pid_t& runner, command_engine::SigchldWake& sigchld) {
+  Exchange::Options options;
+  options.linger = kLeftBehindQuietPeriod;
+  options.wake = &sigchld;
+  options.on_end = [&runner] {
+    LogStream(3) << "executeCommand: arrive SIGCHLD, " << static_cast<long>(runner) << std::endl;
+  };
+  options.on_stop = [] {
+    LogStream(3) << "DEBUG: send SIGTERM to child process because Holvantis Installer was canceled by user.\n";
+  };
+  // The runner cannot be waited for: someone else reaped it.
+  options.on_lost = [](int) { throw internal_error("exec_cmd", 462); };
+  options.on_read_error = [](int err) { fail_system_call("err_exec_pipenoread", err); };
+  return options;
+}
 
-// ---------------------------------------------------------------------------
-// executeCommand
-
-int executeCommand(const char* command_text, bool show, bool check, std::ostringstream* capture) {
-  const std::string command = command_text != nullptr ? command_text : "";
-  LogStream(2) << ("Execute command " + command) << std::endl;
-
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) fail_system_call("err_exec_pipefail", errno);
-  Descriptor read_end(ends[0]);
-  Descriptor write_end(ends[1]);
-
-  // Prepared before the fork: the runner only calls async-signal-safe code.
-  const child_exec::ShellProgram program("sh", command, true);
-  const child_exec::FailureLine system_failed(child_exec::log_descriptor(1),
-                                              Messages::getMessage("err_exec_systemfail") + " (", ").\n");
-
-  SigchldHandler sigchld;
-  const pid_t runner = ::fork();
-  if (runner < 0) {
-    const int err = errno;
-    read_end.reset();
-    write_end.reset();
-    fail_system_call("err_exec_forkfail", err);
-  }
-  if (runner == 0) run_runner(read_end.get(), write_end.get(), program, system_failed);
-  child_exec::put_in_own_group(runner);
-
-  RunnerGuard guard(runner);
-  write_end.reset();
-  if (!set_nonblocking(read_end.get())) fail_system_call("err_exec_pipenoblock", errno);
-
-  const int level = show ? 0 : 2;
-  std::unique_ptr<char[]> buffer(new char[kChunk]);
-  bool reaped = false;
-  bool at_eof = false;
-  int status = 0;
-  Clock::time_point last_activity = Clock::now();
-  // Set once this call has taken a cancel request: the command's group is
-  // ending, and the call returns only when every process of it has ended.
-  std::optional<child_exec::GroupStop> stop;
-
-  for (;;) {
-    if (!reaped) {
-      int wait_status = 0;
-      const pid_t r = wait_for(runner, &wait_status, WNOHANG);
-      if (r == runner) {
-        reaped = true;
-        status = wait_status;
-        guard.release();
-        last_activity = Clock::now();
-        LogStream(3) << "executeCommand: arrive SIGCHLD, " << static_cast<long>(r) << std::endl;
-        sigchld.restore();
-      } else if (r != 0) {
-        // The runner cannot be waited for: someone else reaped it.
-        guard.release();
-        throw internal_error("exec_cmd", 462);
-      } else if (!stop && Progress::takeCancelRequest()) {
-        LogStream(3) << "DEBUG: send SIGTERM to child process because Holvantis Installer was canceled by user.\n";
-        stop.emplace(runner);
-      }
-    }
-
-    // Move whatever the pipe holds into the log.
-    for (int reads = 0; !at_eof && reads < kMaxReadsPerPass; ++reads) {
-      const ssize_t n = ::read(read_end.get(), buffer.get(), kChunk);
-      if (n > 0) {
-        {
-          LogStream line(level);
-          line.write(buffer.get(), static_cast<int>(n));
-        }
-        if (capture != nullptr) capture->write(buffer.get(), n);
-        last_activity = Clock::now();
-        continue;
-      }
-      if (n == 0) {
-        at_eof = true;
-        break;
-      }
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) break;
-      fail_system_call("err_exec_pipenoread", errno);
-    }
-
-    milliseconds timeout = kCancelPollInterval;
-    if (stop) {
-      // What the ending processes still write is drained meanwhile, so that
-      // none of them stays blocked on a full pipe.
-      const bool ended = stop->ended();
-      if (ended && reaped) break;
-      timeout = std::min(timeout, milliseconds(ended ? 0 : stop->next_look_ms()));
-    } else if (reaped) {
-      if (at_eof) break;
-      const auto quiet = std::chrono::duration_cast<milliseconds>(Clock::now() - last_activity);
-      if (quiet >= kLeftBehindQuietPeriod) break;
-      timeout = kLeftBehindQuietPeriod - quiet;
-    }
-
-    struct pollfd fds[2];
-    nfds_t count = 0;
-    if (!at_eof) fds[count++] = {read_end.get(), POLLIN, 0};
-    if (!reaped && g_wake_read_fd >= 0) fds[count++] = {g_wake_read_fd, POLLIN, 0};
-    ::poll(fds, count, static_cast<int>(std::max<long long>(timeout.count(), stop ? 0 : 1)));
-    if (!reaped) drain_wake_pipe();
-  }
-  read_end.reset();
-
+// What executeCommand returns or throws for its runner's end.
+int execute_result(const std::string& command, const command_engine::Ending& ending, bool check) {
   // Whatever the runner's end, a command stopped for a cancel ends the call
   // with the user-canceled error.
-  if (stop) Progress::checkCancel();
+  if (ending.stopped) Progress::checkCancel();
+  const int status = ending.status;
   if (WIFSIGNALED(status)) {
     Progress::checkCancel();
     const std::string& text = Messages::getMessage("err_exec_signal");
@@ -382,8 +166,107 @@ int executeCommand(const char* command_text, bool show, bool check, std::ostring
   throw e;
 }
 
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// executeCommand
+
+int executeCommand(const char* command_text, bool show, bool check, std::ostringstream* capture) {
+  const std::string command = command_text != nullptr ? command_text : "";
+  LogStream(2) << ("Execute command " + command) << std::endl;
+
+  Descriptor read_end, write_end;
+  if (!make_pipe(read_end, write_end)) fail_system_call("err_exec_pipefail", errno);
+
+  // Prepared before the fork: the runner only calls async-signal-safe code.
+  const child_exec::ShellProgram program("sh", command, true);
+  const child_exec::FailureLine system_failed(child_exec::log_descriptor(1),
+                                              Messages::getMessage("err_exec_systemfail") + " (", ").\n");
+  command_engine::ChildSetup setup;
+  setup.out = setup.err = write_end.get();
+  setup.setup_failed = &system_failed;
+  setup.failure_status = 1;
+  const int read_fd = read_end.get();
+  const int write_fd = write_end.get();
+  pid_t runner = -1;
+  command_engine::SigchldWake sigchld;
+  Exchange::Options options = execute_options(runner, sigchld);
+
+  runner = command_engine::start(setup, [&] { run_shell_as_system(read_fd, write_fd, program, system_failed); });
+  if (runner < 0) {
+    const int err = errno;
+    read_end.reset();
+    write_end.reset();
+    fail_system_call("err_exec_forkfail", err);
+  }
+  // From here on, a call that leaves by an exception stops the runner's
+  // whole group and reaps the runner: neither the command nor a zombie is
+  // left behind.
+  Exchange exchange(runner, Progress::cancelState(), Exchange::IfLeft::kStop, std::move(options));
+  write_end.reset();
+  const int level = show ? 0 : 2;
+  const bool nonblocking = exchange.add_output(read_end, [level, capture](const char* data, std::size_t size) {
+    {
+      LogStream line(level);
+      line.write(data, static_cast<int>(size));
+    }
+    if (capture != nullptr) capture->write(data, static_cast<std::streamsize>(size));
+  });
+  if (!nonblocking) fail_system_call("err_exec_pipenoblock", errno);
+  return execute_result(command, exchange.run(), check);
+}
+
 // ---------------------------------------------------------------------------
 // getCommandOutput, getCommandOutputLine
+
+namespace {
+
+// The lines as fgets into a 4096-byte buffer gives them: a line ends at its
+// line end or after 4095 bytes, and a last line without a line end counts
+// too; each is trimmed.
+class FgetsLines {
+ public:
+  void add(const char* at, std::size_t size) {
+    const char* const stop_at = at + size;
+    while (at < stop_at) {
+      // Up to the line end or until the line is full, whichever is first.
+      const std::size_t room = sizeof line_ - 1 - length_;
+      const std::size_t span = std::min(room, static_cast<std::size_t>(stop_at - at));
+      const char* newline = static_cast<const char*>(std::memchr(at, '\n', span));
+      const std::size_t take = newline != nullptr ? static_cast<std::size_t>(newline - at) + 1 : span;
+      std::memcpy(line_ + length_, at, take);
+      length_ += take;
+      at += take;
+      if (newline != nullptr || length_ == sizeof line_ - 1) end_line();
+    }
+  }
+
+  std::vector<std::string> take() {
+    if (length_ > 0) end_line();
+    return std::move(lines_);
+  }
+
+ private:
+  void end_line() {
+    line_[length_] = '\0';
+    length_ = 0;
+    trim(line_);
+    lines_.emplace_back(line_);
+  }
+
+  std::vector<std::string> lines_;
+  char line_[4096];
+  std::size_t length_ = 0;
+};
+
+[[noreturn]] void cannot_execute(const std::string& command, int err) {
+  LogStream(2) << ("popen error: " + system_error_text(err)) << std::endl;
+  error e(4, 2, 2, 2);
+  e << "ziradizi: Can't execute " << programName(command);
+  throw e;
+}
+
+}  // namespace
 
 std::vector<std::string> getCommandOutput(const std::string& program, const std::string& arguments) {
   const std::string command = arguments.empty() ? program : program + " " + arguments;
@@ -396,134 +279,42 @@ std::vector<std::string> getCommandOutput(const std::string& program, const std:
   // standard output on a pipe, its standard input and error and the
   // environment inherited.
   const child_exec::ShellProgram shell("sh", command, false);
+  Descriptor read_end, write_end;
   errno = 0;
-  int ends[2];
   pid_t pid = -1;
-  if (::pipe2(ends, O_CLOEXEC) == 0) {
-    pid = ::fork();
-    if (pid == 0) {
-      child_exec::lead_own_group();
-      child_exec::reset_signals();
-      if (child_exec::redirect(-1, ends[1], -1)) shell.exec();
-      ::_exit(127);
-    }
+  if (make_pipe(read_end, write_end)) {
+    command_engine::ChildSetup setup;
+    setup.out = write_end.get();
+    pid = command_engine::start(setup, [&] { command_engine::exec_shell(shell, nullptr, 127); });
     const int err = errno;
-    ::close(ends[1]);
-    if (pid < 0) {
-      ::close(ends[0]);
-    } else {
-      child_exec::put_in_own_group(pid);
-    }
+    write_end.reset();
     errno = err;
   }
-  if (pid < 0) {
-    LogStream(2) << ("popen error: " + system_error_text(errno)) << std::endl;
-    error e(4, 2, 2, 2);
-    e << "ziradizi: Can't execute " << programName(command);
-    throw e;
-  }
+  if (pid < 0) cannot_execute(command, errno);
 
-  Descriptor read_end(ends[0]);
-  if (!set_nonblocking(read_end.get())) {
+  // As pclose: the command is collected once its output has ended. A call
+  // that leaves by an exception closes the pipe and waits for it (stops it
+  // while the run is being cancelled).
+  FgetsLines lines;
+  Exchange::Options options;
+  options.linger = command_engine::kUntilEndOfOutput;
+  Exchange exchange(pid, cancel_at_start, Exchange::IfLeft::kWait, std::move(options));
+  if (!exchange.add_output(read_end, [&lines](const char* data, std::size_t size) { lines.add(data, size); })) {
     const int err = errno;
-    read_end.reset();
-    child_exec::stop_group(pid);
-    LogStream(2) << ("popen error: " + system_error_text(err)) << std::endl;
-    error e(4, 2, 2, 2);
-    e << "ziradizi: Can't execute " << programName(command);
-    throw e;
+    exchange.stop();
+    cannot_execute(command, err);
   }
-
-  // The lines as fgets into a 4096-byte buffer gives them: a line ends at
-  // its line end or after 4095 bytes, and a last line without a line end
-  // counts too; each is trimmed.
-  std::vector<std::string> lines;
-  char line[4096];
-  std::size_t length = 0;
-  auto end_line = [&] {
-    line[length] = '\0';
-    length = 0;
-    trim(line);
-    lines.emplace_back(line);
-  };
-
-  // Set once a cancel request was taken: the command's group is ending.
-  std::optional<child_exec::GroupStop> stop;
-  bool reaped = false;
-  int status = -1;
-  try {
-    std::unique_ptr<char[]> buffer(new char[kChunk]);
-    bool at_eof = false;
-    for (;;) {
-      if (!stop && Progress::takeCancelRequest()) stop.emplace(pid);
-      if (stop) {
-        if (!reaped) reaped = collect_if_ended(pid, status);
-        if (stop->ended()) break;
-      }
-      bool got = false;
-      for (int reads = 0; !at_eof && reads < kMaxReadsPerPass; ++reads) {
-        const ssize_t n = ::read(read_end.get(), buffer.get(), kChunk);
-        if (n > 0) {
-          const char* at = buffer.get();
-          const char* const stop_at = at + n;
-          while (at < stop_at) {
-            // Up to the line end or until the line is full, whichever is first.
-            const std::size_t room = sizeof line - 1 - length;
-            const std::size_t left = static_cast<std::size_t>(stop_at - at);
-            const std::size_t span = std::min(room, left);
-            const char* newline = static_cast<const char*>(std::memchr(at, '\n', span));
-            const std::size_t take = newline != nullptr ? static_cast<std::size_t>(newline - at) + 1 : span;
-            std::memcpy(line + length, at, take);
-            length += take;
-            at += take;
-            if (newline != nullptr || length == sizeof line - 1) end_line();
-          }
-          got = true;
-          continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) break;
-        at_eof = true;  // end of file, or a read error, which ends the output as it ends fgets
-      }
-      if (at_eof && !stop) break;
-      if (got) continue;
-      struct pollfd pfd = {read_end.get(), POLLIN, 0};
-      const int timeout = stop ? stop->next_look_ms() : static_cast<int>(kCancelPollInterval.count());
-      ::poll(&pfd, at_eof ? 0 : 1, timeout);
-    }
-    if (length > 0) end_line();
-  } catch (...) {
-    read_end.reset();
-    if (!reaped) {
-      if (stop || child_exec::stopped_by_cancel(cancel_at_start)) {
-        child_exec::stop_group(pid);
-      } else {
-        reap(pid);
-      }
-    }
-    throw;
-  }
-  read_end.reset();
-
-  if (stop) {
-    // Every process of the group has ended; a command not collected yet is
-    // a zombie.
-    if (!reaped) status = reap(pid);
-    reaped = true;
-    Progress::checkCancel();
-  }
-
-  errno = 0;
-  if (!reaped) status = reap(pid);
-  if (status != 0) {
-    LogStream(2) << ("pclose error: " + system_error_text(errno)) << std::endl;
+  const command_engine::Ending ending = exchange.run();
+  if (ending.stopped) Progress::checkCancel();
+  if (ending.status != 0) {
+    LogStream(2) << ("pclose error: " + system_error_text(ending.wait_error)) << std::endl;
     LogStream(2) << ("Execution of '" + programName(command) + "' failed - exit code not zero") << std::endl;
     error e(4, 2, 2, 2);
     e << "ziradizi: Error in execution of " << programName(command);
     throw e;
   }
   LogStream(2) << "ziradizi: pclose OK\n";
-  return lines;
+  return lines.take();
 }
 
 std::string getCommandOutputLine(const std::string& program, const std::string& arguments) {
@@ -541,34 +332,27 @@ std::string getCommandOutputLine(const std::string& program, const std::string& 
 
 namespace {
 
-// Writes `input` to a command's standard input, giving up on the first
-// error (the command exited: EPIPE) or when the command has taken nothing
-// for the input time-out.
-void feed_background_input(int fd, const std::string& input) {
-  if (!set_nonblocking(fd)) return;
-  SigpipeBlock no_sigpipe;
-  const milliseconds timeout{g_input_timeout_ms.load()};
-  std::size_t pos = 0;
-  Clock::time_point deadline = Clock::now() + timeout;
-  while (pos < input.size()) {
-    const ssize_t n = ::write(fd, input.data() + pos, input.size() - pos);
-    if (n > 0) {
-      pos += static_cast<std::size_t>(n);
-      deadline = Clock::now() + timeout;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) return;
-    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) {
-      LogStream(2) << "runInBackground: the command has taken none of its input for "
-                   << static_cast<long long>(timeout.count()) << " ms; the remaining "
-                   << static_cast<unsigned long long>(input.size() - pos) << " bytes are dropped" << std::endl;
-      return;
-    }
-    struct pollfd pfd = {fd, POLLOUT, 0};
-    ::poll(&pfd, 1, static_cast<int>(std::max<long long>(left.count(), 1)));
+// The body of runInBackground's intermediate process: the input pipe (or
+// nothing) as standard input, /dev/null as standard output and error, and
+// the shell forked from it, so that the shell is re-parented once the
+// intermediate exits. Only async-signal-safe calls.
+[[noreturn]] void run_detached(int read_end, int write_end, const child_exec::ShellProgram& program,
+                               const child_exec::FailureLine& no_dev_null,
+                               const child_exec::FailureLine& system_failed) noexcept {
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null < 0) {
+    no_dev_null.write();
+    ::_exit(1);
   }
+  if (!child_exec::redirect(read_end, null, null)) {
+    system_failed.write(errno);
+    ::_exit(1);
+  }
+  if (write_end != -1) ::close(write_end);
+  command_engine::ChildSetup detached;
+  detached.own_group = false;
+  command_engine::start(detached, [&] { command_engine::exec_shell(program, &system_failed, 127); });
+  ::_exit(0);  // also when the fork failed: the caller is not told
 }
 
 }  // namespace
@@ -577,83 +361,68 @@ void runInBackground(const std::string& command, const std::string* input) {
   LogStream(2) << ("Execute command " + command) << std::endl;
 
   Descriptor read_end, write_end;
-  if (input != nullptr) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) throw_catalogue_error("err_exec_pipefail");
-    read_end.reset(ends[0]);
-    write_end.reset(ends[1]);
-  }
+  if (input != nullptr && !make_pipe(read_end, write_end)) throw_catalogue_error("err_exec_pipefail");
 
   const child_exec::ShellProgram program("/bin/sh", command, false);
   const int log_fd = child_exec::log_descriptor(1);
   const child_exec::FailureLine no_dev_null(log_fd, "Unable to read from '/dev/null'\n");
   const child_exec::FailureLine system_failed(log_fd, Messages::getMessage("err_exec_systemfail") + " (", ").\n");
-
-  const pid_t intermediate = ::fork();
+  const int read_fd = read_end.get();
+  const int write_fd = write_end.get();
+  command_engine::ChildSetup detached;
+  detached.own_group = false;
+  const pid_t intermediate = command_engine::start(
+      detached, [&] { run_detached(read_fd, write_fd, program, no_dev_null, system_failed); });
   if (intermediate < 0) fail_system_call("err_exec_forkfail", errno);
-  if (intermediate == 0) {
-    child_exec::reset_signals();
-    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null < 0) {
-      no_dev_null.write();
-      ::_exit(1);
-    }
-    if (!child_exec::redirect(read_end.get(), null, null)) {
-      system_failed.write(errno);
-      ::_exit(1);
-    }
-    if (write_end.get() != -1) ::close(write_end.get());
-    if (::fork() == 0) {
-      program.exec();
-      system_failed.write(errno);
-      ::_exit(127);
-    }
-    ::_exit(0);  // also when the fork failed: the caller is not told
-  }
 
   read_end.reset();
-  if (input != nullptr) feed_background_input(write_end.get(), *input);
+  if (input != nullptr) {
+    // Given up on the first error (the command exited: EPIPE) or when the
+    // command has taken nothing for the input time-out.
+    const milliseconds timeout{g_input_timeout_ms.load()};
+    const std::size_t dropped = command_engine::feed(write_end.get(), *input, timeout);
+    if (dropped > 0) {
+      LogStream(2) << "runInBackground: the command has taken none of its input for "
+                   << static_cast<long long>(timeout.count()) << " ms; the remaining "
+                   << static_cast<unsigned long long>(dropped) << " bytes are dropped" << std::endl;
+    }
+  }
   write_end.reset();
-  reap(intermediate);
+  command_engine::reap(intermediate);
 }
 
 // ---------------------------------------------------------------------------
 // ChildProcess
 
 struct ChildProcess::Impl {
-  int stdin_pipe[2] = {-1, -1};
-  int stdout_pipe[2] = {-1, -1};
-  int stderr_pipe[2] = {-1, -1};
-  pid_t pid = -1;
+  // This side's ends of the child's standard input, output and error.
+  Descriptor input_end;
+  Descriptor output_end;
+  Descriptor error_end;
   std::istream* input = nullptr;
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
-  bool reaped = false;
+  bool echo = false;
+  bool waited = false;
   int status = -1;
   int cancel_at_start = Progress::cancelState();
+  // Declared last, so that it ends first: a child it stops while the run
+  // is being cancelled still has its pipes drained.
+  std::optional<Exchange> exchange;
 
-  ~Impl() {
-    for (int* pipe : {stdin_pipe, stdout_pipe, stderr_pipe}) {
-      close_fd(pipe[0]);
-      close_fd(pipe[1]);
-    }
+  // Where an output's bytes go: `stream` (may be null), and descriptor 2
+  // with echo.
+  command_engine::Sink sink(std::ostream* stream) {
+    return [this, stream](const char* data, std::size_t size) {
+      if (stream != nullptr) stream->write(data, static_cast<std::streamsize>(size));
+      if (echo) write_all(STDERR_FILENO, data, size);
+    };
   }
 
-  // Reads what one output pipe holds into `sink` (and descriptor 2 with
-  // echo); closes the end at end of file or on an error. With `all`, reads
-  // until the pipe is empty, else at most a few chunks.
-  void pump(int& fd, std::ostream* sink, bool echo, char* buffer, bool all) {
-    for (int reads = 0; fd != -1 && (all || reads < 16); ++reads) {
-      const ssize_t n = ::read(fd, buffer, kChunk);
-      if (n > 0) {
-        if (sink != nullptr) sink->write(buffer, n);
-        if (echo) write_all(STDERR_FILENO, buffer, static_cast<std::size_t>(n));
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EAGAIN) return;
-      close_fd(fd);
-    }
+  std::size_t read_input(char* buffer, std::size_t capacity) {
+    if (input == nullptr || !input->good()) return 0;
+    input->read(buffer, static_cast<std::streamsize>(capacity));
+    return static_cast<std::size_t>(input->gcount());
   }
 };
 
@@ -665,150 +434,46 @@ ChildProcess::ChildProcess(const std::string& command, std::istream* input, std:
   p.err = err;
   LogStream(3) << ("Impl: " + command) << std::endl;
 
-  for (int* pipe : {p.stdin_pipe, p.stdout_pipe, p.stderr_pipe}) {
-    if (::pipe2(pipe, O_CLOEXEC) != 0) {
-      pipe[0] = pipe[1] = -1;
-      throw_catalogue_error("err_exec_pipefail");  // ~Impl closes the ends made so far
-    }
+  // The child's ends, closed here when the constructor returns: a copy kept
+  // would hide the end of file of its output from wait().
+  Descriptor child_in, child_out, child_err;
+  if (!make_pipe(child_in, p.input_end) || !make_pipe(p.output_end, child_out) ||
+      !make_pipe(p.error_end, child_err)) {
+    throw_catalogue_error("err_exec_pipefail");
   }
-
   const child_exec::ShellProgram program("sh", command, true);
   const child_exec::FailureLine exec_failed(STDERR_FILENO, "execl: ", "\n");
-
-  const pid_t pid = ::fork();
+  command_engine::ChildSetup setup;
+  setup.in = child_in.get();
+  setup.out = child_out.get();
+  setup.err = child_err.get();
+  setup.setup_failed = &exec_failed;
+  setup.failure_status = 1;
+  const pid_t pid = command_engine::start(setup, [&] { command_engine::exec_shell(program, &exec_failed, 1); });
   if (pid < 0) throw_catalogue_error("err_exec_forkfail");
-  if (pid == 0) {
-    child_exec::lead_own_group();
-    child_exec::reset_signals();
-    if (child_exec::redirect(p.stdin_pipe[0], p.stdout_pipe[1], p.stderr_pipe[1])) program.exec();
-    exec_failed.write(errno);
-    ::_exit(1);
-  }
-  child_exec::put_in_own_group(pid);
-  p.pid = pid;
 
-  // The child's ends belong to the child alone: a copy kept here would hide
-  // its end of file from wait().
-  close_fd(p.stdin_pipe[0]);
-  close_fd(p.stdout_pipe[1]);
-  close_fd(p.stderr_pipe[1]);
-  set_nonblocking(p.stdin_pipe[1]);
-  set_nonblocking(p.stdout_pipe[0]);
-  set_nonblocking(p.stderr_pipe[0]);
+  p.exchange.emplace(pid, p.cancel_at_start, Exchange::IfLeft::kLetGo);
+  p.exchange->set_input(
+      p.input_end, [&p](char* buffer, std::size_t capacity) { return p.read_input(buffer, capacity); },
+      [&p](const char* data, std::size_t size) {
+        if (p.echo) write_all(STDERR_FILENO, data, size);
+      });
+  p.exchange->add_output(p.output_end, p.sink(p.out));
+  p.exchange->add_output(p.error_end, p.sink(p.err));
 }
 
-ChildProcess::~ChildProcess() {
-  // A child left running while the run is being cancelled ends with its
-  // group: nothing of a cancelled run outlives it.
-  Impl& p = *impl_;
-  if (p.pid > 0 && !p.reaped && child_exec::stopped_by_cancel(p.cancel_at_start)) {
-    close_fd(p.stdin_pipe[1]);
-    p.status = child_exec::stop_group(p.pid, {p.stdout_pipe[0], p.stderr_pipe[0]});
-    p.reaped = true;
-  }
-}
+// A child left running while the run is being cancelled ends with its
+// group (Exchange::IfLeft::kLetGo): nothing of a cancelled run outlives it.
+ChildProcess::~ChildProcess() = default;
 
 int ChildProcess::wait(bool echo) {
   Impl& p = *impl_;
-  if (p.reaped || p.pid < 0) return p.status;
-
-  int& in_fd = p.stdin_pipe[1];
-  int& out_fd = p.stdout_pipe[0];
-  int& err_fd = p.stderr_pipe[0];
-
-  SigpipeBlock no_sigpipe;
-  std::unique_ptr<char[]> pending(new char[kChunk]);
-  std::unique_ptr<char[]> buffer(new char[kChunk]);
-  std::size_t pending_pos = 0;
-  std::size_t pending_len = 0;
-
-  // Set once a cancel request was taken: the child's group is ending, and
-  // what its processes still write is collected until every one has ended.
-  std::optional<child_exec::GroupStop> stop;
-
-  for (;;) {
-    if (!stop && Progress::takeCancelRequest()) {
-      stop.emplace(p.pid);
-      close_fd(in_fd);
-    }
-    if (stop && stop->ended()) break;
-    if (in_fd == -1 && out_fd == -1 && err_fd == -1) break;
-
-    struct pollfd fds[3];
-    nfds_t count = 0;
-    int in_index = -1, out_index = -1, err_index = -1;
-    if (in_fd != -1) {
-      in_index = static_cast<int>(count);
-      fds[count++] = {in_fd, POLLOUT, 0};
-    }
-    if (out_fd != -1) {
-      out_index = static_cast<int>(count);
-      fds[count++] = {out_fd, POLLIN, 0};
-    }
-    if (err_fd != -1) {
-      err_index = static_cast<int>(count);
-      fds[count++] = {err_fd, POLLIN, 0};
-    }
-    const int timeout = stop ? stop->next_look_ms() : static_cast<int>(kChildPollInterval.count());
-    if (::poll(fds, count, timeout) < 0 && errno != EINTR) break;
-
-    if (in_index >= 0 && (fds[in_index].revents & POLLOUT) != 0) {
-      if (pending_pos == pending_len) {
-        pending_pos = pending_len = 0;
-        if (p.input == nullptr || !p.input->good()) {
-          close_fd(in_fd);
-        } else {
-          p.input->read(pending.get(), kChunk);
-          pending_len = static_cast<std::size_t>(p.input->gcount());
-          if (pending_len == 0 && !p.input->good()) close_fd(in_fd);
-        }
-      }
-      if (in_fd != -1 && pending_pos < pending_len) {
-        const ssize_t n = ::write(in_fd, pending.get() + pending_pos, pending_len - pending_pos);
-        if (n > 0) {
-          if (echo) write_all(STDERR_FILENO, pending.get() + pending_pos, static_cast<std::size_t>(n));
-          pending_pos += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-          close_fd(in_fd);  // EPIPE: the command no longer reads
-        }
-      }
-    } else if (in_index >= 0 && (fds[in_index].revents & (POLLERR | POLLHUP)) != 0) {
-      close_fd(in_fd);
-    }
-    if (out_index >= 0 && fds[out_index].revents != 0) p.pump(out_fd, p.out, echo, buffer.get(), false);
-    if (err_index >= 0 && fds[err_index].revents != 0) p.pump(err_fd, p.err, echo, buffer.get(), false);
-
-    int status = 0;
-    if (!p.reaped && collect_if_ended(p.pid, status)) {
-      p.reaped = true;
-      p.status = status;
-      if (!stop) {
-        // What the child wrote before it ended is in the pipes now; a
-        // process it left behind may keep them open, so read only what is
-        // there.
-        p.pump(out_fd, p.out, echo, buffer.get(), true);
-        p.pump(err_fd, p.err, echo, buffer.get(), true);
-        close_fd(in_fd);
-        close_fd(out_fd);
-        close_fd(err_fd);
-        return status;
-      }
-    }
-  }
-  if (stop) {
-    while (!stop->ended()) ::poll(nullptr, 0, stop->next_look_ms());
-    close_fd(in_fd);
-    close_fd(out_fd);
-    close_fd(err_fd);
-    // Every process of the group has ended; a child not collected yet is a
-    // zombie.
-    if (!p.reaped) p.status = reap(p.pid);
-    p.reaped = true;
-    Progress::checkCancel();
-    return p.status;
-  }
-  p.status = reap(p.pid);
-  p.reaped = true;
+  if (p.waited) return p.status;
+  p.echo = echo;
+  const command_engine::Ending ending = p.exchange->run();
+  p.waited = true;
+  p.status = ending.status;
+  if (ending.stopped) Progress::checkCancel();
   return p.status;
 }
 
@@ -818,7 +483,7 @@ std::string copyString(const std::string& text) { return text; }
 
 namespace exec_cmd_testing {
 
-void setWaitFunction(WaitFunction wait) { g_wait_function.store(wait); }
+void setWaitFunction(WaitFunction wait) { command_engine::set_wait_function(wait); }
 
 void setBackgroundInputTimeout(std::chrono::milliseconds timeout) {
   g_input_timeout_ms.store(timeout.count() > 0 ? timeout.count() : kBackgroundInputTimeout.count());

@@ -61,8 +61,9 @@ int executeCommand(const char* command, bool show, bool check, std::ostringstrea
 // 4095 bytes gives several entries. A start failure throws (4, 2, 2, 2)
 // "ziradizi: Can't execute <program>", a non-zero status or an end by a
 // signal (4, 2, 2, 2) "ziradizi: Error in execution of <program>". A
-// cancel request taken while the output is read stops the command's group
-// and throws the "user_canceled" error.
+// cancel request taken while the output is read, or while the command is
+// waited for after its output has ended, stops the command's group and
+// throws the "user_canceled" error.
 std::vector<std::string> getCommandOutput(const std::string& program, const std::string& arguments);
 
 // The first line of getCommandOutput ("" for an empty first line). No output

@@ -154,7 +154,8 @@ class SystemCmd {
 // another thread may hold the log mutex or the allocator's lock at the
 // moment of the fork. Everything a child needs (arguments, environment,
 // failure lines) is therefore built before the fork, and the child ends with
-// _exit so that no duplicated stdio buffer is flushed.
+// _exit so that no duplicated stdio buffer is flushed. Defined with the
+// engine that the runners share (core/command_engine.cpp).
 namespace child_exec {
 
 // Argument vector and environment for execve("/bin/sh", ...).

@@ -3,12 +3,14 @@
 // the sandbox (exec_sandbox_test.cpp).
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -143,6 +145,13 @@ TEST(CommandRunners, StatusesAndErrorsAsEachContractSays) {
       // The failed command is reported before the missing output.
       {"getCommandOutputLine", run_get_output_line, "false", false,
        failure("ziradizi: Error in execution of false", kExecutionError)},
+      // A command that closes its output long before its end: the end, not
+      // the end of the output, gives the status.
+      {"executeCommand", run_execute, "exec >&- 2>&-; sleep 0.2; exit 3", false, status(3)},
+      {"SystemCmd", run_system_cmd, "exec >&- 2>&-; sleep 0.2; exit 3", false, status(3)},
+      {"ChildProcess", run_child_process, "exec >&- 2>&-; sleep 0.2; exit 3", false, status(3)},
+      {"getCommandOutput", run_get_output, "exec >&-; sleep 0.2; exit 3", false,
+       failure("ziradizi: Error in execution of exec", kExecutionError)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.runner_name) + " '" + c.command + "'" + (c.check ? " checked" : ""));
@@ -192,6 +201,77 @@ TEST(CommandRunners, CLocaleOnlyWhereTheContractSetsIt) {
   EXPECT_EQ(out.str(), "C/C\n");
 
   EXPECT_EQ(getCommandOutputLine("echo", "\"$LC_ALL/$LANG\""), "de_DE.UTF-8/de_DE.UTF-8");
+}
+
+// A handler installed without SA_RESTART, as a timer's or a job-control
+// signal's may be.
+void ignore_signal(int) {}
+
+// Sends SIGUSR1 to one thread every 200 microseconds while it lives, so
+// that whatever that thread waits in (poll, read, write, waitpid) is
+// interrupted again and again.
+class SignalStorm {
+ public:
+  explicit SignalStorm(pthread_t target) : target_(target) {
+    struct sigaction action = {};
+    action.sa_handler = ignore_signal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGUSR1, &action, &saved_);
+    thread_ = std::thread([this] {
+      while (!stop_.load()) {
+        ::pthread_kill(target_, SIGUSR1);
+        ++sent_;
+        ::usleep(200);
+      }
+    });
+  }
+  // Runs in the target thread: every signal sent has been delivered to it
+  // once the join has returned, before the old disposition comes back.
+  ~SignalStorm() {
+    stop_.store(true);
+    thread_.join();
+    ::sigaction(SIGUSR1, &saved_, nullptr);
+  }
+  SignalStorm(const SignalStorm&) = delete;
+  SignalStorm& operator=(const SignalStorm&) = delete;
+
+  int sent() const { return sent_.load(); }
+
+ private:
+  pthread_t target_;
+  struct sigaction saved_ = {};
+  std::atomic<bool> stop_{false};
+  std::atomic<int> sent_{0};
+  std::thread thread_;
+};
+
+// Interrupted waits, reads and writes are resumed: the output, the input
+// and the status come through whole. (SystemCmd's caller reads through
+// stdio, whose interrupted reads are the caller's business; its wait is
+// the runner's.)
+TEST(CommandRunners, InterruptedSystemCallsAreResumed) {
+  const std::string input = core_test::pattern(1 << 20);
+  const std::string million = "head -c 1000000 /dev/zero | tr '\\0' a";
+  SignalStorm storm(::pthread_self());
+
+  std::ostringstream capture;
+  EXPECT_EQ(executeCommand((million + "; sleep 0.2; exit 3").c_str(), false, false, &capture), 3);
+  EXPECT_TRUE(capture.str() == std::string(1000000, 'a')) << capture.str().size() << " bytes captured";
+
+  EXPECT_EQ(getCommandOutput(million + " | fold -w 1000; sleep 0.2", ""),
+            std::vector<std::string>(1000, std::string(1000, 'a')));
+
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  ChildProcess child("cat; sleep 0.2; echo done >&2; exit 4", &in, &out, &err);
+  EXPECT_EQ(exit_code(child.wait(false)), 4);
+  EXPECT_TRUE(out.str() == input) << out.str().size() << " of " << input.size() << " bytes passed through";
+  EXPECT_EQ(err.str(), "done\n");
+
+  SystemCmd cmd("sleep 0.2; exit 5", SystemCmd::READ, false);
+  EXPECT_EQ(cmd.wait(), 5);
+  cmd.close();
+  EXPECT_GT(storm.sent(), 100);
 }
 
 // ---- executeCommand
@@ -329,19 +409,25 @@ using Clock = std::chrono::steady_clock;
 // A shell that starts a background child and waits for it, both trapping
 // TERM: either ending on it (each writes its name into "trapped") or
 // ignoring it. The shell writes both process ids into "pids"; the child,
-// its trap set and the ids written, says "go" into the named pipe.
+// its trap set and the ids written, says "go" into the named pipe and runs
+// for some 10 s (a runner that misses the cancel returns after that, and
+// the test fails instead of hanging). With `closes_output`, the shell first
+// closes its standard output and error, so that the runner sees their end
+// long before the command's.
 class GroupCommand {
  public:
   GroupCommand() : started_(dir_ / "started") {}
 
-  std::string command(bool ends_on_term) const {
+  std::string command(bool ends_on_term, bool closes_output) const {
     auto trap = [&](const std::string& who) {
       return ends_on_term ? "trap \"echo " + who + " >> " + (dir_ / "trapped") + "; exit 0\" TERM; "
                           : std::string("trap '' TERM; ");
     };
     const std::string pids = dir_ / "pids";
-    return trap("shell") + "(" + trap("child") + "while [ ! -s " + pids + " ]; do sleep 0.01; done; echo go > " +
-           started_.path() + "; while :; do sleep 0.05; done) & echo $$ $! > " + pids + "; wait; echo never";
+    return std::string(closes_output ? "exec >&- 2>&-; " : "") + trap("shell") + "(" + trap("child") +
+           "while [ ! -s " + pids + " ]; do sleep 0.01; done; echo go > " + started_.path() +
+           "; i=0; while [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done) & echo $$ $! > " + pids +
+           "; wait; echo never";
   }
   const Fifo& started() const { return started_; }
 
@@ -455,34 +541,37 @@ TEST(CancelledCommand, TheWholeGroupEndsBeforeTheCallThrows) {
                         {"TERM ignored", false, std::chrono::milliseconds(300)}};
   for (const Trap& trap : traps) {
     for (const Runner& runner : runners) {
-      SCOPED_TRACE(std::string(runner.name) + ", " + trap.what);
-      child_exec::set_group_kill_delay(trap.kill_delay);
-      GroupCommand group;
-      LogTail log;
-      Clock::time_point requested{};
-      const auto e = thrown_error([&] { runner.run(group.command(trap.ends_on_term), group.started(), requested); });
-      const double seconds = std::chrono::duration<double>(Clock::now() - requested).count();
+      for (bool closes_output : {false, true}) {
+        SCOPED_TRACE(std::string(runner.name) + ", " + trap.what + (closes_output ? ", output closed early" : ""));
+        child_exec::set_group_kill_delay(trap.kill_delay);
+        GroupCommand group;
+        LogTail log;
+        Clock::time_point requested{};
+        const auto e = thrown_error(
+            [&] { runner.run(group.command(trap.ends_on_term, closes_output), group.started(), requested); });
+        const double seconds = std::chrono::duration<double>(Clock::now() - requested).count();
 
-      ASSERT_TRUE(e);
-      EXPECT_EQ(e->getText(), "Interrupted by user\n");
-      EXPECT_EQ(codes(*e), (std::vector<int>{2, 2, 2, 1}));
-      EXPECT_TRUE(Progress::isCancelled());
-      const std::vector<pid_t> pids = group.pids();
-      ASSERT_EQ(pids.size(), 2u);
-      EXPECT_FALSE(commands_test::process_alive(pids[0])) << "the shell";
-      EXPECT_FALSE(commands_test::process_alive(pids[1])) << "its background child";
-      if (trap.ends_on_term) {
-        EXPECT_EQ(group.trapped(), "child\nshell\n") << "SIGTERM reached both";
-        EXPECT_LT(seconds, 5.0);
-      } else {
-        EXPECT_GE(seconds, 0.3);
-        EXPECT_LT(seconds, 5.0);
-        EXPECT_THAT(log.text(), HasSubstr("; send SIGKILL to its process group "));
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->getText(), "Interrupted by user\n");
+        EXPECT_EQ(codes(*e), (std::vector<int>{2, 2, 2, 1}));
+        EXPECT_TRUE(Progress::isCancelled());
+        const std::vector<pid_t> pids = group.pids();
+        ASSERT_EQ(pids.size(), 2u);
+        EXPECT_FALSE(commands_test::process_alive(pids[0])) << "the shell";
+        EXPECT_FALSE(commands_test::process_alive(pids[1])) << "its background child";
+        if (trap.ends_on_term) {
+          EXPECT_EQ(group.trapped(), "child\nshell\n") << "SIGTERM reached both";
+          EXPECT_LT(seconds, 5.0);
+        } else {
+          EXPECT_GE(seconds, 0.3);
+          EXPECT_LT(seconds, 5.0);
+          EXPECT_THAT(log.text(), HasSubstr("; send SIGKILL to its process group "));
+        }
+        EXPECT_EQ(log.text().find("DEBUG: send SIGTERM to child process because Holvantis Installer was canceled by "
+                                  "user.\n") != std::string::npos,
+                  runner.logs_sigterm_line);
+        Progress::resetCancel();
       }
-      EXPECT_EQ(log.text().find("DEBUG: send SIGTERM to child process because Holvantis Installer was canceled by "
-                                "user.\n") != std::string::npos,
-                runner.logs_sigterm_line);
-      Progress::resetCancel();
     }
   }
   child_exec::set_group_kill_delay(std::chrono::milliseconds(0));
