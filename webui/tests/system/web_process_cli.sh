@@ -6,7 +6,7 @@
 # in its own sandbox:
 #   web_process_cli.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/../../../../driver/tests/system/startup_lib.sh"
+. "$(dirname "$0")/../../../driver/tests/system/startup_lib.sh"
 
 WEBUI_SEND=$BUILD/tests/tools/webui_send
 # The web interface over the script-package source, for the i386 builds.
