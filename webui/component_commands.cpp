@@ -9,6 +9,7 @@
 #include "components/component.h"
 #include "components/component_manager.h"
 #include "components/param_manager.h"
+#include "components/param_types.h"
 #include "loader/lazy_addon.h"
 #include "log/log.h"
 #include "messages/messages.h"
@@ -62,6 +63,31 @@ void dropEmptySecrets(ParamManager& params, BackendProtocol::ComponentParams& va
     if (value != settings->second.end() && value->second.empty()) settings->second.erase(value);
   }
 }
+
+// Loads the values of the parameters page. The page shows a boolean as a
+// check box, which the browser leaves out when it is clear; the page then
+// sends an empty value, so an empty value of a boolean means "false". The
+// value is replaced as each parameter is reached, so that a boolean in a
+// branch this request opens is covered too.
+class PageValueLoader : public ParamManager::ParamLoader {
+ public:
+  explicit PageValueLoader(BackendProtocol::ComponentParams& values)
+      : ParamLoader(&values), values_(values) {}
+
+  void visit(const ParamPtr& param) override {
+    if (dynamic_cast<const ParamBool*>(param.get()) != nullptr && !param->getOwners().empty()) {
+      const auto settings = values_.find(param->getOwners().front()->getProductId());
+      if (settings != values_.end()) {
+        const auto value = settings->second.find(param->id);
+        if (value != settings->second.end() && value->second.empty()) value->second = "false";
+      }
+    }
+    ParamLoader::visit(param);
+  }
+
+ private:
+  BackendProtocol::ComponentParams& values_;
+};
 
 }  // namespace
 
@@ -243,7 +269,7 @@ WebBackend::StepOutcome applyParameterValues(WebBackend& backend) {
     BackendProtocol::ComponentParams values;
     values.swap(state.requests.params);
     dropEmptySecrets(*state.params, values);
-    ParamManager::ParamLoader loader(&values);
+    PageValueLoader loader(values);
     state.params->accept(loader, nullptr, true);
     if (loader.failures < 1) {
       state.startInstallation = true;

@@ -304,7 +304,7 @@ TEST_F(PageCommandsTest, ComponentsAndParameters) {
                                "\"/></settings></product>")));
   };
   // The `setting` of that id: its value_set and whether it has an error.
-  const auto secretState = [](const Answer& answer, const std::string& id) {
+  const auto settingState = [](const Answer& answer, const std::string& id) {
     std::vector<const TiXmlElement*> pending = {&answer.root()};
     while (!pending.empty()) {
       const TiXmlElement* element = pending.back();
@@ -322,23 +322,37 @@ TEST_F(PageCommandsTest, ComponentsAndParameters) {
     return std::string("(absent)");
   };
   const Answer none(secrets("", ""));
-  EXPECT_EQ(secretState(none, "admin_password"), "|false|error");
-  EXPECT_EQ(secretState(none, "api_key"), "|true|");
+  EXPECT_EQ(settingState(none, "admin_password"), "|false|error");
+  EXPECT_EQ(settingState(none, "api_key"), "|true|");
   const Answer stored(secrets("Secret-123", "Zk3yQ"));
-  EXPECT_EQ(secretState(stored, "admin_password"), "|true|");
-  EXPECT_EQ(secretState(stored, "api_key"), "|true|");
+  EXPECT_EQ(settingState(stored, "admin_password"), "|true|");
+  EXPECT_EQ(settingState(stored, "api_key"), "|true|");
   const Answer kept(secrets("", ""));
-  EXPECT_EQ(secretState(kept, "admin_password"), "|true|");
-  EXPECT_EQ(secretState(kept, "api_key"), "|true|");
-  std::string storedKey;
-  probe([&storedKey](WebBackend& backend) {
-    for (const ParamPtr& param : backend.state().params->params) {
-      if (param->id == "api_key") storedKey = param->value;
-    }
-  });
-  EXPECT_EQ(storedKey, "Zk3yQ");
+  EXPECT_EQ(settingState(kept, "admin_password"), "|true|");
+  EXPECT_EQ(settingState(kept, "api_key"), "|true|");
+  const auto storedValue = [this](const std::string& id) {
+    std::string stored = "(absent)";
+    probe([&stored, &id](WebBackend& backend) {
+      for (const ParamPtr& param : backend.state().params->params) {
+        if (param->id == id) stored = param->value;
+      }
+    });
+    return stored;
+  };
+  EXPECT_EQ(storedValue("api_key"), "Zk3yQ");
   EXPECT_EQ(kept.text.find("Secret-123"), std::string::npos);
   EXPECT_EQ(kept.text.find("Zk3yQ"), std::string::npos);
+
+  // The page sends a cleared check box as an empty value: the boolean is
+  // switched off. An empty value of another type is still refused.
+  const Answer cleared(
+      ask("set_component_params", "",
+          products("<product id=\"tarvo\"><settings><setting id=\"webroot\" value=\"\"/>"
+                   "<setting id=\"use_ssl\" value=\"\"/></settings></product>")));
+  EXPECT_EQ(cleared.status(), "bad_values");
+  EXPECT_EQ(settingState(cleared, "use_ssl"), "false||");
+  EXPECT_EQ(settingState(cleared, "webroot"), "||error");
+  EXPECT_EQ(storedValue("use_ssl"), "false");
   stop();
   EXPECT_FALSE(backend_->state().installationJob);
 }

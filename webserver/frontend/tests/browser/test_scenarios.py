@@ -4,8 +4,8 @@ sandbox:
 
   A  plain HTTP, a password login through Debian's own PAM stack, the
      language saved on the preferences page, a full installation of tarvo
-     with chosen components and rejected parameters (a password too short,
-     a malformed e-mail address), and the log;
+     with chosen components, rejected parameters (a password too short,
+     a malformed e-mail address) and a boolean switched off, and the log;
   B  HTTPS started by the service mode, the one-time secret link, rejected
      parameters (a password too short, a blank e-mail address), and a
      running installation cancelled while one of its scripts waits.
@@ -133,10 +133,10 @@ class Scenario(unittest.TestCase):
             "return [label.className, next && next.className == 'form-error-description' ?"
             " next.textContent : null];", field_id)
 
-    def parameters_page(self, refused_email):
+    def parameters_page(self, refused_email, clear_ssl=False):
         """Submits a password too short and a refused e-mail address, sees
         why under each field and the password field empty, then valid
-        values."""
+        values (with the box of use_ssl cleared when `clear_ssl`)."""
         self.fill_parameters(SHORT_PASSWORD, refused_email)
         self.b.screenshot(self.name + "-parameters")
         self.click_and_load("#bottom_block button[type=submit]", "/cp.html")
@@ -152,6 +152,9 @@ class Scenario(unittest.TestCase):
         self.assertEqual(field.get_attribute("value"), "")
         self.b.screenshot(self.name + "-parameters-field-error")
         self.fill_parameters(ADMIN_PASSWORD)
+        if clear_ssl:
+            self.assertTrue(self.b.find("#tarvo_use_ssl").is_selected())
+            self.b.click("#tarvo_use_ssl")
         self.click_and_load("#bottom_block button[type=submit]", "/install_progress.html")
 
     def fetch_log(self):
@@ -229,7 +232,7 @@ class ScenarioA(Scenario):
         self.assertIn("Log collector", notice)
         b.screenshot(self.name + "-components-dependency-notice")
         self.click_and_load("#continue_button", "/cp.html")
-        self.parameters_page("admin")
+        self.parameters_page("admin", clear_ssl=True)
 
         b.screenshot(self.name + "-progress-running")
         b.wait(lambda d: self.visible("#msg_success"), "the success message", timeout=120)
@@ -249,7 +252,9 @@ class ScenarioA(Scenario):
                      "zf-dbfull 8.4-1 installed"]:
             self.assertIn(line, installed)
         self.assertNotIn("zf-dblite", installed)
-        self.assertIn(ADMIN_EMAIL, read("/opt/zf/params.seen"))
+        seen = read("/opt/zf/params.seen")
+        self.assertIn(ADMIN_EMAIL, seen)
+        self.assertIn('use_ssl="false"', seen)
         self.assertTrue(log)
         self.assertIn(log.encode(), read(LOG, "rb"))
         self.check_bodies_and_statuses()
