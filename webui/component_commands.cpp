@@ -40,34 +40,12 @@ bool sameSelection(const std::vector<BackendProtocol::ComponentSelection>& a,
   return true;
 }
 
-// The secret parameters that hold a value: an empty value sent for one of
-// them means "unchanged", since the answers never show it.
-class StoredSecrets : public ParamManager::Visitor {
- public:
-  void visit(const ParamPtr& param) override {
-    if (param->isSecret() && param->isSet()) {
-      stored.emplace_back(param->getOwners().front()->getProductId(), param->id);
-    }
-  }
-
-  std::vector<std::pair<std::string, std::string> > stored;
-};
-
-void dropEmptySecrets(ParamManager& params, BackendProtocol::ComponentParams& values) {
-  StoredSecrets secrets;
-  params.accept(secrets, nullptr, true);
-  for (const auto& [product, id] : secrets.stored) {
-    const auto settings = values.find(product);
-    if (settings == values.end()) continue;
-    const auto value = settings->second.find(id);
-    if (value != settings->second.end() && value->second.empty()) settings->second.erase(value);
-  }
-}
-
-// Loads the values of the parameters page. The page shows a boolean as a
-// check box, which the browser leaves out when it is clear; the page then
-// sends an empty value, so an empty value of a boolean means "false". The
-// value is replaced as each parameter is reached, so that a boolean in a
+// Loads the values of the parameters page, where an empty value has two
+// meanings of its own. The answers never show a stored secret, so an empty
+// value sent for a secret that holds one means "unchanged": it is not
+// loaded. The page shows a boolean as a check box, which the browser leaves
+// out when it is clear, and sends an empty value instead: "false". Each
+// value is looked at as its parameter is reached, so that a parameter in a
 // branch this request opens is covered too.
 class PageValueLoader : public ParamManager::ParamLoader {
  public:
@@ -75,11 +53,17 @@ class PageValueLoader : public ParamManager::ParamLoader {
       : ParamLoader(&values), values_(values) {}
 
   void visit(const ParamPtr& param) override {
-    if (dynamic_cast<const ParamBool*>(param.get()) != nullptr && !param->getOwners().empty()) {
+    if (!param->getOwners().empty()) {
       const auto settings = values_.find(param->getOwners().front()->getProductId());
       if (settings != values_.end()) {
         const auto value = settings->second.find(param->id);
-        if (value != settings->second.end() && value->second.empty()) value->second = "false";
+        if (value != settings->second.end() && value->second.empty()) {
+          if (param->isSecret() && param->isSet()) {
+            settings->second.erase(value);
+          } else if (dynamic_cast<const ParamBool*>(param.get()) != nullptr) {
+            value->second = "false";
+          }
+        }
       }
     }
     ParamLoader::visit(param);
@@ -268,7 +252,6 @@ WebBackend::StepOutcome applyParameterValues(WebBackend& backend) {
   try {
     BackendProtocol::ComponentParams values;
     values.swap(state.requests.params);
-    dropEmptySecrets(*state.params, values);
     PageValueLoader loader(values);
     state.params->accept(loader, nullptr, true);
     if (loader.failures < 1) {
