@@ -150,38 +150,18 @@ case_xml_output() {
     expect_rc 0 "exit in XML mode"
 }
 
-# first_answer [ENV...]: starts the back end (with the environment given);
-# $FIRST_MS is the time in milliseconds from the start to the first answer.
-first_answer() {
-    local begin end
-    begin=$(date +%s%N)
-    env "$@" "$BIN" --web-interface "${W_ARGS[@]}" </dev/null >/tmp/t.out 2>/tmp/t.err &
-    WEB_PID=$!
-    wait_until "$WEB_PID" 60 "the back end's socket" test -S "$WEBUI_SOCKET"
-    webui get_current_page >/dev/null
-    end=$(date +%s%N)
-    FIRST_MS=$(((end - begin) / 1000000))
-}
-
-# xdg-open with DISPLAY, once, with the address alone, not waited for (the
-# stand-in stays 30 s): the first answer comes within 3 s of the start, or,
-# on a machine too busy for that, no later than one second after the first
-# answer of a start without a browser.
+# xdg-open with DISPLAY, once, with the address alone, not waited for: the
+# stand-in stays until it is released, and the first answer comes while it
+# still runs.
 case_browser() {
     set_up_web
     cp "$STANDINS/xdg-open" /usr/bin/xdg-open
-    local without
-    first_answer DISPLAY=:0
-    if [ "$FIRST_MS" -ge 3000 ]; then
-        stop_web
-        rm -f /tmp/xdg-open.calls
-        first_answer
-        without=$FIRST_MS
-        stop_web
-        first_answer DISPLAY=:0
-        [ "$FIRST_MS" -lt $((without + 1000)) ] ||
-            fail "the first answer took $FIRST_MS ms with the browser, $without ms without"
-    fi
+    DISPLAY=:0 start_web "${W_ARGS[@]}"
+    webui get_current_page >/dev/null
+    wait_for_file /tmp/xdg-open.pid
+    kill -0 "$(cat /tmp/xdg-open.pid)" 2>/dev/null ||
+        fail "the first answer came only after xdg-open had ended"
+    touch /tmp/xdg-open.release
     wait_for_file /tmp/xdg-open.calls
     same /tmp/xdg-open.calls $'1\nhttp://web.test:8447/\n' "xdg-open's arguments"
     stop_web
