@@ -53,23 +53,27 @@ class PageValueLoader : public ParamManager::ParamLoader {
       : ParamLoader(&values), values_(values) {}
 
   void visit(const ParamPtr& param) override {
-    if (!param->getOwners().empty()) {
-      const auto settings = values_.find(param->getOwners().front()->getProductId());
-      if (settings != values_.end()) {
-        const auto value = settings->second.find(param->id);
-        if (value != settings->second.end() && value->second.empty()) {
-          if (param->isSecret() && param->isSet()) {
-            settings->second.erase(value);
-          } else if (dynamic_cast<const ParamBool*>(param.get()) != nullptr) {
-            value->second = "false";
-          }
-        }
+    std::string* value = sentValue(*param);
+    if (value != nullptr && value->empty()) {
+      if (param->isSecret() && param->isSet()) {
+        values_[param->getOwners().front()->getProductId()].erase(param->id);
+      } else if (dynamic_cast<const ParamBool*>(param.get()) != nullptr) {
+        *value = "false";
       }
     }
     ParamLoader::visit(param);
   }
 
  private:
+  // The value the page sent for the parameter; null when it sent none.
+  std::string* sentValue(const Param& param) {
+    if (param.getOwners().empty()) return nullptr;
+    const auto settings = values_.find(param.getOwners().front()->getProductId());
+    if (settings == values_.end()) return nullptr;
+    const auto value = settings->second.find(param.id);
+    return value == settings->second.end() ? nullptr : &value->second;
+  }
+
   BackendProtocol::ComponentParams& values_;
 };
 
