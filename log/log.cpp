@@ -32,6 +32,9 @@ struct LogState {
   std::string file_name;
   std::string mail;
   std::string pending;
+  // File text of the lines being written, sent with one write(2) when a
+  // piece ends a line and when the writing LogStream ends (see file_write).
+  std::string file_buffer;
   std::unique_ptr<std::string> capture;
   unsigned capture_generation = 0;
   std::atomic<int> console_threshold{0};
@@ -59,11 +62,30 @@ namespace {
 
 // The sinks never report failures: a write that cannot be completed is
 // dropped (write_all's result is ignored).
+//
+// Text for the open log file is gathered under the log mutex and written
+// when a piece ends with a line feed, so a line costs one system call, not
+// one per piece; the order of the bytes is that of the pieces. Whatever is
+// left (a line without its line feed) goes out when a LogStream ends, and
+// before anything else reads or writes the file (see flush_file).
+constexpr std::size_t kFileBufferLimit = 65536;
+
+void flush_file() {
+  LogState& s = state();
+  if (s.file_buffer.empty()) return;
+  if (Log::stream != nullptr && Log::stream->fd >= 0) {
+    write_all(Log::stream->fd, s.file_buffer.data(), s.file_buffer.size());
+  }
+  s.file_buffer.clear();
+}
+
 void file_write(const char* data, std::size_t size) {
   if (Log::stream == nullptr) {
     state().pending.append(data, size);
-  } else if (Log::stream->fd >= 0) {
-    write_all(Log::stream->fd, data, size);
+  } else if (Log::stream->fd >= 0 && size > 0) {
+    std::string& buffer = state().file_buffer;
+    buffer.append(data, size);
+    if (buffer.back() == '\n' || buffer.size() >= kFileBufferLimit) flush_file();
   }
 }
 
@@ -81,14 +103,16 @@ void LogStream::fileWrite(const char* data, std::size_t size) {
   // The trial-depth prefix goes before the line's first piece that reaches
   // the file: a line that the file's threshold keeps out leaves nothing.
   if (prefix_ > 0 && Log::stream != nullptr && Log::stream->fd >= 0) {
-    const std::string hashes(static_cast<std::size_t>(prefix_), '#');
-    write_all(Log::stream->fd, hashes.data(), hashes.size());
+    state().file_buffer.append(static_cast<std::size_t>(prefix_), '#');
   }
   prefix_ = 0;
   file_write(data, size);
 }
 
-LogStream::~LogStream() { state().mutex.unlock(); }
+LogStream::~LogStream() {
+  flush_file();
+  state().mutex.unlock();
+}
 
 void LogStream::write(int level, const std::string& text) {
   LogState& s = state();
@@ -124,6 +148,8 @@ void LogStream::write(const char* data, int length) {
   }
   if (level_ == 0) s.mail += filtered;
   fileWrite(filtered.data(), filtered.size());
+  // A command's output is in the file as soon as it arrives.
+  flush_file();
   if (s.capture && level_ <= kCaptureThreshold) *s.capture += filtered;
 }
 
@@ -256,6 +282,7 @@ void open(const std::string& path, bool truncate) {
   std::string reason;
   {
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    flush_file();
     if (stream != nullptr) {
       if (stream->fd >= 0) ::close(stream->fd);
     } else {
@@ -286,6 +313,9 @@ std::string getFileName() {
 
 int fileDescriptor() {
   std::lock_guard<std::recursive_mutex> lock(state().mutex);
+  // The caller writes to the descriptor itself (a forked child's failure
+  // line): what this process has gathered goes first.
+  flush_file();
   return stream == nullptr ? -1 : stream->fd;
 }
 
@@ -316,6 +346,7 @@ TrialDepthGuard::~TrialDepthGuard() { state().trial_depth.fetch_sub(1, std::memo
 namespace {
 
 long long current_file_end() {
+  flush_file();
   if (stream == nullptr || stream->fd < 0) return -1;
   return static_cast<long long>(::lseek(stream->fd, 0, SEEK_END));
 }

@@ -142,6 +142,39 @@ TEST_F(LogTest, TrialDepthPrefixesTheLinesThatReachTheFile) {
   EXPECT_EQ("##inside\n##child\n##debug text with --debug\noutside\n", read_file(path));
 }
 
+// The file gets a line once its line feed is written, a command's output as
+// soon as it arrives, the rest of a line when its stream ends; the bytes
+// keep the order of the pieces, also around a line logged while another is
+// being written and a write through the descriptor itself.
+TEST_F(LogTest, TheFileGetsEachLineWhenItEndsAndCommandOutputAtOnce) {
+  const std::string path = dir_.file("lines.log");
+  Log::open(path, true);
+  {
+    LogStream line(1);
+    line << "first" << std::endl;
+    EXPECT_EQ("first\n", read_file(path));
+    line << "running: ";
+    line.write("output", 6);
+    EXPECT_EQ("first\nrunning: output", read_file(path));
+    line << std::endl << "no line feed";
+  }
+  EXPECT_EQ("first\nrunning: output\nno line feed", read_file(path));
+  {
+    LogStream outer(1);
+    outer << " outer ";
+    LogStream(1) << "inner" << std::endl;
+    outer << "end" << std::endl;
+  }
+  EXPECT_EQ("first\nrunning: output\nno line feed outer inner\nend\n", read_file(path));
+  {
+    LogStream line(1);
+    line << "before ";
+    const int fd = Log::fileDescriptor();
+    ASSERT_EQ(7, ::write(fd, "direct\n", 7));
+  }
+  EXPECT_EQ("first\nrunning: output\nno line feed outer inner\nend\nbefore direct\n", read_file(path));
+}
+
 TEST_F(LogTest, TrialDepthGuardLowersTheDepthWhenAnExceptionLeaves) {
   try {
     Log::TrialDepthGuard guard;
