@@ -107,6 +107,19 @@ constexpr int cancel_signal_of(std::uint64_t word) {
   return static_cast<int>(static_cast<std::uint32_t>(word >> 32));
 }
 
+// The thread that took the current request out of state 1, named by the
+// address of its own `taker_mark`; 0 when no request has been taken.
+std::atomic<std::uintptr_t> g_cancel_taker{0};
+thread_local char taker_mark;
+
+void note_taker() { g_cancel_taker.store(reinterpret_cast<std::uintptr_t>(&taker_mark)); }
+
+error canceled_error() {
+  error e(2, 2, 2, 1);
+  e << Messages::getMessage("user_canceled");
+  return e;
+}
+
 }  // namespace
 
 void copyToField(char* field, std::size_t size, const std::string& text) {
@@ -274,6 +287,7 @@ bool Progress::takeCancelRequest() {
   std::uint64_t word = g_cancel.load();
   while (cancel_state_of(word) == kCancelRequested) {
     if (g_cancel.compare_exchange_weak(word, pack_cancel(kCancelTaken, cancel_signal_of(word)))) {
+      note_taker();
       return true;
     }
   }
@@ -282,7 +296,10 @@ bool Progress::takeCancelRequest() {
 
 bool Progress::isCancelled() { return cancel_state_of(g_cancel.load()) == kCancelStopped; }
 
-void Progress::resetCancel() { g_cancel.store(pack_cancel(kCancelNone, 0)); }
+void Progress::resetCancel() {
+  g_cancel_taker.store(0);
+  g_cancel.store(pack_cancel(kCancelNone, 0));
+}
 
 void Progress::checkCancel() {
   std::uint64_t word = g_cancel.load();
@@ -290,6 +307,7 @@ void Progress::checkCancel() {
     int state = cancel_state_of(word);
     if (state != kCancelRequested && state != kCancelTaken) return;
     if (g_cancel.compare_exchange_weak(word, pack_cancel(kCancelStopped, cancel_signal_of(word)))) {
+      if (state == kCancelRequested) note_taker();
       break;
     }
   }
@@ -305,11 +323,21 @@ void Progress::checkCancel() {
     }
     line << std::endl;
   }
-  error e(2, 2, 2, 1);
-  e << Messages::getMessage("user_canceled");
-  throw e;
+  throw canceled_error();
+}
+
+void Progress::checkSignalled() {
+  checkCancel();
+  const std::uint64_t word = g_cancel.load();
+  if (cancel_state_of(word) == kCancelStopped && cancel_signal_of(word) != 0) {
+    throw canceled_error();
+  }
 }
 
 int Progress::cancelState() { return cancel_state_of(g_cancel.load()); }
 
 int Progress::cancelSignal() { return cancel_signal_of(g_cancel.load()); }
+
+bool Progress::cancelTakenHere() {
+  return g_cancel_taker.load() == reinterpret_cast<std::uintptr_t>(&taker_mark);
+}

@@ -166,10 +166,19 @@ class Progress {
   // 0 and 3 does nothing.
   static void checkCancel();
 
+  // The checkpoint of a wait that a termination signal ends, whichever
+  // thread took its request: as checkCancel, and in state 3 with a signal
+  // number throws the same user error (the taker has logged the line).
+  static void checkSignalled();
+
   // The current cancellation state (CancelState) and the signal number of
   // the request.
   static int cancelState();
   static int cancelSignal();
+  // True when the calling thread took the request (a stopper or a
+  // checkpoint moved it out of state 1 here); false before a request is
+  // taken and when another thread took it.
+  static bool cancelTakenHere();
 };
 
 #endif

@@ -200,7 +200,11 @@ void WebBackend::teardown() {
   // it takes itself: an installation job would go on to its end. The
   // request is made pending again, for the job to take and stop at its next
   // checkpoint; once the job is joined the run stands cancelled as before.
-  const bool cancelJob = Progress::isCancelled() && state_->installationUnfinished();
+  // A job whose command took the request first is stopping already, and
+  // its roll-back commands run in the cancelled run: a request made again
+  // would stop them.
+  const bool cancelJob = Progress::isCancelled() && Progress::cancelTakenHere() &&
+                         state_->installationUnfinished();
   if (cancelJob) {
     const int signal = Progress::cancelSignal();
     Progress::resetCancel();

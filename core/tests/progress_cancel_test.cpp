@@ -173,6 +173,88 @@ TEST_F(Cancellation, CheckpointLineIsLoggedAtLevelTwo) {
   EXPECT_THAT(Log::getMailText(), ::testing::Not(::testing::HasSubstr("signal number 1)")));
 }
 
+// Runs `step` on a thread of its own, as another thread of the run would.
+void elsewhere(const std::function<void()>& step) {
+  std::thread other([&step] {
+    try {
+      step();
+    } catch (const error&) {
+    }
+  });
+  other.join();
+}
+
+// The thread that moved the request out of state 1 is its taker, whoever
+// stops the run after it; a new request starts with no taker.
+TEST_F(Cancellation, TheTakerIsTheThreadThatMovedTheRequestOn) {
+  const std::function<void()> take = [] { Progress::takeCancelRequest(); };
+  const std::function<void()> check = [] { Progress::checkCancel(); };
+  struct Row {
+    const char* what;
+    std::vector<std::pair<bool, std::function<void()>>> steps;  // (here, step)
+    bool takenHere;
+  };
+  const std::vector<Row> rows = {
+      {"pending only", {}, false},
+      {"taken here", {{true, take}}, true},
+      {"taken here, stopped elsewhere", {{true, take}, {false, check}}, true},
+      {"stopped here by the checkpoint", {{true, check}}, true},
+      {"taken elsewhere", {{false, take}}, false},
+      {"taken elsewhere, stopped here", {{false, take}, {true, check}}, false},
+      {"stopped elsewhere by the checkpoint", {{false, check}}, false},
+      {"stopped elsewhere, checked here", {{false, check}, {true, check}}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Progress::resetCancel();
+    Progress::requestCancel(15);
+    for (const auto& [here, step] : row.steps) {
+      if (here) {
+        thrown_error(step);
+      } else {
+        elsewhere(step);
+      }
+    }
+    EXPECT_EQ(Progress::cancelTakenHere(), row.takenHere);
+  }
+  Progress::resetCancel();
+  EXPECT_FALSE(Progress::cancelTakenHere());
+}
+
+// A wait that a termination signal ends: besides the checkpoint's own
+// cases, a run that another thread has stopped for a signal ends it too
+// (without a second line), and one stopped by the web interface's cancel
+// does not.
+TEST_F(Cancellation, ASignalledWaitEndsHoweverTheRequestWasTaken) {
+  struct Row {
+    const char* what;
+    int signal;
+    bool stoppedElsewhere;
+    bool throws;
+    bool logs;
+  };
+  const Row rows[] = {
+      {"no request", -1, false, false, false},
+      {"a signal's request pending", 15, false, true, true},
+      {"a signal's run stopped elsewhere", 15, true, true, false},
+      {"the web cancel's run stopped elsewhere", 0, true, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Progress::resetCancel();
+    if (row.signal >= 0) Progress::requestCancel(row.signal);
+    if (row.stoppedElsewhere) elsewhere([] { Progress::checkCancel(); });
+    core_test::LogTail tail;
+    auto e = thrown_error([] { Progress::checkSignalled(); });
+    ASSERT_EQ(e.has_value(), row.throws);
+    if (e) {
+      EXPECT_EQ(e->getText(), "Interrupted by user\n");
+      EXPECT_EQ(codes(*e), (std::vector<int>{2, 2, 2, 1}));
+    }
+    EXPECT_EQ(!tail.text().empty(), row.logs) << tail.text();
+  }
+}
+
 // The handler a program installs for SIGINT, SIGHUP and SIGTERM: nothing
 // but the request.
 void on_termination_signal(int signal) { Progress::requestCancel(signal); }

@@ -245,7 +245,9 @@ bool WebUiTransport::tcp::waitRequest() {
     if (ready < 0) {
       const int code = errno;
       if (code == EINTR) {
-        Progress::checkCancel();
+        // A termination signal ends the wait even when another thread's
+        // command took its request first and has stopped the run.
+        Progress::checkSignalled();
         continue;
       }
       throw error(4, 1, 1, 2) << "select: " << system_error_text(code);

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "common/error.h"
 #include "components/component_manager.h"
 #include "components/param_manager.h"
+#include "core/exec_cmd.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
 #include "core/utils.h"
@@ -540,6 +543,111 @@ TEST_F(Jobs, TheConfiguratorIsRestoredBeforeEachDrop) {
     EXPECT_EQ(second->restores, skipCleanup ? 0 : 1);
     EXPECT_EQ(second->deletions, 1);
   }
+}
+
+// A termination signal during the job whose request the job's command takes
+// before the back end's wait has looked at it (the wait's thread was slow to
+// run after the handler). The wait still ends the run; the job, stopping
+// already, runs its roll-back command in the cancelled run to its end, and
+// the back end ends once it has.
+class SignalledJobs : public Jobs {
+ protected:
+  void SetUp() override {
+    Jobs::SetUp();
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, &oldAction_), 0);
+  }
+  void TearDown() override {
+    Jobs::TearDown();
+    ::sigaction(SIGUSR1, &oldAction_, nullptr);
+    Progress::resetCancel();
+  }
+
+  // Starts the back end and the job, whose installation is `install`, and
+  // makes the signal's request once the installation has begun.
+  void startSignalledJob(std::function<void(Installer&)> install) {
+    script_->resolved = {&package_};
+    script_->install = std::move(install);
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    probe([this](WebBackend&) { backendThread_ = ::pthread_self(); });
+    startJob();
+    awaitInstalling();
+    ASSERT_FALSE(HasFatalFailure());
+    Progress::requestCancel(SIGTERM);
+  }
+  // The back end's wait wakes (EINTR), late.
+  void wakeTheWait() { ASSERT_EQ(::pthread_kill(backendThread_, SIGUSR1), 0); }
+
+  // Until `done` (at most 20 s).
+  static bool within20s(const std::function<bool()>& done) {
+    const auto limit = Clock::now() + 20s;
+    while (!done()) {
+      if (Clock::now() > limit) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+
+  void expectCanceled(const std::exception_ptr& end) {
+    ASSERT_NE(end, nullptr) << "the back end served on after the signal";
+    try {
+      std::rethrow_exception(end);
+    } catch (const error& e) {
+      EXPECT_EQ(e.getText(), Messages::getMessage("user_canceled") + "\n");
+    }
+  }
+
+  struct sigaction oldAction_ {};
+  pthread_t backendThread_{};
+  core_test::TempDir marks_;
+};
+
+TEST_F(SignalledJobs, TheRollBackOfAJobThatTookTheRequestRunsToItsEnd) {
+  const std::string rolledBack = marks_ / "rolled-back";
+  std::atomic<bool> taken{false};
+  std::atomic<bool> rollbackStopped{false};
+  startSignalledJob([&](Installer&) {
+    // The installation's command takes the request and stops.
+    EXPECT_TRUE(within20s([] { return Progress::cancelState() == Progress::kCancelRequested; }));
+    taken = Progress::takeCancelRequest();
+    // The back end's wait stops the run meanwhile.
+    EXPECT_TRUE(within20s([] { return Progress::cancelState() != Progress::kCancelTaken; }));
+    // The roll-back runs as a command of the cancelled run.
+    try {
+      executeCommand(("sleep 0.5 && touch " + rolledBack).c_str(), false, true, nullptr);
+    } catch (const error&) {
+      rollbackStopped = true;
+    }
+    throw error(4, 2, 0, 2) << "the installation's command was stopped";
+  });
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(within20s([&taken] { return taken.load(); }));
+  wakeTheWait();
+  expectCanceled(finish(20s));
+  EXPECT_FALSE(rollbackStopped);
+  EXPECT_TRUE(core_test::lexists(rolledBack));
+  EXPECT_TRUE(Progress::isCancelled());
+}
+
+// The job's command took the request and the job's checkpoint stopped the
+// run before the back end's wait woke: the signal ends the back end all the
+// same, instead of leaving it serving.
+TEST_F(SignalledJobs, TheBackEndEndsWhenTheJobStoppedTheRunFirst) {
+  std::atomic<bool> stopped{false};
+  startSignalledJob([&](Installer&) {
+    EXPECT_TRUE(within20s([] { return Progress::cancelState() == Progress::kCancelRequested; }));
+    Progress::takeCancelRequest();
+    stopped = true;
+    Progress::checkCancel();
+  });
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(within20s([&stopped] { return stopped.load(); }));
+  ASSERT_TRUE(within20s([] { return Progress::isCancelled(); }));
+  wakeTheWait();
+  expectCanceled(finish(5s));
 }
 
 // ---- The self-upgrade job
