@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -177,12 +177,19 @@ class Jobs : public BackendHarness {
     });
   }
 
-  void awaitInstalling() {
+  // Until `done` (at most 20 s).
+  static bool within20s(const std::function<bool()>& done) {
     const auto limit = Clock::now() + 20s;
-    while (!script_->installing.load()) {
-      ASSERT_LT(Clock::now(), limit) << "the installation did not begin";
-      std::this_thread::sleep_for(2ms);
+    while (!done()) {
+      if (Clock::now() > limit) return false;
+      std::this_thread::sleep_for(1ms);
     }
+    return true;
+  }
+
+  void awaitInstalling() {
+    ASSERT_TRUE(within20s([this] { return script_->installing.load(); }))
+        << "the installation did not begin";
   }
 
   bool jobFinished() {
@@ -193,11 +200,7 @@ class Jobs : public BackendHarness {
     return finished;
   }
   void awaitJobEnd() {
-    const auto limit = Clock::now() + 20s;
-    while (!jobFinished()) {
-      ASSERT_LT(Clock::now(), limit) << "the job did not end";
-      std::this_thread::sleep_for(5ms);
-    }
+    ASSERT_TRUE(within20s([this] { return jobFinished(); })) << "the job did not end";
   }
 
   // The console text of a progress answer.
@@ -581,22 +584,14 @@ class SignalledJobs : public Jobs {
   // The back end's wait wakes (EINTR), late.
   void wakeTheWait() { ASSERT_EQ(::pthread_kill(backendThread_, SIGUSR1), 0); }
 
-  // Until `done` (at most 20 s).
-  static bool within20s(const std::function<bool()>& done) {
-    const auto limit = Clock::now() + 20s;
-    while (!done()) {
-      if (Clock::now() > limit) return false;
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
-  }
-
   void expectCanceled(const std::exception_ptr& end) {
     ASSERT_NE(end, nullptr) << "the back end served on after the signal";
     try {
       std::rethrow_exception(end);
     } catch (const error& e) {
       EXPECT_EQ(e.getText(), Messages::getMessage("user_canceled") + "\n");
+    } catch (...) {
+      ADD_FAILURE() << "the back end ended with something else than the user's cancel";
     }
   }
 
