@@ -210,8 +210,9 @@ class BackendProtocol {
   // ---- Installation progress
   // The installation's progress (progress_document.cpp): appends `products`
   // and `console` (holding `console`). Per entry of the live
-  // ProductsProgress a `product` (id, name, action, version of its release)
-  // with one `progress`: `status` (by the entry's state while the job runs:
+  // ProductsProgress a `product` (id, name, action, and the version part of
+  // its release's version: no epoch, no release) with one `progress`:
+  // `status` (by the entry's state while the job runs:
   // 0 "waiting", 1 "started", 2 "in_progress", 3 "completed", -10000
   // "failed", any other none and a level-0 line "ERROR: Internal error:
   // product progress state=<n>"; once it has finished "completed" or

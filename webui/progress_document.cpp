@@ -14,13 +14,14 @@
 
 namespace {
 
-// A release's `product` element, without its progress.
+// A release's `product` element, without its progress. Its `version` is
+// the version part alone (no epoch, no release), as in the releases answer.
 TiXmlElement* productElement(const Release& release) {
   auto* product = new TiXmlElement("product");
   product->SetAttribute("id", release.prod()->id);
   product->SetAttribute("name", release.prod()->name);
   product->SetAttribute("action", release.getUpdateModeWebName());
-  product->SetAttribute("version", release.version.getVersion());
+  product->SetAttribute("version", release.version.getVersionPart());
   return product;
 }
 

@@ -86,7 +86,9 @@ class ProgressDocument : public ::testing::Test {
   ComponentManager components_;
 };
 
-const char kTarvo[] = "<product id=\"tarvo\" name=\"Tarvo\" action=\"install\" version=\"1:1.0\">";
+// A release's `version` is its version part alone: tarvo's "1:1.0-2" loses
+// the epoch and the release.
+const char kTarvo[] = "<product id=\"tarvo\" name=\"Tarvo\" action=\"install\" version=\"1.0\">";
 const char kOther[] = "<product id=\"other\" name=\"Other\" action=\"upgrade\" version=\"2.0\">";
 
 TEST_F(ProgressDocument, EntriesGiveTheirStatusWhileTheJobRunsAndTheOutcomeAfterwards) {
