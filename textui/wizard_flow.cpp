@@ -434,9 +434,10 @@ void Wizard::loadStep() {
 }
 
 void Wizard::instTypesStep() {
-  // The page of the current load is kept while nothing before it changed
-  // (every new load releases it), also when the user went back from it.
-  if (watermark_ < 6 && !instTypesPage_) {
+  // Below the watermark the page is prepared anew with the default types,
+  // also over the same load: a choice left with Back was never confirmed.
+  // A confirmed page (watermark 6 or above) is kept with its choices.
+  if (watermark_ < 6) {
     repository_->getBriefInfo();
     {
       ComponentManager::CheckInstalled check(repository_.get(), configurator_->get());

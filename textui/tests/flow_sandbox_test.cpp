@@ -303,6 +303,8 @@ TEST_F(WizardFlow, StraightThroughWithTypical) {
   EXPECT_TRUE(std::filesystem::exists("/root/.ziradizi/options.ini"));
 }
 
+// The load is kept; the installation-types page, left without a Next, is
+// built again (see AnUnconfirmedTypesPageIsBuiltAgain).
 TEST_F(WizardFlow, BackAndForwardKeepsWhatWasBuilt) {
   ScriptedMaker maker({{"hello", next},
                        {"source", next},
@@ -316,7 +318,7 @@ TEST_F(WizardFlow, BackAndForwardKeepsWhatWasBuilt) {
                        {"types", quit}});
   run(maker);
   EXPECT_EQ(maker.made["releases"], 1);
-  EXPECT_EQ(maker.made["types"], 1);
+  EXPECT_EQ(maker.made["types"], 2);
   EXPECT_EQ(maker.made["hello"], 1);
   EXPECT_EQ(count("configure"), 1);
   EXPECT_EQ(count("restore"), 1);
@@ -369,9 +371,56 @@ TEST_F(WizardFlow, OnlyAChangedSelectionLoadsAgain) {
                        {"types", quit}});
   run(maker);
   EXPECT_EQ(maker.made["releases"], 1);
-  EXPECT_EQ(maker.made["types"], 2);
+  // Each showing after a Back from the unconfirmed page builds it again.
+  EXPECT_EQ(maker.made["types"], 3);
   EXPECT_EQ(configurators_, 2);
   EXPECT_EQ(configuratorCalls(), (std::vector<std::string>{"configure 1", "restore 1", "configure 2", "restore 2"}));
+}
+
+// A type chosen on the installation-types page counts only once the page is
+// left with Next: left with Back, the page is built again over the same load
+// and offers the default type (the build description's first); confirmed,
+// the page and its choice are kept when the user comes back to it.
+TEST_F(WizardFlow, AnUnconfirmedTypesPageIsBuiltAgain) {
+  const auto chooseFull = [](int code) {
+    return [code](Dialog& page) {
+      dynamic_cast<textui::DlgInstTypes&>(page).chosenTypeOf("tarvo") = "Full";
+      return code;
+    };
+  };
+  struct Row {
+    const char* what;
+    int leftWith;
+    Step between;  // the page between the two showings of the types page
+    std::string shownAgain;
+    int made;
+  };
+  const Row rows[] = {
+      {"back", textui::kBack, {"releases", next}, "Typical", 2},
+      {"next", textui::kNext, {"disk space", back}, "Full", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    events.clear();
+    configurators_ = 0;
+    resetProcessWide();
+    std::system("rm -rf /opt/zf /root/.ziradizi");
+    std::vector<std::pair<std::string, std::string> > shown;
+    ScriptedMaker maker({{"hello", next},
+                         {"source", next},
+                         {"releases", selectTarvo},
+                         {"types", chooseFull(row.leftWith)},
+                         row.between,
+                         {"types", [&shown](Dialog& page) {
+                            shown = dynamic_cast<textui::DlgInstTypes&>(page).choices;
+                            return textui::kQuit;
+                          }}});
+    run(maker);
+    EXPECT_TRUE(maker.script.empty());
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string> >{{"tarvo", row.shownAgain}}));
+    EXPECT_EQ(maker.made["types"], row.made);
+    EXPECT_EQ(count("configure"), 1) << "the load is kept";
+  }
 }
 
 TEST_F(WizardFlow, QuitBeforeAndAfterTheLoad) {
