@@ -59,7 +59,7 @@ const char kSummaryTemplate[] = R"page(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 
   </div>
   <div id="footer">
     <p>{web_ziradizi_using} <a href="http://www.holvantis.example/en/company/terms/" target="_blank">{web_terms_conditions}</a></p>
-    <p>{web_copyright} {web_copyright_notice}</p>
+    <p>&#169;{web_copyright} {web_copyright_notice}</p>
   </div>
 </div>
 </body>

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Browser tests of the component and parameter pages' scripts and of
+"""Browser tests of the component and parameter pages' scripts, of
 hostile answer values on the summary, product selection, component and
-parameter pages: headless Chromium (browser/browser.py) against the probe
-and the fake back end, inside the sandbox.
+parameter pages and of the pages' footers in two languages: headless
+Chromium (browser/browser.py) against the probe and the fake back end,
+inside the sandbox.
 
     pages_browser_test.py PROBE [unittest arguments]
 """
@@ -17,8 +18,13 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "browser"))
 import browser as br  # noqa: E402
 import http_support as hs  # noqa: E402
+from selenium.webdriver.support.ui import Select  # noqa: E402
+
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "messages", "tests"))
+from catalogue_texts import CatalogueTexts  # noqa: E402
 
 PROBE = None
+BUILD = os.environ.get("ZIRADIZI_BUILD", "")
 BASE = "http://127.0.0.1:%d" % hs.PORT
 OK = '<ziradizi status="ok" />'
 
@@ -458,6 +464,49 @@ class ScreenshotsTest(BrowserPageCase):
         self.assertNotIn("short", self.b.page_source().replace("Password is too short.", ""))
         self.b.screenshot("pages-parameters-field-error")
         self.assertEqual([], self.b.page_errors())
+
+
+# The nodes of an element: (name, text) of each child, text nodes stripped
+# and those of blanks alone left out.
+NODES = """
+return Array.from(document.querySelector(arguments[0]).childNodes).map(function (n) {
+  return [n.nodeName, n.textContent.trim()];
+}).filter(function (n) { return n[0] != "#text" || n[1] != ""; });
+"""
+
+
+class FootersTest(BrowserPageCase):
+    def test_copyright_lines_in_two_languages(self):
+        # The login page's footer: the maker's name as a link, the copyright
+        # sign, the copyright line, a line break and the trademark notice.
+        # The summary page's second footer line: the sign, the copyright
+        # line, a blank and the notice. The language is chosen on the login
+        # form and followed by the summary after the login.
+        self.start({"set_locale": [OK]})
+        german = CatalogueTexts.of(BUILD, "de")
+        for code, locale, text in [("en", "en_US", german.english), ("de", "de_DE", german.T)]:
+            copyright = "\u00a9" + text("web_copyright")
+            self.b.reset()
+            self.b.open(BASE + "/summary.html", wait_for='input[name="password"]')
+            if self.js("return document.querySelector('select[name=login_locale]').value;") != locale:
+                old = self.b.find("html")
+                Select(self.b.find("select[name=login_locale]")).select_by_value(locale)
+                self.b.wait(lambda d: self.b._stale(old), "the login form in " + locale)
+                self.b.wait_for('input[name="password"]')
+            with self.subTest(language=code, page="login"):
+                self.assertEqual([["A", "Holvantis"], ["#text", copyright.strip()], ["BR", ""],
+                                  ["#text", text("web_copyright_notice").strip()]],
+                                 self.js(NODES, "#login #footer"))
+            self.b.screenshot("pages-login-footer-" + code)
+            self.b.type_into('input[name="password"]', hs.ROOT_PASSWORD)
+            self.b.submit('input[name="password"]')
+            self.b.wait_url(lambda url: url.endswith("/summary.html"), "the summary after the login")
+            self.b.wait_for("div.actions")
+            with self.subTest(language=code, page="summary"):
+                self.assertEqual(copyright + " " + text("web_copyright_notice"),
+                                 self.js("return document.querySelectorAll('#page #footer p')[1].textContent;"))
+            self.b.screenshot("pages-summary-footer-" + code)
+            self.assertEqual([], self.b.page_errors())
 
 
 def main():
