@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Browser tests of the component and parameter pages' scripts, of
 hostile answer values on the summary, product selection, component and
-parameter pages and of the pages' footers in two languages: headless
-Chromium (browser/browser.py) against the probe and the fake back end,
-inside the sandbox.
+parameter pages and of the pages' frames (footers in two languages,
+action tiles): headless Chromium (browser/browser.py) against the probe and
+the fake back end, inside the sandbox.
 
     pages_browser_test.py PROBE [unittest arguments]
 """
@@ -387,6 +387,23 @@ class ScreenshotsTest(BrowserPageCase):
             for line in frame["words"]:
                 self.assertTrue(inside(line, bar), line)
 
+    def assert_action_tiles(self):
+        # Each operation is a tile with no list bullet: its icon (the
+        # disabled one for an operation that does not apply) in the 40 px
+        # left padding, the words after it.
+        for tile, image in [("install_upgrade_product", "icon_install_upgrade_product_bg.gif"),
+                            ("add_remove_components", "icon_add_remove_components_bg.gif"),
+                            ("update_components", "icon_update_components_disabled_bg.gif")]:
+            css = "div.actions li." + tile
+            style = self.js("var s = getComputedStyle(document.querySelector(arguments[0]));"
+                            "return [s.listStyleType, s.paddingLeft];", css)
+            with self.subTest(tile=tile, check="no bullet, the padding", style=style):
+                self.assertEqual(["none", "40px"], style)
+            p = self.assert_picture(css, image, (ICON, ICON))
+            with self.subTest(tile=tile, check="the icon in the padding", picture=p):
+                self.assertGreaterEqual(p["words"][0], p["box"][0] + 40)
+                self.assertGreaterEqual(size_of(p["box"])[1], ICON)
+
     def assert_group_arrows(self):
         # A group title shows the open arrow; folding the group shut shows
         # the closed one, opening it again the open one.
@@ -424,6 +441,7 @@ class ScreenshotsTest(BrowserPageCase):
         self.open("/summary.html", wait_for="div.actions")
         self.assert_logo()
         self.assert_footer_bar()
+        self.assert_action_tiles()
         # The terms link shows its words inside the window; product names start after their icons.
         self.assert_readable("#footer a")
         for row in (1, 2):
