@@ -10,7 +10,7 @@ target_compile_definitions(webui_pages_tests PRIVATE ZIRADIZI_SOURCE_DIR="${PROJ
 # sandbox per group.
 if(TARGET webui_frontend_probe)
   foreach(group SummaryPageTest ProductSelectionPageTest ComponentPagesTest ComponentParamsPageTest
-                FormTokenTest)
+                FormTokenTest SelfUpgradeFormTest)
     ziradizi_system_test(webui_pages_http.${group}
       COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/pages_http_test.py
               $<TARGET_FILE:webui_frontend_probe> ${group}

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Browser tests of the component and parameter pages' scripts, of
 hostile answer values on the summary, product selection, component and
-parameter pages and of the pages' frames (footers in two languages,
-action tiles): headless Chromium (browser/browser.py) against the probe and
-the fake back end, inside the sandbox.
+parameter pages, of the pages' frames (footers in two languages, action
+tiles) and of a form answered with the back end's self-upgrade: headless
+Chromium (browser/browser.py) against the probe and the fake back end,
+inside the sandbox.
 
     pages_browser_test.py PROBE [unittest arguments]
 """
@@ -525,6 +526,27 @@ class FootersTest(BrowserPageCase):
                                  self.js("return document.querySelectorAll('#page #footer p')[1].textContent;"))
             self.b.screenshot("pages-summary-footer-" + code)
             self.assertEqual([], self.b.page_errors())
+
+
+class SelfUpgradeTest(BrowserPageCase):
+    def test_form_posted_while_the_back_end_upgrades_itself(self):
+        # The back end answers the product selection with the start of its
+        # self-upgrade: the reply is the summary's self-upgrade note, which
+        # goes on to the summary page by itself.
+        upgrading = '<ziradizi status="prepare_self_upgrade" />'
+        self.start({"get_releases_list": ["pages_releases.xml"]})
+        self.open("/iup.html")
+        self.fe.backend({"get_releases_list": [upgrading], "product_selection": [upgrading],
+                         "get_current_page": ['<ziradizi status="ok"><page id="releases" /></ziradizi>']})
+        self.b.submit("#selected_products")
+        self.assertEqual([], self.b.find_all("div.msg-error"))
+        self.assertEqual(CatalogueTexts.of(BUILD, "de").english("web_selfupgrade_prepare"),
+                         self.b.text_of("div.msg-warning h2"))
+        self.assertEqual(BASE + "/", self.b.find("div.msg-warning p a").get_attribute("href"))
+        self.b.screenshot("pages-self-upgrade-after-form")
+        self.b.wait_url(lambda url: url.endswith("/summary.html"), "the summary", timeout=15)
+        self.b.wait_for("div.msg-warning h2")
+        self.assertEqual([], self.b.page_errors())
 
 
 def main():
