@@ -78,6 +78,10 @@ bool plainFileName(const std::string& name) {
 
 }  // namespace
 
+bool selfUpgradeStatus(const std::string& status) {
+  return status == "prepare_self_upgrade" || status == "start_self_upgrade";
+}
+
 std::string requestDocument(const std::string& elements) {
   std::string document = kRequestDeclaration;
   document += "\n<request>";
@@ -132,7 +136,11 @@ TiXmlElement* runPage(url_callback_arg* arg, TiXmlDocument& document, const std:
     std::string answer;
     handler(arg, answer);
     std::string errorText;
-    if (!checkAnswer(answer, errorText, status)) throw frontEndError(errorText);
+    // The back end answers every command with its self-upgrade while it
+    // replaces itself: the form was not taken, and the page tells why.
+    if (!checkAnswer(answer, errorText, status) && !selfUpgradeStatus(status)) {
+      throw frontEndError(errorText);
+    }
     if (status == "ok") {
       redirectToCurrentPage(arg);
       status = "redirect";

@@ -48,9 +48,14 @@ std::string sendToBackend(WebUiTransport** handle, const std::string& request);
 // "Unknown error occured in backend."). `status` gets the status text.
 bool checkAnswer(const std::string& answer, std::string& errorText, std::string& status);
 
+// True for the statuses of the back end's answers while it replaces itself
+// by a newer installer: "prepare_self_upgrade", "start_self_upgrade".
+bool selfUpgradeStatus(const std::string& status);
+
 // The page driver. POST with a handler: the handler's answer is checked;
 // "ok" writes a 303 to the current page, sets `status` to "redirect" and
-// returns null; "bad_values" sets `fieldError` to "web_bad_fields_values".
+// returns null; "bad_values" sets `fieldError` to "web_bad_fields_values";
+// a self-upgrade status is shown like the answer of a page request.
 // Otherwise (GET, or a POST whose answer is shown again): the "unit" file
 // (GET only, a plain file name in the working directory) or the back end's
 // answer to `request` is parsed into `document`; "ok", "warning",

@@ -47,7 +47,7 @@ function show_note() {
 <div class="progress-indicator" id="wait_note" style="display: none">{web_wait_note}</div>
 </fieldset>
 </form>
-<div id="footer"><a href="http://www.holvantis.example/">Holvantis</a></div>
+<div id="footer"><a href="http://www.holvantis.example/">Holvantis</a>&#169;{web_copyright}<br />{web_copyright_notice}</div>
 </div>
 </body>
 </html>

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "webserver/frontend/escape.h"
+#include "webserver/frontend/form_value.h"
 #include "webserver/frontend/login.h"
 
 PageAnswer askBackend(url_callback_arg* arg, TiXmlDocument& doc, const std::string& request,
@@ -13,6 +14,13 @@ PageAnswer askBackend(url_callback_arg* arg, TiXmlDocument& doc, const std::stri
     answer.errorText = e.getText();
     answer.first = nullptr;
     answer.answered = false;
+  }
+  if (answer.answered && handler && isPost(arg) && selfUpgradeStatus(answer.status)) {
+    // The posted form was not taken: until the newer installer runs, the
+    // back end answers every command with its self-upgrade. The user sees
+    // the summary's note, which follows the upgrade on the summary page.
+    replySelfUpgradeSummary(arg, answer.status);
+    answer.selfUpgradeShown = true;
   }
   return answer;
 }

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "common/error.h"
 #include "core/tinybind.h"
 #include "core/utils.h"
 #include "messages/messages.h"
@@ -12,6 +11,7 @@
 #include "webserver/frontend/exchange.h"
 #include "webserver/frontend/form_value.h"
 #include "webserver/frontend/login.h"
+#include "webserver/frontend/page_forms.h"
 #include "webserver/frontend/pages.h"
 #include "webserver/frontend/reply.h"
 
@@ -478,20 +478,12 @@ void preferencesPage(url_callback_arg* arg) {
   if (!requireLogin(arg)) return;
   WebPreferences prefs;
   TiXmlDocument document;
-  std::string status;
-  std::string warningText;
-  std::string errorText;
-  bool havePreferences = true;
-  const TiXmlElement* first = nullptr;
-  try {
-    first = runPage(arg, document, commandRequest("get_preferences"), status, warningText,
-                    readPreferencesForm);
-  } catch (const error& e) {
-    errorText = e.getText();
-    first = nullptr;
-    havePreferences = false;
-  }
-  if (status == "redirect" || status == "bad_page") return;
+  PageAnswer answer = askBackend(arg, document, commandRequest("get_preferences"), readPreferencesForm);
+  if (answer.replied()) return;
+  const std::string& warningText = answer.fieldError;
+  std::string& errorText = answer.errorText;
+  bool havePreferences = answer.answered;
+  const TiXmlElement* first = answer.first;
 
   const TiXmlElement* preferences = nullptr;
   for (const TiXmlElement* element = first; element != nullptr;

@@ -59,7 +59,7 @@ const char kSummaryTemplate[] = R"page(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 
   </div>
   <div id="footer">
     <p>{web_ziradizi_using} <a href="http://www.holvantis.example/en/company/terms/" target="_blank">{web_terms_conditions}</a></p>
-    <p>{web_copyright} {web_copyright_notice}</p>
+    <p>&#169;{web_copyright} {web_copyright_notice}</p>
   </div>
 </div>
 </body>
@@ -77,48 +77,21 @@ std::string osDescription() {
   return out.str();
 }
 
-}  // namespace
+// The message of a self-upgrade `status`: the heading of the download or of
+// the restart, then the note that the page reloads by itself.
+std::string selfUpgradeNote(const std::string& status) {
+  std::string note = "<h2 style=\"margin-top: 10%; margin-bottom: 10%; text-align: center;\">" +
+                     Messages::getMessage(status == "prepare_self_upgrade" ? "web_selfupgrade_prepare"
+                                                                            : "web_selfupgrade_ready") +
+                     "</h2>";
+  selfUpgradeRefreshNote(note);
+  return note;
+}
 
-void summaryPage(url_callback_arg* arg) {
-  if (!requireLogin(arg)) return;
-  TiXmlDocument doc;
-  PageAnswer answer = askBackend(arg, doc, releasesRequest());
-  if (answer.replied()) return;
-  const std::string& status = answer.status;
-  std::string& warning = answer.fieldError;
-  const std::string& errorText = answer.errorText;
-  const TiXmlElement* first = answer.first;
-
-  PageVars vars;
-  std::string rows;
-  int flags = 0;
-  if (status == "prepare_self_upgrade" || status == "start_self_upgrade") {
-    warning += "<h2 style=\"margin-top: 10%; margin-bottom: 10%; text-align: center;\">" +
-               Messages::getMessage(status == "prepare_self_upgrade" ? "web_selfupgrade_prepare"
-                                                                      : "web_selfupgrade_ready") +
-               "</h2>";
-    selfUpgradeRefreshNote(warning);
-    vars["meta_refresh"] = "<meta http-equiv=\"refresh\" content=\"5\">";
-  } else if (status == "no_connect") {
-    // The back end does not send this status today; the page stands ready for it.
-    warning = "<div class=\"msg-warning\">" + Messages::getMessage("web_warn_server") + "<br /><a href=\"#\">" +
-              Messages::getMessage("web_try_reconnect") + "</a> " + Messages::getMessage("web_warn_server_or") +
-              " <a href=\"preferences.html\">" + Messages::getMessage("web_check_settings") + "</a>" +
-              Messages::getMessage("web_warn_server_end") + "</div>\n";
-  } else if (errorText.empty()) {
-    for (const TiXmlElement* e = first; e != nullptr; e = e->NextSiblingElement()) {
-      if (e->ValueStr() == "products") {
-        productsSummaryRows(e, rows, flags);
-        break;
-      }
-    }
-    if (!rows.empty()) {
-      vars["web_products_summary"] = Messages::getMessage("web_products_summary");
-    } else {
-      warning = (boost::format(Messages::getMessage("web_releases_no_avail")) % htmlEscape(osDescription())).str();
-    }
-  }
-
+// Writes the page: the operations that the action flags allow as links, the
+// others disabled, the rows and the message box.
+void replySummary(url_callback_arg* arg, PageVars& vars, const std::string& rows, int flags,
+                  const std::string& errorText, const std::string& warning) {
   if (flags & kInstallOrUpgrade) {
     vars["iu_product_link"] = "<a href=\"iup.html\">";
     vars["iu_operation_link_end"] = "</a>";
@@ -140,4 +113,53 @@ void summaryPage(url_callback_arg* arg) {
   vars["products_summary"] = rows;
   vars["error_message"] = messageBox(errorText, warning);
   replyPage(arg, kSummaryTemplate, sizeof(kSummaryTemplate) - 1, vars);
+}
+
+}  // namespace
+
+void summaryPage(url_callback_arg* arg) {
+  if (!requireLogin(arg)) return;
+  TiXmlDocument doc;
+  PageAnswer answer = askBackend(arg, doc, releasesRequest());
+  if (answer.replied()) return;
+  const std::string& status = answer.status;
+  std::string& warning = answer.fieldError;
+  const std::string& errorText = answer.errorText;
+  const TiXmlElement* first = answer.first;
+
+  PageVars vars;
+  std::string rows;
+  int flags = 0;
+  if (selfUpgradeStatus(status)) {
+    warning += selfUpgradeNote(status);
+    vars["meta_refresh"] = "<meta http-equiv=\"refresh\" content=\"5\">";
+  } else if (status == "no_connect") {
+    // The back end does not send this status today; the page stands ready for it.
+    warning = "<div class=\"msg-warning\">" + Messages::getMessage("web_warn_server") + "<br /><a href=\"#\">" +
+              Messages::getMessage("web_try_reconnect") + "</a> " + Messages::getMessage("web_warn_server_or") +
+              " <a href=\"preferences.html\">" + Messages::getMessage("web_check_settings") + "</a>" +
+              Messages::getMessage("web_warn_server_end") + "</div>\n";
+  } else if (errorText.empty()) {
+    for (const TiXmlElement* e = first; e != nullptr; e = e->NextSiblingElement()) {
+      if (e->ValueStr() == "products") {
+        productsSummaryRows(e, rows, flags);
+        break;
+      }
+    }
+    if (!rows.empty()) {
+      vars["web_products_summary"] = Messages::getMessage("web_products_summary");
+    } else {
+      warning = (boost::format(Messages::getMessage("web_releases_no_avail")) % htmlEscape(osDescription())).str();
+    }
+  }
+
+  replySummary(arg, vars, rows, flags, errorText, warning);
+}
+
+void replySelfUpgradeSummary(url_callback_arg* arg, const std::string& status) {
+  PageVars vars;
+  // The reply stands at the address of the posted form: the reload asks for
+  // the summary page.
+  vars["meta_refresh"] = "<meta http-equiv=\"refresh\" content=\"5; url=/summary.html\">";
+  replySummary(arg, vars, std::string(), 0, std::string(), selfUpgradeNote(status));
 }

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/error.h"
@@ -247,9 +248,18 @@ TEST_F(PageDriverTest, FormSubmission) {
               "Please specify proper values.");
     EXPECT_EQ(backend.requests().size(), 1u) << "the POST's own answer is shown";
   }
-  {
-    ScriptedBackend backend({"<ziradizi status=\"start_self_upgrade\" />"});
-    EXPECT_EQ(bodyOf(post("a=1")), "error=Unknown error occured in backend.\n");
+  // A form answered with the back end's self-upgrade is shown like a page
+  // request answered so (the page tells the user); an error answer stays an
+  // error.
+  const std::vector<std::pair<std::string, std::string>> answers = {
+      {"<ziradizi status=\"prepare_self_upgrade\" />", "status=prepare_self_upgrade first=null fieldError="},
+      {"<ziradizi status=\"start_self_upgrade\" />", "status=start_self_upgrade first=null fieldError="},
+      {"<ziradizi status=\"error\" />", "error=Unknown error occured in backend.\n"},
+  };
+  for (const auto& [answer, body] : answers) {
+    ScriptedBackend backend({answer});
+    EXPECT_EQ(bodyOf(post("a=1")), body) << answer;
+    EXPECT_EQ(backend.requests(), std::vector<std::string>{kFormRequest}) << answer;
   }
 }
 

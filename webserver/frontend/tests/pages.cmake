@@ -10,7 +10,7 @@ target_compile_definitions(webui_pages_tests PRIVATE ZIRADIZI_SOURCE_DIR="${PROJ
 # sandbox per group.
 if(TARGET webui_frontend_probe)
   foreach(group SummaryPageTest ProductSelectionPageTest ComponentPagesTest ComponentParamsPageTest
-                FormTokenTest)
+                FormTokenTest SelfUpgradeFormTest)
     ziradizi_system_test(webui_pages_http.${group}
       COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/pages_http_test.py
               $<TARGET_FILE:webui_frontend_probe> ${group}
@@ -25,6 +25,7 @@ endif()
 if(TARGET webui_frontend_probe AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/browser/browser.py)
   ziradizi_system_test(webui_pages_browser
     COMMAND env WEBUI_ARTIFACTS=${PROJECT_BINARY_DIR}/test-artifacts/webui
+            ZIRADIZI_BUILD=${PROJECT_BINARY_DIR}
             /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/pages_browser_test.py
             $<TARGET_FILE:webui_frontend_probe>
     TIMEOUT 300)

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""Browser tests of the component and parameter pages' scripts and of
+"""Browser tests of the component and parameter pages' scripts, of
 hostile answer values on the summary, product selection, component and
-parameter pages: headless Chromium (browser/browser.py) against the probe
-and the fake back end, inside the sandbox.
+parameter pages, of the pages' frames (footers in two languages, action
+tiles) and of a form answered with the back end's self-upgrade: headless
+Chromium (browser/browser.py) against the probe and the fake back end,
+inside the sandbox.
 
     pages_browser_test.py PROBE [unittest arguments]
 """
@@ -17,8 +19,13 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "browser"))
 import browser as br  # noqa: E402
 import http_support as hs  # noqa: E402
+from selenium.webdriver.support.ui import Select  # noqa: E402
+
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "messages", "tests"))
+from catalogue_texts import CatalogueTexts  # noqa: E402
 
 PROBE = None
+BUILD = os.environ.get("ZIRADIZI_BUILD", "")
 BASE = "http://127.0.0.1:%d" % hs.PORT
 OK = '<ziradizi status="ok" />'
 
@@ -381,6 +388,23 @@ class ScreenshotsTest(BrowserPageCase):
             for line in frame["words"]:
                 self.assertTrue(inside(line, bar), line)
 
+    def assert_action_tiles(self):
+        # Each operation is a tile with no list bullet: its icon (the
+        # disabled one for an operation that does not apply) in the 40 px
+        # left padding, the words after it.
+        for tile, image in [("install_upgrade_product", "icon_install_upgrade_product_bg.gif"),
+                            ("add_remove_components", "icon_add_remove_components_bg.gif"),
+                            ("update_components", "icon_update_components_disabled_bg.gif")]:
+            css = "div.actions li." + tile
+            style = self.js("var s = getComputedStyle(document.querySelector(arguments[0]));"
+                            "return [s.listStyleType, s.paddingLeft];", css)
+            with self.subTest(tile=tile, check="no bullet, the padding", style=style):
+                self.assertEqual(["none", "40px"], style)
+            p = self.assert_picture(css, image, (ICON, ICON))
+            with self.subTest(tile=tile, check="the icon in the padding", picture=p):
+                self.assertGreaterEqual(p["words"][0], p["box"][0] + 40)
+                self.assertGreaterEqual(size_of(p["box"])[1], ICON)
+
     def assert_group_arrows(self):
         # A group title shows the open arrow; folding the group shut shows
         # the closed one, opening it again the open one.
@@ -418,6 +442,7 @@ class ScreenshotsTest(BrowserPageCase):
         self.open("/summary.html", wait_for="div.actions")
         self.assert_logo()
         self.assert_footer_bar()
+        self.assert_action_tiles()
         # The terms link shows its words inside the window; product names start after their icons.
         self.assert_readable("#footer a")
         for row in (1, 2):
@@ -457,6 +482,70 @@ class ScreenshotsTest(BrowserPageCase):
         self.assertEqual("", self.b.find("#tarvo_admin_password").get_attribute("value"))
         self.assertNotIn("short", self.b.page_source().replace("Password is too short.", ""))
         self.b.screenshot("pages-parameters-field-error")
+        self.assertEqual([], self.b.page_errors())
+
+
+# The nodes of an element: (name, text) of each child, text nodes stripped
+# and those of blanks alone left out.
+NODES = """
+return Array.from(document.querySelector(arguments[0]).childNodes).map(function (n) {
+  return [n.nodeName, n.textContent.trim()];
+}).filter(function (n) { return n[0] != "#text" || n[1] != ""; });
+"""
+
+
+class FootersTest(BrowserPageCase):
+    def test_copyright_lines_in_two_languages(self):
+        # The login page's footer: the maker's name as a link, the copyright
+        # sign, the copyright line, a line break and the trademark notice.
+        # The summary page's second footer line: the sign, the copyright
+        # line, a blank and the notice. The language is chosen on the login
+        # form and followed by the summary after the login.
+        self.start({"set_locale": [OK]})
+        german = CatalogueTexts.of(BUILD, "de")
+        for code, locale, text in [("en", "en_US", german.english), ("de", "de_DE", german.T)]:
+            copyright = "\u00a9" + text("web_copyright")
+            self.b.reset()
+            self.b.open(BASE + "/summary.html", wait_for='input[name="password"]')
+            if self.js("return document.querySelector('select[name=login_locale]').value;") != locale:
+                old = self.b.find("html")
+                Select(self.b.find("select[name=login_locale]")).select_by_value(locale)
+                self.b.wait(lambda d: self.b._stale(old), "the login form in " + locale)
+                self.b.wait_for('input[name="password"]')
+            with self.subTest(language=code, page="login"):
+                self.assertEqual([["A", "Holvantis"], ["#text", copyright.strip()], ["BR", ""],
+                                  ["#text", text("web_copyright_notice").strip()]],
+                                 self.js(NODES, "#login #footer"))
+            self.b.screenshot("pages-login-footer-" + code)
+            self.b.type_into('input[name="password"]', hs.ROOT_PASSWORD)
+            self.b.submit('input[name="password"]')
+            self.b.wait_url(lambda url: url.endswith("/summary.html"), "the summary after the login")
+            self.b.wait_for("div.actions")
+            with self.subTest(language=code, page="summary"):
+                self.assertEqual(copyright + " " + text("web_copyright_notice"),
+                                 self.js("return document.querySelectorAll('#page #footer p')[1].textContent;"))
+            self.b.screenshot("pages-summary-footer-" + code)
+            self.assertEqual([], self.b.page_errors())
+
+
+class SelfUpgradeTest(BrowserPageCase):
+    def test_form_posted_while_the_back_end_upgrades_itself(self):
+        # The back end answers the product selection with the start of its
+        # self-upgrade: the reply is the summary's self-upgrade note, which
+        # goes on to the summary page by itself.
+        upgrading = '<ziradizi status="prepare_self_upgrade" />'
+        self.start({"get_releases_list": ["pages_releases.xml"]})
+        self.open("/iup.html")
+        self.fe.backend({"get_releases_list": [upgrading], "product_selection": [upgrading],
+                         "get_current_page": ['<ziradizi status="ok"><page id="releases" /></ziradizi>']})
+        self.b.submit("#selected_products")
+        self.assertEqual([], self.b.find_all("div.msg-error"))
+        self.assertEqual(CatalogueTexts.of(BUILD, "de").english("web_selfupgrade_prepare"),
+                         self.b.text_of("div.msg-warning h2"))
+        self.assertEqual(BASE + "/", self.b.find("div.msg-warning p a").get_attribute("href"))
+        self.b.screenshot("pages-self-upgrade-after-form")
+        self.b.wait_url(lambda url: url.endswith("/summary.html"), "the summary", timeout=15)
+        self.b.wait_for("div.msg-warning h2")
         self.assertEqual([], self.b.page_errors())
 
 

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """HTTP-level tests of the summary, product selection, component and
-component parameters pages: the probe and the fake back end inside the
-sandbox, a raw client, answers from webserver/frontend/tests/answers/pages_*.
+component parameters pages, and of every form (the preferences' too)
+answered with the back end's self-upgrade: the probe and the fake back end
+inside the sandbox, a raw client, answers from
+webserver/frontend/tests/answers/pages_*.
 
     pages_http_test.py PROBE [unittest arguments]
 """
@@ -278,6 +280,46 @@ class FormTokenTest(PageCase):
                     self.assertEqual("HTTP/1.1 403 Forbidden", response.status_line)
                     self.assertIn(b"This form was not sent from the installer's current page.", response.body)
                     self.assertEqual([], self.new_requests())
+
+
+class SelfUpgradeFormTest(PageCase):
+    def test_forms_answered_with_the_self_upgrade_show_its_note(self):
+        # The back end answers a form with its self-upgrade: the reply is the
+        # summary page's self-upgrade note, which goes on to the summary by
+        # itself, made from that one answer; never an error box.
+        pages = [("/iup.html", "product_selection"),
+                 ("/select_components.html", "component_selection"),
+                 ("/update_components.html", "component_selection"),
+                 ("/cp.html", "set_component_params"),
+                 ("/preferences.html", "set_preferences")]
+        headings = [("prepare_self_upgrade", "Downloading new Holvantis Products Installer version..."),
+                    ("start_self_upgrade", "Holvantis Products Installer was updated.")]
+        scenario = {"get_releases_list": ["pages_releases.xml"],
+                    "get_components_list": ["pages_components.xml"],
+                    "get_components_for_update": ["pages_components.xml"],
+                    "get_components_settings": ["pages_settings.xml"],
+                    "get_preferences": ["progress_prefs_local.xml"]}
+        self.start(dict(scenario))
+        for path, command in pages:
+            for status, heading in headings:
+                with self.subTest(path=path, status=status):
+                    scenario[command] = ['<ziradizi status="%s" />' % status]
+                    self.fe.backend(scenario)
+                    response = self.post(path, {"product_list": "tarvo", "selected_products": "tarvo",
+                                                "rel_tarvo": "tarvo-10.2", "srctype": "local",
+                                                "source_path": "/tmp/source"})
+                    self.assertEqual("HTTP/1.1 200 OK", response.status_line)
+                    body = response.text
+                    self.assertNotIn("Unknown error occured in backend.", body)
+                    self.assertNotIn('class="msg-error"', body)
+                    self.assertIn('<div class="msg-warning"><h2 style="margin-top: 10%; margin-bottom: 10%; '
+                                  'text-align: center;">' + heading + '</h2><p style="text-align: center;">',
+                                  body)
+                    self.assertIn('<a href="/">link</a>', body)
+                    self.assertIn('<meta http-equiv="refresh" content="5; url=/summary.html">', body)
+                    for operation in ["install_upgrade_product", "add_remove_components", "update_components"]:
+                        self.assertIn('class="%s disabled"' % operation, body)
+                    self.assertEqual([command], self.commands())
 
 
 def hs_request(command):
