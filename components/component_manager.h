@@ -71,7 +71,8 @@ class ComponentManager {
     SystemSpecificConfigurator* configurator_;
   };
 
-  // Selects every component that is not legacy and can be upgraded.
+  // Selects every component that is not legacy and can be upgraded, unless
+  // that would switch its radio group away from a required member.
   class MarkComponentsForUpgrade : public Visitor {
    public:
     void visit(RkComponent* component) override;
@@ -225,7 +226,8 @@ class ComponentManager {
   // not).
   bool isAllInstalled() const;
   // Selects every component of the product (of all products for the empty
-  // id) and flags it required.
+  // id) and flags it required; of a radio group only the member that stands
+  // for it (getCurrentComponent).
   void markAllAsRequired(const std::string& productId) const;
   // Selects (or deselects) every component of a node range, for one product
   // or, with the empty id, for all products. Subgroups are entered, a radio
