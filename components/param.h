@@ -66,8 +66,8 @@ class Param {
   // read-only parameter throws "Param::setValue: try to change read-only
   // param".
   bool setValue(const std::string& text);
-  // The value when set (the virtual isSet), else the default when declared,
-  // else "".
+  // The stored value when one was stored (Param::isSet, whatever the nested
+  // settings of its branch), else the default when declared, else "".
   std::string getValue() const;
   // The declared default with its macros and references expanded; throws
   // when none was declared.
