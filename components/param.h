@@ -145,6 +145,8 @@ class SubParams : public Param {
   // A copy of one branch; a value without branch is the internal error of
   // Param, line 191.
   ParamList getBranch(const std::string& branchValue) const;
+  // Every branch, by value, without the log line of getBranch.
+  const std::map<std::string, ParamList>& getBranches() const { return branches_; }
 
  private:
   std::map<std::string, ParamList> branches_;
