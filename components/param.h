@@ -108,8 +108,8 @@ class Param {
   // The last text given to setValue, valid or not; always "" for a secret
   // parameter.
   std::string text;
-  // Why the last validation failed (path and password types), in the
-  // user's language.
+  // Why the last validation failed (path and password types, and a number
+  // outside the limits of an integer or float), in the user's language.
   std::string error;
   const std::string id;
   std::string defaultText;
