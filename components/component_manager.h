@@ -71,7 +71,8 @@ class ComponentManager {
     SystemSpecificConfigurator* configurator_;
   };
 
-  // Selects every component that is not legacy and can be upgraded.
+  // Selects every component that is not legacy and can be upgraded, unless
+  // that would switch its radio group away from a required member.
   class MarkComponentsForUpgrade : public Visitor {
    public:
     void visit(RkComponent* component) override;
@@ -101,7 +102,9 @@ class ComponentManager {
   // Selects (mode 0) or deselects (mode 1) the named components and radio
   // groups of a product (of any product for the empty id). A name matches
   // only the first such component or group in walk order; up-to-date and
-  // unavailable components are skipped with a level-2 line. When it is
+  // unavailable components are skipped with a level-2 line. A further
+  // component of that name in the product of the first is named in a
+  // warning ("warn_duplicate_component", once per name). When it is
   // destroyed it logs the names that matched nothing.
   class MarkSpecifiedNamesComponents : public Visitor {
    public:
@@ -118,12 +121,16 @@ class ComponentManager {
 
    private:
     void change(RkComponent* component);
+    void warnIfSecond(const RkComponent* component);
 
     // Kept from the constructor; the walk does not consult it.
     [[maybe_unused]] ComponentManager* manager_;
     std::string productId_;
     int mode_;
     std::set<std::string> unmatched_;
+    // Name -> product id of the component each matched name matched.
+    std::map<std::string, std::string> matched_;
+    std::set<std::string> warnedTwice_;
     std::vector<RkComponent*> selectedNow_;
   };
 
@@ -225,7 +232,8 @@ class ComponentManager {
   // not).
   bool isAllInstalled() const;
   // Selects every component of the product (of all products for the empty
-  // id) and flags it required.
+  // id) and flags it required; of a radio group only the member that stands
+  // for it (getCurrentComponent).
   void markAllAsRequired(const std::string& productId) const;
   // Selects (or deselects) every component of a node range, for one product
   // or, with the empty id, for all products. Subgroups are entered, a radio

@@ -4,10 +4,13 @@
 
 #include <sstream>
 
+#include <boost/format.hpp>
+
 #include "common/error.h"
 #include "components/component_manager.h"
 #include "components/rk_group.h"
 #include "log/log.h"
+#include "messages/messages.h"
 
 namespace {
 
@@ -47,9 +50,13 @@ void ComponentManager::MarkSpecifiedNamesComponents::change(RkComponent* compone
 }
 
 void ComponentManager::MarkSpecifiedNamesComponents::visit(RkComponent* component) {
-  if (unmatched_.count(component->name) == 0) return;
+  if (unmatched_.count(component->name) == 0) {
+    warnIfSecond(component);
+    return;
+  }
   if (!productId_.empty() && component->getProductId() != productId_) return;
   unmatched_.erase(component->name);
+  matched_[component->name] = component->getProductId();
   const int current = component->getStatus();
   if (current == 3) {
     LogStream(2) << " skip component " << component->name << ": already up2date\n";
@@ -61,6 +68,18 @@ void ComponentManager::MarkSpecifiedNamesComponents::visit(RkComponent* componen
   }
   if (mode_ != 0 && mode_ != 1) throw error(3, 1, 1, 3);
   change(component);
+}
+
+void ComponentManager::MarkSpecifiedNamesComponents::warnIfSecond(const RkComponent* component) {
+  // Only the first component of a name is changed; a second one of the same
+  // product would otherwise be left out without a word.
+  const auto first = matched_.find(component->name);
+  if (first == matched_.end() || first->second != component->getProductId()) return;
+  if (!warnedTwice_.insert(component->name).second) return;
+  LogStream(0) << (boost::format(Messages::getMessage("warn_duplicate_component")) %
+                   first->second % component->name)
+                      .str()
+               << std::endl;
 }
 
 void ComponentManager::MarkSpecifiedNamesComponents::beginRadioGroup(RkRadioGroup* group) {

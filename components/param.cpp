@@ -87,7 +87,9 @@ bool Param::setValue(const std::string& newText) {
 }
 
 std::string Param::getValue() const {
-  if (isSet()) return value;
+  // The parameter's own stored value, even while a nested setting of its
+  // branch is still missing (that one reports itself as not set).
+  if (Param::isSet()) return value;
   if (hasDefault) return getDefault();
   return std::string();
 }

@@ -66,8 +66,8 @@ class Param {
   // read-only parameter throws "Param::setValue: try to change read-only
   // param".
   bool setValue(const std::string& text);
-  // The value when set (the virtual isSet), else the default when declared,
-  // else "".
+  // The stored value when one was stored (Param::isSet, whatever the nested
+  // settings of its branch), else the default when declared, else "".
   std::string getValue() const;
   // The declared default with its macros and references expanded; throws
   // when none was declared.
@@ -108,8 +108,8 @@ class Param {
   // The last text given to setValue, valid or not; always "" for a secret
   // parameter.
   std::string text;
-  // Why the last validation failed (path and password types), in the
-  // user's language.
+  // Why the last validation failed (path and password types, and a number
+  // outside the limits of an integer or float), in the user's language.
   std::string error;
   const std::string id;
   std::string defaultText;
@@ -145,6 +145,8 @@ class SubParams : public Param {
   // A copy of one branch; a value without branch is the internal error of
   // Param, line 191.
   ParamList getBranch(const std::string& branchValue) const;
+  // Every branch, by value, without the log line of getBranch.
+  const std::map<std::string, ParamList>& getBranches() const { return branches_; }
 
  private:
   std::map<std::string, ParamList> branches_;

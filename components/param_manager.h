@@ -187,6 +187,10 @@ class ParamManager {
 
   // ---- Declarations (settings_decl.cpp).
   void createSettings(RkComponent* owner, const tinybind::ConstElement& settings);
+  // Files the parameter of one "setting" or "group" element and its nested
+  // declarations. A setting whose id the owner's product already has (at
+  // any depth) is not filed, nor what it holds: the first declaration
+  // stays, and a warning names the owner's build description.
   void create(RkComponent* owner, const tinybind::ConstElement& element,
               const boost::shared_ptr<Param>& parent, const std::string& branchValue);
   boost::shared_ptr<Param> createSetting(RkComponent* owner, const tinybind::ConstElement& element);
@@ -215,6 +219,8 @@ class ParamManager {
   };
 
   void walk(Visitor& visitor, const ParamPtr& param, const Param* start, bool& active);
+  // Whether a setting of that id is filed for a component of the product.
+  bool hasSetting(const std::string& productId, const std::string& id) const;
   std::string settingsHome() const;
 
   std::string home_;

@@ -68,6 +68,15 @@ std::string formatted(const char* key, const std::string& value) {
   return (boost::format(Messages::getMessage(key)) % value).str();
 }
 
+// Why a number outside its setting's limits is refused: the range as the
+// declaration gives it (both limits, only the minimum or only the maximum).
+std::string rangeText(const std::string& minimum, const std::string& maximum) {
+  if (minimum.empty()) return formatted("param_number_too_large", maximum);
+  if (maximum.empty()) return formatted("param_number_too_small", minimum);
+  return (boost::format(Messages::getMessage("param_number_out_of_range")) % minimum % maximum)
+      .str();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -205,15 +214,34 @@ ParamInteger::ParamInteger(RkComponent* owner, const std::string& paramId,
 std::string ParamInteger::getType() const { return "integer"; }
 
 bool ParamInteger::validate(const std::string& candidate) {
+  error.clear();
   if (has_control_byte(candidate) || !matchesWhole(kIntegerPattern, candidate)) return false;
+  long low = 0;
+  long high = 0;
+  try {
+    if (!minimum.empty()) low = readInteger(minimum);
+    if (!maximum.empty()) high = readInteger(maximum);
+  } catch (const ::error&) {
+    return false;  // a limit that is no whole number refuses every value
+  }
+  bool below = false;
+  bool above = false;
   try {
     const long number = readInteger(candidate);
-    if (!minimum.empty() && number < readInteger(minimum)) return false;
-    if (!maximum.empty() && number > readInteger(maximum)) return false;
-    return true;
+    below = !minimum.empty() && number < low;
+    above = !maximum.empty() && number > high;
   } catch (const ::error&) {
+    // Whole, but too large to read: beyond any limit on its side.
+    const bool negative = candidate[0] == '-';
+    below = negative && !minimum.empty();
+    above = !negative && !maximum.empty();
+    if (!below && !above) return false;
+  }
+  if (below || above) {
+    error = rangeText(minimum, maximum);
     return false;
   }
+  return true;
 }
 
 std::string ParamInteger::typeErrorText() const { return Messages::getMessage("err_non_digit"); }
@@ -225,12 +253,18 @@ ParamFloat::ParamFloat(RkComponent* owner, const std::string& paramId, const std
 std::string ParamFloat::getType() const { return "float"; }
 
 bool ParamFloat::validate(const std::string& candidate) {
+  error.clear();
   if (has_control_byte(candidate) || !matchesWhole(kFloatPattern, candidate)) return false;
   float number = 0;
   if (!readFloat(candidate, number)) return false;
-  float limit = 0;
-  if (!minimum.empty() && (!readFloat(minimum, limit) || number < limit)) return false;
-  if (!maximum.empty() && (!readFloat(maximum, limit) || number > limit)) return false;
+  float low = 0;
+  float high = 0;
+  if (!minimum.empty() && !readFloat(minimum, low)) return false;
+  if (!maximum.empty() && !readFloat(maximum, high)) return false;
+  if ((!minimum.empty() && number < low) || (!maximum.empty() && number > high)) {
+    error = rangeText(minimum, maximum);
+    return false;
+  }
   return true;
 }
 

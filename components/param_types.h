@@ -14,7 +14,9 @@
 // the stored raw text reaches the products' scripts, so a second line must
 // never slip through. Declared patterns ("regex" of string and password)
 // follow the general rules of Regexp. Limits are kept as declared texts and
-// read at each validation: a malformed limit makes every text invalid.
+// read at each validation: a malformed limit makes every text invalid. A
+// number of "integer" or "float" outside its limits says so in the error
+// field, with the range as declared ("param_number_*").
 
 #include <string>
 #include <utility>

@@ -4,7 +4,13 @@
 
 #include <tinyxml.h>
 
+#include <functional>
+
+#include <boost/format.hpp>
+
+#include "catalogue/build.h"
 #include "common/error.h"
+#include "components/component.h"
 #include "components/param_manager.h"
 #include "components/param_types.h"
 #include "core/regexp.h"
@@ -47,6 +53,15 @@ void ParamManager::create(RkComponent* owner, const tinybind::ConstElement& elem
   } else if (tag == "setting") {
     param = createSetting(owner, element);
     if (!param) throw internal_error("ParamManager", 95, 3, 1, 1, 3);
+    // A second setting of one id would be exported and saved twice.
+    const std::string product = owner->getProductId();
+    if (hasSetting(product, param->id)) {
+      LogStream(0) << (boost::format(Messages::getMessage("warn_duplicate_setting")) %
+                       param->id % product % owner->build->config)
+                          .str()
+                   << std::endl;
+      return;
+    }
   } else {
     throw ::error(1, 1, 1, 3) << "Unsupported tag <" << tag << "> in config.";
   }
@@ -75,6 +90,24 @@ void ParamManager::create(RkComponent* owner, const tinybind::ConstElement& elem
   for (tinybind::ConstElement nested : tinybind::children(element, "")) {
     if (isDeclaration(*nested.get())) create(owner, nested, param, nestedBranch);
   }
+}
+
+bool ParamManager::hasSetting(const std::string& productId, const std::string& id) const {
+  std::function<bool(const ParamList&)> holds = [&](const ParamList& list) {
+    for (const ParamPtr& param : list) {
+      if (param->id == id && dynamic_cast<const ParamGroup*>(param.get()) == nullptr &&
+          param->getOwners().front()->getProductId() == productId) {
+        return true;
+      }
+      if (const SubParams* branching = dynamic_cast<const SubParams*>(param.get())) {
+        for (const auto& branch : branching->getBranches()) {
+          if (holds(branch.second)) return true;
+        }
+      }
+    }
+    return false;
+  };
+  return holds(params);
 }
 
 boost::shared_ptr<Param> ParamManager::createSetting(RkComponent* owner,

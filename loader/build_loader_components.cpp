@@ -86,6 +86,10 @@ void BuildLoader::loadComponents(const boost::shared_ptr<Build>& build, int mode
     record.bootstrapper_packages.clear();
 
     if (record.bootstrapper != nullptr) component->bootstrapper.parseActions(record.bootstrapper);
+    // The replaced component stays with the manager, out of the tree; its
+    // parameters must not outlive it there. They go before the new
+    // component's are declared, which may use the same ids.
+    if (found != componentIndex.end()) paramManager->dropParamsOf(found->first);
     if (record.settings != nullptr) {
       paramManager->createSettings(component.get(), tinybind::ConstElement(record.settings));
     }
@@ -95,11 +99,7 @@ void BuildLoader::loadComponents(const boost::shared_ptr<Build>& build, int mode
     } else {
       LogStream(2) << "Overwrite component " << record.name << " with component from <include>"
                    << std::endl;
-      RkComponent* replaced = found->first;
       found->first = component.get();
-      // The replaced component stays with the manager, out of the tree; its
-      // parameters must not outlive it there.
-      paramManager->dropParamsOf(replaced);
     }
   }
 

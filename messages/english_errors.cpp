@@ -193,6 +193,8 @@ const MessageEntry entries[] = {
     {"err_comp_instalr", "The component %s is already installed."},
     {"err_comp_notavail", "The component %s is not available."},
     {"err_comp_required", "Unable to exclude the component %s:\nit is required component."},
+    {"err_comp_alternative_required",
+     "Unable to select the component %s:\nit would replace the required component %s."},
     {"err_no_comps_selected", "You did not select any components for installation."},
     {"err_no_inst_types",
      "You cannot select an installation type for a product that is already installed."},
@@ -480,6 +482,9 @@ const MessageEntry entries[] = {
      "characters."},
     {"param_password_validation_failed",
      "The specified password could not be validated for an unknown reason."},
+    {"param_number_out_of_range", "The value must be a number from %s to %s."},
+    {"param_number_too_small", "The value must be a number not less than %s."},
+    {"param_number_too_large", "The value must be a number not greater than %s."},
     {"err_prep_actions_failed",
      "An error occurred during performing of installation PREP actions (see log for details). "
      "Installation was rolled back."},

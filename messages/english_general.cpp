@@ -506,6 +506,11 @@ const MessageEntry entries[] = {
 
     // Component settings.
     {"param_value_rejected", "Warning: the value given for the setting %s was rejected. %s"},
+    {"warn_duplicate_component",
+     "Warning: the product %s has more than one component named '%s'; only the first one is used."},
+    {"warn_duplicate_setting",
+     "Warning: the setting '%s' of the product %s is declared more than once; the declaration in "
+     "the build description %s is ignored."},
 
     // Deprecated command-line options and rc file settings.
     {"warn_deprecated_option", "Warning: '%s' is deprecated and has no effect.\n"},

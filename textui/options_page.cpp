@@ -91,7 +91,7 @@ void TextDlgOptions::Asker::confirmComponent() {
 
 void TextDlgOptions::Asker::askParam(const ParamPtr& param) {
   Param& p = *param;
-  const std::string offered = p.isSet() ? p.getValue() : (p.hasDefault ? p.getDefault() : "");
+  const std::string offered = p.getValue();
   if (auto* choices = dynamic_cast<ParamEnum*>(&p)) {
     out() << p.description << "\n";
     int defaultNumber = 1;

@@ -677,6 +677,10 @@ constexpr MessageEntry entries[] = {
      " Das Installationsprogramm für Holvantis-Produkte wurde wegen längerer Inaktivität beendet."},
 
     {"param_value_rejected", "Warnung: Der für die Einstellung %s angegebene Wert wurde abgelehnt. %s"},
+    {"warn_duplicate_component",
+     "Warnung: Das Produkt %s hat mehr als eine Komponente namens '%s'; nur die erste wird verwendet."},
+    {"warn_duplicate_setting",
+     "Warnung: Die Einstellung '%s' des Produkts %s ist mehrfach deklariert; die Deklaration in der Build-Beschreibung %s wird ignoriert."},
 
     {"warn_deprecated_option", "Warnung: '%s' ist veraltet und hat keine Wirkung.\n"},
 };

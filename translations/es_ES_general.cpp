@@ -672,6 +672,10 @@ constexpr MessageEntry entries[] = {
      " El Instalador de Productos Holvantis se ha cerrado debido a un largo periodo de inactividad."},
 
     {"param_value_rejected", "Aviso: Se ha rechazado el valor indicado para el parámetro %s. %s"},
+    {"warn_duplicate_component",
+     "Aviso: El producto %s tiene más de un componente llamado '%s'; solo se utiliza el primero."},
+    {"warn_duplicate_setting",
+     "Aviso: El parámetro '%s' del producto %s está declarado más de una vez; se omite la declaración de la descripción de compilación %s."},
 
     {"warn_deprecated_option", "Aviso: '%s' está obsoleto y no tiene ningún efecto.\n"},
 };

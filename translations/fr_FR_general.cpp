@@ -679,6 +679,10 @@ constexpr MessageEntry entries[] = {
      " Le programme d'installation des Produits Holvantis a été fermé après une longue période d'inactivité."},
 
     {"param_value_rejected", "Attention : la valeur indiquée pour le paramètre %s a été refusée. %s"},
+    {"warn_duplicate_component",
+     "Attention : le produit %s comporte plusieurs composants nommés '%s'; seul le premier est utilisé."},
+    {"warn_duplicate_setting",
+     "Attention : le paramètre '%s' du produit %s est déclaré plusieurs fois; la déclaration de la description de build %s est ignorée."},
 
     {"warn_deprecated_option", "Attention : '%s' est obsolète et n'a aucun effet.\n"},
 };

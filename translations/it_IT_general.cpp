@@ -632,6 +632,10 @@ constexpr MessageEntry entries[] = {
      " L'Installer di Prodotti Holvantis è stato chiuso a causa di un lungo periodo d'inattività."},
 
     {"param_value_rejected", "Attenzione: il valore indicato per l'impostazione %s è stato rifiutato. %s"},
+    {"warn_duplicate_component",
+     "Attenzione: il prodotto %s ha più di un componente di nome '%s'; viene usato solo il primo."},
+    {"warn_duplicate_setting",
+     "Attenzione: l'impostazione '%s' del prodotto %s è dichiarata più volte; la dichiarazione nella descrizione della build %s viene ignorata."},
 
     {"warn_deprecated_option", "Attenzione: '%s' è deprecato e non ha alcun effetto.\n"},
 };

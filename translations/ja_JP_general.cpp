@@ -563,6 +563,10 @@ constexpr MessageEntry entries[] = {
      "\n"},
     {"webinterface_exit_by_timeout", " 長時間操作がなかったため、Holvantis 製品インストーラは終了しました。"},
     {"param_value_rejected", "警告： 設定 %s に指定された値は拒否されました。 %s"},
+    {"warn_duplicate_component",
+     "警告： 製品 %s には '%s' という名前のコンポーネントが複数あります。最初のコンポーネントだけが使用されます。"},
+    {"warn_duplicate_setting",
+     "警告： 製品 %s の設定 '%s' が複数回宣言されています。ビルド記述 %s 内の宣言は無視されます。"},
     {"warn_deprecated_option", "警告： 「%s」は廃止予定であり、効果はありません。\n"},
 };
 

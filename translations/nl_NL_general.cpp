@@ -624,6 +624,10 @@ constexpr MessageEntry entries[] = {
      " De Holvantis Products Installer is afgesloten vanwege een lange periode zonder activiteit."},
     {"param_value_rejected",
      "Waarschuwing: De opgegeven waarde voor de instelling %s is geweigerd. %s"},
+    {"warn_duplicate_component",
+     "Waarschuwing: Het product %s heeft meerdere componenten met de naam '%s'; alleen het eerste wordt gebruikt."},
+    {"warn_duplicate_setting",
+     "Waarschuwing: De instelling '%s' van het product %s is meer dan eens gedeclareerd; de declaratie in de buildbeschrijving %s wordt genegeerd."},
     {"warn_deprecated_option", "Waarschuwing: '%s' is verouderd en heeft geen effect.\n"},
 };
 

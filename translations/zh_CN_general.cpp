@@ -506,6 +506,10 @@ constexpr MessageEntry entries[] = {
      "\n"},
     {"webinterface_exit_by_timeout", " 由于长时间无操作，Holvantis产品安装程序已关闭。"},
     {"param_value_rejected", "警告：为设置 %s 指定的值已被拒绝。%s"},
+    {"warn_duplicate_component",
+     "警告：产品 %s 有多个名为“%s”的组件；仅使用第一个。"},
+    {"warn_duplicate_setting",
+     "警告：设置“%s”（产品 %s）被多次声明；已忽略构建描述 %s 中的声明。"},
     {"warn_deprecated_option", "警告：“%s”已不推荐使用，且不起作用。\n"},
 };
 

@@ -506,6 +506,10 @@ constexpr MessageEntry entries[] = {
      "\n"},
     {"webinterface_exit_by_timeout", " 由於長時間無操作，Holvantis產品安裝程式已關閉。"},
     {"param_value_rejected", "警告：為設定 %s 指定的值已被拒絕。%s"},
+    {"warn_duplicate_component",
+     "警告：產品 %s 有多個名為“%s”的組件；僅使用第一個。"},
+    {"warn_duplicate_setting",
+     "警告：設定“%s”（產品 %s）被多次宣告；已忽略建置描述 %s 中的宣告。"},
     {"warn_deprecated_option", "警告：“%s”已不推薦使用，且不起作用。\n"},
 };
 

@@ -166,6 +166,21 @@ TEST(ComponentManager, MarkAllAsRequiredAndUpgrades) {
   EXPECT_TRUE(a1->selected && a1->required && a2->selected && a2->required);
   EXPECT_FALSE(b1->selected || b1->required);
 
+  // Of a radio group only the member that stands for it becomes required
+  // (here the installed one, not the last); the upgrades leave it so.
+  Tree r;
+  RkComponent* used = r.make("used", 2);
+  RkComponent* alt = r.make("alt", 1);
+  boost::shared_ptr<RkRadioGroup> group = r.radio("db", {used, alt}, "alt");
+  r.manager.nodes.push_back(group);
+  r.manager.markAllAsRequired("A");
+  EXPECT_TRUE(used->selected && used->required);
+  EXPECT_FALSE(alt->selected || alt->required);
+  group->addComponent(r.make("newer", 2));
+  ComponentManager::MarkComponentsForUpgrade keep;
+  r.manager.accept(keep);
+  EXPECT_EQ(used, group->getSelected());
+
   Tree u;
   RkComponent* up = u.top("up", 2);
   RkComponent* old = u.top("old", 2);

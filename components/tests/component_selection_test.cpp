@@ -57,13 +57,21 @@ TEST(ComponentSelection, NamesMatchTheFirstComponentOfTheProduct) {
   EXPECT_NE(std::string::npos,
             text.find("Warning: following component(s) not found in product A: 'abc' 'nosuch'\n"))
       << text;
+  // The second component of that name in the product is named in a warning.
+  const std::string twice = catalogue("warn_duplicate_component", "A", "mail") + "\n";
+  const std::size_t warned = text.find(twice);
+  ASSERT_NE(std::string::npos, warned) << text;
+  EXPECT_EQ(std::string::npos, text.find(twice, warned + 1)) << "warned twice";
 
-  // Any product for the empty id; the warning then names no product.
+  // Any product for the empty id; the warning then names no product. The
+  // component of that name in product B is no duplicate of product A's.
   core_test::LogTail second;
   mark(t.manager, "", {"mail", "gone"}, 1);
   EXPECT_FALSE(aMail->selected);
   EXPECT_NE(std::string::npos,
             second.text().find("Warning: following component(s) not found: 'gone'\n"));
+  EXPECT_NE(std::string::npos, second.text().find(twice));
+  EXPECT_EQ(std::string::npos, second.text().find(catalogue("warn_duplicate_component", "B", "mail")));
 
   // Mode 1 never deselects up-to-date components; other modes are refused.
   current->selected = true;

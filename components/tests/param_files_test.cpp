@@ -112,6 +112,25 @@ TEST(ParamFiles, SavingMergesWithTheOldFile) {
             read_file(settingsFile(home)));
 }
 
+// A boolean given "true" is saved as "true" while the setting of its branch
+// is still missing (the component then counts as not configured).
+TEST(ParamFiles, ABooleanWhoseBranchWaitsIsSavedWithItsOwnValue) {
+  TempDir home;
+  RealReader source;
+  const std::unique_ptr<RkComponent> a = componentOf("a");
+  {
+    ParamManager manager(home.path());
+    declare(manager, a.get(), R"(<settings>
+        <setting id="ssl" type="boolean" default-value="false">
+          <setting id="cert" type="string"/>
+        </setting>
+      </settings>)");
+    ASSERT_TRUE(manager.params[0]->setValue("yes"));
+    EXPECT_EQ(0, manager.countConfiguredComponents());
+  }
+  EXPECT_EQ("[a]\nssl=\"true\"\n\n\n\n", read_file(settingsFile(home)));
+}
+
 // The descriptors of this process open on the file with `device` and
 // `inode`.
 int descriptorsOn(dev_t device, ino_t inode) {

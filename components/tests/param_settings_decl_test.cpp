@@ -16,6 +16,7 @@
 
 namespace {
 
+using core_test::catalogue;
 using param_test::componentOf;
 using param_test::declare;
 
@@ -86,6 +87,59 @@ TEST(SettingsDeclarations, NestedDeclarationsHangInTheirBranches) {
   EXPECT_EQ("cert", inner[0]->id);
   EXPECT_EQ("key", inner[1]->id);
   EXPECT_EQ(nullptr, dynamic_cast<SubParams*>(manager.params[1].get()));
+}
+
+// Every parameter a walk reaches, as "<id>:<type>" with "~" and the
+// branch value before the nested ones.
+class Outline : public ParamManager::Visitor {
+ public:
+  void visit(const ParamPtr& p) override { items.push_back(p->id + ":" + p->getType()); }
+  void beginBranch(const ParamPtr&, const std::string& value) override {
+    items.push_back("~" + value);
+  }
+  std::vector<std::string> items;
+};
+
+// A setting id that a product already has is declared only once: the first
+// declaration stays, a later one (with what it holds) is dropped with a
+// warning that names the build description. Groups and other products do
+// not count.
+TEST(SettingsDeclarations, ARepeatedIdOfAProductKeepsTheFirstDeclaration) {
+  core_test::TempDir home;
+  const std::unique_ptr<RkComponent> first = componentOf("p");
+  const std::unique_ptr<RkComponent> second = componentOf("p");
+  const std::unique_ptr<RkComponent> other = componentOf("q");
+  ParamManager manager(home.path());
+  core_test::LogTail log;
+  declare(manager, first.get(), R"(<settings>
+      <setting id="mail" type="string"/>
+      <setting id="ssl" type="boolean"><setting id="port" type="integer"/></setting>
+      <group><description>G</description><setting id="g1" type="string"/></group>
+      <setting id="mail" type="email"/>
+    </settings>)");
+  declare(manager, second.get(), R"(<settings>
+      <setting id="port" type="string"/>
+      <setting id="ssl" type="boolean"><setting id="inner" type="string"/></setting>
+      <setting id="extra" type="boolean">
+        <setting id="g1" type="string"/><setting id="fresh" type="string"/>
+      </setting>
+      <group><description>H</description><setting id="h1" type="string"/></group>
+    </settings>)");
+  declare(manager, other.get(), R"(<settings><setting id="mail" type="url"/></settings>)");
+  Outline outline;
+  manager.accept(outline, nullptr, false);
+  EXPECT_EQ((std::vector<std::string>{"mail:string", "ssl:boolean", "~true", "port:integer",
+                                      "__SUBGROUP:group param", "~", "g1:string", "extra:boolean",
+                                      "~true", "fresh:string", "__SUBGROUP:group param", "~",
+                                      "h1:string", "mail:url"}),
+            outline.items);
+  const std::string text = log.text();
+  for (const char* id : {"mail", "port", "ssl", "g1"}) {
+    const std::string warning = catalogue("warn_duplicate_setting", id, "p", "x.build.inf3") + "\n";
+    EXPECT_NE(std::string::npos, text.find(warning)) << warning << text;
+  }
+  EXPECT_EQ(std::string::npos, text.find(catalogue("warn_duplicate_setting", "mail", "q",
+                                                   "x.build.inf3")));
 }
 
 // Restores the English catalogue.

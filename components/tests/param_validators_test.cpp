@@ -123,7 +123,12 @@ TEST(ParamValidators, Integer) {
                     {"7\n8", false, ""},
                     {"99999999999", false, ""}},
         [](RkComponent* c) { return new ParamInteger(c, "i", "", ""); });
-  check("integer 1..10", {{"0", false, ""}, {"1", true, ""}, {"10", true, ""}, {"11", false, ""}},
+  // A number outside the limits is told the range; one too large to read
+  // is outside it too.
+  const std::string range = catalogue("param_number_out_of_range", "1", "10");
+  check("integer 1..10",
+        {{"0", false, range}, {"1", true, ""}, {"10", true, ""}, {"11", false, range},
+         {"99999999999", false, range}, {"-99999999999", false, range}, {"1x", false, ""}},
         [](RkComponent* c) { return new ParamInteger(c, "i", "1", "10"); });
   check("integer bad limit", {{"5", false, ""}},
         [](RkComponent* c) { return new ParamInteger(c, "i", "one", ""); });
@@ -138,7 +143,8 @@ TEST(ParamValidators, Float) {
                   {"2.", true, ""},
                   {"1.5\n", false, ""}},
         [](RkComponent* c) { return new ParamFloat(c, "f", "", ""); });
-  check("float max 2.5", {{"2.5", true, ""}, {"2.6", false, ""}},
+  check("float max 2.5",
+        {{"2.5", true, ""}, {"2.6", false, catalogue("param_number_too_large", "2.5")}},
         [](RkComponent* c) { return new ParamFloat(c, "f", "", "2.5"); });
 }
 
@@ -217,9 +223,17 @@ TEST(ParamValidators, ARefusedValueSaysWhy) {
       {R"(type="boolean"><name>Use SSL</name>)", "maybe",
        catalogue("err_bool_val", "maybe", "Use SSL")},
       {R"(type="integer">)", "12a", catalogue("err_non_digit")},
-      {R"(type="integer" max="10">)", "11", catalogue("err_non_digit")},
+      // A number outside the declared limits: the range as declared.
+      {R"(type="integer" max="10">)", "11", catalogue("param_number_too_large", "10")},
+      {R"(type="integer" min="1">)", "0", catalogue("param_number_too_small", "1")},
+      {R"(type="integer" min="1" max="10">)", "11", catalogue("param_number_out_of_range", "1", "10")},
+      {R"(type="integer" min="1">)", "99999999999", catalogue("err_non_digit")},
       {R"(type="float">)", "1,5", catalogue("err_not_float_number")},
-      {R"(type="float" min="2">)", "1.5", catalogue("err_not_float_number")},
+      {R"(type="float" min="2">)", "1.5", catalogue("param_number_too_small", "2")},
+      {R"(type="float" max="2.5">)", "3", catalogue("param_number_too_large", "2.5")},
+      {R"(type="float" min="0.5" max="2.5">)", "0.25",
+       catalogue("param_number_out_of_range", "0.5", "2.5")},
+      {R"(type="float" min="x">)", "1", catalogue("err_not_float_number")},
       // The validation's own text stands alone.
       {R"(type="path" exists="false">)", "var/www", notFull},
       {R"(type="password" min-length="8">)", "short", tooShort},
@@ -231,6 +245,8 @@ TEST(ParamValidators, ARefusedValueSaysWhy) {
       {R"(type="password" min-length="8"><error-message>Pw!</error-message>)", "short",
        "Pw! - " + tooShort},
       {R"(type="string" min-length="3"><error-message>Three!</error-message>)", "ab", "Three!"},
+      {R"(type="integer" max="10"><error-message>Port!</error-message>)", "11",
+       "Port! - " + catalogue("param_number_too_large", "10")},
       {R"(type="enum"><error-message>A!</error-message><choice id="a"><name>A</name></choice>)",
        "b", "A!"},
   };

@@ -88,8 +88,9 @@ TEST(ParamValues, DefaultsAndBranches) {
   EXPECT_EQ((std::vector<std::string>{"B", "b"}), mode.getBranchValues());
   EXPECT_FALSE(ssl.isSet());
   ASSERT_TRUE(ssl.setValue("yes"));
-  EXPECT_FALSE(ssl.isSet());             // "true" waits for its nested setting
-  EXPECT_EQ("false", ssl.getValue());    // so the default stands
+  EXPECT_FALSE(ssl.isSet());             // "true" waits for its nested setting,
+  EXPECT_EQ("true", ssl.getValue());     // which alone is missing: the value stands
+  EXPECT_FALSE(ssl.getBranch("true").front()->isSet());
   ssl.getBranch("true").front()->setValue("/c");
   EXPECT_TRUE(ssl.isSet());
   EXPECT_EQ("true", ssl.getValue());

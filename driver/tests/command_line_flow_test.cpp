@@ -810,6 +810,27 @@ TEST_F(CommandLineFlowConfigurator, AnInstalledProductHasNoInstallationTypeToCho
   EXPECT_EQ(record_.restoresWhileUnwinding, 1);
 }
 
+// With a FreeBSD panel older than 8.1 every component of tarvo is required;
+// of the radio group "web" only the member that stands for it (the default,
+// apache). Listing the other alternative is refused with the text that
+// names the required one, before anything is resolved.
+TEST_F(CommandLineFlowConfigurator, AListedAlternativeDoesNotReplaceARequiredOne) {
+  const FakePackageLookup nothing;
+  freeBsdPanelBefore81 = true;
+  const std::optional<error> failure = thrown_error([&] {
+    driver::CommandLineServices services;
+    runFlow(services, withArgs(kTarvoLatest, {"--show-packages", "--install-component", "nginx"}),
+            nothing);
+  });
+  freeBsdPanelBefore81 = false;
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->getText(), core_test::catalogue("err_comp_alternative_required",
+                                                     "tarvo/nginx", "tarvo/apache") +
+                                    "\n");
+  EXPECT_EQ(codes(*failure), (std::vector<int>{2, 1, 1, 1}));
+  EXPECT_EQ(output(), "");
+}
+
 }  // namespace
 
 // ---- The fault table's twin: the package tool's configuration after a fault

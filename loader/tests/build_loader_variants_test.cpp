@@ -109,7 +109,8 @@ void writeSource(const std::string& root, std::map<std::string, std::string> fil
                        "<component name=\"mail\"/></group></component_groups>\n"
                        "<removable_packages><package name=\"old-tool\"/></removable_packages>\n",
                    " send_feedback=\"true\"")},
-      {"addons/over/o.build.inf3", description("over", "over-1", component("base", "", setting("port")))},
+      {"addons/over/o.build.inf3",
+       description("over", "over-1", component("base", "", setting("webroot") + setting("port")))},
       {"addons/lazy/l.build.inf3", description("lazy", "lazy-1", component("backup"))},
   };
   for (const auto& file : files) all[file.first] = file.second;
@@ -156,9 +157,12 @@ TEST(BuildLoaderVariants, TreeOfTwoProductsWithAddonAndLazyAddon) {
   EXPECT_TRUE(base->lazyAddonBuild.expired());
   EXPECT_EQ(backup->lazyAddonBuild.lock(), lazyBuild);
 
-  // The replaced component's parameters left with it.
-  EXPECT_EQ(paramIds(run.params), std::vector<std::string>{"port"});
-  EXPECT_EQ(run.params.params[0]->getOwners().front().get(), base);
+  // The replaced component's parameters left with it, before the new one's
+  // were declared: a setting id of both belongs to the new one.
+  EXPECT_EQ(paramIds(run.params), (std::vector<std::string>{"webroot", "port"}));
+  for (const ParamPtr& param : run.params.params) {
+    EXPECT_EQ(param->getOwners().front().get(), base) << param->id;
+  }
 
   // The radio group as declared.
   const auto* web = dynamic_cast<const RkRadioGroup*>(run.components.nodes[3].get());

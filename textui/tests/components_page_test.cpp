@@ -15,6 +15,7 @@
 #include "catalogue/build_manager.h"
 #include "components/rk_group.h"
 #include "components/tests/component_fixture.h"
+#include "core/tests/test_support.h"
 #include "textui/tests/console_fixture.h"
 #include "textui/text_dialog.h"
 #include "textui/text_dialogs.h"
@@ -83,6 +84,34 @@ TEST(ComponentsPage, NumberingAndTheRefusals) {
   EXPECT_NE(text.find(" 3. (*) pgsql description\n", at), std::string::npos) << text;
   EXPECT_TRUE(pgsql->selected);
   EXPECT_TRUE(base->selected);
+}
+
+// A radio member whose sibling is required: toggling it (up to date or not)
+// is refused with the text that names the required member, before any
+// question about what it needs.
+TEST(ComponentsPage, TheRequiredAlternativeIsKept) {
+  Page page;
+  page.tree.top("base", kNew);
+  RkComponent* apache = page.tree.make("apache", kNew);
+  RkComponent* nginx = page.tree.make("nginx", kNew);
+  RkComponent* lighttpd = page.tree.make("lighttpd", kUpToDate);
+  page.tree.manager.nodes.push_back(page.tree.radio("web", {apache, nginx, lighttpd}));
+  RkComponent* docs = page.tree.top("docs", kNew);
+  nginx->requiredNames = {"docs"};
+  apache->setRequired();
+  FakeConsole console("3\n\n4\n\nq\n");
+  EXPECT_EQ(page.show(), textui::kQuit);
+  const std::string text = console.text();
+  std::size_t at = 0;
+  for (const char* refused : {"A/nginx", "A/lighttpd"}) {
+    const std::string message =
+        core_test::catalogue("err_comp_alternative_required", refused, "A/apache");
+    at = text.find("\n\n" + message + "\n", at);
+    ASSERT_NE(at, std::string::npos) << "missing in order: " << message << "\n" << text;
+  }
+  EXPECT_EQ(text.find(TextDialog::text("components_need_also")), std::string::npos) << text;
+  EXPECT_TRUE(apache->selected);
+  EXPECT_FALSE(nginx->selected || lighttpd->selected || docs->selected);
 }
 
 TEST(ComponentsPage, EverythingUpToDateEndsWithoutReading) {

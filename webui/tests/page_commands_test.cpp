@@ -357,6 +357,31 @@ TEST_F(PageCommandsTest, ComponentsAndParameters) {
   EXPECT_FALSE(backend_->state().installationJob);
 }
 
+// A required member stays the choice of its radio group: a selection that
+// names the other member is answered with the error that names the required
+// one, and the next selection, which keeps it, is carried out.
+TEST_F(PageCommandsTest, ASelectionDoesNotReplaceARequiredAlternative) {
+  startPages();
+  ASSERT_EQ(Answer(ask("product_selection", "", selection("Custom"))).status(), "ok");
+  probe([](WebBackend& backend) {
+    for (const auto& component : backend.state().components->components) {
+      if (component->name == "dblite") component->setRequired();
+    }
+  });
+  const Answer refused(ask("component_selection", "", componentChoice({"base", "dbfull"})));
+  EXPECT_EQ(refused.status(), "error") << refused.text;
+  EXPECT_EQ(refused.message(), core_test::catalogue("err_comp_alternative_required",
+                                                    "tarvo/dbfull", "tarvo/dblite") +
+                                   "\n");
+  EXPECT_EQ(refused.errorClass(), "user");
+  EXPECT_EQ(Answer(ask("component_selection", "", componentChoice({"base", "dblite"}))).status(),
+            "ok");
+  const Answer tree(ask("get_components_list"));
+  EXPECT_EQ(selectedOf(tree, "dblite"), "true");
+  EXPECT_EQ(selectedOf(tree, "dbfull"), "false");
+  stop();
+}
+
 // A preset without customising leaves its product's components out of the
 // tree, but not its groups.
 TEST_F(PageCommandsTest, PresetProductsComponentsAreLeftOut) {
