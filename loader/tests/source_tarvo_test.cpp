@@ -13,6 +13,7 @@
 
 #include "catalogue/build.h"
 #include "catalogue/build_inf_file.h"
+#include "core/checksum.h"
 #include "core/fileops.h"
 #include "core/tests/test_support.h"
 #include "loader/source_tarvo.h"
@@ -362,6 +363,47 @@ TEST_P(ProductSourceTest, DownloadFetchesRpmAndShellPackagesWithTheirMd5) {
   dist.downloadPackage(nullptr);
   EXPECT_EQ("d_1.0-1_all.deb", deb.getFilename());
   EXPECT_EQ(0, requests(".deb"));
+}
+
+// A header list may give a package's SHA-256 where it usually gives the
+// MD5: the 64 digits are checked whole, as a SHA-256. A digest whose first
+// half happens to be the file's MD5 proves nothing about the file.
+TEST_P(ProductSourceTest, DownloadChecksA64DigitDigestWholeAsSha256) {
+  const boost::shared_ptr<Build> build = source_.copyBuild(kCentos);
+  const std::string rpmMd5 = source_.writeFile("tarvo/9.5.4/dist-rpm/x-1.0-1.i386.rpm", "rpm body");
+  source_.writeFile("tarvo/9.5.4/dist-rpm/y_v1_build2_os_CentOS_5_i386.sh", "sh body");
+  const std::string rpmSha = file_checksum(source_.path("tarvo/9.5.4/dist-rpm/x-1.0-1.i386.rpm"), "sha256");
+  const std::string shSha = file_checksum(source_.path("tarvo/9.5.4/dist-rpm/y_v1_build2_os_CentOS_5_i386.sh"), "sha256");
+  ASSERT_EQ(64u, rpmSha.size());
+  source_.writeGzip("tarvo/9.5.4/dist-rpm/dist-rpm/headers.xml",
+                    cacheBlock("x-1.0-1.i386.rpm", "x", "1.0", "1", "i386", "8", rpmSha) +
+                        cacheBlock("y_v1_build2_os_CentOS_5_i386.sh", "y", "1", "2", "i386", "7", shSha) +
+                        cacheBlock("x-1.0-1.i386.rpm", "w", "1.0", "1", "i386", "8", rpmMd5 + rpmMd5));
+  Repository repository;
+  SourceDistTarvo dist(&repository, fetcher(), build);
+  repository.getFullInfo();
+  ASSERT_EQ(3u, repository.pkgList().size());
+  Package* rpm = repository.pkgList()[0];
+  Package* sh = repository.pkgList()[1];
+  Package* forged = repository.pkgList()[2];
+
+  const std::string base = remote() ? target_.path() + "/tarvo/9.5.4/dist-rpm/"
+                                    : source_.path("tarvo/9.5.4/dist-rpm/");
+  dist.downloadPackage(rpm);
+  dist.downloadPackage(sh);
+  EXPECT_EQ(base + "x-1.0-1.i386.rpm", rpm->getFilename());
+  EXPECT_EQ(base + "y_v1_build2_os_CentOS_5_i386.sh", sh->getFilename());
+
+  // A copy whose SHA-256 matches is not fetched again.
+  rpm->setFilename("x-1.0-1.i386.rpm");
+  dist.downloadPackage(rpm);
+  EXPECT_EQ(remote() ? 1 : 0, requests("/x-1.0-1.i386.rpm"));
+
+  const auto mismatch = thrown_error([&] { dist.downloadPackage(forged); });
+  ASSERT_TRUE(mismatch.has_value());
+  EXPECT_EQ(core_test::catalogue("err_sha256check", base + "x-1.0-1.i386.rpm") + "\n", mismatch->getText());
+  EXPECT_EQ((std::vector<int>{4, 1, 1, 2}), codes(*mismatch));
+  EXPECT_EQ("x-1.0-1.i386.rpm", forged->getFilename());
 }
 
 TEST(ProductSourceHttp, PackageFileNameThatClimbsOutIsRefusedBeforeAnyDownload) {
