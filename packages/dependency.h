@@ -92,7 +92,9 @@ class DependencyLogical : public Dependency {
   // Parses `text` (see parse). An empty or null text writes the console
   // line "Error: empty data for dependency of package <owner address in
   // hex> [<owner>]" and throws the internal error of DependencyLogical,
-  // line 27; an empty version after an operator throws "err_empty_version".
+  // line 27; a comparison that is none of the five throws
+  // "err_dep_malformed"; an empty version after an operator throws
+  // "err_empty_version".
   DependencyLogical(const char* text, Package* owner);
   DependencyLogical(const std::string& text, Package* owner) : DependencyLogical(text.c_str(), owner) {}
   // The bare name made of the first `length` bytes of `name`, without
