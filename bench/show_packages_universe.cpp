@@ -56,16 +56,9 @@ void close(std::FILE* out, const std::string& path) {
   if (std::fclose(out) != 0) throw error(4, 2, 2, 2) << "Cannot write " << path;
 }
 
-// The package cache's digits of an MD5, zeros when the block has none.
-std::string md5Text(const Package& package) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char byte : package.getMd5().bytes) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0x0f];
-  }
-  return text;
-}
+// The package cache's digits of the package's digest, zeros when the block
+// has none.
+std::string md5Text(const Package& package) { return md5ToHex(package.getMd5()); }
 
 // The "package" element that names `package` in a build description: the
 // version attribute carries the epoch, so that the element's version equals

@@ -39,11 +39,12 @@ FileFetcher below(const FileFetcher& fetcher, const std::string& directory) {
   return copy;
 }
 
-// Fetches the packages whose MD5 is known; the others are not mirrored.
+// Fetches the packages whose digest (MD5 or SHA-256) is known; the others
+// are not mirrored.
 void fetchPackages(const FileFetcher& fetcher, const std::vector<Package*>& packages) {
   for (const Package* package : packages) {
     if (package->getMd5().isZero()) continue;
-    fetcher.getFile(package->getFilename(), md5ToHex(package->getMd5()));
+    fetcher.getPackageFile(package->getFilename(), md5ToHex(package->getMd5()));
   }
 }
 

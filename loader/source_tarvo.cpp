@@ -95,12 +95,14 @@ void SourceTarvo::downloadPackage(Package* package) {
     return;
   }
   LogStream(3) << "Download" << std::endl;
-  std::string md5;
-  for (unsigned char byte : package->getMd5().bytes) {
-    md5 += htos(byte >> 4);
-    md5 += htos(byte & 0x0f);
+  // The whole digest: the 32 digits of an MD5 or the 64 of a SHA-256.
+  const DependencyFile::md5rep_t& record = package->getMd5();
+  std::string digest;
+  for (std::size_t i = 0; i < record.length; ++i) {
+    digest += htos(record.bytes[i] >> 4);
+    digest += htos(record.bytes[i] & 0x0f);
   }
-  const std::string local = fetcher.getFile(package->getFilename(), md5);
+  const std::string local = fetcher.getPackageFile(package->getFilename(), digest);
   package->setFilename(local);
 }
 

@@ -68,7 +68,8 @@ class SourceTarvo : public Source {
   ~SourceTarvo() override;
 
   // Fetches the file of an RPM or shell-script package (others are left
-  // alone) with the package's MD5 checked, and stores the local path as the
+  // alone) with the package's digest checked (its MD5, or its SHA-256 when
+  // the header list gives one), and stores the local path as the
   // package's file name. A package of size 0 is only warned about.
   void downloadPackage(Package* package) override;
   bool isRemote() const override;

@@ -49,6 +49,8 @@ const MessageEntry entries[] = {
     {"err_cache_multitag", "Duplicate entries in package description."},
     {"err_cache_descend", "Malformed package description."},
     {"err_cache_unexpend", "The file is incomplete"},
+    {"err_dep_malformed",
+     "Malformed package dependency '%s': the comparison must be one of =, <, <=, >= and >."},
     {"err_self_upgrade_no_md5sum",
      "Unable to download the MD5 sum for the new Holvantis Installer binary."},
     {"err_selfupg_avail_ver_too_low",
@@ -220,6 +222,9 @@ const MessageEntry entries[] = {
     {"err_misfile", "The file %s was not found."},
     {"err_mk5check",
      "The MD5 checksum of the %s file does not match the value specified in the configuration "
+     "file."},
+    {"err_sha256check",
+     "The SHA-256 checksum of the %s file does not match the value specified in the configuration "
      "file."},
     {"err_no_apt", "The 'apt' utility was not found in the system."},
     {"err_debinstall", "An error occurred on attempt to install packages."},

@@ -9,10 +9,13 @@
 #include <typeinfo>
 #include <vector>
 
+#include <boost/format.hpp>
+
 #include "common/checked_pointer"
 #include "common/error.h"
 #include "core/version.h"
 #include "log/log.h"
+#include "messages/messages.h"
 #include "packages/intern.h"
 #include "packages/object_pool.h"
 #include "packages/package.h"
@@ -201,6 +204,29 @@ namespace {
   throw internal_error(kLogicalUnit, kEmptyTextLine);
 }
 
+// The code of a comparison word, op_none for a word that is none of the
+// five.
+DependencyLogical::op_t operatorCode(const char* word, std::size_t length) {
+  using D = DependencyLogical;
+  if (length == 1) {
+    switch (word[0]) {
+      case '=':
+        return D::op_eq;
+      case '<':
+        return D::op_lt;
+      case '>':
+        return D::op_gt;
+      default:
+        return D::op_none;
+    }
+  }
+  if (length == 2 && word[1] == '=') {
+    if (word[0] == '<') return D::op_le;
+    if (word[0] == '>') return D::op_ge;
+  }
+  return D::op_none;
+}
+
 }  // namespace
 
 DependencyLogical::DependencyLogical(const char* text, Package* owner) : Dependency(owner), name_(emptyText()) {
@@ -263,7 +289,14 @@ void DependencyLogical::parse(const char* text) {
     opStart = 1;
     nameLength = 1;
   }
-  // 4. The version is everything after the blank of step 1. It is built
+  // 4. Only the five comparisons are read: taking a word such as "=>" or
+  // ">>" for the one its first character suggests would make the package
+  // ask for another range than its author wrote.
+  const op_t op = operatorCode(text + opStart, j + 1 - opStart);
+  if (op == op_none) {
+    throw error(1, 1, 1, 3) << (boost::format(Messages::getMessage("err_dep_malformed")) % text).str();
+  }
+  // 5. The version is everything after the blank of step 1. It is built
   // before anything changes, so a failure leaves the dependency as it was.
   const char* const versionText = text + blank + 1;
   const std::size_t versionLength = length - blank - 1;
@@ -271,15 +304,6 @@ void DependencyLogical::parse(const char* text) {
   std::shared_ptr<const Version> version =
       sharing != nullptr ? sharing->version(versionText, versionLength, *this)
                          : std::shared_ptr<const Version>(makeVersion(std::string(versionText, versionLength)));
-  // 5. The operator from its length and first character.
-  const std::size_t opLength = j + 1 - opStart;
-  const char first = text[opStart];
-  op_t op;
-  if (opLength == 1) {
-    op = first == '>' ? op_gt : first == '<' ? op_lt : op_eq;
-  } else {
-    op = first == '<' ? op_le : first == '>' ? op_ge : op_eq;
-  }
   // 6. The name.
   name_ = internSlice(text, nameLength);
   version_ = std::move(version);
@@ -442,13 +466,17 @@ int hexDigitValue(char c) {
 void DependencyFile::md5rep_t::assign(const std::string& text) {
   md5rep_t parsed;
   if (!text.empty()) {
-    if (text.size() != 32 && text.size() != 64) {
+    if (text.size() != 2 * kMd5Length && text.size() != 2 * kSha256Length) {
       throw error(3, 1, 1, 3) << "MD5 string size is not 32- " << text.size() << " " << text;
     }
-    for (int i = 0; i < 16; ++i) {
+    // Every digit is read: a SHA-256 cut to the length of an MD5 would be
+    // compared as one and prove nothing about the file.
+    parsed.length = static_cast<unsigned char>(text.size() / 2);
+    for (std::size_t i = 0; i < parsed.length; ++i) {
       parsed.bytes[i] = static_cast<unsigned char>(hexDigitValue(text[2 * i]) * 16 +
                                                    hexDigitValue(text[2 * i + 1]));
     }
+    if (parsed.isZero()) parsed.length = kMd5Length;
   }
   *this = parsed;
 }
@@ -461,13 +489,13 @@ bool DependencyFile::md5rep_t::isZero() const {
 }
 
 bool DependencyFile::md5rep_t::operator==(const md5rep_t& other) const {
-  return std::memcmp(bytes, other.bytes, sizeof bytes) == 0;
+  return length == other.length && std::memcmp(bytes, other.bytes, sizeof bytes) == 0;
 }
 
 std::string md5ToHex(const DependencyFile::md5rep_t& md5) {
   static const char kDigits[] = "0123456789abcdef";
-  std::string text(32, '0');
-  for (int i = 0; i < 16; ++i) {
+  std::string text(2 * md5.length, '0');
+  for (std::size_t i = 0; i < md5.length; ++i) {
     text[2 * i] = kDigits[md5.bytes[i] >> 4];
     text[2 * i + 1] = kDigits[md5.bytes[i] & 0x0f];
   }

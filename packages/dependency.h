@@ -92,7 +92,9 @@ class DependencyLogical : public Dependency {
   // Parses `text` (see parse). An empty or null text writes the console
   // line "Error: empty data for dependency of package <owner address in
   // hex> [<owner>]" and throws the internal error of DependencyLogical,
-  // line 27; an empty version after an operator throws "err_empty_version".
+  // line 27; a comparison that is none of the five throws
+  // "err_dep_malformed"; an empty version after an operator throws
+  // "err_empty_version".
   DependencyLogical(const char* text, Package* owner);
   DependencyLogical(const std::string& text, Package* owner) : DependencyLogical(text.c_str(), owner) {}
   // The bare name made of the first `length` bytes of `name`, without
@@ -120,12 +122,14 @@ class DependencyLogical : public Dependency {
   static void operator delete(void* object, std::size_t size) noexcept;
 
   // Reads "name", or "name <op> version" where the operator is the last
-  // word before the last blank (position 0 is never a separator). The
-  // operator's code comes from its length and first character only: "=>"
-  // reads as "=", ">>" as ">=", and without a blank before the operator the
-  // name is the first character alone ("foo= 2" is "f" "=" "2"). A text
-  // whose word before its last blank does not end in '<', '=' or '>' is a
-  // bare name, blanks included.
+  // word before the last blank (position 0 is never a separator); without a
+  // blank before the operator the name is the first character alone ("a> 2"
+  // is "a" ">" "2"). A text whose word before its last blank does not end in
+  // '<', '=' or '>' is a bare name, blanks included. The operator must be
+  // one of "=", "<", "<=", ">=" and ">" exactly: any other word ("=>",
+  // ">>", or "oo=" of "foo= 2") throws the repository-class error (1, 1, 1,
+  // 3) "err_dep_malformed" naming the text, and the dependency is left as
+  // it was.
   void parse(const char* text);
 
   // The interned name.
@@ -175,26 +179,39 @@ class VersionSharing {
   VersionSharing* outer_;
 };
 
-// An absolute path with the file's mode and its MD5 digest (regular files)
-// or its link target (everything else). Matching, name comparison and
+// An absolute path with the file's mode and its digest (regular files) or
+// its link target (everything else). Matching, name comparison and
 // identity are all the same test: same directory and base-name pointers.
 class DependencyFile final : public Dependency {
  public:
-  // The raw MD5 digest of a file; all zero means absent. Records taken with
-  // `new` come from their own chunked pool; deleting one frees nothing.
+  // The raw digest of a file: the 16 bytes of an MD5, or the 32 of a
+  // SHA-256, which current package tools give for files and which an update
+  // source may give for a package. A digest is kept whole, never cut to the
+  // length of the other kind. All zero means absent; an absent digest has
+  // the length of an MD5 and prints as 32 zeros. Records taken with `new`
+  // come from their own chunked pool; deleting one frees nothing.
   struct md5rep_t {
-    unsigned char bytes[16] = {};
+    static constexpr unsigned char kMd5Length = 16;
+    static constexpr unsigned char kSha256Length = 32;
 
-    // By the length of `text`: 0 sets all bytes to zero; 32 or 64 reads byte
-    // i from the hex digits 2i (high nibble) and 2i + 1, so only the first 32
-    // digits of a 64-digit text count. Upper- and lower-case digits are
-    // accepted. Another length throws an internal-class error (3, 1, 1, 3)
-    // "MD5 string size is not 32- <length> <text>"; a character that is not
-    // a hex digit throws as hexDigitValue does. On failure the record keeps
-    // its former value.
+    // The digest's bytes; those past `length` are zero.
+    unsigned char bytes[kSha256Length] = {};
+    // kMd5Length or kSha256Length.
+    unsigned char length = kMd5Length;
+
+    // By the length of `text`: 0 makes the digest absent; 32 hex digits are
+    // an MD5 and 64 a SHA-256, byte i read from the digits 2i (high nibble)
+    // and 2i + 1. Upper- and lower-case digits are accepted; all zero digits
+    // read as absent. Another length throws an internal-class error (3, 1,
+    // 1, 3) "MD5 string size is not 32- <length> <text>"; a character that
+    // is not a hex digit throws as hexDigitValue does. On failure the record
+    // keeps its former value.
     void assign(const std::string& text);
 
     bool isZero() const;
+    bool isSha256() const { return length == kSha256Length; }
+    // The same digest: the same kind and the same bytes. An MD5 and a
+    // SHA-256 are never equal, whatever their digits.
     bool operator==(const md5rep_t& other) const;
     bool operator!=(const md5rep_t& other) const { return !(*this == other); }
 
@@ -232,7 +249,8 @@ class DependencyFile final : public Dependency {
   bool isRegularFile() const;
   bool isDirectory() const;
 
-  // The MD5 record's 32 hex digits, else the link target ("" when none).
+  // The digest record's hex digits (32 or 64), else the link target (""
+  // when none).
   std::string getMd5OrLink() const;
 
   const char* getDirectory() const { return dir_; }
@@ -264,7 +282,8 @@ class DependencyFile final : public Dependency {
 // non-hex symbol: <c> (<code as a signed 8-bit value>)".
 int hexDigitValue(char c);
 
-// The record as 32 lower-case hex digits, the high nibble of each byte first.
+// The record as lower-case hex digits, the high nibble of each byte first:
+// 32 for an MD5 (and for an absent digest), 64 for a SHA-256.
 std::string md5ToHex(const DependencyFile::md5rep_t& md5);
 
 // Whether the text begins with "rpmlib(": requirements on the package

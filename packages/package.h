@@ -151,9 +151,10 @@ class Package {
   // and including its "X:" line, and returns the new package (type 'n', no
   // source; the caller owns it and sets both). `lineNumber` counts every
   // line read (comments, m and 5 lines included) and goes on from the
-  // caller's value. Lines are read whole. A malformed block throws the
-  // catalogue errors "err_cache_*" (1, 1, 1, 3); every error raised while a
-  // line is handled gets the newest message "Error in
+  // caller's value. Lines are read whole; a value that is "(none)", as the
+  // package tools print absent values, is empty. A malformed block throws
+  // the catalogue errors "err_cache_*" (1, 1, 1, 3); every error raised
+  // while a line is handled gets the newest message "Error in
   // Package::createFromCache: input line  <n>: <line>". The end of the
   // stream before "X:" throws "err_cache_unexpend" without that message.
   // On failure nothing is returned and the stream stands after the last
@@ -194,7 +195,8 @@ class Package {
   // Readers that take the installation time from the package database.
   void setInstallTime(std::int64_t installTime) { installTime_ = installTime; }
   void setFilename(const std::string& filename) { filename_ = filename; }
-  // 0, 32 or 64 hex digits, as md5rep_t::assign reads them; null is empty.
+  // 0, 32 (MD5) or 64 (SHA-256) hex digits, as md5rep_t::assign reads them;
+  // null is empty.
   void setMd5(const char* text);
   void setMd5(const std::string& text) { md5_.assign(text); }
   // The source that delivered the package (not owned).

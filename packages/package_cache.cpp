@@ -129,19 +129,18 @@ class LineReader {
   int& lineNumber_;
 };
 
-// Prepares a trimmed line: false for a comment. Otherwise deletes every
-// "(none)" (the package tools print it for absent values), checks the
+// Prepares a trimmed line: false for a comment. Otherwise checks the
 // "<tag>:" form and returns the value: the text after the colon without its
-// leading white space.
-bool parseLine(std::string& line, const char*& value) {
+// leading white space. A value that is "(none)", the package tools' word for
+// an absent value, is empty; elsewhere "(none)" is part of the text (a name,
+// a version or a path may hold it).
+bool parseLine(const std::string& line, const char*& value) {
   if (!line.empty() && line[0] == '#') return false;
-  for (std::string::size_type at = line.find("(none)"); at != std::string::npos; at = line.find("(none)")) {
-    line.erase(at, 6);
-  }
   if (line.size() < 2) throw cacheError("err_cache_shortline");
   if (line[1] != ':') throw cacheError("err_cache_semicolon");
   value = line.c_str() + 2;
   while (isSpace(*value)) ++value;
+  if (std::strcmp(value, "(none)") == 0) value = line.c_str() + line.size();
   return true;
 }
 

@@ -88,14 +88,16 @@ bool PkgManager::obsolete_mode_solution(const Package* package) {
     }
     listed << "  ";
     obsoleter->print(listed);
+    // Only an obsoleter with an entry that the package satisfies counts: one
+    // without would leave the requirement with no candidate, which fails the
+    // resolution where the next solution might have found a way.
     for (std::size_t i = 0; const Dependency* obsolete = obsoleter->getObsolete(i); ++i) {
       if (satisfiedBy(*obsolete, package)) {
         requirement->addResolved(obsolete);
+        found = true;
         break;
       }
     }
-    // Found even when no entry matched: the obsoletes index matched it.
-    found = true;
   }
   if (!found) {
     if (debugOn()) {

@@ -12,6 +12,7 @@
 #include <boost/format.hpp>
 
 #include "common/error.h"
+#include "core/checksum.h"
 #include "core/fileops.h"
 #include "core/md5.h"
 #include "log/log.h"
@@ -159,12 +160,29 @@ void FileFetcher::appendSubdirsOffset(const std::string& dir) {
   LogStream(3) << "FileFetcher: current subdirs offset is " << subdirsOffset << std::endl;
 }
 
+namespace {
+
+// The digest of a file by the given kind's rule; "" when it cannot be read.
+std::string computed(const std::string& path, bool sha256) {
+  return sha256 ? file_checksum(path, "sha256") : md5_file(path);
+}
+
+}  // namespace
+
 std::string FileFetcher::getFile(const std::string& relPath, const std::string& md5) const {
+  return fetch(relPath, md5, Digest::md5);
+}
+
+std::string FileFetcher::getPackageFile(const std::string& relPath, const std::string& digest) const {
+  return fetch(relPath, digest, digest.size() == 64 ? Digest::sha256 : Digest::md5);
+}
+
+std::string FileFetcher::fetch(const std::string& relPath, const std::string& md5, Digest digest) const {
   LogStream(2) << "FileFetcher: get file (" + subdirsOffset + ")/" + relPath << std::endl;
   const std::string rel = subdirsOffset + relPath;
   if (mainSource.isLocal()) {
     const std::string result = baseUrls.front() + rel;
-    checkFetched(result, result, md5);
+    checkFetched(result, result, md5, digest);
     return result;
   }
   std::string name;
@@ -175,15 +193,16 @@ std::string FileFetcher::getFile(const std::string& relPath, const std::string& 
   const std::string result = targetDir + name;
   if (!quiet) LogStream(0) << Messages::getMessage("download_file") + rel + ": ";
   if (!md5.empty()) {
-    LogStream(3) << "FileFetcher: calculate md5sum of " << result << std::endl;
-    if (md5_matches(md5_file(result), md5)) {
+    LogStream(3) << "FileFetcher: calculate " << (digest == Digest::sha256 ? "sha256sum" : "md5sum") << " of "
+                 << result << std::endl;
+    if (md5_matches(computed(result, digest == Digest::sha256), md5)) {
       LogStream(0) << Messages::getMessage("download_completed") << std::endl;
       return result;
     }
   }
   if (!replaceAtomically) {
     download(result, rel);
-    checkFetched(result, result, md5);
+    checkFetched(result, result, md5, digest);
     return result;
   }
   // The temporary file needs its directory before the downloader would
@@ -191,7 +210,7 @@ std::string FileFetcher::getFile(const std::string& relPath, const std::string& 
   Downloader::createDirectoryOf(result);
   PartFile part(result);
   download(part.path(), rel);
-  checkFetched(part.path(), result, md5);
+  checkFetched(part.path(), result, md5, digest);
   part.commit(result);
   return result;
 }
@@ -207,16 +226,18 @@ void FileFetcher::download(const std::string& localPath, const std::string& rel)
   downloader->download();
 }
 
-void FileFetcher::checkFetched(const std::string& path, const std::string& shownPath,
-                               const std::string& md5) const {
+void FileFetcher::checkFetched(const std::string& path, const std::string& shownPath, const std::string& expected,
+                               Digest digest) const {
   if (!fileops::is_file(path)) {
     throw error(4, 2, 1, 1) << boost::format(Messages::getMessage("err_misfile")) % shownPath;
   }
-  if (!md5.empty()) {
-    const std::string computed = md5_file(path);
-    if (!md5_matches(computed, md5)) {
-      LogStream(2) << "MD5 missmatch: " + computed + "\n";
-      throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_mk5check")) % shownPath;
-    }
+  if (expected.empty()) return;
+  const std::string actual = computed(path, digest == Digest::sha256);
+  if (md5_matches(actual, expected)) return;
+  if (digest == Digest::sha256) {
+    LogStream(2) << "SHA-256 mismatch: " + actual + "\n";
+    throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_sha256check")) % shownPath;
   }
+  LogStream(2) << "MD5 missmatch: " + actual + "\n";
+  throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_mk5check")) % shownPath;
 }

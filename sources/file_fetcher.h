@@ -50,6 +50,12 @@ class FileFetcher {
   //                unless replaceAtomically removes the download);
   //   (1, 1, 1, 2) "Refusing to store the file ..." for an escaping name.
   std::string getFile(const std::string& relPath, const std::string& md5) const;
+  // getFile for a package file, whose expected digest is given as the
+  // package's record keeps it: 32 hex digits are its MD5, 64 its SHA-256
+  // (which a header list or a build description may give in place of the
+  // MD5), checked whole; empty for no check. A SHA-256 that differs throws
+  // (4, 1, 1, 2) "err_sha256check"; everything else is as in getFile.
+  std::string getPackageFile(const std::string& relPath, const std::string& digest) const;
 
   // Base URLs, each ending with '/'; only the first is ever contacted.
   std::vector<std::string> baseUrls;
@@ -70,12 +76,17 @@ class FileFetcher {
   std::string password;
 
  private:
+  // The digest a file is checked by.
+  enum class Digest { md5, sha256 };
+
+  // getFile with the expected digest `expected` of the kind `digest`.
+  std::string fetch(const std::string& relPath, const std::string& expected, Digest digest) const;
   // Downloads offset-relative `rel` into `localPath`.
   void download(const std::string& localPath, const std::string& rel) const;
-  // The checks of a fetched file at `path`: a regular file, with the MD5
-  // when one is given; the errors name `shownPath`.
-  void checkFetched(const std::string& path, const std::string& shownPath,
-                    const std::string& md5) const;
+  // The checks of a fetched file at `path`: a regular file, with the
+  // digest when one is expected; the errors name `shownPath`.
+  void checkFetched(const std::string& path, const std::string& shownPath, const std::string& expected,
+                    Digest digest) const;
 };
 
 #endif

@@ -42,6 +42,8 @@ constexpr MessageEntry entries[] = {
     {"err_cache_multitag", "Entradas duplicadas en la descripción del paquete."},
     {"err_cache_descend", "Descripción de paquete incorrecta."},
     {"err_cache_unexpend", "El archivo está incompleto"},
+    {"err_dep_malformed",
+     "Dependencia de paquete incorrecta '%s': la comparación debe ser =, <, <=, >= o >."},
     {"err_self_upgrade_no_md5sum",
      "No se puede descargar la suma MD5 del nuevo binario del Instalador de Holvantis."},
     {"err_selfupg_avail_ver_too_low",
@@ -210,6 +212,9 @@ constexpr MessageEntry entries[] = {
     {"err_misfile", "No se ha encontrado el archivo %s."},
     {"err_mk5check",
      "La suma de comprobación MD5 del archivo %s no coincide con el valor indicado en el archivo de "
+     "configuración."},
+    {"err_sha256check",
+     "La suma de comprobación SHA-256 del archivo %s no coincide con el valor indicado en el archivo de "
      "configuración."},
     {"err_no_apt", "No se ha encontrado la utilidad 'apt' en el sistema."},
     {"err_debinstall", "Se ha producido un error al intentar instalar los paquetes."},

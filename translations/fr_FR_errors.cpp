@@ -43,6 +43,8 @@ constexpr MessageEntry entries[] = {
     {"err_cache_multitag", "Entrées en double dans la description du package."},
     {"err_cache_descend", "Description de package mal formée."},
     {"err_cache_unexpend", "Le fichier est incomplet"},
+    {"err_dep_malformed",
+     "Dépendance de package mal formée '%s' : la comparaison doit être =, <, <=, >= ou >."},
     {"err_self_upgrade_no_md5sum",
      "Impossible de télécharger la somme MD5 du nouveau binaire du programme d'installation Holvantis."},
     {"err_selfupg_avail_ver_too_low",
@@ -214,6 +216,9 @@ constexpr MessageEntry entries[] = {
     {"err_misfile", "Le fichier %s est introuvable."},
     {"err_mk5check",
      "La somme de contrôle MD5 du fichier %s ne correspond pas à la valeur indiquée dans le fichier "
+     "de configuration."},
+    {"err_sha256check",
+     "La somme de contrôle SHA-256 du fichier %s ne correspond pas à la valeur indiquée dans le fichier "
      "de configuration."},
     {"err_no_apt", "L'utilitaire 'apt' est introuvable sur le système."},
     {"err_debinstall", "Une erreur s'est produite lors de la tentative d'installation des packages."},

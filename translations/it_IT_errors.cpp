@@ -47,6 +47,8 @@ constexpr MessageEntry entries[] = {
     {"err_cache_multitag", "Voci duplicate nella descrizione del pacchetto."},
     {"err_cache_descend", "Descrizione del pacchetto non valida."},
     {"err_cache_unexpend", "Il file è incompleto"},
+    {"err_dep_malformed",
+     "Dipendenza del pacchetto non valida '%s': il confronto deve essere =, <, <=, >= o >."},
     {"err_self_upgrade_no_md5sum",
      "Impossibile scaricare la MD5 sum per il nuovo file binario dell'Installer Holvantis."},
     {"err_selfupg_avail_ver_too_low",
@@ -219,6 +221,9 @@ constexpr MessageEntry entries[] = {
     {"err_misfile", "Il file %s non è stato trovato."},
     {"err_mk5check",
      "La somma di controllo di MD5 del file %s non corrisponde al valore specificato nel file di "
+     "configurazione."},
+    {"err_sha256check",
+     "La somma di controllo SHA-256 del file %s non corrisponde al valore specificato nel file di "
      "configurazione."},
     {"err_no_apt", "L'utility 'apt' non è stata trovata nel sistema."},
     {"err_debinstall", "Si è verificato un errore durante il tentativo d'installare i pacchetti."},

@@ -36,6 +36,8 @@ constexpr MessageEntry entries[] = {
     {"err_cache_multitag", "程序包描述中有重复条目。"},
     {"err_cache_descend", "程序包描述格式错误。"},
     {"err_cache_unexpend", "文件不完整"},
+    {"err_dep_malformed",
+     "程序包依赖项“%s”格式错误：比较运算符必须是 =、<、<=、>= 或 > 之一。"},
     {"err_self_upgrade_no_md5sum", "无法下载新版Holvantis安装程序二进制文件的 MD5 校验和。"},
     {"err_selfupg_avail_ver_too_low", "已下载的版本 %s 不适合安装您所选的产品。"},
     {"err_unable_to_satisfy_version", "在服务器上未找到所需版本 '%s'。\n"
@@ -157,6 +159,8 @@ constexpr MessageEntry entries[] = {
     {"err_apt_source_line", "Holvantis产品安装程序的配置文件中包含对 APT 程序包库的错误引用：%s"},
     {"err_misfile", "未找到文件 %s。"},
     {"err_mk5check", "%s 文件的 MD5 校验和与配置文件中指定的值不匹配。"},
+    {"err_sha256check",
+     "%s 文件的 SHA-256 校验和与配置文件中指定的值不匹配。"},
     {"err_no_apt", "系统中未找到“apt”实用程序。"},
     {"err_debinstall", "尝试安装程序包时出错。"},
     {"err_deb_inst_exec", "执行程序包安装命令失败。"},

@@ -36,6 +36,8 @@ constexpr MessageEntry entries[] = {
     {"err_cache_multitag", "程式包描述中有重複條目。"},
     {"err_cache_descend", "程式包描述格式錯誤。"},
     {"err_cache_unexpend", "檔案不完整"},
+    {"err_dep_malformed",
+     "程式包依賴項“%s”格式錯誤：比較運算子必須是 =、<、<=、>= 或 > 之一。"},
     {"err_self_upgrade_no_md5sum", "無法下載新版Holvantis安裝程式二進制檔案的 MD5 核對碼。"},
     {"err_selfupg_avail_ver_too_low", "已下載的版本 %s 不適合安裝您所選的產品。"},
     {"err_unable_to_satisfy_version", "在伺服器上未找到所需版本 '%s'。\n"
@@ -157,6 +159,8 @@ constexpr MessageEntry entries[] = {
     {"err_apt_source_line", "Holvantis產品安裝程式的設定檔中包含對 APT 程式包庫的錯誤引用：%s"},
     {"err_misfile", "未找到檔案 %s。"},
     {"err_mk5check", "%s 檔案的 MD5 核對碼與設定檔中指定的值不匹配。"},
+    {"err_sha256check",
+     "%s 檔案的 SHA-256 核對碼與設定檔中指定的值不匹配。"},
     {"err_no_apt", "系統中未找到“apt”實用程式。"},
     {"err_debinstall", "嘗試安裝程式包時出錯。"},
     {"err_deb_inst_exec", "執行程式包安裝指令失敗。"},

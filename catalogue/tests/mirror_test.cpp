@@ -31,6 +31,7 @@
 #include "catalogue/product.h"
 #include "catalogue/release.h"
 #include "common/error.h"
+#include "core/checksum.h"
 #include "core/md5.h"
 #include "core/opsys.h"
 #include "core/progress.h"
@@ -95,6 +96,14 @@ Strings mirroredIn(const std::string& log) {
 std::string package(const std::string& file, const std::string& md5) {
   return "<package name=\"p\" version=\"1.0\" release=\"1\" arch=\"noarch\" file=\"" + file +
          "\" md5=\"" + md5 + "\" size=\"1\" buildtime=\"1\"/>";
+}
+
+// The SHA-256 digits of a text, as a build description may give a
+// package's digest.
+std::string sha256_text(const std::string& text) {
+  TempDir dir;
+  core_test::write_file(dir.path() + "/f", text);
+  return file_checksum(dir.path() + "/f", "sha256");
 }
 
 // A component holding the given package elements, or only a key package.
@@ -371,8 +380,10 @@ TEST_F(StepsTest, PackagesAndHeaderListsLandAroundTheDescription) {
   const std::string b = "package b\n";
   const std::string u = "update package\n";
   const std::string t = "thirdparty package\n";
+  const std::string sha = "package given by its SHA-256\n";
   check({"components, updates, thirdparty",
          {{kConfig, description(component("a", package("a.sh", md5_text(a)) + package("nomd5.sh", "") +
+                                                     package("sha.sh", sha256_text(sha)) +
                                                      package("pkgs/e-1:1.0-1.sh", md5_text(epoch)) +
                                                      "<bootstrapper>" + package("boot.sh", md5_text(boot)) +
                                                      "</bootstrapper>") +
@@ -384,6 +395,7 @@ TEST_F(StepsTest, PackagesAndHeaderListsLandAroundTheDescription) {
                                 "headers_file=\"headers.xml\"")},
           {"p/1.0/dist/a.sh", a},
           {"p/1.0/dist/nomd5.sh", "not mirrored\n"},
+          {"p/1.0/dist/sha.sh", sha},
           {"p/1.0/dist/pkgs/e-1:1.0-1.sh", epoch},
           {"p/1.0/dist/boot.sh", boot},
           {"p/1.0/dist/b.sh", b},
@@ -392,7 +404,7 @@ TEST_F(StepsTest, PackagesAndHeaderListsLandAroundTheDescription) {
           {"p/1.0/upd/uh.xml", "update headers\n"},
           {"p/1.0/tp/t.sh", t},
           {"p/1.0/tp/th.xml", "thirdparty headers\n"}},
-         {kConfig, "p/1.0/dist/a.sh", "p/1.0/dist/pkgs/e-1:1.0-1.sh", "p/1.0/dist/boot.sh", "p/1.0/dist/b.sh",
+         {kConfig, "p/1.0/dist/a.sh", "p/1.0/dist/sha.sh", "p/1.0/dist/pkgs/e-1:1.0-1.sh", "p/1.0/dist/boot.sh", "p/1.0/dist/b.sh",
           "p/1.0/dist/headers.xml", "p/1.0/upd/u.sh", "p/1.0/upd/uh.xml", "p/1.0/tp/t.sh", "p/1.0/tp/th.xml"},
          "",
          "Updating the mirror for p/1.0/b.build.inf3\n"});

@@ -13,6 +13,7 @@
 
 #include "catalogue/build.h"
 #include "catalogue/build_inf_file.h"
+#include "core/checksum.h"
 #include "core/fileops.h"
 #include "core/tests/test_support.h"
 #include "loader/source_tarvo.h"
@@ -301,49 +302,76 @@ TEST_P(ProductSourceTest, MalformedHeaderListWithdrawsThePackagesOfThatRead) {
   }
 }
 
-TEST_P(ProductSourceTest, DownloadFetchesRpmAndShellPackagesWithTheirMd5) {
+// A header list gives a package's MD5, or its SHA-256 in the MD5's place:
+// 64 digits are checked whole, as a SHA-256. A digest whose first half
+// happens to be the file's MD5 proves nothing about the file.
+TEST_P(ProductSourceTest, DownloadFetchesRpmAndShellPackagesWithTheirDigests) {
   const boost::shared_ptr<Build> build = source_.copyBuild(kCentos);
-  const std::string rpmMd5 = source_.writeFile("tarvo/9.5.4/dist-rpm/x-1.0-1.i386.rpm", "rpm body");
-  const std::string shMd5 =
-      source_.writeFile("tarvo/9.5.4/dist-rpm/y_v1_build2_os_CentOS_5_i386.sh", "sh body");
+  const std::string rpmFile = "tarvo/9.5.4/dist-rpm/x-1.0-1.i386.rpm";
+  const std::string shFile = "tarvo/9.5.4/dist-rpm/y_v1_build2_os_CentOS_5_i386.sh";
+  const std::string rpmMd5 = source_.writeFile(rpmFile, "rpm body");
+  const std::string shMd5 = source_.writeFile(shFile, "sh body");
+  const std::string rpmSha = file_checksum(source_.path(rpmFile), "sha256");
+  const std::string shSha = file_checksum(source_.path(shFile), "sha256");
   source_.writeGzip("tarvo/9.5.4/dist-rpm/dist-rpm/headers.xml",
                     cacheBlock("x-1.0-1.i386.rpm", "x", "1.0", "1", "i386", "8", rpmMd5) +
                         cacheBlock("y_v1_build2_os_CentOS_5_i386.sh", "y", "1", "2", "i386", "7",
                                    shMd5) +
+                        cacheBlock("x-1.0-1.i386.rpm", "xs", "1.0", "1", "i386", "8", rpmSha) +
+                        cacheBlock("y_v1_build2_os_CentOS_5_i386.sh", "ys", "1", "2", "i386", "7",
+                                   shSha) +
                         cacheBlock("z-1.0-1.i386.rpm", "z", "1.0", "1", "i386", "3",
                                    std::string(32, '0')) +
+                        cacheBlock("x-1.0-1.i386.rpm", "w", "1.0", "1", "i386", "8", rpmMd5 + rpmMd5) +
                         cacheBlock("e-1.0-1.i386.rpm", "e", "1.0", "1", "i386"));
   Repository repository;
   SourceDistTarvo dist(&repository, fetcher(), build);
   repository.getFullInfo();
-  ASSERT_EQ(4u, repository.pkgList().size());
+  ASSERT_EQ(7u, repository.pkgList().size());
+  ASSERT_EQ(64u, rpmSha.size());
   Package* rpm = repository.pkgList()[0];
-  Package* sh = repository.pkgList()[1];
-  Package* wrong = repository.pkgList()[2];
-  Package* empty = repository.pkgList()[3];
+  Package* wrong = repository.pkgList()[4];
+  Package* forged = repository.pkgList()[5];
+  Package* empty = repository.pkgList()[6];
   ASSERT_NE(nullptr, dynamic_cast<RPMPackage*>(rpm));
-  ASSERT_NE(nullptr, dynamic_cast<StdPackage*>(sh));
+  ASSERT_NE(nullptr, dynamic_cast<StdPackage*>(repository.pkgList()[1]));
 
   const std::string base = remote() ? target_.path() + "/tarvo/9.5.4/dist-rpm/"
                                     : source_.path("tarvo/9.5.4/dist-rpm/");
-  dist.downloadPackage(rpm);
-  dist.downloadPackage(sh);
-  EXPECT_EQ(base + "x-1.0-1.i386.rpm", rpm->getFilename());
-  EXPECT_EQ(base + "y_v1_build2_os_CentOS_5_i386.sh", sh->getFilename());
+  // By MD5 and by SHA-256; a copy whose digest matches is not fetched again
+  // over the network, in the second round or for the second package of a
+  // file.
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < 4; ++i) names.push_back(repository.pkgList()[i]->getFilename());
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      Package* package = repository.pkgList()[i];
+      package->setFilename(names[i]);
+      dist.downloadPackage(package);
+      EXPECT_EQ(base + names[i], package->getFilename()) << package->getName();
+      EXPECT_EQ(remote() ? 1 : 0, requests("/" + names[i])) << package->getName();
+    }
+  }
   EXPECT_EQ("rpm body", core_test::read_file(rpm->getFilename()));
 
-  // A copy whose MD5 matches is not fetched again over the network.
-  rpm->setFilename("x-1.0-1.i386.rpm");
-  dist.downloadPackage(rpm);
-  EXPECT_EQ(remote() ? 1 : 0, requests("/x-1.0-1.i386.rpm"));
-
-  // The wrong MD5 is refused; the package keeps its file name.
+  // The wrong digest is refused, by the text of its kind; the package keeps
+  // its file name.
   source_.writeFile("tarvo/9.5.4/dist-rpm/z-1.0-1.i386.rpm", "zzz");
-  const auto mismatch = thrown_error([&] { dist.downloadPackage(wrong); });
-  ASSERT_TRUE(mismatch.has_value());
-  EXPECT_EQ(core_test::catalogue("err_mk5check", base + "z-1.0-1.i386.rpm") + "\n",
-            mismatch->getText());
-  EXPECT_EQ("z-1.0-1.i386.rpm", wrong->getFilename());
+  const struct {
+    Package* package;
+    std::string error;
+  } refused[] = {
+      {wrong, core_test::catalogue("err_mk5check", base + "z-1.0-1.i386.rpm")},
+      {forged, core_test::catalogue("err_sha256check", base + "x-1.0-1.i386.rpm")},
+  };
+  for (const auto& row : refused) {
+    const std::string name = row.package->getFilename();
+    const auto mismatch = thrown_error([&] { dist.downloadPackage(row.package); });
+    ASSERT_TRUE(mismatch.has_value()) << name;
+    EXPECT_EQ(row.error + "\n", mismatch->getText());
+    EXPECT_EQ((std::vector<int>{4, 1, 1, 2}), codes(*mismatch));
+    EXPECT_EQ(name, row.package->getFilename());
+  }
 
   // Size 0: a warning, nothing fetched.
   core_test::LogTail log;

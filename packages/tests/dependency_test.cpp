@@ -48,16 +48,10 @@ TEST(DependencyLogical, ParsesNameOperatorAndVersion) {
       {"foo", "foo", D::op_none, "", "foo"},
       // Blanks around the operator are not part of name or operator.
       {"foo   >=   2", "foo", D::op_ge, "2", "foo >= 2"},
-      // Kept as they always were: the operator's code comes from its length
-      // and first character, and a missing blank before the operator leaves
-      // only the first character as the name.
-      {"foo => 2", "foo", D::op_eq, "2", "foo = 2"},
-      {"foo >> 2", "foo", D::op_ge, "2", "foo >= 2"},
-      {"foo << 2", "foo", D::op_le, "2", "foo <= 2"},
-      {"foo == 2", "foo", D::op_eq, "2", "foo = 2"},
-      {"foo= 2", "f", D::op_eq, "2", "f = 2"},
-      {"foo> 2", "f", D::op_eq, "2", "f = 2"},
+      // Without a blank before the operator the name is the first character:
+      // one character and an operator it is.
       {"a> 2", "a", D::op_gt, "2", "a > 2"},
+      {"a<= 2", "a", D::op_le, "2", "a <= 2"},
       // A word before the last blank that does not end an operator: the
       // whole text is the name, blanks included.
       {"foo bar", "foo bar", D::op_none, "", "foo bar"},
@@ -78,6 +72,22 @@ TEST(DependencyLogical, ParsesNameOperatorAndVersion) {
       EXPECT_EQ(dependency.getVersion().getFullVersion(), row.version) << row.text;
     }
     EXPECT_EQ(printed(dependency), row.print) << row.text;
+  }
+}
+
+// Only the five comparisons are read: a word that merely ends like one
+// would otherwise be taken for the comparison its first character suggests
+// ("=>" for "=", ">>" for ">=", "foo=" for a dependency named "f"), and the
+// package would ask for something its author never wrote.
+TEST(DependencyLogical, AnyOtherComparisonIsAMalformedDependencyNamingTheText) {
+  const char* const texts[] = {"foo => 2",   "foo >> 2", "foo << 2",  "foo == 2", "foo =< 2",  "foo >=> 2",
+                               "foo= 2",     "foo> 2",   "foo<= 2",   "foo -> 2", "foo bar= 2", "ab> 2",
+                               "foo => "};
+  for (const char* text : texts) {
+    const auto e = thrown_error([&] { DependencyLogical dependency(text, nullptr); });
+    ASSERT_TRUE(e) << text;
+    EXPECT_EQ(codes(*e), (std::vector<int>{1, 1, 1, 3})) << text;
+    EXPECT_EQ(e->getMessages().back(), catalogue("err_dep_malformed", text)) << text;
   }
 }
 
@@ -180,7 +190,7 @@ TEST(DependencyLogical, NamesComparedAndHashedByPointer) {
     bool identical;
   };
   const Row rows[] = {
-      {"foo >= 1.0", "foo >= 1.0", true},  {"foo >= 1.0", "foo >> 1.0", true},
+      {"foo >= 1.0", "foo >= 1.0", true},  {"foo >= 1.0", "foo >=  1.0", true},
       {"foo >= 1.0", "foo > 1.0", false},  {"foo = 1.0", "foo = 1.0-0", false},
       {"foo = 1.0", "foo = 0:1.0", false}, {"foo", "foo", true},
       {"foo", "foo = 1", false},           {"foo", "bar", false},
@@ -335,7 +345,9 @@ TEST(DependencyFile, ModeDecidesBetweenChecksumAndLinkTarget) {
   };
   const Row rows[] = {
       {0100644, digest, true, false, true, "0123456789abcdef0123456789abcdef"},
-      {0100644, digest + digest, true, false, true, "0123456789abcdef0123456789abcdef"},
+      // A SHA-256 digest, as current package tools write them, is kept whole.
+      {0100644, digest + digest, true, false, true,
+       "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"},
       {0, digest, true, false, true, "0123456789abcdef0123456789abcdef"},  // no type bits: regular
       {0100644, "", true, false, false, ""},
       {0120777, "/usr/bin/a", false, false, false, "/usr/bin/a"},

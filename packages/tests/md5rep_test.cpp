@@ -1,5 +1,5 @@
-// The 16-byte MD5 record: reading 0, 32 or 64 hex digits, the failures and
-// the 32-digit text form.
+// The digest record: reading 0, 32 or 64 hex digits, the failures, the
+// text form and the comparison of two records.
 
 #include <gtest/gtest.h>
 
@@ -14,26 +14,32 @@ using core_test::codes;
 using core_test::thrown_error;
 
 const std::string kDigest = "0123456789abcdeffedcba9876543210";
+const std::string kSha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
 TEST(Md5Rep, ReadsDigitsHighNibbleFirstAndPrintsLowerCase) {
   struct Row {
     std::string text;
     std::string hex;
+    bool zero;
   };
   const Row rows[] = {
-      {"", std::string(32, '0')},
-      {kDigest, kDigest},
-      {"0123456789ABCDEFFEDCBA9876543210", kDigest},
-      {"d41d8cd98f00b204e9800998ecf8427e", "d41d8cd98f00b204e9800998ecf8427e"},
-      // Of 64 digits only the first 32 are read, the rest is not looked at.
-      {kDigest + std::string(32, 'z'), kDigest},
-      {std::string(64, 'f'), std::string(32, 'f')},
+      {"", std::string(32, '0'), true},
+      {kDigest, kDigest, false},
+      {"0123456789ABCDEFFEDCBA9876543210", kDigest, false},
+      {"d41d8cd98f00b204e9800998ecf8427e", "d41d8cd98f00b204e9800998ecf8427e", false},
+      // A SHA-256 digest is kept whole, never cut to the length of an MD5.
+      {kSha256, kSha256, false},
+      {std::string(64, 'F'), std::string(64, 'f'), false},
+      {kDigest + kDigest, kDigest + kDigest, false},
+      // All zero is no digest, whatever its length: it prints as an absent
+      // one does.
+      {std::string(64, '0'), std::string(32, '0'), true},
   };
   for (const Row& row : rows) {
     DependencyFile::md5rep_t md5;
     md5.assign(row.text);
     EXPECT_EQ(md5ToHex(md5), row.hex) << row.text;
-    EXPECT_EQ(md5.isZero(), row.text.empty()) << row.text;
+    EXPECT_EQ(md5.isZero(), row.zero) << row.text;
   }
 
   DependencyFile::md5rep_t md5;
@@ -46,6 +52,34 @@ TEST(Md5Rep, ReadsDigitsHighNibbleFirstAndPrintsLowerCase) {
   md5.assign("");
   EXPECT_TRUE(md5.isZero()) << "an empty text clears an earlier digest";
   EXPECT_EQ(md5, DependencyFile::md5rep_t());
+}
+
+// Two digests are equal only when they are the same digest of the same kind:
+// SHA-256 digests that differ only in their second half are different, and
+// an MD5 never equals a SHA-256 that begins with its digits.
+TEST(Md5Rep, RecordsCompareWholeDigestsOfOneKind) {
+  const std::string sharedHalf = kSha256.substr(0, 32);
+  struct Row {
+    std::string a;
+    std::string b;
+    bool equal;
+  };
+  const Row rows[] = {
+      {kSha256, kSha256, true},
+      {kSha256, "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855", true},
+      {kSha256, sharedHalf + std::string(32, '0'), false},
+      {sharedHalf + std::string(32, '0'), sharedHalf, false},
+      {sharedHalf, sharedHalf, true},
+      {"", std::string(64, '0'), true},
+  };
+  for (const Row& row : rows) {
+    DependencyFile::md5rep_t a;
+    DependencyFile::md5rep_t b;
+    a.assign(row.a);
+    b.assign(row.b);
+    EXPECT_EQ(a == b, row.equal) << row.a << " " << row.b;
+    EXPECT_EQ(a != b, !row.equal) << row.a << " " << row.b;
+  }
 }
 
 TEST(Md5Rep, OtherLengthsAreInternalErrorsNamingLengthAndText) {
@@ -73,6 +107,9 @@ TEST(Md5Rep, NonHexDigitIsAnInternalErrorWithTheSignedCode) {
       {kDigest.substr(0, 10) + "\xe9" + kDigest.substr(11),
        std::string("MD5 string contains non-hex symbol: \xe9 (-23)")},
       {kDigest.substr(0, 31) + "x" + kDigest, "MD5 string contains non-hex symbol: x (120)"},
+      // Every digit of a 64-digit digest is read.
+      {kDigest + std::string(32, 'z'), "MD5 string contains non-hex symbol: z (122)"},
+      {kSha256.substr(0, 63) + "g", "MD5 string contains non-hex symbol: g (103)"},
   };
   for (const Row& row : rows) {
     DependencyFile::md5rep_t md5;

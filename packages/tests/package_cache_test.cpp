@@ -56,6 +56,7 @@ std::string describe(const Package& package) {
 }
 
 const std::string kDigest = "0123456789abcdef0123456789abcdef";
+const std::string kSha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
 TEST(PackageCache, BlocksGiveTheirPackage) {
   struct Row {
@@ -72,10 +73,19 @@ TEST(PackageCache, BlocksGiveTheirPackage) {
       {"V:1\nX:\n", "nameless-1.all rpm F=dummy_filename_nameless-1.rpm f=0 s=0 B=0 M=0", 2},
       // An empty earlier value may be given again.
       {"N:\nN:a\nV:1\nX:\n", "a-1.all rpm F=dummy_filename_a-1.rpm f=0 s=0 B=0 M=0", 4},
-      // White space around lines and after the colon; "(none)" anywhere,
-      // until none is left; comments are skipped but counted.
-      {"  N:   a((none)none)  \n# a comment\n\tV:1\nS:ignored\nX:\n",
-       "a-1.all rpm F=dummy_filename_a-1.rpm f=0 s=0 B=0 M=0", 5},
+      // White space around lines and after the colon; comments are skipped
+      // but counted.
+      {"  N:   a  \n# a comment\n\tV:1\nS:ignored\nX:\n", "a-1.all rpm F=dummy_filename_a-1.rpm f=0 s=0 B=0 M=0", 5},
+      // "(none)", the package tools' word for an absent value, is dropped
+      // only as a whole value; inside a name, a version, a dependency or a
+      // path it is part of the text.
+      {"N:lib(none)x\nE: (none)\nV:1.(none)\nX:\n",
+       "lib(none)x-1.(none).all rpm F=dummy_filename_lib(none)x-1.(none).rpm f=0 s=0 B=0 M=0", 4},
+      {"N:a((none)none)\nV:1\nf:(none)\nM:(none)\nR:(none)\nR:need(none) >= 1\nP:/opt/(none)/a\nm:33188\n"
+       "5:(none)\nP:(none)cap\nC:(none)\nX:\n",
+       "a((none)none)-1.all rpm F=dummy_filename_a((none)none)-1.rpm f=0 s=0 B=0 M=0 R[need(none) >= 1] "
+       "P[/opt/(none)/a m=33188 5=] P[(none)cap]",
+       12},
       {"F:a.deb\nN:a\nV:1.0\nL:2\nA:amd64\nX:\n", "a-1.0-2.amd64 deb F=a.deb f=0 s=0 B=0 M=0", 6},
       {"F:install.sh\nN:a\nV:1.0\nX:\n", "a-1.0.all sh F=install.sh f=0 s=0 B=0 M=0", 4},
       // Numbers above 2147483647 are valid times and sizes.
@@ -133,7 +143,7 @@ TEST(PackageCache, MalformedBlocksFailWithTheLineThatWasBeingRead) {
       {"N:a\n# comment\nN:b\n", catalogue("err_cache_multitag"), "3: N:b", cache, ""},
       {"N:a\n\nV:1\nX:\n", catalogue("err_cache_shortline"), "2: ", cache, ""},
       {"N:a\nV\n", catalogue("err_cache_shortline"), "2: V", cache, ""},
-      {"N:a\nE:(none)(none)\nV:1\nX(none)\n", catalogue("err_cache_shortline"), "4: X", cache, ""},
+      {"N:a\nE:(none)\nV:1\nX(none)\n", catalogue("err_cache_semicolon"), "4: X(none)", cache, ""},
       {"N a\n", catalogue("err_cache_semicolon"), "1: N a", cache, ""},
       {"N:a\nV:1\nP:/usr/bin/a", catalogue("err_cache_descend"), "3: P:/usr/bin/a", cache, ""},
       {"N:a\nV:1\nP:/usr/bin/a\nm:33188\n", catalogue("err_cache_descend"), "4: m:33188", cache, ""},
@@ -148,8 +158,11 @@ TEST(PackageCache, MalformedBlocksFailWithTheLineThatWasBeingRead) {
       {"N:a\nV:1\nP:/a\nm:33188\n5:abc\nX:\n", "MD5 string size is not 32- 3 abc", "5: 5:abc", {3, 1, 1, 3}, ""},
       {"N:a\nV:1\nP:\nX:\n", internal + "DependencyLogical, line 27.", "3: P:", {3, 1, 1, 3},
        "Error: empty data for dependency of package "},
-      // Trimming comes before "(none)" is deleted: a blank can stay at the end.
-      {"N:a\nV:1\nR:foo >= (none)\nX:\n", catalogue("err_empty_version"), "3: R:foo >= ", cache, ""},
+      // A version printed as "(none)" is no version.
+      {"N:a\nV: (none)\nX:\n", catalogue("err_cache_pkgvers"), "3: X:", cache, ""},
+      // A comparison that is none of the five.
+      {"N:a\nV:1\nR:foo => 2\nX:\n", catalogue("err_dep_malformed", "foo => 2"),
+       "3: R:foo => 2", cache, ""},
       {"N:a\nV:-1\nX:\n", catalogue("err_empty_version"), "3: X:", cache, ""},
   };
   for (const Row& row : rows) {
@@ -237,9 +250,15 @@ std::vector<std::unique_ptr<Package>> codeBuiltPackages() {
   full->addProvide(new DependencyFile("/usr/share/full", 040755, "", full.get()));
   full->addProvide(new DependencyFile("/etc/full.conf", 0100644, std::string(32, '0'), full.get()));
   full->addProvide(new DependencyFile("/usr/share/full/" + std::string(200, 'n'), 0100644, kDigest, full.get()));
+  full->addProvide(new DependencyFile("/usr/lib/full.so", 0100755, kSha256, full.get()));
   full->addConflict("other < 2");
   full->addObsolete("full-old <= 1.0");
   packages.push_back(std::move(full));
+
+  std::unique_ptr<Package> hashed(Package::createPackageObject("hashed", "1.0-1", "hashed-1.0-1.noarch.rpm"));
+  hashed->setType('u');
+  hashed->setMd5(kSha256);
+  packages.push_back(std::move(hashed));
 
   std::unique_ptr<Package> plain(Package::createPackageObject("plain", "0:2.0", "plain-2.0.noarch.rpm"));
   plain->setArch("");
@@ -253,7 +272,7 @@ std::vector<std::unique_ptr<Package>> codeBuiltPackages() {
   std::unique_ptr<Package> deb(Package::createPackageObject("debian", "1:2.0-1ubuntu1", "debian_2.0_all.deb"));
   deb->setArch("all");
   deb->setType('t');
-  deb->addRequire("libfoo (>= 1)");
+  deb->addRequire("libfoo >= 1");
   packages.push_back(std::move(deb));
   return packages;
 }
@@ -286,7 +305,7 @@ TEST(PackageCache, DumpedBlocksReadBackAsTheSamePackages) {
 TEST(PackageCache, TheCanonicalBlock) {
   auto packages = codeBuiltPackages();
   ScratchFile scratch;
-  packages[1]->dumpToCache(scratch.file, "renamed.rpm");
+  packages[2]->dumpToCache(scratch.file, "renamed.rpm");
   EXPECT_EQ(scratch.text(),
             "F:renamed.rpm\nN:plain\nE:0\nV:2.0\nL:\nA:noarch\nf:0\ns:0\nB:0\nM:" + std::string(32, '0') + "\nX:\n");
 
@@ -299,8 +318,13 @@ TEST(PackageCache, TheCanonicalBlock) {
                            "P:/usr/bin/full\nm:33261\n5:" + std::string(32, 'c') + "\nP:/usr/bin/full-link\nm:41471\n"
                            "5:/usr/bin/full\nP:/usr/share/full\nm:16877\n5:\nP:/etc/full.conf\nm:33188\n5:\n";
   EXPECT_EQ(text.substr(0, head.size()), head);
-  const std::string tail = "C:other < 2\nO:full-old <= 1.0\nX:\n";
+  // A SHA-256 digest is written whole, of the package and of a file.
+  const std::string tail = "P:/usr/lib/full.so\nm:33261\n5:" + kSha256 + "\nC:other < 2\nO:full-old <= 1.0\nX:\n";
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+
+  ScratchFile hashed;
+  packages[1]->dumpToCache(hashed.file);
+  EXPECT_EQ(hashed.text(), "F:hashed-1.0-1.noarch.rpm\nN:hashed\nV:1.0\nL:1\nA:\nf:0\ns:0\nB:0\nM:" + kSha256 + "\nX:\n");
 }
 
 TEST(PackageCache, PackagesWithoutTypeOrNamesAreNotDumped) {

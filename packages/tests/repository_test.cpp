@@ -377,6 +377,11 @@ TEST(RepositoryConflicts, SharedFilesConflictOnlyWhenTheirContentsDiffer) {
   const std::string md5a = "0123456789abcdef0123456789abcdef";
   const std::string md5b = "fedcba9876543210fedcba9876543210";
   const std::string zero(32, '0');
+  // SHA-256 digests, as current package tools write file digests: two that
+  // share their first half, and one whose first half is md5a's digits.
+  const std::string shaA = md5b + md5a;
+  const std::string shaB = md5b + md5b;
+  const std::string shaOfMd5Digits = md5a + md5b;
   const struct {
     const char* what;
     const char* name2;
@@ -388,6 +393,11 @@ TEST(RepositoryConflicts, SharedFilesConflictOnlyWhenTheirContentsDiffer) {
   } cases[] = {
       {"other checksum", "b", "1.0", "x86_64", kRegular, md5a, md5b, true},
       {"equal checksum", "b", "1.0", "x86_64", kRegular, md5a, md5a, false},
+      {"SHA-256 checksums that differ in their second half", "b", "1.0", "x86_64", kRegular, shaA, shaB, true},
+      {"equal SHA-256 checksum", "b", "1.0", "x86_64", kRegular, shaA, shaA, false},
+      // Digests of two kinds say nothing about equal contents.
+      {"an MD5 and a SHA-256 that begins with its digits", "b", "1.0", "x86_64", kRegular, md5a, shaOfMd5Digits,
+       true},
       {"zero checksum and none", "b", "1.0", "x86_64", kRegular, zero, "", false},
       {"same link target", "b", "1.0", "x86_64", kSymlink, "/t1", "/t1", false},
       {"other link target", "b", "1.0", "x86_64", kSymlink, "/t1", "/t2", true},

@@ -187,7 +187,7 @@ TEST_F(RpmFixtures, EveryFixtureReadsAsRpmQueryShowsIt) {
       if (S_ISLNK(entry.mode)) {
         carried = entry.link;
       } else if (S_ISREG(entry.mode)) {
-        carried = entry.digest.substr(0, 32);
+        carried = entry.digest;
       }
       EXPECT_EQ(provide->getMd5OrLink(), carried);
     }
@@ -228,7 +228,8 @@ TEST_F(RpmFixtures, NamedCasesOfTheFixtures) {
     if (file->name().size() > 127 && file->isRegularFile()) {
       longPath = true;
       EXPECT_THAT(file->name(), ::testing::EndsWith("/file-at-the-end-of-a-long-path.txt"));
-      EXPECT_EQ(file->getMd5OrLink().size(), 32u);
+      // The build's default file digest, SHA-256, whole.
+      EXPECT_EQ(file->getMd5OrLink().size(), 64u);
     }
   }
   EXPECT_TRUE(link);
