@@ -84,7 +84,7 @@ BENCHMARK(GateRead)->Unit(benchmark::kMillisecond);
 std::string templateName(int i) { return "t" + std::to_string(i); }
 
 std::string nodeList(int records) {
-  std::string text = "<packet><data><pkgm>";
+  std::string text = "<packet id=\"{id}\"><data><pkgm>";
   for (int i = 0; i < records; ++i) {
     // Four in five records are this OS's templates, the fifth another OS's.
     text += "<package><name>." + templateName(i) + "</name><type>rpm</type><platform>x86</platform>"
@@ -96,7 +96,7 @@ std::string nodeList(int records) {
 
 std::string scenarioWith(const std::string& node, const std::string& container) {
   return "<scenario><answer op=\"get_version\">" +
-         escaped("<packet><data><system><version>4</version></system></data></packet>") +
+         escaped("<packet id=\"{id}\"><data><system><version>4</version></system></data></packet>") +
          "</answer><answer op=\"list-node\">" + escaped(node) +
          "</answer><answer op=\"list-container\">" + escaped(container) + "</answer></scenario>";
 }
@@ -123,7 +123,7 @@ void NodeListAndMarking(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     Tree world(1000, false);
-    AgentLink link(scenarioWith(node, "<packet><data><pkgm/></data></packet>"));
+    AgentLink link(scenarioWith(node, "<packet id=\"{id}\"><data><pkgm/></data></packet>"));
     std::unique_ptr<ZBAgentClient> client = link.client();
     state.ResumeTiming();
     client->checkTemplates(&world.repository, &world.tree.manager, &world.sources);
@@ -141,7 +141,7 @@ void InstallQuery(benchmark::State& state) {
   // container (so all go to "update" and every component is upgraded), and
   // 2,000 new packages, six per component.
   Tree world(334, true);
-  std::string held = "<packet><data><pkgm>";
+  std::string held = "<packet id=\"{id}\"><data><pkgm>";
   for (int i = 0; i < 1002; ++i) {
     held += "<package><name>." + templateName(i) + "</name><type>rpm</type></package>";
   }

@@ -112,7 +112,10 @@ void AptPlanReader::add(const std::string& name, const std::string& version) {
 }
 
 void AptPlanReader::remove(const std::string& name) {
+  // APT may name one removal on several lines ("Remv" and "Purg"): the
+  // list, and so every report made from it, holds it once.
   const Package* remover = repository_.addRemoverFor(name);
+  if (!listed_.insert(remover->getName()).second) return;
   resolved_.push_back(remover);
   LogStream(2) << "  add to remove list " << printed(*remover) << std::endl;
 }

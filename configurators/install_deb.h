@@ -33,8 +33,9 @@ class DebianAPTConfigurator;
 // Reads the lines (or the pieces of longer lines) of an "apt-get
 // --just-print" plan into `resolved`: a package APT installs or configures
 // that the list does not name yet becomes an update package of the planned
-// version (owned by `owned`); each removal appends the repository's remover
-// of the name. Logs every line and every match.
+// version (owned by `owned`); a removal appends the repository's remover
+// of the name unless the list holds it already. Logs every line and every
+// match.
 class AptPlanReader {
  public:
   AptPlanReader(cpkgs_t& resolved, Repository& repository,

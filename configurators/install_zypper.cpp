@@ -122,9 +122,11 @@ void ZypperSummaryMerger::collectSolvables(const tinybind::ConstElement& summary
     if (tinybind::attribute(solvable, "type") != "package") continue;
     const std::string name = tinybind::attribute(solvable, "name");
     if (mode == kRemove) {
+      // A name the summary repeats, or a removal the list holds already,
+      // stays one entry.
       const Package* remover = repository_.addRemoverFor(name);
+      if (!listed_.insert(remover->getName()).second) continue;
       resolved_.push_back(remover);
-      listed_.insert(remover->getName());
       LogStream(2) << "  add to remove list " << printed(*remover) << "\n";
     } else if (mode == kInstall) {
       if (listed_.count(intern(name)) != 0) continue;

@@ -34,7 +34,8 @@ class PrivateDirectory;
 // list. Packages of type "package" only; an install entry whose name the
 // list already holds is passed over, any other becomes an update package
 // ('u', the entry's edition as version) owned by `owned`; a remove entry
-// appends the repository's remover of the name, without a duplicate test.
+// appends the repository's remover of the name unless the list holds it
+// already.
 // Logs every package it appends at level 2.
 class ZypperSummaryMerger {
  public:

@@ -172,7 +172,7 @@ std::string ZBAgentClient::getVersion() {
 
   const std::string answer = exchange(packet);
   TiXmlDocument document;
-  const TiXmlElement* answerData = parseAnswer(document, answer);
+  const TiXmlElement* answerData = parseAnswer(document, answer, packet);
   const TiXmlElement* answerSystem = answerData->FirstChildElement("system");
   if (answerSystem == nullptr) {
     LogStream(1) << "Error: ZBAgent answer not contain 'system' section" << std::endl;
@@ -243,6 +243,18 @@ std::string ZBAgentClient::exchange(const TiXmlElement& packet) {
 }
 
 TiXmlElement* ZBAgentClient::parseAnswer(TiXmlDocument& document, const std::string& answer) {
+  return readAnswer(document, answer, nullptr);
+}
+
+TiXmlElement* ZBAgentClient::parseAnswer(TiXmlDocument& document, const std::string& answer,
+                                         const TiXmlElement& request) {
+  const char* id = request.Attribute("id");
+  const std::string requestId = id == nullptr ? "" : id;
+  return readAnswer(document, answer, &requestId);
+}
+
+TiXmlElement* ZBAgentClient::readAnswer(TiXmlDocument& document, const std::string& answer,
+                                        const std::string* requestId) {
   const tinybind::ParseResult parsed = tinybind::guardedParse(document, answer);
   if (!parsed.ok()) {
     LogStream(1) << "Error: Parse error in XML from ZBAgent: " + document.ValueStr() + ": " +
@@ -258,6 +270,18 @@ TiXmlElement* ZBAgentClient::parseAnswer(TiXmlDocument& document, const std::str
   if (root->ValueStr() != "packet") {
     LogStream(1) << "Error: Root element is not 'packet'" << std::endl;
     throw agentError("err_zbag_unknans");
+  }
+  if (requestId != nullptr) {
+    // Answers are read in turn, one after each request: an answer of
+    // another id belongs to another request (a repeated or late one), and
+    // taking it would report that request's outcome as this one's.
+    const char* id = root->Attribute("id");
+    if (id == nullptr || *requestId != id) {
+      LogStream(1) << "Error: ZBA answer 'id' is '" + std::string(id == nullptr ? "" : id) +
+                          "', not the request's '" + *requestId + "'"
+                   << std::endl;
+      throw agentError("err_zbag_unknans");
+    }
   }
   TiXmlElement* data = root->FirstChildElement("data");
   if (data == nullptr) {
@@ -295,7 +319,7 @@ TiXmlElement* ZBAgentClient::pkgmRequest(TiXmlElement& packet, const char* opera
 const TiXmlElement* ZBAgentClient::exchangeForPkgm(const TiXmlElement& packet,
                                                     TiXmlDocument& document, std::string& answer) {
   answer = exchange(packet);
-  const TiXmlElement* pkgm = parseAnswer(document, answer)->FirstChildElement("pkgm");
+  const TiXmlElement* pkgm = parseAnswer(document, answer, packet)->FirstChildElement("pkgm");
   if (pkgm == nullptr) {
     LogStream(1) << "Error: ZBAgent answer not contain 'pkgm' section" << std::endl;
     LogStream(0) << message("err_zbagent_resp") << std::endl;

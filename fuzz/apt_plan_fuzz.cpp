@@ -2,7 +2,7 @@
 // line of the input names the packages the resolved list holds already
 // (separated by blanks), the rest is the plan, read in the pieces the
 // command runner hands over. The reader may only append: each name once as
-// an update package, or a remover for each removal.
+// an update package, and each removal's remover once.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,9 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (resolved[i] != before[i]) std::abort();
   }
   std::size_t added = 0;
+  std::set<const Package*> removers;
   for (std::size_t i = before.size(); i < resolved.size(); ++i) {
     const Package* package = resolved[i];
-    if (package->getType() == 'd') continue;
+    if (package->getType() == 'd') {
+      if (!removers.insert(package).second) std::abort();
+      continue;
+    }
     if (package->getType() != 'u' || dynamic_cast<const DebPackage*>(package) == nullptr) {
       std::abort();
     }

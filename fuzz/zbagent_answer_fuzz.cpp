@@ -2,8 +2,11 @@
 // writes into the answer pipe (NUL-terminated packets). The packet gate
 // frames it, and each packet goes through the client's answer reader (the
 // guarded parse and the envelope checks), the records of its "package"
-// elements and the agent-error text. Then the same stream is played to a
-// client: the greeting, the version answer and one package look-up.
+// elements and the agent-error text, and is read once more as the answer to
+// a request whose id is the packet's place after the greeting: accepted
+// exactly when the first reading accepts it and its "id" is that request's.
+// Then the same stream is played to a client: the greeting, the version
+// answer and one package look-up.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -42,15 +45,33 @@ zb::PacketGate* gateOver(const std::uint8_t* data, std::size_t size) {
   return new zb::PacketGateImpl(answers, requests);
 }
 
-void readAnswer(const std::string& text) {
+// Whether the answer is accepted as the answer to a request of that id.
+bool acceptedFor(const std::string& text, int requestId) {
+  TiXmlElement request("packet");
+  request.SetAttribute("id", requestId);
+  TiXmlDocument document;
+  try {
+    ZBAgentClient::parseAnswer(document, text, request);
+  } catch (const error&) {
+    return false;
+  }
+  return true;
+}
+
+void readAnswer(const std::string& text, int requestId) {
   TiXmlDocument document;
   const TiXmlElement* data = nullptr;
   try {
     data = ZBAgentClient::parseAnswer(document, text);
   } catch (const error&) {
+    if (acceptedFor(text, requestId)) std::abort();
     return;
   }
   if (data == nullptr || data->ValueStr() != "data") std::abort();
+  const char* id = document.RootElement()->Attribute("id");
+  if (acceptedFor(text, requestId) != (id != nullptr && std::to_string(requestId) == id)) {
+    std::abort();
+  }
   for (const TiXmlElement* part = data->FirstChildElement(); part != nullptr;
        part = part->NextSiblingElement()) {
     if (ZBAgentClient::hasErrorElement(*part)) {
@@ -77,6 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     std::unique_ptr<zb::PacketGate> gate(gateOver(data, size));
     std::size_t consumed = 0;
+    // The greeting answers no request; the version request is packet 0.
+    int requestId = -1;
     for (;;) {
       std::string packet;
       try {
@@ -88,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (packet.find('\0') != std::string::npos) std::abort();
       consumed += packet.size() + 1;
       if (consumed > size) std::abort();
-      readAnswer(packet);
+      readAnswer(packet, requestId++);
     }
   }
   try {

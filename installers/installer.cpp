@@ -142,8 +142,8 @@ void Installer::checkPackageSet(const std::vector<std::string>& holdPatterns) {
       throw error(5, 1, 1, 2) << boost::format(message("err_downgrade")) % installed->getName();
     }
     if (order != 0 && isHeld(installed->getName())) {
-      LogStream(1) << "Package " << printed(*installed) << " can't be upgraded"
-                   << "  because installed package " << printed(*candidate)
+      LogStream(1) << "Package " << printed(*candidate) << " can't be upgraded"
+                   << "  because installed package " << printed(*installed)
                    << " is holded (it's name matches with hold list regexpr)." << std::endl;
       throw error(5, 1, 1, 1) << boost::format(message("err_hold_replace")) % printed(*installed);
     }

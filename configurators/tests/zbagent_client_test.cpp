@@ -156,6 +156,9 @@ struct AnswerCase {
   std::string answer;
   std::string line;  // empty: accepted
   std::string key;
+  // The id of the request answered; negative: read as the greeting, which
+  // answers no request.
+  int request = -1;
 };
 
 class ZBAgentParseAnswer : public ::testing::TestWithParam<AnswerCase> {};
@@ -171,8 +174,11 @@ TEST_P(ZBAgentParseAnswer, RefusesWithItsLineAndKey) {
   const AnswerCase& c = GetParam();
   LogTail log;
   TiXmlDocument document;
+  TiXmlElement request("packet");
+  request.SetAttribute("id", c.request);
   const auto failure = thrown_error([&] {
-    const TiXmlElement* data = ZBAgentClient::parseAnswer(document, c.answer);
+    const TiXmlElement* data = c.request < 0 ? ZBAgentClient::parseAnswer(document, c.answer)
+                                             : ZBAgentClient::parseAnswer(document, c.answer, request);
     EXPECT_EQ(data->ValueStr(), "data");
   });
   if (c.line.empty()) {
@@ -204,6 +210,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "Error: no 'data' element in ZBA answer", "err_zbag_emptydta"},
         AnswerCase{"bare_packet", "<packet><data/></packet>", "", ""},
         AnswerCase{"trailing", "<packet id=\"99\" version=\"9\"><data/></packet>trailing", "", ""},
+        AnswerCase{"id_of_the_request", "<packet id=\"7\" version=\"9\"><data/></packet>", "", "",
+                   7},
+        AnswerCase{"id_of_another_request", "<packet id=\"6\"><data/></packet>",
+                   "Error: ZBA answer 'id' is '6', not the request's '7'", "err_zbag_unknans", 7},
+        AnswerCase{"no_id", "<packet><data/></packet>",
+                   "Error: ZBA answer 'id' is '', not the request's '7'", "err_zbag_unknans", 7},
+        AnswerCase{"id_of_another_text", "<packet id=\"07\"><data/></packet>",
+                   "Error: ZBA answer 'id' is '07', not the request's '7'", "err_zbag_unknans", 7},
+        AnswerCase{"wrong_root_before_the_id", "<answer id=\"6\"><data/></answer>",
+                   "Error: Root element is not 'packet'", "err_zbag_unknans", 7},
         // "packet" and "data" are two levels: one element more than the guard allows.
         AnswerCase{"deeper_than_the_guard", nested(tinybind::kXmlMaxDepth - 1), kTooDeep,
                    "err_zbag_parseans"},
@@ -307,6 +323,25 @@ INSTANTIATE_TEST_SUITE_P(
                         "Failed to submit a request to ZBAgent: write: Broken pipe.",
                         "Sending request to ZBAgent...An error: write: Broken pipe\n"}),
     [](const ::testing::TestParamInfo<ExchangeFailure>& info) { return info.param.name; });
+
+// The agent answers the node's list twice: the second copy, still in the
+// pipe when the container's list is asked for, answers an earlier request
+// and is refused rather than taken for the container's list.
+TEST(ZBAgentExchange, AnAnswerToAnEarlierRequestIsRefused) {
+  const std::string twice = kNodeList + "\\x00" + kNodeList + "\\x00";
+  AgentLink link(scenario(answerElement("list-node", twice, " action=\"raw\"") +
+                          answerElement("list-container", kContainerList)));
+  std::unique_ptr<ZBAgentClient> client = link.client();
+  World world;
+  LogTail log;
+  const auto failure = thrown_error(
+      [&] { client->checkTemplates(&world.repository, &world.tree.manager, &world.sources); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->getMessages().back(), "Incorrect response from ZBAgent.");
+  EXPECT_EQ(core_test::codes(*failure), (std::vector<int>{4, 1, 1, 3}));
+  EXPECT_THAT(log.text(), HasSubstr("Error: ZBA answer 'id' is '1', not the request's '2'\n"));
+  EXPECT_TRUE(client->getContainerTemplates().empty());
+}
 
 TEST(ZBAgentExchange, ACancelWhileWaitingIsTheUserErrorWithoutAnErrorLine) {
   AgentLink link(scenario(answerElement("list-node", "", " action=\"silent\"")));
@@ -445,8 +480,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadGreeting{"wrong_root", "<answer/>", "", "Incorrect response from ZBAgent.",
                     "Error: Root element is not 'packet'"},
         BadGreeting{"version_without_system", "<packet><data><hello/></data></packet>",
-                    "<packet><data><other/></data></packet>", "Incorrect response from ZBAgent.",
-                    "Error: ZBAgent answer not contain 'system' section\n"}),
+                    answer("<other/>"), "Incorrect response from ZBAgent.",
+                    "Error: ZBAgent answer not contain 'system' section\n"},
+        // The greeting answers no request: its id is not read. The version
+        // request is packet 0.
+        BadGreeting{"version_answer_of_another_request", "<packet id=\"5\"><data><hello/></data></packet>",
+                    "<packet id=\"1\"><data><system><version>4.1.2</version></system></data></packet>",
+                    "Incorrect response from ZBAgent.",
+                    "Error: ZBA answer 'id' is '1', not the request's '0'\n"},
+        BadGreeting{"version_answer_without_id", "<packet><data><hello/></data></packet>",
+                    "<packet><data><system><version>4.1.2</version></system></data></packet>",
+                    "Incorrect response from ZBAgent.",
+                    "Error: ZBA answer 'id' is '', not the request's '0'\n"}),
     [](const ::testing::TestParamInfo<BadGreeting>& info) { return info.param.name; });
 
 TEST(ZBAgentConnect, AnAgentErrorInTheVersionAnswerIsOnlyReported) {

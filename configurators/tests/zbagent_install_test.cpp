@@ -277,7 +277,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "Failed to receive a response from ZBAgent: read: Message too long.",
                       "An error: read: Message too long"},
         AnswerFailure{"malformed", "<answer/>", "", "Incorrect response from ZBAgent.",
-                      "Error: Root element is not 'packet'"}),
+                      "Error: Root element is not 'packet'"},
+        // An answer to another request confirms nothing of this one.
+        AnswerFailure{"another_request",
+                      "<packet id=\"2\"><data><pkgm>" + tpl(".tarvo8-spam") + "</pkgm></data></packet>",
+                      "", "Incorrect response from ZBAgent.",
+                      "Error: ZBA answer 'id' is '2', not the request's '3'\n"}),
     [](const ::testing::TestParamInfo<AnswerFailure>& info) { return info.param.name; });
 
 TEST(ZBAgentInstall, AnUnsupportedPackageKindStopsBeforeSending) {

@@ -136,12 +136,10 @@ TEST_F(ZypperArgumentsTest, TheSummaryCompletesTheListOnce) {
       "</install-summary>");
   const LogTail log;
   ZypperSummaryMerger(list, repository, merged).merge(answer.root());
-  // to-install first, then to-remove (removers without a duplicate test),
-  // then to-upgrade.
+  // to-install first, then to-remove (each remover once), then to-upgrade.
   EXPECT_THAT(printed(list),
               ElementsAre("zt-base-1.0-1/b", "zt-extra-1.0-1/b", "zt-lib-1.0-1/u",
-                          "dummy_obsoleter_zt-old-0.0/d", "dummy_obsoleter_zt-old-0.0/d",
-                          "zt-up-2.0-3/u"));
+                          "dummy_obsoleter_zt-old-0.0/d", "zt-up-2.0-3/u"));
   EXPECT_THAT(log.text(), HasSubstr("  add to install list zt-lib-1.0-1\n"));
   EXPECT_THAT(log.text(), HasSubstr("  add to remove list dummy_obsoleter_zt-old-0.0\n"));
   EXPECT_EQ(2u, merged.size());

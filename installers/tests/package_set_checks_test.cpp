@@ -81,8 +81,8 @@ TEST_F(PackageSetChecks, StopsAtTheFirstViolationInListOrder) {
        {"zf-spam-1.0-2.x86_64/b"},
        filled("err_hold_replace", "zf-spam-1.0-1.x86_64"),
        {5, 1, 1, 1},
-       "Package zf-spam-1.0-1.x86_64 can't be upgraded  because installed package "
-       "zf-spam-1.0-2.x86_64 is holded (it's name matches with hold list regexpr).\n"},
+       "Package zf-spam-1.0-2.x86_64 can't be upgraded  because installed package "
+       "zf-spam-1.0-1.x86_64 is holded (it's name matches with hold list regexpr).\n"},
       {"the same version of a held package", {"^zf-spam"}, {"zf-spam-1.0-1.x86_64/b"}, "", {}, ""},
       {"a held downgrade is a downgrade first",
        {"zf-lib"},
