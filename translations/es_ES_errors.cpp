@@ -449,7 +449,7 @@ constexpr MessageEntry entries[] = {
      "El valor indicado no es un número. Solo puede utilizar dígitos y un punto decimal."},
     {"err_not_email",
      "Indique una dirección de correo electrónico con el formato nombre@dominio, por ejemplo: "
-     "usuario@example.com"},
+     "usuario@ejemplo.com"},
     {"err_not_domain",
      "Indique un nombre de dominio con un subdominio, por ejemplo: correo.example.com"},
     {"err_not_hostname",

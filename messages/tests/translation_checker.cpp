@@ -220,6 +220,7 @@ const std::vector<Exception>& exceptions() {
     std::vector<Exception> all = {
         {"de", "err_rc_param", "edges", kWholeSentence},
         {"fr", "err_rc_param", "edges", kWholeSentence},
+        {"es", "err_not_email", "addresses", "the example address is made of Spanish words"},
         {"it", "err_no_space2", "edges",
          "the Italian text ends with its sentence; the line break that ends the English text is "
          "left out"},
