@@ -326,6 +326,8 @@ constexpr MessageEntry entries[] = {
     {"err_rc_value",
      "'%s' - falta el valor del parámetro.\n"
      "Todas las líneas deben tener el formato 'parameter_name=parameter_value'."},
+    {"err_rc_name_letter", "'%s' - los nombres de parámetro deben empezar por una letra."},
+    {"err_rc_unknown_param", "Parámetro desconocido en el archivo rc: '%s'"},
     {"err_bad_src_nargs",
      "Ha indicado una fuente adicional de forma incorrecta:\n"
      "debe indicar tres o cinco parámetros."},
