@@ -340,6 +340,8 @@ const MessageEntry entries[] = {
     {"err_rc_value",
      "'%s' - parameter value is missing.\n"
      "All lines should be in the format 'parameter_name=parameter_value'."},
+    {"err_rc_name_letter", "'%s' - parameter names must begin with a letter."},
+    {"err_rc_unknown_param", "Unknown parameter in rc file: '%s'"},
     {"err_bad_src_nargs",
      "You specified an additional source incorrectly:\n"
      "you need to specify three or five parameters."},

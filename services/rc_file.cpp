@@ -54,6 +54,92 @@ std::string format_leniently(const std::string& text, const std::string& value) 
   }
 }
 
+// One key of the rc file and what it sets; a key without an action is
+// accepted for old rc files and has no effect.
+struct RcKey {
+  const char* name;
+  void (*apply)(Options& options, const std::string& name, const std::string& value);
+};
+
+template <bool Options::*Field>
+void setYesNo(Options& options, const std::string& name, const std::string& value) {
+  options.*Field = Options::parseYesNo(name, value);
+}
+
+template <std::string Options::*Field>
+void setText(Options& options, const std::string&, const std::string& value) {
+  options.*Field = value;
+}
+
+using Entry = const std::string&;
+
+const RcKey kRcKeys[] = {
+    {"SOURCE_TYPE", nullptr},
+    {"SOURCE", [](Options& o, Entry, Entry value) { o.source = SourceUrl(value); }},
+    {"USE_TARVO_UPDATES", setYesNo<&Options::useProductUpdates>},
+    {"ADDITIONAL_SOURCE",
+     [](Options& o, Entry, Entry value) { o.addAdditionalSource(value, false); }},
+    {"FREEBSD_PORTS_URL", nullptr},
+    {"FREEBSD_PORTS_INDEX_URL", setText<&Options::freebsdPortsIndexUrl>},
+    {"FREEBSD_MASTER_SITE", nullptr},
+    {"FREEBSD_PKG_SITES", setText<&Options::freebsdPkgSites>},
+    {"PORTUPGRADE_ARGS", setText<&Options::portupgradeArgs>},
+    {"TARGET", setText<&Options::target>},
+    {"PROXY_HOST", [](Options& o, Entry, Entry value) { o.proxy.host = value; }},
+    {"PROXY_PORT",
+     [](Options& o, Entry, Entry value) {
+       o.proxy.port = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
+     }},
+    {"PROXY_USER", [](Options& o, Entry, Entry value) { o.proxy.user = value; }},
+    {"PROXY_PASSWORD", [](Options& o, Entry, Entry value) { o.proxy.password = value; }},
+    {"ALLOW_KERNEL_INSTALL", setYesNo<&Options::allowKernelInstall>},
+    {"UPGRADE_SYSTEM_PACKAGES", setYesNo<&Options::upgradeSystemPackages>},
+    {"DO_CVSUP", [](Options&, Entry name, Entry) { logDeprecatedOption(name); }},
+    {"SUPFILE_OR_URL", [](Options&, Entry name, Entry) { logDeprecatedOption(name); }},
+    {"CVSUP_HOST", nullptr},
+    {"NOTIFY_EMAIL", setText<&Options::notifyEmail>},
+    {"HOLD_PACKAGES",
+     [](Options& o, Entry, Entry value) {
+       try {
+         for (const std::string& item : parse_csv_list(value)) {
+           o.holdPackages.push_back(item);
+         }
+       } catch (error& e) {
+         e.pushMessage(2, 1, 1, 2) << Messages::getMessage("err_holdpkgs_list");
+         throw;
+       }
+     }},
+    {"CLEAR_SCREEN",
+     [](Options&, Entry name, Entry value) { wizardNoClear = !Options::parseYesNo(name, value); }},
+    {"TRUNCATE_LOG", setYesNo<&Options::truncateLog>},
+    {"SEPARATE_LOGS", setYesNo<&Options::separateLogs>},
+    {"SEND_EXECUTION_SUMMARY", nullptr},
+    {"ALLOW_TO_USE_UP2DATE", setYesNo<&Options::allowUp2date>},
+    {"ALLOW_TO_USE_ZBAGENT", setYesNo<&Options::allowZbAgent>},
+    {"USE_EXISTING_PORTS",
+     [](Options&, Entry name, Entry value) { Options::parseYesNo(name, value); }},
+    {"DEBUG", setYesNo<&Options::debug>},
+    {"USE_YUM", setYesNo<&Options::useYum>},
+    {"CHECK_DISK_SPACE", setYesNo<&Options::checkDiskSpace>},
+    {"OVERRIDE_OS_NAME", [](Options&, Entry, Entry value) { Opsys::setOverrideOsName(value); }},
+    {"OVERRIDE_OS_VENDOR", [](Options&, Entry, Entry value) { Opsys::setOverrideVendor(value); }},
+    {"OVERRIDE_OS_VERSION", [](Options&, Entry, Entry value) { Opsys::setOverrideVersion(value); }},
+    {"OVERRIDE_OS_ARCH", [](Options&, Entry, Entry value) { Opsys::setOverrideArch(value); }},
+    {"OVERRIDE_ENVIRONMENT",
+     [](Options&, Entry, Entry value) { Opsys::setOverrideEnvironment(value); }},
+};
+
+// The key of that name, compared exactly; null for a name the rc file does
+// not know.
+const RcKey* findRcKey(const std::string& name) {
+  for (const RcKey& key : kRcKeys) {
+    if (name == key.name) {
+      return &key;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void logDeprecatedOption(const std::string& name) {
@@ -107,7 +193,8 @@ std::string maskSourcePassword(const std::string& definition) {
 }
 
 std::string maskRcValue(const std::string& name, const std::string& value) {
-  if (name == "PROXY_PASSWORD") {
+  // A key the rc file does not know may be a mistyped secret one.
+  if (name == "PROXY_PASSWORD" || findRcKey(name) == nullptr) {
     return kMaskedSecret;
   }
   if (name == "ADDITIONAL_SOURCE") {
@@ -186,7 +273,17 @@ bool Options::readRcEntry(std::istream& in, std::string& name, std::string& valu
       continue;
     }
     if (!std::isalpha(static_cast<unsigned char>(line[pos]))) {
-      throw error(2, 1, 1, 2) << Messages::getMessage("err_rc_param");
+      // Named as written, up to a blank, "=" or "#" (a line that begins
+      // with "=" by that sign): the value, which may be a password, is not
+      // shown.
+      std::string::size_type end = pos;
+      while (end < n && !is_blank(line[end]) && line[end] != '=' && line[end] != '#') {
+        ++end;
+      }
+      if (end == pos) {
+        ++end;
+      }
+      throw line_error("err_rc_name_letter", line.substr(pos, end - pos));
     }
     const std::string::size_type name_start = pos;
     ++pos;
@@ -285,78 +382,12 @@ bool Options::parseYesNo(const std::string& name, const std::string& value) {
 // Keys.
 
 void Options::applyRcEntry(const std::string& name, const std::string& value) {
-  if (name == "SOURCE_TYPE" || name == "FREEBSD_PORTS_URL" || name == "FREEBSD_MASTER_SITE" ||
-      name == "CVSUP_HOST" || name == "SEND_EXECUTION_SUMMARY") {
-    // Accepted for old rc files; no effect.
-  } else if (name == "SOURCE") {
-    source = SourceUrl(value);
-  } else if (name == "USE_TARVO_UPDATES") {
-    useProductUpdates = parseYesNo(name, value);
-  } else if (name == "ADDITIONAL_SOURCE") {
-    addAdditionalSource(value, false);
-  } else if (name == "FREEBSD_PORTS_INDEX_URL") {
-    freebsdPortsIndexUrl = value;
-  } else if (name == "FREEBSD_PKG_SITES") {
-    freebsdPkgSites = value;
-  } else if (name == "PORTUPGRADE_ARGS") {
-    portupgradeArgs = value;
-  } else if (name == "TARGET") {
-    target = value;
-  } else if (name == "PROXY_HOST") {
-    proxy.host = value;
-  } else if (name == "PROXY_PORT") {
-    proxy.port = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
-  } else if (name == "PROXY_USER") {
-    proxy.user = value;
-  } else if (name == "PROXY_PASSWORD") {
-    proxy.password = value;
-  } else if (name == "ALLOW_KERNEL_INSTALL") {
-    allowKernelInstall = parseYesNo(name, value);
-  } else if (name == "UPGRADE_SYSTEM_PACKAGES") {
-    upgradeSystemPackages = parseYesNo(name, value);
-  } else if (name == "DO_CVSUP" || name == "SUPFILE_OR_URL") {
-    logDeprecatedOption(name);
-  } else if (name == "NOTIFY_EMAIL") {
-    notifyEmail = value;
-  } else if (name == "HOLD_PACKAGES") {
-    try {
-      for (const std::string& item : parse_csv_list(value)) {
-        holdPackages.push_back(item);
-      }
-    } catch (error& e) {
-      e.pushMessage(2, 1, 1, 2) << Messages::getMessage("err_holdpkgs_list");
-      throw;
-    }
-  } else if (name == "CLEAR_SCREEN") {
-    wizardNoClear = !parseYesNo(name, value);
-  } else if (name == "TRUNCATE_LOG") {
-    truncateLog = parseYesNo(name, value);
-  } else if (name == "SEPARATE_LOGS") {
-    separateLogs = parseYesNo(name, value);
-  } else if (name == "ALLOW_TO_USE_UP2DATE") {
-    allowUp2date = parseYesNo(name, value);
-  } else if (name == "ALLOW_TO_USE_ZBAGENT") {
-    allowZbAgent = parseYesNo(name, value);
-  } else if (name == "USE_EXISTING_PORTS") {
-    parseYesNo(name, value);
-  } else if (name == "DEBUG") {
-    debug = parseYesNo(name, value);
-  } else if (name == "USE_YUM") {
-    useYum = parseYesNo(name, value);
-  } else if (name == "CHECK_DISK_SPACE") {
-    checkDiskSpace = parseYesNo(name, value);
-  } else if (name == "OVERRIDE_OS_NAME") {
-    Opsys::setOverrideOsName(value);
-  } else if (name == "OVERRIDE_OS_VENDOR") {
-    Opsys::setOverrideVendor(value);
-  } else if (name == "OVERRIDE_OS_VERSION") {
-    Opsys::setOverrideVersion(value);
-  } else if (name == "OVERRIDE_OS_ARCH") {
-    Opsys::setOverrideArch(value);
-  } else if (name == "OVERRIDE_ENVIRONMENT") {
-    Opsys::setOverrideEnvironment(value);
-  } else {
-    LogStream(0) << Messages::getMessage("err_rc_param") << "'" << name << "' = '" << value << "'"
+  const RcKey* key = findRcKey(name);
+  if (key == nullptr) {
+    // Only a warning; the value is not shown, as it may be a mistyped secret.
+    LogStream(0) << (boost::format(Messages::getMessage("err_rc_unknown_param")) % name).str()
                  << std::endl;
+  } else if (key->apply != nullptr) {
+    key->apply(*this, name, value);
   }
 }

@@ -8,8 +8,9 @@
 #include <string>
 
 // The value of an rc entry as it may be logged or shown: "PROXY_PASSWORD"
-// gives "********", "ADDITIONAL_SOURCE" its definition with the fifth
-// field (the password) masked; every other entry its value unchanged.
+// and every key the rc file does not know (it may be a mistyped secret one)
+// give "********", "ADDITIONAL_SOURCE" its definition with the fifth field
+// (the password) masked; every other entry its value unchanged.
 std::string maskRcValue(const std::string& name, const std::string& value);
 
 // An additional-source definition with its fifth field, and whatever

@@ -335,6 +335,8 @@ constexpr MessageEntry entries[] = {
     {"err_rc_value",
      "'%s' - der Wert des Parameters fehlt.\n"
      "Alle Zeilen sollten das Format 'parameter_name=parameter_value' haben."},
+    {"err_rc_name_letter", "'%s' - Parameternamen müssen mit Buchstaben beginnen."},
+    {"err_rc_unknown_param", "Unbekannter Parameter in der rc-Datei: '%s'"},
     {"err_bad_src_nargs",
      "Sie haben eine zusätzliche Quelle falsch angegeben:\n"
      "Sie müssen drei oder fünf Parameter angeben."},

@@ -333,6 +333,8 @@ constexpr MessageEntry entries[] = {
     {"err_rc_value",
      "'%s' - falta el valor del parámetro.\n"
      "Todas las líneas deben tener el formato 'parameter_name=parameter_value'."},
+    {"err_rc_name_letter", "'%s' - los nombres de parámetro deben empezar por una letra."},
+    {"err_rc_unknown_param", "Parámetro desconocido en el archivo rc: '%s'"},
     {"err_bad_src_nargs",
      "Ha indicado una fuente adicional de forma incorrecta:\n"
      "debe indicar tres o cinco parámetros."},
@@ -456,7 +458,7 @@ constexpr MessageEntry entries[] = {
      "El valor indicado no es un número. Solo puede utilizar dígitos y un punto decimal."},
     {"err_not_email",
      "Indique una dirección de correo electrónico con el formato nombre@dominio, por ejemplo: "
-     "usuario@example.com"},
+     "usuario@ejemplo.com"},
     {"err_not_domain",
      "Indique un nombre de dominio con un subdominio, por ejemplo: correo.example.com"},
     {"err_not_hostname",

@@ -339,6 +339,8 @@ constexpr MessageEntry entries[] = {
     {"err_rc_value",
      "'%s' - la valeur du paramètre est absente.\n"
      "Toutes les lignes doivent avoir le format 'parameter_name=parameter_value'."},
+    {"err_rc_name_letter", "'%s' - le nom des paramètres doit commencer par une lettre."},
+    {"err_rc_unknown_param", "Paramètre inconnu dans le fichier rc : '%s'"},
     {"err_bad_src_nargs",
      "Vous avez indiqué une source supplémentaire de façon incorrecte :\n"
      "vous devez indiquer trois ou cinq paramètres."},

@@ -344,6 +344,8 @@ constexpr MessageEntry entries[] = {
     {"err_rc_value",
      "'%s' - il valore del parametro non è presente.\n"
      "Tutte le linee devono presentare il formato 'parameter_name=parameter_value'."},
+    {"err_rc_name_letter", "'%s' - i nomi dei parametri devono iniziare con una lettera."},
+    {"err_rc_unknown_param", "Parametro sconosciuto nel file rc: '%s'"},
     {"err_bad_src_nargs",
      "La sorgente addizionale non è stata specificata correttamente:\n"
      "è necessario specificare tre o cinque parametri."},

@@ -289,6 +289,8 @@ constexpr MessageEntry entries[] = {
     {"err_rc_value",
      "「%s」 - パラメータ値が不足しています。\n"
      "全ての行が「parameter_name=parameter_value」という形式であることが必要です。"},
+    {"err_rc_name_letter", "「%s」 - パラメータ名は英字で始まる必要があります。"},
+    {"err_rc_unknown_param", "rc ファイルに不明なパラメータがあります: 「%s」"},
     {"err_bad_src_nargs",
      "拡張ソースの指定が間違っています:\n"
      "三つまたは五つのパラメータを指定する必要があります。"},

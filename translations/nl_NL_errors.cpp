@@ -337,6 +337,8 @@ constexpr MessageEntry entries[] = {
     {"err_rc_value",
      "'%s' - de waarde van de parameter ontbreekt.\n"
      "Alle regels moeten de notatie 'naam_van_parameter=waarde_van_parameter' hebben."},
+    {"err_rc_name_letter", "'%s' - namen van parameters moeten met een letter beginnen."},
+    {"err_rc_unknown_param", "Onbekende parameter in het rc-bestand: '%s'"},
     {"err_bad_src_nargs",
      "U hebt een extra bron onjuist opgegeven:\n"
      "u moet drie of vijf parameters opgeven."},

@@ -245,6 +245,8 @@ constexpr MessageEntry entries[] = {
      "所有行的格式应为“parameter_name=parameter_value”。"},
     {"err_rc_value", "'%s' - 缺少参数值。\n"
      "所有行的格式应为“parameter_name=parameter_value”。"},
+    {"err_rc_name_letter", "'%s' - 参数名必须以字母开始。"},
+    {"err_rc_unknown_param", "rc 配置文件中有未知参数：'%s'"},
     {"err_bad_src_nargs", "您指定的其他来源不正确：\n"
      "请指定三或五个参数。"},
     {"err_src_args", "其他来源的定义不正确：'%s'"},

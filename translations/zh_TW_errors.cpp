@@ -245,6 +245,8 @@ constexpr MessageEntry entries[] = {
      "所有行的格式應為“parameter_name=parameter_value”。"},
     {"err_rc_value", "'%s' - 缺少參數值。\n"
      "所有行的格式應為“parameter_name=parameter_value”。"},
+    {"err_rc_name_letter", "'%s' - 參數名必須以字母開始。"},
+    {"err_rc_unknown_param", "rc 設定檔中有未知參數：'%s'"},
     {"err_bad_src_nargs", "您指定的其他來源不正確：\n"
      "請指定三或五個參數。"},
     {"err_src_args", "其他來源的定義不正確：'%s'"},

@@ -417,7 +417,7 @@ TEST_F(OptionsTest, SetOptionUsesTheRcGrammarWithoutTheRcHeading) {
   const std::vector<std::pair<std::string, std::string> > bad = {
       {"name value", catalogue("err_rc_eqsign", "name value")},
       {"name", catalogue("err_rc_line", "name")},
-      {"1x=2", catalogue("err_rc_param")},
+      {"1x=2", catalogue("err_rc_name_letter", "1x")},
       {"x=\"open", catalogue("err_noquote_closed")},
   };
   for (const auto& [text, message] : bad) {

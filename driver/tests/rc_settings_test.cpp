@@ -58,9 +58,14 @@ TEST(RcEntryGrammar, LinesToEntriesOrErrors) {
       {eq, "", "", catalogue("err_rc_eqsign", eq)},
       {"NAME", "", "", catalogue("err_rc_line", "NAME")},
       {"NAME  # c", "", "", catalogue("err_rc_line", "NAME  # c")},
-      {"1A=2", "", "", catalogue("err_rc_param")},
-      {"_A=2", "", "", catalogue("err_rc_param")},
-      {"[tarvo]", "", "", catalogue("err_rc_param")},
+      // A name that does not begin with a letter is named as written, up
+      // to a blank, "=" or "#"; the value is not shown.
+      {"1A=2", "", "", catalogue("err_rc_name_letter", "1A")},
+      {"_A=2", "", "", catalogue("err_rc_name_letter", "_A")},
+      {"[tarvo]", "", "", catalogue("err_rc_name_letter", "[tarvo]")},
+      {" 1PROXY_PASSWORD = s3cret", "", "", catalogue("err_rc_name_letter", "1PROXY_PASSWORD")},
+      {"-PROXY_PASSWORD#s3cret", "", "", catalogue("err_rc_name_letter", "-PROXY_PASSWORD")},
+      {"=s3cret", "", "", catalogue("err_rc_name_letter", "=")},
       {"A=\"open", "", "", catalogue("err_noquote_closed")},
       {"A=\"ends in backslash\\", "", "", catalogue("err_noquote_closed")},
   };
@@ -189,19 +194,31 @@ TEST_F(OptionsTest, RcKeysSetTheirFields) {
 }
 
 TEST_F(OptionsTest, RcWarningsDoNotStopTheRun) {
-  writeRc("FOO=bar\nDO_CVSUP=yes\nSUPFILE_OR_URL=x\nNOTIFY_EMAIL=after@example.com\n");
+  writeRc("FOO=v4lue\nPROXY_PASS=s3cret\nDO_CVSUP=yes\nSUPFILE_OR_URL=x\n"
+          "NOTIFY_EMAIL=after@example.com\n");
   core_test::LogTail log;
+  Log::ConsoleMessages console;
   const Options o = build({"--no-cvsup"});
   EXPECT_EQ("after@example.com", o.notifyEmail);
-  EXPECT_THAT(log.text(), HasSubstr(catalogue("err_rc_param") + "'FOO' = 'bar'\n"));
+  // An unknown key is named on the console, in the log and (level 0 and 1
+  // lines are part of it) in the mail text; its value, which may be a
+  // mistyped password, shows in none of them.
+  for (const char* name : {"FOO", "PROXY_PASS"}) {
+    const std::string warning = catalogue("err_rc_unknown_param", name) + "\n";
+    EXPECT_THAT(log.text(), HasSubstr(warning));
+    EXPECT_THAT(console.get_all(), HasSubstr(warning));
+    EXPECT_THAT(Log::getMailText(), HasSubstr(warning));
+  }
+  for (const std::string& text : {log.text(), console.get_all(), Log::getMailText()}) {
+    EXPECT_THAT(text, Not(HasSubstr("v4lue")));
+    EXPECT_THAT(text, Not(HasSubstr("s3cret")));
+  }
   for (const char* name : {"DO_CVSUP", "SUPFILE_OR_URL", "no-cvsup"}) {
     std::string line = catalogue("warn_deprecated_option", name);
     if (!ends_with(line, "\n")) line += "\n";
     EXPECT_THAT(log.text(), HasSubstr(line)) << name;
     EXPECT_THAT(log.text(), Not(HasSubstr(line + "\n"))) << name;
   }
-  // Level 0 and 1 lines are also part of the mail text.
-  EXPECT_THAT(Log::getMailText(), HasSubstr("'FOO' = 'bar'"));
 }
 
 TEST_F(OptionsTest, RcFileErrors) {
@@ -275,7 +292,7 @@ TEST_F(OptionsTest, RcAndSettingsFilesOfOthersOrWritableByOthersAreSkipped) {
 
 TEST_F(OptionsTest, RcLogLinesMaskSecrets) {
   writeRc("PROXY_PASSWORD=hunter2\nADDITIONAL_SOURCE=repomd,10,http://h/r/,user,\"pa,ss\"\n"
-          "PROXY_USER=visible\n");
+          "PROXY_USER=visible\nPROXY_PASWORD=mistyped\n");
   core_test::LogTail log;
   const Options o = build({});
   EXPECT_EQ("pa,ss", o.additionalSources.at(0).password);
@@ -284,8 +301,11 @@ TEST_F(OptionsTest, RcLogLinesMaskSecrets) {
   EXPECT_THAT(text, HasSubstr("Option from rc file:: 'ADDITIONAL_SOURCE' = "
                               "'repomd,10,http://h/r/,user,********'\n"));
   EXPECT_THAT(text, HasSubstr("Option from rc file:: 'PROXY_USER' = 'visible'\n"));
+  // A key the rc file does not know may be a mistyped secret one.
+  EXPECT_THAT(text, HasSubstr("Option from rc file:: 'PROXY_PASWORD' = '********'\n"));
   EXPECT_THAT(text, Not(HasSubstr("hunter2")));
   EXPECT_THAT(text, Not(HasSubstr("pa,ss")));
+  EXPECT_THAT(text, Not(HasSubstr("mistyped")));
 }
 
 TEST(SecretMasking, SourceDefinitions) {

@@ -1,7 +1,7 @@
 // The real program speaking German, Spanish, French, Italian, Japanese and
-// Dutch: version
-// line, usage text, status answers, rc-file errors, option conflicts, the
-// advice of an error report, the log's banner and the notification mail.
+// Dutch: version line, usage text, status answers, rc-file errors and
+// warnings, option conflicts, the advice of an error report, the log's
+// banner and the notification mail.
 // Each language runs in a sandbox of its own (see translations.cmake), with a
 // clean environment that names only the language's locale. Expected texts
 // come from the linked tables where no literal is fixed for them.
@@ -219,23 +219,37 @@ TEST_P(TranslatedProgram, SpeaksTheLanguage) {
   Outcome bad = run(assignment(), "--version");
   EXPECT_EQ("\nERROR: " + T(lang, "err_rc_syntax") + "\n" + row.badBoolean + "\n\n", bad.out);
   EXPECT_EQ(1, bad.status);
-  write_file("/root/.ziradizirc", "1FOO=bar\n");
+  // A name that does not begin with a letter, and a key the program does
+  // not know, each have their own text naming the entry; the value, here a
+  // mistyped proxy password, shows nowhere: not on the console, in the log
+  // file or in the notification mail.
+  write_file("/root/.ziradizirc", "1PROXY_PASSWORD=s3cret\n");
   Outcome digit = run(assignment(), "--version");
-  EXPECT_EQ("\nERROR: " + T(lang, "err_rc_syntax") + "\n" + T(lang, "err_rc_param") + "\n\n", digit.out);
+  EXPECT_EQ("\nERROR: " + T(lang, "err_rc_syntax") + "\n" +
+                (boost::format(T(lang, "err_rc_name_letter")) % "1PROXY_PASSWORD").str() + "\n\n",
+            digit.out);
   EXPECT_EQ(1, digit.status);
-  if (std::string(row.code) == "de") {
-    EXPECT_NE(std::string::npos, digit.out.find("\nParameternamen müssen mit Buchstaben beginnen.\n"));
+  ASSERT_EQ(0, std::system((std::string("cp ") + MAIL_STANDIN + " /usr/bin/mail").c_str()));
+  std::remove("/tmp/mail.record");
+  std::remove("/tmp/ziradizi3.log");
+  write_file("/root/.ziradizirc", "PROXY_PASS=s3cret\n");
+  Outcome unknown = run(assignment(), "--notify-email admin@example.com --show-releases --source /srv/none");
+  const std::string warning = (boost::format(T(lang, "err_rc_unknown_param")) % "PROXY_PASS").str() + "\n";
+  EXPECT_EQ(warning, unknown.err);
+  const std::string mail = read_file("/tmp/mail.record");
+  const std::string unknownLog = read_file("/tmp/ziradizi3.log");
+  EXPECT_NE(std::string::npos, mail.find(warning)) << mail;
+  EXPECT_NE(std::string::npos, unknownLog.find(warning)) << unknownLog;
+  for (const std::string& shown : {unknown.out, unknown.err, mail, unknownLog, digit.out, digit.err}) {
+    EXPECT_EQ(std::string::npos, shown.find("s3cret")) << shown;
   }
-  write_file("/root/.ziradizirc", "FOO=bar\n");
-  Outcome unknown = run(assignment(), "--version");
-  EXPECT_EQ(T(lang, "err_rc_param") + "'FOO' = 'bar'\n", unknown.err);
-  EXPECT_EQ(row.versionLine, unknown.out);
-  EXPECT_EQ(0, unknown.status);
+  if (std::string(row.code) == "de") {
+    EXPECT_EQ("Unbekannter Parameter in der rc-Datei: 'PROXY_PASS'\n", unknown.err);
+    EXPECT_NE(std::string::npos,
+              digit.out.find("\n'1PROXY_PASSWORD' - Parameternamen müssen mit Buchstaben beginnen.\n"));
+  }
   if (std::string(row.code) == "it") {
-    EXPECT_EQ("Parametro sconosciuto nel file rc: 'FOO' = 'bar'\n", unknown.err);
-  }
-  if (std::string(row.code) == "de") {
-    EXPECT_EQ("Parameternamen müssen mit Buchstaben beginnen.'FOO' = 'bar'\n", unknown.err);
+    EXPECT_EQ("Parametro sconosciuto nel file rc: 'PROXY_PASS'\n", unknown.err);
   }
   ASSERT_EQ(0, std::remove("/root/.ziradizirc"));
 

@@ -198,8 +198,9 @@ const Language& language(const std::string& code) {
 const std::vector<Exception>& exceptions() {
   // The German and French errors rows of err_rc_param are the complete
   // message of a setting name that does not begin with a letter, a sentence
-  // with its full stop; English ends in ": " for the unknown-name line that
-  // the rc reader continues with the name and value.
+  // with its full stop, where English ends in ": " for a line about an
+  // unknown name. The rc reader now reads err_rc_name_letter and
+  // err_rc_unknown_param, one text for each case; the rows stay as they are.
   static const char kWholeSentence[] =
       "worded as the whole message of a name that does not begin with a letter, ending in a full "
       "stop where English ends in \": \"";
@@ -220,6 +221,7 @@ const std::vector<Exception>& exceptions() {
     std::vector<Exception> all = {
         {"de", "err_rc_param", "edges", kWholeSentence},
         {"fr", "err_rc_param", "edges", kWholeSentence},
+        {"es", "err_not_email", "addresses", "the example address is made of Spanish words"},
         {"it", "err_no_space2", "edges",
          "the Italian text ends with its sentence; the line break that ends the English text is "
          "left out"},

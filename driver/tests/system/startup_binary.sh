@@ -228,14 +228,23 @@ case_log_file() {
     run "$BIN" --truncate-log
     [ "$(grep -c 'started at' "$LOG")" = 1 ] || fail "--truncate-log empties the log"
 
-    # Secrets of the rc file stay out of the log and the mail body too.
+    # Secrets of the rc file stay out of the log and the mail body too; a
+    # key the program does not know (here a mistyped password key) is named
+    # on the console, in the log and in the mail, its value nowhere.
     install_standins
     mkdir -p /root/.config
     printf '%s\n' 'PROXY_PASSWORD=rcsecret' 'ADDITIONAL_SOURCE=repomd,10,http://h/r/,user,rcpass' \
-        >/root/.config/.ziradizirc
+        'PROXY_PASS=rcmistyped' >/root/.config/.ziradizirc
     run "$BIN" --truncate-log --notify-email a@example.com
     has "$LOG" "Option from rc file:: 'PROXY_PASSWORD' = '********'" "rc password masked"
     has "$LOG" "http://h/r/,user,********" "rc source password masked"
+    has "$LOG" "Option from rc file:: 'PROXY_PASS' = '********'" "unknown rc key's value masked"
+    local file unknown=$'Unknown parameter in rc file: \'PROXY_PASS\'\n'
+    for file in /tmp/t.err "$LOG" /tmp/mail.record; do
+        has "$file" "$unknown" "the unknown rc key named in $file"
+        lacks "$file" rcmistyped "the unknown rc key's value in $file"
+    done
+    lacks /tmp/t.out rcmistyped "the unknown rc key's value in the report"
     lacks "$LOG" rcsecret "rc password in the log"
     lacks "$LOG" rcpass "rc source password in the log"
     lacks /tmp/mail.record rcsecret "rc password in the mail"
