@@ -55,7 +55,7 @@ case_hold() {
     same /tmp/t.out "$REPORT" "report of err_hold_replace"
     # Level 1: in the mail, which takes no level-2 line.
     in_mail $'\nCheck package set before installation\n' "the check's level-1 line"
-    in_mail $'\nPackage zf-spam-1.0-1.noarch can\'t be upgraded  because installed package zf-spam-1.0-2.noarch is holded (it\'s name matches with hold list regexpr).\n' \
+    in_mail $'\nPackage zf-spam-1.0-2.noarch can\'t be upgraded  because installed package zf-spam-1.0-1.noarch is holded (it\'s name matches with hold list regexpr).\n' \
         "the level-1 line of the held package"
     not_in_mail "Execute command" "a level-2 line in the mail"
     unchanged "$before" "replacing a held package"
