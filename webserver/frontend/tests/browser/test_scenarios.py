@@ -277,7 +277,10 @@ i=0; while [ ! -e /tmp/zf-release ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1))
 mkdir -p /opt/zf && echo "zf-webmail 1.0-2 installed" | tee -a /opt/zf/installed.log' && """
 
     def test_cancelled_installation_over_https(self):
-        launcher = subprocess.run([PROGRAM] + SOURCE_ARGS + ["--service-mode"], cwd="/tmp",
+        # The service mode serves HTTPS even when "--without-ssl" is given,
+        # as the README says: the secret link never crosses in the clear.
+        launcher = subprocess.run([PROGRAM] + SOURCE_ARGS + ["--without-ssl", "--service-mode"],
+                                  cwd="/tmp",
                                   env=program_env(), stdin=subprocess.DEVNULL,
                                   capture_output=True, timeout=120)
         match = re.fullmatch(rb"Holvantis Products Installer daemon launched.\n"
