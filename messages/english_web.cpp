@@ -165,6 +165,8 @@ const MessageEntry entries[] = {
     {"web_progress_inactivity",
      "Note: Installer closes automatically after 30 minutes of inactivity. In such a case, "
      "to continue working with Installer, you will need to start the Installer again."},
+    // The progress page when it opens on an installation that has ended.
+    {"web_installation_ended", "The installation has ended. Its result is shown below."},
 
     // Malformed answers of the back end.
     {"web_err_pl_responce", "Bad response from backend."},

@@ -156,6 +156,7 @@ constexpr MessageEntry entries[] = {
     {"web_progress_inactivity",
      "Hinweis: Nach 30 Minuten Inaktivität schließt das Installationsprogramm automatisch. In solch "
      "einem Fall müssen Sie das Installationsprogramm neu starten."},
+    {"web_installation_ended", "Die Installation ist beendet. Ihr Ergebnis wird unten angezeigt."},
 
     {"web_err_pl_responce_no_root", "Fehlerhafte Antwort des Backends: kein Wurzelelement."},
     {"web_err_pl_responce_wrong_root", "Fehlerhafte Antwort des Backends: falsches Wurzelelement."},

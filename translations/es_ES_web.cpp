@@ -156,6 +156,7 @@ constexpr MessageEntry entries[] = {
     {"web_progress_inactivity",
      "Nota: El Instalador se cierra de forma automática después de 30 minutos de inactividad. En "
      "este caso, para poder seguir utilizando el Instalador, deberá volverlo a iniciar."},
+    {"web_installation_ended", "La instalación ha finalizado. Su resultado se muestra a continuación."},
 
     {"web_err_pl_responce_no_root", "Respuesta incorrecta del backend: no hay elemento raíz."},
     {"web_err_pl_responce_wrong_root", "Respuesta incorrecta del backend: elemento raíz erróneo."},

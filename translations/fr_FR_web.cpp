@@ -161,6 +161,7 @@ constexpr MessageEntry entries[] = {
      "Remarque : Le programme d'installation se termine automatiquement après 30 minutes "
      "d'inactivité. Dans ce cas, pour continuer à utiliser le programme d'installation, vous devrez "
      "le redémarrer."},
+    {"web_installation_ended", "L'installation est terminée. Son résultat est affiché ci-dessous."},
 
     {"web_err_pl_responce_no_root", "Réponse incorrecte du backend : aucun élément racine."},
     {"web_err_pl_responce_wrong_root", "Réponse incorrecte du backend : élément racine erroné."},

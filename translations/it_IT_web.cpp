@@ -156,6 +156,7 @@ constexpr MessageEntry entries[] = {
     {"web_progress_inactivity",
      "Nota: l'Installer si chiude automaticamente, dopo 30 minuti d'inattività. In tal caso, per "
      "continuare a lavorare con l'Installer, è necessario avviare l'Installer nuovamente."},
+    {"web_installation_ended", "L'installazione è terminata. Il risultato è riportato qui sotto."},
 
     {"web_err_pl_responce_no_root", "Risposta errata dal backend: nessun elemento root."},
     {"web_err_pl_responce_wrong_root", "Risposta errata dal backend: elemento root errato."},

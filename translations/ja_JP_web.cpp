@@ -126,6 +126,7 @@ constexpr MessageEntry entries[] = {
     {"web_operations_log", "オペレーションログ"},
     {"web_progress_inactivity",
      "注： インストーラは非アクティブになって 30 分経過すると、自動的にクローズします。 そのような場合にインストーラの作業を続行するには、もう一度インストーラを起動する必要があります。"},
+    {"web_installation_ended", "インストールは終了しました。結果は以下のとおりです。"},
     {"web_err_pl_responce_no_root", "バックエンドからの応答が正しくありません: ルートエレメントがありません"},
     {"web_err_pl_responce_wrong_root", "バックエンドからの応答が正しくありません: ルートエレメントが間違っています"},
     {"web_err_pl_responce_no_status", "バックエンドからの応答が正しくありません: ステータス属性がありません"},

@@ -138,6 +138,7 @@ constexpr MessageEntry entries[] = {
     {"web_operations_log", "Logboek"},
     {"web_progress_inactivity",
      "Opmerking: de installer wordt na 30 minuten zonder activiteit automatisch afgesloten. Als u in dat geval toch met de installer wilt doorgaan, dan moet u deze opnieuw opstarten."},
+    {"web_installation_ended", "De installatie is beëindigd. Het resultaat staat hieronder."},
     {"web_err_pl_responce_no_root", "Verkeerd antwoord van backend: geen rootelement."},
     {"web_err_pl_responce_wrong_root", "Verkeerd antwoord van backend: onjuist rootelement."},
     {"web_err_pl_responce_no_status",

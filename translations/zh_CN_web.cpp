@@ -119,6 +119,7 @@ constexpr MessageEntry entries[] = {
     {"web_progress_caption", "安装进度"},
     {"web_operations_log", "操作日志"},
     {"web_progress_inactivity", "注意: 30分钟后若无任何操作，则会自动关闭安装程序。在此情况下，若要继续安装，则需再次启动安装程序。"},
+    {"web_installation_ended", "安装已结束。结果显示在下方。"},
     {"web_err_pl_responce_no_root", "后台负响应: 无root元素。"},
     {"web_err_pl_responce_wrong_root", "后台负响应: root元素错误。"},
     {"web_err_pl_responce_no_status", "后台负响应: 缺少status属性。"},

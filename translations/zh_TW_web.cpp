@@ -119,6 +119,7 @@ constexpr MessageEntry entries[] = {
     {"web_progress_caption", "安裝進度"},
     {"web_operations_log", "操作日誌"},
     {"web_progress_inactivity", "注意: 30分鐘後若無任何操作，則會自動關閉安裝程式。在此情況下，若要繼續安裝，則需再次啟動安裝程式。"},
+    {"web_installation_ended", "安裝已結束。結果顯示在下方。"},
     {"web_err_pl_responce_no_root", "後台負回應: 無root元素。"},
     {"web_err_pl_responce_wrong_root", "後台負響應: root元素錯誤。"},
     {"web_err_pl_responce_no_status", "後台負響應: 缺少status屬性。"},

@@ -209,7 +209,8 @@ class BackendProtocol {
 
   // ---- Installation progress
   // The installation's progress (progress_document.cpp): appends `products`
-  // and `console` (holding `console`). Per entry of the live
+  // (with `finished` "true" once the job has ended) and `console` (holding
+  // `console`). Per entry of the live
   // ProductsProgress a `product` (id, name, action, and the version part of
   // its release's version: no epoch, no release) with one `progress`:
   // `status` (by the entry's state while the job runs:

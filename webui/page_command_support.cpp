@@ -3,9 +3,12 @@
 namespace page_commands {
 
 void refuseDuringJob(const WebBackendState& state) {
-  if (state.installationJob) {
-    throw error(3, 1, 1, 3) << "background installation task in progress";
-  }
+  if (!state.installationJob) return;
+  // An ended installation waits on its page with its result until the
+  // releases list clears it away: a form of an earlier page (the browser's
+  // Back) is led there, to the page where the installation stands.
+  if (state.installationJob->finished()) throw WebBackend::bad_page();
+  throw error(3, 1, 1, 3) << "background installation task in progress";
 }
 
 void requireComponents(const WebBackendState& state) {

@@ -10,8 +10,9 @@
 namespace page_commands {
 
 // The commands that would change what the installation job works on are
-// refused while one exists: (3, 1, 1, 3) "background installation task in
-// progress".
+// refused while one exists: while it runs, (3, 1, 1, 3) "background
+// installation task in progress"; once it has ended, bad_page, which names
+// the installation's page and so leads the browser to its result.
 void refuseDuringJob(const WebBackendState& state);
 // The component tree and the parameters need a loaded selection:
 // (3, 1, 1, 3) "releases not selected yet" without one.

@@ -63,6 +63,9 @@ void BackendProtocol::sendProgress(const std::vector<ProductsProgress::ReleasePr
                                    const ComponentManager* components) {
   TiXmlElement& root = rootElement().require();
   auto products = std::make_unique<TiXmlElement>("products");
+  // The progress page tells a browser that comes back after the end that
+  // the installation has ended.
+  if (finished) products->SetAttribute("finished", "true");
 
   if (!entries.empty()) {
     for (const ProductsProgress::ReleaseProgress& entry : entries) {

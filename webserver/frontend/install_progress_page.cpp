@@ -9,6 +9,7 @@
 #include "webserver/frontend/escape.h"
 #include "webserver/frontend/exchange.h"
 #include "webserver/frontend/login.h"
+#include "webserver/frontend/page_forms.h"
 #include "webserver/frontend/pages.h"
 
 namespace {
@@ -280,20 +281,25 @@ void installProgressPage(url_callback_arg* arg) {
   if (status == "bad_page" || status == "redirect") return;
 
   PageVars vars;
+  // The installation had ended before this page was asked for (a reload, or
+  // a browser led here from a form of an earlier page): the page says so.
+  std::string note;
   if (first != nullptr) {
     vars["progress_caption"] = Messages::getMessage("web_progress_caption");
     for (const TiXmlElement* element = first; element != nullptr;
          element = element->NextSiblingElement()) {
       if (element->ValueStr() == "products") {
         addProgressRows(element, vars);
+        const char* finished = element->Attribute("finished");
+        if (finished != nullptr && std::string(finished) == "true") {
+          note = Messages::getMessage("web_installation_ended");
+        }
       } else if (element->ValueStr() == "console") {
         addConsoleContent(element, vars);
       }
     }
   }
-  if (!errorText.empty()) {
-    vars["error_message"] = "<div class=\"msg-error\">" + htmlEscape(errorText) + "</div>";
-  }
+  vars["error_message"] = messageBox(errorText, note);
   replyHtmlHeader(arg);
   expandTemplate(arg, kTemplate, sizeof kTemplate - 1, &vars);
   arg->flags |= ARG_END_OF_OUTPUT;

@@ -219,7 +219,10 @@ void showLoginPage(url_callback_arg* arg, WebSession& session) {
     }
     if (verdict == PasswordVerdict::accepted) {
       switchLocale(locale);
-      completeLogin(arg, session, "/summary.html");
+      // Like the secret's, the login leads to the page where the
+      // installation stands: a second login, or one after the browser was
+      // closed, goes on with the pending page instead of the summary.
+      completeLogin(arg, session, currentPageUrl());
       return;
     }
   }

@@ -192,6 +192,17 @@ class Jobs : public BackendHarness {
         << "the installation did not begin";
   }
 
+  // Starts the back end and a job whose installation waits for `release_`;
+  // returns once it is installing.
+  void startWaitingJob() {
+    script_->resolved = {&package_};
+    script_->install = [this](Installer&) { waitFor(release_, false); };
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    startJob();
+    awaitInstalling();
+  }
+
   bool jobFinished() {
     bool finished = false;
     probe([&finished](WebBackend& backend) {
@@ -272,7 +283,8 @@ TEST_F(Jobs, ASucceedingJobReportsItsEndOnceAndFreesTheLoop) {
   EXPECT_EQ(progress.attributes, (Attributes{{"status", "ok"}}));
   // No figures (the scripted installer reports none): the selected
   // release, by the job's outcome.
-  EXPECT_NE(progress.text.find("<products><product id=\"tarvo\" name=\"Tarvo\" action=\"install\" "
+  EXPECT_NE(progress.text.find("<products finished=\"true\"><product id=\"tarvo\" name=\"Tarvo\" "
+                               "action=\"install\" "
                                "version=\"9.3.0\"><progress percentage=\"0\" "
                                "status=\"completed\" /></product></products>"),
             std::string::npos)
@@ -286,6 +298,52 @@ TEST_F(Jobs, ASucceedingJobReportsItsEndOnceAndFreesTheLoop) {
   // The job stays until get_releases_list cleans up: clear refuses.
   EXPECT_EQ(send("clear").attributes, (Attributes{{"status", "bad_page"}}));
   EXPECT_EQ(send("clear").page, "installation");
+  EXPECT_EQ(send("exit").attributes, (Attributes{{"status", "ok"}}));
+  EXPECT_EQ(finish(), nullptr);
+}
+
+// Once the job has ended, its progress answer says so, and the forms of the
+// pages before the installation (a browser gone Back to one of them) lead to
+// the installation's page and its result instead of a refusal that calls
+// the installation running. While it runs they are refused as before.
+TEST_F(Jobs, AfterTheJobsEndTheFormsOfEarlierPagesLeadToItsResult) {
+  startWaitingJob();
+  ASSERT_FALSE(HasFatalFailure());
+  const struct {
+    const char* command;
+    const char* children;
+  } forms[] = {
+      {"product_selection",
+       "<products><product id=\"tarvo\" release_id=\"TARVO_9_3_0\"/></products>"},
+      {"component_selection", "<products><product id=\"tarvo\"><components/></product></products>"},
+      {"set_component_params", "<products><product id=\"tarvo\"><settings/></product></products>"},
+      {"set_preferences", "<preferences/>"},
+      {"set_locale", "<locale name=\"de_DE\"/>"},
+  };
+  const auto post = [this](const char* command, const char* children) {
+    return sendDocument(std::string("<request><command value=\"") + command + "\"/>" + children +
+                        "</request>");
+  };
+  const std::string locale = Messages::getLocale();
+  EXPECT_EQ(send("get_progress").text.find("finished="), std::string::npos);
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.command);
+    const Answer running = post(form.command, form.children);
+    EXPECT_EQ(running.attribute("status"), "error");
+    EXPECT_EQ(running.attribute("error_message"), "background installation task in progress\n");
+  }
+  release_ = true;
+  awaitJobEnd();
+  ASSERT_FALSE(HasFatalFailure());
+  const Answer progress = send("get_progress");
+  EXPECT_NE(progress.text.find("<products finished=\"true\">"), std::string::npos) << progress.text;
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.command);
+    const Answer ended = post(form.command, form.children);
+    EXPECT_EQ(ended.attributes, (Attributes{{"status", "bad_page"}}));
+    EXPECT_EQ(ended.page, "installation");
+  }
+  EXPECT_EQ(Messages::getLocale(), locale);
   EXPECT_EQ(send("exit").attributes, (Attributes{{"status", "ok"}}));
   EXPECT_EQ(finish(), nullptr);
 }
@@ -444,12 +502,8 @@ TEST_F(Jobs, CancelAnswersOnTheJobsEnd) {
 }
 
 TEST_F(Jobs, ACancelThatTheJobIgnoresIsAnsweredAfterTheWait) {
-  script_->resolved = {&package_};
-  script_->install = [this](Installer&) { waitFor(release_, false); };
-  start();
+  startWaitingJob();
   ASSERT_FALSE(HasFatalFailure());
-  startJob();
-  awaitInstalling();
   const auto begin = Clock::now();
   const Answer answer = send("cancel");
   const auto waited = Clock::now() - begin;

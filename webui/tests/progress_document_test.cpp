@@ -91,6 +91,7 @@ class ProgressDocument : public ::testing::Test {
 const char kTarvo[] = "<product id=\"tarvo\" name=\"Tarvo\" action=\"install\" version=\"1.0\">";
 const char kOther[] = "<product id=\"other\" name=\"Other\" action=\"upgrade\" version=\"2.0\">";
 
+// Once the job has finished, `products` says so.
 TEST_F(ProgressDocument, EntriesGiveTheirStatusWhileTheJobRunsAndTheOutcomeAfterwards) {
   struct Row {
     int state;
@@ -112,8 +113,9 @@ TEST_F(ProgressDocument, EntriesGiveTheirStatusWhileTheJobRunsAndTheOutcomeAfter
     SCOPED_TRACE(testing::Message() << row.state << " finished " << row.finished);
     const std::vector<ProductsProgress::ReleaseProgress> entries = {{tarvo_, row.state, 40}};
     EXPECT_EQ(answer(&entries, row.finished, row.succeeded, "text"),
-              "<ziradizi status=\"ok\"><products>" + std::string(kTarvo) + row.progress +
-                  "</product></products><console>text</console></ziradizi>");
+              "<ziradizi status=\"ok\"><products" +
+                  std::string(row.finished ? " finished=\"true\"" : "") + ">" + kTarvo +
+                  row.progress + "</product></products><console>text</console></ziradizi>");
   }
 }
 

@@ -181,10 +181,11 @@ class SessionsAndLoginTest(FrontEndCase):
         new = answer.cookie_id()
         self.assertIsNotNone(new)
         self.assertNotEqual(new, old)
+        # On to the page where the back end stands.
         self.assertEqual(
             answer.body,
-            b"\r\n<html>\r\n<head>\r\n<meta http-equiv=\"refresh\" content=\"0; url=/summary.html\">"
-            b"</head><body>\r\n</body></html>\r\n")
+            b"\r\n<html>\r\n<head>\r\n<meta http-equiv=\"refresh\" "
+            b"content=\"0; url=/install_progress.html\"></head><body>\r\n</body></html>\r\n")
         # Both processes switched to the chosen language.
         self.assertIn(DECLARATION + '<request>  <command value="set_locale" />  '
                       '<locale name="de_DE" /></request>', self.fe.requests())
@@ -211,7 +212,7 @@ class SessionsAndLoginTest(FrontEndCase):
         answer = self.fe.post("/summary.html", {"login_locale": "en_US", "login": "root",
                                                  "password": hs.ROOT_PASSWORD},
                               cookie=form.cookie_id(), token=hs.token_of(form.body))
-        self.assertIn(b'content="0; url=/summary.html"', answer.body)
+        self.assertIn(b'content="0; url=/install_progress.html"', answer.body)
         self.assertNotIn(answer.cookie_id(), (None, form.cookie_id()))
         self.assertEqual(self.fe.get("/", cookie=answer.cookie_id()).status, 303, "logged in")
 
@@ -532,6 +533,7 @@ class GuardTest(FrontEndCase):
         self.fe.login()
         other = self.fe.get("/summary.html")
         foreign = hs.token_of(other.body)
+        login_exchanges = len(self.fe.requests())
         for url in ["/iup.html", "/select_components.html", "/update_components.html",
                     "/add_components.html", "/cp.html", "/preferences.html"]:
             for token in [False, foreign]:
@@ -539,8 +541,7 @@ class GuardTest(FrontEndCase):
                     answer = self.fe.post(url, {"x": "1"}, cookie=True, token=token)
                     self.assertEqual(answer.status_line, "HTTP/1.1 403 Forbidden")
                     self.assertIn(CSRF_TEXT.replace("'", "'").encode(), answer.body)
-        recorded = [r for r in self.fe.requests() if "set_locale" not in r]
-        self.assertEqual(recorded, [])
+        self.assertEqual(self.fe.requests()[login_exchanges:], [])
 
 
 class CurrentPageTest(FrontEndCase):

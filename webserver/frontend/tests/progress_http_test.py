@@ -190,6 +190,17 @@ class ProgressPageTest(LoggedInCase):
                 self.assertIn('id="successor" >', body)
                 self.assertIn('<div id="console_content"></div>', body)
 
+    def test_an_ended_installation_says_so_above_its_result(self):
+        note = ('<div class="msg-warning">The installation has ended. '
+                'Its result is shown below.</div>')
+        for answer, ended in [("progress_page_full.xml", False),
+                              ("progress_page_ended.xml", True)]:
+            with self.subTest(answer=answer):
+                self.backend({"get_progress": [answer]})
+                body = self.fe.get("/install_progress.html", cookie=True).text
+                self.assertEqual(note in body, ended, body[:3000])
+                self.assertIn("<caption>Installation progress</caption>", body)
+
     def test_bad_page_redirects(self):
         self.backend({"get_progress": ["progress_bad_page_releases.xml"],
                       "get_current_page": [page("releases")]})

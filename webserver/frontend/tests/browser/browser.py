@@ -8,7 +8,8 @@ Starting Chromium costs far more than a test's pages: a test program takes
 one browser with `shared()` and gets it back, reset, for each of its tests.
 
 What a test gets from `Browser`:
-  * open(url) and the element helpers click, type_into, submit, text_of;
+  * open(url), back() and the element helpers click, type_into, submit,
+    text_of;
   * cookies() as WebDriver reports them (HttpOnly cookies included);
   * responses(): (url, status) of every response the browser received, read
     from the performance log's Network.responseReceived events;
@@ -302,6 +303,15 @@ class Browser:
                   "page %s to load" % url)
         if wait_for:
             self.wait_for(wait_for)
+
+    def back(self):
+        """The browser's Back button; waits until the page it goes to is
+        complete."""
+        old = self.find("html")
+        self._call(self.driver.back)
+        self.wait(lambda d: self._stale(old), "the page before " + self.url())
+        self.wait(lambda d: d.execute_script("return document.readyState") == "complete",
+                  "the page before to load")
 
     def wait(self, condition, what, timeout=STEP):
         """Returns condition(driver) once it is true. It is asked often at

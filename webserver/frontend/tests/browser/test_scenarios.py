@@ -8,12 +8,18 @@ sandbox:
      a malformed e-mail address) and a boolean switched off, and the log;
   B  HTTPS started by the service mode, the one-time secret link, rejected
      parameters (a password too short, a blank e-mail address), and a
-     running installation cancelled while one of its scripts waits.
+     running installation cancelled while one of its scripts waits;
+  C  plain HTTP, a second browser's password login while the first stands
+     at the parameters page: it lands there, and so does its own choice;
+  D  plain HTTP, after a finished installation the browser's Back to the
+     parameters page and its Continue, which lead to the ended
+     installation's result.
 
-Both run the installer over a copy of the script-package fixture, as the
+All run the installer over a copy of the script-package fixture, as the
 system tests' `prepare_source` and `finish_source` make it.
 
-    test_scenarios.py ScenarioA|ScenarioB   (ZIRADIZI_BUILD, ZIRADIZI_SOURCE set)
+    test_scenarios.py ScenarioA|ScenarioB|ScenarioC|ScenarioD
+        (ZIRADIZI_BUILD, ZIRADIZI_SOURCE set)
 """
 
 import os
@@ -43,6 +49,7 @@ ADMIN_PASSWORD = "Scn-admin-Pw1"
 ADMIN_EMAIL = "admin@web.test"
 BAD_VALUES = "Some fields are empty or contain improper values. Please specify the required information."
 NOT_EMAIL = "Please specify an e-mail address in the format name@domain, for example: admin@example.com"
+ENDED = "The installation has ended. Its result is shown below."
 PASSWORD_REFUSED = ("Choose another password for the administrator account. - The specified password is too short. "
                     "The password should be at least 8 characters long.")
 
@@ -85,9 +92,27 @@ class Scenario(unittest.TestCase):
     def base(self):
         return "%s://127.0.0.1:%d" % (self.scheme, PORT)
 
+    def start_program(self):
+        """The web interface over plain HTTP, root's password set."""
+        subprocess.run(["chpasswd"], input=("root:%s\n" % ROOT_PASSWORD).encode(), check=True)
+        with open("/tmp/w.out", "wb") as out, open("/tmp/w.err", "wb") as err:
+            self.processes.append(subprocess.Popen(
+                [PROGRAM] + SOURCE_ARGS + ["--web-interface", "--without-ssl", "--disable-browser"],
+                cwd="/tmp", env=program_env(), stdin=subprocess.DEVNULL, stdout=out, stderr=err))
+        browser.wait_port(PORT, timeout=60, process=self.processes[0])
+
     def start_browser(self, **options):
         self.b = browser.Browser(**options)
         self.addCleanup(self.b.close)
+        return self.b
+
+    def log_in(self, lands_on="/summary.html"):
+        """The password login of the current browser; it lands on the page
+        where the installation stands."""
+        self.b.open(self.base() + "/", wait_for="input[name=password]")
+        self.b.type_into("input[name=password]", ROOT_PASSWORD)
+        self.b.submit("input[name=password]")
+        self.at(lands_on)
 
     # ---- steps
 
@@ -113,7 +138,10 @@ class Scenario(unittest.TestCase):
     def choose_tarvo(self, preview=False, installation_type=None):
         self.click_and_load("a[href='iup.html']", "/iup.html")
         self.b.screenshot(self.name + "-product-selection")
-        self.b.click("#checker_tarvo")
+        # The back end pre-checks a product that its catalogue holds
+        # selected already.
+        if not self.b.find("#checker_tarvo").is_selected():
+            self.b.click("#checker_tarvo")
         if installation_type:
             Select(self.b.find("#itypes_tarvo")).select_by_value(installation_type)
         if preview:
@@ -177,14 +205,6 @@ class ScenarioA(Scenario):
     """Plain HTTP, password, preferences, a full installation."""
 
     name = "scenario-a"
-
-    def start_program(self):
-        subprocess.run(["chpasswd"], input=("root:%s\n" % ROOT_PASSWORD).encode(), check=True)
-        with open("/tmp/w.out", "wb") as out, open("/tmp/w.err", "wb") as err:
-            self.processes.append(subprocess.Popen(
-                [PROGRAM] + SOURCE_ARGS + ["--web-interface", "--without-ssl", "--disable-browser"],
-                cwd="/tmp", env=program_env(), stdin=subprocess.DEVNULL, stdout=out, stderr=err))
-        browser.wait_port(PORT, timeout=60, process=self.processes[0])
 
     def choose_language(self, locale):
         self.b.open(self.base() + "/preferences.html", wait_for="select[name=login_locale]")
@@ -326,6 +346,59 @@ mkdir -p /opt/zf && echo "zf-webmail 1.0-2 installed" | tee -a /opt/zf/installed
         installed = read(INSTALLED)
         self.assertIn("zf-webmail 1.0-2 installed", installed)
         self.assertNotIn("zf-spam", installed)
+        self.check_bodies_and_statuses()
+
+
+class ScenarioC(Scenario):
+    """A second login while the first browser stands at the parameters
+    page: the second browser lands where the installation stands, and its
+    own choice of the product leads there again."""
+
+    name = "scenario-c"
+
+    def test_second_login_reaches_the_pending_page(self):
+        self.start_program()
+        self.start_browser()
+        self.log_in()
+        self.choose_tarvo()
+        # Another browser logs in, which logs the first out: it reaches the
+        # parameters page where the installation stands, and a new choice
+        # of the product from the summary leads there again.
+        self.start_browser()
+        self.log_in(lands_on="/cp.html")
+        self.b.screenshot(self.name + "-second-login")
+        self.b.open(self.base() + "/summary.html")
+        self.at("/summary.html")
+        self.choose_tarvo()
+        self.b.screenshot(self.name + "-second-browser-parameters")
+        self.fill_parameters(ADMIN_PASSWORD)
+        self.click_and_load("#bottom_block button[type=submit]", "/install_progress.html")
+        self.b.wait(lambda d: self.visible("#msg_success"), "the success message", timeout=120)
+        self.assertIn("zf-base 1.0-2 installed", read(INSTALLED))
+        self.check_bodies_and_statuses()
+
+
+class ScenarioD(Scenario):
+    """After a finished installation, the browser's Back to the parameters
+    page and its Continue again."""
+
+    name = "scenario-d"
+
+    def test_back_and_continue_after_the_installation(self):
+        self.start_program()
+        b = self.start_browser()
+        self.log_in()
+        self.choose_tarvo()
+        self.fill_parameters(ADMIN_PASSWORD)
+        self.click_and_load("#bottom_block button[type=submit]", "/install_progress.html")
+        b.wait(lambda d: self.visible("#msg_success"), "the success message", timeout=120)
+        b.back()
+        self.at("/cp.html")
+        self.click_and_load("#bottom_block button[type=submit]", "/install_progress.html")
+        b.screenshot(self.name + "-continue-after-the-end")
+        self.assertEqual(b.find_all("div.msg-error"), [])
+        self.assertEqual(b.text_of("div.wrapper > div.msg-warning:not(#error_note)"), ENDED)
+        b.wait(lambda d: self.visible("#msg_success"), "the result")
         self.check_bodies_and_statuses()
 
 
