@@ -120,7 +120,7 @@ StepOutcome startInstallationJob(WebBackend& backend) {
         createInstaller(state.repository.get(), state.components.get(), state.configurator.get()));
     auto job = std::make_unique<InstallationThread>(
         &*state.installer, &*state.components, &*state.microUpdates, &*state.catalogue,
-        &*state.repository, &*state.params, options.holdPackages);
+        &*state.repository, &*state.params, options.holdPackages, options.allowKernelInstall);
     // The first line of the job's console, before the job writes any.
     LogStream(0) << "Installation started in background\n";
     job->start();

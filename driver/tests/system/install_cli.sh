@@ -7,6 +7,7 @@
 #   install_cli.sh CASE BUILD_DIR SOURCE_DIR
 
 . "$(dirname "$0")/script_lib.sh"
+. "$SOURCE/textui/tests/system/wizard_lib.sh"
 
 XML_DECLARATION='<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>'
 # The report of the failing zf-spam script: the text of "err_inst_shpkg"
@@ -35,9 +36,10 @@ typical_progress() {
     printf '%s\n' "The packages were installed successfully."
 }
 
-# The README's first command, run as it is written after the build: the
-# command line comes from README.md itself.
-case_readme() {
+# readme_demo [ARG...]: the README's first command, run as it is written
+# after the build (the command line comes from README.md itself), with the
+# arguments given added.
+readme_demo() {
     local line command prefix args
     line=$(grep -m1 '^    ./scripts/install-deps ' "$SOURCE/README.md") || fail "README run command"
     command=${line##*&& }
@@ -46,11 +48,16 @@ case_readme() {
     args=${command#"$prefix"}
     # This case already runs in a sandbox of its own; the installer is the
     # one of this build, run from the top of the source tree.
+    cd "$SOURCE" || fail "cd $SOURCE"
+    eval "run \"\$BIN\" $args \"\$@\""
+    cd /tmp || fail "cd /tmp"
+}
+
+# The README's demo: what it shows and what the scripts wrote.
+case_readme() {
     # Shell-script packages take no system package tool: APT stays as it was.
     tar -C /etc -cf /tmp/apt-before.tar apt 2>/dev/null
-    cd "$SOURCE" || fail "cd $SOURCE"
-    eval "run \"\$BIN\" $args"
-    cd /tmp || fail "cd /tmp"
+    readme_demo
     expect_rc 0 "README demo"
     tar -C /etc -cf /tmp/apt-after.tar apt 2>/dev/null
     cmp -s /tmp/apt-before.tar /tmp/apt-after.tar || fail "README demo: /etc/apt changed"
@@ -59,6 +66,83 @@ case_readme() {
     typical_progress x86_64 | in_order /tmp/t.err
     same "$INSTALLED" $'zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\nzf-spam 1.0-2 installed\n' \
         "README demo: what the scripts wrote"
+}
+
+# After the README's demo the product reads as installed in every front
+# end, as a real product does: the demo's packages leave on the system what
+# the installer reads. Its administrator password is secure: the products'
+# scripts get it, the settings file does not keep it.
+case_readme_installed() {
+    wizard_machine
+    readme_demo --set-option admin_email=admin@example.com --set-option admin_password=Secret123
+    expect_rc 0 "README demo"
+    same /root/.ziradizi/options.ini $'[tarvo]\nadmin_email="admin@example.com"\n\n\n\n' \
+        "the settings file without the password"
+    has /opt/zf/params.seen 'admin_password="Secret123"' "the password reaches the products' scripts"
+    local demo=(--source "$SOURCE/tests/fixtures/script-source/products.inf3")
+
+    # The command line: the components' states, and the README's command
+    # again installs nothing.
+    run "$BIN" "${demo[@]}" --select-product-id tarvo --select-release-latest --show-components
+    expect_rc 0 "--show-components"
+    same /tmp/t.out "\
+  base              [up2date] - Base files
+  webmail           [up2date] - Webmail
+  spam              [up2date] - Spam filter
+  logs              [install] - Log collector
+  graphs            [install] - Graphs
+  stats             [install] - Statistics
+  kmod              [install] - Kernel module
+  broken            [error] - Never available
+  dblite            [install] - Light database server
+  dbfull            [install] - Full database server
+" "the components after the demo"
+    rm -f "$LOG"
+    readme_demo
+    expect_rc 1 "the README's command again"
+    has /tmp/t.out "ERROR: You cannot select an installation type for a product that is already installed." \
+        "an installation type for the installed product"
+    lacks "$LOG" "Execute command sh " "a script ran again"
+    same "$INSTALLED" $'zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\nzf-spam 1.0-2 installed\n' \
+        "the scripts ran once"
+
+    # The web interface's back end: the installed version, the release up to
+    # date and six components still to add.
+    start_web --without-ssl "${demo[@]}"
+    webui get_releases_list >/tmp/releases.xml
+    stop_web
+    expect_rc 0 "the web interface"
+    [ "$(/usr/bin/python3 -c 'import sys, xml.etree.ElementTree as ET
+print([(p.get("id"), p.get("current_version"),
+        [(r.get("id"), r.get("action"), r.get("num_of_not_installed_components")) for r in p.iter("release")])
+       for p in ET.parse(sys.argv[1]).getroot().iter("product")])' /tmp/releases.xml)" = \
+        "[('tarvo', '1.0', [('TARVO_1_0', 'up2date', '6')])]" ] ||
+        { cat /tmp/releases.xml >&2; fail "the releases answer after the demo"; }
+
+    # The console wizard: the release ticked as the installed one, the
+    # installed components marked.
+    t start "$BIN" "${demo[@]}"
+    to_releases
+    t wait '^1\. \[\*\] Tarvo$'
+    t wait '^  2\. \(\*\) Tarvo 1\.0 \(currently installed\)$'
+    t key Enter
+    t wait 'problems\? \[Yes\]:$'
+    t key Enter
+    t wait '^Product components: Tarvo'
+    t screen | grep -E '^ ?[0-9]+\. ' >/tmp/components.screen
+    same /tmp/components.screen "\
+ 1. [=] Base files
+ 2. [=] Webmail
+ 3. [=] Spam filter
+ 4. [ ] Log collector
+ 5. [ ] Graphs
+ 6. [ ] Statistics
+ 7. [ ] Kernel module
+ 8. [!] Never available
+ 9. ( ) Light database server
+10. ( ) Full database server
+" "the components page after the demo"
+    t kill
 }
 
 # Typical: one "sh" group per script, in list order, no test run.

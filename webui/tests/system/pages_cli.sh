@@ -539,6 +539,48 @@ case_nothing_to_install() {
     expect_rc 0 "exit"
 }
 
+# full_job: the "Full" installation type of the demo's tarvo (the x86_64
+# build, on this host without an override), which takes the kernel module,
+# and valid parameters: the answer that would start the job is in $A.
+full_job() {
+    ask_doc "$(products_of "$(tarvo 'installation_type="Full" customize="false"')")" product_selection
+    status_is ok "the Full installation type"
+    page_is params "Full goes on to the parameters"
+    ask_doc "$(products_of "<product id=\"tarvo\"><settings>$VALUES</settings></product>")" set_component_params
+}
+
+# A new kernel in the resolved list: as on the command line, the job
+# refuses it with the command line's report before anything is fetched or
+# run, unless the back end was started with "--allow-kernel-install".
+case_kernel() {
+    setup
+    local demo=(--without-ssl --source /tmp/source/products.inf3 --debug)
+    start_web "${demo[@]}"
+    full_job
+    status_is ok "the job starts"
+    await_job_end
+    statuses_are "[('tarvo', 'failed')]" "a kernel without --allow-kernel-install"
+    local report="The packages selected for installation include a new kernel of the operating system.
+To allow the kernel installation, run the Holvantis Products Installer utility with the --allow-kernel-install option.
+$STABLE
+$MAYBE"
+    is "(lambda c: c[c.rfind('Error: '):])(r.find('console').text)" "Error: ${report//$'\n'/<br />$'\n'}<br />" \
+        "the console ends with the report of the kernel rule"
+    [ ! -e /opt/zf/installed.log ] || fail "a script ran without --allow-kernel-install"
+    ! grep -q 'FileFetcher: get file .*\.sh$' "$LOG" || fail "a package was fetched without --allow-kernel-install"
+    stop_web
+    expect_rc 0 "exit"
+
+    start_web "${demo[@]}" --allow-kernel-install
+    full_job
+    status_is ok "the job starts with --allow-kernel-install"
+    await_job_end
+    statuses_are "[('tarvo', 'completed')]" "a kernel with --allow-kernel-install"
+    has /opt/zf/installed.log "kernel 2.6.18-1 installed" "the kernel script ran"
+    stop_web
+    expect_rc 0 "exit"
+}
+
 # The build's disk-space entry asks more than the target's file system
 # has: the job does not start, and the answer says why; with
 # "--no-space-check" it starts.
