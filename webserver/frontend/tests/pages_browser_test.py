@@ -585,7 +585,6 @@ class RussianLayoutTest(BrowserPageCase):
         self.b.type_into('input[name="password"]', "not-" + hs.ROOT_PASSWORD)
         self.b.submit('input[name="password"]')
         self.assertEqual(self.russian.T("web_bad_login"), self.b.text_of("div.msg-error"))
-        self.b.wait(lambda d: d.execute_script("return document.readyState;") == "complete", "the page loaded")
         band = self.js(BAND, "top_login_bg.gif")
         fields = self.js(BOXES, ['input[name="password"]', "#submitter", "#login h1"])["boxes"]
         self.b.screenshot("pages-login-bad-login-ru")
@@ -599,7 +598,6 @@ class RussianLayoutTest(BrowserPageCase):
     def test_parameters_note_clear_of_the_cancel_link(self):
         self.start({"get_components_settings": ["pages_settings.xml"], "set_locale": [OK]})
         self.open("/cp.html?locale=ru_RU", wait_for="#bottom_block .all-required")
-        self.b.wait(lambda d: d.execute_script("return document.readyState;") == "complete", "the page loaded")
         self.assertEqual(self.russian.T("web_params_note"), self.b.text_of("#bottom_block .all-required"))
         self.assertEqual(self.russian.T("web_cancel_installation"), self.b.text_of("#bottom_block a"))
         frame = self.js(BOXES, ["#bottom_block .all-required", "#bottom_block a", "#bottom_block"]
