@@ -528,6 +528,95 @@ class FootersTest(BrowserPageCase):
             self.assertEqual([], self.b.page_errors())
 
 
+# The part of the page that the element showing the picture images/<name>
+# as its background paints with it, in page coordinates, and the element's
+# id. A body whose background the root does not cover paints over the whole
+# canvas, placed as for the root.
+BAND = """
+function place(b) { return [b.left + scrollX, b.top + scrollY, b.right + scrollX, b.bottom + scrollY]; }
+var root = document.documentElement;
+var name = "/images/" + arguments[0];
+var e = [root, document.body].concat(Array.from(document.body.querySelectorAll("*"))).find(function (x) {
+  return getComputedStyle(x).backgroundImage.indexOf(name) >= 0;
+});
+if (!e) return null;
+var s = getComputedStyle(e), r = getComputedStyle(root);
+var area = e == document.body && r.backgroundImage == "none" && r.backgroundColor == "rgba(0, 0, 0, 0)" ? root : e;
+var box = place(area.getBoundingClientRect());
+var found = /^url\\("(.*)"\\)$/.exec(s.backgroundImage);
+return new Promise(function (done) {
+  var picture = new Image();
+  picture.onload = function () {
+    var size = s.backgroundSize.split(" "), width = size[0], height = size[1] || "auto";
+    var drawn = picture.naturalHeight;
+    if (/%$/.test(height)) drawn = (box[3] - box[1]) * parseFloat(height) / 100;
+    else if (/px$/.test(height)) drawn = parseFloat(height);
+    else if (/px$/.test(width)) drawn = picture.naturalHeight * parseFloat(width) / picture.naturalWidth;
+    var top = box[1];
+    var bottom = /repeat$|repeat-y/.test(s.backgroundRepeat) ? box[3] : top + drawn;
+    done({id: e.id || e.nodeName, band: [box[0], top, box[2], area == root ? bottom : Math.min(bottom, box[3])],
+          position: s.backgroundPositionY});
+  };
+  picture.onerror = function () { done(null); };
+  picture.src = found[1];
+});
+"""
+
+
+class RussianLayoutTest(BrowserPageCase):
+    """The login and parameter pages with the long Russian texts."""
+
+    def setUp(self):
+        super().setUp()
+        self.russian = CatalogueTexts.of(BUILD, "ru")
+
+    def test_login_band_holds_the_form_after_a_wrong_password(self):
+        # The blue band at the top of the login page lies behind the whole
+        # form, however long its texts: here the Russian form with the
+        # bad-login box above the fields.
+        self.fe.backend({})
+        self.fe.start()
+        self.b = br.shared()
+        self.b.open(BASE + "/", wait_for='input[name="password"]')
+        old = self.b.find("html")
+        Select(self.b.find("select[name=login_locale]")).select_by_value("ru_RU")
+        self.b.wait(lambda d: self.b._stale(old), "the login form in Russian")
+        self.b.wait_for('input[name="password"]')
+        self.b.type_into('input[name="password"]', "not-" + hs.ROOT_PASSWORD)
+        self.b.submit('input[name="password"]')
+        self.assertEqual(self.russian.T("web_bad_login"), self.b.text_of("div.msg-error"))
+        band = self.js(BAND, "top_login_bg.gif")
+        fields = self.js(BOXES, ['input[name="password"]', "#submitter", "#login h1"])["boxes"]
+        self.b.screenshot("pages-login-bad-login-ru")
+        self.assertIsNotNone(band, "no element shows the band")
+        self.assertIn(band["position"], ["0px", "0%"], "the band starts at its box's top")
+        for name, box in zip(["the password box", "the button", "the heading"], fields):
+            with self.subTest(element=name, band=band, box=box):
+                self.assertTrue(inside(box, band["band"]))
+        self.assertEqual([], self.b.page_errors())
+
+    def test_parameters_note_clear_of_the_cancel_link(self):
+        self.start({"get_components_settings": ["pages_settings.xml"], "set_locale": [OK]})
+        self.open("/cp.html?locale=ru_RU", wait_for="#bottom_block .all-required")
+        self.assertEqual(self.russian.T("web_params_note"), self.b.text_of("#bottom_block .all-required"))
+        self.assertEqual(self.russian.T("web_cancel_installation"), self.b.text_of("#bottom_block a"))
+        frame = self.js(BOXES, ["#bottom_block .all-required", "#bottom_block a", "#bottom_block"]
+                        + ["#bottom_block button:nth-of-type(%d)" % n for n in (1, 2)])
+        note, link, row = frame["boxes"][:3]
+        self.b.screenshot("pages-parameters-ru")
+        with self.subTest(note=note, link=link):
+            self.assertFalse(overlap(note, link))
+        # Everything of the row is shown inside it, and the note stays clear
+        # of the buttons too.
+        for box in frame["boxes"][:2] + frame["boxes"][3:]:
+            with self.subTest(box=box, row=row):
+                self.assertTrue(inside(box, row))
+        for button in frame["boxes"][3:]:
+            with self.subTest(note=note, button=button):
+                self.assertFalse(overlap(note, button))
+        self.assertEqual([], self.b.page_errors())
+
+
 class SelfUpgradeTest(BrowserPageCase):
     def test_form_posted_while_the_back_end_upgrades_itself(self):
         # The back end answers the product selection with the start of its
