@@ -130,11 +130,11 @@ void ParamManager::ParamLoader::visit(const ParamPtr& param) {
     const std::string reason = param->rejectionText();
     LogStream(3) << "DEBUG: ParamLoader: Set param error: " << reason << std::endl;
     ++failures;
-    rejected.emplace_back(product + "/" + param->id, reason);
+    rejected.push_back(Rejection{product, param->id, reason});
   }
 }
 
-void ParamManager::loadFromOptions() {
+std::vector<ParamManager::Rejection> ParamManager::loadFromOptions(const Settings& binding) {
   if (g_settings_source == nullptr) {
     // The driver installs the source at start-up; a flow without it would
     // silently drop the user's settings.
@@ -143,12 +143,19 @@ void ParamManager::loadFromOptions() {
   }
   ParamLoader loader(&g_settings_source->optionSettings());
   accept(loader, nullptr, false);
-  for (const auto& rejection : loader.rejected) {
+  std::vector<Rejection> binding_rejected;
+  for (const Rejection& rejection : loader.rejected) {
+    const auto product = binding.find(rejection.productId);
+    if (product != binding.end() && product->second.count(rejection.id) != 0) {
+      binding_rejected.push_back(rejection);
+      continue;
+    }
     LogStream(0) << (boost::format(Messages::getMessage("param_value_rejected")) %
-                     rejection.first % rejection.second)
+                     (rejection.productId + "/" + rejection.id) % rejection.reason)
                         .str()
                  << std::endl;
   }
+  return binding_rejected;
 }
 
 // ---------------------------------------------------------------------------

@@ -67,17 +67,25 @@ class ParamManager {
     virtual ~Visitor();
   };
 
+  // A value of a settings map that its parameter refused.
+  struct Rejection {
+    std::string productId;
+    std::string id;
+    // Why, in the user's language (Param::rejectionText).
+    std::string reason;
+  };
+
   // Sets each visited parameter from a settings map (the options' map, or
   // one the web back end fills from a request). Rejected values are logged
-  // and counted, never thrown; the rejected ones are kept in `rejected` as
-  // (product/id, reason) for the caller's warning.
+  // and counted, never thrown; the rejected ones are kept in `rejected` for
+  // the caller's warning or refusal.
   class ParamLoader : public Visitor {
    public:
     explicit ParamLoader(const Settings* settings);
     void visit(const ParamPtr& param) override;
 
     int failures = 0;
-    std::vector<std::pair<std::string, std::string> > rejected;
+    std::vector<Rejection> rejected;
 
    private:
     const Settings* settings_;
@@ -156,9 +164,12 @@ class ParamManager {
   // With a start parameter, no event is sent before it is reached.
   void accept(Visitor& visitor, const Param* start = nullptr, bool skipUnselected = false);
 
-  // Loads the settings of the options (SettingsSource::optionSettings);
-  // each rejected value gets one level-0 warning "param_value_rejected".
-  void loadFromOptions();
+  // Loads the settings of the options (SettingsSource::optionSettings).
+  // The rejected values of the settings that `binding` names (product ->
+  // setting id -> value: those the user gave for this run) are returned
+  // for the caller to refuse; every other rejected value (one an earlier
+  // run stored) gets one level-0 warning "param_value_rejected".
+  std::vector<Rejection> loadFromOptions(const Settings& binding = Settings());
   // The same over a given map; returns the loader's failure count.
   int loadFromSettings(const Settings& settings);
 
@@ -174,6 +185,10 @@ class ParamManager {
   // Removes the files this run exported (only those still holding the file
   // this run wrote).
   void removeExportedFiles();
+
+  // Whether a component of the product declares a setting of that id, at
+  // any depth (a group is no setting).
+  bool declares(const std::string& productId, const std::string& id) const;
 
   int countComponentsToConfigure() const;
   int countConfiguredComponents() const;
@@ -219,8 +234,6 @@ class ParamManager {
   };
 
   void walk(Visitor& visitor, const ParamPtr& param, const Param* start, bool& active);
-  // Whether a setting of that id is filed for a component of the product.
-  bool hasSetting(const std::string& productId, const std::string& id) const;
   std::string settingsHome() const;
 
   std::string home_;

@@ -55,7 +55,7 @@ void ParamManager::create(RkComponent* owner, const tinybind::ConstElement& elem
     if (!param) throw internal_error("ParamManager", 95, 3, 1, 1, 3);
     // A second setting of one id would be exported and saved twice.
     const std::string product = owner->getProductId();
-    if (hasSetting(product, param->id)) {
+    if (declares(product, param->id)) {
       LogStream(0) << (boost::format(Messages::getMessage("warn_duplicate_setting")) %
                        param->id % product % owner->build->config)
                           .str()
@@ -92,7 +92,7 @@ void ParamManager::create(RkComponent* owner, const tinybind::ConstElement& elem
   }
 }
 
-bool ParamManager::hasSetting(const std::string& productId, const std::string& id) const {
+bool ParamManager::declares(const std::string& productId, const std::string& id) const {
   std::function<bool(const ParamList&)> holds = [&](const ParamList& list) {
     for (const ParamPtr& param : list) {
       if (param->id == id && dynamic_cast<const ParamGroup*>(param.get()) == nullptr &&

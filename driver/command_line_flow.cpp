@@ -258,12 +258,44 @@ void checkComponentsStatus(CommandLineServices& services) {
   if (freeBsdPanelBefore81) components->markAllAsRequired("tarvo");
 }
 
+// Steps 25 and 31: the options' settings loaded into the parameters. What
+// "--set-option" gave is the user's word for this run: a name that no
+// loaded component of its product declares is warned about, and a value
+// that its parameter refuses ends the run as the user's mistake, before
+// anything is installed, naming each setting and why (the text every front
+// end shows for a refused value). A value that an earlier run stored in the
+// settings file only gets the loader's warning.
+void loadOptionSettings(const Options& options, ParamManager& params) {
+  for (const auto& product : options.commandLineSettings) {
+    for (const auto& setting : product.second) {
+      if (params.declares(product.first, setting.first)) continue;
+      LogStream(0) << (boost::format(Messages::getMessage("warn_set_option_undeclared")) %
+                       product.first % setting.first)
+                          .str()
+                   << std::endl;
+    }
+  }
+  const std::vector<ParamManager::Rejection> refused =
+      params.loadFromOptions(options.commandLineSettings);
+  if (refused.empty()) return;
+  error e(2, 1, 1, 1);
+  const char* separator = "";
+  for (const ParamManager::Rejection& rejection : refused) {
+    e << separator
+      << (boost::format(Messages::getMessage("err_set_option_refused")) % rejection.id %
+          rejection.productId % rejection.reason)
+             .str();
+    separator = "\n";
+  }
+  throw e;
+}
+
 // Steps 25 to 27: "--show-components", "--show-releases" and
 // "--check-updates" print their report to `out`. Returns whether one did.
 bool printComponentStateReport(const Options& options, CommandLineServices& services,
                                std::ostream& out) {
   if (options.command == Options::CMD_SHOW_COMPONENTS) {
-    if (options.showOptions) services.params->loadFromOptions();
+    if (options.showOptions) loadOptionSettings(options, *services.params);
     ComponentsReporter(services.catalogue.get(), services.components.get(), services.params.get())
         .put(out);
     return true;
@@ -290,7 +322,7 @@ void applyComponentSelections(const Options& options, CommandLineServices& servi
 // sources of lazily loaded addons switched on or off to match it, the
 // parameters told the components' status and loaded from the options, and
 // the resolving stage begun.
-void completeSelection(CommandLineServices& services) {
+void completeSelection(const Options& options, CommandLineServices& services) {
   ComponentManager* components = services.components.get();
   {
     ComponentManager::MarkNeedForChecked closure(components);
@@ -303,7 +335,7 @@ void completeSelection(CommandLineServices& services) {
     lazy.apply();
   }
   services.params->investigateComponentsStatus(*components);
-  services.params->loadFromOptions();
+  loadOptionSettings(options, *services.params);
   Progress::stage(2, 3);
 }
 
@@ -449,7 +481,7 @@ bool runCommandLineSteps(const Options& options, CommandLineServices& services,
     logText(0, "components_allready_installed");
     return false;
   }
-  completeSelection(services);
+  completeSelection(options, services);
 
   const cpkgs_t& resolved = resolvePackageSet(services);
   if (options.command == Options::CMD_SHOW_PACKAGES) {

@@ -40,7 +40,7 @@
 //  23  components with micro-updates marked;
 //  24  FreeBSD with a control panel older than 8.1: all of "tarvo" required;
 //  25  "--show-components" prints the component tree (with "--show-options"
-//      its parameters, loaded from the options first);
+//      its parameters, loaded from the options first, as in 31);
 //  26  "--show-releases" prints the release listing;
 //  27  "--check-updates" prints the available updates;
 //  28  the options' component selections, product by product;
@@ -48,7 +48,10 @@
 //  30  the selection closed over the requirements; the package sources of
 //      lazily loaded addons switched on or off to match it;
 //  31  the parameters told the components' status and loaded from the
-//      options;
+//      options: a "--set-option" name that no loaded component of its
+//      product declares is warned about, a "--set-option" value that its
+//      parameter refuses ends the run as the user's error (a stored value
+//      of the settings file only warns);
 //  32  the resolving stage;
 //  33  the installer;
 //  34  the package set resolved;

@@ -498,6 +498,8 @@ const MessageEntry entries[] = {
     {"err_post_actions_failed",
      "An error occurred during performing of installation POST actions (see log for details)."},
     {"err_start_remote_monitor_server", "Unable to start the server that reports the installation status."},
+    {"err_set_option_refused",
+     "The value given with --set-option for the setting %s of the product %s was refused: %s"},
 };
 
 }  // namespace

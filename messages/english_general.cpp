@@ -511,6 +511,9 @@ const MessageEntry entries[] = {
     {"warn_duplicate_setting",
      "Warning: the setting '%s' of the product %s is declared more than once; the declaration in "
      "the build description %s is ignored."},
+    {"warn_set_option_undeclared",
+     "Warning: no component of the product %s declares the setting %s given with --set-option; "
+     "the value is ignored."},
 
     // Deprecated command-line options and rc file settings.
     {"warn_deprecated_option", "Warning: '%s' is deprecated and has no effect.\n"},

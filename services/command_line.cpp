@@ -602,6 +602,7 @@ void Options::setComponentOption(const std::string& product_id, const std::strin
   std::string value;
   readRcEntry(in, name, value);
   componentSettings[product][name] = value;
+  commandLineSettings[product][name] = value;
 }
 
 void Options::setInteractionMode(const std::string& option_name, const std::string& argument) {

@@ -115,6 +115,7 @@ void Options::build(int argc, char** argv, const std::string& home) {
 
 void Options::setDefaults(const std::string& home) {
   componentSettings.clear();
+  commandLineSettings.clear();
   workMode = WM_TEXT_UI;
   command = CMD_NONE;
   releaseSelections.clear();

@@ -95,6 +95,10 @@ class Options {
 
   // ---- The record, in declaration order.
   ComponentSettings componentSettings;
+  // The settings given with "--set-option" (also in componentSettings, where
+  // they replace those of the settings file): the user's word for this run,
+  // which the command-line flow refuses to drop in silence.
+  ComponentSettings commandLineSettings;
   WorkMode workMode;
   Command command;
   std::vector<ReleaseSelection> releaseSelections;

@@ -499,6 +499,8 @@ constexpr MessageEntry entries[] = {
      "Protokoll)."},
     {"err_start_remote_monitor_server",
      "Der Server, der den Installationsstatus meldet, kann nicht gestartet werden."},
+    {"err_set_option_refused",
+     "Der mit --set-option für die Einstellung %s des Produkts %s angegebene Wert wurde abgelehnt: %s"},
 };
 
 }  // namespace

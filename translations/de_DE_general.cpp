@@ -681,6 +681,8 @@ constexpr MessageEntry entries[] = {
      "Warnung: Das Produkt %s hat mehr als eine Komponente namens '%s'; nur die erste wird verwendet."},
     {"warn_duplicate_setting",
      "Warnung: Die Einstellung '%s' des Produkts %s ist mehrfach deklariert; die Deklaration in der Build-Beschreibung %s wird ignoriert."},
+    {"warn_set_option_undeclared",
+     "Warnung: Keine Komponente des Produkts %s deklariert die mit --set-option angegebene Einstellung %s; der Wert wird ignoriert."},
 
     {"warn_deprecated_option", "Warnung: '%s' ist veraltet und hat keine Wirkung.\n"},
 };

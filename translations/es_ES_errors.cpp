@@ -492,6 +492,8 @@ constexpr MessageEntry entries[] = {
      "para ver los detalles)."},
     {"err_start_remote_monitor_server",
      "No se puede iniciar el servidor que informa del estado de la instalación."},
+    {"err_set_option_refused",
+     "Se ha rechazado el valor indicado con --set-option para el parámetro %s del producto %s: %s"},
 };
 
 }  // namespace

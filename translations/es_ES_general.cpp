@@ -676,6 +676,8 @@ constexpr MessageEntry entries[] = {
      "Aviso: El producto %s tiene más de un componente llamado '%s'; solo se utiliza el primero."},
     {"warn_duplicate_setting",
      "Aviso: El parámetro '%s' del producto %s está declarado más de una vez; se omite la declaración de la descripción de compilación %s."},
+    {"warn_set_option_undeclared",
+     "Aviso: Ningún componente del producto %s declara el parámetro %s indicado con --set-option; se omite el valor."},
 
     {"warn_deprecated_option", "Aviso: '%s' está obsoleto y no tiene ningún efecto.\n"},
 };

@@ -501,6 +501,8 @@ constexpr MessageEntry entries[] = {
      "journal pour plus de détails)."},
     {"err_start_remote_monitor_server",
      "Impossible de démarrer le serveur qui signale l'état de l'installation."},
+    {"err_set_option_refused",
+     "La valeur indiquée avec --set-option pour le paramètre %s du produit %s a été refusée : %s"},
 };
 
 }  // namespace

@@ -683,6 +683,8 @@ constexpr MessageEntry entries[] = {
      "Attention : le produit %s comporte plusieurs composants nommés '%s'; seul le premier est utilisé."},
     {"warn_duplicate_setting",
      "Attention : le paramètre '%s' du produit %s est déclaré plusieurs fois; la déclaration de la description de build %s est ignorée."},
+    {"warn_set_option_undeclared",
+     "Attention : aucun composant du produit %s ne déclare le paramètre %s indiqué avec --set-option; la valeur est ignorée."},
 
     {"warn_deprecated_option", "Attention : '%s' est obsolète et n'a aucun effet.\n"},
 };

@@ -506,6 +506,8 @@ constexpr MessageEntry entries[] = {
      "il registro per i dettagli)."},
     {"err_start_remote_monitor_server",
      "Impossibile avviare il server che riporta lo stato dell'installazione."},
+    {"err_set_option_refused",
+     "Il valore indicato con --set-option per l'impostazione %s del prodotto %s è stato rifiutato: %s"},
 };
 
 }  // namespace

@@ -636,6 +636,8 @@ constexpr MessageEntry entries[] = {
      "Attenzione: il prodotto %s ha più di un componente di nome '%s'; viene usato solo il primo."},
     {"warn_duplicate_setting",
      "Attenzione: l'impostazione '%s' del prodotto %s è dichiarata più volte; la dichiarazione nella descrizione della build %s viene ignorata."},
+    {"warn_set_option_undeclared",
+     "Attenzione: nessun componente del prodotto %s dichiara l'impostazione %s indicata con --set-option; il valore viene ignorato."},
 
     {"warn_deprecated_option", "Attenzione: '%s' è deprecato e non ha alcun effetto.\n"},
 };

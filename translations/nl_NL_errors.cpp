@@ -492,6 +492,8 @@ constexpr MessageEntry entries[] = {
      "Er is een fout opgetreden tijdens het uitvoeren van de POST-bewerkingen van de installatie (zie logbestand voor details)."},
     {"err_start_remote_monitor_server",
      "Kan de server die de installatiestatus rapporteert niet starten."},
+    {"err_set_option_refused",
+     "De met --set-option opgegeven waarde voor de instelling %s van het product %s is geweigerd: %s"},
 };
 
 }  // namespace

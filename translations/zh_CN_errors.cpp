@@ -365,6 +365,8 @@ constexpr MessageEntry entries[] = {
     {"err_prep_actions_failed", "执行安装 PREP 操作期间出错(查看日志了解详情)。安装已回滚。"},
     {"err_post_actions_failed", "执行安装 POST 操作期间出错(查看日志了解详情)。"},
     {"err_start_remote_monitor_server", "无法启动报告安装状态的服务器。"},
+    {"err_set_option_refused",
+     "通过 --set-option 为设置 %s（产品 %s）指定的值已被拒绝：%s"},
 };
 
 }  // namespace

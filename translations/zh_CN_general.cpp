@@ -510,6 +510,8 @@ constexpr MessageEntry entries[] = {
      "警告：产品 %s 有多个名为“%s”的组件；仅使用第一个。"},
     {"warn_duplicate_setting",
      "警告：设置“%s”（产品 %s）被多次声明；已忽略构建描述 %s 中的声明。"},
+    {"warn_set_option_undeclared",
+     "警告：产品 %s 的任何组件都未声明通过 --set-option 指定的设置 %s；已忽略该值。"},
     {"warn_deprecated_option", "警告：“%s”已不推荐使用，且不起作用。\n"},
 };
 

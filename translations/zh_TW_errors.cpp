@@ -365,6 +365,8 @@ constexpr MessageEntry entries[] = {
     {"err_prep_actions_failed", "執行安裝 PREP 操作期間出錯(檢視日誌瞭解詳情)。安裝已回滾。"},
     {"err_post_actions_failed", "執行安裝 POST 操作期間出錯(檢視日誌瞭解詳情)。"},
     {"err_start_remote_monitor_server", "無法啟動報告安裝狀態的伺服器。"},
+    {"err_set_option_refused",
+     "透過 --set-option 為設定 %s（產品 %s）指定的值已被拒絕：%s"},
 };
 
 }  // namespace

@@ -510,6 +510,8 @@ constexpr MessageEntry entries[] = {
      "警告：產品 %s 有多個名為“%s”的組件；僅使用第一個。"},
     {"warn_duplicate_setting",
      "警告：設定“%s”（產品 %s）被多次宣告；已忽略建置描述 %s 中的宣告。"},
+    {"warn_set_option_undeclared",
+     "警告：產品 %s 的任何組件都未宣告透過 --set-option 指定的設定 %s；已忽略該值。"},
     {"warn_deprecated_option", "警告：“%s”已不推薦使用，且不起作用。\n"},
 };
 

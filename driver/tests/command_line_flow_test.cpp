@@ -673,6 +673,84 @@ TEST_F(CommandLineFlowConfigurator, StepsThirtyEightToFortySevenRunInOrder) {
   }
 }
 
+// The values of "--set-option" at step 31: one that its setting refuses
+// ends the run as the user's error before the package set is resolved,
+// naming the setting, its product and why, and the package tool is restored
+// once; a name that no component declares is a warning before it; a
+// refused value that the settings file stored only gets the loader's
+// warning, and the run installs without it.
+TEST_F(CommandLineFlowConfigurator, RefusedSetOptionValuesEndTheRunStoredOnesOnlyWarn) {
+  DebPackage core("tarvo-core", "9.5.4-1");
+  core.setType('b');
+  // The fixture's admin_email declares no error message: the type's text.
+  const std::string why = Messages::getMessage("err_not_email");
+  const std::string refused = (boost::format(Messages::getMessage("err_set_option_refused")) %
+                               "admin_email" % "tarvo" % why).str() + "\n";
+  const std::string unknown = (boost::format(Messages::getMessage("warn_set_option_undeclared")) %
+                               "tarvo" % "nosuch").str();
+  const std::string stored = (boost::format(Messages::getMessage("param_value_rejected")) %
+                              "tarvo/admin_email" % why).str();
+  const std::string storedBad = "[tarvo]\nadmin_email=\"bad\"\n";
+  struct Case {
+    const char* what;
+    std::string settingsFile;  // empty: none
+    std::vector<std::string> settings;
+    std::string failure;  // the error's text; empty: the run installs
+    std::vector<std::string> logged;  // in this order
+    std::vector<std::string> notLogged;
+  };
+  const std::vector<Case> cases = {
+      {"a refused value", "", {"--set-option", "admin_email=bad"}, refused, {}, {stored, unknown}},
+      {"an unknown name beside a good value", "",
+       {"--set-option", "nosuch=1", "--set-option", "admin_email=a@example.com"}, "", {unknown},
+       {stored}},
+      {"an unknown name, then a refused value", "",
+       {"--set-option", "nosuch=1", "--set-option", "admin_email=bad"}, refused, {unknown}, {}},
+      {"a refused stored value", storedBad, {}, "", {stored}, {unknown}},
+      {"a stored value replaced by a good one", storedBad,
+       {"--set-option", "admin_email=a@example.com"}, "", {}, {stored}},
+      {"a stored value replaced by a refused one", "[tarvo]\nadmin_email=\"a@example.com\"\n",
+       {"--set-option", "admin_email=bad"}, refused, {}, {stored}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    startRun({&core});
+    ::unlink(inHome(".ziradizi/options.ini").c_str());
+    if (!c.settingsFile.empty()) writeSettings(c.settingsFile);
+    const SourceCopy copy(false, SourceCopy::entry("/", "1M"));
+    source_ = copy.path();
+    std::string exported;
+    installer_.duringInstall = [&] {
+      if (core_test::lexists(copy.parameters())) exported = core_test::read_file(copy.parameters());
+    };
+    const FakePackageLookup nothing;
+    const core_test::LogTail log;
+    std::vector<std::string> args = {"--install-component", "base", "--no-space-check"};
+    args.insert(args.end(), c.settings.begin(), c.settings.end());
+    const std::optional<error> failure = thrown_error([&] {
+      driver::CommandLineServices services;
+      EXPECT_FALSE(runFlow(services, withArgs(kTarvoLatest, args), nothing));
+    });
+    if (c.failure.empty()) {
+      ASSERT_FALSE(failure.has_value()) << failure->getText();
+      EXPECT_EQ(installer_.installs, 1);
+      // Only an accepted value reaches the product.
+      EXPECT_EQ(exported.find("bad"), std::string::npos) << exported;
+    } else {
+      ASSERT_TRUE(failure.has_value());
+      EXPECT_EQ(failure->getText(), c.failure);
+      EXPECT_EQ(codes(*failure), (std::vector<int>{2, 1, 1, 1}));
+      EXPECT_EQ(installer_.installs, 0);
+      EXPECT_EQ(installer_.checks, 0);
+    }
+    expectInOrder(log.text(), c.logged);
+    for (const std::string& text : c.notLogged) {
+      EXPECT_EQ(log.text().find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(record_.restores, 1);
+  }
+}
+
 // The disk table's entry for the target directory: only a remote source
 // adds the download size there (when it is not 0), and that figure stays
 // when the build names the target directory too. The builds' own entries
