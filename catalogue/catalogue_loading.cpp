@@ -40,7 +40,9 @@ std::string productNameOf(const std::string& productId) {
 }
 
 // Fetches the catalogue file: the given name alone, or the two default
-// names in order. A failed name is only reported when no name succeeds.
+// names in order. A failed name is only reported when no name succeeds; the
+// report's first line names the files that were tried, since the catalogue
+// text ends with "the file ", waiting for a name.
 std::string fetchCatalogueFile(const FileFetcher& fetcher, const std::string& fileName) {
   std::vector<std::string> candidates;
   if (!fileName.empty()) {
@@ -51,7 +53,9 @@ std::string fetchCatalogueFile(const FileFetcher& fetcher, const std::string& fi
   }
 
   std::string failures;
+  std::string tried;
   for (const std::string& candidate : candidates) {
+    tried += (tried.empty() ? "" : ", ") + candidate;
     try {
       return fetcher.getFile(candidate, std::string());
     } catch (const error& e) {
@@ -61,7 +65,7 @@ std::string fetchCatalogueFile(const FileFetcher& fetcher, const std::string& fi
       failures += "Can't process " + candidate + ": " + e.getText() + "\n";
     }
   }
-  throw error(1, 1, 1, 2) << Messages::getMessage("err_read_prodsinfo") << ": " << failures;
+  throw error(1, 1, 1, 2) << Messages::getMessage("err_read_prodsinfo") << tried << ": " << failures;
 }
 
 }  // namespace

@@ -53,17 +53,14 @@ bool isShownOnly(const Param& param) {
 
 // The refusal of an entry that stands at an exported file's path.
 ::error existingFileError(const std::string& path, const struct stat& status) {
-  const char* what = S_ISLNK(status.st_mode)   ? "a symbolic link"
-                     : S_ISREG(status.st_mode) ? "a file"
-                                               : "not a regular file";
-  const std::string reason = std::string("it already exists (") + what +
-                             ") and this run did not create it: it is left as it is and nothing is "
-                             "exported (remove it if an interrupted run left it)";
-  LogStream(0) << "ERROR: the parameters file " << path << " already exists (" << what
-               << ") and this run did not create it: it is left as it is and nothing is "
-                  "exported (remove it if an interrupted run left it)"
+  const std::string what = Messages::getMessage(S_ISLNK(status.st_mode)   ? "err_export_symlink"
+                                                : S_ISREG(status.st_mode) ? "err_export_regular"
+                                                                          : "err_export_other");
+  LogStream(0) << "ERROR: "
+               << (boost::format(Messages::getMessage("err_param_file_exists")) % path % what).str()
                << std::endl;
-  return fileCreateError(path, reason);
+  return fileCreateError(
+      path, (boost::format(Messages::getMessage("err_param_file_exists_reason")) % what).str());
 }
 
 // Every parameter below `param` (itself included), depth first.
@@ -166,8 +163,11 @@ void ParamManager::saveToFile() {
       try {
         old = ParamManager::settingsSource()->readSettingsFile(oldFile);
       } catch (const ::error& e) {
-        LogStream(0) << "ERROR: " << file << " cannot be read and is left unchanged: "
-                     << e.getMessages().back() << std::endl;
+        LogStream(0) << "ERROR: "
+                     << (boost::format(Messages::getMessage("err_settings_unreadable")) % file %
+                         e.getMessages().back())
+                            .str()
+                     << std::endl;
         return;
       }
     }
@@ -262,8 +262,11 @@ ParamManager::ParamFileExport::file_t::file_t(const std::string& product,
     if (code == EEXIST && ::lstat(path.c_str(), &status) == 0) {
       throw existingFileError(path, status);
     }
-    LogStream(0) << "ERROR: cannot create the parameters file " << path << ": "
-                 << system_error_text(code) << std::endl;
+    LogStream(0) << "ERROR: "
+                 << (boost::format(Messages::getMessage("err_param_file_create")) % path %
+                     system_error_text(code))
+                        .str()
+                 << std::endl;
     throw fileCreateError(path, system_error_text(code));
   }
   // The umask may have taken bits away; the owner alone reads and writes.
@@ -365,8 +368,8 @@ void ParamManager::removeExportedFiles() {
     struct stat status;
     if (::lstat(file.path.c_str(), &status) != 0) continue;
     if (!S_ISREG(status.st_mode) || status.st_dev != file.device || status.st_ino != file.inode) {
-      LogStream(1) << "Warning: " << file.path
-                   << " is no longer the parameters file this run wrote; it is left in place"
+      LogStream(1) << (boost::format(Messages::getMessage("warn_param_file_replaced")) % file.path)
+                          .str()
                    << std::endl;
       continue;
     }

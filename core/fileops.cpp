@@ -470,12 +470,15 @@ OwnFile read_own_file(const std::string& path, std::string& text) {
   if (!fd.valid()) return errno == ENOENT ? OwnFile::kMissing : OwnFile::kUnreadable;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) return OwnFile::kUnreadable;
-  const char* why = !S_ISREG(st.st_mode)         ? "it is not a regular file"
-                    : st.st_uid != ::geteuid()    ? "it belongs to another user"
-                    : (st.st_mode & 022) != 0     ? "its group or others may change it"
+  const char* why = !S_ISREG(st.st_mode)         ? "file_not_regular"
+                    : st.st_uid != ::geteuid()    ? "file_owned_by_other"
+                    : (st.st_mode & 022) != 0     ? "file_writable_by_others"
                                                   : nullptr;
   if (why != nullptr) {
-    LogStream(0) << "Warning: the file " << path << " is not read: " << why << "." << std::endl;
+    LogStream(0) << (boost::format(Messages::getMessage("warn_file_not_read")) % path %
+                     Messages::getMessage(why))
+                        .str()
+                 << std::endl;
     return OwnFile::kRefused;
   }
   char buffer[65536];

@@ -75,7 +75,7 @@ void checkInstallationTypeName(InstTypesData& types, const std::string& productI
   const InstTypesData::product_t& product = types.getProduct(productId);
   if (product.findType(name) != nullptr) return;
   error e(2, 1, 1, 1);
-  e << "The product " << productId << " has no installation type '" << name << "'. Its installation types are:";
+  e << (boost::format(Messages::getMessage("err_no_such_inst_type")) % productId % name).str();
   const char* separator = " ";
   for (const InstTypesData::type_t& type : product.types) {
     e << separator << type.name;
@@ -130,15 +130,13 @@ void selectComponents(const std::string& productId, const Options::ComponentSele
       // report that everything is installed.
       const std::set<std::string> named(selection.componentNames.begin(), selection.componentNames.end());
       if (mark.unmatchedNames().size() == named.size()) {
-        error e(2, 1, 1, 1);
-        e << "No component of the product " << productId << " is named";
-        const char* separator = " '";
+        std::string names;
         for (const std::string& name : named) {
-          e << separator << name << "'";
-          separator = " or '";
+          if (!names.empty()) names += Messages::getMessage("err_no_component_named_or");
+          names += "'" + name + "'";
         }
-        e << ".";
-        throw e;
+        throw error(2, 1, 1, 1)
+            << (boost::format(Messages::getMessage("err_no_component_named")) % productId % names).str();
       }
       break;
     }

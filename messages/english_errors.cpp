@@ -200,6 +200,11 @@ const MessageEntry entries[] = {
     {"err_no_comps_selected", "You did not select any components for installation."},
     {"err_no_inst_types",
      "You cannot select an installation type for a product that is already installed."},
+    {"err_no_such_inst_type",
+     "The product %s has no installation type "
+     "'%s'. Its installation types are:"},
+    {"err_no_component_named", "No component of the product %s is named %s."},
+    {"err_no_component_named_or", " or "},
     {"err_no_diskspace",
      "There is not enough free disk space in the %s directory. You need to free up %s megabytes."},
     {"err_misheaders",
@@ -450,6 +455,16 @@ const MessageEntry entries[] = {
     {"err_util_exec", "Failed to execute the %s utility."},
     {"err_component_not_resolved", "Unable to resolve the dependencies of the component."},
     {"err_file_create", "Unable to create the file %s"},
+    {"err_param_file_exists",
+     "the parameters file %s already exists (%s) and this run did not create it: it is left "
+     "as it is and nothing is exported (remove it if an interrupted run left it)"},
+    {"err_param_file_exists_reason",
+     "it already exists (%s) and this run did not create it: it is left as it is and nothing "
+     "is exported (remove it if an interrupted run left it)"},
+    {"err_export_symlink", "a symbolic link"},
+    {"err_export_regular", "a file"},
+    {"err_export_other", "not a regular file"},
+    {"err_param_file_create", "cannot create the parameters file %s: %s"},
     {"err_ssl_strong_recomended",
      "Warning: It is recommended that you connect to the web installation wizard\n"
      "through a secure connection to prevent interception of the administrator's\n"

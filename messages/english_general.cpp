@@ -514,6 +514,14 @@ const MessageEntry entries[] = {
     {"warn_set_option_undeclared",
      "Warning: no component of the product %s declares the setting %s given with --set-option; "
      "the value is ignored."},
+    {"warn_file_not_read", "Warning: the file %s is not read: %s."},
+    {"file_not_regular", "it is not a regular file"},
+    {"file_owned_by_other", "it belongs to another user"},
+    {"file_writable_by_others", "its group or others may change it"},
+    {"err_settings_unreadable", "%s cannot be read and is left unchanged: %s"},
+    {"warn_param_file_replaced",
+     "Warning: %s is no longer the parameters "
+     "file this run wrote; it is left in place"},
 
     // Deprecated command-line options and rc file settings.
     {"warn_deprecated_option", "Warning: '%s' is deprecated and has no effect.\n"},

@@ -50,6 +50,9 @@ constexpr MessageEntry entries[] = {
      "Die MD5-Summe für die neue Binärdatei des Holvantis-Installationsprogramms kann nicht heruntergeladen werden."},
     {"err_selfupg_avail_ver_too_low",
      "Die heruntergeladene Version %s ist für die Installation des ausgewählten Produkts nicht geeignet."},
+    {"err_self_upgrade_no_version",
+     "das heruntergeladene Installationsprogra"
+     "mm hat keine Version angegeben"},
     {"err_unable_to_satisfy_version",
      "Die erforderliche Version '%s' wurde auf dem Server nicht gefunden.\n"
      "Die Ursache kann ein Konfigurationsfehler auf der Download-Site sein."},
@@ -194,6 +197,11 @@ constexpr MessageEntry entries[] = {
      "Die Komponente %s kann nicht ausgewählt werden:\nSie würde die erforderliche Komponente %s ersetzen."},
     {"err_no_inst_types",
      "Für ein bereits installiertes Produkt können Sie keinen Installationstyp auswählen."},
+    {"err_no_such_inst_type",
+     "Das Produkt %s hat keinen Installationst"
+     "yp '%s'. Seine Installationstypen sind:"},
+    {"err_no_component_named", "Keine Komponente des Produkts %s heißt %s."},
+    {"err_no_component_named_or", " oder "},
     {"err_misheaders",
      "Die Konfigurationsdateien %s und %s des Installationsprogramms für Holvantis-Produkte enthalten "
      "Paketlisten, die nicht übereinstimmen."},
@@ -449,6 +457,18 @@ constexpr MessageEntry entries[] = {
      "Im System gibt es keine Datei /etc/localtime.\n"
      "Führen Sie tzsetup als root aus, um Ihre Zeitzone einzurichten"},
     {"err_file_create", "Die Datei %s kann nicht erstellt werden"},
+    {"err_param_file_exists",
+     "die Parameterdatei %s ist bereits vorhanden (%s) und wurde nicht von diesem Lauf "
+     "erstellt: Die Datei bleibt unverändert, und es wird nichts exportiert (entfernen Sie "
+     "die Datei, falls ein unterbrochener Lauf sie hinterlassen hat)"},
+    {"err_param_file_exists_reason",
+     "die Datei ist bereits vorhanden (%s) und wurde nicht von diesem Lauf erstellt: Die "
+     "Datei bleibt unverändert, und es wird nichts exportiert (entfernen Sie die Datei, falls "
+     "ein unterbrochener Lauf sie hinterlassen hat)"},
+    {"err_export_symlink", "eine symbolische Verknüpfung"},
+    {"err_export_regular", "eine Datei"},
+    {"err_export_other", "keine reguläre Datei"},
+    {"err_param_file_create", "die Parameterdatei %s kann nicht erstellt werden: %s"},
     {"err_ssl_strong_recomended",
      "Warnung: Es wird empfohlen, sich über eine sichere Verbindung mit dem\n"
      "Web-Installationsassistenten zu verbinden, damit Dritte das Passwort des\n"

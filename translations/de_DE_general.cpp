@@ -307,6 +307,7 @@ constexpr MessageEntry entries[] = {
     {"status_locked_by_another",
      "Der Aktualisierungsvorgang wurde von einem anderen Aktualisierungsprozess gesperrt."},
     {"status_daemon_launched", "Der Daemon des Installationsprogramms für Holvantis-Produkte wurde gestartet."},
+    {"status_secret_lifetime", "Das Geheimnis ist %s Minuten lang gültig."},
     {"status_busy", "Eine andere Instanz des Installationsprogramms für Holvantis-Produkte wird bereits ausgeführt."},
 
     {"error_sys_stable", "Es wurden nicht alle Pakete installiert."},
@@ -683,6 +684,14 @@ constexpr MessageEntry entries[] = {
      "Warnung: Die Einstellung '%s' des Produkts %s ist mehrfach deklariert; die Deklaration in der Build-Beschreibung %s wird ignoriert."},
     {"warn_set_option_undeclared",
      "Warnung: Keine Komponente des Produkts %s deklariert die mit --set-option angegebene Einstellung %s; der Wert wird ignoriert."},
+    {"warn_file_not_read", "Warnung: Die Datei %s wird nicht gelesen: %s."},
+    {"file_not_regular", "sie ist keine reguläre Datei"},
+    {"file_owned_by_other", "sie gehört einem anderen Benutzer"},
+    {"file_writable_by_others", "ihre Gruppe oder andere Benutzer dürfen sie ändern"},
+    {"err_settings_unreadable", "%s kann nicht gelesen werden und bleibt unverändert: %s"},
+    {"warn_param_file_replaced",
+     "Warnung: %s ist nicht mehr die Parameterdatei, die dieser Lauf geschrieben hat; sie "
+     "bleibt erhalten"},
 
     {"warn_deprecated_option", "Warnung: '%s' ist veraltet und hat keine Wirkung.\n"},
 };

@@ -48,6 +48,7 @@ constexpr MessageEntry entries[] = {
      "No se puede descargar la suma MD5 del nuevo binario del Instalador de Holvantis."},
     {"err_selfupg_avail_ver_too_low",
      "La versión %s descargada no es adecuada para instalar el producto que ha seleccionado."},
+    {"err_self_upgrade_no_version", "el instalador descargado no indicó ninguna versión"},
     {"err_unable_to_satisfy_version",
      "No se ha encontrado la versión necesaria '%s' en el servidor.\n"
      "Puede deberse a un error de configuración en el sitio de descarga."},
@@ -192,6 +193,12 @@ constexpr MessageEntry entries[] = {
      "No se puede seleccionar el componente %s:\nreemplazaría al componente necesario %s."},
     {"err_no_inst_types",
      "No puede seleccionar un tipo de instalación para un producto que ya está instalado."},
+    {"err_no_such_inst_type",
+     "El producto %s no tiene el tipo de insta"
+     "lación '%s'. Sus tipos de instalación so"
+     "n:"},
+    {"err_no_component_named", "Ningún componente del producto %s se llama %s."},
+    {"err_no_component_named_or", " o "},
     {"err_misheaders",
      "Los archivos de configuración %s y %s del Instalador de Productos Holvantis contienen listas "
      "de paquetes que no coinciden."},
@@ -443,6 +450,16 @@ constexpr MessageEntry entries[] = {
      "No existe el archivo /etc/localtime en el sistema.\n"
      "Ejecute tzsetup como root para configurar su zona horaria"},
     {"err_file_create", "No se puede crear el archivo %s"},
+    {"err_param_file_exists",
+     "el archivo de parámetros %s ya existe (%s) y esta ejecución no lo creó: se deja tal "
+     "como está y no se exporta nada (elimínelo si lo dejó una ejecución interrumpida)"},
+    {"err_param_file_exists_reason",
+     "ya existe (%s) y esta ejecución no lo creó: se deja tal como está y no se exporta nada "
+     "(elimínelo si lo dejó una ejecución interrumpida)"},
+    {"err_export_symlink", "un enlace simbólico"},
+    {"err_export_regular", "un archivo"},
+    {"err_export_other", "no es un archivo normal"},
+    {"err_param_file_create", "no se puede crear el archivo de parámetros %s: %s"},
     {"err_ssl_strong_recomended",
      "Aviso: Se recomienda conectarse al asistente de instalación web mediante una\n"
      "conexión segura para evitar que terceros intercepten la contraseña del\n"

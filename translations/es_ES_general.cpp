@@ -304,6 +304,7 @@ constexpr MessageEntry entries[] = {
     {"status_locked_by_another",
      "La operación de actualización ha sido bloqueada por otro proceso de actualización."},
     {"status_daemon_launched", "Se ha iniciado el daemon del Instalador de Productos Holvantis."},
+    {"status_secret_lifetime", "El secreto es válido durante %s minutos."},
     {"status_busy", "Ya se está ejecutando otra instancia del Instalador de Productos Holvantis."},
 
     {"error_sys_stable", "No se han instalado todos los paquetes."},
@@ -678,6 +679,14 @@ constexpr MessageEntry entries[] = {
      "Aviso: El parámetro '%s' del producto %s está declarado más de una vez; se omite la declaración de la descripción de compilación %s."},
     {"warn_set_option_undeclared",
      "Aviso: Ningún componente del producto %s declara el parámetro %s indicado con --set-option; se omite el valor."},
+    {"warn_file_not_read", "Aviso: el archivo %s no se lee: %s."},
+    {"file_not_regular", "no es un archivo normal"},
+    {"file_owned_by_other", "pertenece a otro usuario"},
+    {"file_writable_by_others", "su grupo u otros usuarios pueden modificarlo"},
+    {"err_settings_unreadable", "%s no se puede leer y se deja sin cambios: %s"},
+    {"warn_param_file_replaced",
+     "Aviso: %s ya no es el archivo de parámetros que escribió esta ejecución; se deja en su "
+     "lugar"},
 
     {"warn_deprecated_option", "Aviso: '%s' está obsoleto y no tiene ningún efecto.\n"},
 };

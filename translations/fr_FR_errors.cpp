@@ -49,6 +49,9 @@ constexpr MessageEntry entries[] = {
      "Impossible de télécharger la somme MD5 du nouveau binaire du programme d'installation Holvantis."},
     {"err_selfupg_avail_ver_too_low",
      "La version %s téléchargée ne convient pas à l'installation du produit que vous avez sélectionné."},
+    {"err_self_upgrade_no_version",
+     "le programme d'installation téléchargé n"
+     "'a indiqué aucune version"},
     {"err_unable_to_satisfy_version",
      "La version requise '%s' est introuvable sur le serveur.\n"
      "Cela peut être dû à une erreur de configuration du site de téléchargement."},
@@ -195,6 +198,12 @@ constexpr MessageEntry entries[] = {
      "Impossible de sélectionner le composant %s :\nil remplacerait le composant requis %s."},
     {"err_no_inst_types",
      "Vous ne pouvez pas sélectionner de type d'installation pour un produit déjà installé."},
+    {"err_no_such_inst_type",
+     "Le produit %s n'a pas de type d'installa"
+     "tion '%s'. Ses types d'installation sont"
+     " :"},
+    {"err_no_component_named", "Aucun composant du produit %s ne s'appelle %s."},
+    {"err_no_component_named_or", " ou "},
     {"err_misheaders",
      "Les fichiers de configuration %s et %s du programme d'installation des Produits Holvantis "
      "contiennent des listes de packages qui ne correspondent pas."},
@@ -452,6 +461,17 @@ constexpr MessageEntry entries[] = {
      "Le fichier /etc/localtime n'existe pas sur le système.\n"
      "Exécutez tzsetup en tant que root pour configurer votre fuseau horaire"},
     {"err_file_create", "Impossible de créer le fichier %s"},
+    {"err_param_file_exists",
+     "le fichier de paramètres %s existe déjà (%s) et cette exécution ne l'a pas créé : il "
+     "est laissé tel quel et rien n'est exporté (supprimez-le si une exécution interrompue "
+     "l'a laissé)"},
+    {"err_param_file_exists_reason",
+     "il existe déjà (%s) et cette exécution ne l'a pas créé : il est laissé tel quel et rien "
+     "n'est exporté (supprimez-le si une exécution interrompue l'a laissé)"},
+    {"err_export_symlink", "un lien symbolique"},
+    {"err_export_regular", "un fichier"},
+    {"err_export_other", "pas un fichier ordinaire"},
+    {"err_param_file_create", "impossible de créer le fichier de paramètres %s : %s"},
     {"err_ssl_strong_recomended",
      "Attention : Il est recommandé de vous connecter à l'assistant d'installation Web\n"
      "via une connexion sécurisée afin d'empêcher l'interception du mot de passe de\n"

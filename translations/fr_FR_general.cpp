@@ -307,6 +307,7 @@ constexpr MessageEntry entries[] = {
     {"status_locked_by_another",
      "L'opération de mise à jour a été verrouillée par un autre processus de mise à jour."},
     {"status_daemon_launched", "Le démon du programme d'installation des Produits Holvantis a été lancé."},
+    {"status_secret_lifetime", "Le secret est valable %s minutes."},
     {"status_busy",
      "Une autre instance du programme d'installation des Produits Holvantis est déjà en cours d'exécution."},
 
@@ -685,6 +686,14 @@ constexpr MessageEntry entries[] = {
      "Attention : le paramètre '%s' du produit %s est déclaré plusieurs fois; la déclaration de la description de build %s est ignorée."},
     {"warn_set_option_undeclared",
      "Attention : aucun composant du produit %s ne déclare le paramètre %s indiqué avec --set-option; la valeur est ignorée."},
+    {"warn_file_not_read", "Attention : le fichier %s n'est pas lu : %s."},
+    {"file_not_regular", "ce n'est pas un fichier ordinaire"},
+    {"file_owned_by_other", "il appartient à un autre utilisateur"},
+    {"file_writable_by_others", "son groupe ou d'autres utilisateurs peuvent le modifier"},
+    {"err_settings_unreadable", "%s ne peut pas être lu et reste inchangé : %s"},
+    {"warn_param_file_replaced",
+     "Attention : %s n'est plus le fichier de paramètres écrit par cette exécution ; il est "
+     "laissé en place"},
 
     {"warn_deprecated_option", "Attention : '%s' est obsolète et n'a aucun effet.\n"},
 };

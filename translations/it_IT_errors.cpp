@@ -53,6 +53,9 @@ constexpr MessageEntry entries[] = {
      "Impossibile scaricare la MD5 sum per il nuovo file binario dell'Installer Holvantis."},
     {"err_selfupg_avail_ver_too_low",
      "La versione %s scaricata non è adatta per l'installazione del prodotto selezionato."},
+    {"err_self_upgrade_no_version",
+     "il programma di installazione scaricato "
+     "non ha indicato alcuna versione"},
     {"err_unable_to_satisfy_version",
      "La versione richiesta '%s' non è stata trovata sul server.\n"
      "Questo potrebbe essere dovuto a un errore di configurazione del sito di download."},
@@ -200,6 +203,12 @@ constexpr MessageEntry entries[] = {
      "Impossibile selezionare il componente %s:\nsostituirebbe il componente richiesto %s."},
     {"err_no_inst_types",
      "Non puoi selezionare una tipologia d'installazione per un prodotto già installato."},
+    {"err_no_such_inst_type",
+     "Il prodotto %s non ha il tipo di install"
+     "azione '%s'. I suoi tipi di installazion"
+     "e sono:"},
+    {"err_no_component_named", "Nessun componente del prodotto %s si chiama %s."},
+    {"err_no_component_named_or", " o "},
     {"err_misheaders",
      "I file di configurazione %s e %s dell'Installer di Prodotti Holvantis contengono liste di "
      "pacchetti che non corrispondono."},
@@ -456,6 +465,17 @@ constexpr MessageEntry entries[] = {
      "Il file /etc/localtime non è presente nel sistema.\n"
      "Eseguire tzsetup come root per configurare il fuso orario."},
     {"err_file_create", "Impossibile creare il file %s"},
+    {"err_param_file_exists",
+     "il file dei parametri %s esiste già (%s) e questa esecuzione non lo ha creato: viene "
+     "lasciato com'è e non viene esportato nulla (rimuoverlo se lo ha lasciato un'esecuzione "
+     "interrotta)"},
+    {"err_param_file_exists_reason",
+     "esiste già (%s) e questa esecuzione non lo ha creato: viene lasciato com'è e non viene "
+     "esportato nulla (rimuoverlo se lo ha lasciato un'esecuzione interrotta)"},
+    {"err_export_symlink", "un collegamento simbolico"},
+    {"err_export_regular", "un file normale"},
+    {"err_export_other", "non è un file regolare"},
+    {"err_param_file_create", "impossibile creare il file dei parametri %s: %s"},
     {"err_ssl_strong_recomended",
      "Attenzione: si consiglia di connettersi alla procedura guidata d'installazione Web\n"
      "tramite una connessione sicura, per evitare che terzi intercettino la password\n"

@@ -267,6 +267,7 @@ constexpr MessageEntry entries[] = {
     {"status_locked_by_another",
      "L'operazione di aggiornamento è stata bloccata da un altro processo di aggiornamento."},
     {"status_daemon_launched", "Il daemon dell'Installer di Prodotti Holvantis è stato avviato."},
+    {"status_secret_lifetime", "Il segreto è valido per %s minuti."},
     {"status_busy", "Un'altra istanza dell'Installer di Prodotti Holvantis è già in esecuzione."},
 
     {"error_sys_stable", "Non tutti i pacchetti sono stati installati."},
@@ -638,6 +639,14 @@ constexpr MessageEntry entries[] = {
      "Attenzione: l'impostazione '%s' del prodotto %s è dichiarata più volte; la dichiarazione nella descrizione della build %s viene ignorata."},
     {"warn_set_option_undeclared",
      "Attenzione: nessun componente del prodotto %s dichiara l'impostazione %s indicata con --set-option; il valore viene ignorato."},
+    {"warn_file_not_read", "Attenzione: il file %s non viene letto: %s."},
+    {"file_not_regular", "non è un file regolare"},
+    {"file_owned_by_other", "appartiene a un altro utente"},
+    {"file_writable_by_others", "il suo gruppo o altri utenti possono modificarlo"},
+    {"err_settings_unreadable", "%s non può essere letto e viene lasciato invariato: %s"},
+    {"warn_param_file_replaced",
+     "Attenzione: %s non è più il file dei parametri scritto da questa esecuzione; viene "
+     "lasciato al suo posto"},
 
     {"warn_deprecated_option", "Attenzione: '%s' è deprecato e non ha alcun effetto.\n"},
 };

@@ -42,6 +42,7 @@ constexpr MessageEntry entries[] = {
      "パッケージの従属性「%s」が不正です: 比較は =、<、<=、>=、> のいずれかでなければなりません。"},
     {"err_self_upgrade_no_md5sum", "新しい Holvantis インストーラバイナリの MD5 sum をダウンロードできません。"},
     {"err_selfupg_avail_ver_too_low", "ダウンロードしたバージョン %s は、選択した製品のインストールには適していません。"},
+    {"err_self_upgrade_no_version", "ダウンロードしたインストーラがバージョンを返しませんでした"},
     {"err_unable_to_satisfy_version",
      "必要なバージョン「%s」がサーバに見つかりませんでした。\n"
      "ダウンロードサイトの設定エラーが原因である可能性があります。"},
@@ -167,6 +168,9 @@ constexpr MessageEntry entries[] = {
     {"err_comp_alternative_required",
      "コンポーネント %s を選択できません:\n必須コンポーネント %s が置き換えられてしまいます。"},
     {"err_no_inst_types", "既にインストールされている製品のインストールタイプは選択できません。"},
+    {"err_no_such_inst_type", "製品 %s にはインストールタイプ '%s' がありません。この製品のインストールタイプ:"},
+    {"err_no_component_named", "製品 %s には %s という名前のコンポーネントはありません。"},
+    {"err_no_component_named_or", " または "},
     {"err_misheaders", "Holvantis 製品インストーラの環境設定ファイル %s と %s に、一致しないパッケージの一覧があります。"},
     {"err_incompatible_products", "製品「%s」と「%s」を同じサーバにインストールすることはできません。"},
     {"err_build_incomp", "インストールしようとしたビルドバージョンは、ご使用の OS に適していません。"},
@@ -385,6 +389,17 @@ constexpr MessageEntry entries[] = {
      "システムに /etc/localtime ファイルがありません。\n"
      "root として tzsetup を実行し、タイムゾーンを設定して下さい"},
     {"err_file_create", "ファイル %s を作成できません"},
+    {"err_param_file_exists",
+     "パラメータファイル %s は既に存在し (%s)、この実行で作成されたものではありません: そのまま残され、何もエクスポートされません "
+     "(中断された実行が残したものであれば削除してください)"},
+    {"err_param_file_exists_reason",
+     "既に存在し (%s)、この実行で作成されたものではありません: そのまま残され、"
+     "何もエクスポートされません (中断された実行が残したものであれば削除してください"
+     ")"},
+    {"err_export_symlink", "シンボリックリンク"},
+    {"err_export_regular", "ファイル"},
+    {"err_export_other", "通常のファイルではありません"},
+    {"err_param_file_create", "パラメータファイル %s を作成できません: %s"},
     {"err_ssl_strong_recomended",
      "警告： 第三者による管理者パスワードの傍受を防ぐため、ウェブインストールウィザードには\n"
      "セキュアな接続で接続することをお勧めします。そのためには、次のコマンドを実行して下さい:\n"

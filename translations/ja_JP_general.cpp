@@ -244,6 +244,7 @@ constexpr MessageEntry entries[] = {
     {"status_not_locked", "Holvantis 製品インストーラは実行されていません。"},
     {"status_locked_by_another", "アップデートオペレーションは別のアップデートプロセスによってロックされています。"},
     {"status_daemon_launched", "Holvantis 製品インストーラのデーモンを起動しました。"},
+    {"status_secret_lifetime", "シークレットの有効期間は %s 分です。"},
     {"status_busy", "Holvantis 製品インストーラの別のインスタンスが既に実行されています。"},
     {"error_sys_stable", "一部のパッケージがインストールされませんでした。"},
     {"error_sys_unsure",
@@ -569,6 +570,12 @@ constexpr MessageEntry entries[] = {
      "警告： 設定 '%s'（製品 %s）が複数回宣言されています。ビルド記述 %s 内の宣言は無視されます。"},
     {"warn_set_option_undeclared",
      "警告： 製品 %s のどのコンポーネントも、--set-option で指定された設定 %s を宣言していません。値は無視されます。"},
+    {"warn_file_not_read", "警告： ファイル %s は読み込まれません: %s。"},
+    {"file_not_regular", "通常のファイルではありません"},
+    {"file_owned_by_other", "別のユーザーが所有しています"},
+    {"file_writable_by_others", "グループまたは他のユーザーが変更できます"},
+    {"err_settings_unreadable", "%s は読み込めないため、変更されずに残されます: %s"},
+    {"warn_param_file_replaced", "警告： %s はこの実行で書き込んだパラメータファイルではなくなっています。そのまま残されます"},
     {"warn_deprecated_option", "警告： 「%s」は廃止予定であり、効果はありません。\n"},
 };
 

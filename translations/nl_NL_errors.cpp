@@ -52,6 +52,7 @@ constexpr MessageEntry entries[] = {
      "Kan de MD5-som voor het nieuwe uitvoerbare bestand van Holvantis Installer niet downloaden."},
     {"err_selfupg_avail_ver_too_low",
      "De gedownloade versie %s is niet geschikt voor installatie van het product dat u hebt geselecteerd."},
+    {"err_self_upgrade_no_version", "het gedownloade installatieprogramma gaf geen versie op"},
     {"err_unable_to_satisfy_version",
      "De vereiste versie '%s' is niet gevonden op de server.\n"
      "Dit kan het gevolg zijn van een configuratiefout op de downloadlocatie."},
@@ -198,6 +199,11 @@ constexpr MessageEntry entries[] = {
      "Kan het component %s niet selecteren:\nhet zou het vereiste component %s vervangen."},
     {"err_no_inst_types",
      "U kunt geen installatietype selecteren voor een product dat al is geïnstalleerd."},
+    {"err_no_such_inst_type",
+     "Het product %s heeft geen installatietyp"
+     "e '%s'. De installatietypen zijn:"},
+    {"err_no_component_named", "Geen enkele component van het product %s heet %s."},
+    {"err_no_component_named_or", " of "},
     {"err_misheaders",
      "De configuratiebestanden %s en %s van Holvantis Products Installer bevatten lijsten van pakketten die niet overeenkomen."},
     {"err_incompatible_products",
@@ -448,6 +454,18 @@ constexpr MessageEntry entries[] = {
      "Er is geen bestand /etc/localtime in het systeem aanwezig.\n"
      "Stel uw tijdzone in door tzsetup uit te voeren als gebruiker 'root'"},
     {"err_file_create", "Kan het bestand %s niet aanmaken"},
+    {"err_param_file_exists",
+     "het parameterbestand %s bestaat al (%s) en is niet door deze uitvoering gemaakt: het "
+     "blijft zoals het is en er wordt niets geëxporteerd (verwijder het als een onderbroken "
+     "uitvoering het heeft achtergelaten)"},
+    {"err_param_file_exists_reason",
+     "het bestaat al (%s) en is niet door deze uitvoering gemaakt: het blijft zoals het is en "
+     "er wordt niets geëxporteerd (verwijder het als een onderbroken uitvoering het heeft "
+     "achtergelaten)"},
+    {"err_export_symlink", "een symbolische koppeling"},
+    {"err_export_regular", "een bestand"},
+    {"err_export_other", "geen gewoon bestand"},
+    {"err_param_file_create", "kan het parameterbestand %s niet maken: %s"},
     {"err_ssl_strong_recomended",
      "Waarschuwing: Het wordt aanbevolen om via een beveiligde verbinding verbinding te maken met de\n"
      "webinstallatiewizard, zodat derden het wachtwoord van de beheerder niet kunnen onderscheppen.\n"

@@ -275,6 +275,7 @@ constexpr MessageEntry entries[] = {
     {"status_not_locked", "Holvantis Products Installer is niet actief."},
     {"status_locked_by_another", "De update is vergrendeld door een ander updateproces."},
     {"status_daemon_launched", "De daemon van Holvantis Products Installer is gestart."},
+    {"status_secret_lifetime", "Het geheim is %s minuten geldig."},
     {"status_busy", "Er is al een ander exemplaar van Holvantis Products Installer actief."},
     {"error_sys_stable", "Niet alle pakketten zijn geïnstalleerd."},
     {"error_sys_unsure",
@@ -630,6 +631,14 @@ constexpr MessageEntry entries[] = {
      "Waarschuwing: De instelling '%s' van het product %s is meer dan eens gedeclareerd; de declaratie in de buildbeschrijving %s wordt genegeerd."},
     {"warn_set_option_undeclared",
      "Waarschuwing: Geen enkele component van het product %s declareert de met --set-option opgegeven instelling %s; de waarde wordt genegeerd."},
+    {"warn_file_not_read", "Waarschuwing: het bestand %s wordt niet gelezen: %s."},
+    {"file_not_regular", "het is geen gewoon bestand"},
+    {"file_owned_by_other", "het is van een andere gebruiker"},
+    {"file_writable_by_others", "de groep of anderen kunnen het wijzigen"},
+    {"err_settings_unreadable", "%s kan niet worden gelezen en blijft ongewijzigd: %s"},
+    {"warn_param_file_replaced",
+     "Waarschuwing: %s is niet meer het parameterbestand dat deze uitvoering heeft "
+     "geschreven; het blijft staan"},
     {"warn_deprecated_option", "Waarschuwing: '%s' is verouderd en heeft geen effect.\n"},
 };
 

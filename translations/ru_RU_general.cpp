@@ -234,6 +234,7 @@ constexpr MessageEntry entries[] = {
     {"status_not_locked", "Holvantis Products Installer не запущен."},
     {"status_locked_by_another", "Операция обновления заблокирована другим процессом обновления."},
     {"status_daemon_launched", "Фоновый процесс Holvantis Products Installer запущен."},
+    {"status_secret_lifetime", "Секрет действителен в течение %s мин."},
     {"status_busy", "Другой экземпляр Holvantis Products Installer уже запущен."},
     {"error_sys_stable", "Установлены не все пакеты."},
     {"error_sys_unsure", "Предупреждение! Установлены не все пакеты.\n"
@@ -513,6 +514,14 @@ constexpr MessageEntry entries[] = {
      "Предупреждение. Параметр '%s' продукта %s объявлен несколько раз; объявление в описании сборки %s пропущено."},
     {"warn_set_option_undeclared",
      "Предупреждение. Ни один компонент продукта %s не объявляет параметр %s, заданный с помощью --set-option; значение пропущено."},
+    {"warn_file_not_read", "Предупреждение. Файл %s не прочитан: %s."},
+    {"file_not_regular", "это не обычный файл"},
+    {"file_owned_by_other", "он принадлежит другому пользователю"},
+    {"file_writable_by_others", "его могут изменять группа или другие пользователи"},
+    {"err_settings_unreadable", "%s не удается прочитать, и он оставлен без изменений: %s"},
+    {"warn_param_file_replaced",
+     "Предупреждение. %s больше не является файлом параметров, записанным этим запуском; он "
+     "оставлен на месте"},
     {"warn_deprecated_option", "Предупреждение. Параметр '%s' устарел и не действует.\n"},
 };
 

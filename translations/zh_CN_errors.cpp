@@ -40,6 +40,7 @@ constexpr MessageEntry entries[] = {
      "程序包依赖项“%s”格式错误：比较运算符必须是 =、<、<=、>= 或 > 之一。"},
     {"err_self_upgrade_no_md5sum", "无法下载新版Holvantis安装程序二进制文件的 MD5 校验和。"},
     {"err_selfupg_avail_ver_too_low", "已下载的版本 %s 不适合安装您所选的产品。"},
+    {"err_self_upgrade_no_version", "下载的安装程序未给出版本"},
     {"err_unable_to_satisfy_version", "在服务器上未找到所需版本 '%s'。\n"
      "这可能是由于下载站点的配置错误造成的。"},
     {"err_self_upgrade_failed", "无法获取最新版Holvantis产品安装程序: "},
@@ -146,6 +147,9 @@ constexpr MessageEntry entries[] = {
     {"err_comp_alternative_required",
      "无法选择组件 %s：\n它将替换必需组件 %s。"},
     {"err_no_inst_types", "您不能为已安装的产品选择安装类型。"},
+    {"err_no_such_inst_type", "产品 %s 没有安装类型 '%s'。其安装类型为:"},
+    {"err_no_component_named", "产品 %s 中没有名为 %s 的组件。"},
+    {"err_no_component_named_or", " 或 "},
     {"err_misheaders", "Holvantis产品安装程序的配置文件 %s 和 %s 包含的程序包列表不匹配。"},
     {"err_incompatible_products", "产品 '%s' 与 '%s' 无法在同一服务器上安装。"},
     {"err_build_incomp", "您尝试安装的内部版本不适合您的操作系统。"},
@@ -333,6 +337,12 @@ constexpr MessageEntry entries[] = {
     {"err_timezone_not_configured", "系统中没有/etc/localtime文件。\n"
      "使用root身份运行tzsetup设置时区"},
     {"err_file_create", "无法创建文件 %s"},
+    {"err_param_file_exists", "参数文件 %s 已存在 (%s)，且不是本次运行创建的: 保持原样，不导出任何内容 (如果是中断的运行留下的，请将其删除)"},
+    {"err_param_file_exists_reason", "已存在 (%s)，且不是本次运行创建的: 保持原样，不导出任何内容 (如果是中断的运行留下的，请将其删除)"},
+    {"err_export_symlink", "符号链接"},
+    {"err_export_regular", "文件"},
+    {"err_export_other", "不是普通文件"},
+    {"err_param_file_create", "无法创建参数文件 %s: %s"},
     {"err_ssl_strong_recomended", "警告：建议您通过安全连接来连接 Web 安装向导，以防止第三方\n"
      "截获管理员密码。为此，请运行命令\n"
      "installer_file_name --web-interface --ssl-cert /root/my_server_cert.pem，\n"

@@ -234,6 +234,7 @@ constexpr MessageEntry entries[] = {
     {"status_not_locked", "ravel-kit 未在运行。"},
     {"status_locked_by_another", "更新操作已被另一更新进程锁定。"},
     {"status_daemon_launched", "Holvantis产品安装程序后台进程已启动。"},
+    {"status_secret_lifetime", "密钥的有效期为 %s 分钟。"},
     {"status_busy", "另一Holvantis产品安装程序实例正在运行。"},
     {"error_sys_stable", "并非所有程序包都已安装。"},
     {"error_sys_unsure", "警告！并非所有程序包都已安装。\n"
@@ -512,6 +513,12 @@ constexpr MessageEntry entries[] = {
      "警告：设置“%s”（产品 %s）被多次声明；已忽略构建描述 %s 中的声明。"},
     {"warn_set_option_undeclared",
      "警告：产品 %s 的任何组件都未声明通过 --set-option 指定的设置 %s；已忽略该值。"},
+    {"warn_file_not_read", "警告: 未读取文件 %s: %s。"},
+    {"file_not_regular", "它不是普通文件"},
+    {"file_owned_by_other", "它属于其他用户"},
+    {"file_writable_by_others", "其所属组或其他用户可以修改它"},
+    {"err_settings_unreadable", "无法读取 %s，保持不变: %s"},
+    {"warn_param_file_replaced", "警告: %s 已不再是本次运行写入的参数文件；保留在原处"},
     {"warn_deprecated_option", "警告：“%s”已不推荐使用，且不起作用。\n"},
 };
 

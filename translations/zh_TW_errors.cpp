@@ -40,6 +40,7 @@ constexpr MessageEntry entries[] = {
      "程式包依賴項“%s”格式錯誤：比較運算子必須是 =、<、<=、>= 或 > 之一。"},
     {"err_self_upgrade_no_md5sum", "無法下載新版Holvantis安裝程式二進制檔案的 MD5 核對碼。"},
     {"err_selfupg_avail_ver_too_low", "已下載的版本 %s 不適合安裝您所選的產品。"},
+    {"err_self_upgrade_no_version", "下載的安裝程式未提供版本"},
     {"err_unable_to_satisfy_version", "在伺服器上未找到所需版本 '%s'。\n"
      "這可能是由於下載站點的設定錯誤造成的。"},
     {"err_self_upgrade_failed", "無法獲取最新版Holvantis產品安裝程式: "},
@@ -146,6 +147,9 @@ constexpr MessageEntry entries[] = {
     {"err_comp_alternative_required",
      "無法選擇組件 %s：\n它將取代必需組件 %s。"},
     {"err_no_inst_types", "您不能為已安裝的產品選擇安裝類型。"},
+    {"err_no_such_inst_type", "產品 %s 沒有安裝類型 '%s'。其安裝類型為:"},
+    {"err_no_component_named", "產品 %s 中沒有名為 %s 的元件。"},
+    {"err_no_component_named_or", " 或 "},
     {"err_misheaders", "Holvantis產品安裝程式的設定檔 %s 和 %s 包含的程式包清單不匹配。"},
     {"err_incompatible_products", "產品 '%s' 與 '%s' 無法在同一伺服器上安裝。"},
     {"err_build_incomp", "您嘗試安裝的內部版本不適合您的作業系統。"},
@@ -333,6 +337,12 @@ constexpr MessageEntry entries[] = {
     {"err_timezone_not_configured", "系統中沒有/etc/localtime檔案。\n"
      "使用root身份執行tzsetup設定時區"},
     {"err_file_create", "無法建立檔案 %s"},
+    {"err_param_file_exists", "參數檔案 %s 已存在 (%s)，且不是本次執行建立的: 保持原樣，不匯出任何內容 (如果是中斷的執行留下的，請將其刪除)"},
+    {"err_param_file_exists_reason", "已存在 (%s)，且不是本次執行建立的: 保持原樣，不匯出任何內容 (如果是中斷的執行留下的，請將其刪除)"},
+    {"err_export_symlink", "符號連結"},
+    {"err_export_regular", "檔案"},
+    {"err_export_other", "不是一般檔案"},
+    {"err_param_file_create", "無法建立參數檔案 %s: %s"},
     {"err_ssl_strong_recomended", "警告：建議您透過安全連接來連接 Web 安裝嚮導，以防止第三方\n"
      "截獲管理員密碼。為此，請執行指令\n"
      "installer_file_name --web-interface --ssl-cert /root/my_server_cert.pem，\n"

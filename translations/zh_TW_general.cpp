@@ -234,6 +234,7 @@ constexpr MessageEntry entries[] = {
     {"status_not_locked", "ravel-kit 未在運行。"},
     {"status_locked_by_another", "更新操作已被另一更新進程鎖定。"},
     {"status_daemon_launched", "Holvantis產品安裝程式後台進程已啟動。"},
+    {"status_secret_lifetime", "金鑰的有效期為 %s 分鐘。"},
     {"status_busy", "另一Holvantis產品安裝程式實例正在執行。"},
     {"error_sys_stable", "並非所有程式包都已安裝。"},
     {"error_sys_unsure", "警告！並非所有程式包都已安裝。\n"
@@ -512,6 +513,12 @@ constexpr MessageEntry entries[] = {
      "警告：設定“%s”（產品 %s）被多次宣告；已忽略建置描述 %s 中的宣告。"},
     {"warn_set_option_undeclared",
      "警告：產品 %s 的任何組件都未宣告透過 --set-option 指定的設定 %s；已忽略該值。"},
+    {"warn_file_not_read", "警告: 未讀取檔案 %s: %s。"},
+    {"file_not_regular", "它不是一般檔案"},
+    {"file_owned_by_other", "它屬於其他使用者"},
+    {"file_writable_by_others", "其所屬群組或其他使用者可以修改它"},
+    {"err_settings_unreadable", "無法讀取 %s，保持不變: %s"},
+    {"warn_param_file_replaced", "警告: %s 已不再是本次執行寫入的參數檔案；保留在原處"},
     {"warn_deprecated_option", "警告：“%s”已不推薦使用，且不起作用。\n"},
 };
 

@@ -359,7 +359,7 @@ TEST(CatalogueLoadingTest, BothDefaultNamesMissingReportsEachName) {
   TempDir source;
   const std::optional<error> e = Loader(source.path()).failure("");
   ASSERT_TRUE(e.has_value());
-  EXPECT_EQ("Failed to read product information from the file : "
+  EXPECT_EQ("Failed to read product information from the file products.inf3, versions.inf3: "
             "Can't process products.inf3: The file " + source / "products.inf3" + " was not found.\n\n"
             "Can't process versions.inf3: The file " + source / "versions.inf3" + " was not found.\n\n",
             e->getMessages().back());
@@ -381,7 +381,7 @@ TEST(CatalogueLoadingTest, GivenNameIsTriedAlone) {
   writeFiles(source, {{"products.inf3", "<vendors/>\n"}});
   const std::optional<error> e = Loader(source.path()).failure("mirror.inf3");
   ASSERT_TRUE(e.has_value());
-  EXPECT_EQ("Failed to read product information from the file : Can't process mirror.inf3: The file " +
+  EXPECT_EQ("Failed to read product information from the file mirror.inf3: Can't process mirror.inf3: The file " +
                 source / "mirror.inf3" + " was not found.\n\n",
             e->getMessages().back());
 }

@@ -83,7 +83,7 @@ TEST(CatalogueWireTest, BothDefaultNamesMissingOverHttp) {
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ((std::vector<int>{1, 1, 1, 2}), codes(*e));
   const std::string text = e->getMessages().back();
-  const std::string first = "Failed to read product information from the file : Can't process products.inf3: ";
+  const std::string first = "Failed to read product information from the file products.inf3, versions.inf3: Can't process products.inf3: ";
   ASSERT_EQ(0u, text.find(first)) << text;
   const std::string::size_type second = text.find("\nCan't process versions.inf3: ");
   ASSERT_NE(std::string::npos, second) << text;
@@ -108,7 +108,7 @@ TEST(CatalogueWireTest, FailingServerIsTriedFourTimesPerName) {
 
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(0u, e->getMessages().back().find(
-                    "Failed to read product information from the file : Can't process products.inf3: "));
+                    "Failed to read product information from the file products.inf3, versions.inf3: Can't process products.inf3: "));
   EXPECT_EQ(4, server.count("/status/500/products.inf3"));
   EXPECT_EQ(4, server.count("/status/500/versions.inf3"));
 }

@@ -123,7 +123,7 @@ TEST(StatusDaemon, CommandLineRunOfTheInstallerLeavesAServerThatReportsItsFailur
   const std::string output = "/tmp/installer.out";
   EXPECT_EQ(run("ZIRADIZI_STATUS_COOKIE=abc " + failing_command_line_run() + " >" + output), 1);
   const std::string report = read_file(output);
-  ASSERT_EQ(report.find("\nERROR: Failed to read product information from the file : Can't process "
+  ASSERT_EQ(report.find("\nERROR: Failed to read product information from the file products.inf3, versions.inf3: Can't process "
                         "products.inf3: The file /tmp/empty-source/products.inf3 was not found.\n"),
             0u)
       << report;

@@ -49,8 +49,7 @@ const std::map<std::string, std::vector<std::string>> kCommandWords = {
 const std::vector<std::string> kEnglishOnly = {
     "ask_customer_feedback",        "diskspace_page_dir_required", "diskspace_page_need_free",
     "diskspace_page_required_in_dirs", "diskspace_page_total_required", "web_component_asterisk",
-    "web_customer_feedback",        "web_products_installed_success", "status_secret_lifetime",
-    "err_self_upgrade_no_version",
+    "web_customer_feedback",        "web_products_installed_success",
 };
 
 const std::vector<std::string> kUnread = {

@@ -64,7 +64,13 @@ TEST(TranslationRules, ListsAndFixedRowsNameKeysThatExist) {
       EXPECT_TRUE(listed.insert(key).second) << "listed twice: " << key;
     }
   }
-  EXPECT_EQ(10u, englishOnlyKeys().size());
+  // Only the feedback, disk-space and two web texts stay English; every text
+  // added since is translated, so the inventory rule demands it of each table.
+  EXPECT_EQ((std::set<std::string>{"ask_customer_feedback", "diskspace_page_dir_required",
+                                   "diskspace_page_need_free", "diskspace_page_required_in_dirs",
+                                   "diskspace_page_total_required", "web_component_asterisk",
+                                   "web_customer_feedback", "web_products_installed_success"}),
+            std::set<std::string>(englishOnlyKeys().begin(), englishOnlyKeys().end()));
   EXPECT_EQ(61u, unreadKeys().size());
 
   std::set<std::string> checked;

@@ -159,7 +159,7 @@ expect_mu() {
 # the scripted server's PREFIX did not give, for the reason WHY (curl's
 # words); the run ends before the settings are saved.
 catalogue_download_failed() {
-    EXPECT_REPORT="Failed to read product information from the file : Can't process products.inf3: Failed to download the package http://127.0.0.1:$PORT/$1/products.inf3:"$'\n'"$2"$'\n\n\n'"$ADVICE_STABLE"
+    EXPECT_REPORT="Failed to read product information from the file products.inf3: Can't process products.inf3: Failed to download the package http://127.0.0.1:$PORT/$1/products.inf3:"$'\n'"$2"$'\n\n\n'"$ADVICE_STABLE"
     EXPECT_SETTINGS=("$OLD_SETTINGS")
 }
 

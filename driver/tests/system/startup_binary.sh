@@ -399,7 +399,7 @@ case_xml_daemon() {
     expect_rc 0 "--no-daemon"
     has /tmp/t.out 'status="install_error"' "--no-daemon reports the failure"
     has /tmp/t.out 'error_class="repository"' "--no-daemon error class"
-    has /tmp/t.out 'error_message="Failed to read product information from the file : Can&apos;t process products.inf3: The file /tmp/empty-source/products.inf3 was not found.&#x0A;' "--no-daemon report"
+    has /tmp/t.out 'error_message="Failed to read product information from the file products.inf3, versions.inf3: Can&apos;t process products.inf3: The file /tmp/empty-source/products.inf3 was not found.&#x0A;' "--no-daemon report"
 }
 
 # The launcher prints the secret and starts the web interface in the

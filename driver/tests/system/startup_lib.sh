@@ -210,7 +210,7 @@ NEED=$'Please, contact product technical support.'
 MAYBE=$'Please resolve this issue and try installing the packages again.\nIf you cannot resolve the issue on your own, contact product technical support for assistance.'
 # The report of a command-line run whose source, the empty directory
 # /tmp/empty-source, has no catalogue.
-NO_CATALOGUE="Failed to read product information from the file : Can't process products.inf3: The file /tmp/empty-source/products.inf3 was not found."$'\n\n'"Can't process versions.inf3: The file /tmp/empty-source/versions.inf3 was not found."$'\n\n\n'"$STABLE"$'\n'"$MAYBE"
+NO_CATALOGUE="Failed to read product information from the file products.inf3, versions.inf3: Can't process products.inf3: The file /tmp/empty-source/products.inf3 was not found."$'\n\n'"Can't process versions.inf3: The file /tmp/empty-source/versions.inf3 was not found."$'\n\n\n'"$STABLE"$'\n'"$MAYBE"
 
 # download_failure_404 URL SUPPORT WHAT: standard output is the report of
 # the 404 of URL: the download text with libcurl's text (one line naming the
