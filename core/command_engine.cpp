@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "core/progress.h"
+#include "core/signal_wake.h"
 #include "core/sigpipe_block.h"
 #include "log/log.h"
 
@@ -395,44 +396,22 @@ std::size_t feed(int fd, const std::string& input, milliseconds stall) {
 
 namespace {
 
-std::atomic<int> g_wake_fd{-1};
-int g_wake_read_fd = -1;
-std::once_flag g_wake_once;
+SignalWake g_sigchld_wake;
 
-void make_wake_pipe() {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;  // the look interval still bounds the wait
-  g_wake_read_fd = ends[0];
-  g_wake_fd.store(ends[1]);
-}
-
-extern "C" void on_sigchld(int) {
-  const int saved = errno;
-  const int fd = g_wake_fd.load(std::memory_order_relaxed);
-  if (fd >= 0) {
-    const char byte = 1;
-    ssize_t ignored = ::write(fd, &byte, 1);
-    (void)ignored;
-  }
-  errno = saved;
-}
+extern "C" void on_sigchld(int) { g_sigchld_wake.notify(); }
 
 }  // namespace
 
 SigchldWake::SigchldWake() {
-  std::call_once(g_wake_once, make_wake_pipe);
+  // Without a pipe the look interval still bounds the wait.
+  g_sigchld_wake.open();
   drain();
   installed_ = child_exec::set_signal_action(SIGCHLD, on_sigchld, SA_RESTART | SA_NOCLDSTOP, &previous_);
 }
 
-int SigchldWake::fd() const { return g_wake_read_fd; }
+int SigchldWake::fd() const { return g_sigchld_wake.fd(); }
 
-void SigchldWake::drain() const {
-  if (g_wake_read_fd < 0) return;
-  char buffer[256];
-  while (::read(g_wake_read_fd, buffer, sizeof buffer) > 0) {
-  }
-}
+void SigchldWake::drain() const { g_sigchld_wake.drain(); }
 
 void SigchldWake::restore() {
   if (installed_) ::sigaction(SIGCHLD, &previous_, nullptr);

@@ -107,6 +107,10 @@ constexpr int cancel_signal_of(std::uint64_t word) {
   return static_cast<int>(static_cast<std::uint32_t>(word >> 32));
 }
 
+// The pipe of the termination signals (constant-initialised: the handler
+// may run before any code of this file did).
+SignalWake g_termination_wake;
+
 // The thread that took the current request out of state 1, named by the
 // address of its own `taker_mark`; 0 when no request has been taken.
 std::atomic<std::uintptr_t> g_cancel_taker{0};
@@ -325,6 +329,13 @@ void Progress::checkCancel() {
   }
   throw canceled_error();
 }
+
+void Progress::noteTerminationSignal(int signal) {
+  requestCancel(signal);
+  terminationWake().notify();
+}
+
+SignalWake& Progress::terminationWake() { return g_termination_wake; }
 
 void Progress::checkSignalled() {
   checkCancel();

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "core/lock.h"
+#include "core/signal_wake.h"
 
 // The shared record, a format shared between processes: host byte order,
 // 20564 bytes, no implicit padding. Text fields hold NUL-terminated bytes; a
@@ -170,6 +171,18 @@ class Progress {
   // thread took its request: as checkCancel, and in state 3 with a signal
   // number throws the same user error (the taker has logged the line).
   static void checkSignalled();
+
+  // What the handler of SIGINT, SIGHUP and SIGTERM does: requestCancel with
+  // the signal number, then one byte into terminationWake(), so that the
+  // wait that serves the web interface wakes whichever thread ran the
+  // handler and even when the signal came while it was not waiting yet.
+  // The byte is written for every signal, also when a request was pending
+  // already. Async-signal-safe.
+  static void noteTerminationSignal(int signal);
+  // The pipe of the termination signals. The program opens it before it
+  // installs the handler; a wait polls its read end (fd(), -1 before it is
+  // open), drains it and then runs checkSignalled.
+  static SignalWake& terminationWake();
 
   // The current cancellation state (CancelState) and the signal number of
   // the request.

@@ -282,6 +282,8 @@ void defaultSigtermInChild() {
 void installTerminationHandler() {
   static const bool childHookRegistered = ::pthread_atfork(nullptr, nullptr, defaultSigtermInChild) == 0;
   (void)childHookRegistered;
+  // The pipe exists before the first signal can come.
+  Progress::terminationWake().open();
   struct sigaction action = {};
   action.sa_handler = onTerminationSignal;
   sigemptyset(&action.sa_mask);
@@ -487,4 +489,4 @@ void printUsage() {
             << Messages::getMessage("usage30");
 }
 
-void onTerminationSignal(int signal) { Progress::requestCancel(signal); }
+void onTerminationSignal(int signal) { Progress::noteTerminationSignal(signal); }

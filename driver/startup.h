@@ -56,12 +56,14 @@ void sendNotificationMail(bool success);
 // Writes the usage text to standard output.
 void printUsage();
 
-// The SIGINT, SIGHUP and SIGTERM handler: records a cancel request.
+// The SIGINT, SIGHUP and SIGTERM handler: records a cancel request and
+// wakes the web interface's wait (Progress::noteTerminationSignal).
 void onTerminationSignal(int signal);
 
 // Installs onTerminationSignal for SIGINT, SIGHUP and SIGTERM (empty mask,
-// no flags). The children the installer forks afterwards get SIGTERM's
-// default action back.
+// no flags), once the pipe that wakes the web interface's wait is open.
+// The children the installer forks afterwards get SIGTERM's default action
+// back.
 void installTerminationHandler();
 
 // ---- Steps of runInstaller, exposed so that they are tested in-process.

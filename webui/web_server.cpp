@@ -13,6 +13,7 @@
 #include "common/error.h"
 #include "core/exec_cmd.h"
 #include "core/host_checks.h"
+#include "core/progress.h"
 #include "core/shell_quote.h"
 #include "core/utils.h"
 #include "log/log.h"
@@ -31,15 +32,27 @@ std::string g_webSecret;
 
 using Clock = std::chrono::steady_clock;
 
-// Whether the child has ended (and was reaped) by `deadline`.
-bool reapedBy(pid_t pid, Clock::time_point deadline) {
+// Whether the child has ended (and was reaped) by `deadline`; with
+// `untilSignalled`, false as soon as a termination signal has come.
+bool reapedBy(pid_t pid, Clock::time_point deadline, bool untilSignalled = false) {
   for (;;) {
     int status = 0;
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid || (done < 0 && errno == ECHILD)) return true;
     if (Clock::now() >= deadline) return false;
+    if (untilSignalled && Progress::cancelSignal() != 0) return false;
     std::this_thread::sleep_for(kChildPoll);
   }
+}
+
+// The termination signals, which the child must not take for its parent's.
+sigset_t terminationSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGHUP);
+  sigaddset(&signals, SIGTERM);
+  return signals;
 }
 
 void setDefaultAction(int signal) {
@@ -49,10 +62,15 @@ void setDefaultAction(int signal) {
   ::sigaction(signal, &action, nullptr);
 }
 
-[[noreturn]] void runChild(const WebServerBody& body, pid_t parent) {
+// Runs in the child with the termination signals blocked (as the parent
+// forked it): a SIGTERM that the parent sends at once, because it was
+// itself signalled during the fork, stays pending until the default
+// actions are in place, and then ends the child.
+[[noreturn]] void runChild(const WebServerBody& body, pid_t parent, const sigset_t& mask) {
   setDefaultAction(SIGINT);
   setDefaultAction(SIGHUP);
   setDefaultAction(SIGTERM);
+  ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   // The web server (root's, on a network port) ends with its back end: a
   // back end killed outright takes it along, and a back end that ended
   // before this line ran is seen in the parent check.
@@ -95,16 +113,22 @@ void startWebServer(int& pid) {
 
 void startWebServer(int& pid, const WebServerBody& body, std::chrono::milliseconds startCheck) {
   const pid_t parent = ::getpid();
+  const sigset_t blocked = terminationSignals();
+  sigset_t mask;
+  ::pthread_sigmask(SIG_BLOCK, &blocked, &mask);
   pid = ::fork();
+  if (pid == 0) runChild(body, parent, mask);
+  ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   if (pid < 0) {
     pid = 0;
     throw error() << "can't fork";
   }
-  if (pid == 0) runChild(body, parent);
 
   LogStream(2) << "DEBUG: web server PID: " << static_cast<long>(pid) << std::endl;
   keepWebSecret();
-  if (reapedBy(pid, Clock::now() + startCheck)) {
+  // A termination signal ends the watch early: the back end is to end, and
+  // its wait stops the child at once.
+  if (reapedBy(pid, Clock::now() + startCheck, true)) {
     pid = 0;
     throw error(4, 2, 1, 2) << "Can't start build-in web-server";
   }

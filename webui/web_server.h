@@ -40,7 +40,10 @@ void startWebInterface(int& pid);
 // server PID: <pid>" (level 2), takes WEB_SECRET out of its environment, and
 // watches the child for kWebServerStartCheck: a child that ends meanwhile is
 // reaped, `pid` becomes 0 and the `error` (4, 2, 1, 2) "Can't start
-// build-in web-server" is raised. A failed fork is the `error` "can't fork"
+// build-in web-server" is raised. A termination signal (a cancel request
+// with a signal number) ends the watch early without a failure, for the
+// command loop's wait to end the run. The termination signals stay blocked
+// across the fork until the child has given them their default actions. A failed fork is the `error` "can't fork"
 // without codes.
 void startWebServer(int& pid);
 // The same with another body and watch time (the tests').

@@ -239,9 +239,12 @@ bool WebUiTransport::tcp::waitRequest() {
       if (clientWait < wait) wait = clientWait;
     }
     // Only the client is watched while one is served: a second connection
-    // waits in the listen queue and cannot keep the wait awake.
-    pollfd watched{client_ >= 0 ? client_ : listener_, POLLIN, 0};
-    const int ready = ::poll(&watched, 1, wait);
+    // waits in the listen queue and cannot keep the wait awake. The pipe of
+    // the termination signals is watched too: the handler may have run on
+    // another thread, or before this poll began, and then no EINTR comes.
+    pollfd watched[2] = {{client_ >= 0 ? client_ : listener_, POLLIN, 0},
+                         {Progress::terminationWake().fd(), POLLIN, 0}};
+    const int ready = ::poll(watched, 2, wait);
     if (ready < 0) {
       const int code = errno;
       if (code == EINTR) {
@@ -253,6 +256,11 @@ bool WebUiTransport::tcp::waitRequest() {
       throw error(4, 1, 1, 2) << "select: " << system_error_text(code);
     }
     if (ready == 0) continue;
+    if (watched[1].revents != 0) {
+      Progress::terminationWake().drain();
+      Progress::checkSignalled();
+      if (watched[0].revents == 0) continue;
+    }
     if (client_ < 0) {
       acceptClient(Clock::now());
       if (client_ >= 0) activity = accepted_;

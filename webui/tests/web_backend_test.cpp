@@ -4,6 +4,7 @@
 // id.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -13,8 +14,10 @@
 #include <thread>
 
 #include "common/error.h"
+#include "core/progress.h"
 #include "core/tests/test_support.h"
 #include "log/log.h"
+#include "messages/messages.h"
 #include "webui/tests/backend_harness.h"
 #include "webui/web_ui.h"
 
@@ -27,6 +30,49 @@ using core_test::LogTail;
 using namespace std::chrono_literals;
 
 class WebLoop : public BackendHarness {};
+
+// A termination signal whose handler (Progress::noteTerminationSignal) did
+// not interrupt the loop's wait: no EINTR reaches it, yet the run ends with
+// the user's cancel, at once.
+class SignalledLoop : public BackendHarness {
+ protected:
+  void SetUp() override {
+    BackendHarness::SetUp();
+    Progress::terminationWake().open();
+  }
+  void expectCanceledAtOnce() {
+    const std::exception_ptr end = finish(5s);
+    ASSERT_NE(end, nullptr) << "the back end served on after the signal";
+    try {
+      std::rethrow_exception(end);
+    } catch (const error& e) {
+      EXPECT_EQ(e.getText(), Messages::getMessage("user_canceled") + "\n");
+    } catch (...) {
+      ADD_FAILURE() << "the back end ended with something else than the user's cancel";
+    }
+    EXPECT_EQ(calls_->serverStops, 1);
+    EXPECT_FALSE(core_test::lexists(socketPath()));
+  }
+};
+
+// The kernel ran the handler on another thread (here the test's) while the
+// loop waited.
+TEST_F(SignalledLoop, AHandlerOnAnotherThreadEndsTheWait) {
+  start();
+  ASSERT_FALSE(HasFatalFailure());
+  send("get_current_page");
+  Progress::noteTerminationSignal(SIGTERM);
+  expectCanceledAtOnce();
+}
+
+// The handler ran on the loop's thread while it served a request, before
+// its wait began.
+TEST_F(SignalledLoop, AHandlerDuringARequestEndsTheNextWait) {
+  start();
+  ASSERT_FALSE(HasFatalFailure());
+  probe([](WebBackend&) { Progress::noteTerminationSignal(SIGINT); });
+  expectCanceledAtOnce();
+}
 
 TEST(WebBackendSettingsTest, TheProductWaitsHalfAnHourAndAMinutePerConnection) {
   const WebBackendSettings settings = productWebBackendSettings();

@@ -211,6 +211,24 @@ case_sigint() {
     [ -z "$(leftovers)" ] || { leftovers >&2; fail "processes left"; }
 }
 
+# SIGINT or SIGTERM at random moments: idle, while it answers the
+# preferences, the releases and page commands, during an installation job
+# (its first package's script takes a while), with busy loops loading the
+# machine. Every time the back end ends within 2 s, its web-server process
+# with it, and the socket is removed. SIGNAL_ROUNDS (default 12) and
+# SIGNAL_SEED (default 1) choose the rounds, SIGNAL_LOAD (default 2) the
+# busy loops, for longer runs by hand.
+case_signals_at_random() {
+    hostname web.test || fail "hostname"
+    mkdir -p /usr/local/zf/etc
+    prepare_source
+    replace_script zf-base $'#!/bin/sh\nsleep 5\nmkdir -p /opt/zf'
+    finish_source
+    /usr/bin/python3 "$SOURCE/webui/tests/system/signal_rounds.py" "$BIN" "$SOURCE/tests/tools" \
+        "${SIGNAL_ROUNDS:-12}" "${SIGNAL_SEED:-1}" $((2 * TIME_FACTOR)) "${SIGNAL_LOAD:-2}" ||
+        fail "a signalled back end did not end as it should"
+}
+
 # The back end killed outright (SIGKILL, nothing of it runs): the web
 # server, root's on port 8447, ends within a second, and a new web
 # interface can start at once.
