@@ -425,7 +425,8 @@ Exchange::Exchange(pid_t pid, int cancel_at_start, IfLeft if_left, Options optio
       cancel_at_start_(cancel_at_start),
       if_left_(if_left),
       options_(std::move(options)),
-      last_activity_(Clock::now()) {}
+      last_activity_(Clock::now()),
+      started_(last_activity_) {}
 
 Exchange::~Exchange() {
   if (!ending_) leave();
@@ -453,6 +454,7 @@ Ending Exchange::run() {
   for (;;) {
     look();
     take_cancel();
+    take_time_limit();
     write_input();
     for (Output& output : outputs_) read_output(output);
     if (finished()) break;
@@ -504,6 +506,15 @@ void Exchange::collected(int status, int wait_error) {
 void Exchange::take_cancel() {
   if (stop_ || collected_ || !Progress::takeCancelRequest()) return;
   if (options_.on_stop) options_.on_stop();
+  begin_stop();
+}
+
+// The time limit has run out before the child was done: its group is
+// stopped. A child that never ends must not hold its runner for good.
+void Exchange::take_time_limit() {
+  if (stop_ || options_.time_limit.count() <= 0 || finished()) return;
+  if (Clock::now() < started_ + options_.time_limit) return;
+  timed_out_ = true;
   begin_stop();
 }
 
@@ -596,6 +607,14 @@ bool Exchange::outputs_settled() const {
 
 int Exchange::poll_timeout_ms(bool nothing_to_poll) {
   if (stop_) return stop_->next_look_ms();
+  const int wait = unlimited_poll_timeout_ms(nothing_to_poll);
+  if (options_.time_limit.count() <= 0) return wait;
+  // Wakes up when the time limit runs out.
+  const auto left = std::chrono::ceil<milliseconds>(started_ + options_.time_limit - Clock::now());
+  return static_cast<int>(std::max<long long>(0, std::min<long long>(wait, left.count())));
+}
+
+int Exchange::unlimited_poll_timeout_ms(bool nothing_to_poll) {
   if (collected_ && options_.linger != kUntilEndOfOutput) {
     const auto quiet = std::chrono::duration_cast<milliseconds>(Clock::now() - last_activity_);
     return static_cast<int>(std::max<long long>((options_.linger - quiet).count(), 1));
@@ -639,7 +658,8 @@ Ending Exchange::end() {
   Ending ending;
   ending.status = status_;
   ending.wait_error = wait_error_;
-  ending.stopped = stop_.has_value();
+  ending.stopped = stop_.has_value() && !timed_out_;
+  ending.timed_out = timed_out_;
   ending_ = ending;
   return ending;
 }

@@ -94,6 +94,7 @@ struct Ending {
   int status = -1;       // wait status; -1 when the child could not be collected
   int wait_error = 0;    // the errno of that failed wait, else 0
   bool stopped = false;  // a cancel stopped the command's group
+  bool timed_out = false;  // the time limit stopped the command's group
 };
 
 // Waits for the child `pid`, started in cancellation state
@@ -158,6 +159,11 @@ struct ExchangeOptions {
   // Called with the errno of a failed read; without it, a read error ends
   // that output like an end of file.
   std::function<void(int)> on_read_error;
+  // How long the child may take, counted from the exchange's construction,
+  // until it has been collected and its output has settled; 0 or less: no
+  // limit. Past it the child's group is stopped as for a cancel, without
+  // one, and the Ending says timed_out.
+  std::chrono::milliseconds time_limit{0};
 };
 
 class Exchange {
@@ -221,6 +227,7 @@ class Exchange {
   void look();
   void collected(int status, int wait_error);
   void take_cancel();
+  void take_time_limit();
   void begin_stop();
   void write_input();
   void read_output(Output& output);
@@ -229,6 +236,7 @@ class Exchange {
   bool finished();
   bool outputs_settled() const;
   int poll_timeout_ms(bool nothing_to_poll);
+  int unlimited_poll_timeout_ms(bool nothing_to_poll);
   void wait_for_events();
   Ending end();
   void leave() noexcept;
@@ -242,6 +250,8 @@ class Exchange {
   std::optional<child_exec::GroupStop> stop_;
   std::unique_ptr<char[]> buffer_;
   std::chrono::steady_clock::time_point last_activity_;
+  std::chrono::steady_clock::time_point started_;
+  bool timed_out_ = false;
   bool collected_ = false;
   int status_ = -1;
   int wait_error_ = 0;

@@ -269,6 +269,11 @@ class FgetsLines {
 }  // namespace
 
 std::vector<std::string> getCommandOutput(const std::string& program, const std::string& arguments) {
+  return getCommandOutput(program, arguments, milliseconds{0});
+}
+
+std::vector<std::string> getCommandOutput(const std::string& program, const std::string& arguments,
+                                          milliseconds limit) {
   const std::string command = arguments.empty() ? program : program + " " + arguments;
   LogStream(3) << ("Get output from command '" + command + "'") << std::endl;
   LogStream(2) << ("ziradizi: read output of " + command + " with popen\n");
@@ -298,6 +303,7 @@ std::vector<std::string> getCommandOutput(const std::string& program, const std:
   FgetsLines lines;
   Exchange::Options options;
   options.linger = command_engine::kUntilEndOfOutput;
+  options.time_limit = limit;
   Exchange exchange(pid, cancel_at_start, Exchange::IfLeft::kWait, std::move(options));
   if (!exchange.add_output(read_end, [&lines](const char* data, std::size_t size) { lines.add(data, size); })) {
     const int err = errno;
@@ -306,7 +312,12 @@ std::vector<std::string> getCommandOutput(const std::string& program, const std:
   }
   const command_engine::Ending ending = exchange.run();
   if (ending.stopped) Progress::checkCancel();
-  if (ending.status != 0) {
+  if (ending.timed_out) {
+    LogStream(2) << "The command '" << programName(command) << "' did not end within "
+                 << static_cast<long long>(limit.count()) << " ms; its process group was stopped."
+                 << std::endl;
+  }
+  if (ending.status != 0 || ending.timed_out) {
     LogStream(2) << ("pclose error: " + system_error_text(ending.wait_error)) << std::endl;
     LogStream(2) << ("Execution of '" + programName(command) + "' failed - exit code not zero") << std::endl;
     error e(4, 2, 2, 2);
@@ -318,7 +329,12 @@ std::vector<std::string> getCommandOutput(const std::string& program, const std:
 }
 
 std::string getCommandOutputLine(const std::string& program, const std::string& arguments) {
-  std::vector<std::string> lines = getCommandOutput(program, arguments);
+  return getCommandOutputLine(program, arguments, milliseconds{0});
+}
+
+std::string getCommandOutputLine(const std::string& program, const std::string& arguments,
+                                 milliseconds limit) {
+  std::vector<std::string> lines = getCommandOutput(program, arguments, limit);
   if (lines.empty()) {
     error e(0, 0, 0, 0);
     e << (boost::format(Messages::getMessage("err_empty_output")) % programName(program));

@@ -65,10 +65,18 @@ int executeCommand(const char* command, bool show, bool check, std::ostringstrea
 // waited for after its output has ended, stops the command's group and
 // throws the "user_canceled" error.
 std::vector<std::string> getCommandOutput(const std::string& program, const std::string& arguments);
+// The same with a time limit (0 or less: none): a command that has not ended
+// and closed its output within `limit` has its process group stopped (see
+// above, without a cancel) and throws (4, 2, 2, 2) "ziradizi: Error in
+// execution of <program>", after a level-2 line that names the limit.
+std::vector<std::string> getCommandOutput(const std::string& program, const std::string& arguments,
+                                          std::chrono::milliseconds limit);
 
 // The first line of getCommandOutput ("" for an empty first line). No output
 // at all throws (0, 0, 0, 0) "err_empty_output" naming the program.
 std::string getCommandOutputLine(const std::string& program, const std::string& arguments);
+std::string getCommandOutputLine(const std::string& program, const std::string& arguments,
+                                 std::chrono::milliseconds limit);
 
 // Starts `command` detached (through an intermediate process, so it is
 // re-parented and keeps running after the installer exits), with standard

@@ -47,6 +47,7 @@
 #include "webserver/certificate/web_secret.h"
 #include "webserver/frontend/one_time_secret.h"
 #include "webserver/transport/transport.h"
+#include "webui/web_server.h"
 
 namespace {
 
@@ -164,6 +165,8 @@ void launchWebInterface() {
     return;
   }
   generateWebSecret();
+  // A new secret has its full lifetime: no deadline of an earlier one.
+  unset_env(kSecretDeadlineVariable);
   // Every argument is quoted as one shell word, so that what the user typed
   // reaches the background run unchanged and runs nothing on the way.
   std::string command;
@@ -328,6 +331,10 @@ FreeBsdSettings freeBsdSettingsOf(const Options& options) {
 }
 
 void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
+  // The browser's session id that a self-upgrade restart handed on is for
+  // the new web server alone: it leaves the environment before anything is
+  // started.
+  takeHandedOnSession();
   g_start_time = std::time(nullptr);
   Options::saveArguments(argc, argv);
   installComponentSettingsSource();

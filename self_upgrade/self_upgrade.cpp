@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstddef>
@@ -34,6 +35,10 @@
 #include "sources/source_url.h"
 
 namespace {
+
+// The version query's limit in milliseconds; a test may lower it.
+std::atomic<long long> g_versionQueryLimitMs{
+    std::chrono::duration_cast<std::chrono::milliseconds>(kVersionQueryLimit).count()};
 
 const char* const kCacheDirectory = "/var/cache/zedeviduv_ozozirovi";
 
@@ -319,7 +324,8 @@ std::string SelfUpgrade::readMd5sumFile(const std::string& path) {
 std::string SelfUpgrade::getBinaryVersion(const std::string& path) {
   try {
     const std::string version =
-        getCommandOutputLine(shell_operand(path), "--print-version-of-this-binary");
+        getCommandOutputLine(shell_operand(path), "--print-version-of-this-binary",
+                             std::chrono::milliseconds{g_versionQueryLimitMs.load()});
     LogStream(3) << "DEBUG: SelfUpgrade: version is " << version << "\n";
     return version;
   } catch (...) {
@@ -472,5 +478,11 @@ void SelfUpgrade::switchToCachedBinary() {
 namespace self_upgrade_testing {
 
 void setCacheDir(const std::string& directory) { cacheDirOverride() = directory; }
+
+void setVersionQueryLimit(std::chrono::milliseconds limit) {
+  g_versionQueryLimitMs.store(
+      limit.count() > 0 ? limit.count()
+                        : std::chrono::duration_cast<std::chrono::milliseconds>(kVersionQueryLimit).count());
+}
 
 }  // namespace self_upgrade_testing

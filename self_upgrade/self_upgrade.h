@@ -25,6 +25,7 @@
 // ended by '\n'. A cached file is never run to ask its version: the record
 // tells it.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ class SourceUrl;
 class TiXmlElement;
 template <typename T>
 class checked_autoclean_pointer;
+
+// How long a new executable may take to print its version: one that sleeps
+// or waits for input must not keep the installer waiting.
+constexpr std::chrono::seconds kVersionQueryLimit{30};
 
 class SelfUpgrade {
  public:
@@ -101,9 +106,10 @@ class SelfUpgrade {
   static std::string readMd5sumFile(const std::string& path);
 
   // The first line that the program at `path` prints for the argument
-  // "--print-version-of-this-binary"; "" when it cannot be run, fails or
-  // prints nothing. It runs the program: getNewVersion calls it only on a
-  // staged file whose MD5 matched.
+  // "--print-version-of-this-binary"; "" when it cannot be run, fails,
+  // prints nothing or has not ended within kVersionQueryLimit (its process
+  // group is then stopped). It runs the program: getNewVersion calls it only
+  // on a staged file whose MD5 matched.
   static std::string getBinaryVersion(const std::string& path);
 
   // Logs "Doing restart of Holvantis Installer...", sets argv[0] to the
@@ -146,6 +152,10 @@ namespace self_upgrade_testing {
 // The cache directory in place of "/var/cache/zedeviduv_ozozirovi" ("" puts
 // the fixed path back).
 void setCacheDir(const std::string& directory);
+
+// The version query's time limit in place of kVersionQueryLimit (zero or
+// negative puts it back).
+void setVersionQueryLimit(std::chrono::milliseconds limit);
 
 }  // namespace self_upgrade_testing
 

@@ -1,5 +1,6 @@
 #include "webui/web_server.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <boost/format.hpp>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "common/error.h"
@@ -17,10 +19,12 @@
 #include "core/shell_quote.h"
 #include "core/utils.h"
 #include "log/log.h"
+#include "log/posix_io.h"
 #include "messages/messages.h"
 #include "services/options.h"
 #include "services/reporter.h"
 #include "webserver/frontend/front_end.h"
+#include "webserver/frontend/one_time_secret.h"
 #include "webserver/transport/transport.h"
 
 namespace {
@@ -28,7 +32,43 @@ namespace {
 // How often a watched child is looked at.
 constexpr std::chrono::milliseconds kChildPoll{10};
 
-std::string g_webSecret;
+const char kSessionVariable[] = "RK_WEB_UI_SESSION_ID";
+
+// The login secret that the back end took from its environment when it
+// started the web server, with the deadline it gave it there. `spent` once
+// the web server reported it used up (or its report could not be set up);
+// `notice` is the read end of the pipe it reports on, -1 without one.
+struct KeptSecret {
+  std::string secret;
+  SecretClock::time_point deadline;
+  bool spent = false;
+  int notice = -1;
+};
+KeptSecret g_kept;
+
+// The session id handed on by the restart that started this installer.
+std::optional<std::string> g_handedOnSession;
+
+// Takes in what the web server reported so far: any byte means used up.
+void readSpentNotice() {
+  if (g_kept.notice < 0) return;
+  char bytes[16];
+  for (;;) {
+    const ssize_t got = ::read(g_kept.notice, bytes, sizeof bytes);
+    if (got > 0) {
+      g_kept.spent = true;
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;  // nothing more now, or the web server has ended
+    }
+  }
+}
+
+void closeDescriptor(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -66,7 +106,15 @@ void setDefaultAction(int signal) {
 // forked it): a SIGTERM that the parent sends at once, because it was
 // itself signalled during the fork, stays pending until the default
 // actions are in place, and then ends the child.
-[[noreturn]] void runChild(const WebServerBody& body, pid_t parent, const sigset_t& mask) {
+[[noreturn]] void runChild(const WebServerBody& body, pid_t parent, const sigset_t& mask,
+                           int notice) {
+  if (notice >= 0) {
+    // One byte tells the back end that the login secret is used up.
+    setOneTimeSecretSpentHook([notice] {
+      while (::write(notice, "u", 1) < 0 && errno == EINTR) {
+      }
+    });
+  }
   setDefaultAction(SIGINT);
   setDefaultAction(SIGHUP);
   setDefaultAction(SIGTERM);
@@ -87,10 +135,16 @@ void setDefaultAction(int signal) {
 }
 
 // The login secret leaves the back end's environment once the web server
-// has it.
-void keepWebSecret() {
-  if (std::getenv("WEB_SECRET") == nullptr) return;
-  g_webSecret = take_env_secret("WEB_SECRET");
+// has it; the back end keeps it with its deadline and the web server's
+// notice pipe (-1: none could be made, so its use cannot be known and it
+// counts as spent).
+void keepWebSecret(SecretClock::time_point deadline, int notice) {
+  readSpentNotice();
+  closeDescriptor(g_kept.notice);
+  g_kept.secret = take_env_secret("WEB_SECRET");
+  g_kept.deadline = deadline;
+  g_kept.spent = notice < 0;
+  g_kept.notice = notice;
 }
 
 bool isLocalhostName(const std::string& host) {
@@ -113,19 +167,42 @@ void startWebServer(int& pid) {
 
 void startWebServer(int& pid, const WebServerBody& body, std::chrono::milliseconds startCheck) {
   const pid_t parent = ::getpid();
+  // The web server's environment alone gets the secret's deadline and the
+  // handed-on session id: both are set for the fork only.
+  const bool secretGiven = std::getenv("WEB_SECRET") != nullptr;
+  const SecretClock::time_point deadline = handedOnSecretDeadline(SecretClock::now());
+  int notice[2] = {-1, -1};
+  if (secretGiven) {
+    set_env(kSecretDeadlineVariable, secretDeadlineText(deadline));
+    if (::pipe2(notice, O_CLOEXEC) != 0) {
+      LogStream(1) << "Warning: no pipe for the web server's login-secret notice: "
+                   << system_error_text(errno) << std::endl;
+    }
+  }
+  if (g_handedOnSession) set_env(kSessionVariable, *g_handedOnSession);
   const sigset_t blocked = terminationSignals();
   sigset_t mask;
   ::pthread_sigmask(SIG_BLOCK, &blocked, &mask);
   pid = ::fork();
-  if (pid == 0) runChild(body, parent, mask);
+  if (pid == 0) {
+    closeDescriptor(notice[0]);
+    runChild(body, parent, mask, notice[1]);
+  }
   ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  closeDescriptor(notice[1]);
+  if (g_handedOnSession) unset_env(kSessionVariable);
+  unset_env(kSecretDeadlineVariable);
   if (pid < 0) {
     pid = 0;
+    closeDescriptor(notice[0]);
     throw error() << "can't fork";
   }
 
   LogStream(2) << "DEBUG: web server PID: " << static_cast<long>(pid) << std::endl;
-  keepWebSecret();
+  if (secretGiven) {
+    if (notice[0] >= 0) ::fcntl(notice[0], F_SETFL, O_NONBLOCK);
+    keepWebSecret(deadline, notice[0]);
+  }
   // A termination signal ends the watch early: the back end is to end, and
   // its wait stops the child at once.
   if (reapedBy(pid, Clock::now() + startCheck, true)) {
@@ -180,12 +257,30 @@ void stopWebServer(const int& pid, std::chrono::milliseconds limit) {
                << std::endl;
 }
 
-const std::string& keptWebSecret() { return g_webSecret; }
+const std::string& keptWebSecret() { return g_kept.secret; }
 
 void restoreWebSecret() {
-  if (!g_webSecret.empty()) set_env("WEB_SECRET", g_webSecret);
+  if (g_kept.secret.empty()) return;
+  readSpentNotice();
+  if (g_kept.spent || SecretClock::now() >= g_kept.deadline) {
+    LogStream(2) << "The one-time login secret was used or has expired: the restarted installer "
+                    "does not get it."
+                 << std::endl;
+    return;
+  }
+  set_env("WEB_SECRET", g_kept.secret);
+  set_env(kSecretDeadlineVariable, secretDeadlineText(g_kept.deadline));
+}
+
+void takeHandedOnSession() {
+  g_handedOnSession.reset();
+  if (std::getenv(kSessionVariable) != nullptr) g_handedOnSession = take_env_secret(kSessionVariable);
 }
 
 namespace web_server_testing {
-void forgetWebSecret() { g_webSecret.clear(); }
+void forgetWebSecret() {
+  closeDescriptor(g_kept.notice);
+  g_kept = KeptSecret();
+  g_handedOnSession.reset();
+}
 }  // namespace web_server_testing

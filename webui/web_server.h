@@ -8,9 +8,18 @@
 //
 // The one-time login secret reaches the web-server process only: right
 // after the fork the back end takes WEB_SECRET out of its own environment
-// (keeping the value in memory), so that the commands it runs later
-// (package scripts, patch commands) never see it; the restart puts it back
-// just before the new installer is executed.
+// (keeping the value and its deadline in memory), so that the commands it
+// runs later (package scripts, patch commands) never see it. The web server
+// tells the back end through a pipe when the secret is used up; the restart
+// puts an unused, unexpired secret back, with its original deadline in
+// WEB_SECRET_DEADLINE, just before the new installer is executed, and
+// withholds a spent one.
+//
+// The browser's session id that a self-upgrade restart hands on
+// (RK_WEB_UI_SESSION_ID) is for the new web server alone: the restarted
+// installer takes it out of its environment as it starts
+// (takeHandedOnSession), and it stands in the environment only of the
+// web-server process forked with it.
 
 #include <chrono>
 #include <functional>
@@ -71,11 +80,21 @@ void stopWebServer(const int& pid, std::chrono::milliseconds limit);
 // The login secret taken out of the environment at the web server's start;
 // empty when there was none.
 const std::string& keptWebSecret();
-// Puts the kept secret back into WEB_SECRET (nothing when none was kept).
+// Puts the kept secret back into WEB_SECRET and its deadline into
+// WEB_SECRET_DEADLINE, for the installer that a restart runs next. Nothing
+// when none was kept, and nothing but a level-2 line when the web server
+// reported it used up or its deadline has passed: a spent secret never logs
+// in again.
 void restoreWebSecret();
 
+// Takes RK_WEB_UI_SESSION_ID out of the environment (its bytes also out of
+// /proc) and keeps it for the web-server processes that startWebServer forks
+// later: set just for the fork, it is in their environment only. The
+// start-up calls it before it runs anything.
+void takeHandedOnSession();
+
 namespace web_server_testing {
-// Forgets the kept secret.
+// Forgets the kept secret, its state and the handed-on session id.
 void forgetWebSecret();
 }  // namespace web_server_testing
 

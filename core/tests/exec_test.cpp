@@ -685,6 +685,34 @@ TEST(GetCommandOutput, FailedCommandIsLoggedBeforeTheThrow) {
   EXPECT_THAT(text, HasSubstr("Execution of 'false' failed - exit code not zero\n"));
 }
 
+// The time limit: a command that does not end in time (here a process it
+// left behind still holds the output, so the command itself has ended) has
+// its whole group stopped and fails as a failed command; one that ends in
+// time answers as without a limit.
+TEST(GetCommandOutput, ACommandPastItsTimeLimitIsStoppedWithItsGroup) {
+  using std::chrono::milliseconds;
+  TempDir dir;
+  const std::string pidFile = dir / "pid";
+  for (const bool leaderWaits : {true, false}) {
+    SCOPED_TRACE(leaderWaits ? "the command sleeps" : "a process left behind sleeps");
+    // The shell leads the command's group.
+    const std::string command = "echo early; echo $$ >'" + pidFile + "'; sleep 20 &" +
+                                std::string(leaderWaits ? " wait" : "");
+    LogTail log;
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<error> failure =
+        thrown_error([&] { getCommandOutputLine(command, "", milliseconds(300)); });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ASSERT_TRUE(failure) << log.text();
+    EXPECT_EQ(failure->getText(), "ziradizi: Error in execution of echo\n");
+    EXPECT_EQ(codes(*failure), (std::vector<int>{4, 2, 2, 2}));
+    EXPECT_THAT(log.text(), HasSubstr("did not end within 300 ms; its process group was stopped.\n"));
+    const pid_t group = static_cast<pid_t>(std::stol(core_test::read_file(pidFile)));
+    EXPECT_FALSE(child_exec::group_alive(group));
+  }
+  EXPECT_EQ(getCommandOutputLine("echo", "in-time", milliseconds(5000)), "in-time");
+}
+
 TEST(GetCommandOutputLine, GivesTheFirstLineEvenWhenEmpty) {
   EXPECT_EQ(getCommandOutputLine("printf", "'\\nsecond\\n'"), "");
   EXPECT_EQ(getCommandOutputLine("echo", "'  first  '; echo second"), "first");

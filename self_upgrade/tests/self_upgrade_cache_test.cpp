@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <regex>
 #include <string>
@@ -25,6 +27,7 @@
 #include "core/fileops.h"
 #include "core/md5.h"
 #include "core/opsys.h"
+#include "core/system_cmd.h"
 #include "core/tests/test_support.h"
 #include "log/log.h"
 #include "messages/messages.h"
@@ -233,6 +236,33 @@ TEST_F(SelfUpgradeDownload, FailedOffers) {
     EXPECT_EQ(c.ranOnce ? cacheDir() + "/.staging-XXXXXX/" + kOffered + "\n" : "",
               anyStaging(runs()));
   }
+}
+
+// An offer that does not answer the version query in time (here it sleeps,
+// and so does a process it started, which holds its output) is stopped with
+// its whole process group at the query's limit and fails as one that prints
+// no version; nothing of it stays.
+TEST_F(SelfUpgradeDownload, AnOfferThatSleepsIsStoppedAtTheVersionQueryLimit) {
+  const std::string pids = dir_ / "pids";
+  offer("#!/bin/sh\nsleep 20 &\necho $$ $! >'" + pids + "'\nsleep 20\necho 3.10.2\n");
+  self_upgrade_testing::setVersionQueryLimit(std::chrono::milliseconds{300});
+  const LogTail log;
+  const auto start = std::chrono::steady_clock::now();
+  const std::optional<error> failure = download();
+  const auto took = std::chrono::steady_clock::now() - start;
+  self_upgrade_testing::setVersionQueryLimit(std::chrono::milliseconds{0});
+  EXPECT_LT(took, std::chrono::seconds{10});
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(Messages::getMessage("err_self_upgrade_no_version"), failure->getMessages().front());
+  EXPECT_EQ(catalogue("err_unable_to_satisfy_version", "3.10.2"), failure->getMessages().back());
+  EXPECT_TRUE(entries(cacheDir()).empty());
+  EXPECT_THAT(log.text(), HasSubstr("did not end within 300 ms; its process group was stopped."));
+  // The background sleep was in the offer's group: none of it is left.
+  long leader = 0;
+  long sleeper = 0;
+  ASSERT_EQ(2, std::sscanf(read_file(pids).c_str(), "%ld %ld", &leader, &sleeper));
+  EXPECT_NE(leader, sleeper);
+  EXPECT_FALSE(child_exec::group_alive(static_cast<pid_t>(leader)));
 }
 
 // A rejected offer leaves an executable accepted earlier as it was.

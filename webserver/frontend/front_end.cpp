@@ -33,8 +33,9 @@ int runWebServer(int port, const std::string& certificatePath, const char* stopF
   ::signal(SIGCHLD, reapChildren);
 
   // Read once, then gone from the environment and from /proc; its time
-  // limit runs from now, when the launcher prints it.
-  keepOneTimeSecret(take_env_secret("WEB_SECRET"), SecretClock::now());
+  // limit runs from now, when the launcher prints it, or from when the
+  // installer that a self-upgrade restarted first took it.
+  takeOneTimeSecret(SecretClock::now());
   const bool tls = !certificatePath.empty();
   setServingTls(tls);
 

@@ -18,6 +18,8 @@
 
 #include "common/error.h"
 #include "core/tests/test_support.h"
+#include "core/utils.h"
+#include "webserver/frontend/one_time_secret.h"
 #include "webserver/transport/transport.h"
 #include "webui/web_server.h"
 
@@ -28,41 +30,136 @@ using Clock = std::chrono::steady_clock;
 
 class WebServerProcess : public ::testing::Test {
  protected:
-  void TearDown() override { web_server_testing::forgetWebSecret(); }
+  void TearDown() override {
+    web_server_testing::forgetWebSecret();
+    ::unsetenv(kSecretDeadlineVariable);
+  }
   core_test::TempDir dir_;
 };
 
 // Whether the process has ended and was reaped.
 bool gone(int pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
+// Waits until the child has written the file `path`; its text.
+std::string awaitFile(const std::string& path) {
+  const auto limit = Clock::now() + 10s;
+  // The child makes the file and then writes it: wait for both.
+  while (::access(path.c_str(), F_OK) != 0 || core_test::read_file(path).empty()) {
+    if (Clock::now() >= limit) throw std::runtime_error("the child wrote no " + path);
+    std::this_thread::sleep_for(5ms);
+  }
+  return core_test::read_file(path);
+}
+
+// A web server that writes the value of the environment variable `name` to
+// the file `path`, then waits for its end.
+WebServerBody environmentReporter(const char* name, const std::string& path) {
+  return [name, path] {
+    const char* value = std::getenv(name);
+    std::ofstream(path) << (value != nullptr ? value : "(none)");
+    for (;;) ::pause();
+    return 0;
+  };
+}
+
 TEST_F(WebServerProcess, TheSecretReachesTheChildOnlyAndComesBackForARestart) {
   core_test::ScopedEnv secret("WEB_SECRET", "abcdefghijabcdefghij");
   const std::string seen = dir_ / "seen";
   int pid = 0;
-  startWebServer(
-      pid,
-      [seen] {
-        const char* value = std::getenv("WEB_SECRET");
-        std::ofstream(seen) << (value != nullptr ? value : "(none)");
-        for (;;) ::pause();
-        return 0;
-      },
-      200ms);
+  startWebServer(pid, environmentReporter("WEB_SECRET", seen), 200ms);
   ASSERT_GT(pid, 0);
   EXPECT_EQ(std::getenv("WEB_SECRET"), nullptr);
   EXPECT_EQ(keptWebSecret(), "abcdefghijabcdefghij");
-  const auto limit = Clock::now() + 10s;
-  // The child makes the file and then writes it: wait for both.
-  while (::access(seen.c_str(), F_OK) != 0 || core_test::read_file(seen).empty()) {
-    ASSERT_LT(Clock::now(), limit);
-    std::this_thread::sleep_for(5ms);
-  }
-  EXPECT_EQ(core_test::read_file(seen), "abcdefghijabcdefghij");
+  EXPECT_EQ(awaitFile(seen), "abcdefghijabcdefghij");
   stopWebServer(pid);
   EXPECT_TRUE(gone(pid));
   restoreWebSecret();
   ASSERT_NE(std::getenv("WEB_SECRET"), nullptr);
   EXPECT_STREQ(std::getenv("WEB_SECRET"), "abcdefghijabcdefghij");
+}
+
+// A web server that takes the secret as the front end does and, with `use`,
+// logs a browser in with it; it writes what the login got, then waits for
+// its end.
+WebServerBody secretServer(const std::string& report, bool use) {
+  return [report, use] {
+    takeOneTimeSecret(SecretClock::now());
+    const SecretUse got =
+        use ? useOneTimeSecret("abcdefghijabcdefghij", SecretClock::now()) : SecretUse::kRefused;
+    std::ofstream(report) << (got == SecretUse::kAccepted ? "accepted" : "not used");
+    for (;;) ::pause();
+    return 0;
+  };
+}
+
+// A secret that logged a browser in before a self-upgrade restart is not
+// handed on, so the restarted installer's web server refuses it; an unused
+// one is handed on with the deadline it had, not with a fresh one.
+TEST_F(WebServerProcess, ARestartHandsOnOnlyAnUnusedSecretWithItsDeadline) {
+  for (const bool used : {true, false}) {
+    SCOPED_TRACE(used ? "used" : "unused");
+    web_server_testing::forgetWebSecret();
+    core_test::ScopedEnv secret("WEB_SECRET", "abcdefghijabcdefghij");
+    // The secret came with ten minutes left (an earlier restart).
+    const SecretClock::time_point deadline = SecretClock::now() + 10min;
+    core_test::ScopedEnv handed(kSecretDeadlineVariable, secretDeadlineText(deadline));
+    const std::string report = dir_ / (used ? "used" : "unused");
+    int pid = 0;
+    startWebServer(pid, secretServer(report, used), 0ms);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(std::getenv(kSecretDeadlineVariable), nullptr);
+    EXPECT_EQ(awaitFile(report), used ? "accepted" : "not used");
+    stopWebServer(pid);
+
+    core_test::LogTail log;
+    restoreWebSecret();
+    if (used) {
+      EXPECT_EQ(std::getenv("WEB_SECRET"), nullptr);
+      EXPECT_EQ(std::getenv(kSecretDeadlineVariable), nullptr);
+      EXPECT_EQ(log.text(),
+                "The one-time login secret was used or has expired: the restarted installer does "
+                "not get it.\n");
+    } else {
+      ASSERT_NE(std::getenv("WEB_SECRET"), nullptr);
+      EXPECT_STREQ(std::getenv("WEB_SECRET"), "abcdefghijabcdefghij");
+      EXPECT_EQ(get_env(kSecretDeadlineVariable), secretDeadlineText(deadline));
+    }
+    // The restarted installer's web server: the used secret is refused;
+    // the unused one has expired at the original deadline, where a fresh
+    // one would still have twenty minutes.
+    takeOneTimeSecret(SecretClock::now());
+    EXPECT_EQ(useOneTimeSecret("abcdefghijabcdefghij", deadline),
+              used ? SecretUse::kRefused : SecretUse::kExpired);
+  }
+}
+
+// A secret whose deadline passed before the restart is not handed on.
+TEST_F(WebServerProcess, ARestartWithholdsAnExpiredSecret) {
+  core_test::ScopedEnv secret("WEB_SECRET", "abcdefghijabcdefghij");
+  core_test::ScopedEnv handed(kSecretDeadlineVariable,
+                              secretDeadlineText(SecretClock::now() + 200ms));
+  int pid = 0;
+  startWebServer(pid, secretServer(dir_ / "report", false), 0ms);
+  awaitFile(dir_ / "report");
+  stopWebServer(pid);
+  std::this_thread::sleep_for(300ms);
+  restoreWebSecret();
+  EXPECT_EQ(std::getenv("WEB_SECRET"), nullptr);
+}
+
+// The session id that a restart handed on reaches the web server and no
+// other command of the back end.
+TEST_F(WebServerProcess, AHandedOnSessionIdReachesTheWebServerOnly) {
+  core_test::ScopedEnv session("RK_WEB_UI_SESSION_ID", "handedhandedhandedhanded");
+  takeHandedOnSession();
+  EXPECT_EQ(std::getenv("RK_WEB_UI_SESSION_ID"), nullptr);
+  EXPECT_EQ(core_test::command_output("echo \"${RK_WEB_UI_SESSION_ID-unset}\""), "unset\n");
+  const std::string seen = dir_ / "seen";
+  int pid = 0;
+  startWebServer(pid, environmentReporter("RK_WEB_UI_SESSION_ID", seen), 0ms);
+  EXPECT_EQ(std::getenv("RK_WEB_UI_SESSION_ID"), nullptr);
+  EXPECT_EQ(awaitFile(seen), "handedhandedhandedhanded");
+  stopWebServer(pid);
 }
 
 TEST_F(WebServerProcess, AChildThatEndsAtOnceIsReportedWithoutWaitingTheWholeCheck) {

@@ -362,6 +362,26 @@ webui() {
     /usr/bin/python3 "$WEBUI_CLIENT" "$@" || fail "request $1"
 }
 
+# listens_on PORT: a TCP socket listens on the port.
+listens_on() {
+    ss -ltnH "sport = :$1" | grep -q LISTEN
+}
+
+# http_get PATH [SESSION]: the answer of the web server on port 8447 (plain
+# HTTP) to a GET of PATH, with the cookie "sessionID=SESSION" when given:
+# its status code on the first line, then its body.
+http_get() {
+    /usr/bin/python3 - "$1" "${2:-}" <<'EOF' || fail "GET $1"
+import http.client, sys
+connection = http.client.HTTPConnection("127.0.0.1", 8447, timeout=20)
+headers = {"Cookie": "sessionID=" + sys.argv[2]} if sys.argv[2] else {}
+connection.request("GET", sys.argv[1], headers=headers)
+answer = connection.getresponse()
+print(answer.status)
+print(answer.read().decode("utf-8", "replace"))
+EOF
+}
+
 # start_web ARGS...: the installer in the web-interface run mode in the
 # background (output in /tmp/t.out and /tmp/t.err, process $WEB_PID), until
 # its back end listens.

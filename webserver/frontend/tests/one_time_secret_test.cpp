@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,70 @@ TEST(OneTimeSecretTest, AcceptedOnceWithinThirtyMinutesOfItsStart) {
     EXPECT_EQ(log.text() == kExpiredLine, c.answer == SecretUse::kExpired) << log.text();
     EXPECT_EQ(useOneTimeSecret(kSecret, taken + c.after), c.thenRight);
   }
+}
+
+// The web server of an installer that a self-upgrade restarted takes the
+// secret with the deadline handed on in WEB_SECRET_DEADLINE: the secret
+// keeps its original deadline and gets no fresh thirty minutes. The
+// variable can only shorten the lifetime; a malformed one closes the secret
+// login. Both variables leave the environment.
+TEST(OneTimeSecretTest, AHandedOnDeadlineIsKeptAndOnlyEverShortens) {
+  const SecretClock::time_point now = SecretClock::now();
+  const milliseconds lifetime = minutes(30);
+  const auto text = [](SecretClock::time_point at) { return secretDeadlineText(at); };
+  struct Case {
+    const char* name;
+    std::optional<std::string> deadline;
+    milliseconds validFor;  // from now; 0: expired at once
+  };
+  const std::vector<Case> cases = {
+      {"none: a fresh secret", std::nullopt, lifetime},
+      {"ten minutes left", text(now + minutes(10)), minutes(10)},
+      {"passed", text(now - minutes(1)), milliseconds(0)},
+      {"later than a fresh one", text(now + minutes(90)), lifetime},
+      {"far beyond the clock", std::string("999999999999999999"), lifetime},
+      {"not a number", std::string("soon"), milliseconds(0)},
+      {"negative", std::string("-5"), milliseconds(0)},
+      {"empty", std::string(""), milliseconds(0)},
+      {"too long", std::string(19, '1'), milliseconds(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core_test::ScopedEnv secret("WEB_SECRET", kSecret);
+    std::optional<core_test::ScopedEnv> deadline;
+    if (c.deadline) deadline.emplace(kSecretDeadlineVariable, *c.deadline);
+    takeOneTimeSecret(now);
+    EXPECT_EQ(std::getenv("WEB_SECRET"), nullptr);
+    EXPECT_EQ(std::getenv(kSecretDeadlineVariable), nullptr);
+    // The text has whole milliseconds: one less is within for sure.
+    if (c.validFor > milliseconds(1)) {
+      EXPECT_EQ(useOneTimeSecret(kSecret, now + c.validFor - milliseconds(2)), SecretUse::kAccepted);
+      takeOneTimeSecret(now);  // nothing in the environment any more
+      EXPECT_EQ(useOneTimeSecret(kSecret, now), SecretUse::kRefused);
+      core_test::ScopedEnv again("WEB_SECRET", kSecret);
+      if (c.deadline) deadline.emplace(kSecretDeadlineVariable, *c.deadline);
+      takeOneTimeSecret(now);
+    }
+    EXPECT_EQ(useOneTimeSecret(kSecret, now + c.validFor), SecretUse::kExpired);
+  }
+}
+
+// The hook hears of every use that spends the secret, and of no other.
+TEST(OneTimeSecretTest, TheHookHearsWhenTheSecretIsSpent) {
+  int calls = 0;
+  setOneTimeSecretSpentHook([&calls] { ++calls; });
+  const SecretClock::time_point taken = SecretClock::now();
+  keepOneTimeSecret(kSecret, taken);
+  EXPECT_EQ(useOneTimeSecret("abcdefghijklmnopqrsu", taken), SecretUse::kRefused);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(useOneTimeSecret(kSecret, taken), SecretUse::kAccepted);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(useOneTimeSecret(kSecret, taken), SecretUse::kRefused);
+  EXPECT_EQ(calls, 1);
+  keepOneTimeSecret(kSecret, taken);
+  EXPECT_EQ(useOneTimeSecret(kSecret, taken + minutes(31)), SecretUse::kExpired);
+  EXPECT_EQ(calls, 2);
+  setOneTimeSecretSpentHook(nullptr);
 }
 
 TEST(OneTimeSecretTest, NoSecretNeverLogsIn) {

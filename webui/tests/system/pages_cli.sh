@@ -370,7 +370,14 @@ case_installation_job() {
     setup unfinished
     replace_script zf-webmail $'#!/bin/sh\nmkdir -p /opt/zf && echo "zf-webmail 1.0-2 installed" | tee -a /opt/zf/installed.log\nenv >/opt/zf/webmail.env'
     finish_source
-    WEB_SECRET=abcdefghijabcdefghij start_web "${W[@]}" --debug
+    # As after a self-upgrade restart, the browser's session id comes in
+    # the environment: the web server takes the browser over with it, and
+    # it reaches no package script.
+    WEB_SECRET=abcdefghijabcdefghij RK_WEB_UI_SESSION_ID=handedonhandedonhandedon \
+        start_web "${W[@]}" --debug
+    wait_until "$WEB_PID" 10 "the web server's port" listens_on 8447
+    http_get / handedonhandedonhandedon >/tmp/takeover.html
+    [ "$(head -n 1 /tmp/takeover.html)" = 303 ] || { cat /tmp/takeover.html >&2; fail "the handed-on session is not logged in"; }
     ask get_releases_list session_id=browser-session-1
     start_job "" base webmail spam
     status_is ok "the parameters start the job"
@@ -387,6 +394,7 @@ case_installation_job() {
     has /opt/zf/params.seen 'admin_email="admin@web.test"' "the entered values reach the products' scripts"
     lacks /opt/zf/webmail.env 'WEB_SECRET' "the login secret in a package script's environment"
     lacks /opt/zf/webmail.env 'browser-session-1' "the browser's session id in a package script's environment"
+    lacks /opt/zf/webmail.env 'RK_WEB_UI_SESSION_ID' "the handed-on session id in a package script's environment"
     # Nor is the secret readable where the kernel keeps the environment the
     # back end and the web server were started with.
     local process

@@ -2,7 +2,8 @@
 # The web-interface run mode of the executable in the sandbox: its socket,
 # the web-server process it forks and announces, the browser it opens, its
 # end by "exit", by SIGINT and by a port already taken, the requests it
-# refuses, and the self-upgrade that restarts it. One case per call, each
+# refuses, and the self-upgrade that restarts it (handing on only an unused
+# login secret). One case per call, each
 # in its own sandbox:
 #   web_process_cli.sh CASE BUILD_DIR SOURCE_DIR
 
@@ -25,11 +26,6 @@ parent_of() {
 # mode_is MODE PATH
 mode_is() {
     [ "$(stat -c '%a' "$2" 2>/dev/null)" = "$1" ]
-}
-
-# listens_on PORT: a TCP socket listens on the port.
-listens_on() {
-    ss -ltnH "sport = :$1" | grep -q LISTEN
 }
 
 # The socket, its mode and owner, the umask, and a stale file in its place.
@@ -313,7 +309,10 @@ answers_until() {
     has /tmp/answer.xml "status=\"$1\"" "the answer after the download"
 }
 
-case_self_upgrade() {
+# fake_installer: /tmp/fake-installer, a new installer that answers the
+# version query with 3.10.2 and otherwise writes its arguments, its
+# environment and its open descriptors to /tmp/restart.txt.
+fake_installer() {
     cat >/tmp/fake-installer <<'EOF'
 #!/bin/sh
 if [ "$1" = --print-version-of-this-binary ]; then echo 3.10.2; exit 0; fi
@@ -321,6 +320,10 @@ if [ "$1" = --print-version-of-this-binary ]; then echo 3.10.2; exit 0; fi
 mv /tmp/restart.part /tmp/restart.txt
 EOF
     chmod +x /tmp/fake-installer
+}
+
+case_self_upgrade() {
+    fake_installer
     prepare_upgrade /tmp/fake-installer
     WEB_SECRET=abcdefghijabcdefghij start_web "${W_ARGS[@]}"
     local server
@@ -339,9 +342,34 @@ EOF
     sed -n '2,/^---$/p' /tmp/restart.txt >/tmp/restart.args
     same /tmp/restart.args $'--web-interface\n--without-ssl\n--source\n/tmp/source/products.inf3\n--override-os-arch\ni686\n--source\n/tmp/source/products.inf3\n--target\n/root/holvantis\n--disable-browser\n--set-user-interaction-mode\nwebUI\n---\n' "the restart's arguments"
     has /tmp/restart.txt $'\nWEB_SECRET=abcdefghijabcdefghij\n' "the secret as started"
+    grep -qE '^WEB_SECRET_DEADLINE=[0-9]+$' /tmp/restart.txt || fail "the secret's deadline"
     has /tmp/restart.txt $'\nRK_WEB_UI_SESSION_ID=s9\n' "the last session id"
     lacks /tmp/restart.txt 'socket:' "no socket descriptor"
     lacks "$LOG" abcdefghijabcdefghij "the secret in the log"
+}
+
+# A secret that logged a browser in before the self-upgrade restart is not
+# handed on: the restarted installer's web server cannot take it again.
+case_self_upgrade_used_secret() {
+    fake_installer
+    prepare_upgrade /tmp/fake-installer
+    WEB_SECRET=abcdefghijabcdefghij start_web "${W_ARGS[@]}"
+    wait_until "$WEB_PID" 10 "the web server's port" listens_on 8447
+    http_get "/?secret=abcdefghijabcdefghij" >/tmp/login.html
+    [ "$(head -n 1 /tmp/login.html)" = 200 ] || fail "the login by the secret"
+    has /tmp/login.html 'content="0; url=' "the login by the secret leads on"
+    # Commands until one sees the download's end and the restart happens.
+    local tries=0
+    until [ -s /tmp/restart.txt ]; do
+        /usr/bin/python3 "$WEBUI_CLIENT" get_current_page >/dev/null 2>&1 || true
+        tries=$((tries + 1))
+        [ $tries -le 300 ] || fail "no restart"
+        sleep 0.1
+    done
+    wait "$WEB_PID"
+    lacks /tmp/restart.txt 'WEB_SECRET' "the used secret handed on"
+    has "$LOG" "The one-time login secret was used or has expired: the restarted installer does not get it." \
+        "the secret withheld"
 }
 
 # A download that fails answers every command but set_locale with its
