@@ -23,7 +23,8 @@ ziradizi_browser_test(module test_browser_module.py)
 ziradizi_browser_test(progress test_progress_browser.py $<TARGET_FILE:webui_frontend_probe>)
 
 # End to end with the real program: scenario A (HTTP, password, a full
-# installation) and B (HTTPS, the secret link, a cancelled installation).
-foreach(scenario A B)
+# installation), B (HTTPS, the secret link, a cancelled installation), C and
+# D (the parameters page: a box's settings, the secret fields).
+foreach(scenario A B C D)
   ziradizi_browser_test(scenario.${scenario} test_scenarios.py Scenario${scenario})
 endforeach()
