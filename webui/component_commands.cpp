@@ -91,7 +91,8 @@ class UnansweredBranchSettings : public ParamManager::Visitor {
   void visit(const ParamPtr& param) override {
     if (opened_.empty() || !opened_.back() || param->Param::isSet()) return;
     Param& p = *param;
-    if (dynamic_cast<const ParamGroup*>(&p) != nullptr || dynamic_cast<const ParamStatic*>(&p) != nullptr ||
+    if (dynamic_cast<const ParamGroup*>(&p) != nullptr ||
+        dynamic_cast<const ParamStatic*>(&p) != nullptr ||
         dynamic_cast<const ParamHidden*>(&p) != nullptr || p.is_readonly()) {
       return;
     }

@@ -212,7 +212,9 @@ class ParamSender : public ParamManager::Visitor {
   }
 
   void beginBranch(const ParamPtr& param, const std::string& value) override {
-    if (dynamic_cast<const ParamBool*>(param.get()) != nullptr) openBranches_.back().push_back(value);
+    if (dynamic_cast<const ParamBool*>(param.get()) != nullptr) {
+      openBranches_.back().push_back(value);
+    }
     if (dynamic_cast<const ParamEnum*>(param.get()) == nullptr) return;
     stack_.push_back({"choice", "id", value});
     appendElement(findParamParent(*param), "settings");
