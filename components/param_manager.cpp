@@ -103,6 +103,12 @@ void ParamManager::walk(Visitor& visitor, const ParamPtr& param, const Param* st
   if (active) visitor.endSubParams(param);
 }
 
+void ParamManager::walkBranch(Visitor& visitor, const SubParams& param,
+                              const std::string& value) {
+  bool active = true;
+  for (const ParamPtr& nested : param.getBranch(value)) walk(visitor, nested, nullptr, active);
+}
+
 // ---------------------------------------------------------------------------
 // Loading
 

@@ -163,6 +163,11 @@ class ParamManager {
   // below them); end. A set SubParams shows only the branch of its value.
   // With a start parameter, no event is sent before it is reached.
   void accept(Visitor& visitor, const Param* start = nullptr, bool skipUnselected = false);
+  // Walks the parameters of one branch of `param` as accept walks a visited
+  // branch (each with what lies below it), without the branch's own begin
+  // and end events: a visitor that also wants a branch that accept passes
+  // over (the "true" settings of a boolean stored as "false").
+  void walkBranch(Visitor& visitor, const SubParams& param, const std::string& value);
 
   // Loads the settings of the options (SettingsSource::optionSettings).
   // The rejected values of the settings that `binding` names (product ->

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/shared_ptr.hpp>
+#include <vector>
 
 #include "catalogue/build_manager.h"
 #include "catalogue/release.h"
@@ -14,6 +15,7 @@
 #include "log/log.h"
 #include "messages/messages.h"
 #include "webui/page_command_support.h"
+#include "webui/secret_mask.h"
 
 namespace component_commands {
 
@@ -55,7 +57,7 @@ class PageValueLoader : public ParamManager::ParamLoader {
   void visit(const ParamPtr& param) override {
     std::string* value = sentValue(*param);
     if (value != nullptr && value->empty()) {
-      if (param->isSecret() && param->isSet()) {
+      if (param->isSecret() && holdsSecret(*param)) {
         values_[param->getOwners().front()->getProductId()].erase(param->id);
       } else if (dynamic_cast<const ParamBool*>(param.get()) != nullptr) {
         *value = "false";
@@ -75,6 +77,47 @@ class PageValueLoader : public ParamManager::ParamLoader {
   }
 
   BackendProtocol::ComponentParams& values_;
+};
+
+// Finds, after the values of a request are loaded, the settings of a branch
+// that a stored value opens (the "true" settings of a ticked box, those of
+// the chosen choice) that have no value stored: a request that switched a
+// branch on without answering its settings. Each is marked refused, with
+// what it offers (its default) as the text to show again, so that the
+// answer carries it with its message and the page stays; the values are
+// not exported half answered.
+class UnansweredBranchSettings : public ParamManager::Visitor {
+ public:
+  void visit(const ParamPtr& param) override {
+    if (opened_.empty() || !opened_.back() || param->Param::isSet()) return;
+    Param& p = *param;
+    if (dynamic_cast<const ParamGroup*>(&p) != nullptr ||
+        dynamic_cast<const ParamStatic*>(&p) != nullptr ||
+        dynamic_cast<const ParamHidden*>(&p) != nullptr || p.is_readonly()) {
+      return;
+    }
+    p.valid = false;
+    p.error.clear();
+    p.text = p.isSecret() ? std::string() : p.getValue();
+    LogStream(3) << "DEBUG: web_ui: no value for " << p.id << " of an opened branch.\n";
+    ++count;
+  }
+
+  // A group's settings are as required as the group; the branch of another
+  // parameter is opened by its stored value (unset, every branch is walked
+  // and none is required).
+  void beginBranch(const ParamPtr& param, const std::string& /*value*/) override {
+    const bool group = dynamic_cast<const ParamGroup*>(param.get()) != nullptr;
+    opened_.push_back(group ? (!opened_.empty() && opened_.back()) : param->Param::isSet());
+  }
+  void endBranch(const ParamPtr& /*param*/, const std::string& /*value*/) override {
+    opened_.pop_back();
+  }
+
+  int count = 0;
+
+ private:
+  std::vector<bool> opened_;
 };
 
 }  // namespace
@@ -258,7 +301,9 @@ WebBackend::StepOutcome applyParameterValues(WebBackend& backend) {
     values.swap(state.requests.params);
     PageValueLoader loader(values);
     state.params->accept(loader, nullptr, true);
-    if (loader.failures < 1) {
+    UnansweredBranchSettings unanswered;
+    state.params->accept(unanswered, nullptr, true);
+    if (loader.failures + unanswered.count < 1) {
       state.startInstallation = true;
       backend.answer().sendOk();
     } else {

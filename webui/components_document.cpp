@@ -19,6 +19,7 @@
 #include "components/rk_group.h"
 #include "log/log.h"
 #include "webui/backend_protocol.h"
+#include "webui/secret_mask.h"
 
 namespace {
 
@@ -149,15 +150,23 @@ struct TagStep {
   std::string value;
 };
 
-// Writes the parameters of the selected components.
+// Writes the parameters of the selected components. A boolean's settings
+// are all written, also those of a branch that its stored value leaves
+// closed (a box stored as clear): the page shows them, disabled while the
+// box is clear, so that ticking the box asks them before the values are
+// sent. Settings of such a closed branch are written with what they would
+// offer and without a refusal, which does not count while the branch is
+// closed.
 class ParamSender : public ParamManager::Visitor {
  public:
-  ParamSender(TiXmlElement& root, TiXmlElement& products) : root_(root), products_(products) {}
+  ParamSender(TiXmlElement& root, TiXmlElement& products, ParamManager& params)
+      : root_(root), products_(products), params_(params) {}
 
   void visit(const ParamPtr& param) override {
     if (dynamic_cast<const ParamGroup*>(param.get()) != nullptr) return;
     TiXmlElement& parent = findParamParent(*param);
     const bool secret = param->isSecret();
+    const bool refused = !param->valid && closedDepth_ == 0;
     const std::string value = secret ? std::string() : param->getValue();
 
     auto setting = std::make_unique<TiXmlElement>("setting");
@@ -166,11 +175,11 @@ class ParamSender : public ParamManager::Visitor {
     setting->SetAttribute("value", value);
     // A refused value always says why (Param::rejectionText); an accepted
     // one has no validation text, so its message is the declared one.
-    const std::string message = param->valid ? param->errorMessage : param->rejectionText();
+    const std::string message = refused ? param->rejectionText() : param->errorMessage;
     appendText(*setting, "name", param->name);
     appendText(*setting, "description", param->description);
     appendText(*setting, "error-message", message);
-    if (!param->valid) {
+    if (refused) {
       root_.SetAttribute("status", "bad_values");
       appendText(*setting, "error", message);
       setting->SetAttribute("value", secret ? std::string() : param->text);
@@ -183,7 +192,7 @@ class ParamSender : public ParamManager::Visitor {
         appendText(*element, "name", choice.second);
       }
     }
-    if (secret) setting->SetAttribute("value_set", param->isSet() ? "true" : "false");
+    if (secret) setting->SetAttribute("value_set", holdsSecret(*param) ? "true" : "false");
     parent.LinkEndChild(setting.release());
   }
 
@@ -198,10 +207,14 @@ class ParamSender : public ParamManager::Visitor {
       stack_.push_back({"setting", "id", param->id});
       appendElement(findParamParent(*param), "settings");
       stack_.push_back({"settings", "", ""});
+      openBranches_.emplace_back();
     }
   }
 
   void beginBranch(const ParamPtr& param, const std::string& value) override {
+    if (dynamic_cast<const ParamBool*>(param.get()) != nullptr) {
+      openBranches_.back().push_back(value);
+    }
     if (dynamic_cast<const ParamEnum*>(param.get()) == nullptr) return;
     stack_.push_back({"choice", "id", value});
     appendElement(findParamParent(*param), "settings");
@@ -216,12 +229,26 @@ class ParamSender : public ParamManager::Visitor {
     if (dynamic_cast<const ParamGroup*>(param.get()) != nullptr ||
         dynamic_cast<const ParamEnum*>(param.get()) != nullptr) {
       pop(1);
-    } else if (dynamic_cast<const ParamBool*>(param.get()) != nullptr) {
+    } else if (const auto* box = dynamic_cast<const ParamBool*>(param.get())) {
+      writeClosedBranches(*box);
       pop(2);
     }
   }
 
  private:
+  // The settings of the boolean's branches that the walk did not open, into
+  // its one `settings` element (still the innermost of the tag stack).
+  void writeClosedBranches(const ParamBool& box) {
+    const std::vector<std::string> open = openBranches_.back();
+    openBranches_.pop_back();
+    for (const std::string& value : box.getBranchValues()) {
+      if (std::find(open.begin(), open.end(), value) != open.end()) continue;
+      ++closedDepth_;
+      params_.walkBranch(*this, box, value);
+      --closedDepth_;
+    }
+  }
+
   void pop(std::size_t count) {
     if (stack_.size() < count) throw INTERNAL_ERROR();
     stack_.resize(stack_.size() - count);
@@ -277,7 +304,13 @@ class ParamSender : public ParamManager::Visitor {
 
   TiXmlElement& root_;
   TiXmlElement& products_;
+  ParamManager& params_;
   std::vector<TagStep> stack_;
+  // Per boolean being written, innermost last: the branch values the walk
+  // opened.
+  std::vector<std::vector<std::string> > openBranches_;
+  // Above 0 while the settings of a closed branch are written.
+  int closedDepth_ = 0;
 };
 
 }  // namespace
@@ -318,7 +351,7 @@ void BackendProtocol::sendComponentParams(ParamManager* params) {
   if (params == nullptr) throw INTERNAL_ERROR();
   TiXmlElement& root = rootElement().require();
   TiXmlElement* products = appendElement(root, "products");
-  ParamSender sender(root, *products);
+  ParamSender sender(root, *products, *params);
   params->accept(sender, nullptr, true);
 }
 

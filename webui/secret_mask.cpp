@@ -50,6 +50,8 @@ void maskTree(TiXmlElement& element, const std::string& product, const std::set<
 
 }  // namespace
 
+bool holdsSecret(const Param& param) { return param.Param::isSet() && !param.value.empty(); }
+
 std::string maskedForLog(const TiXmlElement& root, ParamManager* params) {
   PlainParams known;
   if (params != nullptr) params->accept(known);

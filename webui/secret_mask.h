@@ -14,6 +14,15 @@ class TiXmlElement;
 
 constexpr char kMaskedSecret[] = "********";
 
+class Param;
+
+// Whether a secret parameter holds a value that the parameters page keeps
+// without showing it: a stored value that is not empty. (An empty text that
+// the type accepts is stored too, but there is nothing to keep or to hint
+// at.) The answers say so in `value_set`, and an empty value sent back for
+// such a parameter leaves it unchanged.
+bool holdsSecret(const Param& param);
+
 // The element printed compactly (as the transport sends it) with its
 // secrets masked. `params` may be null: every setting's value is masked.
 std::string maskedForLog(const TiXmlElement& root, ParamManager* params);

@@ -292,9 +292,10 @@ TEST_F(PageCommandsTest, ComponentsAndParameters) {
   EXPECT_NE(rejected.find("error"), nullptr);
   EXPECT_EQ(currentPage(), "params");
 
-  // Secrets: an empty value with none stored is refused by the parameter;
-  // once one is stored, an empty value keeps it. (The e-mail stays wrong,
-  // so that no installation starts.)
+  // Secrets: an empty value with none stored is refused by the parameter,
+  // or stored empty where the type takes it, which is no value to keep (no
+  // value_set); once one is stored, an empty value keeps it. (The e-mail
+  // stays wrong, so that no installation starts.)
   const auto secrets = [&](const std::string& password, const std::string& key) {
     return Answer(ask("set_component_params", "",
                       products("<product id=\"tarvo\"><settings>"
@@ -323,7 +324,7 @@ TEST_F(PageCommandsTest, ComponentsAndParameters) {
   };
   const Answer none(secrets("", ""));
   EXPECT_EQ(settingState(none, "admin_password"), "|false|error");
-  EXPECT_EQ(settingState(none, "api_key"), "|true|");
+  EXPECT_EQ(settingState(none, "api_key"), "|false|");
   const Answer stored(secrets("Secret-123", "Zk3yQ"));
   EXPECT_EQ(settingState(stored, "admin_password"), "|true|");
   EXPECT_EQ(settingState(stored, "api_key"), "|true|");
@@ -335,6 +336,13 @@ TEST_F(PageCommandsTest, ComponentsAndParameters) {
     probe([&stored, &id](WebBackend& backend) {
       for (const ParamPtr& param : backend.state().params->params) {
         if (param->id == id) stored = param->value;
+        const auto* branching = dynamic_cast<const SubParams*>(param.get());
+        if (branching == nullptr) continue;
+        for (const auto& branch : branching->getBranches()) {
+          for (const ParamPtr& nested : branch.second) {
+            if (nested->id == id) stored = nested->Param::isSet() ? nested->value : "(unset)";
+          }
+        }
       }
     });
     return stored;
@@ -353,6 +361,30 @@ TEST_F(PageCommandsTest, ComponentsAndParameters) {
   EXPECT_EQ(settingState(cleared, "use_ssl"), "false||");
   EXPECT_EQ(settingState(cleared, "webroot"), "||error");
   EXPECT_EQ(storedValue("use_ssl"), "false");
+  // The box's "true" settings are still in the answer, with their default,
+  // so that the page asks them when the box is ticked again.
+  EXPECT_EQ(settingState(cleared, "cert_dir"), "/etc/ssl/zf||");
+
+  // Every other value right and the box ticked again, but without its
+  // setting: the setting is refused with its default to confirm, and no
+  // installation starts.
+  const auto allRight = [&](const std::string& ssl) {
+    return Answer(ask("set_component_params", "",
+                      products("<product id=\"tarvo\"><settings>"
+                               "<setting id=\"webroot\" value=\"/var/www/vhosts\"/>"
+                               "<setting id=\"admin_email\" value=\"admin@web.test\"/>"
+                               "<setting id=\"admin_password\" value=\"\"/>"
+                               "<setting id=\"api_key\" value=\"\"/>" +
+                               ssl + "</settings></product>")));
+  };
+  const Answer unanswered(allRight("<setting id=\"use_ssl\" value=\"true\"/>"));
+  EXPECT_EQ(unanswered.status(), "bad_values") << unanswered.text;
+  EXPECT_EQ(settingState(unanswered, "use_ssl"), "true||");
+  EXPECT_EQ(settingState(unanswered, "cert_dir"), "/etc/ssl/zf||error");
+  EXPECT_EQ(settingState(unanswered, "webroot"), "/var/www/vhosts||");
+  EXPECT_EQ(storedValue("cert_dir"), "(unset)");
+  EXPECT_EQ(currentPage(), "params");
+  probe([](WebBackend& backend) { EXPECT_FALSE(backend.state().installationJob); });
   stop();
   EXPECT_FALSE(backend_->state().installationJob);
 }

@@ -24,8 +24,9 @@ ziradizi_browser_test(progress test_progress_browser.py $<TARGET_FILE:webui_fron
 
 # End to end with the real program: scenario A (HTTP, password, a full
 # installation), B (HTTPS, the secret link, a cancelled installation), C (a
-# second browser's login while the first stands at the parameters page) and
-# D (the browser's Back and Continue after a finished installation).
-foreach(scenario A B C D)
+# second browser's login while the first stands at the parameters page), D
+# (the browser's Back and Continue after a finished installation), E and F
+# (the parameters page: a box's settings, the secret fields).
+foreach(scenario A B C D E F)
   ziradizi_browser_test(scenario.${scenario} test_scenarios.py Scenario${scenario})
 endforeach()

@@ -13,12 +13,16 @@ sandbox:
      at the parameters page: it lands there, and so does its own choice;
   D  plain HTTP, after a finished installation the browser's Back to the
      parameters page and its Continue, which lead to the ended
-     installation's result.
+     installation's result;
+  E  the parameters page: a box cleared before a refusal and ticked again
+     asks its settings, which the installation then receives;
+  F  the parameters page: a secret field shows the "********" hint only
+     while a value is stored for it.
 
 All run the installer over a copy of the script-package fixture, as the
 system tests' `prepare_source` and `finish_source` make it.
 
-    test_scenarios.py ScenarioA|ScenarioB|ScenarioC|ScenarioD
+    test_scenarios.py ScenarioA|ScenarioB|...|ScenarioF
         (ZIRADIZI_BUILD, ZIRADIZI_SOURCE set)
 """
 
@@ -44,6 +48,7 @@ PORT = 8447
 SOURCE_ARGS = ["--source", "/tmp/source/products.inf3", "--override-os-arch", "i686"]
 
 ROOT_PASSWORD = "Scn-root-Pw1"
+CERT_DIR = "/etc/ssl/web-test"
 SHORT_PASSWORD = "Wq3zP"
 ADMIN_PASSWORD = "Scn-admin-Pw1"
 ADMIN_EMAIL = "admin@web.test"
@@ -184,6 +189,25 @@ class Scenario(unittest.TestCase):
             self.assertTrue(self.b.find("#tarvo_use_ssl").is_selected())
             self.b.click("#tarvo_use_ssl")
         self.click_and_load("#bottom_block button[type=submit]", "/install_progress.html")
+
+    def login_and_choose_typical(self):
+        """Plain HTTP with the password: the parameters page of a typical
+        installation of tarvo."""
+        self.start_program()
+        self.start_browser()
+        self.b.open(self.base() + "/", wait_for="input[name=password]")
+        self.b.type_into("input[name=password]", ROOT_PASSWORD)
+        self.b.submit("input[name=password]")
+        self.at("/summary.html")
+        self.choose_tarvo(installation_type="Typical")
+
+    def send_parameters(self, path="/cp.html"):
+        self.click_and_load("#bottom_block button[type=submit]", path)
+
+    def placeholder(self, css):
+        """The field's placeholder attribute as the page wrote it, None
+        without one."""
+        return self.b.find(css).get_dom_attribute("placeholder")
 
     def fetch_log(self):
         status, text = self.b.fetch("/log.html")
@@ -378,6 +402,44 @@ class ScenarioC(Scenario):
         self.check_bodies_and_statuses()
 
 
+class ScenarioE(Scenario):
+    """A box cleared, then ticked again on the parameters page."""
+
+    name = "scenario-e"
+
+    def test_ticked_box_asks_its_settings(self):
+        self.login_and_choose_typical()
+        b = self.b
+        # use_ssl starts ticked, its certificate directory open below it.
+        self.assertTrue(b.find("#tarvo_use_ssl").is_selected())
+        self.assertTrue(b.find("#tarvo_cert_dir").is_enabled())
+        b.click("#tarvo_use_ssl")
+        self.assertFalse(b.find("#tarvo_cert_dir").is_enabled())
+        # A refused e-mail address brings the page back with the box clear.
+        self.fill_parameters(ADMIN_PASSWORD, "admin")
+        self.send_parameters()
+        self.assertEqual(b.text_of("div.msg-warning"), BAD_VALUES)
+        self.assertFalse(b.find("#tarvo_use_ssl").is_selected())
+        cert = b.find_all("#tarvo_cert_dir")
+        self.assertEqual(len(cert), 1, "the box's certificate directory is on the page")
+        self.assertFalse(cert[0].is_enabled())
+        # Ticking the box asks the directory, offered with its default.
+        b.click("#tarvo_use_ssl")
+        self.assertTrue(cert[0].is_displayed())
+        self.assertTrue(cert[0].is_enabled())
+        self.assertEqual(cert[0].get_attribute("value"), "/etc/ssl/zf")
+        b.screenshot(self.name + "-parameters-box-ticked-again")
+        b.type_into("#tarvo_cert_dir", CERT_DIR)
+        self.b.type_into("input[name$='admin_email']", ADMIN_EMAIL)
+        self.send_parameters("/install_progress.html")
+        b.wait(lambda d: self.visible("#msg_success"), "the success message", timeout=120)
+        self.keep()
+        seen = read("/opt/zf/params.seen")
+        self.assertIn('use_ssl="true"', seen)
+        self.assertIn('cert_dir="%s"' % CERT_DIR, seen)
+        self.check_bodies_and_statuses()
+
+
 class ScenarioD(Scenario):
     """After a finished installation, the browser's Back to the parameters
     page and its Continue again."""
@@ -399,6 +461,35 @@ class ScenarioD(Scenario):
         self.assertEqual(b.find_all("div.msg-error"), [])
         self.assertEqual(b.text_of("div.wrapper > div.msg-warning:not(#error_note)"), ENDED)
         b.wait(lambda d: self.visible("#msg_success"), "the result")
+        self.check_bodies_and_statuses()
+
+
+class ScenarioF(Scenario):
+    """The secret fields of the parameters page."""
+
+    name = "scenario-f"
+
+    def test_secret_hint_only_for_a_stored_value(self):
+        self.login_and_choose_typical()
+        b = self.b
+        for field in ("#tarvo_admin_password", "#tarvo_api_key"):
+            self.assertIsNone(self.placeholder(field), field)
+        # The key left empty, the password too short: nothing is stored for
+        # either, so neither field hints at a stored value.
+        self.fill_parameters(SHORT_PASSWORD, "admin")
+        self.send_parameters()
+        self.assertEqual(b.text_of("div.msg-warning"), BAD_VALUES)
+        for field in ("#tarvo_admin_password", "#tarvo_api_key"):
+            self.assertEqual(b.find(field).get_attribute("value"), "", field)
+            self.assertIsNone(self.placeholder(field), field)
+        b.screenshot(self.name + "-parameters-no-secret-stored")
+        # A good password is stored: its field hints at it, empty; the key
+        # still has none.
+        self.fill_parameters(ADMIN_PASSWORD, "admin")
+        self.send_parameters()
+        self.assertEqual(b.find("#tarvo_admin_password").get_attribute("value"), "")
+        self.assertEqual(self.placeholder("#tarvo_admin_password"), "********")
+        self.assertIsNone(self.placeholder("#tarvo_api_key"))
         self.check_bodies_and_statuses()
 
 
