@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <thread>
 
+#include "common/error.h"
 #include "core/progress.h"
 #include "core/xml_guard.h"
 #include "error_reports/error_report.h"
 #include "log/log.h"
+#include "messages/messages.h"
 #include "micro_updates/mu_installed_db.h"
 #include "services/options.h"
 #include "webserver/transport/tests/raw_client.h"
@@ -230,6 +232,17 @@ Answer BackendHarness::probe(const std::function<void(WebBackend&)>& work) {
     probeWork_ = work;
   }
   return send("test_probe");
+}
+
+void BackendHarness::expectUserCancel(const std::exception_ptr& end) {
+  ASSERT_NE(end, nullptr) << "the back end served on after the signal";
+  try {
+    std::rethrow_exception(end);
+  } catch (const error& e) {
+    EXPECT_EQ(e.getText(), Messages::getMessage("user_canceled") + "\n");
+  } catch (...) {
+    ADD_FAILURE() << "the back end ended with something else than the user's cancel";
+  }
 }
 
 }  // namespace backend_test

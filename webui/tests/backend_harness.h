@@ -80,6 +80,9 @@ class BackendHarness : public options_test::OptionsTest {
   // (null when it returned).
   std::exception_ptr finish(std::chrono::milliseconds limit = 30s);
   bool running() const;
+  // Expects `end` (what finish() returned) to be the user's cancel
+  // ("user_canceled").
+  static void expectUserCancel(const std::exception_ptr& end);
 
   // One request and its answer text (without the length line).
   std::string exchange(const std::string& document);

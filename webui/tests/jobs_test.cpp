@@ -638,16 +638,6 @@ class SignalledJobs : public Jobs {
   // The back end's wait wakes (EINTR), late.
   void wakeTheWait() { ASSERT_EQ(::pthread_kill(backendThread_, SIGUSR1), 0); }
 
-  void expectCanceled(const std::exception_ptr& end) {
-    ASSERT_NE(end, nullptr) << "the back end served on after the signal";
-    try {
-      std::rethrow_exception(end);
-    } catch (const error& e) {
-      EXPECT_EQ(e.getText(), Messages::getMessage("user_canceled") + "\n");
-    } catch (...) {
-      ADD_FAILURE() << "the back end ended with something else than the user's cancel";
-    }
-  }
 
   struct sigaction oldAction_ {};
   pthread_t backendThread_{};
@@ -675,7 +665,7 @@ TEST_F(SignalledJobs, TheRollBackOfAJobThatTookTheRequestRunsToItsEnd) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(within20s([&taken] { return taken.load(); }));
   wakeTheWait();
-  expectCanceled(finish(20s));
+  expectUserCancel(finish(20s));
   EXPECT_FALSE(rollbackStopped);
   EXPECT_TRUE(core_test::lexists(rolledBack));
   EXPECT_TRUE(Progress::isCancelled());
@@ -696,7 +686,7 @@ TEST_F(SignalledJobs, TheBackEndEndsWhenTheJobStoppedTheRunFirst) {
   ASSERT_TRUE(within20s([&stopped] { return stopped.load(); }));
   ASSERT_TRUE(within20s([] { return Progress::isCancelled(); }));
   wakeTheWait();
-  expectCanceled(finish(5s));
+  expectUserCancel(finish(5s));
 }
 
 // ---- The self-upgrade job

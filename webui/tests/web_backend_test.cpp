@@ -41,15 +41,8 @@ class SignalledLoop : public BackendHarness {
     Progress::terminationWake().open();
   }
   void expectCanceledAtOnce() {
-    const std::exception_ptr end = finish(5s);
-    ASSERT_NE(end, nullptr) << "the back end served on after the signal";
-    try {
-      std::rethrow_exception(end);
-    } catch (const error& e) {
-      EXPECT_EQ(e.getText(), Messages::getMessage("user_canceled") + "\n");
-    } catch (...) {
-      ADD_FAILURE() << "the back end ended with something else than the user's cancel";
-    }
+    expectUserCancel(finish(5s));
+    if (HasFatalFailure()) return;
     EXPECT_EQ(calls_->serverStops, 1);
     EXPECT_FALSE(core_test::lexists(socketPath()));
   }

@@ -230,7 +230,11 @@ sys.exit(0 if p is not None and p.get("status") == "completed" else 1)' /tmp/pro
 }
 
 case_components() {
-    setup
+    setup unfinished
+    # zf-stats waits for /tmp/go, so that the job is still running while the
+    # requests of the pages before it are refused.
+    replace_script zf-stats $'#!/bin/sh\nwhile [ ! -e /tmp/go ]; do sleep 0.05; done\nmkdir -p /opt/zf && echo "zf-stats 1.0-2 installed" | tee -a /opt/zf/installed.log'
+    finish_source
     # The requests and answers are logged too: no secret may be among them.
     start_web "${W[@]}" --debug
     ask_doc "$(products_of '<product id="tarvo"><components><component id="stats"/></components></product>')" component_selection
@@ -290,6 +294,7 @@ case_components() {
     ask get_components_list
     status_is ok "the tree during the job"
     page_is installation "the tree does not change the page during the job"
+    touch /tmp/go
     wait_until "$WEB_PID" 120 "the job's end" job_completed
     local package
     for package in zf-base zf-logs zf-graphs zf-stats; do
