@@ -294,7 +294,7 @@ struct ExchangeFailure {
 
 class ZBAgentExchangeFailure : public ::testing::TestWithParam<ExchangeFailure> {};
 
-TEST_P(ZBAgentExchangeFailure, BecomesTheSendOrReceiveError) {
+TEST_P(ZBAgentExchangeFailure, FailsTheRequestWithItsErrorAndLine) {
   const ExchangeFailure& c = GetParam();
   AgentLink link(c.scenario);
   std::unique_ptr<ZBAgentClient> client = link.client();
@@ -306,6 +306,7 @@ TEST_P(ZBAgentExchangeFailure, BecomesTheSendOrReceiveError) {
   EXPECT_EQ(failure->getMessages().back(), c.message);
   EXPECT_EQ(core_test::codes(*failure), (std::vector<int>{4, 1, 1, 3}));
   EXPECT_THAT(log.text(), HasSubstr(c.logLine));
+  EXPECT_TRUE(client->getContainerTemplates().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,27 +322,18 @@ INSTANTIATE_TEST_SUITE_P(
                             answerElement("get_version", kVersionText, " action=\"close-request\"") +
                             "</scenario>",
                         "Failed to submit a request to ZBAgent: write: Broken pipe.",
-                        "Sending request to ZBAgent...An error: write: Broken pipe\n"}),
+                        "Sending request to ZBAgent...An error: write: Broken pipe\n"},
+        // The agent answers the node's list twice: the second copy, still in
+        // the pipe when the container's list is asked for, answers an
+        // earlier request and is refused rather than taken for the
+        // container's list.
+        ExchangeFailure{"answer_of_an_earlier_request",
+                        scenario(answerElement("list-node", kNodeList + "\\x00" + kNodeList + "\\x00",
+                                               " action=\"raw\"") +
+                                 answerElement("list-container", kContainerList)),
+                        "Incorrect response from ZBAgent.",
+                        "Error: ZBA answer 'id' is '1', not the request's '2'\n"}),
     [](const ::testing::TestParamInfo<ExchangeFailure>& info) { return info.param.name; });
-
-// The agent answers the node's list twice: the second copy, still in the
-// pipe when the container's list is asked for, answers an earlier request
-// and is refused rather than taken for the container's list.
-TEST(ZBAgentExchange, AnAnswerToAnEarlierRequestIsRefused) {
-  const std::string twice = kNodeList + "\\x00" + kNodeList + "\\x00";
-  AgentLink link(scenario(answerElement("list-node", twice, " action=\"raw\"") +
-                          answerElement("list-container", kContainerList)));
-  std::unique_ptr<ZBAgentClient> client = link.client();
-  World world;
-  LogTail log;
-  const auto failure = thrown_error(
-      [&] { client->checkTemplates(&world.repository, &world.tree.manager, &world.sources); });
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->getMessages().back(), "Incorrect response from ZBAgent.");
-  EXPECT_EQ(core_test::codes(*failure), (std::vector<int>{4, 1, 1, 3}));
-  EXPECT_THAT(log.text(), HasSubstr("Error: ZBA answer 'id' is '1', not the request's '2'\n"));
-  EXPECT_TRUE(client->getContainerTemplates().empty());
-}
 
 TEST(ZBAgentExchange, ACancelWhileWaitingIsTheUserErrorWithoutAnErrorLine) {
   AgentLink link(scenario(answerElement("list-node", "", " action=\"silent\"")));
