@@ -111,6 +111,10 @@ std::string url_encode_path(const char* text, size_t len);
 
 extern std::atomic<time_t> current_time;
 time_t read_clock();
+// The time in milliseconds, set with current_time: idle times are measured
+// with it, finer than in whole seconds.
+extern std::atomic<int64_t> current_ms;
+int64_t read_clock_ms();
 
 // ---- buffers and streams
 

@@ -798,6 +798,7 @@ extern "C" {
 
 void http_server_poll(server_context* ctx, int milliseconds) {
   current_time = read_clock();
+  current_ms = read_clock_ms();
   if (threads_value(ctx) < 2 || ctx->thread_workers.empty()) {
     if (!ctx->listeners_in_main && ctx->listen_epfd >= 0) {
       epoll_event ev{};

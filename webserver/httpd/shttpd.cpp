@@ -169,12 +169,22 @@ std::string url_encode_path(const char* text, size_t len) {
 // ------------------------------------------------------------------ dates
 
 std::atomic<time_t> current_time{0};
+std::atomic<int64_t> current_ms{0};
 
 namespace {
 time_t (*clock_source)() = nullptr;
+int64_t (*clock_ms_source)() = nullptr;
 }
 
 time_t read_clock() { return clock_source != nullptr ? clock_source() : time(nullptr); }
+
+int64_t read_clock_ms() {
+  if (clock_ms_source != nullptr) return clock_ms_source();
+  if (clock_source != nullptr) return static_cast<int64_t>(clock_source()) * 1000;
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 size_t format_gmt_date(char* out, size_t n, time_t t) {
   struct tm tm;
@@ -476,12 +486,14 @@ server_context* start_server(int argc, char* argv[], bool implicit_file) {
   ctx->listen_epfd = epoll_create1(EPOLL_CLOEXEC);
   fit_descriptor_limit(ctx);
   current_time = read_clock();
+  current_ms = read_clock_ms();
   if (argv != nullptr && argc > 0) load_configuration(ctx, argc, argv, implicit_file);
   for (int i = 0; i < NUM_OPTIONS; ++i) {
     if (option_table[i].setter != nullptr && ctx->options[i] != nullptr)
       option_table[i].setter(ctx, ctx->options[i]);
   }
   current_time = read_clock();
+  current_ms = read_clock_ms();
   tzset();
   struct tm tm;
   time_t now = current_time.load();
@@ -638,6 +650,9 @@ void http_server_register_ssi_func(server_context* ctx, const char* name, url_ca
 
 namespace shttpd_testing {
 
-void set_clock(time_t (*clock)()) { shttpd::clock_source = clock; }
+void set_clock(time_t (*clock)(), int64_t (*clock_ms)()) {
+  shttpd::clock_source = clock;
+  shttpd::clock_ms_source = clock_ms;
+}
 
 }  // namespace shttpd_testing

@@ -19,17 +19,20 @@
 namespace httpd_test {
 
 std::atomic<time_t> test_now{kTestEpoch};
+std::atomic<int> test_now_ms{0};
 
 namespace {
 
 time_t test_clock() { return test_now.load(); }
+int64_t test_clock_ms() { return static_cast<int64_t>(test_now.load()) * 1000 + test_now_ms.load(); }
 
 }  // namespace
 
 Server::Server(std::vector<std::string> args, bool callbacks_only,
                std::function<void(server_context*)> setup) {
-  shttpd_testing::set_clock(test_clock);
+  shttpd_testing::set_clock(test_clock, test_clock_ms);
   test_now = kTestEpoch;
+  test_now_ms = 0;
   bool has_ports = false;
   for (const std::string& a : args) has_ports = has_ports || a == "-ports";
   std::vector<std::string> all{"ziradizi"};
@@ -83,9 +86,16 @@ std::string Reply::header(const std::string& name) const {
   return "";
 }
 
-RawClient::RawClient(int port, bool ipv6, int receive_buffer) {
+RawClient::RawClient(int port, bool ipv6, int receive_buffer, const char* source) {
   fd_ = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (receive_buffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+  if (source != nullptr) {
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    if (inet_pton(AF_INET, source, &own.sin_addr) != 1 ||
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&own), sizeof own) != 0)
+      throw std::runtime_error(std::string("bind ") + source + ": " + strerror(errno));
+  }
   if (ipv6) {
     sockaddr_in6 sa{};
     sa.sin6_family = AF_INET6;

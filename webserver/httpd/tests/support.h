@@ -18,6 +18,8 @@ namespace httpd_test {
 
 // The test clock: every server of the program reads it.
 extern std::atomic<time_t> test_now;
+// Milliseconds within the test clock's second (0 to 999).
+extern std::atomic<int> test_now_ms;
 constexpr time_t kTestEpoch = 1317287760;  // Thu, 29 Sep 2011 09:16:00 GMT
 
 class Server {
@@ -55,8 +57,9 @@ struct Reply {
 class RawClient {
  public:
   // receive_buffer > 0 sets the socket's receive buffer (a client that
-  // stops reading then stalls the server's writes soon).
-  explicit RawClient(int port, bool ipv6 = false, int receive_buffer = 0);
+  // stops reading then stalls the server's writes soon); source, an IPv4
+  // loopback address such as "127.0.0.2", is the client's own address.
+  explicit RawClient(int port, bool ipv6 = false, int receive_buffer = 0, const char* source = nullptr);
   ~RawClient();
   RawClient(const RawClient&) = delete;
   RawClient& operator=(const RawClient&) = delete;
