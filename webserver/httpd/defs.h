@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <dirent.h>
@@ -31,13 +32,23 @@ constexpr int IDLE_DEADLINE = 300;
 constexpr int MAX_CONNECTIONS = 2048;
 constexpr int MAX_BUFFER_PAIRS = 32;
 constexpr int FREE_BUFFER_PAIRS = 4;
+// The pairs that the connections of one client address hold at once: the
+// others of that address wait, while other addresses find pairs left.
+constexpr int MAX_PAIRS_PER_ADDRESS = MAX_BUFFER_PAIRS / 4;
 // A request still in its head phase (head or a callback's body coming) that
 // holds a buffer pair and has sent nothing for this long gives the pair up,
-// closed, when another connection waits for one.
+// closed, when another connection waits for one that it may take.
 constexpr int IDLE_HOLDER_SECONDS = 2;
-// The bytes of unfinished heads that a worker keeps between reads, without
-// buffer pairs; beyond them, the heads that have waited longest are closed.
-constexpr size_t MAX_KEPT_HEAD_BYTES = 4194304;
+// How often, in milliseconds, waiting connections look for an idle holder.
+constexpr int HOLDER_SCAN_MS = 250;
+// The bytes that a worker keeps between reads for connections that wait for
+// their client without a buffer pair (unfinished heads, bodies that their
+// callback waits to have whole); beyond them, the connection that has waited
+// longest among those of the address that keeps the most is closed.
+constexpr size_t MAX_KEPT_BYTES = 4194304;
+// A body waiting for more bytes gives its pair up while no more than this
+// has arrived unconsumed; a larger one keeps its pair (an idle holder's).
+constexpr size_t MAX_KEPT_BODY_BYTES = 65536;
 constexpr int MAX_REQUESTS_PER_PASS = 64;
 constexpr int MAX_PATH_LEN = 16383;
 
@@ -275,6 +286,7 @@ struct connection {
   socklen_t sa_len = 0;
   time_t birth = 0;         // accept time, or the previous request's end
   time_t last_activity = 0;
+  int64_t last_activity_ms = 0;  // the same, finer
   int loc_port = 0;
   int status = 0;
   int method = METHOD_NONE;
@@ -296,7 +308,7 @@ struct connection {
   bool callback_idle = false;    // callback waits for body bytes
   bool has_buffers = false;
   bool waits_for_buffers = false;
-  char* kept_head = nullptr;     // an unfinished head's bytes while no pair is held
+  char* kept = nullptr;          // the unconsumed client bytes while no pair is held
   size_t kept_len = 0;
   bool dead = false;
   bool in_active = false;
@@ -314,6 +326,7 @@ struct connection {
   bool auth_verified = false;
   uint64_t body_consumed = 0;  // request body bytes taken by the local stream
   bool auth_stale = false;
+  std::string peer;  // the client's address, the key of its counts
 };
 
 struct worker {
@@ -330,8 +343,9 @@ struct worker {
   std::vector<connection*> active;
   std::vector<connection*> graveyard;
   std::vector<connection*> buffer_waiters;
-  size_t kept_bytes = 0;       // of the connections' kept heads
-  time_t holder_scan = 0;      // when a search for an idle pair holder last found none
+  size_t kept_bytes = 0;       // of the connections' kept bytes
+  std::unordered_map<std::string, size_t> kept_by_peer;  // the same per client address
+  int64_t holder_scan_ms = -1;  // when a search for an idle pair holder last found none
   uint64_t pass = 0;
   std::thread thread;
   bool threaded = false;
@@ -362,6 +376,7 @@ struct server_context {
   std::mutex pool_mutex;
   std::vector<char*> free_pairs;
   int pairs_in_use = 0;
+  std::unordered_map<std::string, int> pairs_by_peer;
   std::atomic<int> buffer_waiters{0};
 };
 
@@ -387,6 +402,8 @@ void free_worker(worker* w);
 void add_socket(worker* w, int sock, bool tls, bool counted = false);
 void worker_pass(worker* w, int timeout_ms);
 bool connection_buffers(connection* c);
+// The buffer pairs that the connections of a client address hold.
+int peer_pairs(server_context* ctx, const std::string& peer);
 void connection_interest(connection* c);
 void touch_connection(connection* c);
 bool connection_desctructor(connection* c, bool force);

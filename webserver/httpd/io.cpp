@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -89,6 +90,18 @@ bool ipv4_of(const sockaddr_storage& sa, uint32_t* out) {
     }
   }
   return false;
+}
+
+// The key of a client's address in the per-address counts: its IPv4
+// address (mapped ones included), else its IPv6 address.
+std::string peer_key(const sockaddr_storage& sa) {
+  uint32_t v4 = 0;
+  if (ipv4_of(sa, &v4)) return std::string(reinterpret_cast<const char*>(&v4), sizeof v4);
+  if (sa.ss_family == AF_INET6) {
+    const in6_addr& a6 = reinterpret_cast<const sockaddr_in6&>(sa).sin6_addr;
+    return std::string(reinterpret_cast<const char*>(a6.s6_addr), sizeof a6.s6_addr);
+  }
+  return std::string();
 }
 
 bool acl_allows(const server_context* ctx, const sockaddr_storage& sa) {
@@ -275,6 +288,7 @@ void set_threads(server_context* ctx, const char* value) {
 
 void touch_connection(connection* c) {
   c->last_activity = current_time.load();
+  c->last_activity_ms = current_ms.load();
   if (c->dl == DEADLINE_IDLE && c->wrk->idle_list.last != c) {
     dl_remove(c->wrk, c);
     dl_append(c->wrk, c, DEADLINE_IDLE);
@@ -328,6 +342,8 @@ void add_socket(worker* w, int sock, bool tls, bool counted) {
   c->sa = sa;
   c->sa_len = sa_len;
   c->birth = c->last_activity = current_time.load();
+  c->last_activity_ms = current_ms.load();
+  c->peer = peer_key(sa);
   sockaddr_storage own{};
   socklen_t own_len = sizeof own;
   if (getsockname(sock, reinterpret_cast<sockaddr*>(&own), &own_len) == 0) {
@@ -457,7 +473,7 @@ bool connection_desctructor(connection* c, bool force) {
   if (c->rem.kind != nullptr) close_stream(&c->rem);
   else if (c->rem.chan.sock >= 0) close(c->rem.chan.sock);
   release_buffers(c);
-  drop_kept_head(c);
+  drop_kept_bytes(c);
   unlink_connection(c);
   if (c->in_active) {
     auto& a = c->wrk->active;
@@ -527,24 +543,52 @@ void wait_for_buffers(connection* c) {
   c->ctx->buffer_waiters++;
 }
 
-// An unfinished head gives its pair back: its bytes are kept in a store of
-// their own size until the client sends more. Over the worker's budget, the
-// kept heads that have waited longest are closed first.
-void keep_partial_head(connection* c) {
+// Whether the connection waits for its client's next bytes with nothing to
+// send: an unfinished head, or a body that its callback waits to have whole
+// (not too large a part of it in yet).
+bool waits_for_client(const connection* c) {
+  const stream& rem = c->rem;
+  const stream& loc = c->loc;
+  if (!(rem.flags & STREAM_HEAD_PARSED)) return loc.kind == nullptr;
+  return loc.kind == &kind_embedded && c->callback_idle && !(loc.flags & STREAM_SUSPENDED) &&
+         rem.io.total < rem.content_len && io_data_len(&rem.io) <= MAX_KEPT_BODY_BYTES;
+}
+
+// The connection to close when the kept bytes run over the worker's budget:
+// among those of the address that keeps the most, the one that has waited
+// longest, so that one client's many slow requests push out only their own.
+connection* kept_bytes_victim(worker* w) {
+  const std::string* top = nullptr;
+  size_t most = 0;
+  for (const auto& entry : w->kept_by_peer) {
+    if (entry.second > most) {
+      most = entry.second;
+      top = &entry.first;
+    }
+  }
+  if (top == nullptr) return nullptr;
+  for (connection* c = w->head_list.first; c != nullptr; c = c->link.next)
+    if (c->kept != nullptr && c->peer == *top) return c;
+  return nullptr;
+}
+
+// A connection that waits for its client gives its pair back: the unconsumed
+// bytes are kept in a store of their own size until the client sends more.
+void keep_client_bytes(connection* c) {
   worker* w = c->wrk;
   size_t len = io_data_len(&c->rem.io);
-  while (w->kept_bytes + len > MAX_KEPT_HEAD_BYTES) {
-    connection* oldest = w->head_list.first;
-    while (oldest != nullptr && oldest->kept_head == nullptr) oldest = oldest->link.next;
-    if (oldest == nullptr) break;
-    connection_desctructor(oldest, true);
+  while (w->kept_bytes + len > MAX_KEPT_BYTES) {
+    connection* victim = kept_bytes_victim(w);
+    if (victim == nullptr) break;
+    connection_desctructor(victim, true);
   }
   char* copy = static_cast<char*>(malloc(len));
   if (copy == nullptr) return;  // the pair stays
   memcpy(copy, io_data(&c->rem.io), len);
-  c->kept_head = copy;
+  c->kept = copy;
   c->kept_len = len;
   w->kept_bytes += len;
+  w->kept_by_peer[c->peer] += len;
   release_buffers(c);
 }
 
@@ -621,36 +665,64 @@ void service_connection(connection* c) {
   }
   if (c->has_buffers && loc.io.head == 0) {
     if (rem.io.head == 0) release_buffers(c);
-    else if (!(rem.flags & STREAM_HEAD_PARSED) && loc.kind == nullptr) keep_partial_head(c);
+    else if (waits_for_client(c)) keep_client_bytes(c);
   }
 }
 
 // The connection of this worker in its head phase that holds a pair and has
-// been idle longest, if idle for IDLE_HOLDER_SECONDS, is closed: its pair
-// goes to the connections waiting for one. Holders in their reply phase and
-// those of other workers are left alone.
-bool close_idle_holder(worker* w) {
-  time_t now = current_time.load();
-  if (w->holder_scan == now) return false;
+// been idle longest, if idle for IDLE_HOLDER_SECONDS (measured in
+// milliseconds), is closed: its pair goes to the connections waiting for one.
+// With any_peer false, only a holder of an address that has a connection
+// waiting is taken (that address holds its whole share). Holders in their
+// reply phase and those of other workers are left alone.
+bool close_idle_holder(worker* w, bool any_peer) {
+  int64_t now = current_ms.load();
+  if (w->holder_scan_ms >= 0 && now - w->holder_scan_ms < HOLDER_SCAN_MS) return false;
+  std::unordered_set<std::string> waiting;
+  if (!any_peer)
+    for (connection* c : w->buffer_waiters) waiting.insert(c->peer);
   connection* victim = nullptr;
   for (connection* c : w->conns) {
-    if (c->dead || !c->has_buffers || c->dl != DEADLINE_HEAD || now - c->last_activity < IDLE_HOLDER_SECONDS)
+    if (c->dead || !c->has_buffers || c->dl != DEADLINE_HEAD ||
+        now - c->last_activity_ms < IDLE_HOLDER_SECONDS * 1000)
       continue;
-    if (victim == nullptr || c->last_activity < victim->last_activity) victim = c;
+    if (!any_peer && waiting.count(c->peer) == 0) continue;
+    if (victim == nullptr || c->last_activity_ms < victim->last_activity_ms) victim = c;
   }
   if (victim == nullptr) {
-    w->holder_scan = now;
+    w->holder_scan_ms = now;
     return false;
   }
+  w->holder_scan_ms = -1;
   connection_desctructor(victim, true);
   return true;
 }
 
+// Waiting connections get pairs fairly per client address: first those of
+// the address that holds the fewest pairs (in the order they came), never
+// beyond an address's share.
 void grant_buffers(worker* w) {
   while (!w->buffer_waiters.empty()) {
-    connection* c = w->buffer_waiters.front();
-    if (!connection_buffers(c) && (!close_idle_holder(w) || !connection_buffers(c))) return;
-    w->buffer_waiters.erase(w->buffer_waiters.begin());
+    size_t best = w->buffer_waiters.size();
+    int best_held = MAX_PAIRS_PER_ADDRESS;
+    std::unordered_map<std::string, int> held;
+    for (size_t i = 0; i < w->buffer_waiters.size(); ++i) {
+      const std::string& peer = w->buffer_waiters[i]->peer;
+      auto at = held.find(peer);
+      if (at == held.end()) at = held.emplace(peer, peer_pairs(w->ctx, peer)).first;
+      if (at->second < best_held) {
+        best = i;
+        best_held = at->second;
+      }
+    }
+    bool may_take = best < w->buffer_waiters.size();
+    if (!may_take || !connection_buffers(w->buffer_waiters[best])) {
+      // No pair for them: an idle holder gives its own up.
+      if (!close_idle_holder(w, may_take)) return;
+      continue;
+    }
+    connection* c = w->buffer_waiters[best];
+    w->buffer_waiters.erase(w->buffer_waiters.begin() + static_cast<std::ptrdiff_t>(best));
     w->ctx->buffer_waiters--;
     c->waits_for_buffers = false;
     c->rem_ready = true;
@@ -743,8 +815,8 @@ void worker_pass(worker* w, int timeout_ms) {
   ++w->pass;
   grant_buffers(w);
   if (!w->active.empty()) timeout_ms = 0;
-  // Waiters look for an idle pair holder again each second.
-  if (!w->buffer_waiters.empty() && timeout_ms > 1000) timeout_ms = 1000;
+  // Waiters look for an idle pair holder again soon.
+  if (!w->buffer_waiters.empty() && timeout_ms > HOLDER_SCAN_MS) timeout_ms = HOLDER_SCAN_MS;
   epoll_event events[256];
   int n = epoll_wait(w->epfd, events, 256, timeout_ms);
   if (n < 0) return;

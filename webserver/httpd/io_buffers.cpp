@@ -38,10 +38,13 @@ namespace {
 
 constexpr size_t PAIR_BYTES = 2 * IO_BUFFER_SIZE;
 
-// A pair comes from the pool only while a request uses it.
-char* take_pair(server_context* ctx) {
+// A pair comes from the pool only while a request uses it, and only while
+// the client's address holds fewer than its share.
+char* take_pair(server_context* ctx, const std::string& peer) {
   std::lock_guard<std::mutex> lock(ctx->pool_mutex);
   if (ctx->pairs_in_use >= MAX_BUFFER_PAIRS) return nullptr;
+  auto at = ctx->pairs_by_peer.find(peer);
+  if (at != ctx->pairs_by_peer.end() && at->second >= MAX_PAIRS_PER_ADDRESS) return nullptr;
   char* p = nullptr;
   if (!ctx->free_pairs.empty()) {
     p = ctx->free_pairs.back();
@@ -52,6 +55,7 @@ char* take_pair(server_context* ctx) {
     p = static_cast<char*>(m);
   }
   ++ctx->pairs_in_use;
+  ++ctx->pairs_by_peer[peer];
   return p;
 }
 
@@ -61,10 +65,12 @@ void wake_worker(worker* w) {
   (void)r;
 }
 
-void give_back_pair(server_context* ctx, worker* self, char* p) {
+void give_back_pair(server_context* ctx, worker* self, char* p, const std::string& peer) {
   {
     std::lock_guard<std::mutex> lock(ctx->pool_mutex);
     --ctx->pairs_in_use;
+    auto at = ctx->pairs_by_peer.find(peer);
+    if (at != ctx->pairs_by_peer.end() && --at->second <= 0) ctx->pairs_by_peer.erase(at);
     if (ctx->free_pairs.size() < FREE_BUFFER_PAIRS) {
       ctx->free_pairs.push_back(p);
       p = nullptr;
@@ -83,7 +89,7 @@ void give_back_pair(server_context* ctx, worker* self, char* p) {
 // reply across passes in which the connection holds no buffers.
 void release_buffers(connection* c) {
   if (!c->has_buffers) return;
-  give_back_pair(c->ctx, c->wrk, c->loc.io.buf);
+  give_back_pair(c->ctx, c->wrk, c->loc.io.buf, c->peer);
   for (io_buffer* io : {&c->loc.io, &c->rem.io}) {
     io->buf = nullptr;
     io->size = 0;
@@ -92,12 +98,21 @@ void release_buffers(connection* c) {
   c->has_buffers = false;
 }
 
-void drop_kept_head(connection* c) {
-  if (c->kept_head == nullptr) return;
-  free(c->kept_head);
-  c->kept_head = nullptr;
-  c->wrk->kept_bytes -= c->kept_len;
+void drop_kept_bytes(connection* c) {
+  if (c->kept == nullptr) return;
+  free(c->kept);
+  c->kept = nullptr;
+  worker* w = c->wrk;
+  w->kept_bytes -= c->kept_len;
+  auto at = w->kept_by_peer.find(c->peer);
+  if (at != w->kept_by_peer.end() && (at->second -= c->kept_len) == 0) w->kept_by_peer.erase(at);
   c->kept_len = 0;
+}
+
+int peer_pairs(server_context* ctx, const std::string& peer) {
+  std::lock_guard<std::mutex> lock(ctx->pool_mutex);
+  auto at = ctx->pairs_by_peer.find(peer);
+  return at != ctx->pairs_by_peer.end() ? at->second : 0;
 }
 
 void free_buffer_pool(server_context* ctx) {
@@ -107,15 +122,15 @@ void free_buffer_pool(server_context* ctx) {
 
 bool connection_buffers(connection* c) {
   if (c->has_buffers) return true;
-  char* p = take_pair(c->ctx);
+  char* p = take_pair(c->ctx, c->peer);
   if (p == nullptr) return false;
   c->loc.io = io_buffer{p, IO_BUFFER_SIZE, 0, 0, c->loc.io.total};
   c->rem.io = io_buffer{p + IO_BUFFER_SIZE, IO_BUFFER_SIZE, 0, 0, c->rem.io.total};
   c->has_buffers = true;
-  if (c->kept_head != nullptr) {
-    memcpy(c->rem.io.buf, c->kept_head, c->kept_len);
+  if (c->kept != nullptr) {
+    memcpy(c->rem.io.buf, c->kept, c->kept_len);
     c->rem.io.head = c->kept_len;
-    drop_kept_head(c);
+    drop_kept_bytes(c);
   }
   return true;
 }

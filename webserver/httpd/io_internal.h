@@ -14,9 +14,8 @@ enum tag_type : uint64_t { TAG_REM = 0, TAG_LOC = 1, TAG_CTL = 2, TAG_LISTEN = 3
 
 // Gives the connection's buffer pair back to the pool.
 void release_buffers(connection* c);
-// Frees the bytes of an unfinished head kept while the connection holds no
-// buffer pair.
-void drop_kept_head(connection* c);
+// Frees the client bytes kept while the connection holds no buffer pair.
+void drop_kept_bytes(connection* c);
 
 }  // namespace shttpd
 

@@ -16,6 +16,7 @@ import sys
 import threading
 import time
 import unittest
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import http_support as hs  # noqa: E402
@@ -81,12 +82,7 @@ class ListeningTest(FrontEndCase):
             data += chunk
         self.assertTrue(data.startswith(b"HTTP/1.1 400 Bad URI"), data)
         sock.sendall(b"GET /nothing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
-        rest = b""
-        while True:
-            chunk = sock.recv(4096)
-            if not chunk:
-                break
-            rest += chunk
+        rest = hs.read_to_close(sock)
         sock.close()
         self.assertIn(b"Error: 404", data + rest)
 
@@ -601,6 +597,124 @@ class LanguageSwitchTest(FrontEndCase):
         self.fe.get("/?locale=fr_FR", cookie=True)
         form = self.fe.get("/summary.html")
         self.assertIn(b'<option value="fr_FR" selected>', form.body)
+
+
+# Sanitizer builds run slower: their time bounds grow by this factor.
+TIME_FACTOR = 4 if os.environ.get("ASAN_OPTIONS") or os.environ.get("TSAN_OPTIONS") else 1
+PROBE_BOUND_SECONDS = 2.0 * TIME_FACTOR
+
+
+class BodyTrickle:
+    """Connections from one address that post to the login page, announce
+    `length` body bytes and send one byte each every `interval` seconds, from
+    a thread of their own, until stopped."""
+
+    def __init__(self, count, source="127.0.0.1", length=100000, interval=0.5):
+        self.socks = []
+        for _ in range(count):
+            sock = socket.create_connection(("127.0.0.1", hs.PORT), timeout=5, source_address=(source, 0))
+            sock.sendall(("POST /summary.html HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                          "Content-Type: application/x-www-form-urlencoded\r\n"
+                          "Content-Length: %d\r\n\r\n" % length).encode())
+            self.socks.append(sock)
+        self.interval = interval
+        self.stopped = threading.Event()
+        self.thread = threading.Thread(target=self.run)
+        self.thread.start()
+
+    def run(self):
+        while not self.stopped.wait(self.interval):
+            for sock in self.socks:
+                try:
+                    sock.send(b"a")
+                except OSError:
+                    pass
+
+    def stop(self):
+        self.stopped.set()
+        self.thread.join()
+        for sock in self.socks:
+            sock.close()
+
+
+class SlowBodyCase(FrontEndCase):
+    def probe_login_page(self, go_on, source="127.0.0.2"):
+        """Fetches the login page from `source` every 0.5 s while go_on()
+        holds; each must be answered within the bound. Returns the count."""
+        served = 0
+        while go_on():
+            start = time.monotonic()
+            try:
+                raw = hs.raw_request(hs.build_request("GET", "/summary.html"),
+                                     timeout=PROBE_BOUND_SECONDS + 1, source=source)
+            except socket.timeout:
+                raw = b""
+            elapsed = time.monotonic() - start
+            answer = hs.Response(raw)
+            self.assertEqual(answer.status, 200, "after %.2f s: %r" % (elapsed, raw[:200]))
+            self.assertLess(elapsed, PROBE_BOUND_SECONDS, "served after %.2f s" % elapsed)
+            served += 1
+            time.sleep(0.5)
+        return served
+
+
+class SlowBodyTest(SlowBodyCase):
+    """Request bodies that trickle in hold nothing that other clients need."""
+
+    def test_login_page_is_served_while_bodies_trickle(self):
+        self.fe.start()
+        flood = BodyTrickle(48)
+        self.addCleanup(flood.stop)
+        end = time.monotonic() + 12
+        self.probe_login_page(lambda: time.monotonic() < end)
+
+    def test_honest_slow_login_is_answered(self):
+        self.fe.start()
+        cookie, token = login_form_of(self.fe, source="127.0.0.2")
+        body = urllib.parse.urlencode({"login_locale": "en_US", "login": "root",
+                                       "password": hs.ROOT_PASSWORD, "csrf_token": token}).encode()
+        sock = socket.create_connection(("127.0.0.1", hs.PORT), timeout=30, source_address=("127.0.0.2", 0))
+        self.addCleanup(sock.close)
+        sock.sendall(("POST /summary.html HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: sessionID=%s\r\n"
+                      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\n"
+                      "Connection: close\r\n\r\n" % (cookie, len(body))).encode() + body[:-8])
+        flood = BodyTrickle(40)
+        self.addCleanup(flood.stop)
+        # The rest one byte a second, with one pause of 2.5 s.
+        try:
+            for i, byte in enumerate(body[-8:]):
+                time.sleep(2.5 if i == 3 else 1.0)
+                sock.sendall(bytes([byte]))
+        except OSError as e:
+            self.fail("the upload was cut off: %s" % e)
+        raw = hs.read_to_close(sock)
+        answer = hs.Response(raw)
+        self.assertEqual(answer.status, 200, raw[:300])
+        self.assertIn(b'content="0; url=', answer.body)
+
+
+class SlowHttpTestBodyTest(SlowBodyCase):
+    """slowhttptest's slow-body mode with 1000 connections for 60 s."""
+
+    def test_login_page_is_served_throughout_the_attack(self):
+        self.fe.start()
+        report = os.path.join(self.fe.dir, "slowhttptest.out")
+        with open(report, "wb") as out:
+            attack = subprocess.Popen(["slowhttptest", "-B", "-c", "1000", "-r", "200", "-i", "1", "-s", "8192",
+                                       "-l", "60", "-u", "http://127.0.0.1:%d/summary.html" % hs.PORT],
+                                      stdout=out, stderr=subprocess.STDOUT)
+
+        def stop_attack():
+            if attack.poll() is None:
+                attack.kill()
+            attack.wait()
+        self.addCleanup(stop_attack)
+        self.probe_login_page(lambda: attack.poll() is None)
+        self.assertEqual(attack.returncode, 0)
+        with open(report, errors="replace") as f:
+            text = re.sub(r"\x1b\[[0-9;]*[A-Za-z]", "", f.read())  # its colours
+        connected = [int(n) for n in re.findall(r"connected:\s+(\d+)", text)]
+        self.assertGreaterEqual(max(connected or [0]), 500, "the attack never stood")
 
 
 if __name__ == "__main__":

@@ -14,12 +14,18 @@ ziradizi_test_program(webui_frontend_probe
 # probe and the fake back end in a sandbox of their own per group.
 foreach(group ListeningTest HttpDetailsTest TlsTest SessionsAndLoginTest SecretLoginTest EmptySecretTest
               TakeOverTest GuardTest CurrentPageTest LanguageSwitchTest LoginThrottleTest BusyServerTest
-              BusyServerTlsTest)
+              BusyServerTlsTest SlowBodyTest)
   ziradizi_system_test(webui_frontend_http.${group}
     COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/core_http_test.py
             $<TARGET_FILE:webui_frontend_probe> ${group}
     TIMEOUT 180)
 endforeach()
+
+# slowhttptest's slow-body mode against the front end for 60 s.
+ziradizi_system_test(webui_frontend_http.SlowHttpTestBodyTest
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/core_http_test.py
+          $<TARGET_FILE:webui_frontend_probe> SlowHttpTestBodyTest
+  TIMEOUT 240)
 
 # The page driver over a real server and a scripted back end.
 ziradizi_test_program(webui_frontend_page_driver_tests

@@ -78,17 +78,20 @@ def raw_request(data, port=PORT, tls=False, timeout=20, read=True, source=None):
         sock = context.wrap_socket(sock)
     try:
         sock.sendall(data)
-        if not read:
-            return b""
-        chunks = []
-        while True:
-            chunk = sock.recv(65536)
-            if not chunk:
-                break
-            chunks.append(chunk)
-        return b"".join(chunks)
+        return read_to_close(sock) if read else b""
     finally:
         sock.close()
+
+
+def read_to_close(sock):
+    """Everything the server sends until it closes the connection."""
+    chunks = []
+    while True:
+        chunk = sock.recv(65536)
+        if not chunk:
+            break
+        chunks.append(chunk)
+    return b"".join(chunks)
 
 
 def build_request(method, path, headers=None, body=None):

@@ -245,6 +245,11 @@ int pairs_in_use(server_context* ctx) {
   return ctx->pairs_in_use;
 }
 
+void clear_seen() {
+  std::lock_guard<std::mutex> lock(seen_mutex);
+  seen_requests.clear();
+}
+
 size_t seen_count() {
   std::lock_guard<std::mutex> lock(seen_mutex);
   return seen_requests.size();
@@ -253,10 +258,7 @@ size_t seen_count() {
 // Bodies that stop coming hold their pairs only until others wait and they
 // have been idle a little while, not until the head deadline.
 TEST(Limits, BodiesWaitForBuffersAndIdleHoldersGiveThemUp) {
-  {
-    std::lock_guard<std::mutex> lock(seen_mutex);
-    seen_requests.clear();
-  }
+  clear_seen();
   Server s({}, true, [](server_context* ctx) {
     register_all(ctx);
     http_server_register_url(ctx, "/counted", counted_wait_body, nullptr);
@@ -264,8 +266,11 @@ TEST(Limits, BodiesWaitForBuffersAndIdleHoldersGiveThemUp) {
   long start = rss_kib();
   std::vector<std::unique_ptr<RawClient>> holders;
   std::string part(1048576 - 1000, 'b');
+  // From four addresses, which hold their shares of the pairs together.
+  const char* addresses[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"};
+  static_assert(4 * shttpd::MAX_PAIRS_PER_ADDRESS == shttpd::MAX_BUFFER_PAIRS, "the pool is shared by four");
   for (int i = 0; i < 100; ++i) {
-    holders.push_back(std::make_unique<RawClient>(s.port()));
+    holders.push_back(std::make_unique<RawClient>(s.port(), false, 0, addresses[i % 4]));
     holders.back()->send("POST /counted HTTP/1.1\r\nContent-Length: 1048576\r\n\r\n");
   }
   // Each sends most of its body; beyond 32, connections are not read and
@@ -333,7 +338,7 @@ TEST(Limits, UnfinishedHeadsHoldNoBuffers) {
 TEST(Limits, KeptHeadsHaveABudgetTheOldestGoFirst) {
   Server s({}, true, register_all);
   const std::string piece = "GET /echo HTTP/1.1\r\nUser-Agent: " + std::string(60000, 'h');
-  const size_t count = shttpd::MAX_KEPT_HEAD_BYTES / piece.size() + 2;
+  const size_t count = shttpd::MAX_KEPT_BYTES / piece.size() + 2;
   std::vector<std::unique_ptr<RawClient>> heads;
   for (size_t i = 0; i < count; ++i) {
     heads.push_back(std::make_unique<RawClient>(s.port()));
@@ -345,6 +350,71 @@ TEST(Limits, KeptHeadsHaveABudgetTheOldestGoFirst) {
   EXPECT_EQ(pairs_in_use(s.ctx()), 0);
   heads.back()->send("\r\n\r\n");
   EXPECT_EQ(heads.back()->read_reply().status, 200);
+}
+
+// Clients that post large bodies and keep them coming, from one address
+// each, holding a buffer pair per connection.
+struct BodyHolders {
+  std::vector<std::unique_ptr<RawClient>> clients;
+  std::vector<std::thread> senders;
+  const std::string part = std::string(100000, 'b');
+  BodyHolders(int port, const std::vector<std::string>& addresses, int per_address) {
+    for (const std::string& a : addresses) {
+      for (int i = 0; i < per_address; ++i) {
+        clients.push_back(std::make_unique<RawClient>(port, false, 0, a.c_str()));
+        clients.back()->send("POST /counted HTTP/1.1\r\nContent-Length: 1048576\r\n\r\n");
+      }
+    }
+    for (auto& c : clients) {
+      RawClient* client = c.get();
+      senders.emplace_back([client, this] { client->send(part); });
+    }
+  }
+  ~BodyHolders() {
+    for (auto& c : clients) c->close();  // unblocks the senders
+    for (std::thread& t : senders) t.join();
+  }
+};
+
+// However many bodies one address keeps coming, a client from another
+// address is served at once.
+TEST(Limits, OneAddressHoldsABoundedShareOfThePairs) {
+  clear_seen();
+  Server s({}, true, [](server_context* ctx) {
+    register_all(ctx);
+    http_server_register_url(ctx, "/counted", counted_wait_body, nullptr);
+  });
+  BodyHolders flood(s.port(), {"127.0.0.1"}, 40);
+  wait_for([&] { return s.ctx()->buffer_waiters.load() > 0; });
+  s.settle();
+  RawClient probe(s.port(), false, 0, "127.0.0.2");
+  probe.send(get("/echo"));
+  EXPECT_EQ(probe.read_reply(false, 2000).status, 200);
+  EXPECT_EQ(seen_count(), static_cast<size_t>(shttpd::MAX_PAIRS_PER_ADDRESS));
+}
+
+// A holder whose last byte came 1.2 s ago is not idle for 2 s, even though
+// its last activity and now lie in seconds two apart; at 2.05 s it is.
+TEST(Limits, IdleTimeIsMeasuredFinerThanWholeSeconds) {
+  Server s({}, true, [](server_context* ctx) {
+    register_all(ctx);
+    http_server_register_url(ctx, "/counted", counted_wait_body, nullptr);
+  });
+  clear_seen();
+  test_now_ms = 900;
+  s.settle();
+  BodyHolders holders(s.port(), {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"}, 8);
+  wait_for([&] { return seen_count() >= holders.clients.size(); });
+  RawClient waiter(s.port(), false, 0, "127.0.0.5");
+  waiter.send(get("/echo"));
+  wait_for([&] { return s.ctx()->buffer_waiters.load() > 0; });
+  ASSERT_EQ(s.ctx()->buffer_waiters.load(), 1);
+  test_now_ms = 100;
+  s.advance(shttpd::IDLE_HOLDER_SECONDS);  // 1.2 s after the holders' last bytes
+  EXPECT_EQ(waiter.read_reply(false, 300).status, 0) << "a holder idle for 1.2 s was closed";
+  test_now_ms = 950;
+  s.settle();
+  EXPECT_EQ(waiter.read_reply(false, 2000).status, 200);
 }
 
 TEST(Limits, FetchedFilesLeaveNoBuffersBehind) {
