@@ -287,7 +287,6 @@ PasswordVerdict passwordVerdict(url_callback_arg* arg, const std::string& login,
   // Another request on this connection: what it asked before is not waited
   // for any more.
   dropChecks(q, connection, now);
-  const bool clean = !q.throttle.hasFailures(key);
   switch (q.throttle.begin(key, now, checksHeld(q))) {
     case LoginThrottle::Admission::throttled: {
       const int wait = q.throttle.wait(key, now);
@@ -310,7 +309,7 @@ PasswordVerdict passwordVerdict(url_callback_arg* arg, const std::string& login,
   check.password = password;
   check.address = address;
   check.key = key;
-  check.clean = clean;
+  check.clean = !q.throttle.hasFailures(key);
   q.checks.push_back(std::move(check));
   if (q.idle == 0 && q.threads < kCheckThreads) {
     try {

@@ -455,6 +455,13 @@ ADMINISTRATOR = "127.0.0.6"
 
 
 class LoginFloodTest(FrontEndCase):
+    def administrator_login(self):
+        """The administrator's login with the right password: (answer,
+        whether it logged in)."""
+        cookie, token = login_form_of(self.fe)
+        answer = failed_login(self.fe, cookie, token, hs.ROOT_PASSWORD, source=ADMINISTRATOR)
+        return answer, logged_in(self.fe, answer, cookie)
+
     def test_bursts_from_four_addresses_leave_room_for_the_administrator(self):
         slow_failures(self.fe, 2000000)
         self.fe.start()
@@ -462,9 +469,8 @@ class LoginFloodTest(FrontEndCase):
             with self.subTest(round=round):
                 threads, answers = login_burst(self.fe, ATTACKERS, 6)
                 time.sleep(0.5)
-                cookie, token = login_form_of(self.fe)
-                answer = failed_login(self.fe, cookie, token, hs.ROOT_PASSWORD, source=ADMINISTRATOR)
-                self.assertTrue(logged_in(self.fe, answer, cookie), answer.raw[:300])
+                answer, ok = self.administrator_login()
+                self.assertTrue(ok, answer.raw[:300])
                 for thread in threads:
                     thread.join()
                 for key, attacker in answers.items():
@@ -483,13 +489,12 @@ class LoginFloodTest(FrontEndCase):
         # not for a second one while the others hold the rest.
         first, _ = login_burst(self.fe, [ADMINISTRATOR], 1, hs.ROOT_PASSWORD)
         time.sleep(0.3)
-        cookie, token = login_form_of(self.fe)
-        answer = failed_login(self.fe, cookie, token, hs.ROOT_PASSWORD, source=ADMINISTRATOR)
+        answer, ok = self.administrator_login()
+        self.assertFalse(ok)
         self.assertEqual(answer.status, 200)
         self.assertIn(BUSY_LOGIN, answer.body)
         self.assertNotIn(BAD_LOGIN, answer.body)
         self.assertIn('name="password"', answer.text)
-        self.assertFalse(logged_in(self.fe, answer, cookie))
         for thread in threads + first:
             thread.join()
         self.assertIn("Web interface: too many logins in progress, refused the login from %s\n"
@@ -509,9 +514,8 @@ class LoginFloodTest(FrontEndCase):
         time.sleep(0.3)
         # Their checks went with them: the address has no failures and
         # nothing in flight, and PAM never saw those passwords.
-        cookie, token = login_form_of(self.fe)
-        answer = failed_login(self.fe, cookie, token, hs.ROOT_PASSWORD, source=ADMINISTRATOR)
-        self.assertTrue(logged_in(self.fe, answer, cookie), answer.raw[:300])
+        answer, ok = self.administrator_login()
+        self.assertTrue(ok, answer.raw[:300])
         for thread in threads:
             thread.join()
         # A check that had still run would have failed by now.
