@@ -19,6 +19,7 @@ constexpr MessageEntry entries[] = {
     {"web_bad_login",
      "No se puede iniciar la sesión. Compruebe que ha introducido el nombre de usuario y la "
      "contraseña correctos y que la cuenta de usuario existe en el sistema."},
+    {"web_login_busy", "El servidor está ocupado comprobando otros inicios de sesión. Vuelva a intentarlo en unos momentos."},
     {"web_wait_note", "Cargando la configuración de su sistema... Puede tardar varios minutos"},
 
     {"web_selfupgrade_prepare", "Descargando la nueva versión del Instalador de Productos Holvantis..."},

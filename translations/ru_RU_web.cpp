@@ -15,6 +15,7 @@ constexpr MessageEntry entries[] = {
     {"web_submit_user", "Вход"},
     {"web_copyright_notice", "Holvantis, Tarvo и Pagecrafter являются товарными знаками Holvantis. Другие названия могут быть товарными знаками соответствующих владельцев."},
     {"web_bad_login", "Невозможно выполнить вход. Проверьте правильность логина и пароля и убедитесь, что учетная запись пользователя существует в системе."},
+    {"web_login_busy", "Сервер занят проверкой других входов в систему. Повторите попытку через несколько секунд."},
     {"web_wait_note", "Загрузка конфигурации системы... Это может занять несколько минут"},
     {"web_selfupgrade_prepare", "Скачивание новой версии Holvantis Products Installer..."},
     {"web_selfupgrade_ready", "Holvantis Products Installer обновлен."},

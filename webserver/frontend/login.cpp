@@ -54,6 +54,10 @@ function show_note() {
 )";
 
 constexpr char kBadLoginBox[] = "<div class=\"msg-error\">{web_bad_login}</div>\n";
+// A login that was not checked because too many checks were in progress.
+constexpr char kBusyLoginBox[] = "<div class=\"msg-warning\">{web_login_busy}</div>\n";
+
+enum class LoginBox { none, badLogin, busy };
 
 // Comparison whose time does not depend on where the texts differ.
 bool sameSecret(const std::string& a, const std::string& b) {
@@ -73,12 +77,15 @@ void loginHead(url_callback_arg* arg, const WebSession& session) {
 }
 
 void loginForm(url_callback_arg* arg, const WebSession& session, const std::string& login,
-               bool badLogin) {
+               LoginBox box) {
   PageVars vars;
   languageSelector(vars["language_selector"], true);
   vars["current_login"] = htmlEscape(login);
   vars["csrf_token"] = session.csrfToken;
-  if (badLogin) expandTemplateTo(vars["bad_login"], kBadLoginBox, sizeof(kBadLoginBox) - 1, nullptr);
+  if (box == LoginBox::badLogin)
+    expandTemplateTo(vars["bad_login"], kBadLoginBox, sizeof(kBadLoginBox) - 1, nullptr);
+  else if (box == LoginBox::busy)
+    expandTemplateTo(vars["bad_login"], kBusyLoginBox, sizeof(kBusyLoginBox) - 1, nullptr);
   loginHead(arg, session);
   expandTemplate(arg, kLoginTemplate, sizeof(kLoginTemplate) - 1, &vars);
   arg->flags |= ARG_END_OF_OUTPUT;
@@ -182,30 +189,30 @@ bool loginBySecret(WebSession& session, const char* queryString, url_callback_ar
 
 void showLoginPage(url_callback_arg* arg, WebSession& session) {
   if (!isPost(arg)) {
-    loginForm(arg, session, runningUserName(), false);
+    loginForm(arg, session, runningUserName(), LoginBox::none);
     return;
   }
   const std::string login = trim(postValue(arg, "login"));
   if (!tokenMatches(arg, session)) {
-    loginForm(arg, session, runningUserName(), false);
+    loginForm(arg, session, runningUserName(), LoginBox::none);
     return;
   }
   std::string locale;
   if (!postValue(arg, "login_locale", locale)) {
-    loginForm(arg, session, login, false);
+    loginForm(arg, session, login, LoginBox::none);
     return;
   }
   // Anyone may post this form: a language that is not listed changes
   // nothing.
   locale = listedLocaleId(trim(locale));
   if (locale.empty()) {
-    loginForm(arg, session, login, false);
+    loginForm(arg, session, login, LoginBox::none);
     return;
   }
   if (locale != currentLocaleId()) {
     // The selector submitted the form: only the language changes.
     Messages::setLocale(locale);
-    loginForm(arg, session, login, false);
+    loginForm(arg, session, login, LoginBox::none);
     return;
   }
   const std::string password = postValue(arg, "password");
@@ -217,6 +224,10 @@ void showLoginPage(url_callback_arg* arg, WebSession& session) {
       arg->flags |= ARG_SUSPEND;
       return;
     }
+    if (verdict == PasswordVerdict::busy) {
+      loginForm(arg, session, login, LoginBox::busy);
+      return;
+    }
     if (verdict == PasswordVerdict::accepted) {
       switchLocale(locale);
       // Like the secret's, the login leads to the page where the
@@ -226,7 +237,7 @@ void showLoginPage(url_callback_arg* arg, WebSession& session) {
       return;
     }
   }
-  loginForm(arg, session, login, true);
+  loginForm(arg, session, login, LoginBox::badLogin);
 }
 
 void redirectWithSessionCookie(url_callback_arg* arg, WebSession& session) {

@@ -1,5 +1,6 @@
 #include "webserver/frontend/exchange.h"
 #include "webserver/frontend/login.h"
+#include "webserver/frontend/login_attempts.h"
 #include "webserver/frontend/pages.h"
 #include "webserver/frontend/reply.h"
 
@@ -25,6 +26,9 @@ const std::size_t kPageUrlCount = sizeof(kPageUrls) / sizeof(kPageUrls[0]);
 namespace {
 
 void pageCallback(url_callback_arg* arg) {
+  // A page whose connection ended while it waited for a password check
+  // leaves the check behind: nobody would take its result.
+  if ((arg->flags & ARG_CONNECTION_ERROR) != 0) dropPasswordCheck(arg->connection);
   runPageFunction(arg, static_cast<const PageUrl*>(arg->user_data)->page);
 }
 

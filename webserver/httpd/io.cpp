@@ -499,7 +499,10 @@ void connection_interest(connection* c) {
   bool rem_out = rem_open && ((c->has_buffers && io_data_len(&loc.io) > 0 &&
                                !(loc.flags & STREAM_SUSPENDED)) ||
                               rem.tls_want_write);
-  unsigned wanted = (rem_in ? EPOLLIN : 0u) | (rem_out ? EPOLLOUT : 0u);
+  // A suspended reply reads nothing, so only the hang-up tells that its
+  // client has gone.
+  bool rem_hangup = rem_open && (loc.flags & STREAM_SUSPENDED);
+  unsigned wanted = (rem_in ? EPOLLIN : 0u) | (rem_out ? EPOLLOUT : 0u) | (rem_hangup ? EPOLLRDHUP : 0u);
   if (rem_open) epoll_set(w, rem.chan.sock, &c->epoll_rem, wanted, tag(c, TAG_REM), true);
   if (loc.kind == &kind_cgi && loc.chan.sock >= 0) {
     bool loc_in = (loc.flags & STREAM_READABLE) && (!c->has_buffers || io_space_len(&loc.io) > 0);
@@ -845,6 +848,11 @@ void worker_pass(worker* w, int timeout_ms) {
     if (type == TAG_REM) c->rem_ready = true;
     else c->loc_ready = true;
     if (events[i].events & (EPOLLERR | EPOLLHUP)) c->rem_ready = c->rem_ready || type == TAG_REM;
+    // The client of a suspended reply has gone: the connection ends, and
+    // its callback hears of it (ARG_CONNECTION_ERROR) before its wake-up.
+    if (type == TAG_REM && (events[i].events & (EPOLLRDHUP | EPOLLERR | EPOLLHUP)) &&
+        (c->loc.flags & STREAM_SUSPENDED))
+      c->rem.flags |= STREAM_CLOSED;
     if (c->pass_stamp != w->pass) {
       c->pass_stamp = w->pass;
       serve.push_back(c);

@@ -65,7 +65,8 @@ void http_server_register_ssi_func(server_context* ctx, const char* name,
                                    url_callback callback, void* user_data);
 // Resumes a reply whose callback set ARG_SUSPEND: until then the callback is
 // not called again and what it wrote is held back. Callable from any thread;
-// a connection that has ended is ignored.
+// a connection that has ended is ignored. When the client hangs up first,
+// the callback gets its final call with ARG_CONNECTION_ERROR instead.
 void http_server_wakeup(const void* connection);
 
 // Form or query variable: decoded length, or -1 (destination untouched).

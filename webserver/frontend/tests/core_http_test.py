@@ -372,26 +372,151 @@ def failed_login(fe, cookie, token, password, source=None):
                    cookie=cookie, token=token, source=source)
 
 
+BAD_LOGIN = b"Unable to log you in."
+BUSY_LOGIN = b"The server is busy checking other logins."
+
+
+def logged_in(fe, answer, cookie):
+    """Whether the login's answer opened a session of its own."""
+    opened = answer.cookie_id()
+    return opened not in (None, cookie) and fe.get("/", cookie=opened).status == 303
+
+
+def slow_failures(fe, microseconds):
+    """pam_faildelay makes each failed check take 0.75 to 1.25 times
+    `microseconds`; a right password is accepted at once."""
+    fe.write_login_service(hs.ROOT_PASSWORD, first_auth="optional %s/pam_faildelay.so delay=%d"
+                           % (hs.SYSTEM_PAM_MODULES, microseconds))
+
+
+def login_burst(fe, addresses, count, password="wrong"):
+    """`count` concurrent logins from each address, each on a connection of
+    its own: (threads, answers by (address, i)), the threads started."""
+    answers = {}
+    forms = {address: login_form_of(fe) for address in addresses}
+
+    def attempt(address, i):
+        cookie, token = forms[address]
+        answers[(address, i)] = failed_login(fe, cookie, token, password, source=address)
+
+    threads = [threading.Thread(target=attempt, args=(address, i))
+               for address in addresses for i in range(count)]
+    for thread in threads:
+        thread.start()
+    return threads, answers
+
+
+def pending_login(fe, password, source):
+    """A login posted from `source` whose answer is not read: the socket."""
+    cookie, token = login_form_of(fe)
+    body = "login_locale=en_US&login=root&password=%s&csrf_token=%s" % (password, token)
+    sock = socket.create_connection(("127.0.0.1", hs.PORT), timeout=10, source_address=(source, 0))
+    sock.sendall(hs.build_request("POST", "/summary.html",
+                                  {"Cookie": "sessionID=" + cookie,
+                                   "Content-Type": "application/x-www-form-urlencoded"}, body))
+    return sock
+
+
 class LoginThrottleTest(FrontEndCase):
-    def test_repeated_failures_wait_longer_and_are_logged_with_the_address(self):
+    def test_repeated_failures_are_refused_at_once_until_their_delay_has_passed(self):
         self.fe.start()
         cookie, token = login_form_of(self.fe)
-        waited = []
-        for i in range(5):
+        for i in range(3):
+            self.assertIn(BAD_LOGIN, failed_login(self.fe, cookie, token, "wrong-%d" % i).body)
+        # Three failures are free; then an address may try again only 1 s,
+        # 2 s ... after its last failure. Before that, even the right
+        # password is refused at once, as a failed login, without a check.
+        for delay, wrong in [(1, "wrong-3"), (2, None)]:
             start = time.monotonic()
-            answer = failed_login(self.fe, cookie, token, "wrong-%d" % i)
-            waited.append(time.monotonic() - start)
-            self.assertIn(b"Unable to log you in.", answer.body)
-        # Three failures are free; then PAM is asked only after 1 s, 2 s ...
-        self.assertGreaterEqual(waited[3], 1.0, waited)
-        self.assertGreaterEqual(waited[4], 2.0, waited)
-        log = self.fe.log()
-        self.assertEqual(log.count("Web interface: failed login from 127.0.0.1\n"), 5, log)
-        for i in range(5):
-            self.assertNotIn("wrong-%d" % i, log)
-        # The right password still logs in, after its wait.
+            answer = failed_login(self.fe, cookie, token, hs.ROOT_PASSWORD)
+            self.assertLess(time.monotonic() - start, 0.5)
+            self.assertIn(BAD_LOGIN, answer.body)
+            self.assertFalse(logged_in(self.fe, answer, cookie))
+            time.sleep(delay + 0.1)
+            if wrong:
+                self.assertIn(BAD_LOGIN, failed_login(self.fe, cookie, token, wrong).body)
+        # The right password logs in once the delay has passed.
         answer = failed_login(self.fe, cookie, token, hs.ROOT_PASSWORD)
-        self.assertNotEqual(answer.cookie_id(), cookie, answer.raw[:300])
+        self.assertTrue(logged_in(self.fe, answer, cookie), answer.raw[:300])
+        log = self.fe.log()
+        self.assertEqual(log.count("Web interface: failed login from 127.0.0.1\n"), 4, log)
+        self.assertEqual(log.count("Web interface: refused the login from 127.0.0.1 unchecked"), 2, log)
+        for i in range(4):
+            self.assertNotIn("wrong-%d" % i, log)
+
+
+# Bursts of failing logins from four addresses while the checks fail slowly.
+ATTACKERS = ["127.0.0.%d" % i for i in range(2, 6)]
+ADMINISTRATOR = "127.0.0.6"
+
+
+class LoginFloodTest(FrontEndCase):
+    def administrator_login(self):
+        """The administrator's login with the right password: (answer,
+        whether it logged in)."""
+        cookie, token = login_form_of(self.fe)
+        answer = failed_login(self.fe, cookie, token, hs.ROOT_PASSWORD, source=ADMINISTRATOR)
+        return answer, logged_in(self.fe, answer, cookie)
+
+    def test_bursts_from_four_addresses_leave_room_for_the_administrator(self):
+        slow_failures(self.fe, 2000000)
+        self.fe.start()
+        for round in range(2):
+            with self.subTest(round=round):
+                threads, answers = login_burst(self.fe, ATTACKERS, 6)
+                time.sleep(0.5)
+                answer, ok = self.administrator_login()
+                self.assertTrue(ok, answer.raw[:300])
+                for thread in threads:
+                    thread.join()
+                for key, attacker in answers.items():
+                    self.assertIn(BAD_LOGIN, attacker.body, key)
+                # The burst is repeated once the delay its failures earned
+                # has passed.
+                time.sleep(1.5)
+        self.assertNotIn("too many logins in progress", self.fe.log())
+
+    def test_a_refusal_for_load_says_busy_not_wrong_password(self):
+        slow_failures(self.fe, 3000000)
+        self.fe.start()
+        threads, _ = login_burst(self.fe, ATTACKERS, 4)
+        time.sleep(0.5)
+        # An address without failures has room for its first check, but
+        # not for a second one while the others hold the rest.
+        first, _ = login_burst(self.fe, [ADMINISTRATOR], 1, hs.ROOT_PASSWORD)
+        time.sleep(0.3)
+        answer, ok = self.administrator_login()
+        self.assertFalse(ok)
+        self.assertEqual(answer.status, 200)
+        self.assertIn(BUSY_LOGIN, answer.body)
+        self.assertNotIn(BAD_LOGIN, answer.body)
+        self.assertIn('name="password"', answer.text)
+        for thread in threads + first:
+            thread.join()
+        self.assertIn("Web interface: too many logins in progress, refused the login from %s\n"
+                      % ADMINISTRATOR, self.fe.log())
+
+    def test_a_check_whose_client_has_gone_is_dropped(self):
+        slow_failures(self.fe, 3000000)
+        self.fe.start()
+        # One slow failure from each attacker holds each check thread.
+        threads, _ = login_burst(self.fe, ATTACKERS, 1)
+        time.sleep(0.5)
+        gone = [pending_login(self.fe, "wrong-%d" % i, ADMINISTRATOR) for i in range(3)]
+        time.sleep(0.3)
+        for sock in gone:
+            self.assertEqual(select.select([sock], [], [], 0)[0], [], "answered before its check")
+            sock.close()
+        time.sleep(0.3)
+        # Their checks went with them: the address has no failures and
+        # nothing in flight, and PAM never saw those passwords.
+        answer, ok = self.administrator_login()
+        self.assertTrue(ok, answer.raw[:300])
+        for thread in threads:
+            thread.join()
+        # A check that had still run would have failed by now.
+        time.sleep(4)
+        self.assertNotIn("failed login from %s" % ADMINISTRATOR, self.fe.log())
 
 
 # pam_faildelay makes each failure take 3.75 to 6.25 s, as pam_unix's delay

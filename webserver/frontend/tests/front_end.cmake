@@ -13,8 +13,8 @@ ziradizi_test_program(webui_frontend_probe
 # HTTP-level tests of the process, routing, sessions, login and guard: the
 # probe and the fake back end in a sandbox of their own per group.
 foreach(group ListeningTest HttpDetailsTest TlsTest SessionsAndLoginTest SecretLoginTest EmptySecretTest
-              TakeOverTest GuardTest CurrentPageTest LanguageSwitchTest LoginThrottleTest BusyServerTest
-              BusyServerTlsTest SlowBodyTest)
+              TakeOverTest GuardTest CurrentPageTest LanguageSwitchTest LoginThrottleTest LoginFloodTest
+              BusyServerTest BusyServerTlsTest SlowBodyTest)
   ziradizi_system_test(webui_frontend_http.${group}
     COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/core_http_test.py
             $<TARGET_FILE:webui_frontend_probe> ${group}

@@ -132,9 +132,13 @@ void handler_404(url_callback_arg* arg) {
 
 std::atomic<void*> suspended_connection{nullptr};
 std::atomic<int> suspend_calls{0};
+std::atomic<int> suspend_connection_errors{0};
 
 void suspending(url_callback_arg* arg) {
-  if (arg->flags & ARG_CONNECTION_ERROR) return;
+  if (arg->flags & ARG_CONNECTION_ERROR) {
+    suspend_connection_errors++;
+    return;
+  }
   suspend_calls++;
   if (arg->state == nullptr) {
     arg->state = arg;  // any non-null marker
@@ -385,6 +389,33 @@ TEST(CallContract, SuspendedReplyResumesOnWakeUp) {
   s.settle();
   http_server_wakeup(suspended_connection.load());  // ended: nothing happens
   s.settle();
+}
+
+TEST(CallContract, SuspendedReplyHearsThatItsClientHasGone) {
+  // A request whose body has been read whole waits for no more bytes: only
+  // the hang-up tells.
+  for (const std::string& request : {get("/suspend"), std::string("POST /suspend HTTP/1.1\r\n"
+                                                                  "Content-Length: 5\r\n\r\nabcde")}) {
+    suspend_calls = 0;
+    suspend_connection_errors = 0;
+    suspended_connection = nullptr;
+    Server s({}, true, [](server_context* ctx) { http_server_register_url(ctx, "/suspend", suspending, nullptr); });
+    RawClient c(s.port());
+    c.send(request);
+    while (suspended_connection.load() == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    s.settle();
+    EXPECT_EQ(suspend_connection_errors.load(), 0);
+    c.close();
+    // Heard at once, well before any deadline of the server.
+    for (int i = 0; i < 200 && suspend_connection_errors.load() == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      s.settle();
+    }
+    EXPECT_EQ(suspend_connection_errors.load(), 1) << request;
+    EXPECT_EQ(suspend_calls.load(), 1);
+    http_server_wakeup(suspended_connection.load());  // ended: nothing happens
+    s.settle();
+  }
 }
 
 // ---------------------------------------------------- request functions
