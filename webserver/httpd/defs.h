@@ -402,6 +402,9 @@ void free_worker(worker* w);
 void add_socket(worker* w, int sock, bool tls, bool counted = false);
 void worker_pass(worker* w, int timeout_ms);
 bool connection_buffers(connection* c);
+// The key under which a client's connections are counted: its IPv4 address,
+// or the /64 network of its IPv6 address.
+std::string peer_key(const sockaddr_storage& sa);
 // The buffer pairs that the connections of a client address hold.
 int peer_pairs(server_context* ctx, const std::string& peer);
 void connection_interest(connection* c);

@@ -92,17 +92,22 @@ bool ipv4_of(const sockaddr_storage& sa, uint32_t* out) {
   return false;
 }
 
+}  // namespace
+
 // The key of a client's address in the per-address counts: its IPv4
-// address (mapped ones included), else its IPv6 address.
+// address (mapped ones included), else the /64 network of its IPv6 address,
+// since one IPv6 client commonly holds a whole /64.
 std::string peer_key(const sockaddr_storage& sa) {
   uint32_t v4 = 0;
   if (ipv4_of(sa, &v4)) return std::string(reinterpret_cast<const char*>(&v4), sizeof v4);
   if (sa.ss_family == AF_INET6) {
     const in6_addr& a6 = reinterpret_cast<const sockaddr_in6&>(sa).sin6_addr;
-    return std::string(reinterpret_cast<const char*>(a6.s6_addr), sizeof a6.s6_addr);
+    return std::string(reinterpret_cast<const char*>(a6.s6_addr), 8);
   }
   return std::string();
 }
+
+namespace {
 
 bool acl_allows(const server_context* ctx, const sockaddr_storage& sa) {
   if (ctx->acl.empty()) return true;
