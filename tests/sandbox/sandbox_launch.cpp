@@ -202,9 +202,11 @@ class PackageState {
     return result;
   }
 
-  // A name for the state: every entry's path, type, mode, owner, size and
-  // time of change. Inode numbers are left out, so that the same files seen
-  // through an overlay (a container's root) give the same name.
+  // A name for the state: every entry's path, type, mode and owner, and a
+  // file's size and time of change. Inode numbers and the times of
+  // directories are left out (what a directory's time tells, its entries
+  // tell too), so that the same files seen through an overlay (a
+  // container's root) give the same name.
   std::string stateKey() const {
     std::vector<std::string> lines;
     for (const std::string& dir : present_) collect(dir, lines);
@@ -228,12 +230,16 @@ class PackageState {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || leftOut(path, st)) return;
     char line[160];
-    std::snprintf(line, sizeof line, "\t%o %u %u %lld %lld.%09ld", static_cast<unsigned>(st.st_mode),
-                  static_cast<unsigned>(st.st_uid), static_cast<unsigned>(st.st_gid),
-                  static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
-                  st.st_mtim.tv_nsec);
+    std::snprintf(line, sizeof line, "\t%o %u %u", static_cast<unsigned>(st.st_mode),
+                  static_cast<unsigned>(st.st_uid), static_cast<unsigned>(st.st_gid));
+    if (!S_ISDIR(st.st_mode)) {
+      std::snprintf(line + std::strlen(line), sizeof line - std::strlen(line), " %lld %lld.%09ld",
+                    static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
+                    st.st_mtim.tv_nsec);
+      lines.push_back(path + line);
+      return;
+    }
     lines.push_back(path + line);
-    if (!S_ISDIR(st.st_mode)) return;
     for (const std::string& name : entries(path)) collect(path + "/" + name, lines);
   }
 
@@ -776,8 +782,9 @@ int main(int argc, char** argv) {
     die("unshare cannot create the namespaces: " + errnoText());
   }
 
-  // The snapshot lives in the build tree of this program.
-  std::string self = realPath("/proc/self/exe");
+  // The snapshot lives in the build tree of this program (named by the path
+  // run-in-sandbox ran it by: in a chroot, /proc/self/exe may lead outside).
+  std::string self = realPath(std::strchr(argv[0], '/') ? argv[0] : "/proc/self/exe");
   if (self.empty()) die("cannot locate the launcher");
   PackageState state(parentOf(self) + "/package-state");
   if (state.needed()) plan.snapshot_fd = state.take();
