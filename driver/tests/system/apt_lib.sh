@@ -1,59 +1,34 @@
 # Helpers of the system cases of the command-line installation through the
 # real apt-get, apt-cache, dpkg and debconf of this Debian system, over the
-# APT update source that make_apt_source.sh generates (once per build tree,
-# see cached_generate) and fixture_server.py serves on loopback. Sourced by
-# the case scripts, each called as
+# APT update source that make_apt_source.sh generates and fixture_server.py
+# serves on loopback, with the APT base of bases_lib.sh (made once per build
+# tree, see prepared_base). Sourced by the case scripts, each called as
 #   <script> CASE BUILD_DIR SOURCE_DIR
 # inside a sandbox of its own.
 
 . "$3/driver/tests/system/startup_lib.sh"
+. "$3/driver/tests/system/bases_lib.sh"
 
 unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
 export HOME=/root
 
-SRC=/tmp/aptsrc
+SRC=$APT_SRC
 FIXTURE_SERVER=$SOURCE/driver/tests/system/fixture_server.py
 REQUESTS=/tmp/requests.log
 ACTIONS=/tmp/actions.log
 H=$'## This is temporary appended by Ziradizi for \n## specify source of product\'s packages for APT.\n'
 
-# make_apt_source OUT [VARIANT]: OUT holds the APT update source of
-# make_apt_source.sh's VARIANT.
-make_apt_source() {
-    cached_generate "$1" "$SOURCE/driver/tests/system/catalogue_lib.sh $BUILD/tests/tools/rpm_headers" \
-        -- "$SOURCE/driver/tests/system/make_apt_source.sh" "$BUILD/tests/tools/rpm_headers" "${2:-}" ||
-        fail "generating the APT source"
-}
-
-# setup_apt append|dropin [VARIANT [SERVER-OPTION...]]: generates the source
-# (make_apt_source.sh's VARIANT), serves it ($PORT), trusts its key, points
-# APT at the system repository only (in /etc/apt/sources.list, or in
-# sources.list.d/system.list without a sources.list), installs zz-oldlog
-# 1.0-1 and zz-tool 1.0~rc1-1, and keeps what the checks compare: ORIG
-# (/tmp/orig.list and its mode in $ORIG_MODE) and the installed packages
-# (/tmp/dpkg.before). Sets $A, $L and $LB.
+# setup_apt append|dropin [VARIANT [SERVER-OPTION...]]: the APT base of
+# that mode and VARIANT (apt_base), its source served on $PORT with the
+# server's options, and what the checks compare: ORIG (/tmp/orig.list and
+# its mode in $ORIG_MODE) and the installed packages (/tmp/dpkg.before).
+# Sets $A, $L and $LB.
 setup_apt() {
     local mode=$1 variant=${2:-}
     shift 2 2>/dev/null || shift $#
-    make_apt_source "$SRC" "$variant"
-    start_server aptsrv /usr/bin/python3 "$FIXTURE_SERVER" "$@" "$SRC" "$REQUESTS"
-    trust_apt_key "$SRC/key.asc"
-    rm -rf /etc/apt/sources.list.d /etc/apt/sources.list.rk_back
-    mkdir -p /etc/apt/sources.list.d
-    local line="deb http://127.0.0.1:$PORT/sysrepo bookworm main contrib non-free"
-    [ "$variant" = oldsys ] && line="deb http://127.0.0.1:$PORT/sysrepo bullseye main contrib non-free"
-    if [ "$mode" = append ]; then
-        printf '%s\n' "$line" >/etc/apt/sources.list
-        chmod 0644 /etc/apt/sources.list
-    else
-        rm -f /etc/apt/sources.list
-        printf '%s\n' "$line" >/etc/apt/sources.list.d/system.list
-    fi
-    {
-        apt-get update && apt-get install -y --allow-downgrades zz-oldlog=1.0-1 zz-tool=1.0~rc1-1
-    } >/tmp/setup_apt.log 2>&1 || { cat /tmp/setup_apt.log >&2; fail "setting APT up"; }
+    apt_base "$mode" "$variant"
+    start_server aptsrv /usr/bin/python3 "$FIXTURE_SERVER" "$@" "$SRC" "$REQUESTS" "$APT_PORT"
     save_orig
-    dpkg-query -W >/tmp/dpkg.before
     rm -f "$LOG"
     : >"$REQUESTS"
     A=("$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --select-product-id tarvo

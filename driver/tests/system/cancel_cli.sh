@@ -77,8 +77,7 @@ mkdir -p /opt/zf && echo 'zf-webmail 1.0-2 installed' | tee -a /opt/zf/installed
 # zf-base's %pre (make_rpm_source.sh's base-pre-wait): rpm, the scriptlet
 # and the scriptlet's child all belong to the stopped command.
 case_rpm() {
-    make_source base-pre-wait
-    rpm_base
+    rpm_setup base-pre-wait
     install_standins
     start_install "${R[@]}" --install-component base
     term_when /tmp/pre-started

@@ -228,42 +228,32 @@ files_with_modes() {
 }
 
 # The APT road: the base component of the source that make_apt_source.sh
-# generates (once per build tree, see cached_generate), served by
-# fixture_server.py, installed by the real apt-get and dpkg over the APT
-# base of apt_lib.sh: the system repository alone in /etc/apt/sources.list,
+# generates, served by fixture_server.py, installed by the real apt-get and
+# dpkg over the APT base of bases_lib.sh (made once per build tree, see
+# prepared_base): the system repository alone in /etc/apt/sources.list,
 # zz-oldlog 1.0-1 and zz-tool 1.0~rc1-1 installed. Its source has no
 # parameters, so options.ini keeps its entries; its configuration is APT's
 # sources (road_config_apt).
-APT_SOURCE=/tmp/aptsrc.generated
 road_setup_apt() {
-    if [ ! -d "$APT_SOURCE" ]; then
-        cached_generate "$APT_SOURCE" "$SOURCE/driver/tests/system/catalogue_lib.sh $BUILD/tests/tools/rpm_headers" \
-            -- "$SOURCE/driver/tests/system/make_apt_source.sh" "$BUILD/tests/tools/rpm_headers" ||
-            fail "generating the APT source"
-    fi
     unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
-    SRC=/tmp/aptsrc
+    SRC=$APT_SRC
     ACTIONS=/tmp/actions.log
-    rm -rf "$SRC" "$ACTIONS" /tmp/seen /tmp/slow.started
-    cp -a "$APT_SOURCE" "$SRC" || fail "copy of the APT source"
+    rm -rf "$SRC" "$ACTIONS" /tmp/seen /tmp/slow.started /etc/apt/sources.list.d /etc/apt/sources.list.rk_back
+    # What an earlier mode installed, or left half-installed, goes first.
+    local left
+    left=$(dpkg-query -W -f '${Package}\n' 'zf-*' 'zz-*' 2>/dev/null)
+    if [ -n "$left" ]; then
+        dpkg --purge --force-all $left >/tmp/setup_apt.log 2>&1 ||
+            { cat /tmp/setup_apt.log >&2; fail "the packages of the earlier mode"; }
+    fi
+    apt_base append
     rm -f /tmp/aptsrv.out
-    /usr/bin/python3 "$SOURCE/driver/tests/system/fixture_server.py" "$SRC" "$REQUESTS" >/tmp/aptsrv.out 2>/tmp/aptsrv.err &
+    /usr/bin/python3 "$SOURCE/driver/tests/system/fixture_server.py" "$SRC" "$REQUESTS" "$APT_PORT" \
+        >/tmp/aptsrv.out 2>/tmp/aptsrv.err &
     HTTP_PIDS+=($!)
     wait_for_file /tmp/aptsrv.out
     read -r PORT </tmp/aptsrv.out
     [[ "$PORT" =~ ^[0-9]+$ ]] || { cat /tmp/aptsrv.err >&2; fail "the APT source's server did not start"; }
-    trust_apt_key "$SRC/key.asc"
-    rm -rf /etc/apt/sources.list.d /etc/apt/sources.list.rk_back
-    mkdir -p /etc/apt/sources.list.d
-    printf 'deb http://127.0.0.1:%s/sysrepo bookworm main contrib non-free\n' "$PORT" >/etc/apt/sources.list
-    chmod 0644 /etc/apt/sources.list
-    # What an earlier mode installed, or left half-installed, goes first.
-    local left
-    left=$(dpkg-query -W -f '${Package}\n' 'zf-*' 'zz-*' 2>/dev/null)
-    {
-        [ -z "$left" ] || dpkg --purge --force-all $left
-        apt-get update && apt-get install -y --allow-downgrades zz-oldlog=1.0-1 zz-tool=1.0~rc1-1
-    } >/tmp/setup_apt.log 2>&1 || { cat /tmp/setup_apt.log >&2; fail "the APT base"; }
     : >"$REQUESTS"
     SOURCE_ARGS=(--source "http://127.0.0.1:$PORT/products.inf3")
     HOST_ARGS=()

@@ -96,8 +96,7 @@ case_rerun() {
 # The install of base over the "mirror" variant itself ends as over the
 # plain source.
 case_mirror_variant() {
-    make_source mirror
-    rpm_base
+    rpm_setup mirror
     local before
     before=$(installed)
     run "${R[@]}" --install-component base

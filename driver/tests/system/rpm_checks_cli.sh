@@ -42,8 +42,7 @@ not_in_mail() {
 # 1.0-2) nor removed (zf-mta-old, which mail's removable list names); the
 # check stops the run before anything is downloaded or installed.
 case_hold() {
-    make_source
-    rpm_base
+    rpm_setup
     cp "$STANDINS/mail" /usr/bin/mail || fail "the mail stand-in"
     local before
     before=$(installed)
@@ -78,8 +77,7 @@ case_hold() {
 # zf-libuser needs zf-lib 1.0-1, older than the installed 1.0-2 (1.0-1 is in
 # the build only through the unselected component oldlib).
 case_downgrade() {
-    make_source
-    rpm_base
+    rpm_setup
     cp "$STANDINS/mail" /usr/bin/mail || fail "the mail stand-in"
     local before
     before=$(installed)
@@ -109,8 +107,7 @@ case_downgrade() {
 # names the target, and no package is fetched. "--no-space-check" skips the
 # check and its table; the download then fails for want of space.
 case_disk_space() {
-    make_source
-    rpm_base
+    rpm_setup
     mkdir -p /opt/zf-dl || fail "mkdir /opt/zf-dl"
     mount -t tmpfs -o size=1m tmpfs /opt/zf-dl || fail "tmpfs on /opt/zf-dl"
     serve_rpm "$SRC"
@@ -155,8 +152,7 @@ case_disk_space() {
 # Only the update of a system package: no bootstrapper package, no action,
 # no build package.
 case_system_only() {
-    make_source
-    rpm_base
+    rpm_setup
     local before
     before=$(installed)
     run "${R[@]}" --install-component base --install-system-only
@@ -171,8 +167,7 @@ case_system_only() {
 
 # Over HTTP the commands name the copies downloaded into the target.
 case_http() {
-    make_source
-    rpm_base
+    rpm_setup
     serve_rpm "$SRC"
     local before
     before=$(installed)
@@ -191,8 +186,7 @@ case_http() {
 # commands quote the file names, and the shell expands nothing in them.
 case_quoted_path() {
     local dir='/tmp/rpm src $x'
-    make_source "" "$dir"
-    SRC=$dir rpm_base
+    rpm_setup "" "$dir"
     local before
     before=$(installed)
     local quoted=("$BIN" --source "$dir/products.inf3" "${R[@]:3}")
@@ -207,8 +201,7 @@ case_quoted_path() {
 # any command or action, although a file of that name lies in the working
 # directory.
 case_size0() {
-    make_source size0
-    rpm_base
+    rpm_setup size0
     cp "$DIST/zf-base-1.0-2.noarch.rpm" /tmp/ || fail "copy into the working directory"
     [ "$PWD" = /tmp ] || fail "the working directory is $PWD"
     local before
@@ -234,8 +227,7 @@ case_size0() {
 # with rpm's header digest checks off.
 case_hostile_name() {
     local hostile='--eval=%(touch /tmp/pwned)'
-    make_source hostile-name
-    rpm_base
+    rpm_setup hostile-name
     printf '%s\n' '%_vsflags_query 0x30300' '%_vsflags_erase 0x30300' >/root/.rpmmacros
     rpm -i --justdb --nodeps --nodigest --nosignature "$SRC/hostile/hostile.rpm" >>/tmp/rpmbase.log 2>&1 ||
         { cat /tmp/rpmbase.log >&2; fail "the package of the hostile name"; }

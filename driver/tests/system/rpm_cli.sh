@@ -11,8 +11,7 @@
 # base package, each through its own test run and real run; the actions
 # around them; the database afterwards.
 case_success() {
-    make_source
-    rpm_base
+    rpm_setup
     local before
     before=$(installed)
     run "${R[@]}" --install-component base
@@ -50,8 +49,7 @@ case_success() {
 # A kernel package needs "--allow-kernel-install"; refused before anything
 # is downloaded, then installed with "rpm -i".
 case_kernel() {
-    make_source
-    rpm_base
+    rpm_setup
     run "${R[@]}" --install-component kmod
     expect_rc 1 "kernel without the option"
     same /tmp/t.out $'\nERROR: The packages selected for installation include a new kernel of the operating system.\nTo allow the kernel installation, run the Holvantis Products Installer utility with the --allow-kernel-install option.\n'"$STABLE"$'\n'"$MAYBE"$'\n' \
@@ -72,8 +70,7 @@ case_kernel() {
 # package is a group of its own, installed after what it requires, and each
 # real run follows its own test run. stats' prep action runs before them.
 case_order() {
-    make_source
-    rpm_base
+    rpm_setup
     run "${R[@]}" --install-component stats --install-component logs --install-component graphs
     expect_rc 0 "install stats, logs and graphs"
     local expected
@@ -89,8 +86,7 @@ case_order() {
 # (order 5) before base's (order 10), both after the bootstrapper package
 # and before any other package; the post actions after the last package.
 case_action_order() {
-    make_source
-    rpm_base
+    rpm_setup
     run "${R[@]}" --install-component stats --install-component logs --install-component graphs \
         --install-component base
     expect_rc 0 "install stats, logs, graphs and base"
@@ -126,8 +122,7 @@ case_action_order() {
 # zf-cyc-a and zf-cyc-b require each other (a listed first in the build):
 # one group of both, one test run and one real run, b before a.
 case_cycle() {
-    make_source
-    rpm_base
+    rpm_setup
     run "${R[@]}" --install-component cyc
     expect_rc 0 "install cyc"
     [ "$(commands)" = "$(pair "$DIST/zf-cyc-b-1.0-1.noarch.rpm $DIST/zf-cyc-a-1.0-1.noarch.rpm")" ] ||
@@ -139,8 +134,7 @@ case_cycle() {
 # In debug mode, from "--debug" or from TARVO_INSTALLER_DEBUG, rpm runs with
 # "-v" right after the mode.
 case_debug() {
-    make_source
-    rpm_base
+    rpm_setup
     local expected
     expected=$(pair "$DIST/zf-cyc-b-1.0-1.noarch.rpm $DIST/zf-cyc-a-1.0-1.noarch.rpm" "U -v")
     run "${R[@]}" --install-component cyc --debug

@@ -37,8 +37,7 @@ commands_are() {
 # Prep action fails: its rollback runs, the bootstrapper package stays, no
 # product package is installed.
 case_prep() {
-    make_source prep-fail
-    rpm_base
+    rpm_setup prep-fail
     BEFORE=$(installed)
     run "${R[@]}" --install-component base
     expect_rc 1 "install base with a failing prep action"
@@ -53,8 +52,7 @@ case_prep() {
 
 # Post action fails after every package is installed: its rollback runs.
 case_post() {
-    make_source post-fail
-    rpm_base
+    rpm_setup post-fail
     BEFORE=$(installed)
     run "${R[@]}" --install-component base
     expect_rc 1 "install base with a failing post action"
@@ -73,8 +71,7 @@ case_post() {
 # groups before it stay installed, the one after it (zf-spam) never runs,
 # and the package-failure actions run instead of the post actions.
 case_rpm() {
-    make_source
-    rpm_base
+    rpm_setup
     BEFORE=$(installed)
     run "${R[@]}" --install-component base --install-component fail --install-component spam
     expect_rc 1 "install with zf-fail"
@@ -94,8 +91,7 @@ case_rpm() {
 # rpm refuses zf-future's rpmlib requirement, which the package model leaves
 # out: the test run fails and nothing changes.
 case_test_run() {
-    make_source
-    rpm_base
+    rpm_setup
     BEFORE=$(installed)
     run "${R[@]}" --install-component future
     expect_rc 1 "install future"
@@ -111,8 +107,7 @@ case_test_run() {
 # resolver's error carries its dependency report, which the resolver has
 # already explained in the log, so the error itself is not logged.
 case_resolver() {
-    make_source
-    rpm_base
+    rpm_setup
     BEFORE=$(installed)
     run "${R[@]}" --install-component base --disable-tarvo-sys-updates
     expect_rc 1 "install base without the updates source"

@@ -2,12 +2,14 @@
 # simulated RPM system (CentOS 5.5 x86_64 through the "--override-os-*"
 # options), over the RPM update source that make_rpm_source.sh generates
 # (once per build tree, see cached_generate) and copies into the sandbox,
-# with Debian's rpm and its database in /root/.rpmdb. Sourced by the case
+# with Debian's rpm and its database in /root/.rpmdb, both set up as bases
+# made once per build tree (see prepared_base). Sourced by the case
 # scripts, each called as
 #   <script> CASE BUILD_DIR SOURCE_DIR
 # inside a sandbox of its own.
 
 . "$3/driver/tests/system/startup_lib.sh"
+. "$3/driver/tests/system/bases_lib.sh"
 
 unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
 export HOME=/root
@@ -30,17 +32,38 @@ make_source() {
         fail "generating the RPM update source"
 }
 
-# The RPM base: sysbase only in the database (it provides /bin/sh for the
-# scriptlets), the other packages of $SRC/system installed.
+# The script files that the RPM bases' recipes come from.
+RPM_BASE_SCRIPTS="$SOURCE/driver/tests/system/rpm_lib.sh $SOURCE/driver/tests/system/bases_lib.sh"
+
+# rpm_base: the RPM base of $SRC: sysbase only in the database (it provides
+# /bin/sh for the scriptlets), the other packages of $SRC/system installed.
 rpm_base() {
+    prepared_base rpm-db "$SRC/system $RPM_BASE_SCRIPTS" -- set_up_rpm_base "$SRC"
+}
+set_up_rpm_base() {
     rpm --initdb >/tmp/rpmbase.log 2>&1 || { cat /tmp/rpmbase.log >&2; fail "rpm --initdb"; }
-    rpm -i --justdb "$SRC"/system/sysbase-*.rpm >>/tmp/rpmbase.log 2>&1 ||
+    rpm -i --justdb "$1"/system/sysbase-*.rpm >>/tmp/rpmbase.log 2>&1 ||
         { cat /tmp/rpmbase.log >&2; fail "sysbase"; }
     local others=()
-    for file in "$SRC"/system/*.rpm; do
+    for file in "$1"/system/*.rpm; do
         [[ "$file" == */sysbase-* ]] || others+=("$file")
     done
     rpm -i "${others[@]}" >>/tmp/rpmbase.log 2>&1 || { cat /tmp/rpmbase.log >&2; fail "the RPM base"; }
+}
+
+# rpm_setup [VARIANT [DIR]]: make_source's update source in DIR ($SRC by
+# default) with the RPM base of it, as one base.
+rpm_setup() {
+    prepared_base "rpm-${1:-plain}" \
+        "$RPM_BASE_SCRIPTS $SOURCE/driver/tests/system/startup_lib.sh
+         $SOURCE/driver/tests/system/make_rpm_source.sh $SOURCE/driver/tests/system/catalogue_lib.sh
+         $SOURCE/packages/tests/fixtures/rpm-fixture-lib.sh $SOURCE/sources/tests/fixtures
+         $BUILD/tests/tools/rpm_headers" \
+        -- set_up_rpm_source "${1:-}" "${2:-$SRC}"
+}
+set_up_rpm_source() {
+    make_source "$1" "$2"
+    set_up_rpm_base "$2"
 }
 
 installed() {

@@ -22,8 +22,7 @@ expected_after_mail() {
 # remove: one group of the remover and zf-mta-new, installed by librpm in a
 # child process, without any rpm command.
 case_transaction() {
-    make_source
-    rpm_base
+    rpm_setup
     local before
     before=$(installed)
     run "${R[@]}" --install-component mail
@@ -73,8 +72,7 @@ wait_for_stdout_write() {
 # begun, so the installer stops in the write of its report; the process
 # table is read at that moment.
 case_cancel() {
-    make_source pre-wait
-    rpm_base
+    rpm_setup pre-wait
     install_standins
     local before
     before=$(installed)

@@ -3,6 +3,8 @@
 # shared by tools_cli.sh and the fault table's roads (faults_lib.sh).
 # Sourced after startup_lib.sh, whose SOURCE, STANDINS and fail it uses.
 
+. "$SOURCE/driver/tests/system/bases_lib.sh"
+
 # The yum helper program as the configurator writes it, the repository file
 # it writes, and the scripted yum library's scenario and record (the
 # library's fixed paths).
@@ -14,9 +16,15 @@ FAKE_YUM_RECORD=/tmp/fake_yum_record
 # tool_rpm_base SOURCE: the rpm database at /var/lib/rpm (the macro in
 # /root/.rpmmacros, with HOME=/root, where zypper, rpm and librpm all look)
 # holding the tool source's sysbase (glibc and /bin/sh for zypper's system
-# check and the scriptlets, in the database only) and zt-old.
+# check and the scriptlets, in the database only) and zt-old; a base made
+# once per build tree (see prepared_base in bases_lib.sh).
 tool_rpm_base() {
     export HOME=/root
+    prepared_base rpm-tool \
+        "$1/system $SOURCE/driver/tests/system/tools_lib.sh $SOURCE/driver/tests/system/bases_lib.sh" \
+        -- set_up_tool_rpm_base "$1"
+}
+set_up_tool_rpm_base() {
     printf '%%_dbpath /var/lib/rpm\n' >/root/.rpmmacros
     {
         rpm --initdb && rpm -i --justdb "$1"/system/sysbase-*.rpm && rpm -i "$1"/system/zt-old-*.rpm

@@ -24,8 +24,7 @@ transcript() {
 # nothing is installed.
 case_resolution() {
     wizard_machine
-    make_source
-    rpm_base
+    rpm_setup
     local build=$SRC/tarvo/1.0/centos-5-x86_64.build.inf3
     sed -i 's|^  <updates |  <installation_types><type name="Stats only" description="Statistics alone"><component>stats</component></type></installation_types>\n&|' \
         "$build"
