@@ -10,14 +10,14 @@
 # that does not answer would make the installer wait out its retry pauses),
 # except in the case of the cancel during those pauses.
 
-. "$(dirname "$0")/startup_lib.sh"
+. "${0%/*}/startup_lib.sh"
 
 # libcurl's own proxy lookup stays out of the results.
 unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
 
 FIXTURE=$SOURCE/tests/fixtures/update-source
 SERVERS=$SOURCE/sources/tests/servers
-FIXTURE_SERVER=$(dirname "$0")/fixture_server.py
+FIXTURE_SERVER=${0%/*}/fixture_server.py
 
 LISTING='---  prod_id  release_id  (description)  ---
 tarvo TARVO_9_3_0 (Tarvo 9.3.0)

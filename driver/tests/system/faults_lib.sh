@@ -40,8 +40,8 @@
 #   - lock slot 0 is free;
 #   - "--query-status" names the failure (or the success).
 
-. "$(dirname "$0")/rpm_lib.sh"
-. "$(dirname "$0")/tools_lib.sh"
+. "${0%/*}/rpm_lib.sh"
+. "${0%/*}/tools_lib.sh"
 
 FAULTS_RPM_SOURCE=$BUILD/tests/faults-rpmsrc
 FAULTS_INSTALLER=$BUILD/tests/faults_installer

@@ -10,7 +10,7 @@
 #                  limit, the server's memory held, and it answers after.
 #   load_cli.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/faults_lib.sh"
+. "${0%/*}/faults_lib.sh"
 
 LOAD_CLIENT=$BUILD/tests/status_load_client
 STATUS_SERVER_START=$BUILD/tests/tools/status_server_start

@@ -5,7 +5,7 @@
 # rpm_lib.sh). One case per call, each in its own sandbox:
 #   rpm_transaction_cli.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/rpm_lib.sh"
+. "${0%/*}/rpm_lib.sh"
 
 # The lines the transaction writes to the log before librpm's own output:
 # the title, one line per group member (the remover of zf-mta-old and

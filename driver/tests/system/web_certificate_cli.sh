@@ -4,7 +4,7 @@
 # its form, a TLS 1.3 handshake under Debian's default security level, its
 # reuse, and its replacement when it no longer serves.
 
-. "$(dirname "$0")/startup_lib.sh"
+. "${0%/*}/startup_lib.sh"
 
 PEM=/root/.ziradizi/ziradizi.pem
 GENERATED='Generate self-signed certificate for access to web interface to /root/.ziradizi/ziradizi.pem'

@@ -35,7 +35,8 @@ EXIT = "/tmp/wizard.exit"
 
 def tmux(*args, check=True):
     result = subprocess.run(["tmux", "-f", "/dev/null"] + list(args),
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            text=True)
     if check and result.returncode != 0:
         sys.exit("tmux %s: %s" % (" ".join(args), result.stderr.strip()))
     return result.stdout

@@ -11,6 +11,10 @@
 # a write to a pipe without reader.
 trap '' PIPE
 
+not_running() {
+    ! running "$1"
+}
+
 # start_wizard ARGS...: the wizard over the source, its answers from the
 # pipe that `answer` writes to, its output in /tmp/t.out and /tmp/t.err.
 start_wizard() {
@@ -27,7 +31,14 @@ answer() {
 # tree_cpu PID: the clock ticks that PID and every process below it have
 # used, with those of their children that ended (term.py counts them).
 tree_cpu() {
-    "$TERM_PYTHON" "$TERM_PY" cpu "$1"
+    helper term cpu "$1"
+}
+
+# file_size FILE: its size in bytes, read by the shell.
+file_size() {
+    local LC_ALL=C text
+    slurp text "$1"
+    echo "${#text}"
 }
 
 # shown TEXT: waits until the output holds TEXT as many times as it did
@@ -38,11 +49,11 @@ tree_cpu() {
 declare -A SEEN
 shown() {
     local before=${SEEN[$1]:-0} deadline=$((SECONDS + 60)) size cpu
-    size=$(stat -c %s /tmp/t.out)
+    size=$(file_size /tmp/t.out)
     cpu=$(tree_cpu "$WIZARD")
-    until [ "$(grep -cF -- "$1" /tmp/t.out)" -gt "$before" ]; do
-        if [ "$(stat -c %s /tmp/t.out)" != "$size" ]; then
-            size=$(stat -c %s /tmp/t.out)
+    until [ "$(count_lines /tmp/t.out "$1")" -gt "$before" ]; do
+        if [ "$(file_size /tmp/t.out)" != "$size" ]; then
+            size=$(file_size /tmp/t.out)
             deadline=$((SECONDS + 60))
         fi
         if [ $SECONDS -ge $deadline ] && [ "$(tree_cpu "$WIZARD")" != "$cpu" ]; then
@@ -53,9 +64,9 @@ shown() {
             tail -n 40 /tmp/t.out >&2
             fail "'$1' on the wizard's output"
         fi
-        sleep 0.05
+        nap 0.05
     done
-    SEEN[$1]=$(grep -cF -- "$1" /tmp/t.out)
+    SEEN[$1]=$(count_lines /tmp/t.out "$1")
 }
 end_wizard() {
     exec 3>&-
@@ -122,7 +133,7 @@ case_apt() {
     to_types remote
     configured_once "before the hang-up"
     t kill
-    wait_until - 10 "the wizard to end after the hang-up" bash -c '! pgrep -x zedeviduv_ozozi >/dev/null'
+    wait_until - 10 "the wizard to end after the hang-up" not_running zedeviduv_ozozi
     has "$LOG" "(signal number 1)" "the hang-up logged"
     restored "after the hang-up"
 

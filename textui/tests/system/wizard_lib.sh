@@ -16,10 +16,9 @@ serve_source() {
     FILES_PORT=$PORT
 }
 
-# The terminal driver (term.py) through the system's own Python: a version
-# manager's shim in front of python3 costs seconds per call on a loaded
-# machine, and the cases call the driver hundreds of times. Typing and keys
-# go to tmux directly.
+# The terminal driver (term.py) in the case's helper (see startup_lib.sh),
+# one Python process for the hundreds of looks of a case. Typing and keys go
+# to tmux directly.
 if [ -x /usr/bin/python3 ]; then TERM_PYTHON=/usr/bin/python3; else TERM_PYTHON=python3; fi
 TERM_PY=$SOURCE/textui/tests/system/term.py
 t() {
@@ -27,7 +26,7 @@ t() {
         type) tmux -f /dev/null send-keys -t wizard -l "${2:-}" &&
               tmux -f /dev/null send-keys -t wizard Enter || fail "typing $2" ;;
         key) shift; tmux -f /dev/null send-keys -t wizard "$@" || fail "keys $*" ;;
-        *) "$TERM_PYTHON" "$TERM_PY" "$@" || fail "term.py $*" ;;
+        *) helper term "$@" || fail "term.py $*" ;;
     esac
 }
 

@@ -7,7 +7,7 @@
 # in its own sandbox:
 #   web_process_cli.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/../../../driver/tests/system/startup_lib.sh"
+. "${0%/*}/../../../driver/tests/system/startup_lib.sh"
 
 WEBUI_SEND=$BUILD/tests/tools/webui_send
 # The web interface over the script-package source, for the i386 builds.
@@ -155,7 +155,7 @@ case_browser() {
     DISPLAY=:0 start_web "${W_ARGS[@]}"
     webui get_current_page >/dev/null
     wait_for_file /tmp/xdg-open.pid
-    kill -0 "$(cat /tmp/xdg-open.pid)" 2>/dev/null ||
+    kill -0 "$(</tmp/xdg-open.pid)" 2>/dev/null ||
         fail "the first answer came only after xdg-open had ended"
     touch /tmp/xdg-open.release
     wait_for_file /tmp/xdg-open.calls
@@ -383,7 +383,7 @@ case_self_upgrade_failed() {
     has /tmp/answer.xml 'error_class="system"' "the failure's class"
     cp /tmp/answer.xml /tmp/first.xml
     webui exit >/tmp/answer.xml
-    same /tmp/answer.xml "$(cat /tmp/first.xml)"$'\n' "exit gets the same error"
+    same /tmp/answer.xml "$(</tmp/first.xml)"$'\n' "exit gets the same error"
     webui set_locale >/tmp/answer.xml
     has /tmp/answer.xml '<ziradizi status="ok" />' "set_locale"
     kill -0 "$WEB_PID" || fail "the back end goes on"
