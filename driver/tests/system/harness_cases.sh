@@ -44,7 +44,7 @@ case_broken_helper() {
 
 case_broken_line_end() {
     printf 'one\n\n' >/tmp/lines
-    same /tmp/lines $'one\n' "the trailing line end"
+    same /tmp/lines one "the trailing line end"
     step "after same"
 }
 
