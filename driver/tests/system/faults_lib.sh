@@ -626,7 +626,7 @@ wait_installer() {
     while kill -0 "$PID" 2>/dev/null; do
         tries=$((tries + 1))
         [ $tries -le 600 ] || { kill -KILL "$PID"; fail "the installer did not end within 60 s"; }
-        sleep 0.1
+        nap 0.1
     done
     wait "$PID"
     rc=$?
@@ -898,6 +898,6 @@ tear_down_mode() {
     for dir in "${FAULT_MOUNTS[@]}"; do umount "$dir" || fail "umount $dir"; done
     [ -z "${HOLDER:-}" ] || { release_slot0; HOLDER=; }
     # The hooks that waited end within their next tenth of a second.
-    sleep 0.2
+    nap 0.2
     return 0
 }

@@ -314,6 +314,10 @@ leftovers() {
     done
 }
 
+no_leftovers() {
+    [ -z "$(leftovers)" ]
+}
+
 # start_server NAME COMMAND...: a loopback server in the background, its
 # output in /tmp/NAME.out; $PORT is the port it printed first.
 start_server() {

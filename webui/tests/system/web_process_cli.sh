@@ -304,7 +304,7 @@ answers_until() {
         grep -q 'status="prepare_self_upgrade"' /tmp/answer.xml || break
         tries=$((tries + 1))
         [ $tries -le 300 ] || fail "the download did not end"
-        sleep 0.1
+        nap 0.1
     done
     has /tmp/answer.xml "status=\"$1\"" "the answer after the download"
 }
@@ -361,10 +361,10 @@ case_self_upgrade_used_secret() {
     # Commands until one sees the download's end and the restart happens.
     local tries=0
     until [ -s /tmp/restart.txt ]; do
-        /usr/bin/python3 "$WEBUI_CLIENT" get_current_page >/dev/null 2>&1 || true
+        helper webui get_current_page >/dev/null 2>&1 || true
         tries=$((tries + 1))
         [ $tries -le 300 ] || fail "no restart"
-        sleep 0.1
+        nap 0.1
     done
     wait "$WEB_PID"
     lacks /tmp/restart.txt 'WEB_SECRET' "the used secret handed on"
