@@ -638,7 +638,7 @@ wait_installer() {
 signal_on_announcement() {
     start_installer
     if [ -n "${3:-}" ]; then
-        wait_until "$PID" 60 "$3" grep -qsxF -- "$3" "$2"
+        wait_until "$PID" 60 "$3" has_line "$2" "$3"
     else
         wait_until "$PID" 60 "$2" test -e "$2"
     fi

@@ -136,6 +136,16 @@ count_lines() {
     echo "$count"
 }
 
+# has_line FILE LINE: one line of the file is LINE (as `grep -qsxF`).
+has_line() {
+    local line
+    [ -r "$1" ] || return 1
+    while IFS= read -r line || [ -n "$line" ]; do
+        [[ $line == "$2" ]] && return 0
+    done <"$1"
+    return 1
+}
+
 # running NAME: a process of the sandbox has the command name NAME (as
 # `pgrep -x NAME`, read from /proc by the shell itself).
 running() {
