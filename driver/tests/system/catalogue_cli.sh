@@ -129,7 +129,7 @@ case_https() {
     "$BIN" --source "https://127.0.0.1:$PORT/files/" --target /tmp/dl2 --show-all-releases \
         </dev/null >/tmp/t.out 2>/tmp/t.err &
     local pid=$!
-    wait_until "$pid" 10 "the untrusted server's transfer to fail" grep -q 'retry\.\.\.' /tmp/t.err
+    wait_until "$pid" 10 "the untrusted server's transfer to fail" holds /tmp/t.err 'retry...'
     kill -KILL "$pid"
     wait "$pid" 2>/dev/null
     grep -q '^File downloading products\.inf3: Error: .*certificate.*, retry\.\.\.$' /tmp/t.err ||
@@ -144,7 +144,7 @@ case_https() {
 case_cancel_during_retry() {
     "$BIN" --source "http://127.0.0.1:9/" --show-all-releases </dev/null >/tmp/t.out 2>/tmp/t.err &
     local pid=$! started
-    wait_until "$pid" 30 "the first retry" grep -q "products.inf3: Error: .*, retry\.\.\." /tmp/t.err
+    wait_until "$pid" 30 "the first retry" matches /tmp/t.err 'products\.inf3: Error: .*, retry\.\.\.'
     started=$(date +%s%N)
     kill -INT "$pid"
     wait "$pid"

@@ -418,7 +418,7 @@ case_launcher() {
     [ -n "$server" ] || fail "the background run started its web server"
     webui exit >/tmp/exit.answer
     has /tmp/exit.answer '<ziradizi status="ok" />' "the background run answers exit"
-    wait_until - 30 "the background run's end" grep -qF 'DEBUG: web server PID='"$server"' was stopped.' "$LOG"
+    wait_until - 30 "the background run's end" holds "$LOG" 'DEBUG: web server PID='"$server"' was stopped.'
     wait_until - 10 "the socket's removal" test ! -e "$WEBUI_SOCKET"
     has "$LOG" ' --target=/tmp/x$(touch /tmp/pwned) --target=/tmp/é --web-interface --with-ssl --disable-browser '$'\n' "background arguments"
     has "$LOG" 'DEBUG: ignore option --service-mode because environment variable WEB_SECRET is allready contains value.' "WEB_SECRET reached the background run"

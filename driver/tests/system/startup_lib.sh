@@ -111,17 +111,20 @@ content() {
     printf '%s' "$text"
 }
 
+# holds FILE TEXT: the file holds TEXT (as `grep -qF`, quietly).
+holds() {
+    local text
+    slurp text "$1"
+    [[ "$text" == *"$2"* ]]
+}
+
 # has FILE TEXT WHAT / lacks FILE TEXT WHAT: TEXT (which may span lines) is,
 # or is not, part of the file.
 has() {
-    local text
-    slurp text "$1"
-    [[ "$text" == *"$2"* ]] || { echo "--- $1:" >&2; cat -A "$1" >&2; fail "$3"; }
+    holds "$1" "$2" || { echo "--- $1:" >&2; cat -A "$1" >&2; fail "$3"; }
 }
 lacks() {
-    local text
-    slurp text "$1"
-    [[ "$text" != *"$2"* ]] || { echo "--- $1:" >&2; cat -A "$1" >&2; fail "$3"; }
+    ! holds "$1" "$2" || { echo "--- $1:" >&2; cat -A "$1" >&2; fail "$3"; }
 }
 
 # count_lines FILE TEXT: how many lines of the file hold TEXT (0 when it
@@ -134,6 +137,17 @@ count_lines() {
         done <"$1"
     fi
     echo "$count"
+}
+
+# matches FILE REGEX: a line of the file matches the extended regular
+# expression (as `grep -qE`).
+matches() {
+    local line
+    [ -r "$1" ] || return 1
+    while IFS= read -r line || [ -n "$line" ]; do
+        [[ $line =~ $2 ]] && return 0
+    done <"$1"
+    return 1
 }
 
 # has_line FILE LINE: one line of the file is LINE (as `grep -qsxF`).
@@ -154,6 +168,9 @@ running() {
         read -r name 2>/dev/null <"$comm" && [ "$name" = "$1" ] && return 0
     done
     return 1
+}
+not_running() {
+    ! running "$1"
 }
 
 # line1 FILE: the first line of the file.

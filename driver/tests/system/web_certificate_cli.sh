@@ -44,7 +44,7 @@ handshake() {
     openssl s_server -cert "$1" -key "$1" -accept 127.0.0.1:4433 -naccept 1 -tls1_3 -www \
         </dev/null >/tmp/s_server.out 2>&1 &
     local server=$!
-    wait_until "$server" 10 "s_server" grep -q ACCEPT /tmp/s_server.out
+    wait_until "$server" 10 "s_server" holds /tmp/s_server.out ACCEPT
     openssl s_client -connect 127.0.0.1:4433 -tls1_3 -servername web.test </dev/null \
         >/tmp/s_client.out 2>&1
     wait "$server"

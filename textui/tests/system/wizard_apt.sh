@@ -11,10 +11,6 @@
 # a write to a pipe without reader.
 trap '' PIPE
 
-not_running() {
-    ! running "$1"
-}
-
 # start_wizard ARGS...: the wizard over the source, its answers from the
 # pipe that `answer` writes to, its output in /tmp/t.out and /tmp/t.err.
 start_wizard() {
