@@ -36,6 +36,9 @@ import sys
 import traceback
 import xml.etree.ElementTree as ET
 
+# The modules it loads from the source tree leave no compiled copies there.
+sys.dont_write_bytecode = True
+
 SOURCE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
 sys.path.insert(0, os.path.join(SOURCE, "tests", "tools"))
 import webui_client  # noqa: E402

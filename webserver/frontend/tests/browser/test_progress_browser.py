@@ -105,20 +105,20 @@ class BrowserCase(unittest.TestCase):
         self.addCleanup(self.b.driver.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument",
                         {"identifier": added["identifier"]})
 
-    def assertPollingEnded(self, asked):
+    def assertPollingEnded(self):
         """The page has handled its last answer: no poll is set to come and
         none is on its way (Prototype's count of requests not yet answered),
-        so the feed requests stay the ASKED ones."""
+        so no feed request follows."""
         self.assertEqual(self.b.script("return [window.pendingPolls, Ajax.activeRequestCount];"),
                          [0, 0])
-        self.assertEqual(self.feed_requests(), asked)
 
 
 class ProgressPageTest(BrowserCase):
     def test_waiting_running_and_completed(self):
+        # The feed stays at 42 % (the last answer repeats) until the running
+        # page has been looked at.
         self.backend(get_progress=["progress_seq_page.xml"],
-                     get_progress_delta=["progress_seq_waiting.xml", "progress_seq_42.xml",
-                                         "!delay:4:progress_seq_completed.xml"])
+                     get_progress_delta=["progress_seq_waiting.xml", "progress_seq_42.xml"])
         self.watch_polls()
         self.login()
         self.b.wait_url(lambda url: url.endswith("/install_progress.html"), "the progress page")
@@ -134,6 +134,7 @@ class ProgressPageTest(BrowserCase):
             self.assertFalse(self.visible(hidden), hidden)
         self.assertRegex(self.b.text_of("#console_content"), r"^Preparing\s+Preparing\s+Installing\s+zf-base")
         self.b.screenshot("progress-running")
+        self.backend(get_progress_delta=["progress_seq_completed.xml"])
         self.b.wait(lambda d: self.visible("msg_success"), "the success message", timeout=15)
         for shown in ["tarvo_ok", "successor", "inactivity_note"]:
             self.assertTrue(self.visible(shown), shown)
@@ -141,8 +142,8 @@ class ProgressPageTest(BrowserCase):
             self.assertFalse(self.visible(hidden), hidden)
         self.assertEqual(self.b.text_of("#successor button"), "OK")
         self.b.screenshot("progress-finished")
-        # Polling has ended: the three answers were all it asked for.
-        self.assertPollingEnded(3)
+        # Polling has ended.
+        self.assertPollingEnded()
         self.assertClean()
 
     def test_failed_installation(self):
@@ -167,7 +168,8 @@ class ProgressPageTest(BrowserCase):
         self.watch_polls()
         self.login()
         self.b.wait(lambda d: self.visible("successor"), "the OK block")
-        self.assertPollingEnded(1)
+        self.assertPollingEnded()
+        self.assertEqual(self.feed_requests(), 1)
         self.assertTrue(self.visible("tarvo_waiting"))
         self.assertFalse(self.visible("inactivity_note"))
         self.assertClean()
