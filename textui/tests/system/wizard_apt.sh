@@ -44,13 +44,18 @@ file_size() {
 # works.
 declare -A SEEN
 shown() {
-    local before=${SEEN[$1]:-0} deadline=$((SECONDS + 60)) size cpu
+    local before=${SEEN[$1]:-0} deadline=$((SECONDS + 60)) size now count=0 cpu
     size=$(file_size /tmp/t.out)
     cpu=$(tree_cpu "$WIZARD")
-    until [ "$(count_lines /tmp/t.out "$1")" -gt "$before" ]; do
-        if [ "$(file_size /tmp/t.out)" != "$size" ]; then
-            size=$(file_size /tmp/t.out)
+    count=$(count_lines /tmp/t.out "$1")
+    # The lines are counted again only when the output has grown.
+    until [ "$count" -gt "$before" ]; do
+        now=$(file_size /tmp/t.out)
+        if [ "$now" != "$size" ]; then
+            size=$now
             deadline=$((SECONDS + 60))
+            count=$(count_lines /tmp/t.out "$1")
+            [ "$count" -gt "$before" ] && break
         fi
         if [ $SECONDS -ge $deadline ] && [ "$(tree_cpu "$WIZARD")" != "$cpu" ]; then
             cpu=$(tree_cpu "$WIZARD")
@@ -62,7 +67,7 @@ shown() {
         fi
         nap 0.05
     done
-    SEEN[$1]=$(count_lines /tmp/t.out "$1")
+    SEEN[$1]=$count
 }
 end_wizard() {
     exec 3>&-
