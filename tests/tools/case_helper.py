@@ -12,6 +12,10 @@ words, each ended by a NUL byte. The first word names the step:
     xml FILE EXPRESSION [ARG]  the Python EXPRESSION over the root `r` of
                                the document FILE (ElementTree), printed;
                                ARG is sys.argv[3] for the expression
+    holds FILE TEXT            status 0 when TEXT (which may span lines) is
+                               part of the file, else 1
+    count FILE TEXT            how many lines of the file hold TEXT
+    has_line FILE LINE         status 0 when a line of the file is LINE
     http_get PATH [SESSION]    GET of PATH from the web server on port 8447
                                (plain HTTP), with the cookie
                                "sessionID=SESSION" when given: the status
@@ -78,6 +82,42 @@ def step_xml(args):
     return 0
 
 
+def _content(path):
+    """The file's bytes without NUL bytes (as a shell variable holds them);
+    None when it cannot be read."""
+    try:
+        with open(path, "rb") as f:
+            return f.read().replace(b"\0", b"")
+    except OSError:
+        return None
+
+
+def _bytes(word):
+    return word.encode("utf-8", "surrogateescape")
+
+
+def step_holds(args):
+    content = _content(args[0])
+    return 0 if content is not None and _bytes(args[1]) in content else 1
+
+
+def _lines(content):
+    lines = content.split(b"\n")
+    return lines[:-1] if lines and lines[-1] == b"" else lines
+
+
+def step_count(args):
+    content = _content(args[0])
+    text = _bytes(args[1])
+    print(0 if content is None else sum(1 for line in _lines(content) if text in line))
+    return 0
+
+
+def step_has_line(args):
+    content = _content(args[0])
+    return 0 if content is not None and _bytes(args[1]) in _lines(content) else 1
+
+
 def step_http_get(args):
     connection = http.client.HTTPConnection("127.0.0.1", 8447, timeout=20)
     session = args[1] if len(args) > 1 else ""
@@ -92,7 +132,8 @@ def step_http_get(args):
     return 0
 
 
-STEPS = {"webui": step_webui, "term": step_term, "xml": step_xml, "http_get": step_http_get}
+STEPS = {"webui": step_webui, "term": step_term, "xml": step_xml, "http_get": step_http_get,
+         "holds": step_holds, "count": step_count, "has_line": step_has_line}
 
 
 def run_step(words):

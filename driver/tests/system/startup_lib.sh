@@ -80,15 +80,16 @@ run() {
 }
 
 # slurp NAME FILE: the whole file, trailing line ends included, in the
-# variable NAME ("" if missing), read by the shell itself (NUL bytes, which
-# no shell variable holds, dropped).
+# variable NAME ("" if missing), read by the shell itself (a file with NUL
+# bytes, which no shell variable holds, is not for it).
 slurp() {
     local -n slurp_into=$1
-    local slurp_piece
     slurp_into=""
     [ -r "$2" ] || return 0
-    while IFS= read -r -d '' slurp_piece; do slurp_into+=$slurp_piece; done <"$2"
-    slurp_into+=$slurp_piece
+    # mapfile reads in large blocks; the lines keep their line ends.
+    local slurp_lines=() IFS=
+    mapfile slurp_lines <"$2"
+    slurp_into="${slurp_lines[*]}"
 }
 
 # same FILE EXPECTED WHAT: the file holds exactly EXPECTED.
@@ -111,8 +112,14 @@ content() {
     printf '%s' "$text"
 }
 
-# holds FILE TEXT: the file holds TEXT (as `grep -qF`, quietly).
+# holds FILE TEXT: the file holds TEXT (as `grep -qF`, quietly). The
+# helper looks where it runs (or can start): the shell's own match takes
+# seconds over a log of some megabytes.
 holds() {
+    if helper_start; then
+        helper holds "$1" "$2"
+        return
+    fi
     local text
     slurp text "$1"
     [[ "$text" == *"$2"* ]]
@@ -131,6 +138,10 @@ lacks() {
 # is missing), counted by the shell itself.
 count_lines() {
     local line count=0
+    if helper_start; then
+        helper count "$1" "$2" || fail "counting '$2' in $1"
+        return
+    fi
     if [ -r "$1" ]; then
         while IFS= read -r line || [ -n "$line" ]; do
             [[ $line == *"$2"* ]] && count=$((count + 1))
@@ -153,6 +164,10 @@ matches() {
 # has_line FILE LINE: one line of the file is LINE (as `grep -qsxF`).
 has_line() {
     local line
+    if helper_start; then
+        helper has_line "$1" "$2"
+        return
+    fi
     [ -r "$1" ] || return 1
     while IFS= read -r line || [ -n "$line" ]; do
         [[ $line == "$2" ]] && return 0
