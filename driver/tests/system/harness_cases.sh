@@ -89,6 +89,9 @@ case_sound() {
     after=$(helper xml /tmp/doc.xml "r.get('v') + sys.argv[3]" '<&>'; printf x)
     [ "$after" = $'ü€\n\n<&>\nx' ] || fail "a step in a command substitution: '$after'"
     unset LC_ALL
+    # The checks of file contents read a pipe of this shell as well once
+    # the helper runs.
+    has <(printf 'ham\neggs\n') eggs "a check over a process substitution"
     step "helper"
 }
 

@@ -113,10 +113,12 @@ content() {
 }
 
 # holds FILE TEXT: the file holds TEXT (as `grep -qF`, quietly). The
-# helper looks where it runs (or can start): the shell's own match takes
-# seconds over a log of some megabytes.
+# helper looks into a regular file where it runs (or can start): the
+# shell's own match takes seconds over a log of some megabytes. A pipe (a
+# process substitution's /dev/fd path, which names a descriptor of this
+# shell) is read by the shell.
 holds() {
-    if helper_start; then
+    if [ -f "$1" ] && helper_start; then
         helper holds "$1" "$2"
         return
     fi
@@ -138,7 +140,7 @@ lacks() {
 # is missing), counted by the shell itself.
 count_lines() {
     local line count=0
-    if helper_start; then
+    if [ -f "$1" ] && helper_start; then
         helper count "$1" "$2" || fail "counting '$2' in $1"
         return
     fi
@@ -164,7 +166,7 @@ matches() {
 # has_line FILE LINE: one line of the file is LINE (as `grep -qsxF`).
 has_line() {
     local line
-    if helper_start; then
+    if [ -f "$1" ] && helper_start; then
         helper has_line "$1" "$2"
         return
     fi
