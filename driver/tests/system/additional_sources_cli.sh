@@ -11,7 +11,7 @@
 # The case "source" generates the "extra" variant once into the build tree
 # (the CTest fixture of the other cases), which every case copies.
 
-. "$(dirname "$0")/rpm_lib.sh"
+. "${0%/*}/rpm_lib.sh"
 
 EXTRA_SOURCE=$BUILD/tests/extra-rpmsrc
 SCRIPTED_HTTP=$SOURCE/sources/tests/servers/scripted_http.py

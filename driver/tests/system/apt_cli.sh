@@ -7,7 +7,7 @@
 # each in its own sandbox:
 #   apt_cli.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/apt_lib.sh"
+. "${0%/*}/apt_lib.sh"
 
 # The checks of a successful "--install-component base" run in append mode
 # whose source line is $1.

@@ -159,9 +159,10 @@ case_interrupt_during_install() {
     local left
     left=$(leftovers)
     [ -z "$left" ] || { printf '%s\n' "$left" >&2; fail "processes of the run are left"; }
-    # Nothing waits for /tmp/go any more: zf-slow stays unpacked at most.
+    # Nothing waits for /tmp/go any more: zf-slow stays unpacked at most,
+    # once no process of the run is left that could go on.
     touch /tmp/go
-    sleep 0.5
+    wait_until - 10 "the run's processes to end" no_leftovers
     dpkg -s zf-slow 2>/dev/null | grep -q '^Status: install ok installed' && fail "zf-slow installed"
     # The next run meets what dpkg left half-done: apt refuses to go on
     # until "dpkg --configure -a" has run, and the run reports that failure

@@ -12,9 +12,9 @@
 # The script case runs over the script-package source, the rpm case over
 # the generated RPM source; the two helper files name their sources alike.
 if [ "$1" = script ]; then
-    . "$(dirname "$0")/script_lib.sh"
+    . "${0%/*}/script_lib.sh"
 else
-    . "$(dirname "$0")/rpm_lib.sh"
+    . "${0%/*}/rpm_lib.sh"
 fi
 
 STOPPED='Holvantis Products Installer process has received termination signal and stopped working (signal number 15).'

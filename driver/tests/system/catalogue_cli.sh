@@ -10,14 +10,14 @@
 # that does not answer would make the installer wait out its retry pauses),
 # except in the case of the cancel during those pauses.
 
-. "$(dirname "$0")/startup_lib.sh"
+. "${0%/*}/startup_lib.sh"
 
 # libcurl's own proxy lookup stays out of the results.
 unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
 
 FIXTURE=$SOURCE/tests/fixtures/update-source
 SERVERS=$SOURCE/sources/tests/servers
-FIXTURE_SERVER=$(dirname "$0")/fixture_server.py
+FIXTURE_SERVER=${0%/*}/fixture_server.py
 
 LISTING='---  prod_id  release_id  (description)  ---
 tarvo TARVO_9_3_0 (Tarvo 9.3.0)
@@ -129,7 +129,7 @@ case_https() {
     "$BIN" --source "https://127.0.0.1:$PORT/files/" --target /tmp/dl2 --show-all-releases \
         </dev/null >/tmp/t.out 2>/tmp/t.err &
     local pid=$!
-    wait_until "$pid" 10 "the untrusted server's transfer to fail" grep -q 'retry\.\.\.' /tmp/t.err
+    wait_until "$pid" 10 "the untrusted server's transfer to fail" holds /tmp/t.err 'retry...'
     kill -KILL "$pid"
     wait "$pid" 2>/dev/null
     grep -q '^File downloading products\.inf3: Error: .*certificate.*, retry\.\.\.$' /tmp/t.err ||
@@ -144,7 +144,7 @@ case_https() {
 case_cancel_during_retry() {
     "$BIN" --source "http://127.0.0.1:9/" --show-all-releases </dev/null >/tmp/t.out 2>/tmp/t.err &
     local pid=$! started
-    wait_until "$pid" 30 "the first retry" grep -q "products.inf3: Error: .*, retry\.\.\." /tmp/t.err
+    wait_until "$pid" 30 "the first retry" matches /tmp/t.err 'products\.inf3: Error: .*, retry\.\.\.'
     started=$(date +%s%N)
     kill -INT "$pid"
     wait "$pid"

@@ -10,7 +10,7 @@
 # Every case first installs the fixture Debian packages zf-webmail 2.0,
 # zf-spam 0.9 and zf-dblite 9.0 with dpkg; they go away with the sandbox.
 
-. "$(dirname "$0")/startup_lib.sh"
+. "${0%/*}/startup_lib.sh"
 
 unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
 

@@ -23,7 +23,7 @@
 # fault in words; its case is named stage.fault.road. A later road adds its
 # rows here and its road functions to faults_lib.sh.
 
-. "$(dirname "$0")/faults_lib.sh"
+. "${0%/*}/faults_lib.sh"
 
 #   stage      fault          road   exit class      injection
 row all        none           rpm    0    -          inject_none                 "no fault, the whole installation"

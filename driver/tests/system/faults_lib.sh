@@ -40,8 +40,8 @@
 #   - lock slot 0 is free;
 #   - "--query-status" names the failure (or the success).
 
-. "$(dirname "$0")/rpm_lib.sh"
-. "$(dirname "$0")/tools_lib.sh"
+. "${0%/*}/rpm_lib.sh"
+. "${0%/*}/tools_lib.sh"
 
 FAULTS_RPM_SOURCE=$BUILD/tests/faults-rpmsrc
 FAULTS_INSTALLER=$BUILD/tests/faults_installer
@@ -616,7 +616,7 @@ wait_installer() {
     while kill -0 "$PID" 2>/dev/null; do
         tries=$((tries + 1))
         [ $tries -le 600 ] || { kill -KILL "$PID"; fail "the installer did not end within 60 s"; }
-        sleep 0.1
+        nap 0.1
     done
     wait "$PID"
     rc=$?
@@ -628,7 +628,7 @@ wait_installer() {
 signal_on_announcement() {
     start_installer
     if [ -n "${3:-}" ]; then
-        wait_until "$PID" 60 "$3" grep -qsxF -- "$3" "$2"
+        wait_until "$PID" 60 "$3" has_line "$2" "$3"
     else
         wait_until "$PID" 60 "$2" test -e "$2"
     fi
@@ -888,6 +888,6 @@ tear_down_mode() {
     for dir in "${FAULT_MOUNTS[@]}"; do umount "$dir" || fail "umount $dir"; done
     [ -z "${HOLDER:-}" ] || { release_slot0; HOLDER=; }
     # The hooks that waited end within their next tenth of a second.
-    sleep 0.2
+    nap 0.2
     return 0
 }

@@ -9,7 +9,7 @@
 # per call, each in its own sandbox:
 #   freebsd_cli.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/startup_lib.sh"
+. "${0%/*}/startup_lib.sh"
 
 export PATH=$STANDINS/freebsd/bin:$PATH
 JOURNAL=/tmp/fbsd-standin.journal

@@ -4,7 +4,7 @@
 # and the control file, the package registry tools, the stand-in make over
 # the fixture tree (whose committed index must be what "make index" writes)
 # and the source generator. Each case runs in a sandbox of its own.
-. "$(dirname "$0")/startup_lib.sh"
+. "${0%/*}/startup_lib.sh"
 
 FBSD=$STANDINS/freebsd
 PORTS_FIXTURE=$SOURCE/tests/fixtures/freebsd-ports
@@ -69,7 +69,7 @@ case_package_tools() {
     export PACKAGESITE=http://127.0.0.1:$PORT/
     run pkg_add -r tool-1.0_2
     expect_rc 0 "pkg_add of a served package"
-    [ "$(cat /opt/tool/bin)" = bin ] || fail "payload installed"
+    [ "$(</opt/tool/bin)" = bin ] || fail "payload installed"
     has /var/db/pkg/tool-1.0_2/+CONTENTS "opt/tool/bin" "payload listed"
     run pkg_add -r missing-1.0
     expect_rc 1 "pkg_add of a missing package"

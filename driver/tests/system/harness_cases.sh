@@ -7,7 +7,7 @@
 # unknown case name fail.
 #   harness_cases.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/startup_lib.sh"
+. "${0%/*}/startup_lib.sh"
 
 step() {
     echo "$1" >>/tmp/steps
@@ -42,6 +42,25 @@ case_broken_helper() {
     step "after the misspelt helper"
 }
 
+case_broken_line_end() {
+    printf 'one\n\n' >/tmp/lines
+    same /tmp/lines one "the trailing line end"
+    step "after same"
+}
+
+case_broken_step() {
+    local answer
+    helper_start
+    answer=$(helper xml /tmp/no-such.xml "r.tag" || fail "a failed step in a command substitution"
+             echo value)
+    step "after the step ($answer)"
+}
+
+case_broken_wait() {
+    wait_until - 1 "the impossible" false
+    step "after the wait"
+}
+
 # The same kinds of checks, holding.
 case_sound() {
     printf '%s' "$LINES" >/tmp/lines
@@ -56,6 +75,24 @@ case_sound() {
     step "substitution"
     printf 'one\nthree\n' | in_order /tmp/lines
     step "in_order"
+    # A step of the case's helper gives its output byte for byte, whatever
+    # the locale, before the helper has started (in a command substitution,
+    # an interpreter of its own) and after (in the case's shell and in a
+    # command substitution alike).
+    printf '<a v="%s&#10;&#10;"/>' 'ü€' >/tmp/doc.xml
+    export LC_ALL=C.UTF-8
+    local expected=$'ü€\n\n\n' before after
+    before=$(helper xml /tmp/doc.xml "r.get('v')"; printf x)
+    [ "$before" = "${expected}x" ] || fail "a step before the helper started: '$before'"
+    helper xml /tmp/doc.xml "r.get('v')" >/tmp/step.out || fail "a step in the case's shell"
+    same /tmp/step.out "$expected" "a step in the case's shell"
+    after=$(helper xml /tmp/doc.xml "r.get('v') + sys.argv[3]" '<&>'; printf x)
+    [ "$after" = $'ü€\n\n<&>\nx' ] || fail "a step in a command substitution: '$after'"
+    unset LC_ALL
+    # The checks of file contents read a pipe of this shell as well once
+    # the helper runs.
+    has <(printf 'ham\neggs\n') eggs "a check over a process substitution"
+    step "helper"
 }
 
 "case_$CASE"

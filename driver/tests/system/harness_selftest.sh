@@ -7,7 +7,7 @@
 # each in its own sandbox:
 #   harness_selftest.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/startup_lib.sh"
+. "${0%/*}/startup_lib.sh"
 
 CASES=$SOURCE/driver/tests/system/harness_cases.sh
 SELF=$SOURCE/driver/tests/system/harness_selftest.sh
@@ -28,6 +28,9 @@ case_broken_checks() {
         [broken_substitution]="FAIL [broken_substitution]: something in a command substitution"
         [broken_order]="FAIL [broken_order]: 'one' after line 3 of /tmp/lines"
         [broken_helper]="FAIL [broken_helper]: no command or function named 'hass'"
+        [broken_line_end]="FAIL [broken_line_end]: the trailing line end"
+        [broken_step]="FAIL [broken_step]: a failed step in a command substitution"
+        [broken_wait]="FAIL [broken_wait]: timed out waiting for the impossible"
     )
     for name in "${!reports[@]}"; do
         cases "$name"
@@ -42,7 +45,16 @@ case_sound_checks() {
     cases sound
     expect_rc 0 "sound checks"
     same /tmp/t.out $'PASS [sound]\n' "sound checks: the PASS line"
-    same /tmp/steps $'pipeline\nsubstitution\nin_order\n' "sound checks: every step"
+    same /tmp/steps $'pipeline\nsubstitution\nin_order\nhelper\n' "sound checks: every step"
+}
+
+# A wait gives up only after its bound: a second of looks takes a second.
+case_bounded_wait() {
+    local begin=$EPOCHREALTIME took
+    cases broken_wait
+    took=$(( (${EPOCHREALTIME/./} - ${begin/./}) / 1000 ))
+    expect_rc 1 "a wait that cannot end"
+    [ "$took" -ge 1000 ] || fail "a wait of at most 1 s gave up after $took ms"
 }
 
 # A case name without its function: in a script that ends with run_case, and

@@ -6,7 +6,7 @@
 # per call, each in its own sandbox:
 #   install_cli.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/script_lib.sh"
+. "${0%/*}/script_lib.sh"
 . "$SOURCE/textui/tests/system/wizard_lib.sh"
 
 XML_DECLARATION='<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>'

@@ -10,7 +10,7 @@
 #                  limit, the server's memory held, and it answers after.
 #   load_cli.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/faults_lib.sh"
+. "${0%/*}/faults_lib.sh"
 
 LOAD_CLIENT=$BUILD/tests/status_load_client
 STATUS_SERVER_START=$BUILD/tests/tools/status_server_start
@@ -33,7 +33,7 @@ case_fifty_runs() {
           exec "${CMD[@]}" </dev/null >/tmp/run.$i.out 2>/tmp/run.$i.err ) &
         pids+=($!)
     done
-    sleep 0.5
+    nap 0.5
     flock -u 9 && exec 9>&- || fail "releasing the start lock"
     # Every run but one ends; the one left has reached zf-spam's script.
     local tries=0 running
@@ -44,7 +44,7 @@ case_fifty_runs() {
         [ $running -ge 1 ] || fail "every run ended: none took the lock"
         tries=$((tries + 1))
         [ $tries -le 3000 ] || fail "timed out: $running runs still going"
-        sleep 0.02
+        nap 0.02
     done
     # While it waits, the status record is the working run's own.
     run_query_status

@@ -8,7 +8,7 @@
 # per call, each in its own sandbox:
 #   mirror_cli.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/rpm_lib.sh"
+. "${0%/*}/rpm_lib.sh"
 
 MIRROR=/tmp/mirror
 GOLDEN=$SOURCE/driver/tests/golden/mirror_rpm.txt

@@ -8,7 +8,7 @@
 # case per call, each in its own sandbox:
 #   rpm_checks_cli.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/rpm_lib.sh"
+. "${0%/*}/rpm_lib.sh"
 
 TARGET=/root/holvantis
 

@@ -5,7 +5,7 @@
 # case per call, each in its own sandbox:
 #   rpm_cli.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/rpm_lib.sh"
+. "${0%/*}/rpm_lib.sh"
 
 # The base component: the bootstrapper package, the update it needs and the
 # base package, each through its own test run and real run; the actions

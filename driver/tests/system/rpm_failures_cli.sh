@@ -5,7 +5,7 @@
 # failure (see rpm_lib.sh). One case per call, each in its own sandbox:
 #   rpm_failures_cli.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/rpm_lib.sh"
+. "${0%/*}/rpm_lib.sh"
 
 # expect_report TEXT WHAT: standard output is exactly the report of an
 # error whose report is TEXT.

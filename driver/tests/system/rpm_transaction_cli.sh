@@ -5,7 +5,7 @@
 # rpm_lib.sh). One case per call, each in its own sandbox:
 #   rpm_transaction_cli.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/rpm_lib.sh"
+. "${0%/*}/rpm_lib.sh"
 
 # The lines the transaction writes to the log before librpm's own output:
 # the title, one line per group member (the remover of zf-mta-old and
@@ -63,7 +63,7 @@ wait_for_stdout_write() {
         [[ ( $call == 1 || $call == 20 ) && $fd == 0x1 ]] && return 0
         tries=$((tries + 1))
         [ $tries -le 3000 ] || fail "timed out waiting for process $1 to write its report"
-        sleep 0.01
+        nap 0.01
     done
 }
 
@@ -87,7 +87,7 @@ case_cancel() {
         tries=$((tries + 1))
         kill -0 "$PID" 2>/dev/null || { cat /tmp/t.err >&2; fail "the installer ended before the %pre ran"; }
         [ $tries -le 6000 ] || fail "timed out waiting for the %pre of zf-mta-new"
-        sleep 0.01
+        nap 0.01
     done
     # The transaction runs in a child of the installer.
     local before_cancel

@@ -7,7 +7,7 @@
 #   <script> CASE BUILD_DIR SOURCE_DIR
 # inside a sandbox of its own.
 
-. "$(dirname "$0")/startup_lib.sh"
+. "${0%/*}/startup_lib.sh"
 
 unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
 

@@ -10,7 +10,7 @@
 # One case per call, each in its own sandbox:
 #   set_option_cli.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/script_lib.sh"
+. "${0%/*}/script_lib.sh"
 
 OPTIONS_INI=/root/.ziradizi/options.ini
 PARAMS_SEEN=/opt/zf/params.seen

@@ -4,7 +4,7 @@
 # the exit paths. One case per call, each in its own sandbox:
 #   startup_binary.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/startup_lib.sh"
+. "${0%/*}/startup_lib.sh"
 
 # A run without a command option opens the console wizard; with standard
 # input from /dev/null its welcome page meets the end of input at once.
@@ -13,8 +13,7 @@ CTRL_D_REPORT=$'\nERROR: You have just finished your session by pressing Ctrl + 
 # ends_with FILE TEXT WHAT: the file ends with TEXT.
 ends_with() {
     local actual
-    actual=$(cat "$1"; printf x)
-    actual=${actual%x}
+    slurp actual "$1"
     [[ "$actual" == *"$2" ]] || { echo "--- $1:" >&2; cat -A "$1" >&2; fail "$3"; }
 }
 
@@ -43,7 +42,7 @@ case_usage() {
     expect_rc 0 "--help"
     cp /tmp/t.out /tmp/help.out
     local prefix=$'Usage: zedeviduv_ozozirovi [OPTIONS]\n\n Product and operating system updates source:\n'
-    [[ "$(cat /tmp/help.out)" == "${prefix%$'\n'}"* ]] || fail "usage begins with the usage text"
+    [[ "$(</tmp/help.out)" == "${prefix%$'\n'}"* ]] || fail "usage begins with the usage text"
     [ "$(wc -l </tmp/help.out)" -gt 20 ] || fail "usage holds all three parts"
     local option
     for option in --usage -h --hel "--enable-xml-output --help"; do
@@ -410,8 +409,8 @@ case_launcher() {
     run "$BIN" --service-mode --source /tmp/empty-source '--target=/tmp/x$(touch /tmp/pwned)' --target=/tmp/é
     expect_rc 0 "launcher"
     local out
-    out=$(cat /tmp/t.out; printf x)
-    [[ "$out" =~ ^$'Holvantis Products Installer daemon launched.\nThe secret is valid for 30 minutes.\nSecret: '([a-z]{20})x$ ]] || { cat -A /tmp/t.out >&2; fail "launcher answer"; }
+    slurp out /tmp/t.out
+    [[ "$out" =~ ^$'Holvantis Products Installer daemon launched.\nThe secret is valid for 30 minutes.\nSecret: '([a-z]{20})$ ]] || { cat -A /tmp/t.out >&2; fail "launcher answer"; }
     local secret=${BASH_REMATCH[1]}
     wait_until - 60 "the background run's back end" test -S "$WEBUI_SOCKET"
     local server
@@ -419,7 +418,7 @@ case_launcher() {
     [ -n "$server" ] || fail "the background run started its web server"
     webui exit >/tmp/exit.answer
     has /tmp/exit.answer '<ziradizi status="ok" />' "the background run answers exit"
-    wait_until - 30 "the background run's end" grep -qF 'DEBUG: web server PID='"$server"' was stopped.' "$LOG"
+    wait_until - 30 "the background run's end" holds "$LOG" 'DEBUG: web server PID='"$server"' was stopped.'
     wait_until - 10 "the socket's removal" test ! -e "$WEBUI_SOCKET"
     has "$LOG" ' --target=/tmp/x$(touch /tmp/pwned) --target=/tmp/é --web-interface --with-ssl --disable-browser '$'\n' "background arguments"
     has "$LOG" 'DEBUG: ignore option --service-mode because environment variable WEB_SECRET is allready contains value.' "WEB_SECRET reached the background run"

@@ -79,11 +79,23 @@ run() {
     rc=$?
 }
 
+# slurp NAME FILE: the whole file, trailing line ends included, in the
+# variable NAME ("" if missing), read by the shell itself (a file with NUL
+# bytes, which no shell variable holds, is not for it).
+slurp() {
+    local -n slurp_into=$1
+    slurp_into=""
+    [ -r "$2" ] || return 0
+    # mapfile reads in large blocks; the lines keep their line ends.
+    local slurp_lines=() IFS=
+    mapfile slurp_lines <"$2"
+    slurp_into="${slurp_lines[*]}"
+}
+
 # same FILE EXPECTED WHAT: the file holds exactly EXPECTED.
 same() {
     local actual
-    actual=$(cat "$1"; printf x)
-    actual=${actual%x}
+    slurp actual "$1"
     if [[ "$actual" != "$2" ]]; then
         echo "--- expected ($3):" >&2
         printf '%s' "$2" | cat -A >&2
@@ -96,31 +108,106 @@ same() {
 # content FILE: the whole file, trailing line ends included ("" if missing).
 content() {
     local text
-    text=$(cat "$1" 2>/dev/null; printf x)
-    printf '%s' "${text%x}"
+    slurp text "$1"
+    printf '%s' "$text"
+}
+
+# holds FILE TEXT: the file holds TEXT (as `grep -qF`, quietly). The
+# helper looks into a regular file where it runs (or can start): the
+# shell's own match takes seconds over a log of some megabytes. A pipe (a
+# process substitution's /dev/fd path, which names a descriptor of this
+# shell) is read by the shell.
+holds() {
+    if [ -f "$1" ] && helper_start; then
+        helper holds "$1" "$2"
+        return
+    fi
+    local text
+    slurp text "$1"
+    [[ "$text" == *"$2"* ]]
 }
 
 # has FILE TEXT WHAT / lacks FILE TEXT WHAT: TEXT (which may span lines) is,
 # or is not, part of the file.
 has() {
-    local text
-    text=$(content "$1"; printf x)
-    [[ "${text%x}" == *"$2"* ]] || { echo "--- $1:" >&2; cat -A "$1" >&2; fail "$3"; }
+    holds "$1" "$2" || { echo "--- $1:" >&2; cat -A "$1" >&2; fail "$3"; }
 }
 lacks() {
-    local text
-    text=$(content "$1"; printf x)
-    [[ "${text%x}" != *"$2"* ]] || { echo "--- $1:" >&2; cat -A "$1" >&2; fail "$3"; }
+    ! holds "$1" "$2" || { echo "--- $1:" >&2; cat -A "$1" >&2; fail "$3"; }
+}
+
+# count_lines FILE TEXT: how many lines of the file hold TEXT (0 when it
+# is missing), counted by the shell itself.
+count_lines() {
+    local line count=0
+    if [ -f "$1" ] && helper_start; then
+        helper count "$1" "$2" || fail "counting '$2' in $1"
+        return
+    fi
+    if [ -r "$1" ]; then
+        while IFS= read -r line || [ -n "$line" ]; do
+            [[ $line == *"$2"* ]] && count=$((count + 1))
+        done <"$1"
+    fi
+    echo "$count"
+}
+
+# matches FILE REGEX: a line of the file matches the extended regular
+# expression (as `grep -qE`).
+matches() {
+    local line
+    [ -r "$1" ] || return 1
+    while IFS= read -r line || [ -n "$line" ]; do
+        [[ $line =~ $2 ]] && return 0
+    done <"$1"
+    return 1
+}
+
+# has_line FILE LINE: one line of the file is LINE (as `grep -qsxF`).
+has_line() {
+    local line
+    if [ -f "$1" ] && helper_start; then
+        helper has_line "$1" "$2"
+        return
+    fi
+    [ -r "$1" ] || return 1
+    while IFS= read -r line || [ -n "$line" ]; do
+        [[ $line == "$2" ]] && return 0
+    done <"$1"
+    return 1
+}
+
+# running NAME: a process of the sandbox has the command name NAME (as
+# `pgrep -x NAME`, read from /proc by the shell itself).
+running() {
+    local comm name
+    for comm in /proc/[0-9]*/comm; do
+        read -r name 2>/dev/null <"$comm" && [ "$name" = "$1" ] && return 0
+    done
+    return 1
+}
+not_running() {
+    ! running "$1"
+}
+
+# line1 FILE: the first line of the file.
+line1() {
+    local line=""
+    IFS= read -r line <"$1"
+    printf '%s\n' "$line"
 }
 
 # in_order FILE: the lines on standard input are lines of FILE, in that
 # order (other lines may come between them).
 in_order() {
-    local file=$1 line at=0 next
+    local file=$1 line at=0 next lines=()
+    [ -r "$file" ] && mapfile -t lines <"$file"
     while IFS= read -r line; do
-        next=$(tail -n +$((at + 1)) "$file" | grep -nxF -m1 -- "$line") ||
-            { cat "$file" >&2; fail "'$line' after line $at of $file"; }
-        at=$((at + ${next%%:*}))
+        for ((next = at; next < ${#lines[@]}; next++)); do
+            [[ ${lines[next]} == "$line" ]] && break
+        done
+        [ "$next" -lt ${#lines[@]} ] || { cat "$file" >&2; fail "'$line' after line $at of $file"; }
+        at=$((next + 1))
     done
 }
 
@@ -133,11 +220,21 @@ no_log() {
     [ ! -e "$LOG" ] || fail "$1: $LOG was created"
 }
 
+# A descriptor that never has anything to read (a pipe whose write end only
+# the case's shell holds): a timed read on it is a pause without a process.
+exec {NAP}<> <(:)
+
+# nap SECONDS: a pause of SECONDS (a fraction allowed), by a timed read.
+nap() {
+    read -r -t "$1" -u "$NAP" _ || :
+}
+
 # wait_until PID SECONDS WHAT CONDITION...: waits until the command
 # CONDITION succeeds, looking every twentieth of a second for at most
-# SECONDS; WHAT names what is awaited in the failure. (Each look starts
-# sleep(1), and often the condition's program too: looking more often kept
-# a core of a busy machine busy for every waiting case.) With a PID (not "-"),
+# SECONDS; WHAT names what is awaited in the failure. (The pause between
+# looks is a timed read, no process; a condition that is a builtin or a
+# function of builtins costs none either. Looking more often kept a core of
+# a busy machine busy for every waiting case.) With a PID (not "-"),
 # that process (an installer started in the background, its output in
 # /tmp/t.out and /tmp/t.err) must go on running meanwhile: when it ends
 # first, its output is shown and the case fails at once.
@@ -149,7 +246,7 @@ wait_until() {
             { cat /tmp/t.out /tmp/t.err >&2; fail "the installer ended before $what"; }
         tries=$((tries + 1))
         [ $tries -le $limit ] || fail "timed out waiting for $what"
-        sleep 0.05
+        nap 0.05
     done
 }
 
@@ -227,9 +324,15 @@ download_failure_404() {
         { cat -A /tmp/t.out >&2; fail "$3"; }
 }
 
-# The status server's process id, from the run's log.
+# The status server's process id, from the run's log (the last such line).
 status_server() {
-    sed -n 's/^Server for reporting status run OK: pid=\([0-9]*\)$/\1/p' "$LOG" | tail -n 1
+    local line pid=""
+    [ -r "$LOG" ] || return 0
+    while IFS= read -r line; do
+        [[ $line =~ ^Server\ for\ reporting\ status\ run\ OK:\ pid=([0-9]*)$ ]] &&
+            pid=${BASH_REMATCH[1]}
+    done <"$LOG"
+    [ -z "$pid" ] || printf '%s\n' "$pid"
 }
 
 # leftovers: the processes of the sandbox's PID namespace that are not PID 1,
@@ -255,6 +358,10 @@ leftovers() {
     done
 }
 
+no_leftovers() {
+    [ -z "$(leftovers)" ]
+}
+
 # start_server NAME COMMAND...: a loopback server in the background, its
 # output in /tmp/NAME.out; $PORT is the port it printed first.
 start_server() {
@@ -277,7 +384,7 @@ serve() {
     until (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; do
         tries=$((tries + 1))
         [ $tries -le 200 ] || { kill "$HTTP_PID"; fail "http.server did not start"; }
-        sleep 0.05
+        nap 0.05
     done
 }
 stop_serving() {
@@ -356,36 +463,81 @@ restamp_script() {
 WEBUI_CLIENT=$SOURCE/tests/tools/webui_client.py
 WEBUI_SOCKET=/tmp/zizezore_dezad_erirez
 
+# ---- The case's helper (tests/tools/case_helper.py)
+
+# One Python process answers the case's web requests, terminal looks and
+# questions about answer documents, instead of an interpreter for each.
+# It is a child of the case's shell, reading requests on one pipe and
+# answering on another; it ends with the shell, when its input closes.
+HELPER_PY=$SOURCE/tests/tools/case_helper.py
+HELPER_IN=
+HELPER_OUT=
+HELPER_PID=
+
+# helper_start: starts the helper unless it runs. Only the case's own shell
+# starts it: one that a subshell started would outlive the subshell.
+helper_start() {
+    [ -n "$HELPER_PID" ] && return 0
+    [ "$BASHPID" = "$CASE_SHELL" ] || return 1
+    local to from
+    exec {to}<> <(:) {from}<> <(:)
+    /usr/bin/python3 "$HELPER_PY" "$SOURCE" <"/proc/self/fd/$to" >"/proc/self/fd/$from" \
+        {to}>&- {from}>&- {NAP}>&- &
+    HELPER_PID=$!
+    # The shell keeps only its own ends: the answers' pipe ends when the
+    # helper does, the requests' pipe when the shell does.
+    exec {HELPER_IN}>"/proc/self/fd/$to" {HELPER_OUT}<"/proc/self/fd/$from" {to}>&- {from}>&-
+}
+
+# helper STEP ARG...: one step (see case_helper.py): what it prints on
+# standard output, its exit status as the status. In a subshell of a case
+# whose helper has not started, the step runs in an interpreter of its own.
+helper() {
+    local LC_ALL=C status length output=""
+    if ! helper_start; then
+        /usr/bin/python3 "$HELPER_PY" "$SOURCE" --once "$@"
+        return
+    fi
+    kill -0 "$HELPER_PID" 2>/dev/null || fail "the case's helper has ended"
+    { printf '%s\n' "$#"; printf '%s\0' "$@"; } >&"$HELPER_IN"
+    read -r -u "$HELPER_OUT" status length || fail "the case's helper has ended"
+    [ "$length" -eq 0 ] || IFS= read -r -N "$length" -u "$HELPER_OUT" output
+    printf '%s' "$output"
+    return "$status"
+}
+
 # webui COMMAND [ATTR=VALUE...]: one request to the back end through the
 # project's test client; the answer document on standard output.
 webui() {
-    /usr/bin/python3 "$WEBUI_CLIENT" "$@" || fail "request $1"
+    helper webui "$@" || fail "request $1"
 }
 
-# listens_on PORT: a TCP socket listens on the port.
+# listens_on PORT: a TCP socket listens on the port (read from the kernel's
+# tables of the sandbox's network, IPv4 and IPv6; state 0A is LISTEN).
 listens_on() {
-    ss -ltnH "sport = :$1" | grep -q LISTEN
+    local port table _sl local_address _remote state _
+    printf -v port '%04X' "$1"
+    for table in /proc/net/tcp /proc/net/tcp6; do
+        [ -r "$table" ] || continue
+        while read -r _sl local_address _remote state _; do
+            [[ $state == 0A && ${local_address##*:} == "$port" ]] && return 0
+        done <"$table"
+    done
+    return 1
 }
 
 # http_get PATH [SESSION]: the answer of the web server on port 8447 (plain
 # HTTP) to a GET of PATH, with the cookie "sessionID=SESSION" when given:
 # its status code on the first line, then its body.
 http_get() {
-    /usr/bin/python3 - "$1" "${2:-}" <<'EOF' || fail "GET $1"
-import http.client, sys
-connection = http.client.HTTPConnection("127.0.0.1", 8447, timeout=20)
-headers = {"Cookie": "sessionID=" + sys.argv[2]} if sys.argv[2] else {}
-connection.request("GET", sys.argv[1], headers=headers)
-answer = connection.getresponse()
-print(answer.status)
-print(answer.read().decode("utf-8", "replace"))
-EOF
+    helper http_get "$1" "${2:-}" || fail "GET $1"
 }
 
 # start_web ARGS...: the installer in the web-interface run mode in the
 # background (output in /tmp/t.out and /tmp/t.err, process $WEB_PID), until
 # its back end listens.
 start_web() {
+    helper_start
     "$BIN" --web-interface "$@" </dev/null >/tmp/t.out 2>/tmp/t.err &
     WEB_PID=$!
     wait_until "$WEB_PID" 60 "the back end's socket" test -S "$WEBUI_SOCKET"

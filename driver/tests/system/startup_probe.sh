@@ -5,7 +5,7 @@
 # handler. One case per call, each in its own sandbox:
 #   startup_probe.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/startup_lib.sh"
+. "${0%/*}/startup_lib.sh"
 
 # start_probe ARGS...: a waiting probe in the background; $PROBE_PID once it
 # has reached its working run mode.
@@ -14,7 +14,7 @@ start_probe() {
     PROBE_ACTION=wait "$PROBE" "$@" </dev/null >/tmp/p.out 2>/tmp/p.err &
     PROBE_PID=$!
     wait_for_file /tmp/probe.ready
-    [ "$(cat /tmp/probe.ready)" = "$PROBE_PID" ] || fail "the probe's pid"
+    [ "$(</tmp/probe.ready)" = "$PROBE_PID" ] || fail "the probe's pid"
 }
 
 # slot_held SLOT: some process holds the lock slot.
@@ -159,8 +159,8 @@ case_xml_daemon() {
     has /tmp/t.out 'status="install_ok" error_message="Installation started"' "started answer"
     wait_for_file /tmp/probe.ready
     local pid
-    pid=$(cat /tmp/probe.ready)
-    [ "$(cat /tmp/probe.mode)" = command-line ] || fail "the detached process runs the command line"
+    pid=$(</tmp/probe.ready)
+    [ "$(</tmp/probe.mode)" = command-line ] || fail "the detached process runs the command line"
     [ "$(readlink /proc/"$pid"/cwd)" = / ] || fail "working directory /"
     local fd
     for fd in 0 1 2; do
@@ -179,10 +179,10 @@ case_launcher() {
     PROBE_ACTION=return run "$PROBE" --service-mode=update
     expect_rc 0 "launcher"
     local out
-    out=$(cat /tmp/t.out; printf x)
-    [[ "$out" =~ ^$'Holvantis Products Installer daemon launched.\nThe secret is valid for 30 minutes.\nSecret: '([a-z]{20})x$ ]] || { cat -A /tmp/t.out >&2; fail "launcher answer"; }
+    slurp out /tmp/t.out
+    [[ "$out" =~ ^$'Holvantis Products Installer daemon launched.\nThe secret is valid for 30 minutes.\nSecret: '([a-z]{20})$ ]] || { cat -A /tmp/t.out >&2; fail "launcher answer"; }
     wait_for_file /tmp/probe.ready
-    [ "$(cat /tmp/probe.mode)" = web ] || fail "the background run is the web interface"
+    [ "$(</tmp/probe.mode)" = web ] || fail "the background run is the web interface"
     same /tmp/probe.env "WEB_SECRET=${BASH_REMATCH[1]}"$'\nRK_WEB_UI_DEFAULT_PAGE_OVERRIDE=update_components\n' "background environment"
 }
 

@@ -24,8 +24,8 @@
 #   tool_restored_T     checks that T's configuration is back
 # Further cases are functions case_<name>.
 
-. "$(dirname "$0")/startup_lib.sh"
-. "$(dirname "$0")/tools_lib.sh"
+. "${0%/*}/startup_lib.sh"
+. "${0%/*}/tools_lib.sh"
 
 unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
 export HOME=/root

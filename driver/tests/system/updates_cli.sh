@@ -9,7 +9,7 @@
 # The cases run over copies of the script-package fixture update source
 # (tests/fixtures/script-source, helpers of startup_lib.sh and script_lib.sh).
 
-. "$(dirname "$0")/script_lib.sh"
+. "${0%/*}/script_lib.sh"
 
 XML_DECLARATION='<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>'
 MU_FIXTURE=$SOURCE/tests/fixtures/mu-patches
@@ -502,7 +502,7 @@ marked_offer() {
 rejected_offer_gone() {
     [ -z "$(ls -A "$CACHE")" ] || { ls -lA "$CACHE" >&2; fail "the rejected offer left files in the cache"; }
     if [ "$1" = 0 ]; then
-        [ ! -e /tmp/offer.runs ] || fail "the offer ran: $(cat /tmp/offer.runs)"
+        [ ! -e /tmp/offer.runs ] || fail "the offer ran: $(</tmp/offer.runs)"
     else
         [ "$(grep -c . /tmp/offer.runs)" = 1 ] && grep -qx "$CACHE/\.staging-[A-Za-z0-9]\{6\}/$NAME --print-version-of-this-binary" /tmp/offer.runs ||
             { cat /tmp/offer.runs >&2; fail "the offer ran once, from its staging directory"; }
@@ -666,7 +666,7 @@ case_selfupgrade_takeover() {
             [ "$(cache_state)" = "$before" ] ||
                 { cache_state >&2; fail "$label: the cache changed"; }
         fi
-        [ ! -e /tmp/planted.runs ] || fail "$label: the planted file ran: $(cat /tmp/planted.runs)"
+        [ ! -e /tmp/planted.runs ] || fail "$label: the planted file ran: $(</tmp/planted.runs)"
         [ "$line" = - ] && continue
         fill_cache "$executable" "$record"
         $spoil

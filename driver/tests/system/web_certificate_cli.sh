@@ -4,7 +4,7 @@
 # its form, a TLS 1.3 handshake under Debian's default security level, its
 # reuse, and its replacement when it no longer serves.
 
-. "$(dirname "$0")/startup_lib.sh"
+. "${0%/*}/startup_lib.sh"
 
 PEM=/root/.ziradizi/ziradizi.pem
 GENERATED='Generate self-signed certificate for access to web interface to /root/.ziradizi/ziradizi.pem'
@@ -44,7 +44,7 @@ handshake() {
     openssl s_server -cert "$1" -key "$1" -accept 127.0.0.1:4433 -naccept 1 -tls1_3 -www \
         </dev/null >/tmp/s_server.out 2>&1 &
     local server=$!
-    wait_until "$server" 10 "s_server" grep -q ACCEPT /tmp/s_server.out
+    wait_until "$server" 10 "s_server" holds /tmp/s_server.out ACCEPT
     openssl s_client -connect 127.0.0.1:4433 -tls1_3 -servername web.test </dev/null \
         >/tmp/s_client.out 2>&1
     wait "$server"

@@ -12,7 +12,7 @@
 # call, each in its own sandbox:
 #   zbagent_cli.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/startup_lib.sh"
+. "${0%/*}/startup_lib.sh"
 
 unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
 

@@ -15,6 +15,10 @@ the exit status. Runs inside the test's sandbox; one pane per sandbox.
     term.py kill                   kill the window (the terminal closes)
     term.py cpu PID                clock ticks used by PID and its descendants
 
+Run as the case's helper (tests/tools/case_helper.py), the driver lives as
+long as the case and talks to tmux through one client in control mode
+(`tmux -C`) instead of a tmux process for every look and key.
+
 Nothing sleeps for a fixed time: every wait polls the screen and fails,
 printing the screen, once the program has written nothing to the terminal
 for the wait's limit (10 s unless given) and has used no processor time in
@@ -26,6 +30,7 @@ import os
 import re
 import subprocess
 import sys
+import termios
 import time
 
 SESSION = "wizard"
@@ -33,9 +38,89 @@ RAW = "/tmp/wizard.raw"
 EXIT = "/tmp/wizard.exit"
 
 
+class Control:
+    """A tmux client in control mode attached to the session: each command
+    is a line on its input, its output comes back between "%begin" and
+    "%end" (or "%error") lines that carry the command's number. The client
+    takes no part in the window's size and gets no pane output."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(
+            ["tmux", "-f", "/dev/null", "-C", "attach-session", "-t", SESSION,
+             "-f", "no-output,ignore-size"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.block()  # the attach command's own
+
+    def block(self):
+        """The output of the next command block and whether it succeeded."""
+        while True:
+            line = self.process.stdout.readline()
+            if not line:
+                raise EOFError
+            if line.startswith(b"%begin "):
+                break
+        number = line.split()[2:3]
+        lines = []
+        while True:
+            line = self.process.stdout.readline()
+            if not line:
+                raise EOFError
+            words = line.split()
+            if len(words) == 4 and words[0] in (b"%end", b"%error") and words[2:3] == number:
+                return words[0] == b"%end", b"".join(lines).decode("utf-8", "replace")
+            lines.append(line)
+
+    def run(self, args):
+        quoted = " ".join("'" + arg.replace("'", "'\\''") + "'" for arg in args)
+        self.process.stdin.write(quoted.encode("utf-8") + b"\n")
+        self.process.stdin.flush()
+        return self.block()
+
+    def close(self):
+        try:
+            self.process.stdin.close()
+        except OSError:
+            pass
+        self.process.wait()
+
+
+# The commands that go through the control client once the session runs;
+# the others start a tmux of their own.
+CONTROLLED = ("capture-pane", "display-message", "send-keys")
+_control = []
+
+
+def drop_control():
+    while _control:
+        _control.pop().close()
+
+
+def controlled(args):
+    """(succeeded, output) of the command through the control client, or
+    None where it cannot go that way (no session, or a line end in it)."""
+    if args[0] not in CONTROLLED or any("\n" in arg for arg in args):
+        return None
+    for attempt in (1, 2):
+        try:
+            if not _control:
+                _control.append(Control())
+            return _control[0].run(args)
+        except (EOFError, OSError):
+            # The session has ended (or never started): a new client once.
+            drop_control()
+    return None
+
+
 def tmux(*args, check=True):
+    answer = controlled(args)
+    if answer is not None:
+        succeeded, output = answer
+        if check and not succeeded:
+            sys.exit("tmux %s: %s" % (" ".join(args), output.strip()))
+        return output if succeeded else ""
     result = subprocess.run(["tmux", "-f", "/dev/null"] + list(args),
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            text=True)
     if check and result.returncode != 0:
         sys.exit("tmux %s: %s" % (" ".join(args), result.stderr.strip()))
     return result.stdout
@@ -126,6 +211,7 @@ def poll(condition, seconds, what):
 
 
 def start(command):
+    drop_control()
     for path in (RAW, EXIT):
         if os.path.exists(path):
             os.remove(path)
@@ -147,9 +233,7 @@ def start(command):
 def echo_off():
     tty = tmux("display-message", "-p", "-t", SESSION, "#{pane_tty}").strip()
     with open(tty) as terminal:
-        settings = subprocess.run(["stty", "-a"], stdin=terminal, stdout=subprocess.PIPE,
-                                  text=True).stdout
-    return re.search(r"(^|\s)-echo(\s|$)", settings) is not None
+        return not termios.tcgetattr(terminal.fileno())[3] & termios.ECHO
 
 
 def number(label):
@@ -193,6 +277,7 @@ def main(argv):
     elif command == "cpu":
         print(tree_cpu(int(args[0])))
     elif command == "kill":
+        drop_control()
         tmux("kill-window", "-t", SESSION)
     else:
         sys.exit("term.py: unknown command " + command)

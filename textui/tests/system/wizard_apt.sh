@@ -27,7 +27,14 @@ answer() {
 # tree_cpu PID: the clock ticks that PID and every process below it have
 # used, with those of their children that ended (term.py counts them).
 tree_cpu() {
-    "$TERM_PYTHON" "$TERM_PY" cpu "$1"
+    helper term cpu "$1"
+}
+
+# file_size FILE: its size in bytes, read by the shell.
+file_size() {
+    local LC_ALL=C text
+    slurp text "$1"
+    echo "${#text}"
 }
 
 # shown TEXT: waits until the output holds TEXT as many times as it did
@@ -37,13 +44,18 @@ tree_cpu() {
 # works.
 declare -A SEEN
 shown() {
-    local before=${SEEN[$1]:-0} deadline=$((SECONDS + 60)) size cpu
-    size=$(stat -c %s /tmp/t.out)
+    local before=${SEEN[$1]:-0} deadline=$((SECONDS + 60)) size now count=0 cpu
+    size=$(file_size /tmp/t.out)
     cpu=$(tree_cpu "$WIZARD")
-    until [ "$(grep -cF -- "$1" /tmp/t.out)" -gt "$before" ]; do
-        if [ "$(stat -c %s /tmp/t.out)" != "$size" ]; then
-            size=$(stat -c %s /tmp/t.out)
+    count=$(count_lines /tmp/t.out "$1")
+    # The lines are counted again only when the output has grown.
+    until [ "$count" -gt "$before" ]; do
+        now=$(file_size /tmp/t.out)
+        if [ "$now" != "$size" ]; then
+            size=$now
             deadline=$((SECONDS + 60))
+            count=$(count_lines /tmp/t.out "$1")
+            [ "$count" -gt "$before" ] && break
         fi
         if [ $SECONDS -ge $deadline ] && [ "$(tree_cpu "$WIZARD")" != "$cpu" ]; then
             cpu=$(tree_cpu "$WIZARD")
@@ -53,9 +65,9 @@ shown() {
             tail -n 40 /tmp/t.out >&2
             fail "'$1' on the wizard's output"
         fi
-        sleep 0.05
+        nap 0.05
     done
-    SEEN[$1]=$(grep -cF -- "$1" /tmp/t.out)
+    SEEN[$1]=$count
 }
 end_wizard() {
     exec 3>&-
@@ -122,7 +134,7 @@ case_apt() {
     to_types remote
     configured_once "before the hang-up"
     t kill
-    wait_until - 10 "the wizard to end after the hang-up" bash -c '! pgrep -x zedeviduv_ozozi >/dev/null'
+    wait_until - 10 "the wizard to end after the hang-up" not_running zedeviduv_ozozi
     has "$LOG" "(signal number 1)" "the hang-up logged"
     restored "after the hang-up"
 

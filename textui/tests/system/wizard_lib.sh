@@ -16,18 +16,15 @@ serve_source() {
     FILES_PORT=$PORT
 }
 
-# The terminal driver (term.py) through the system's own Python: a version
-# manager's shim in front of python3 costs seconds per call on a loaded
-# machine, and the cases call the driver hundreds of times. Typing and keys
-# go to tmux directly.
+# The terminal driver (term.py) in the case's helper (see startup_lib.sh),
+# one Python process for the hundreds of looks and keys of a case, with one
+# tmux client for them all.
 if [ -x /usr/bin/python3 ]; then TERM_PYTHON=/usr/bin/python3; else TERM_PYTHON=python3; fi
-TERM_PY=$SOURCE/textui/tests/system/term.py
 t() {
     case $1 in
-        type) tmux -f /dev/null send-keys -t wizard -l "${2:-}" &&
-              tmux -f /dev/null send-keys -t wizard Enter || fail "typing $2" ;;
-        key) shift; tmux -f /dev/null send-keys -t wizard "$@" || fail "keys $*" ;;
-        *) "$TERM_PYTHON" "$TERM_PY" "$@" || fail "term.py $*" ;;
+        type) helper term type "${2:-}" || fail "typing $2" ;;
+        key) shift; helper term key "$@" || fail "keys $*" ;;
+        *) helper term "$@" || fail "term.py $*" ;;
     esac
 }
 

@@ -238,7 +238,7 @@ case_ends() {
     t start "${W[@]}"
     to_types
     t kill
-    wait_until - 10 "the wizard to end" bash -c '! pgrep -x zedeviduv_ozozi >/dev/null'
+    wait_until - 10 "the wizard to end" not_running zedeviduv_ozozi
     has "$LOG" "(signal number 1)" "the hang-up logged"
 }
 

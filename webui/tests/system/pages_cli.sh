@@ -41,12 +41,10 @@ ask_doc() {
 }
 
 # q EXPRESSION: the Python expression over the last answer's root `r`
-# (ElementTree), printed.
-# A third argument is sys.argv[3] for the expression.
+# (ElementTree), printed (by the case's helper).
+# A second argument is sys.argv[3] for the expression.
 q() {
-    /usr/bin/python3 -c 'import sys, xml.etree.ElementTree as ET
-r = ET.parse(sys.argv[1]).getroot()
-print(eval(sys.argv[2]))' "$A" "$1" "${2:-}" || fail "reading the answer with $1"
+    helper xml "$A" "$1" "${2:-}" || fail "reading the answer with $1"
 }
 # is EXPRESSION EXPECTED WHAT [ARGUMENT]: q gives exactly EXPECTED (the
 # trailing line ends of q's output dropped).
@@ -346,15 +344,15 @@ await_job_end() {
     local tries=0 seen
     rm -f /tmp/first.console
     while :; do
-        seen=$(grep -c 'bg_installation_job: finished = true' "$LOG")
+        seen=$(count_lines "$LOG" 'bg_installation_job: finished = true')
         ask get_progress
         status_is ok "get_progress during the job"
         is "r.find('products') is not None and r.find('console') is not None" True "products and console"
         [ -e /tmp/first.console ] || q "r.find('console').text" >/tmp/first.console
-        [ "$(grep -c 'bg_installation_job: finished = true' "$LOG")" -gt "$seen" ] && break
+        [ "$(count_lines "$LOG" 'bg_installation_job: finished = true')" -gt "$seen" ] && break
         tries=$((tries + 1))
         [ $tries -le 600 ] || fail "the job did not end"
-        sleep 0.2
+        nap 0.2
     done
 }
 
@@ -366,6 +364,20 @@ statuses_are() {
 # The report files of the error-report tool's spool, one per line.
 reports() {
     find "$SPOOL" -maxdepth 1 -name 'report-*.txt' 2>/dev/null
+}
+
+# no_report WHAT: the job that has ended sent no report. The job hands a
+# report to the error-report tool before it ends, and the run logs the
+# tool's start ("Execute command ... send-error-report ... install") when
+# it does: with no such line once the job has ended, none can come; a tool
+# started would write its report to the spool.
+no_report() {
+    local line
+    while IFS= read -r line; do
+        [[ $line == *'Execute command '*send-error-report*' install'* ]] &&
+            fail "$1 (the error-report tool ran: $line)"
+    done <"$LOG"
+    [ -z "$(reports)" ] || fail "$1"
 }
 
 # A whole installation: its progress answers, the packages in their order,
@@ -382,13 +394,13 @@ case_installation_job() {
         start_web "${W[@]}" --debug
     wait_until "$WEB_PID" 10 "the web server's port" listens_on 8447
     http_get / handedonhandedonhandedon >/tmp/takeover.html
-    [ "$(head -n 1 /tmp/takeover.html)" = 303 ] || { cat /tmp/takeover.html >&2; fail "the handed-on session is not logged in"; }
+    [ "$(line1 /tmp/takeover.html)" = 303 ] || { cat /tmp/takeover.html >&2; fail "the handed-on session is not logged in"; }
     ask get_releases_list session_id=browser-session-1
     start_job "" base webmail spam
     status_is ok "the parameters start the job"
     await_job_end
     has /tmp/first.console 'Installation started in background' "the first console"
-    [[ $(cat /tmp/first.console) == 'Installation started in background'* ]] || fail "the first console's start"
+    [[ $(</tmp/first.console) == 'Installation started in background'* ]] || fail "the first console's start"
     is "[(p.tag, sorted(p.attrib.items()) == sorted({'id': 'tarvo', 'name': 'Tarvo', 'action': 'install', 'version': '1.0'}.items()), list(p.attrib)) for p in r.find('products')]" \
         "[('product', True, ['id', 'name', 'action', 'version'])]" "the product of the final answer"
     is "list(r.find('products/product/progress').attrib.items())" "[('status', 'completed'), ('percentage', '100')]" \
@@ -454,8 +466,7 @@ case_failed_job() {
         $'Error: An error occurred during installation of the zf-spam-1.0-2.i386 package.<br />\nAttention! Your software might be inoperable.<br />\nPlease, contact product technical support.<br />' \
         "the console ends with the error's report"
     [ -e /tmp/getenforce.record ] || fail "getenforce did not run after the failure"
-    sleep 1
-    [ -z "$(reports)" ] || fail "a report without the feedback consent"
+    no_report "a report without the feedback consent"
 
     # The consent given with the next selection; the job fails again.
     ask get_releases_list
@@ -496,13 +507,12 @@ sys.path.insert(0, sys.argv[1])
 import webui_client as c
 begin = time.monotonic()
 r = c.send(c.command("cancel"))
-print(r.get("status"), int((time.monotonic() - begin) * 1000))' "$(dirname "$WEBUI_CLIENT")") || fail "cancel"
+print(r.get("status"), int((time.monotonic() - begin) * 1000))' "${WEBUI_CLIENT%/*}") || fail "cancel"
     [ "${answer% *}" = ok ] || fail "cancel answered ${answer% *}"
     [ "${answer#* }" -lt $((1000 * TIME_FACTOR)) ] || fail "cancel took ${answer#* } ms"
     ask get_progress
     statuses_are "[('tarvo', 'failed')]" "a cancelled job"
-    sleep 1
-    [ -z "$(reports)" ] || fail "a report after a cancel"
+    no_report "a report after a cancel"
     stop_web
     expect_rc 0 "exit"
 }
@@ -546,8 +556,7 @@ case_nothing_to_install() {
     statuses_are "[('tarvo', 'failed')]" "nothing to install"
     has "$A" 'Error: You already have the latest version of product(s) and all selected components' \
         "the console names the reason"
-    sleep 1
-    [ -z "$(reports)" ] || fail "a report for nothing to install"
+    no_report "a report for nothing to install"
     stop_web
     expect_rc 0 "exit"
 }

@@ -7,7 +7,7 @@
 # in its own sandbox:
 #   web_process_cli.sh CASE BUILD_DIR SOURCE_DIR
 
-. "$(dirname "$0")/../../../driver/tests/system/startup_lib.sh"
+. "${0%/*}/../../../driver/tests/system/startup_lib.sh"
 
 WEBUI_SEND=$BUILD/tests/tools/webui_send
 # The web interface over the script-package source, for the i386 builds.
@@ -155,7 +155,7 @@ case_browser() {
     DISPLAY=:0 start_web "${W_ARGS[@]}"
     webui get_current_page >/dev/null
     wait_for_file /tmp/xdg-open.pid
-    kill -0 "$(cat /tmp/xdg-open.pid)" 2>/dev/null ||
+    kill -0 "$(</tmp/xdg-open.pid)" 2>/dev/null ||
         fail "the first answer came only after xdg-open had ended"
     touch /tmp/xdg-open.release
     wait_for_file /tmp/xdg-open.calls
@@ -304,7 +304,7 @@ answers_until() {
         grep -q 'status="prepare_self_upgrade"' /tmp/answer.xml || break
         tries=$((tries + 1))
         [ $tries -le 300 ] || fail "the download did not end"
-        sleep 0.1
+        nap 0.1
     done
     has /tmp/answer.xml "status=\"$1\"" "the answer after the download"
 }
@@ -361,10 +361,10 @@ case_self_upgrade_used_secret() {
     # Commands until one sees the download's end and the restart happens.
     local tries=0
     until [ -s /tmp/restart.txt ]; do
-        /usr/bin/python3 "$WEBUI_CLIENT" get_current_page >/dev/null 2>&1 || true
+        helper webui get_current_page >/dev/null 2>&1 || true
         tries=$((tries + 1))
         [ $tries -le 300 ] || fail "no restart"
-        sleep 0.1
+        nap 0.1
     done
     wait "$WEB_PID"
     lacks /tmp/restart.txt 'WEB_SECRET' "the used secret handed on"
@@ -383,7 +383,7 @@ case_self_upgrade_failed() {
     has /tmp/answer.xml 'error_class="system"' "the failure's class"
     cp /tmp/answer.xml /tmp/first.xml
     webui exit >/tmp/answer.xml
-    same /tmp/answer.xml "$(cat /tmp/first.xml)"$'\n' "exit gets the same error"
+    same /tmp/answer.xml "$(</tmp/first.xml)"$'\n' "exit gets the same error"
     webui set_locale >/tmp/answer.xml
     has /tmp/answer.xml '<ziradizi status="ok" />' "set_locale"
     kill -0 "$WEB_PID" || fail "the back end goes on"

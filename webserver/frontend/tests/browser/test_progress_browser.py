@@ -27,6 +27,25 @@ SHOWN = "<img src=x onerror=alert(1)>\"'\\</script>&"
 HOSTILE_ID = "tarvo-x\"'<img src=x onerror=alert(2)>"
 
 
+# Installed in every document before its own scripts: counts the progress
+# page's polls that are still to come, the timers set to call do_ajax that
+# have not fired yet.
+POLL_WATCH = """
+(function () {
+  var set = window.setTimeout;
+  window.pendingPolls = 0;
+  window.setTimeout = function (action) {
+    var args = Array.prototype.slice.call(arguments);
+    if (typeof action === 'function' && action === window.do_ajax) {
+      window.pendingPolls++;
+      args[0] = function () { window.pendingPolls--; return action.apply(this, arguments); };
+    }
+    return set.apply(window, args);
+  };
+})();
+"""
+
+
 def page(page_id):
     return '<ziradizi status="ok"><page id="%s" /></ziradizi>' % page_id
 
@@ -78,12 +97,29 @@ class BrowserCase(unittest.TestCase):
     def feed_requests(self):
         return len([r for r in self.fe.requests() if "get_progress_delta" in r])
 
+    def watch_polls(self):
+        """Counts the polls still to come on the pages opened from now on
+        (POLL_WATCH), for this test only."""
+        added = self.b.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                              {"source": POLL_WATCH})
+        self.addCleanup(self.b.driver.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument",
+                        {"identifier": added["identifier"]})
+
+    def assertPollingEnded(self):
+        """The page has handled its last answer: no poll is set to come and
+        none is on its way (Prototype's count of requests not yet answered),
+        so no feed request follows."""
+        self.assertEqual(self.b.script("return [window.pendingPolls, Ajax.activeRequestCount];"),
+                         [0, 0])
+
 
 class ProgressPageTest(BrowserCase):
     def test_waiting_running_and_completed(self):
+        # The feed stays at 42 % (the last answer repeats) until the running
+        # page has been looked at.
         self.backend(get_progress=["progress_seq_page.xml"],
-                     get_progress_delta=["progress_seq_waiting.xml", "progress_seq_42.xml",
-                                         "!delay:4:progress_seq_completed.xml"])
+                     get_progress_delta=["progress_seq_waiting.xml", "progress_seq_42.xml"])
+        self.watch_polls()
         self.login()
         self.b.wait_url(lambda url: url.endswith("/install_progress.html"), "the progress page")
         self.b.wait(lambda d: self.visible("tarvo_progress"), "the gauge")
@@ -98,6 +134,7 @@ class ProgressPageTest(BrowserCase):
             self.assertFalse(self.visible(hidden), hidden)
         self.assertRegex(self.b.text_of("#console_content"), r"^Preparing\s+Preparing\s+Installing\s+zf-base")
         self.b.screenshot("progress-running")
+        self.backend(get_progress_delta=["progress_seq_completed.xml"])
         self.b.wait(lambda d: self.visible("msg_success"), "the success message", timeout=15)
         for shown in ["tarvo_ok", "successor", "inactivity_note"]:
             self.assertTrue(self.visible(shown), shown)
@@ -106,9 +143,7 @@ class ProgressPageTest(BrowserCase):
         self.assertEqual(self.b.text_of("#successor button"), "OK")
         self.b.screenshot("progress-finished")
         # Polling has ended.
-        asked = self.feed_requests()
-        time.sleep(2.5)
-        self.assertEqual(self.feed_requests(), asked)
+        self.assertPollingEnded()
         self.assertClean()
 
     def test_failed_installation(self):
@@ -130,9 +165,10 @@ class ProgressPageTest(BrowserCase):
     def test_empty_feed_shows_the_ok_block_and_stops(self):
         self.backend(get_progress=["progress_seq_page.xml"],
                      get_progress_delta=["progress_seq_empty.xml"])
+        self.watch_polls()
         self.login()
         self.b.wait(lambda d: self.visible("successor"), "the OK block")
-        time.sleep(2.5)
+        self.assertPollingEnded()
         self.assertEqual(self.feed_requests(), 1)
         self.assertTrue(self.visible("tarvo_waiting"))
         self.assertFalse(self.visible("inactivity_note"))

@@ -43,7 +43,7 @@ trap 'stop_server >/dev/null 2>&1' EXIT
 # raw [OPTION...]: the raw client on $PORT with standard input as the
 # request; the reply in /tmp/r.out, "open" or "closed" in /tmp/r.err.
 raw() {
-    /usr/bin/python3 "$RAW" "$PORT" "$@" >/tmp/r.out 2>/tmp/r.err || fail "raw client: $(cat /tmp/r.err)"
+    /usr/bin/python3 "$RAW" "$PORT" "$@" >/tmp/r.out 2>/tmp/r.err || fail "raw client: $(</tmp/r.err)"
 }
 
 make_cert() {
@@ -339,7 +339,7 @@ case_server_side_includes() {
     curl -s "$url/exec.shtml" > /tmp/c.out; same /tmp/c.out $'[hi\n]' "exec"
     curl -s "$url/cond.shtml" > /tmp/c.out; same /tmp/c.out 'B' "if without a function"
     curl -s "$url/other.shtml" > /tmp/c.out; same /tmp/c.out '<!--#echo var="x" --|<!- text|<|' "unknown and plain text"
-    curl -s "$url/long.shtml" > /tmp/c.out; same /tmp/c.out "$(cat long.shtml)" "a long directive loses nothing"
+    curl -s "$url/long.shtml" > /tmp/c.out; same /tmp/c.out "$(<long.shtml)" "a long directive loses nothing"
     curl -s "$url/missing.shtml" > /tmp/c.out; same /tmp/c.out 'qr' "missing include"
     has /tmp/s.err "ssi: fopen(.//missing.html): No such file or directory" "its report"
     has /tmp/e.log "ssi: fopen(.//missing.html): No such file or directory" "in the error log too"
