@@ -12,4 +12,6 @@ ziradizi_warnings(components_bench)
 # The smoke run on tiny sizes: every fixture is checked to be the workload
 # it claims; times are printed, never checked.
 add_test(NAME components_bench_smoke COMMAND components_bench --smoke --benchmark_min_time=0.001)
-set_tests_properties(components_bench_smoke PROPERTIES LABELS unit TIMEOUT 120)
+ziradizi_timeout(timeout 120)
+set_tests_properties(components_bench_smoke PROPERTIES LABELS unit TIMEOUT ${timeout})
+set_target_properties(components_bench PROPERTIES ZIRADIZI_TESTED ON)

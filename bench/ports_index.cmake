@@ -9,4 +9,6 @@ ziradizi_warnings(ports_index_bench)
 # names and requirements checked against the generator's; times are
 # printed, never checked.
 add_test(NAME ports_index_smoke COMMAND ports_index_bench --smoke)
-set_tests_properties(ports_index_smoke PROPERTIES LABELS unit TIMEOUT 120)
+ziradizi_timeout(timeout 120)
+set_tests_properties(ports_index_smoke PROPERTIES LABELS unit TIMEOUT ${timeout})
+set_target_properties(ports_index_bench PROPERTIES ZIRADIZI_TESTED ON)

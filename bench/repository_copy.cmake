@@ -10,4 +10,6 @@ ziradizi_warnings(repository_copy)
 # The smoke run on a slice of 1,000 packages; times are printed, never
 # checked.
 add_test(NAME repository_copy_smoke COMMAND repository_copy --slice 1000 --benchmark_min_time=0.01)
-set_tests_properties(repository_copy_smoke PROPERTIES LABELS unit TIMEOUT 120)
+ziradizi_timeout(timeout 120)
+set_tests_properties(repository_copy_smoke PROPERTIES LABELS unit TIMEOUT ${timeout})
+set_target_properties(repository_copy PROPERTIES ZIRADIZI_TESTED ON)

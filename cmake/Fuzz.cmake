@@ -44,7 +44,8 @@ function(ziradizi_fuzz_target name)
   add_test(NAME fuzz_replay.${name}
            COMMAND fuzz_replay_${name} ${ARG_CORPUS}
                    --optional ${PROJECT_SOURCE_DIR}/fuzz/regressions/${name})
-  set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS unit TIMEOUT 120)
+  ziradizi_timeout(timeout 120)
+  set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS unit TIMEOUT ${timeout})
 
   # What scripts/fuzz needs to know of the target: its seeds and dictionary.
   set(manifest "${CMAKE_BINARY_DIR}/fuzz/targets/${name}")

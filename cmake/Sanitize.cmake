@@ -12,11 +12,24 @@ set(ZIRADIZI_SANITIZE "" CACHE STRING
 
 # A sanitized program runs several times slower than a plain one, and every
 # fork of it costs more: the tests' time limits (CTest's TIMEOUT) are
-# multiplied by this factor. The checks inside the tests stay as they are.
+# multiplied by this factor, and so are the time bounds inside the tests.
+# CTest hands it to every test it runs as ZIRADIZI_TIME_FACTOR, which the
+# shell cases (driver/tests/system/startup_lib.sh) and the C++ tests
+# (core/tests/time_factor.h) read.
 set(ZIRADIZI_TIMEOUT_FACTOR 1)
 if(ZIRADIZI_SANITIZE)
   set(ZIRADIZI_TIMEOUT_FACTOR 4)
 endif()
+# Read by CTest with the tests of the top folder, before it runs any test.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/time_factor.cmake
+     CONTENT "set(ENV{ZIRADIZI_TIME_FACTOR} ${ZIRADIZI_TIMEOUT_FACTOR})\n")
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES
+             ${PROJECT_BINARY_DIR}/time_factor.cmake)
+# Every test sees the factor its own limit was scaled with.
+add_test(NAME time_factor
+         COMMAND sh -c "test \"$ZIRADIZI_TIME_FACTOR\" = ${ZIRADIZI_TIMEOUT_FACTOR} || \
+{ echo \"ZIRADIZI_TIME_FACTOR is '$ZIRADIZI_TIME_FACTOR', not ${ZIRADIZI_TIMEOUT_FACTOR}\"; exit 1; }")
+set_tests_properties(time_factor PROPERTIES LABELS unit)
 
 # ziradizi_timeout(<var> <seconds>): the time limit of a test in this build.
 function(ziradizi_timeout var seconds)

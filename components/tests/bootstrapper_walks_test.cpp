@@ -13,6 +13,7 @@
 #include "components/tests/component_fixture.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ TEST(BootstrapperWalkTest, ACancelDuringAnActionPassesOutAndRunsNothingMore) {
   base->bootstrapper.parseActions(root);
 
   std::thread canceller([&] {
-    for (int i = 0; i < 1000 && !core_test::lexists(started); ++i) {
+    for (int i = 0; i < core_test::time_bound(1000) && !core_test::lexists(started); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     Progress::requestCancel(2);

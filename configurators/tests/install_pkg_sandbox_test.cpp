@@ -44,6 +44,7 @@
 #include "core/opsys.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "loader/source_manager.h"
 #include "packages/package.h"
 #include "packages/repository.h"
@@ -134,7 +135,7 @@ class CancelWhenBlocked {
  public:
   CancelWhenBlocked()
       : thread_([] {
-          for (int i = 0; i < 1200 && !core_test::lexists("/tmp/fbsd-standin.blocked"); ++i) {
+          for (int i = 0; i < core_test::time_bound(1200) && !core_test::lexists("/tmp/fbsd-standin.blocked"); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
           }
           Progress::requestCancel(SIGINT);
@@ -168,7 +169,7 @@ class KillRunnerWhenBlocked {
  public:
   KillRunnerWhenBlocked()
       : thread_([] {
-          for (int i = 0; i < 1200 && !core_test::lexists("/tmp/fbsd-standin.blocked"); ++i) {
+          for (int i = 0; i < core_test::time_bound(1200) && !core_test::lexists("/tmp/fbsd-standin.blocked"); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
           }
           for (const pid_t runner : childrenOf(::getpid())) {

@@ -12,6 +12,7 @@
 #include <tinyxml.h>
 
 #include "core/sigpipe_block.h"
+#include "core/tests/time_factor.h"
 #include "core/xml_guard.h"
 
 namespace zbagent_test {
@@ -144,12 +145,12 @@ bool ScriptedAgent::sawEndOfFile() const {
 
 bool ScriptedAgent::waitForRequests(std::size_t count, std::chrono::milliseconds limit) const {
   std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, limit, [&] { return requests_.size() >= count; });
+  return changed_.wait_for(lock, core_test::time_bound(limit), [&] { return requests_.size() >= count; });
 }
 
 bool ScriptedAgent::waitForEndOfFile(std::chrono::milliseconds limit) const {
   std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, limit, [&] { return endOfFile_; });
+  return changed_.wait_for(lock, core_test::time_bound(limit), [&] { return endOfFile_; });
 }
 
 namespace {

@@ -104,9 +104,11 @@ class ScriptedAgent {
 
   std::vector<Request> requests() const;
   bool sawEndOfFile() const;
-  // Waits until `count` requests are recorded or the limit passes.
+  // Waits until `count` requests are recorded or the limit passes (the
+  // limit of the plain build, multiplied by the build's time factor).
   bool waitForRequests(std::size_t count, std::chrono::milliseconds limit) const;
-  // Waits until the request pipe reached its end or the limit passes.
+  // Waits until the request pipe reached its end or the limit passes (as
+  // above).
   bool waitForEndOfFile(std::chrono::milliseconds limit) const;
   // Whether the session ended with the "exit" action.
   bool exited() const { return exited_; }

@@ -31,6 +31,7 @@
 #include "core/products_progress.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "error_reports/tests/report_tail.h"
 #include "installers/installer.h"
 #include "loader/source_manager.h"
@@ -485,7 +486,7 @@ TEST_F(Up2dateInstallTest, ACancelStopsUp2dateAndWritesNoReport) {
   std::unique_ptr<InstallUp2date> up2date = installer();
   up2date->resolveAll();
   std::thread canceller([] {
-    for (int i = 0; i < 600 && !core_test::lexists(kStandin + "/started"); ++i) {
+    for (int i = 0; i < core_test::time_bound(600) && !core_test::lexists(kStandin + "/started"); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     Progress::requestCancel(SIGINT);

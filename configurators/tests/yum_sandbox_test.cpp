@@ -37,6 +37,7 @@
 #include "core/products_progress.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "error_reports/error_report_stream.h"
 #include "error_reports/tests/report_tail.h"
 #include "loader/source_manager.h"
@@ -522,7 +523,7 @@ TEST_F(YumInstallTest, ACancelDuringTheHelperPassesWithoutOuterMessageOrBlock) {
   std::unique_ptr<InstallYum> installer = this->installer();
   installer->resolveAll();
   std::thread cancel([] {
-    for (int i = 0; i < 600 && !core_test::lexists(kHelperStandin + "/perform.waiting"); ++i) {
+    for (int i = 0; i < core_test::time_bound(600) && !core_test::lexists(kHelperStandin + "/perform.waiting"); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     Progress::requestCancel(SIGINT);

@@ -22,6 +22,7 @@
 #include "core/opsys.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "core/xml_guard.h"
 #include "loader/source_manager.h"
 #include "packages/repository.h"
@@ -126,7 +127,8 @@ TEST(ZBAgentPackets, ContainerListCarriesTheVeidAndPackageRequestsTheirFields) {
   AgentLink link(scenario(answerElement("list-node", kNodeList) +
                           answerElement("list-container", kContainerList) +
                           answerElement("get_info", answer("<pkgm />"))));
-  std::unique_ptr<ZBAgentClient> client = link.client(std::chrono::seconds(10), dir / "veinfo");
+  std::unique_ptr<ZBAgentClient> client =
+      link.client(core_test::time_bound(std::chrono::milliseconds(10000)), dir / "veinfo");
   World world;
   EXPECT_TRUE(client->checkTemplates(&world.repository, &world.tree.manager, &world.sources));
   client->queryPackage("a&<b\"'", "debian-12-x86");
@@ -416,7 +418,7 @@ TEST(ZBAgentConnect, AnAgentThatDoesNotGreetIsUnreachable) {
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(client->isConnected());
     EXPECT_GE(waited, milliseconds(1000));
-    EXPECT_LT(waited, milliseconds(1300));
+    EXPECT_LT(waited, milliseconds(1000) + core_test::time_bound(milliseconds(300)));
     EXPECT_THAT(log.text(), HasSubstr("Error during connect to ZBAgent:: read: Connection timed out\n"));
   }
 }

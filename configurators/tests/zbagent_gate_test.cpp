@@ -28,6 +28,7 @@
 #include "configurators/zbagent_gate.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 
 namespace {
 
@@ -430,7 +431,7 @@ TEST_F(GatePipes, ACancelEndsAWaitingReadPromptly) {
   EXPECT_EQ(failure->getMessages().back(), "Interrupted by user");
   EXPECT_EQ(core_test::codes(*failure), (std::vector<int>{2, 2, 2, 1}));
   EXPECT_GE(waited, milliseconds(300)) << "signals with handlers did not end the wait";
-  EXPECT_LT(waited, milliseconds(600));
+  EXPECT_LT(waited, milliseconds(300) + core_test::time_bound(milliseconds(300)));
   EXPECT_FALSE(gate->isOpen());
 }
 
@@ -442,7 +443,7 @@ TEST_F(GatePipes, ACancelEndsAWriteBlockedOnAFullPipe) {
   canceller.join();
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->getMessages().back(), "Interrupted by user");
-  EXPECT_LT(waited, milliseconds(500));
+  EXPECT_LT(waited, milliseconds(200) + core_test::time_bound(milliseconds(300)));
   EXPECT_FALSE(gate->isOpen());
 }
 
@@ -457,7 +458,7 @@ TEST_F(GatePipes, ADeadlineEndsAReadInTimeDespiteSignals) {
   }
   const auto waited = Clock::now() - start;
   EXPECT_GE(waited, milliseconds(1000));
-  EXPECT_LT(waited, milliseconds(1200));
+  EXPECT_LT(waited, milliseconds(1000) + core_test::time_bound(milliseconds(200)));
   EXPECT_GT(g_signals.load(), 0);
 }
 

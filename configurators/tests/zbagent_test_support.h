@@ -19,6 +19,7 @@
 #include "configurators/zbagent_client.h"
 #include "configurators/zbagent_gate.h"
 #include "core/opsys.h"
+#include "core/tests/time_factor.h"
 
 namespace zbagent_client_testing {
 // Makes the client that getInstance stores from now on (empty: the
@@ -54,7 +55,7 @@ class AgentLink {
 
   // A client over this link, with the given greeting limit and id file.
   std::unique_ptr<ZBAgentClient> client(
-      std::chrono::milliseconds greetingLimit = std::chrono::seconds(10),
+      std::chrono::milliseconds greetingLimit = core_test::time_bound(std::chrono::milliseconds(10000)),
       const std::string& veinfo = "/nonexistent/veinfo", const std::string& environment = "zb") {
     return std::make_unique<ZBAgentClient>(testOs(environment), [this] { return makeGate(); },
                                            greetingLimit, veinfo);

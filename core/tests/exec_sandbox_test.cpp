@@ -25,6 +25,7 @@
 #include "core/system_cmd.h"
 #include "core/tests/exec_test_support.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "log/log.h"
 
 namespace {
@@ -59,10 +60,11 @@ using RunInBackground = InSandbox;
 TEST_F(RunInBackground, ReturnsBeforeTheCommandEnds) {
   ::unlink("/tmp/bg.out");
   Fifo done("/tmp/bg.done");
-  const double seconds =
-      seconds_in([] { runInBackground("sleep 2; echo x > /tmp/bg.out; echo end > /tmp/bg.done", nullptr); });
+  const std::string command = "sleep " + std::to_string(core_test::time_bound(2)) +
+                              "; echo x > /tmp/bg.out; echo end > /tmp/bg.done";
+  const double seconds = seconds_in([&command] { runInBackground(command.c_str(), nullptr); });
   // Well before the command's end, with room for a loaded machine.
-  EXPECT_LT(seconds, 1.5);
+  EXPECT_LT(seconds, core_test::time_bound(1.5));
   EXPECT_EQ(done.wait_line(), "end");
   EXPECT_EQ(read_file("/tmp/bg.out"), "x\n");
   ::unlink("/tmp/bg.done");
@@ -94,7 +96,7 @@ TEST_F(RunInBackground, InputTheCommandDoesNotTakeNeitherKillsNorBlocks) {
   const std::string input(1 << 20, 'i');
   // The command exits at once: the writes fail with EPIPE, no SIGPIPE.
   const double quick = seconds_in([&] { runInBackground("true", &input); });
-  EXPECT_LT(quick, 5.0);
+  EXPECT_LT(quick, core_test::time_bound(5.0));
   EXPECT_FALSE(sigpipe_pending());
 
   // The command never reads: the call gives up after the time-out.
@@ -103,7 +105,7 @@ TEST_F(RunInBackground, InputTheCommandDoesNotTakeNeitherKillsNorBlocks) {
   const double bounded = seconds_in([&] { runInBackground("exec sleep 30", &input); });
   exec_cmd_testing::setBackgroundInputTimeout(std::chrono::milliseconds(0));
   EXPECT_GE(bounded, 0.3);
-  EXPECT_LT(bounded, 5.0);
+  EXPECT_LT(bounded, core_test::time_bound(5.0));
   EXPECT_THAT(log.text(), HasSubstr("runInBackground: the command has taken none of its input for 300 ms"));
   EXPECT_FALSE(sigpipe_pending());
 }

@@ -28,6 +28,7 @@
 #include "core/system_cmd.h"
 #include "core/tests/exec_test_support.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "log/log.h"
 
 namespace {
@@ -180,7 +181,7 @@ TEST(CommandRunners, ShortCommandsTakeNoFixedPause) {
                         {"ChildProcess", run_child_process, false},
                         {"getCommandOutput", run_get_output, false}};
   for (const Case& c : cases) {
-    const double extra = commands_test::median_extra_seconds([&] { c.runner("true", true); }, 30, c.through_child);
+    const double extra = commands_test::least_extra_seconds([&] { c.runner("true", true); }, 30, c.through_child);
     EXPECT_LT(extra, kShortestPause / 2) << c.name;
   }
 }
@@ -327,22 +328,28 @@ TEST(ExecuteCommand, RunnerKilledWithoutCancelIsASystemError) {
   ASSERT_TRUE(e);
   EXPECT_EQ(e->getText(), catalogue("err_exec_signal") + "\n");
   EXPECT_EQ(codes(*e), (std::vector<int>{4, 2, 0, 2}));
-  EXPECT_LT(seconds, 1.0);
+  EXPECT_LT(seconds, core_test::time_bound(1.0));
   EXPECT_THAT(log.text(), HasSubstr(catalogue("err_exec_signal") + " (15)\n"));
   EXPECT_FALSE(Progress::isCancelled());
 }
 
 TEST(ExecuteCommand, OutputOfProcessesLeftBehind) {
+  // The runner's steps and the command's are timed against the quiet period
+  // of the drain: at the top priority, so that a busy machine does not
+  // lengthen them.
+  const commands_test::TopPriority priority;
   // Written after the runner was reaped: still drained.
   std::ostringstream capture;
   EXPECT_EQ(executeCommand("(sleep 0.1; echo late) & echo early", false, true, &capture), 0);
   EXPECT_EQ(capture.str(), "early\nlate\n");
 
-  // A silent process holding the pipe does not keep the call waiting.
+  // A silent process holding the pipe does not keep the call waiting past
+  // the quiet period.
   HeldPipe hold;
-  const double seconds = seconds_in([&] { executeCommand(("read x " + hold.input() + " & echo started").c_str(), false, true, nullptr); });
+  const std::string command = "read x " + hold.input() + " & echo started";
+  const double seconds = seconds_in([&] { executeCommand(command.c_str(), false, true, nullptr); });
   hold.release();
-  EXPECT_LT(seconds, 0.6);
+  EXPECT_LT(seconds, core_test::time_bound(0.6));
 }
 
 // The test's own SIGCHLD handler, which executeCommand must put back.
@@ -537,7 +544,7 @@ TEST(CancelledCommand, TheWholeGroupEndsBeforeTheCallThrows) {
   };
   // Ending on SIGTERM, the group is gone long before SIGKILL would be due;
   // ignoring it, the group lasts until the (lowered) SIGKILL.
-  const Trap traps[] = {{"TERM trapped, ending", true, std::chrono::milliseconds(20000)},
+  const Trap traps[] = {{"TERM trapped, ending", true, core_test::time_bound(std::chrono::milliseconds(20000))},
                         {"TERM ignored", false, std::chrono::milliseconds(300)}};
   for (const Trap& trap : traps) {
     for (const Runner& runner : runners) {
@@ -561,10 +568,10 @@ TEST(CancelledCommand, TheWholeGroupEndsBeforeTheCallThrows) {
         EXPECT_FALSE(commands_test::process_alive(pids[1])) << "its background child";
         if (trap.ends_on_term) {
           EXPECT_EQ(group.trapped(), "child\nshell\n") << "SIGTERM reached both";
-          EXPECT_LT(seconds, 5.0);
+          EXPECT_LT(seconds, core_test::time_bound(5.0));
         } else {
           EXPECT_GE(seconds, 0.3);
-          EXPECT_LT(seconds, 5.0);
+          EXPECT_LT(seconds, core_test::time_bound(5.0));
           EXPECT_THAT(log.text(), HasSubstr("; send SIGKILL to its process group "));
         }
         EXPECT_EQ(log.text().find("DEBUG: send SIGTERM to child process because Holvantis Installer was canceled by "
@@ -611,7 +618,9 @@ TEST(CancelledCommand, CommandsStartedAfterTheRunStoppedRunToTheirEnd) {
     std::ostringstream out;
     ChildProcess child("sleep 0.2; echo done > " + (dir / "done"), &in, &out, &out);
   }
-  for (int tries = 0; tries < 500 && ::access((dir / "done").c_str(), F_OK) != 0; ++tries) ::usleep(10000);
+  for (int tries = 0; tries < core_test::time_bound(500) && ::access((dir / "done").c_str(), F_OK) != 0; ++tries) {
+    ::usleep(10000);
+  }
   EXPECT_EQ(::access((dir / "done").c_str(), F_OK), 0) << "the unwaited child was stopped";
   EXPECT_TRUE(Progress::isCancelled());
   Progress::resetCancel();
@@ -696,13 +705,14 @@ TEST(GetCommandOutput, ACommandPastItsTimeLimitIsStoppedWithItsGroup) {
   for (const bool leaderWaits : {true, false}) {
     SCOPED_TRACE(leaderWaits ? "the command sleeps" : "a process left behind sleeps");
     // The shell leads the command's group.
-    const std::string command = "echo early; echo $$ >'" + pidFile + "'; sleep 20 &" +
+    const std::string command = "echo early; echo $$ >'" + pidFile + "'; sleep " +
+                                std::to_string(core_test::time_bound(20)) + " &" +
                                 std::string(leaderWaits ? " wait" : "");
     LogTail log;
     const auto start = std::chrono::steady_clock::now();
     const std::optional<error> failure =
         thrown_error([&] { getCommandOutputLine(command, "", milliseconds(300)); });
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, core_test::time_bound(std::chrono::seconds(10)));
     ASSERT_TRUE(failure) << log.text();
     EXPECT_EQ(failure->getText(), "ziradizi: Error in execution of echo\n");
     EXPECT_EQ(codes(*failure), (std::vector<int>{4, 2, 2, 2}));
@@ -710,7 +720,7 @@ TEST(GetCommandOutput, ACommandPastItsTimeLimitIsStoppedWithItsGroup) {
     const pid_t group = static_cast<pid_t>(std::stol(core_test::read_file(pidFile)));
     EXPECT_FALSE(child_exec::group_alive(group));
   }
-  EXPECT_EQ(getCommandOutputLine("echo", "in-time", milliseconds(5000)), "in-time");
+  EXPECT_EQ(getCommandOutputLine("echo", "in-time", core_test::time_bound(milliseconds(5000))), "in-time");
 }
 
 TEST(GetCommandOutputLine, GivesTheFirstLineEvenWhenEmpty) {
@@ -816,7 +826,7 @@ TEST(ChildProcess, OutputStillInThePipesAtTheEndIsCollected) {
   const double seconds = seconds_in([&] { EXPECT_EQ(exit_code(leaves.wait(false)), 0); });
   hold.release();
   EXPECT_EQ(out2.str(), "x\n");
-  EXPECT_LT(seconds, 1.0);
+  EXPECT_LT(seconds, core_test::time_bound(1.0));
 }
 
 TEST(ChildProcess, IdleWaitUsesLittleCpu) {

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 
 namespace commands_test {
 
@@ -69,7 +72,8 @@ class Fifo {
     const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("cannot open " + path_);
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const auto deadline =
+        std::chrono::steady_clock::now() + core_test::time_bound(std::chrono::milliseconds(timeout_ms));
     while (line.empty() || line.back() != '\n') {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) break;
@@ -184,12 +188,38 @@ inline double plain_shell_seconds(bool through_child) {
   });
 }
 
+// Gives the calling thread, and so the threads and processes it starts, the
+// highest scheduling priority for the life of the object, where the process
+// may raise it (as root): the machine's other work then hardly delays them,
+// while a pause (a sleep or a timed wait) lasts as long as ever.
+class TopPriority {
+ public:
+  TopPriority() {
+    errno = 0;
+    const int old = ::getpriority(PRIO_PROCESS, 0);
+    if (errno == 0 && ::setpriority(PRIO_PROCESS, 0, -20) == 0) old_ = old;
+  }
+  ~TopPriority() {
+    if (old_) ::setpriority(PRIO_PROCESS, 0, *old_);
+  }
+  TopPriority(const TopPriority&) = delete;
+  TopPriority& operator=(const TopPriority&) = delete;
+
+ private:
+  std::optional<int> old_;
+};
+
 // What `run` takes beyond the plain fork and exec of the same shell (with
 // the same number of processes: `through_child` for a runner that forks a
-// process which forks the shell): the median, over `runs` pairs measured
-// one right after the other, of the difference between the two. Load slows
-// both alike, so a fixed pause in the runner shows in full while the
-// machine's load largely cancels out.
+// process which forks the shell): the quickest of `runs` timings of `run`
+// less the quickest of as many timings of the plain shell, the two taken in
+// turns and each first in every other pair, so that a spell of load falls
+// on both, and both at the top priority. On a busy machine every start of
+// a process and every wake-up can wait, and the difference of any one pair
+// is as much the load as the runner; the quickest of each side are those
+// that waited least, alike for both. A fixed pause in the runner is in
+// every one of its timings and shows in full, however the machine is
+// loaded.
 // Why the pause checks run in the plain build only: under AddressSanitizer
 // a runner's fork, pipes and waits go through the sanitizer's interceptors
 // and its large mappings, which the plain shell of the comparison does not
@@ -198,14 +228,16 @@ constexpr const char kSanitizedSpawnTimes[] =
     "a runner's extra time measures the sanitizer under AddressSanitizer";
 
 template <typename F>
-double median_extra_seconds(F&& run, int runs, bool through_child = false) {
-  std::vector<double> extra;
+double least_extra_seconds(F&& run, int runs, bool through_child = false) {
+  const TopPriority priority;
+  double plain = std::numeric_limits<double>::infinity();
+  double timed = plain;
   for (int i = 0; i < runs; ++i) {
-    const double plain = plain_shell_seconds(through_child);
-    extra.push_back(seconds_in(run) - plain);
+    if (i % 2 == 0) plain = std::min(plain, plain_shell_seconds(through_child));
+    timed = std::min(timed, seconds_in(run));
+    if (i % 2 != 0) plain = std::min(plain, plain_shell_seconds(through_child));
   }
-  std::sort(extra.begin(), extra.end());
-  return extra[extra.size() / 2];
+  return timed - plain;
 }
 
 // Sets an environment variable for the life of the object.

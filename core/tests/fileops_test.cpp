@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "log/log.h"
 
 // Every fsync of this program, recorded while `recordSyncs` is set by the
@@ -399,7 +400,7 @@ TEST(FileopsCopy, ReplacesTheTargetWithoutWaiting) {
   EXPECT_EQ(read_file(dir / "to"), content);
   EXPECT_EQ(core_test::mode_of(dir / "to"), 0644u);
   // Ten copies of a small file: far below ten waits of 100 ms.
-  EXPECT_LT(elapsed, std::chrono::milliseconds(800));
+  EXPECT_LT(elapsed, core_test::time_bound(std::chrono::milliseconds(800)));
   EXPECT_THAT(log.text(), HasSubstr("fileops::copy_file(" + (dir / "from") + ", " + (dir / "to") + ")\n"));
 }
 

@@ -22,6 +22,7 @@
 
 #include "common/error.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 
 namespace core_test {
 
@@ -51,7 +52,7 @@ std::string outcome(F&& f) {
 // does not happen within about 20 s or `give_up` says so.
 inline bool wait_until_blocked_in_fcntl(
     const std::string& path, const std::function<bool()>& give_up = [] { return false; }) {
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < core_test::time_bound(200000); ++i) {
     std::ifstream in(path);
     long current = -1;
     if (in >> current && current == SYS_fcntl) return true;
@@ -154,13 +155,13 @@ class Child {
     }
   }
 
-  // The next message from the child. A child that says nothing for 20 s is
-  // taken as hung: the result is then "<no answer>".
+  // The next message from the child. A child that says nothing for 20 s
+  // (in the plain build) is taken as hung: the result is then "<no answer>".
   std::string next() {
     std::string line;
     for (;;) {
       struct pollfd p = {from_child_, POLLIN, 0};
-      int ready = ::poll(&p, 1, 20000);
+      int ready = ::poll(&p, 1, core_test::time_bound(20000));
       if (ready <= 0) return "<no answer>";
       char c;
       ssize_t n = ::read(from_child_, &c, 1);

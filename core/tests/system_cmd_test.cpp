@@ -15,6 +15,7 @@
 #include "core/system_cmd.h"
 #include "core/tests/exec_test_support.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "log/log.h"
 
 namespace {
@@ -164,7 +165,7 @@ TEST(SystemCmd, CallerStoppingEarlyEndsTheCommandOnABrokenPipe) {
         EXPECT_FALSE(e);
       }
     });
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_LT(seconds, core_test::time_bound(5.0));
   }
 }
 
@@ -192,7 +193,7 @@ TEST(SystemCmd, CommandSeesTheCLocale) {
 TEST(SystemCmd, ShortCommandsTakeNoFixedPause) {
   if (core_test::kAddressSanitizer) GTEST_SKIP() << commands_test::kSanitizedSpawnTimes;
   const double kPause = 0.100;
-  const double extra = commands_test::median_extra_seconds(
+  const double extra = commands_test::least_extra_seconds(
       [] {
         SystemCmd cmd("true", SystemCmd::READ, true);
         cmd.close();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 
 namespace {
 
@@ -283,7 +284,7 @@ TEST(UtilsSleep, SleepsAtLeastTheTime) {
   sleep_ms(0);
   sleep_ms(-5);
   msleep(0);
-  EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(100));
+  EXPECT_LT(std::chrono::steady_clock::now() - again, core_test::time_bound(std::chrono::milliseconds(100)));
 }
 
 void ignore_signal(int) {}
@@ -313,8 +314,8 @@ TEST(UtilsSleep, CaughtSignalEndsTheSleep) {
   done = true;
   signaller.join();
   ::sigaction(SIGUSR1, &old, nullptr);
-  EXPECT_LT(ms_slept, std::chrono::seconds(10));
-  EXPECT_LT(both_slept, std::chrono::seconds(20));
+  EXPECT_LT(ms_slept, core_test::time_bound(std::chrono::seconds(10)));
+  EXPECT_LT(both_slept, core_test::time_bound(std::chrono::seconds(20)));
 }
 
 // ---- Console

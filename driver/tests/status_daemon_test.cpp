@@ -19,6 +19,7 @@
 
 #include "core/lock.h"
 #include "core/progress.h"
+#include "core/tests/time_factor.h"
 #include "driver/status_reporter.h"
 #include "driver/status_server.h"
 #include "services/reporter.h"
@@ -295,7 +296,7 @@ TEST(StatusDaemon, IdleClientIsCutAfterFiveSecondsAndTheNextIsServed) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   EXPECT_EQ(idle_answer, kParseError);
   EXPECT_GE(seconds, 4.5);
-  EXPECT_LT(seconds, 8.0);
+  EXPECT_LT(seconds, 5.0 + core_test::time_bound(3.0));
 
   std::string queued_answer;
   EXPECT_TRUE(status_client::readAll(queued, queued_answer));

@@ -41,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/tests/time_factor.h"
 #include "driver/status_server.h"
 #include "tests/tools/status_client.h"
 
@@ -52,7 +53,8 @@ using std::chrono::milliseconds;
 const char kRequest[] = "<request/>";
 const char kParseError[] = "<error text=\"error parse request\" />";
 // Slack on the slow clients' cut: the server's poll and the client's own
-// one-second steps.
+// one-second steps (in the plain build; multiplied by the build's time
+// factor).
 const long kCutSlackMs = 1500;
 const long kAllowedGrowthKiB = 2048;
 // In a build with AddressSanitizer (which instruments the server too) the
@@ -121,20 +123,21 @@ long msBetween(Clock::time_point from, Clock::time_point to) {
 }
 
 // One request on a new connection, its answer read to the end; false when
-// the connection failed or the answer did not come within 15 s.
+// the connection failed or the answer did not come within 15 s (in the
+// plain build).
 bool roundTrip(std::string& answer) {
   const int fd = status_client::connectTo("127.0.0.1", status_server::kPort, 5000);
   if (fd < 0) {
     answer = std::string("(no connection: ") + std::strerror(errno) + ")";
     return false;
   }
-  const Clock::time_point deadline = Clock::now() + milliseconds(15000);
+  const Clock::time_point deadline = Clock::now() + core_test::time_bound(milliseconds(15000));
   bool ok = status_client::sendAll(fd, kRequest) && ::shutdown(fd, SHUT_WR) == 0;
   while (ok) {
     const long left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
     struct pollfd item = {fd, POLLIN, 0};
     if (left <= 0 || ::poll(&item, 1, static_cast<int>(left)) <= 0) {
-      answer += "(no answer within 15 s)";
+      answer += "(no answer in time)";
       ok = false;
       break;
     }
@@ -199,7 +202,7 @@ bool slowConnection(Clock::time_point end, Totals& totals) {
       }
       answer.append(buffer, static_cast<std::size_t>(got));
     }
-    if (!ended && sent >= request.size() && Clock::now() > end + milliseconds(10000)) break;
+    if (!ended && sent >= request.size() && Clock::now() > end + core_test::time_bound(milliseconds(10000))) break;
   }
   ::close(fd);
   totals.slowEnd({start, Clock::now(), ended, answer});
@@ -271,7 +274,7 @@ int main(int argc, char** argv) {
     longestQueueMs = std::max(longestQueueMs, msBetween(e.connected, accepted));
     if (!e.endedByServer || e.answer != kParseError ||
         ms < status_server::kConnectionTimeoutMs - 100 ||
-        sinceAccept > status_server::kConnectionTimeoutMs + kCutSlackMs) {
+        sinceAccept > status_server::kConnectionTimeoutMs + core_test::time_bound(kCutSlackMs)) {
       ++totals.badCuts;
       totals.fail("a slow connection ended after " + std::to_string(ms) + " ms (" +
                   std::to_string(sinceAccept) + " ms after it was served at the latest) with '" +

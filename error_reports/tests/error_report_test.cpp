@@ -16,6 +16,7 @@
 
 #include "common/error.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "error_reports/error_report.h"
 #include "error_reports/feedback_allowed.h"
 
@@ -35,10 +36,10 @@ const char kBanner[] = "Ziradizi 3.10.1 (built on 2011-09-29 09:16 svn rev. 3036
 
 // Waits (bounded) until the file exists, and gives its content.
 std::string awaitFile(const std::string& path) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto limit = std::chrono::steady_clock::now() + core_test::time_bound(std::chrono::seconds(10));
   while (!core_test::lexists(path)) {
     if (std::chrono::steady_clock::now() > limit) {
-      ADD_FAILURE() << "no file " << path << " within 10 s";
+      ADD_FAILURE() << "no file " << path << " in time";
       return "";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

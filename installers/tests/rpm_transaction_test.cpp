@@ -30,6 +30,7 @@
 #include "core/opsys.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "error_reports/error_report_stream.h"
 #include "installers/install_std.h"
 #include "installers/installer.h"
@@ -268,7 +269,7 @@ TEST(RpmTransaction, LongOutputArrivesWholeAndInOrder) {
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
   ASSERT_FALSE(outcome.failure) << outcome.failure->getText();
   EXPECT_NE(outcome.report.find(expected), std::string::npos);
-  EXPECT_LT(seconds.count(), 30);
+  EXPECT_LT(seconds.count(), core_test::time_bound(30));
   EXPECT_FALSE(hasChildren());
 }
 
@@ -328,7 +329,7 @@ TEST(RpmTransaction, ChildTakesNoLockHeldByAnotherThread) {
         // A child stuck on the log never ends: stop it as a cancel does, so
         // that the test fails instead of hanging.
         std::unique_lock<std::mutex> lock(mutex);
-        if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return finished; })) {
+        if (!changed.wait_for(lock, core_test::time_bound(std::chrono::seconds(20)), [&] { return finished; })) {
           Progress::requestCancel(15);
         }
       });

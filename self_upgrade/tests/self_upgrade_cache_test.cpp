@@ -29,6 +29,7 @@
 #include "core/opsys.h"
 #include "core/system_cmd.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "log/log.h"
 #include "messages/messages.h"
 #include "self_upgrade/tests/centos_host.h"
@@ -244,14 +245,16 @@ TEST_F(SelfUpgradeDownload, FailedOffers) {
 // no version; nothing of it stays.
 TEST_F(SelfUpgradeDownload, AnOfferThatSleepsIsStoppedAtTheVersionQueryLimit) {
   const std::string pids = dir_ / "pids";
-  offer("#!/bin/sh\nsleep 20 &\necho $$ $! >'" + pids + "'\nsleep 20\necho 3.10.2\n");
+  // Past the test's bound on the whole download, however long that is.
+  const std::string sleep = "sleep " + std::to_string(core_test::time_bound(20));
+  offer("#!/bin/sh\n" + sleep + " &\necho $$ $! >'" + pids + "'\n" + sleep + "\necho 3.10.2\n");
   self_upgrade_testing::setVersionQueryLimit(std::chrono::milliseconds{300});
   const LogTail log;
   const auto start = std::chrono::steady_clock::now();
   const std::optional<error> failure = download();
   const auto took = std::chrono::steady_clock::now() - start;
   self_upgrade_testing::setVersionQueryLimit(std::chrono::milliseconds{0});
-  EXPECT_LT(took, std::chrono::seconds{10});
+  EXPECT_LT(took, core_test::time_bound(std::chrono::seconds{10}));
   ASSERT_TRUE(failure);
   EXPECT_EQ(Messages::getMessage("err_self_upgrade_no_version"), failure->getMessages().front());
   EXPECT_EQ(catalogue("err_unable_to_satisfy_version", "3.10.2"), failure->getMessages().back());

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tests/time_factor.h"
 #include "sources/downloader.h"
 
 #ifndef ZIRADIZI_SOURCES_TEST_SERVERS
@@ -66,7 +67,7 @@ LoopbackServer::LoopbackServer(const std::string& script, const std::string& roo
   ::close(out[1]);
   std::string line;
   pollfd p{out[0], POLLIN, 0};
-  while (line.find('\n') == std::string::npos && ::poll(&p, 1, 5000) > 0) {
+  while (line.find('\n') == std::string::npos && ::poll(&p, 1, core_test::time_bound(5000)) > 0) {
     char buffer[64];
     const ssize_t n = ::read(out[0], buffer, sizeof buffer);
     if (n <= 0) break;

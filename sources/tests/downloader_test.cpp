@@ -14,6 +14,7 @@
 
 #include "core/progress.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "sources/curl_downloader.h"
 #include "sources/downloader.h"
 #include "sources/tests/download_test_support.h"
@@ -129,7 +130,7 @@ TEST_F(DownloaderTest, StalledTransfersFailAndAreRetried) {
   EXPECT_EQ(prefix, e->getText().substr(0, prefix.size()));
   EXPECT_NE(std::string::npos, e->getText().find("too slow", prefix.size())) << e->getText();
   EXPECT_GE(took, std::chrono::seconds(4));
-  EXPECT_LT(took, std::chrono::seconds(60));
+  EXPECT_LT(took, core_test::time_bound(std::chrono::seconds(60)));
   // The last transfer's half stays.
   EXPECT_EQ(core_test::read_file(root_ / "big.bin").substr(0, 100000), core_test::read_file(local));
 
@@ -230,7 +231,8 @@ TEST_F(DownloaderTest, ProgressOfKnownAndUnknownSizes) {
 // no transfer follows.
 TEST_F(DownloaderTest, CancellationCutsTheRetryPauseShort) {
   const std::chrono::milliseconds pause = Downloader::retryPause();
-  Downloader::setRetryPause(std::chrono::seconds(30));
+  // Longer than the test's bound on the whole download, however long that is.
+  Downloader::setRetryPause(core_test::time_bound(std::chrono::seconds(30)));
   // Nothing listens on the port of a server that has gone: every transfer
   // fails at once and is retried after the pause.
   std::string url;
@@ -254,7 +256,7 @@ TEST_F(DownloaderTest, CancellationCutsTheRetryPauseShort) {
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ("Interrupted by user\n", e->getText());
   EXPECT_EQ((std::vector<int>{2, 2, 2, 1}), codes(*e));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, core_test::time_bound(std::chrono::seconds(10)));
 }
 
 TEST_F(DownloaderTest, CancellationAbortsTheTransfer) {
@@ -272,7 +274,7 @@ TEST_F(DownloaderTest, CancellationAbortsTheTransfer) {
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ("Interrupted by user\n", e->getText());
   EXPECT_EQ((std::vector<int>{2, 2, 2, 1}), codes(*e));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, core_test::time_bound(std::chrono::seconds(2)));
   EXPECT_EQ(1, server.count("/slow/slow.bin"));
   // The partial file stays.
   struct stat st {};

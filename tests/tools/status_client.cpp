@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "core/tests/time_factor.h"
+
 namespace status_client {
 
 namespace {
@@ -43,7 +45,7 @@ void pause_ms(int ms) { ::poll(nullptr, 0, ms); }
 }  // namespace
 
 int connectTo(const std::string& address, int port, int retry_ms) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(retry_ms);
+  const Clock::time_point deadline = Clock::now() + core_test::time_bound(std::chrono::milliseconds(retry_ms));
   for (;;) {
     int fd = try_connect(address, port);
     if (fd >= 0) return fd;
@@ -90,7 +92,7 @@ bool roundTrip(const std::string& request, std::string& answer, const std::strin
 }
 
 bool refusedWithin(const std::string& address, int port, int within_ms) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(within_ms);
+  const Clock::time_point deadline = Clock::now() + core_test::time_bound(std::chrono::milliseconds(within_ms));
   for (;;) {
     int fd = try_connect(address, port);
     if (fd < 0 && errno == ECONNREFUSED) return true;

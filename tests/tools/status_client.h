@@ -2,6 +2,8 @@
 #define ZIRADIZI_TESTS_TOOLS_STATUS_CLIENT_H
 
 // A small client of the remote status server for tests and benchmarks.
+// Its time limits are those of the plain build, multiplied by the build's
+// time factor (core/tests/time_factor.h).
 
 #include <string>
 

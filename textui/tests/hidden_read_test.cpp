@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "core/tests/time_factor.h"
 #include "textui/console.h"
 
 namespace {
@@ -37,7 +38,7 @@ class Pty {
   }
   // Waits (bounded) until the reader has switched echo off.
   bool waitEchoOff() const {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < core_test::time_bound(200); ++i) {
       if (!echoOn()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -112,7 +113,7 @@ TEST(HiddenRead, ASignalCutsTheReadAndEchoComesBack) {
   std::atomic<int> got{-1};
   std::thread reader([&] { got = textui::readHiddenFromTerminal(pty.name, line); });
   ASSERT_TRUE(pty.waitEchoOff());
-  for (int i = 0; i < 200 && got == -1; ++i) {
+  for (int i = 0; i < core_test::time_bound(200) && got == -1; ++i) {
     pthread_kill(reader.native_handle(), SIGUSR1);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

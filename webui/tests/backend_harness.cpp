@@ -7,6 +7,7 @@
 
 #include "common/error.h"
 #include "core/progress.h"
+#include "core/tests/time_factor.h"
 #include "core/xml_guard.h"
 #include "error_reports/error_report.h"
 #include "log/log.h"
@@ -150,7 +151,7 @@ void BackendHarness::start(const WebBackendSettings& settings) {
   });
   WebBackend* backend = backend_.get();
   runner_ = std::async(std::launch::async, [backend] { backend->run(); });
-  const auto limit = std::chrono::steady_clock::now() + 30s;
+  const auto limit = std::chrono::steady_clock::now() + core_test::time_bound(30s);
   while (!listening(socketPath())) {
     if (runner_.wait_for(0s) == std::future_status::ready) {
       FAIL() << "the back end ended before it listened";
@@ -162,7 +163,7 @@ void BackendHarness::start(const WebBackendSettings& settings) {
 
 std::exception_ptr BackendHarness::finish(std::chrono::milliseconds limit) {
   if (!runner_.valid()) return nullptr;
-  if (runner_.wait_for(limit) != std::future_status::ready) {
+  if (runner_.wait_for(core_test::time_bound(limit)) != std::future_status::ready) {
     ADD_FAILURE() << "the back end did not end";
     return nullptr;
   }

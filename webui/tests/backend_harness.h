@@ -76,8 +76,8 @@ class BackendHarness : public options_test::OptionsTest {
   // socket accepts connections.
   void start();
   void start(const WebBackendSettings& settings);
-  // Waits for run() to end (at most `limit`) and returns what it threw
-  // (null when it returned).
+  // Waits for run() to end (at most `limit`, in the plain build) and
+  // returns what it threw (null when it returned).
   std::exception_ptr finish(std::chrono::milliseconds limit = 30s);
   bool running() const;
   // Expects `end` (what finish() returned) to be the user's cancel

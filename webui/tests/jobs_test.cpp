@@ -29,6 +29,7 @@
 #include "core/exec_cmd.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "core/utils.h"
 #include "core/xml_guard.h"
 #include "error_reports/error_report.h"
@@ -177,9 +178,9 @@ class Jobs : public BackendHarness {
     });
   }
 
-  // Until `done` (at most 20 s).
+  // Until `done` (at most 20 s in the plain build).
   static bool within20s(const std::function<bool()>& done) {
-    const auto limit = Clock::now() + 20s;
+    const auto limit = Clock::now() + core_test::time_bound(20s);
     while (!done()) {
       if (Clock::now() > limit) return false;
       std::this_thread::sleep_for(1ms);
@@ -245,7 +246,7 @@ class Jobs : public BackendHarness {
   std::string reportPath() const { return consent_ / "report.txt"; }
   // Whether the error-report tool got a report within `limit`.
   bool reportSent(std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
+    const auto end = Clock::now() + core_test::time_bound(limit);
     while (Clock::now() < end) {
       if (core_test::lexists(reportPath())) return true;
       std::this_thread::sleep_for(10ms);
@@ -361,7 +362,7 @@ TEST_F(Jobs, ConsoleAndLogReaders) {
   startJob();
   // Delta twice: the second holds nothing new (wait for the job's first
   // line before the first read).
-  const auto limit = Clock::now() + 10s;
+  const auto limit = Clock::now() + core_test::time_bound(10s);
   while (console(send("get_progress")).find("first") == std::string::npos) {
     ASSERT_LT(Clock::now(), limit);
     std::this_thread::sleep_for(5ms);
@@ -493,7 +494,7 @@ TEST_F(Jobs, CancelAnswersOnTheJobsEnd) {
   awaitInstalling();
   const auto begin = Clock::now();
   EXPECT_EQ(send("cancel").attributes, (Attributes{{"status", "ok"}}));
-  EXPECT_LT(Clock::now() - begin, 1s);
+  EXPECT_LT(Clock::now() - begin, core_test::time_bound(1s));
   EXPECT_TRUE(Progress::isCancelled());
   const std::string text = console(send("get_progress"));
   EXPECT_NE(text.find("Error: "), std::string::npos) << text;
@@ -512,7 +513,7 @@ TEST_F(Jobs, ACancelThatTheJobIgnoresIsAnsweredAfterTheWait) {
                         {"error_message", Messages::getMessage("not_canceled_yet")},
                         {"error_class", "user"}}));
   EXPECT_GE(waited, 2s);
-  EXPECT_LT(waited, 4s);
+  EXPECT_LT(waited, 2s + core_test::time_bound(2s));
   // The job runs on; exit is refused meanwhile.
   EXPECT_EQ(send("exit").attributes,
             (Attributes{{"status", "error"},
@@ -761,7 +762,7 @@ TEST_F(SelfUpgradeJobs, CommandsWaitForTheDownloadThenTheInstallerRestarts) {
   EXPECT_EQ(std::getenv("RK_WEB_UI_SESSION_ID"), nullptr) << "not while the download runs";
   release_ = true;
   // The download ends; the next command gets start_self_upgrade.
-  const auto limit = Clock::now() + 10s;
+  const auto limit = Clock::now() + core_test::time_bound(10s);
   Answer answer;
   do {
     answer = send("get_current_page");
@@ -817,7 +818,7 @@ TEST_F(SelfUpgradeJobs, AFailedDownloadIsFinal) {
     settings.transport.waitTimeout = 3s;
     start(settings);
     ASSERT_FALSE(HasFatalFailure());
-    const auto limit = Clock::now() + 10s;
+    const auto limit = Clock::now() + core_test::time_bound(10s);
     Answer answer;
     do {
       answer = send("get_current_page");

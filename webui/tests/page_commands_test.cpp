@@ -20,6 +20,7 @@
 #include "components/param_manager.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "core/xml_guard.h"
 #include "error_reports/error_report.h"
 #include "log/log.h"
@@ -687,7 +688,7 @@ class BuildLoadFailureTest : public PageCommandsTest {
 
   // Whether the tool got a report within `limit`.
   bool reportSent(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + core_test::time_bound(limit);
     while (std::chrono::steady_clock::now() < end && !core_test::lexists(reportPath())) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

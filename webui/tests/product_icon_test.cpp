@@ -23,6 +23,7 @@
 #include "catalogue/release.h"
 #include "common/error.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "core/xml_guard.h"
 #include "sources/tests/download_test_support.h"
 #include "webui/backend_protocol.h"
@@ -156,7 +157,7 @@ TEST_F(ProductIconTest, DownloadFailuresAreSystemErrorsNamingTheUrl) {
     std::optional<error> failure;
     const std::string answer =
         ask(catalogueWith(c.url, c.url), "prod_id=\"tarvo\" enabled=\"true\"", &failure);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, core_test::time_bound(std::chrono::seconds(5)));
     ASSERT_TRUE(failure);
     const std::string text = failure->getText();
     EXPECT_EQ(text.rfind("Failed to download the package " + c.url + ":\n", 0), 0u) << text;

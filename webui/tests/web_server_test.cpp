@@ -18,6 +18,7 @@
 
 #include "common/error.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "core/utils.h"
 #include "webserver/frontend/one_time_secret.h"
 #include "webserver/transport/transport.h"
@@ -42,7 +43,7 @@ bool gone(int pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 // Waits until the child has written the file `path`; its text.
 std::string awaitFile(const std::string& path) {
-  const auto limit = Clock::now() + 10s;
+  const auto limit = Clock::now() + core_test::time_bound(10s);
   // The child makes the file and then writes it: wait for both.
   while (::access(path.c_str(), F_OK) != 0 || core_test::read_file(path).empty()) {
     if (Clock::now() >= limit) throw std::runtime_error("the child wrote no " + path);
@@ -167,13 +168,13 @@ TEST_F(WebServerProcess, AChildThatEndsAtOnceIsReportedWithoutWaitingTheWholeChe
   const auto begin = Clock::now();
   const auto failure = core_test::thrown_error([&] {
     startWebServer(
-        pid, [] { return 1; }, 10s);
+        pid, [] { return 1; }, core_test::time_bound(10s));
   });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->getText(), "Can't start build-in web-server\n");
   EXPECT_EQ(core_test::codes(*failure), (std::vector<int>{4, 2, 1, 2}));
   EXPECT_EQ(pid, 0);
-  EXPECT_LT(Clock::now() - begin, 5s);
+  EXPECT_LT(Clock::now() - begin, core_test::time_bound(5s));
 }
 
 // Whatever its body does, the child runs it with the default actions of
@@ -240,7 +241,7 @@ TEST_F(WebServerProcess, AChildThatIgnoresSigtermIsKilledAfterTheLimit) {
   ASSERT_GT(pid, 0);
   // The child ignores SIGTERM from here on (a slow start may take longer
   // than the start check).
-  const auto limit = Clock::now() + 10s;
+  const auto limit = Clock::now() + core_test::time_bound(10s);
   while (core_test::read_file(ignoring).empty()) {
     ASSERT_LT(Clock::now(), limit);
     std::this_thread::sleep_for(5ms);
@@ -250,7 +251,7 @@ TEST_F(WebServerProcess, AChildThatIgnoresSigtermIsKilledAfterTheLimit) {
   const auto waited = Clock::now() - begin;
   EXPECT_TRUE(gone(pid));
   EXPECT_GE(waited, 5s);
-  EXPECT_LT(waited, 8s);
+  EXPECT_LT(waited, 5s + core_test::time_bound(3s));
   // Nothing happens for no process.
   stopWebServer(0);
 }

@@ -45,11 +45,11 @@ preload_env() {
                  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
 }
 
-# The time bounds of the cases are for plain builds; a sanitized build (its
-# options come through the environment, as scripts/check-sanitizers sets
-# them) runs several times slower, as CTest's own limits allow for.
-TIME_FACTOR=1
-[ -n "${ASAN_OPTIONS:-}${TSAN_OPTIONS:-}" ] && TIME_FACTOR=4
+# The time bounds of the cases are for plain builds; a sanitized build runs
+# several times slower. CTest hands every test the build's factor, the one
+# its own limits are multiplied by (cmake/Sanitize.cmake); a case run by hand
+# without it has factor 1.
+TIME_FACTOR=${ZIRADIZI_TIME_FACTOR:-1}
 
 fail() {
     echo "FAIL [$CASE]: $*" >&2

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "webserver/frontend/front_end.h"
 
 namespace {
@@ -35,7 +36,7 @@ int connectTo(const char* ip, int port) {
 }
 
 bool waitForListener(int port) {
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < core_test::time_bound(100); ++i) {
     const int fd = connectTo("127.0.0.1", port);
     if (fd >= 0) {
       ::close(fd);
@@ -53,7 +54,7 @@ std::string exchange(int fd, const std::string& request) {
   char buffer[4096];
   for (;;) {
     pollfd watched{fd, POLLIN, 0};
-    if (::poll(&watched, 1, 3000) <= 0) break;
+    if (::poll(&watched, 1, core_test::time_bound(3000)) <= 0) break;
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n <= 0) break;
     answer.append(buffer, static_cast<std::size_t>(n));
@@ -80,9 +81,9 @@ TEST(WebFrontEndTest, ServesOnEveryAddressAndStopsOnTheFlag) {
 
   const auto start = std::chrono::steady_clock::now();
   __atomic_store_n(&stop, 1, __ATOMIC_RELEASE);
-  ASSERT_EQ(server.wait_for(3s), std::future_status::ready);
+  ASSERT_EQ(server.wait_for(core_test::time_bound(3s)), std::future_status::ready);
   EXPECT_EQ(server.get(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, core_test::time_bound(1500ms));
   EXPECT_LT(connectTo("127.0.0.1", kPort), 0) << "the port is free again";
 }
 

@@ -19,6 +19,7 @@
 
 #include "common/error.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "messages/messages.h"
 #include "webserver/frontend/exchange.h"
 #include "webserver/frontend/form_value.h"
@@ -164,7 +165,7 @@ class PageDriverTest : public ::testing::Test {
     char buffer[65536];
     for (;;) {
       pollfd watched{fd, POLLIN, 0};
-      if (::poll(&watched, 1, 10000) <= 0) break;
+      if (::poll(&watched, 1, core_test::time_bound(10000)) <= 0) break;
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n <= 0) break;
       answer.append(buffer, static_cast<std::size_t>(n));

@@ -25,6 +25,7 @@
 
 #include <openssl/ssl.h>
 
+#include "core/tests/time_factor.h"
 #include "webserver/httpd/defs.h"
 #include "webserver/httpd/httpd_testing.h"
 #include "webserver/httpd/tests/support.h"
@@ -519,7 +520,7 @@ TEST(Threads, ReleaseEndsUnfinishedCallbacksAndJoins) {
   wait_for([&] { return shttpd_testing::connection_count(server->ctx()) == 3 && calls.load() > 0; });
   auto begin = std::chrono::steady_clock::now();
   server.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, core_test::time_bound(std::chrono::seconds(1)));
   EXPECT_EQ(errors.load(), 1);
   EXPECT_TRUE(never.closed_within(1000));
   EXPECT_TRUE(kept.closed_within(1000));

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/tests/time_factor.h"
 #include "webserver/httpd/defs.h"
 #include "webserver/httpd/httpd_testing.h"
 #include "webserver/httpd/tests/support.h"
@@ -325,7 +326,7 @@ TEST(CallContract, HeldBackBodyReachesTheFullFlag) {
     // no answer is there yet: the close that follows the answer resets a
     // connection with unread bytes, which could drop the answer.
     std::string piece(16384, 'a');
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + core_test::time_bound(std::chrono::seconds(10));
     for (size_t sent = 0; sent < 1100000 && std::chrono::steady_clock::now() < deadline;) {
       pollfd p{c.fd(), POLLIN | POLLOUT, 0};
       if (::poll(&p, 1, 50) <= 0) continue;
@@ -541,7 +542,7 @@ TEST_F(DocumentTree, Pipelining) {
   const std::string expected = E(404, "Not Found");
   std::string all;
   size_t want = expected.size() * count;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto deadline = std::chrono::steady_clock::now() + core_test::time_bound(std::chrono::seconds(60));
   while (all.size() < want && std::chrono::steady_clock::now() < deadline) {
     char buf[65536];
     ssize_t n = recv(many.fd(), buf, sizeof buf, 0);

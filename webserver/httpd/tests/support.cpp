@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/tests/time_factor.h"
 #include "webserver/httpd/httpd_testing.h"
 
 namespace httpd_test {
@@ -149,7 +150,7 @@ bool RawClient::fill(int timeout_ms) {
 
 Reply RawClient::read_reply(bool no_body, int timeout_ms) {
   Reply r;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  auto deadline = std::chrono::steady_clock::now() + core_test::time_bound(std::chrono::milliseconds(timeout_ms));
   auto left = [&] {
     return static_cast<int>(std::max<long>(
         0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count()));
@@ -191,12 +192,12 @@ Reply RawClient::read_reply(bool no_body, int timeout_ms) {
 bool RawClient::closed_within(int timeout_ms) {
   if (!pending_.empty()) return false;
   if (eof_) return true;
-  fill(timeout_ms);
+  fill(core_test::time_bound(timeout_ms));
   return eof_ && pending_.empty();
 }
 
 std::string RawClient::read_all(int timeout_ms) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  auto deadline = std::chrono::steady_clock::now() + core_test::time_bound(std::chrono::milliseconds(timeout_ms));
   while (!eof_ && std::chrono::steady_clock::now() < deadline) fill(50);
   std::string all;
   all.swap(pending_);
@@ -204,7 +205,7 @@ std::string RawClient::read_all(int timeout_ms) {
 }
 
 void wait_for(const std::function<bool()>& done, int ms) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  auto deadline = std::chrono::steady_clock::now() + core_test::time_bound(std::chrono::milliseconds(ms));
   while (!done() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }

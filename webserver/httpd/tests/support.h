@@ -54,6 +54,8 @@ struct Reply {
   std::string header(const std::string& name) const;  // "" when missing
 };
 
+// The time limits below are those of the plain build, multiplied by the
+// build's time factor (core/tests/time_factor.h).
 class RawClient {
  public:
   // receive_buffer > 0 sets the socket's receive buffer (a client that

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "webserver/transport/tests/raw_client.h"
 
 namespace {
@@ -126,7 +127,7 @@ void expectIdleWaitWithoutCpu(Backend& backend) {
   const auto start = Clock::now();
   EXPECT_THROW(backend.handle->waitRequest(), WebUiTransport::timeout);
   EXPECT_GE(elapsedSeconds(start), 1.9);
-  EXPECT_LT(threadCpuSeconds() - cpu, 0.05);
+  EXPECT_LT(threadCpuSeconds() - cpu, core_test::time_bound(0.05));
 }
 
 // ---- Item: the socket file and its descriptors.
@@ -409,7 +410,7 @@ TEST(WebUiTransportAnswerTest, WriteWithoutProgressGivesUpAfterTheStallLimit) {
   const auto answer = answerFor("", std::string(1024 * 1024, 'c'));
   const auto start = Clock::now();
   backend.sendAnswer(*answer);
-  EXPECT_LT(elapsedSeconds(start), 5.0);
+  EXPECT_LT(elapsedSeconds(start), core_test::time_bound(5.0));
   EXPECT_NE(log.text().find("ERROR: write to xml_fd: Resource temporarily unavailable"),
             std::string::npos)
       << log.text();
@@ -603,7 +604,7 @@ TEST(WebUiTransportTimeoutTest, WaitEndsAfterTheTimeOutWithoutActivity) {
   const auto start = Clock::now();
   EXPECT_THROW(backend.handle->waitRequest(), WebUiTransport::timeout);
   EXPECT_GE(elapsedSeconds(start), 0.95);
-  EXPECT_LT(elapsedSeconds(start), 2.0);
+  EXPECT_LT(elapsedSeconds(start), 1.0 + core_test::time_bound(1.0));
 }
 
 TEST(WebUiTransportTimeoutTest, ByteEverySixTenthsOfASecondKeepsItWaiting) {
