@@ -8,8 +8,9 @@
 // build's own CTest limits, cmake/Sanitize.cmake; the shell cases read the
 // same variable). A program run by hand without it has factor 1.
 //
-// Only upper bounds grow: a lower bound (a configured pause waited in full)
-// and a window in which something must not happen stay as they are.
+// Upper bounds grow, and so do the windows in which something must not
+// happen (a longer wait only makes such a check stricter); a lower bound (a
+// configured pause waited in full) stays as it is.
 
 #include <chrono>
 #include <cstdlib>

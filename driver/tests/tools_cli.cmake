@@ -29,5 +29,10 @@ foreach(test ${tools_tests})
   ziradizi_system_test(tools_cli.${test}
     COMMAND ${tools_script} ${test} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
     TIMEOUT 240)
-  set_tests_properties(tools_cli.${test} PROPERTIES FIXTURES_REQUIRED tool_source)
+  # A case runs the real zypper, yum or rpm beside the installer: large
+  # programs whose start-up (mapping and faulting in their libraries) slows
+  # every other one down. All of them become ready together when the tool
+  # source is made, and fourteen at once took ten times as long each as one
+  # alone; two slots apiece keep CTest from starting more than half as many.
+  set_tests_properties(tools_cli.${test} PROPERTIES FIXTURES_REQUIRED tool_source PROCESSORS 2)
 endforeach()

@@ -48,7 +48,7 @@
 # turns a copy into a variant in a moment.
 
 set -eu
-. "$(dirname "$0")/../../../packages/tests/fixtures/rpm-fixture-lib.sh"
+. "${0%/*}/../../../packages/tests/fixtures/rpm-fixture-lib.sh"
 
 OUT=$1
 RPM_HEADERS=$2
@@ -58,8 +58,6 @@ case $VARIANT in
     *) echo "make_tool_source.sh: unknown variant '$VARIANT'" >&2; exit 2 ;;
 esac
 REL=$OUT/zt/1.0
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
 
 # Packages: directory | name | version-release | requires | %pre text.
 PACKAGES="
@@ -107,6 +105,8 @@ build_package() {
 }
 
 build_all() {
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$REL/dist" "$REL/thirdparty" "$REL/updates" "$OUT/system" "$OUT/sysrepo" "$OUT/tools" \
     "$OUT/yumcat/yum/3.2.22"
 while IFS='|' read -r dir name full requires pre; do
@@ -132,9 +132,18 @@ touch "$OUT/.packages"
 }
 [ -e "$OUT/.packages" ] || build_all
 
-# element DIR NAME FULL: the "package" element of a built package.
+# The "package" elements of the built packages, written by one run of
+# rpm_headers (one line per file, in order) and looked up by file name.
+declare -A ELEMENTS
+FILES=("$REL"/dist/*.rpm "$REL"/thirdparty/*.rpm "$OUT"/yumcat/yum/3.2.22/*.rpm)
+mapfile -t LINES < <("$RPM_HEADERS" xml "${FILES[@]}")
+[ ${#LINES[@]} -eq ${#FILES[@]} ] || { echo "make_tool_source.sh: rpm_headers xml failed" >&2; exit 1; }
+for i in "${!FILES[@]}"; do ELEMENTS[${FILES[i]}]=${LINES[i]}; done
+
+# element DIR NAME FULL: the "package" element of a built package, in $E.
 element() {
-    "$RPM_HEADERS" xml "$1/$2-$3.noarch.rpm"
+    E=${ELEMENTS[$1/$2-$3.noarch.rpm]:-}
+    [ -n "$E" ] || { echo "make_tool_source.sh: no package $1/$2-$3" >&2; exit 1; }
 }
 
 # system | vendor | version | extra attributes of the build element
@@ -189,7 +198,8 @@ component() {
     printf '</keypackages>\n'
     [ "$remove" = - ] || printf '    <rmpackages><rmpackage name="%s"/></rmpackages>\n' "$remove"
     for full in "$@"; do
-        printf '    %s\n' "$(element "$dir" "${full%-*-*}" "${full#"${full%-*-*}"-}")"
+        element "$dir" "${full%-*-*}" "${full#"${full%-*-*}"-}"
+        printf '    %s\n' "$E"
     done
     printf '  </component>\n'
 }
@@ -212,17 +222,20 @@ while IFS='|' read -r system vendor version _; do
             '  <component name="base" description="Base files">' \
             '    <keypackages><keypackage name="zt-base"/></keypackages>' \
             '    <bootstrapper>'
-        printf '      %s\n' "$(element "$REL/dist" zt-boot 1.0-1)"
+        element "$REL/dist" zt-boot 1.0-1
+        printf '      %s\n' "$E"
         action prep execute "$PREP_WAIT"
         action post execute "$(log_word post)"
         action pkgs rollback "$(log_word pkgs-rollback)"
-        printf '    </bootstrapper>\n    %s\n  </component>\n' "$(element "$REL/dist" zt-base 1.0-1)"
+        element "$REL/dist" zt-base 1.0-1
+        printf '    </bootstrapper>\n    %s\n  </component>\n' "$E"
         component extra "$REL/dist" zt-old zt-extra-1.0-1
         [ "$VARIANT" = broken ] && component broken "$REL/dist" - zt-broken-1.0-1
         [ "$system" = redhat-el4 ] &&
             component updates "$REL/dist" - trv-updates-zt-1.0-1 trv-hotfix-1-1.0-1
         printf '  <thirdparty thirdparty_dir="thirdparty" headers_file="thirdparty.hdr.gz">\n'
-        printf '    %s\n' "$(element "$REL/thirdparty" zt-lib 1.0-1)"
+        element "$REL/thirdparty" zt-lib 1.0-1
+        printf '    %s\n' "$E"
         printf '  </thirdparty>\n'
         printf '%s\n' '  <updates updates_dir="updates" headers_file="updates.hdr.gz"/>' \
             '</build>'
@@ -259,6 +272,7 @@ XML
         '  </product>' \
         '  <component name="yum" description="Yum">' \
         '    <keypackages><keypackage name="yum"/></keypackages>'
-    printf '    %s\n' "$(element "$OUT/yumcat/yum/3.2.22" yum 3.2.22-1)"
+    element "$OUT/yumcat/yum/3.2.22" yum 3.2.22-1
+    printf '    %s\n' "$E"
     printf '%s\n' '  </component>' '</build>'
 } >"$OUT/yumcat/yum/3.2.22/centos-5.build.inf3"

@@ -8,8 +8,9 @@ the exit status. Runs inside the test's sandbox; one pane per sandbox.
     term.py type TEXT              type TEXT, then Enter
     term.py key NAME...            send keys (Enter, C-c, C-d, q, ...)
     term.py wait REGEX [SECONDS]   wait until the screen matches REGEX
+    term.py wait-gone REGEX [SECONDS]  wait until it no longer does
     term.py wait-hidden            wait until the terminal's echo is off
-    term.py number LABEL           the item number shown before LABEL
+    term.py number LABEL           the item number shown before LABEL (waits for it)
     term.py screen | scrollback | raw
     term.py exit-status [SECONDS]  wait for the end, print the status
     term.py kill                   kill the window (the terminal closes)
@@ -237,11 +238,19 @@ def echo_off():
 
 
 def number(label):
-    for line in screen().splitlines():
-        match = re.match(r"\s*(\d+)\.\s*(\[.\]|\(.\)|\*)?\s*(.*)$", line)
-        if match and match.group(3).strip() == label:
-            return match.group(1)
-    sys.exit("term.py: no item %r on the screen:\n%s" % (label, screen()))
+    """The item's number, once the item is on the screen (a page that is
+    being drawn again after a message may not show it yet)."""
+    found = []
+
+    def shown():
+        for line in screen().splitlines():
+            match = re.match(r"\s*(\d+)\.\s*(\[.\]|\(.\)|\*)?\s*(.*)$", line)
+            if match and match.group(3).strip() == label:
+                found.append(match.group(1))
+                return True
+        return False
+    poll(shown, 10, "the item %r" % label)
+    return found[0]
 
 
 def main(argv):
@@ -258,6 +267,10 @@ def main(argv):
         seconds = float(args[1]) if len(args) > 1 else 10
         pattern = re.compile(args[0], re.M)
         poll(lambda: pattern.search(screen()), seconds, repr(args[0]))
+    elif command == "wait-gone":
+        seconds = float(args[1]) if len(args) > 1 else 10
+        pattern = re.compile(args[0], re.M)
+        poll(lambda: not pattern.search(screen()), seconds, "%r to go" % args[0])
     elif command == "wait-hidden":
         poll(echo_off, 10, "the echo to go off")
     elif command == "number":

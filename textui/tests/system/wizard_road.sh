@@ -564,6 +564,7 @@ case_pagers_and_kernel() {
     t key q
     t wait '\(press Enter to continue\)'
     t key Enter
+    t wait-gone '\(press Enter to continue\)'
     t wait '^Packages to install'
     rm -f /usr/bin/more
     t type S
@@ -631,6 +632,7 @@ case_invalid_answers() {
     t type x
     t wait '\(press Enter to continue\)'
     t key Enter
+    t wait-gone '\(press Enter to continue\)'
     t wait '^Updates source'
     t screen >/tmp/after
     cmp -s /tmp/before /tmp/after || fail "x on a page changed the page"
@@ -654,6 +656,7 @@ case_invalid_answers() {
     t type 42
     t wait 'There is no item with this number\.'
     t key Enter
+    t wait-gone 'There is no item with this number\.'
     t wait '^Product versions'
     t screen >/tmp/after
     cmp -s /tmp/before /tmp/after || fail "42 on the releases page changed the page"
@@ -664,6 +667,7 @@ case_invalid_answers() {
     t wait '^Select the installation type for Tarvo'
     t screen >/tmp/before
     t type 9
+    t wait-gone '^Select an action \[N\]: 9$'
     t wait '^Select the installation type for Tarvo'
     t screen >/tmp/after
     cmp -s /tmp/before /tmp/after || fail "9 on the installation-types page"
