@@ -61,6 +61,13 @@ case_broken_wait() {
     step "after the wait"
 }
 
+# A process that does nothing while it is waited on: the bound holds.
+case_broken_idle_wait() {
+    (read -r -t 30 -u "$NAP" _) &
+    wait_until $! 1 "the idle process" false
+    step "after the wait"
+}
+
 # The same kinds of checks, holding.
 case_sound() {
     printf '%s' "$LINES" >/tmp/lines
@@ -93,6 +100,11 @@ case_sound() {
     # the helper runs.
     has <(printf 'ham\neggs\n') eggs "a check over a process substitution"
     step "helper"
+    # A process at work for twice the bound is waited for.
+    (end=$((${EPOCHREALTIME/./} + 2000000)); while [ "${EPOCHREALTIME/./}" -lt $end ]; do :; done
+     : >/tmp/worked) &
+    wait_until $! 1 "the work" test -e /tmp/worked
+    step "busy wait"
 }
 
 "case_$CASE"

@@ -31,6 +31,7 @@ case_broken_checks() {
         [broken_line_end]="FAIL [broken_line_end]: the trailing line end"
         [broken_step]="FAIL [broken_step]: a failed step in a command substitution"
         [broken_wait]="FAIL [broken_wait]: timed out waiting for the impossible"
+        [broken_idle_wait]="FAIL [broken_idle_wait]: timed out waiting for the idle process"
     )
     for name in "${!reports[@]}"; do
         cases "$name"
@@ -45,7 +46,7 @@ case_sound_checks() {
     cases sound
     expect_rc 0 "sound checks"
     same /tmp/t.out $'PASS [sound]\n' "sound checks: the PASS line"
-    same /tmp/steps $'pipeline\nsubstitution\nin_order\nhelper\n' "sound checks: every step"
+    same /tmp/steps $'pipeline\nsubstitution\nin_order\nhelper\nbusy wait\n' "sound checks: every step"
 }
 
 # A wait gives up only after its bound: a second of looks takes a second.

@@ -237,17 +237,39 @@ nap() {
 # a busy machine busy for every waiting case.) With a PID (not "-"),
 # that process (an installer started in the background, its output in
 # /tmp/t.out and /tmp/t.err) must go on running meanwhile: when it ends
-# first, its output is shown and the case fails at once.
+# first, its output is shown and the case fails at once; and SECONDS then
+# bound a silence, not the whole wait: once they are over, the wait goes on
+# for as long as the process has used processor time in them, itself or
+# through the programs it has waited for (apt-get, dpkg and the scripts of
+# an installation run), so a run that a busy machine slows down is waited
+# for while it works, and one that hangs fails after SECONDS.
 wait_until() {
-    local pid=$1 limit=$(($2 * 20)) what=$3 tries=0
+    local pid=$1 limit=$(($2 * 20)) what=$3 tries=0 used=
     shift 3
+    [ "$pid" = - ] || used=$(cpu_used "$pid")
     until "$@"; do
         [ "$pid" = - ] || kill -0 "$pid" 2>/dev/null ||
             { cat /tmp/t.out /tmp/t.err >&2; fail "the installer ended before $what"; }
         tries=$((tries + 1))
-        [ $tries -le $limit ] || fail "timed out waiting for $what"
+        if [ $tries -gt $limit ]; then
+            local now
+            [ "$pid" = - ] || now=$(cpu_used "$pid")
+            [ "$pid" != - ] && [ -n "$now" ] && [ "$now" != "$used" ] ||
+                fail "timed out waiting for $what"
+            used=$now tries=0
+        fi
         nap 0.05
     done
+}
+
+# cpu_used PID: the clock ticks that the process and the children it has
+# waited for have used (fields 14 to 17 of /proc/PID/stat, read after the
+# command name, which may hold spaces); nothing once it has ended.
+cpu_used() {
+    local line fields
+    IFS= read -r line 2>/dev/null </proc/"$1"/stat || return 0
+    read -r -a fields <<<"${line##*) }"
+    echo $((fields[11] + fields[12] + fields[13] + fields[14]))
 }
 
 # signal_when PID SIGNAL SECONDS WHAT CONDITION...: once CONDITION holds

@@ -127,7 +127,7 @@ run_row() {
                 --select-product-id zt --select-release-latest --install-everything \
                 </dev/null >/tmp/t.out 2>/tmp/t.err &
             pid=$!
-            wait_for_file /tmp/prep-ready
+            wait_until "$pid" 10 /tmp/prep-ready test -s /tmp/prep-ready
             kill -INT "$pid"
             wait "$pid"
             rc=$?
