@@ -263,14 +263,12 @@ def main(argv):
     elif command == "key":
         for key in args:
             tmux("send-keys", "-t", SESSION, key)
-    elif command == "wait":
+    elif command in ("wait", "wait-gone"):
         seconds = float(args[1]) if len(args) > 1 else 10
         pattern = re.compile(args[0], re.M)
-        poll(lambda: pattern.search(screen()), seconds, repr(args[0]))
-    elif command == "wait-gone":
-        seconds = float(args[1]) if len(args) > 1 else 10
-        pattern = re.compile(args[0], re.M)
-        poll(lambda: not pattern.search(screen()), seconds, "%r to go" % args[0])
+        shown = command == "wait"
+        poll(lambda: bool(pattern.search(screen())) == shown, seconds,
+             repr(args[0]) if shown else "%r to go" % args[0])
     elif command == "wait-hidden":
         poll(echo_off, 10, "the echo to go off")
     elif command == "number":
