@@ -55,14 +55,16 @@ expect_cancelled() {
 }
 
 # The script of zf-webmail: a background child and the script itself trap
-# TERM; the script says where it is through /tmp/script-started, then waits
-# (at most 30 s) for /tmp/go.
+# TERM; once the child's trap is set (/tmp/child-ready) the script says where
+# it is through /tmp/script-started, then waits (at most 30 s) for /tmp/go.
+# Without that wait a SIGTERM could reach the child before its trap.
 case_script() {
     install_standins
     prepare_source
     replace_script zf-webmail "#!/bin/sh
 trap 'echo script >> /tmp/trapped; exit 1' TERM
-(trap 'echo child >> /tmp/trapped; exit 0' TERM; while :; do sleep 0.1; done) &
+(trap 'echo child >> /tmp/trapped; exit 0' TERM; touch /tmp/child-ready; while :; do sleep 0.1; done) &
+i=0; while [ ! -e /tmp/child-ready ] && [ \$i -lt 300 ]; do sleep 0.1; i=\$((i+1)); done
 touch /tmp/script-started
 i=0; while [ ! -e /tmp/go ] && [ \$i -lt 300 ]; do sleep 0.1; i=\$((i+1)); done
 mkdir -p /opt/zf && echo 'zf-webmail 1.0-2 installed' | tee -a /opt/zf/installed.log"

@@ -19,7 +19,8 @@
 #              to 30 s for /tmp/go;
 #   base-pre-wait  zf-base's %pre starts a background child, both trap TERM
 #              (each writes its name, "pre" or "child", into /tmp/trapped
-#              and exits), then creates /tmp/pre-started and waits up to
+#              and exits), then, once the child's trap is set
+#              (/tmp/child-ready), creates /tmp/pre-started and waits up to
 #              30 s for /tmp/go (the child loops until it is signalled);
 #   size0      the header list gives zf-base size 0;
 #   hostile-name  the build lets the installer remove a package named
@@ -76,7 +77,7 @@ MTA_PRE=-
 [ "$VARIANT" = pre-wait ] && MTA_PRE=$WAIT_PRE
 BASE_PRE=-
 [ "$VARIANT" = base-pre-wait ] &&
-    BASE_PRE='trap "echo pre >> /tmp/trapped; exit 1" TERM; (trap "echo child >> /tmp/trapped; exit 0" TERM; while :; do sleep 0.1; done) & '"$WAIT_PRE"
+    BASE_PRE='trap "echo pre >> /tmp/trapped; exit 1" TERM; (trap "echo child >> /tmp/trapped; exit 0" TERM; touch /tmp/child-ready; while :; do sleep 0.1; done) & j=0; while [ ! -e /tmp/child-ready ] && [ $j -lt 300 ]; do sleep 0.1; j=$((j+1)); done; '"$WAIT_PRE"
 # hook POINT: runs /tmp/zf-hook.POINT when it is there; true otherwise.
 hook() {
     printf '[ ! -x /tmp/zf-hook.%s ] || /tmp/zf-hook.%s' "$1" "$1"
