@@ -4,7 +4,7 @@
 # stand-in part when that is on PATH, so that the control file applies).
 lib=$(command -v fbsd-standin-lib.sh 2>/dev/null || true)
 if [ -n "$lib" ]; then
-    standin_bin=$(dirname "$lib")
+    standin_bin=${lib%/*}
     . "$lib"
     standin_start use.perl "$*" "$@"
 else
