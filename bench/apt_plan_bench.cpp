@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "configurators/install_deb.h"
+#include "package_tools/apt/install_deb.h"
 #include "packages/deb_package.h"
 #include "packages/repository.h"
 

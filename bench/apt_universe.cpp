@@ -12,7 +12,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/exec_cmd.h"
 #include "core/system_cmd.h"
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "log/log.h"
 #include "packages/package.h"
 #include "packages/repository.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/md5.h"
 #include "core/tests/test_support.h"
 #include "sources/downloader.h"

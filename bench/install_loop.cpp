@@ -59,7 +59,7 @@
 
 #include "bench/apt_universe.h"
 #include "bench/bench_support.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tests/test_support.h"
 #include "installers/installer.h"
 #include "log/log.h"

@@ -21,7 +21,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "bench/bench_support.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/md5.h"
 #include "core/tests/test_support.h"
 #include "micro_updates/mu_installed_db.h"

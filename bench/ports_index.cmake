@@ -2,7 +2,7 @@
 # Benchmark, run by hand): ./build/bench/ports_index_bench
 add_executable(ports_index_bench ${CMAKE_CURRENT_LIST_DIR}/ports_index_bench.cpp)
 target_include_directories(ports_index_bench PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(ports_index_bench PRIVATE configurators benchmark::benchmark)
+target_link_libraries(ports_index_bench PRIVATE package_tools benchmark::benchmark)
 ziradizi_warnings(ports_index_bench)
 
 # The smoke run: 1,000 lines through the loader and resolveRequires, the

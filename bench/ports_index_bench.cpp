@@ -28,8 +28,8 @@
 
 #include "bench/bench_support.h"
 #include "bench/ports_index.h"
-#include "common/error.h"
-#include "configurators/install_pkg.h"
+#include "core/error.h"
+#include "package_tools/freebsd_ports/install_pkg.h"
 #include "log/log.h"
 #include "messages/messages.h"
 #include "packages/package.h"

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/opsys.h"
 #include "core/tinybind.h"
 #include "log/log.h"

@@ -26,7 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/apt_universe.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tests/counting_allocator.h"
 #include "log/log.h"
 #include "packages/dependency.h"

@@ -42,7 +42,7 @@
 
 #include "bench/apt_universe.h"
 #include "bench/bench_support.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "log/log.h"
 #include "packages/dependency.h"
 #include "packages/package.h"

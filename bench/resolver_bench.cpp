@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "bench/apt_universe.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/opsys.h"
 #include "log/log.h"
 #include "messages/messages.h"

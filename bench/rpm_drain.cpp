@@ -40,7 +40,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tests/test_support.h"
 #include "error_reports/error_report_stream.h"
 #include "installers/rpm_transaction.h"

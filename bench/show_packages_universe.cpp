@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "bench/apt_universe.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/version.h"
 #include "packages/intern.h"
 #include "packages/package.h"

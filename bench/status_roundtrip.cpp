@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/lock.h"
 #include "core/progress.h"
-#include "driver/status_server.h"
+#include "cli/status_server.h"
 #include "tests/tools/status_client.h"
 #include "tests/sandbox/in_sandbox.h"
 

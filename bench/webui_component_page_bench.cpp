@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "core/xml_guard.h"
-#include "webserver/frontend/component_tree.h"
+#include "webserver/pages/component_tree.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 
 #include "components/component_manager.h"
 #include "components/tests/component_fixture.h"
-#include "configurators/tests/zbagent_test_support.h"
-#include "configurators/zbagent_client.h"
-#include "configurators/zbagent_gate.h"
+#include "package_tools/tests/zbagent_test_support.h"
+#include "package_tools/container_agent/zbagent_client.h"
+#include "package_tools/container_agent/zbagent_gate.h"
 #include "loader/source_manager.h"
 #include "log/log.h"
 #include "packages/repository.h"

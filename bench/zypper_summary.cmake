@@ -4,5 +4,5 @@
 # of 5,000 packages (a Google Benchmark, run by hand):
 #   ./build/bench/zypper_summary_bench
 add_executable(zypper_summary_bench zypper_summary.cpp)
-target_link_libraries(zypper_summary_bench PRIVATE configurators benchmark::benchmark)
+target_link_libraries(zypper_summary_bench PRIVATE package_tools benchmark::benchmark)
 ziradizi_warnings(zypper_summary_bench)

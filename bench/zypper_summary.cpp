@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "configurators/install_zypper.h"
+#include "package_tools/zypper/install_zypper.h"
 #include "core/tinybind.h"
 #include "core/xml_guard.h"
 #include "log/log.h"

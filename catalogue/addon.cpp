@@ -1,7 +1,7 @@
 #include "catalogue/addon.h"
 
 #include "catalogue/release.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "log/log.h"
 
 Addon::Addon(const std::string& id_, const std::string& name_, const std::string& version_,

@@ -11,7 +11,7 @@
 #include "catalogue/addon.h"
 #include "catalogue/build.h"
 #include "catalogue/build_manager.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tinybind.h"
 #include "log/log.h"
 

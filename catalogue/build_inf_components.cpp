@@ -9,7 +9,7 @@
 #include <tinyxml.h>
 
 #include "catalogue/build_inf_file.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tinybind.h"
 #include "log/log.h"
 #include "messages/messages.h"

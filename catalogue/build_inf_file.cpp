@@ -13,7 +13,7 @@
 
 #include "catalogue/build_inf_file.h"
 #include "catalogue/required_installer.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tinybind.h"
 #include "core/xml_guard.h"
 #include "log/log.h"

@@ -9,7 +9,7 @@
 #include "catalogue/product.h"
 #include "catalogue/release.h"
 #include "catalogue/to_remove.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/opsys.h"
 #include "core/version.h"
 #include "log/log.h"

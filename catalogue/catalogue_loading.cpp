@@ -15,7 +15,7 @@
 #include "catalogue/product.h"
 #include "catalogue/release.h"
 #include "catalogue/required_installer.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/progress.h"
 #include "core/tinybind.h"
 #include "log/log.h"

@@ -4,7 +4,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/md5.h"
 #include "core/progress.h"
 #include "log/log.h"

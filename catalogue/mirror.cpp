@@ -7,7 +7,7 @@
 #include "catalogue/build.h"
 #include "catalogue/mirror_build.h"
 #include "catalogue/release.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/opsys.h"
 #include "log/log.h"
 #include "messages/messages.h"

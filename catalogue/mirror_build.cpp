@@ -7,7 +7,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/fileops.h"
 #include "core/progress.h"
 #include "core/split.h"

@@ -15,7 +15,7 @@
 #include "catalogue/product.h"
 #include "catalogue/release.h"
 #include "catalogue/required_installer.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tinybind.h"
 #include "core/xml_guard.h"
 #include "log/log.h"

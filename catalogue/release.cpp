@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "catalogue/build.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/opsys.h"
 #include "log/log.h"
 #include "packages/intern.h"

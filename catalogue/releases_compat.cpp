@@ -4,7 +4,7 @@
 
 #include "catalogue/product.h"
 #include "catalogue/release.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/version.h"
 #include "log/log.h"
 #include "messages/messages.h"

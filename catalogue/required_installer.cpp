@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "common/build_identity.h"
-#include "common/error.h"
+#include "core/build_identity.h"
+#include "core/error.h"
 #include "core/opsys.h"
 #include "core/version.h"
 #include "log/log.h"

@@ -5,7 +5,7 @@
 #include "catalogue/build.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "components/rk_group.h"
 #include "core/opsys.h"
 #include "log/log.h"

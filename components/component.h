@@ -19,7 +19,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "catalogue/build_inf_file.h"
-#include "common/checked_pointer"
+#include "core/checked_pointer"
 #include "components/bootstrapper.h"
 
 class Build;

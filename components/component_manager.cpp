@@ -5,7 +5,7 @@
 #include <boost/format.hpp>
 
 #include "catalogue/build.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "components/rk_group.h"
 #include "core/progress.h"
 #include "log/log.h"

@@ -12,8 +12,8 @@
 
 #include "catalogue/build.h"
 #include "catalogue/release.h"
-#include "common/checked_pointer"
-#include "common/error.h"
+#include "core/checked_pointer"
+#include "core/error.h"
 #include "components/component_manager.h"
 #include "core/fileops.h"
 #include "core/products_progress.h"

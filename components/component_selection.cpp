@@ -6,7 +6,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component_manager.h"
 #include "components/rk_group.h"
 #include "log/log.h"

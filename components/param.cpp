@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component.h"
 #include "components/param_manager.h"
 #include "components/param_owner.h"

@@ -21,7 +21,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "common/checked_pointer"
+#include "core/checked_pointer"
 #include "core/tinybind.h"
 
 class RkComponent;

@@ -25,7 +25,7 @@
 #include <boost/format.hpp>
 
 #include "catalogue/build.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component.h"
 #include "components/param_manager.h"
 #include "core/fileops.h"

@@ -8,7 +8,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component.h"
 #include "components/component_manager.h"
 #include "components/param_owner.h"

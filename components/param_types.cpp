@@ -8,7 +8,7 @@
 #include <boost/format.hpp>
 #include <boost/regex.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/fileops.h"
 #include "core/regexp.h"
 #include "core/utils.h"

@@ -5,7 +5,7 @@
 
 #include "catalogue/product.h"
 #include "catalogue/release.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "log/log.h"
 
 namespace {

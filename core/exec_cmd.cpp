@@ -15,7 +15,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/command_engine.h"
 #include "core/descriptor.h"
 #include "core/progress.h"

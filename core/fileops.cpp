@@ -16,7 +16,7 @@
 #include <boost/format.hpp>
 #include <boost/system/error_code.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/descriptor.h"
 #include "log/log.h"
 #include "log/posix_io.h"

@@ -24,7 +24,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/descriptor.h"
 #include "core/shell_quote.h"
 #include "core/sigpipe_block.h"

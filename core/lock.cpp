@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "log/log.h"
 #include "log/posix_io.h"
 #include "messages/messages.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "log/log.h"
 
 namespace {

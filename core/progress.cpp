@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "log/log.h"
 #include "log/posix_io.h"
 #include "messages/messages.h"

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/error.h"
+#include "core/error.h"
 
 std::string randomLettersFrom(std::size_t count, const std::function<unsigned char()>& nextByte) {
   // 234 = 9 * 26: taking the byte modulo 26 is uniform only below it.

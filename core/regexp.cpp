@@ -3,7 +3,7 @@
 #include <boost/cregex.hpp>
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "messages/messages.h"
 
 // The compiled pattern. Matching only reads it, so copies of a Regexp in

@@ -2,7 +2,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "messages/messages.h"
 
 namespace {

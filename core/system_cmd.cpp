@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/command_engine.h"
 #include "core/progress.h"
 #include "log/log.h"

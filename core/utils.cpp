@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/fileops.h"
 #include "messages/messages.h"
 

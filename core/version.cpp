@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "log/log.h"
 #include "messages/messages.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tinybind.h"
 #include "core/xml_guard.h"
 #include "core/xml_scan.h"

@@ -1,7 +1,7 @@
 // The installer's entry: the start-up with the product's four working run
 // modes (see driver/startup.h).
 
-#include "driver/command_line_flow.h"
+#include "cli/command_line_flow.h"
 #include "driver/startup.h"
 #include "services/factories.h"
 #include "sources/downloader.h"

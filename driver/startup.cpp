@@ -15,10 +15,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "common/build_identity.h"
-#include "common/error.h"
-#include "configurators/freebsd_settings.h"
-#include "configurators/yum_configurator.h"
+#include "core/build_identity.h"
+#include "core/error.h"
+#include "package_tools/freebsd_ports/freebsd_settings.h"
+#include "package_tools/yum/yum_configurator.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
 #include "core/host_checks.h"
@@ -27,8 +27,8 @@
 #include "core/shell_quote.h"
 #include "core/tinybind.h"
 #include "core/utils.h"
-#include "driver/source_reports.h"
-#include "driver/status_reporter.h"
+#include "cli/source_reports.h"
+#include "cli/status_reporter.h"
 #include "error_reports/error_report.h"
 #include "installers/install_rpm.h"
 #include "installers/installer.h"
@@ -45,7 +45,7 @@
 #include "sources/downloader.h"
 #include "sources/source_url.h"
 #include "webserver/certificate/web_secret.h"
-#include "webserver/frontend/one_time_secret.h"
+#include "webserver/pages/one_time_secret.h"
 #include "webserver/transport/transport.h"
 #include "webui/web_server.h"
 
@@ -56,16 +56,6 @@ std::time_t g_start_time = 0;
 // Lock slot 0, held from the moment the working run mode is prepared until
 // the process ends; the top-level handlers give it up before they report.
 Lock* g_run_lock = nullptr;
-
-// Flushes what the C++ and C streams still buffer and ends the process at
-// once, without running destructors of objects that other threads may still
-// use.
-[[noreturn]] void endProcess(int status) {
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
-  ::_exit(status);
-}
 
 void logBanner(const std::vector<std::string>& arguments) {
   ::tzset();
@@ -459,36 +449,6 @@ void dispatchWorkMode(int mode, const WorkModeEntries& entries) {
     default:
       throw error(3, 1, 1, 3) << Messages::getMessage("err_undef_wmode");
   }
-}
-
-void exitWithSuccess() {
-  sendNotificationMail(true);
-  LogStream(3) << "Exit with success" << std::endl;
-  endProcess(0);
-}
-
-void exitWithError() {
-  sendNotificationMail(false);
-  if (Reporter::xml_output) endProcess(0);
-  LogStream(3) << "Exit with error" << std::endl;
-  endProcess(1);
-}
-
-void sendNotificationMail(bool success) {
-  std::string address;
-  try {
-    address = Options::instance().notifyEmail;
-  } catch (...) {
-    // Options that cannot be built name no address.
-    return;
-  }
-  if (address.empty()) return;
-  const char* subject =
-      success ? "The Panel was successfully updated." : "Failed to update the Panel.";
-  const std::string body =
-      Log::getMailText() + "\n\n---\n" + Messages::getMessage("Ziradizi") + ".";
-  send_mail(address, subject, body);
-  LogStream(1) << "A message was sent to " << address << std::endl;
 }
 
 void printUsage() {

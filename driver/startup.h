@@ -19,7 +19,7 @@
 #include <functional>
 #include <string>
 
-#include "configurators/freebsd_settings.h"
+#include "package_tools/freebsd_ports/freebsd_settings.h"
 
 class Options;
 
@@ -41,18 +41,6 @@ struct WorkModeEntries {
 // The arguments are saved by Options::saveArguments.
 std::time_t startTime();
 
-// Ends the run successfully: the notification mail, "Exit with success" at
-// level 3, exit status 0.
-[[noreturn]] void exitWithSuccess();
-// Ends a failed run: the notification mail, then exit status 0 at once in
-// XML-output mode, otherwise "Exit with error" at level 3 and exit status 1.
-[[noreturn]] void exitWithError();
-
-// Mails the result of the run to the options' notification address, when
-// one is given: the subject tells success or failure, the body is everything
-// logged at level 1 or lower followed by the product's name.
-void sendNotificationMail(bool success);
-
 // Writes the usage text to standard output.
 void printUsage();
 
@@ -69,7 +57,7 @@ void installTerminationHandler();
 // ---- Steps of runInstaller, exposed so that they are tested in-process.
 
 // The FreeBSD settings that runInstaller records for the configurators and
-// installers (configurators/freebsd_settings.h): the run mode and the
+// installers (package_tools/freebsd_ports/freebsd_settings.h): the run mode and the
 // three FreeBSD rc settings of the options.
 FreeBsdSettings freeBsdSettingsOf(const Options& options);
 

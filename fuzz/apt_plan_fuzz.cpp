@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
-#include "configurators/debian_apt_configurator.h"
-#include "configurators/install_deb.h"
+#include "core/error.h"
+#include "package_tools/apt/debian_apt_configurator.h"
+#include "package_tools/apt/install_deb.h"
 #include "fuzz/fuzz_support.h"
 #include "packages/deb_package.h"
 #include "packages/repository.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
-#include "configurators/debian_apt_configurator.h"
+#include "core/error.h"
+#include "package_tools/apt/debian_apt_configurator.h"
 #include "fuzz/fuzz_support.h"
 #include "packages/deb_package.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "catalogue/build_inf_file.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tinybind.h"
 #include "fuzz/fuzz_support.h"
 #include "self_upgrade/self_upgrade.h"

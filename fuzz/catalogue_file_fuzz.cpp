@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "catalogue/build_manager.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tinybind.h"
 #include "fuzz/fuzz_support.h"
 #include "self_upgrade/self_upgrade.h"

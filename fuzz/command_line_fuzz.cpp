@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "fuzz/fuzz_support.h"
 #include "services/options.h"
 #include "services/reporter.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "fuzz/fuzz_support.h"
 #include "packages/package.h"
 #include "packages/repository.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "fuzz/fuzz_support.h"
 #include "loader/source_tarvo.h"
 #include "packages/repository.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tinybind.h"
 #include "fuzz/fuzz_support.h"
 #include "micro_updates/mu_installed_db.h"

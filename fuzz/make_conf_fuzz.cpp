@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "configurators/bsd_ports_configurator.h"
+#include "package_tools/freebsd_ports/bsd_ports_configurator.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

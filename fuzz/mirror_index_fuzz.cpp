@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "catalogue/mirror_build.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

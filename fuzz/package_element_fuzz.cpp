@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tinybind.h"
 #include "fuzz/fuzz_support.h"
 #include "packages/package.h"

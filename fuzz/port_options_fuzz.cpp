@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "common/error.h"
-#include "configurators/bsd_ports_configurator.h"
+#include "core/error.h"
+#include "package_tools/freebsd_ports/bsd_ports_configurator.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

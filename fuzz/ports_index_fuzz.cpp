@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "common/error.h"
-#include "configurators/install_pkg.h"
+#include "core/error.h"
+#include "package_tools/freebsd_ports/install_pkg.h"
 #include "fuzz/fuzz_support.h"
 #include "packages/dependency.h"
 #include "packages/package.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "fuzz/fuzz_support.h"
 #include "services/options.h"
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "configurators/rhn_checker.h"
+#include "package_tools/up2date/rhn_checker.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/opsys.h"
 #include "core/tinybind.h"
 #include "fuzz/fuzz_support.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/opsys.h"
 #include "core/tinybind.h"
 #include "fuzz/fuzz_support.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "fuzz/fuzz_support.h"
 #include "packages/repository.h"
 #include "sources/source_sys.h"

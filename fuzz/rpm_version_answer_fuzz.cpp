@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
-#include "configurators/yum_configurator.h"
+#include "core/error.h"
+#include "package_tools/yum/yum_configurator.h"
 #include "core/version.h"
 #include "fuzz/fuzz_support.h"
 #include "sources/source_sys.h"

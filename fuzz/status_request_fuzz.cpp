@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/progress.h"
-#include "driver/status_server.h"
+#include "cli/status_server.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

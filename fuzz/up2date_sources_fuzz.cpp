@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
-#include "configurators/up2date_configurator.h"
+#include "core/error.h"
+#include "package_tools/up2date/up2date_configurator.h"
 #include "core/utils.h"
 #include "fuzz/fuzz_support.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/version.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/order_properties.h"

@@ -14,10 +14,10 @@
 
 #include "core/xml_guard.h"
 #include "fuzz/fuzz_support.h"
-#include "webserver/frontend/component_tree.h"
-#include "webserver/frontend/parameter_fields.h"
-#include "webserver/frontend/product_selection.h"
-#include "webserver/frontend/summary_rows.h"
+#include "webserver/pages/component_tree.h"
+#include "webserver/pages/parameter_fields.h"
+#include "webserver/pages/product_selection.h"
+#include "webserver/pages/summary_rows.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tinybind.h"
 #include "core/xml_guard.h"
 #include "error_reports/error_report.h"

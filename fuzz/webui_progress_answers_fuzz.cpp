@@ -17,10 +17,10 @@
 
 #include "core/tinybind.h"
 #include "core/xml_guard.h"
-#include "webserver/frontend/install_progress.h"
-#include "webserver/frontend/preferences.h"
-#include "webserver/frontend/product_icon.h"
-#include "webserver/frontend/progress_feed.h"
+#include "webserver/pages/install_progress.h"
+#include "webserver/pages/preferences.h"
+#include "webserver/pages/product_icon.h"
+#include "webserver/pages/progress_feed.h"
 
 namespace {
 

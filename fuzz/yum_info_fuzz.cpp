@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
-#include "configurators/yum_configurator.h"
+#include "core/error.h"
+#include "package_tools/yum/yum_configurator.h"
 #include "fuzz/fuzz_support.h"
 #include "packages/rpm_package.h"
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "configurators/install_yum.h"
+#include "package_tools/yum/install_yum.h"
 #include "core/shell_quote.h"
 #include "fuzz/fuzz_support.h"
 #include "packages/dependency.h"

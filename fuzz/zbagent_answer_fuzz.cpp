@@ -21,9 +21,9 @@
 #include <memory>
 #include <string>
 
-#include "common/error.h"
-#include "configurators/zbagent_client.h"
-#include "configurators/zbagent_gate.h"
+#include "core/error.h"
+#include "package_tools/container_agent/zbagent_client.h"
+#include "package_tools/container_agent/zbagent_gate.h"
 #include "core/opsys.h"
 #include "fuzz/fuzz_support.h"
 

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "common/checked_pointer"
-#include "common/error.h"
+#include "core/checked_pointer"
+#include "core/error.h"
 #include "components/component.h"
 #include "core/progress_step.h"
 #include "error_reports/error_report_stream.h"

@@ -10,8 +10,8 @@
 
 #include <boost/format.hpp>
 
-#include "common/checked_pointer"
-#include "common/error.h"
+#include "core/checked_pointer"
+#include "core/error.h"
 #include "components/bootstrapper.h"
 #include "components/component_manager.h"
 #include "core/exec_cmd.h"
@@ -45,8 +45,6 @@ constexpr int kResolveAttempts = 100;
 // file paths.
 const char kEndOfOptions[] = "-- ";
 
-const std::string& message(const char* key) { return Messages::getMessage(key); }
-
 // A dummy package that stands for the removal of the package it obsoletes.
 bool isRemover(const Package* package) {
   return package->getType() == 'd' && package->getObsolete(0) != nullptr;
@@ -57,11 +55,6 @@ bool isRequirer(const Package* package) {
   return package->getType() == 'd' && package->getRequire(0) != nullptr;
 }
 
-std::string printed(const Package& package) {
-  std::ostringstream text;
-  package.print(text);
-  return text.str();
-}
 
 // The first package of `installList`, other than `package`, with its name
 // and an equal version that is not installed yet: another architecture's
@@ -105,10 +98,10 @@ Installer::Installer(Repository* repository, ComponentManager* componentManager,
                      SystemSpecificConfigurator* configurator)
     : repository(repository), componentManager(componentManager), configurator(configurator) {
   LogStream(3) << "Installer::Installer: create ProductsProgress \n" << std::endl;
-  productsProgress = new ProductsProgress();
+  productsProgress = std::make_unique<ProductsProgress>();
 }
 
-Installer::~Installer() { delete productsProgress; }
+Installer::~Installer() = default;
 
 void Installer::checkPackageSet(const std::vector<std::string>& holdPatterns) {
   LogStream(1) << "Check package set before installation" << std::endl;

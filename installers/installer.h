@@ -30,12 +30,17 @@
 #include <vector>
 
 #include "packages/package.h"
+#include "packages/system_specific_configurator.h"
 
 class ComponentManager;
 class PkgManager;
 class ProductsProgress;
 class Repository;
 class SystemSpecificConfigurator;
+
+// A new installer of type T, with the deleter that InstallerPtr carries.
+template <typename T, typename... Args>
+InstallerPtr makeInstaller(Args&&... args);
 
 class Installer {
  public:
@@ -130,7 +135,7 @@ class Installer {
   cpkgs_t bootstrapperPackages;
   cpkgs_t resolvedList;
   int requiredSpace = 0;
-  ProductsProgress* productsProgress = nullptr;
+  std::unique_ptr<ProductsProgress> productsProgress;
 
  private:
   // The command of a group that does not go to the librpm transaction
@@ -139,5 +144,10 @@ class Installer {
   std::string lastCommand;
   int lastStatus = -1;
 };
+
+template <typename T, typename... Args>
+InstallerPtr makeInstaller(Args&&... args) {
+  return InstallerPtr(new T(std::forward<Args>(args)...), [](Installer* installer) { delete installer; });
+}
 
 #endif

@@ -21,7 +21,7 @@
 #include <rpm/rpmlib.h>
 #include <rpm/rpmio.h>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/progress.h"
 #include "core/progress_step.h"
 #include "log/log.h"

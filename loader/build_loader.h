@@ -39,8 +39,8 @@
 #include "catalogue/build_inf_file.h"
 #include "catalogue/build_manager.h"
 #include "catalogue/inf3_guard.h"
-#include "common/checked_pointer"
-#include "common/error.h"
+#include "core/checked_pointer"
+#include "core/error.h"
 #include "core/opsys.h"
 
 class Addon;

@@ -25,7 +25,7 @@
 #include <boost/smart_ptr/owner_less.hpp>
 #include <boost/weak_ptr.hpp>
 
-#include "common/checked_pointer"
+#include "core/checked_pointer"
 #include "components/component_manager.h"
 
 class Build;

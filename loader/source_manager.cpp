@@ -7,8 +7,8 @@
 
 #include "catalogue/build.h"
 #include "catalogue/build_inf_file.h"
-#include "common/checked_pointer"
-#include "common/error.h"
+#include "core/checked_pointer"
+#include "core/error.h"
 #include "core/opsys.h"
 #include "loader/source_sys_std_source.h"
 #include "loader/source_tarvo.h"

@@ -8,7 +8,7 @@
 
 #include "catalogue/build.h"
 #include "catalogue/release.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component_manager.h"
 #include "core/version.h"
 #include "log/log.h"

@@ -7,8 +7,8 @@
 
 #include "catalogue/build.h"
 #include "catalogue/build_inf_file.h"
-#include "common/checked_pointer"
-#include "common/error.h"
+#include "core/checked_pointer"
+#include "core/error.h"
 #include "core/shell_quote.h"
 #include "core/system_cmd.h"
 #include "log/log.h"

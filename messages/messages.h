@@ -35,6 +35,10 @@ class Messages {
   static void createIfNeeded();
 };
 
+// The text of `key` in the running language: Messages::getMessage, by the
+// short name the reports and errors use.
+inline const std::string& message(const char* key) { return Messages::getMessage(key); }
+
 // One catalogue, built for one locale name.
 class Messages::messages_rep {
  public:

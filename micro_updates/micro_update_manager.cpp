@@ -6,7 +6,7 @@
 #include "catalogue/build_manager.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tinybind.h"
 #include "log/log.h"
 #include "micro_updates/mu_installed_db.h"

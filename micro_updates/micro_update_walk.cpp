@@ -9,7 +9,7 @@
 #include "catalogue/build.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component.h"
 #include "components/component_manager.h"
 #include "core/exec_cmd.h"

@@ -16,7 +16,7 @@
 #include <boost/format.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/fileops.h"
 #include "core/tinybind.h"
 #include "log/log.h"

@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/descriptor.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"

@@ -37,7 +37,7 @@
 #include "catalogue/build.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tinybind.h"
 #include "log/log.h"
 #include "sources/file_fetcher.h"

@@ -9,7 +9,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/shell_quote.h"
 #include "core/system_cmd.h"
 #include "messages/messages.h"

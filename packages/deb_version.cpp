@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "messages/messages.h"
 
 namespace {

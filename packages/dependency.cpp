@@ -11,8 +11,8 @@
 
 #include <boost/format.hpp>
 
-#include "common/checked_pointer"
-#include "common/error.h"
+#include "core/checked_pointer"
+#include "core/error.h"
 #include "core/version.h"
 #include "log/log.h"
 #include "messages/messages.h"
@@ -129,6 +129,12 @@ bool isIgnoredRequire(const char* text) { return isRpmlibName(text); }
 std::ostream& operator<<(std::ostream& out, const Dependency& dependency) {
   dependency.print(out);
   return out;
+}
+
+std::string printed(const Dependency& dependency) {
+  std::ostringstream out;
+  dependency.print(out);
+  return out.str();
 }
 
 void log_print(LogStream& log, const Dependency& dependency) {

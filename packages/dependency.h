@@ -298,5 +298,7 @@ inline bool isIgnoredRequire(const std::string& text) { return isIgnoredRequire(
 std::ostream& operator<<(std::ostream& out, const Dependency& dependency);
 // A dependency in a log line: the same text as print.
 void log_print(LogStream& log, const Dependency& dependency);
+// The text of print, as a string (for messages).
+std::string printed(const Dependency& dependency);
 
 #endif

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "messages/messages.h"
 
 std::int64_t string_to_int64(const std::string& text) {

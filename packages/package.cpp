@@ -9,7 +9,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/fileops.h"
 #include "core/md5.h"
 #include "core/utils.h"
@@ -201,6 +201,12 @@ void Package::print(std::ostream& out) const {
   out << name_;
   if (hasVersion()) out << "-" << version_->getFullVersion();
   if (*arch_ != '\0') out << "." << arch_;
+}
+
+std::string printed(const Package& package) {
+  std::ostringstream out;
+  package.print(out);
+  return out.str();
 }
 
 Package* Package::createPackageObject(const std::string& name, const std::string& versionText,

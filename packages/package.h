@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "common/checked_pointer"
+#include "core/checked_pointer"
 #include "core/version.h"
 #include "packages/dependency.h"
 #include "packages/intern.h"
@@ -313,6 +313,9 @@ class Package {
     return ++counter;
   }
 };
+
+// The package as Package::print writes it.
+std::string printed(const Package& package);
 
 // The collected single-occurrence tags of a cache block, in ascending tag
 // order, each as " '<tag>=<value>'".

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/utils.h"
 #include "log/log.h"
 #include "messages/messages.h"

@@ -13,7 +13,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/progress.h"
 #include "core/version.h"
 #include "log/log.h"
@@ -30,11 +30,6 @@ namespace {
 // The smallest repository still gets this many passes.
 const std::size_t kMinPassLimit = 3;
 
-std::string printed(const Package& package) {
-  std::ostringstream out;
-  package.print(out);
-  return out.str();
-}
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/version.h"
 #include "log/log.h"
 #include "messages/messages.h"

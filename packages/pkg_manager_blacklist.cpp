@@ -10,7 +10,7 @@
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/version.h"
 #include "log/log.h"
 #include "messages/messages.h"
@@ -19,11 +19,6 @@
 
 namespace {
 
-std::string printed(const Package& package) {
-  std::ostringstream out;
-  package.print(out);
-  return out.str();
-}
 
 bool sameNameVersionArch(const Package* a, const Package* b) {
   return a->getName() == b->getName() && a->getArch() == b->getArch() &&

@@ -19,13 +19,6 @@
 
 namespace {
 
-template <typename T>
-std::string printed(const T& object) {
-  std::ostringstream out;
-  object.print(out);
-  return out.str();
-}
-
 std::string versionText(const Version& version) {
   std::ostringstream out;
   out << version;

@@ -12,7 +12,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
 #include "core/shell_quote.h"

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/opsys.h"
 #include "core/progress.h"
 #include "core/version.h"
@@ -167,12 +167,6 @@ std::string fileIdentity(const DependencyFile& file) {
   std::string text = file.getMd5OrLink();
   if (text == kZeroMd5) text.clear();
   return text;
-}
-
-std::string printed(const Dependency& dependency) {
-  std::ostringstream out;
-  dependency.print(out);
-  return out.str();
 }
 
 // A set of package pointers in one array (open addressing, linear probing).

@@ -4,7 +4,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/regexp.h"
 #include "core/version.h"
 #include "log/log.h"

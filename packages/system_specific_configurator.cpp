@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "log/log.h"
 #include "messages/messages.h"
 
@@ -42,9 +42,9 @@ Package* SystemSpecificConfigurator::getPackage(const std::string& name) {
 
 void auto_configurator::DummyConfigurator::reconfigure() {}
 
-Installer* auto_configurator::DummyConfigurator::createInstaller(
+InstallerPtr auto_configurator::DummyConfigurator::createInstaller(
     ComponentManager* /*componentManager*/) {
-  return nullptr;
+  return {nullptr, nullptr};
 }
 
 Package* auto_configurator::DummyConfigurator::findPackage(const std::string& /*name*/) {

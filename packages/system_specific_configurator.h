@@ -8,7 +8,7 @@
 // configuration back (restore). `auto_configurator` holds the active
 // configurator of a flow and restores it when the flow ends.
 //
-// The concrete configurators live in configurators/, above the installers;
+// The concrete configurators live in package_tools/, above the installers;
 // this base needs nothing of them, so the component layer can use it.
 
 #include <map>
@@ -20,6 +20,11 @@
 class ComponentManager;
 class Installer;
 
+// An installer, owned by whoever holds it. This layer only names the type,
+// so the deleter comes with the installer from its maker (makeInstaller of
+// installers/installer.h); an empty one has none.
+using InstallerPtr = std::unique_ptr<Installer, void (*)(Installer*)>;
+
 class SystemSpecificConfigurator {
  public:
   SystemSpecificConfigurator() = default;
@@ -30,8 +35,8 @@ class SystemSpecificConfigurator {
   // Re-applies the configuration after the set of active package sources
   // changed.
   virtual void reconfigure() = 0;
-  // The configurator's own installer, owned by the caller, or null.
-  virtual Installer* createInstaller(ComponentManager* componentManager) = 0;
+  // The configurator's own installer, or null.
+  virtual InstallerPtr createInstaller(ComponentManager* componentManager) = 0;
 
   // Runs doConfigureSystem once; the configurator counts as configured only
   // when it returned normally. A second call is an internal error.
@@ -79,7 +84,7 @@ class auto_configurator {
   class DummyConfigurator : public SystemSpecificConfigurator {
    public:
     void reconfigure() override;
-    Installer* createInstaller(ComponentManager* componentManager) override;
+    InstallerPtr createInstaller(ComponentManager* componentManager) override;
 
    protected:
     Package* findPackage(const std::string& name) override;

@@ -12,8 +12,8 @@
 
 #include "catalogue/build_manager.h"
 #include "catalogue/release.h"
-#include "common/checked_pointer"
-#include "common/error.h"
+#include "core/checked_pointer"
+#include "core/error.h"
 #include "core/utils.h"
 #include "log/log.h"
 #include "self_upgrade/self_upgrade.h"

@@ -20,8 +20,8 @@
 #include <boost/format.hpp>
 
 #include "catalogue/required_installer.h"
-#include "common/build_identity.h"
-#include "common/error.h"
+#include "core/build_identity.h"
+#include "core/error.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
 #include "core/md5.h"

@@ -9,16 +9,16 @@
 
 #include "catalogue/inst_types.h"
 #include "catalogue/mirror.h"
-#include "common/checked_pointer"
-#include "common/error.h"
+#include "core/checked_pointer"
+#include "core/error.h"
 #include "components/component.h"
 #include "components/component_manager.h"
-#include "configurators/debian_apt_configurator.h"
-#include "configurators/rhn_checker.h"
-#include "configurators/up2date_configurator.h"
-#include "configurators/yum_configurator.h"
-#include "configurators/zbagent_configurator.h"
-#include "configurators/zypper_configurator.h"
+#include "package_tools/apt/debian_apt_configurator.h"
+#include "package_tools/up2date/rhn_checker.h"
+#include "package_tools/up2date/up2date_configurator.h"
+#include "package_tools/yum/yum_configurator.h"
+#include "package_tools/container_agent/zbagent_configurator.h"
+#include "package_tools/zypper/zypper_configurator.h"
 #include "core/opsys.h"
 #include "core/version.h"
 #include "installers/install_rpm.h"
@@ -44,9 +44,9 @@ PackageKind packageKindOf(const Component& component) {
 
 // ---- Installer
 
-Installer* chooseInstaller(const InstallerChoice& choice) {
+InstallerPtr chooseInstaller(const InstallerChoice& choice) {
   if (choice.configuratorInstaller) {
-    if (Installer* own = choice.configuratorInstaller()) return own;
+    if (InstallerPtr own = choice.configuratorInstaller()) return own;
   }
   switch (choice.mainComponentKind()) {
     case PackageKind::kStd:
@@ -54,22 +54,22 @@ Installer* chooseInstaller(const InstallerChoice& choice) {
     case PackageKind::kRpm:
       return choice.makeRpm();
     default:
-      return nullptr;
+      return {nullptr, nullptr};
   }
 }
 
-Installer* createInstaller(Repository* repository, ComponentManager* components,
-                           SystemSpecificConfigurator* configurator) {
+InstallerPtr createInstaller(Repository* repository, ComponentManager* components,
+                                           SystemSpecificConfigurator* configurator) {
   InstallerChoice choice;
   if (configurator != nullptr) {
     choice.configuratorInstaller = [=] { return configurator->createInstaller(components); };
   }
   choice.mainComponentKind = [=] { return packageKindOf(*components->getMainComponent("")); };
-  choice.makeStd = [=]() -> Installer* {
-    return new InstallStd(repository, components, configurator);
+  choice.makeStd = [=]() -> InstallerPtr {
+    return makeInstaller<InstallStd>(repository, components, configurator);
   };
-  choice.makeRpm = [=]() -> Installer* {
-    return new InstallRPM(repository, components, configurator);
+  choice.makeRpm = [=]() -> InstallerPtr {
+    return makeInstaller<InstallRPM>(repository, components, configurator);
   };
   return chooseInstaller(choice);
 }
@@ -403,11 +403,7 @@ void WebUiFailure::rethrow() const {
   throw error(3, 1, 1, 3) << text_;
 }
 
-// Both holder kinds of the flows: checked_pointer (command-line flow) and
-// checked_autoclean_pointer (the wizard).
-template void reloadProductCatalogue(const SourceUrl&, const std::string&,
-                                     checked_pointer<Repository>&, checked_pointer<FileFetcher>&,
-                                     checked_pointer<BuildManager>&);
+// The holders of the wizard, which owns what it reloads.
 template void reloadProductCatalogue(const SourceUrl&, const std::string&,
                                      checked_autoclean_pointer<Repository>&,
                                      checked_autoclean_pointer<FileFetcher>&,

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "catalogue/build_manager.h"
-#include "configurators/bsd_ports_configurator.h"
+#include "package_tools/freebsd_ports/bsd_ports_configurator.h"
 #include "packages/repository.h"
 #include "services/options.h"
 #include "sources/file_fetcher.h"
@@ -52,15 +52,15 @@ PackageKind packageKindOf(const Component& component);
 // main component's kind: shell-script packages `makeStd`, RPM packages
 // `makeRpm`, anything else none. The kind is asked only when needed.
 struct InstallerChoice {
-  std::function<Installer*()> configuratorInstaller;
+  std::function<InstallerPtr()> configuratorInstaller;
   std::function<PackageKind()> mainComponentKind;
-  std::function<Installer*()> makeStd;
-  std::function<Installer*()> makeRpm;
+  std::function<InstallerPtr()> makeStd;
+  std::function<InstallerPtr()> makeRpm;
 };
-Installer* chooseInstaller(const InstallerChoice& choice);
+InstallerPtr chooseInstaller(const InstallerChoice& choice);
 
-// A new installer owned by the caller, or null.
-Installer* createInstaller(Repository* repository, ComponentManager* components,
+// A new installer, or null.
+InstallerPtr createInstaller(Repository* repository, ComponentManager* components,
                            SystemSpecificConfigurator* configurator);
 
 // ---- System configurator
@@ -203,7 +203,7 @@ void selectReleasesFromOptions(BuildManager* catalogue);
 // fetcher and a new catalogue read through it, replacing the previous ones.
 // The new fetcher and catalogue replace the old pair together only when the
 // catalogue was read, so the holders never keep a catalogue whose fetcher
-// is gone. Works with checked_pointer and checked_autoclean_pointer holders.
+// is gone. The holders own what they hold (checked_autoclean_pointer).
 template <typename RepositoryHolder, typename FetcherHolder, typename CatalogueHolder>
 void reloadProductCatalogue(const SourceUrl& source, const std::string& target,
                             RepositoryHolder& repository, FetcherHolder& fetcher,

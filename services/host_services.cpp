@@ -1,12 +1,21 @@
 #include "services/host_services.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
+#include "core/host_checks.h"
 #include "core/utils.h"
+#include "log/log.h"
+#include "messages/messages.h"
+#include "services/options.h"
+#include "services/reporter.h"
 
 namespace {
 
@@ -61,4 +70,41 @@ void runGetenforce() {
     }
     return;
   }
+}
+
+void endProcess(int status) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  ::_exit(status);
+}
+
+void exitWithSuccess() {
+  sendNotificationMail(true);
+  LogStream(3) << "Exit with success" << std::endl;
+  endProcess(0);
+}
+
+void exitWithError() {
+  sendNotificationMail(false);
+  if (Reporter::xml_output) endProcess(0);
+  LogStream(3) << "Exit with error" << std::endl;
+  endProcess(1);
+}
+
+void sendNotificationMail(bool success) {
+  std::string address;
+  try {
+    address = Options::instance().notifyEmail;
+  } catch (...) {
+    // Options that cannot be built name no address.
+    return;
+  }
+  if (address.empty()) return;
+  const char* subject =
+      success ? "The Panel was successfully updated." : "Failed to update the Panel.";
+  const std::string body =
+      Log::getMailText() + "\n\n---\n" + Messages::getMessage("Ziradizi") + ".";
+  send_mail(address, subject, body);
+  LogStream(1) << "A message was sent to " << address << std::endl;
 }

@@ -1,8 +1,9 @@
 #ifndef ZIRADIZI_SERVICES_HOST_SERVICES_H
 #define ZIRADIZI_SERVICES_HOST_SERVICES_H
 
-// The small services of the driver that the start-up and the front ends
-// share: the proxy export and the SELinux probe.
+// The small services of the driver that the start-up and the run modes
+// share: the proxy export, the SELinux probe and the run's exit paths with
+// the notification mail.
 
 #include "sources/downloader.h"
 
@@ -24,5 +25,23 @@ void replaceProxyEnvironment(const Downloader::Proxy& proxy);
 // with its output in the log, so that a failure's log shows the mode. Its
 // own failures are swallowed; nothing runs when neither exists.
 void runGetenforce();
+
+// Flushes what the C++ and C streams still buffer and ends the process at
+// once, without running destructors of objects that other threads may still
+// use.
+[[noreturn]] void endProcess(int status);
+
+// Ends the run successfully: the notification mail, "Exit with success" at
+// level 3, exit status 0.
+[[noreturn]] void exitWithSuccess();
+// Ends a failed run: the notification mail, then exit status 0 at once in
+// XML-output mode, otherwise "Exit with error" at level 3 and exit status 1.
+[[noreturn]] void exitWithError();
+
+// Mails the result of the run to the options' notification address, when
+// one is given: the subject tells success or failure, the body is everything
+// logged at level 1 or lower followed by the product's name.
+void sendNotificationMail(bool success);
+
 
 #endif

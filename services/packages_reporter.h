@@ -25,7 +25,7 @@
 
 #include <ostream>
 
-#include "common/checked_pointer"
+#include "core/checked_pointer"
 #include "packages/package.h"
 #include "services/reporter.h"
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 
 class Downloader {
  public:

@@ -11,7 +11,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/checksum.h"
 #include "core/fileops.h"
 #include "core/md5.h"

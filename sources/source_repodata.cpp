@@ -11,8 +11,8 @@
 
 #include <boost/format.hpp>
 
-#include "common/cleanup_failure.h"
-#include "common/error.h"
+#include "core/cleanup_failure.h"
+#include "core/error.h"
 #include "core/checksum.h"
 #include "core/fileops.h"
 #include "core/progress.h"

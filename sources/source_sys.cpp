@@ -9,7 +9,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "log/log.h"
 #include "messages/messages.h"
 #include "packages/repository.h"

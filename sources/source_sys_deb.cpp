@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/exec_cmd.h"
 #include "core/progress_step.h"
 #include "core/shell_quote.h"

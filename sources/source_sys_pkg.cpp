@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/progress_step.h"
 #include "core/system_cmd.h"
 #include "messages/messages.h"

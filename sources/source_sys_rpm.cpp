@@ -13,7 +13,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/descriptor.h"
 #include "core/exec_cmd.h"
 #include "core/progress.h"

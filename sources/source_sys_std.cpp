@@ -5,7 +5,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/fileops.h"
 #include "core/split.h"
 #include "core/version.h"

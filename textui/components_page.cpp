@@ -9,7 +9,7 @@
 #include "catalogue/build_manager.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component_manager.h"
 #include "components/rk_group.h"
 #include "textui/text_dialogs.h"

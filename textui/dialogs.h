@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/checked_pointer"
+#include "core/checked_pointer"
 #include "packages/package.h"
 #include "sources/downloader.h"
 #include "sources/source_url.h"

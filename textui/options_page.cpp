@@ -1,6 +1,6 @@
 // The component parameters page and its asking walk.
 
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component.h"
 #include "components/param_types.h"
 #include "textui/text_dialogs.h"

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/host_checks.h"
 #include "log/log.h"
 #include "packages/repository.h"

@@ -7,7 +7,7 @@
 #include "catalogue/product.h"
 #include "catalogue/release.h"
 #include "catalogue/releases_compat.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/opsys.h"
 #include "error_reports/error_report.h"
 #include "log/log.h"

@@ -11,7 +11,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/fileops.h"
 #include "core/progress.h"
 #include "core/regexp.h"

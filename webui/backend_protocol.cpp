@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component.h"
 #include "core/utils.h"
 #include "log/log.h"

@@ -3,7 +3,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "catalogue/release.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component.h"
 #include "core/progress.h"
 #include "error_reports/error_report.h"

@@ -10,7 +10,7 @@
 #include "catalogue/build.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component.h"
 #include "components/component_manager.h"
 #include "components/param.h"

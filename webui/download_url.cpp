@@ -4,7 +4,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "messages/messages.h"
 #include "sources/downloader.h"
 

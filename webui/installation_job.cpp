@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "catalogue/build_manager.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component_manager.h"
 #include "components/param_manager.h"
 #include "core/progress.h"

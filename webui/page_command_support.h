@@ -4,7 +4,7 @@
 // What the commands and steps of the releases, components and parameters
 // pages share.
 
-#include "common/error.h"
+#include "core/error.h"
 #include "webui/web_backend.h"
 
 namespace page_commands {

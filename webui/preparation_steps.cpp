@@ -19,7 +19,7 @@
 
 #include "catalogue/product.h"
 #include "catalogue/release.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/host_checks.h"
 #include "core/progress.h"
 #include "log/log.h"

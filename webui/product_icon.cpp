@@ -4,7 +4,7 @@
 
 #include "catalogue/build_manager.h"
 #include "catalogue/product.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "webui/backend_protocol.h"
 
 void sendProductIcon(BackendProtocol& answer, const BuildManager* catalogue,

@@ -6,7 +6,7 @@
 #include "catalogue/build_manager.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component_manager.h"
 #include "core/products_progress.h"
 #include "log/log.h"

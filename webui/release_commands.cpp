@@ -4,8 +4,8 @@
 
 #include "catalogue/build_manager.h"
 #include "catalogue/releases_compat.h"
-#include "common/error.h"
-#include "configurators/bsd_ports_configurator.h"
+#include "core/error.h"
+#include "package_tools/freebsd_ports/bsd_ports_configurator.h"
 #include "log/log.h"
 #include "messages/messages.h"
 #include "self_upgrade/self_upgrade.h"

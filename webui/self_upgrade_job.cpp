@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/progress.h"
 #include "log/log.h"
 

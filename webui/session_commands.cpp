@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/progress.h"
 #include "core/utils.h"
 #include "log/log.h"

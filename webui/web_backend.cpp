@@ -6,7 +6,7 @@
 #include <thread>
 #include <utility>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/progress.h"
 #include "core/utils.h"
 #include "core/xml_guard.h"

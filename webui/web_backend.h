@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tinybind.h"
 #include "webserver/transport/transport.h"
 #include "webui/backend_protocol.h"

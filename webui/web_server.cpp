@@ -12,7 +12,7 @@
 #include <optional>
 #include <thread>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/exec_cmd.h"
 #include "core/host_checks.h"
 #include "core/progress.h"
@@ -23,8 +23,8 @@
 #include "messages/messages.h"
 #include "services/options.h"
 #include "services/reporter.h"
-#include "webserver/frontend/front_end.h"
-#include "webserver/frontend/one_time_secret.h"
+#include "webserver/pages/front_end.h"
+#include "webserver/pages/one_time_secret.h"
 #include "webserver/transport/transport.h"
 
 namespace {

@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "catalogue/build_manager.h"
-#include "common/checked_pointer"
+#include "core/checked_pointer"
 #include "components/component_manager.h"
 #include "components/param_manager.h"
-#include "configurators/bsd_ports_configurator.h"
+#include "package_tools/freebsd_ports/bsd_ports_configurator.h"
 #include "installers/installer.h"
 #include "loader/build_loader.h"
 #include "loader/source_manager.h"

@@ -12,7 +12,7 @@
 
 #include "catalogue/build_inf_file.h"
 #include "catalogue/required_installer.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tests/test_support.h"
 #include "core/tinybind.h"
 #include "packages/package.h"

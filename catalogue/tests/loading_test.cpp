@@ -15,7 +15,7 @@
 #include "catalogue/build_inf_file.h"
 #include "catalogue/required_installer.h"
 #include "catalogue/tests/loading_support.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tests/test_support.h"
 #include "packages/package.h"
 #include "sources/file_fetcher.h"

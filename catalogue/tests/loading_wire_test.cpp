@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/tests/loading_support.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tests/test_support.h"
 #include "sources/downloader.h"
 #include "sources/file_fetcher.h"

@@ -30,7 +30,7 @@
 #include "catalogue/mirror_build.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/checksum.h"
 #include "core/md5.h"
 #include "core/opsys.h"

@@ -14,7 +14,7 @@
 #include "catalogue/product.h"
 #include "catalogue/release.h"
 #include "catalogue/releases_compat.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tests/test_support.h"
 #include "messages/messages.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "components/bootstrapper.h"
 #include "core/tests/test_support.h"
 #include "core/tinybind.h"

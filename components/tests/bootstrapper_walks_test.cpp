@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "components/bootstrapper.h"
 #include "components/tests/component_fixture.h"
 #include "core/progress.h"

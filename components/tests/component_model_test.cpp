@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "components/tests/component_fixture.h"
 #include "core/opsys.h"
 #include "core/tests/test_support.h"

@@ -187,7 +187,7 @@ class ToolDouble : public SystemSpecificConfigurator {
     if (configured) configure();
   }
   void reconfigure() override {}
-  Installer* createInstaller(ComponentManager*) override { return nullptr; }
+  InstallerPtr createInstaller(ComponentManager*) override { return {nullptr, nullptr}; }
 
   std::vector<std::unique_ptr<Package>> known;
   std::vector<std::string> asked;

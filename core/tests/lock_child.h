@@ -20,7 +20,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tests/test_support.h"
 #include "core/tests/time_factor.h"
 

@@ -12,7 +12,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "tests/sandbox/in_sandbox.h"
 #include "messages/messages.h"
 

@@ -13,8 +13,8 @@
 
 #include <boost/filesystem.hpp>
 
-#include "configurators/debian_apt_configurator.h"
-#include "configurators/install_deb.h"
+#include "package_tools/apt/debian_apt_configurator.h"
+#include "package_tools/apt/install_deb.h"
 #include "core/opsys.h"
 #include "loader/tests/loader_test_support.h"
 #include "services/factories.h"
@@ -62,7 +62,7 @@ TEST(AptWiring, ADebMainComponentGetsTheAptConfiguratorAndItsInstaller) {
       &run.repository, run.fetcher, "http://u.example/products.inf3", &run.components, ports,
       &run.sources));
   ASSERT_NE(dynamic_cast<DebianAPTConfigurator*>(chosen.get()), nullptr);
-  std::unique_ptr<Installer> installer(chosen->createInstaller(&run.components));
+  const InstallerPtr installer = chosen->createInstaller(&run.components);
   EXPECT_NE(dynamic_cast<InstallDeb*>(installer.get()), nullptr);
   EXPECT_EQ(snapshot("/etc/apt"), etcApt);
   EXPECT_EQ(snapshot("/tmp"), tmp);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tests/test_support.h"
 #include "installers/installer.h"
 #include "log/log.h"
@@ -39,7 +39,7 @@ class FakeConfigurator : public SystemSpecificConfigurator {
   explicit FakeConfigurator(std::string name) : name(std::move(name)) { ++live; }
   ~FakeConfigurator() override { --live; }
   void reconfigure() override {}
-  Installer* createInstaller(ComponentManager*) override { return nullptr; }
+  InstallerPtr createInstaller(ComponentManager*) override { return {nullptr, nullptr}; }
 
   std::string name;
   static int live;
@@ -318,20 +318,20 @@ TEST(InstallerChoiceTest, TheConfiguratorsInstallerFirstThenByTheMainComponent) 
     bool kindAsked = false;
     InstallerChoice choice;
     if (c.haveConfigurator) {
-      choice.configuratorInstaller = [&c]() -> Installer* {
-        return c.configuratorOffers ? new FakeInstaller("own") : nullptr;
+      choice.configuratorInstaller = [&c]() -> InstallerPtr {
+        if (!c.configuratorOffers) return {nullptr, nullptr};
+        return makeInstaller<FakeInstaller>("own");
       };
     }
     choice.mainComponentKind = [&] {
       kindAsked = true;
       return c.kind;
     };
-    choice.makeStd = []() -> Installer* { return new FakeInstaller("std"); };
-    choice.makeRpm = []() -> Installer* { return new FakeInstaller("rpm"); };
-    Installer* chosen = chooseInstaller(choice);
-    EXPECT_EQ(chosen == nullptr ? "" : static_cast<FakeInstaller*>(chosen)->name, c.expected);
+    choice.makeStd = []() -> InstallerPtr { return makeInstaller<FakeInstaller>("std"); };
+    choice.makeRpm = []() -> InstallerPtr { return makeInstaller<FakeInstaller>("rpm"); };
+    const InstallerPtr chosen = chooseInstaller(choice);
+    EXPECT_EQ(chosen == nullptr ? "" : static_cast<FakeInstaller*>(chosen.get())->name, c.expected);
     EXPECT_EQ(kindAsked, c.kindAsked);
-    delete chosen;
   }
 }
 

@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-#include "driver/command_line_flow.h"
+#include "cli/command_line_flow.h"
 #include "driver/startup.h"
 #include "services/factories.h"
 #include "sources/downloader.h"

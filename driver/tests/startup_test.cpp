@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/progress.h"
 #include "core/tinybind.h"
 #include "driver/startup.h"

@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "core/tests/time_factor.h"
-#include "driver/status_server.h"
+#include "cli/status_server.h"
 #include "tests/tools/status_client.h"
 
 namespace {

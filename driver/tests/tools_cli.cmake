@@ -3,7 +3,7 @@
 # (tools_cli.<tool>.<outcome>) and one per case function, each in a sandbox
 # of its own, over the tool source that the case tool_source generates
 # once per test run into tests/tool-source of the build tree (every other
-# case, and the configurators' sandbox cases, require it).
+# case, and the package tools' sandbox cases, require it).
 set(tools_script ${CMAKE_CURRENT_SOURCE_DIR}/tests/system/tools_cli.sh)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tools_script})
 

@@ -10,11 +10,11 @@
 
 #include "catalogue/build_inf_file.h"
 #include "catalogue/build_manager.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tests/test_support.h"
 #include "core/tinybind.h"
 #include "core/xml_guard.h"
-#include "driver/status_server.h"
+#include "cli/status_server.h"
 #include "sources/file_fetcher.h"
 #include "sources/source_url.h"
 #include "tests/sandbox/in_sandbox.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tests/test_support.h"
 #include "core/tests/time_factor.h"
 #include "error_reports/error_report.h"

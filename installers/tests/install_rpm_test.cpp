@@ -9,7 +9,7 @@
 #include "catalogue/build.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component_manager.h"
 #include "components/tests/component_fixture.h"
 #include "core/opsys.h"

@@ -17,7 +17,7 @@
 #include <tinyxml.h>
 
 #include "catalogue/release.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "components/tests/component_fixture.h"
 #include "core/opsys.h"
 #include "core/products_progress.h"
@@ -31,7 +31,6 @@
 namespace {
 
 using resolver_fixture::block;
-using resolver_fixture::printed;
 
 // A remote source whose downloads fail.
 class FailingDownloads : public Source {

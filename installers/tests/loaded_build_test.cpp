@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "components/bootstrapper.h"
 #include "core/opsys.h"
 #include "loader/tests/loader_test_support.h"

@@ -8,7 +8,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/regexp.h"
 #include "core/tests/test_support.h"
 #include "installers/installer.h"
@@ -43,7 +43,7 @@ class PackageSetChecks : public ::testing::Test {
   // The package of that printed form and type.
   const Package* find(const std::string& text, char type) {
     for (const Package* package : universe.repository.pkgList()) {
-      if (package->getType() == type && resolver_fixture::printed(*package) == text) return package;
+      if (package->getType() == type && printed(*package) == text) return package;
     }
     ADD_FAILURE() << "no package " << text << " of type " << type;
     return nullptr;

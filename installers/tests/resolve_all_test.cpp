@@ -9,7 +9,7 @@
 #include "catalogue/build.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component_manager.h"
 #include "components/tests/component_fixture.h"
 #include "core/opsys.h"
@@ -23,7 +23,6 @@
 namespace {
 
 using resolver_fixture::block;
-using resolver_fixture::printed;
 
 // A repository with a product package that needs a system update and one
 // installed package, and one component ("main") listing the product
@@ -57,11 +56,11 @@ class ResolveAllTest : public ::testing::Test {
 // dependencies, the space they need and the kernel question. They are made
 // one at a time: only one installer (with its ProductsProgress) may be
 // alive.
-typedef std::function<std::unique_ptr<Installer>()> installer_maker_t;
+typedef std::function<InstallerPtr()> installer_maker_t;
 std::vector<installer_maker_t> installersOver(Repository* repository, ComponentManager* manager) {
   return {
-      [=] { return std::unique_ptr<Installer>(new InstallStd(repository, manager, nullptr)); },
-      [=] { return std::unique_ptr<Installer>(new InstallRPM(repository, manager, nullptr)); }};
+      [=] { return makeInstaller<InstallStd>(repository, manager, nullptr); },
+      [=] { return makeInstaller<InstallRPM>(repository, manager, nullptr); }};
 }
 
 TEST_F(ResolveAllTest, ResolvesTheSelectionAndSumsTheSpacePerKind) {
@@ -86,7 +85,7 @@ TEST_F(ResolveAllTest, ResolvesTheSelectionAndSumsTheSpacePerKind) {
     for (const char* text : c.packages) main->packages.push_back(package(text));
     main->selected = true;
     for (const installer_maker_t& make : installersOver(&universe.repository, &manager)) {
-      const std::unique_ptr<Installer> installer = make();
+      const InstallerPtr installer = make();
       core_test::LogTail log;
       const cpkgs_t& list = installer->resolveAll();
       std::vector<std::string> names;
@@ -117,7 +116,7 @@ TEST_F(ResolveAllTest, NothingToInstallRunsNoResolver) {
     for (const char* text : c.packages) main->packages.push_back(package(text));
     main->selected = c.selected;
     for (const installer_maker_t& make : installersOver(&universe.repository, &manager)) {
-      const std::unique_ptr<Installer> installer = make();
+      const InstallerPtr installer = make();
       core_test::LogTail log;
       EXPECT_TRUE(installer->resolveAll().empty());
       EXPECT_EQ(0, installer->getRequiredSpace());
@@ -137,7 +136,7 @@ TEST_F(ResolveAllTest, AnUnresolvableRequirementIsTheResolversError) {
   main->packages = {package("zf-broken-1.0-1.x86_64")};
   main->selected = true;
   for (const installer_maker_t& make : installersOver(&universe.repository, &manager)) {
-    const std::unique_ptr<Installer> installer = make();
+    const InstallerPtr installer = make();
     const std::size_t reportBefore = errorReportText().size();
     core_test::LogTail log;
     const std::optional<error> failure =

@@ -25,7 +25,7 @@
 #include <boost/format.hpp>
 #include <gtest/gtest.h>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component_manager.h"
 #include "core/opsys.h"
 #include "core/progress.h"

@@ -10,7 +10,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "catalogue/build.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component_manager.h"
 #include "core/tests/test_support.h"
 #include "loader/lazy_addon.h"
@@ -45,7 +45,9 @@ class RecordingConfigurator : public SystemSpecificConfigurator {
     ++reconfigured;
     if (fail) throw error(4, 1, 1, 3) << "reconfigure failed";
   }
-  Installer* createInstaller(ComponentManager* /*components*/) override { return nullptr; }
+  InstallerPtr createInstaller(ComponentManager* /*components*/) override {
+    return {nullptr, nullptr};
+  }
 
   int reconfigured = 0;
   bool fail = false;

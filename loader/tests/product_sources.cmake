@@ -1,5 +1,5 @@
 # Builds loaded from the fixture update source and scratch sources
-# (tests/product_test_support.h), shared with the configurators' tests.
+# (tests/product_test_support.h), shared with the package tools' tests.
 ziradizi_test_support(product_test_support
   SOURCES tests/product_test_support.cpp
   USES loader

@@ -21,7 +21,7 @@
 #include "catalogue/product.h"
 #include "catalogue/release.h"
 #include "catalogue/tests/build_owner.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component.h"
 #include "components/component_manager.h"
 #include "core/products_progress.h"

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/md5.h"
 #include "core/tests/test_support.h"
 #include "micro_updates/mu_installed_db.h"

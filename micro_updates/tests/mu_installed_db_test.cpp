@@ -14,7 +14,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tests/test_support.h"
 #include "core/tinybind.h"
 #include "micro_updates/mu_installed_db.h"

@@ -17,7 +17,7 @@
 #include "catalogue/product.h"
 #include "catalogue/release.h"
 #include "catalogue/tests/build_owner.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tests/test_support.h"
 #include "core/tinybind.h"
 #include "micro_updates/micro_update_manager.h"

@@ -17,12 +17,6 @@
 
 namespace {
 
-std::string printed(const Dependency& dependency) {
-  std::ostringstream out;
-  out << dependency;
-  return out.str();
-}
-
 TEST(DependencyCloneUnderAsan, OriginalThenCloneAreDestroyedCleanly) {
   auto* original = new DependencyLogical("perl >= 1:5.8-2", nullptr);
   Dependency* clone = original->clone();

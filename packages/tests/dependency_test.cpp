@@ -22,12 +22,6 @@ using core_test::catalogue;
 using core_test::codes;
 using core_test::thrown_error;
 
-std::string printed(const Dependency& dependency) {
-  std::ostringstream out;
-  out << dependency;
-  return out.str();
-}
-
 const std::string kInternalPrefix = "An internal error occured in ravel-kit, rev.303666 ";
 
 TEST(DependencyLogical, ParsesNameOperatorAndVersion) {

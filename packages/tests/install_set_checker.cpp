@@ -67,12 +67,6 @@ class ProvideIndex {
   std::map<std::pair<const char*, const char*>, std::vector<provide_t>> files_;
 };
 
-std::string printed(const Dependency& dependency) {
-  std::ostringstream text;
-  dependency.print(text);
-  return text.str();
-}
-
 bool sameName(const Package* a, const Package* b) { return a->getName() == b->getName(); }
 
 bool equalVersions(const Package* a, const Package* b) {
@@ -121,11 +115,6 @@ bool sameArchFamily(const char* a, const char* b) {
   return x86(a) && x86(b);
 }
 
-std::string printed(const Package& package) {
-  std::ostringstream text;
-  package.print(text);
-  return text.str();
-}
 
 std::vector<const Package*> finalSystem(const Input& input) {
   const std::unordered_set<const Package*> installed(input.installed.begin(), input.installed.end());

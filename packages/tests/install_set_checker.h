@@ -75,9 +75,6 @@ Verdict check(const Input& input);
 // Equal texts, or two of i386, i486, i586 and i686.
 bool sameArchFamily(const char* a, const char* b);
 
-// Package::print as a text.
-std::string printed(const Package& package);
-
 }  // namespace install_set
 
 #endif

@@ -53,7 +53,7 @@ class InstallSetCheckerTest : public ::testing::Test {
     load(repository_, kInstalled, 's');
     load(repository_, kAvailable, 'b');
     for (Package* package : repository_.pkgList()) {
-      byText_[install_set::printed(*package)] = package;
+      byText_[printed(*package)] = package;
       if (package->getType() == 's') installed_.push_back(package);
     }
     byText_["gone-1.x86_64"]->setType('z');
@@ -143,7 +143,7 @@ TEST_F(InstallSetCheckerTest, FinalSystemDropsReplacedAndObsoletedPackages) {
   const auto system = install_set::finalSystem(
       input({"lib-2.0.x86_64", "newlib-1.0.x86_64"}, {"lib-2.0.x86_64", "newlib-1.0.x86_64", "libc-1.x86_64"}));
   std::vector<std::string> texts;
-  for (const Package* package : system) texts.push_back(install_set::printed(*package));
+  for (const Package* package : system) texts.push_back(printed(*package));
   // lib-1.0 leaves twice over (replaced and obsoleted); the installed libc
   // in the result stays once, as an installed package.
   EXPECT_EQ(texts, (std::vector<std::string>{"libc-1.x86_64", "app-1.0.x86_64", "mta-1.x86_64", "foo-1.0.x86_64",

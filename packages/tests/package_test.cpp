@@ -19,7 +19,7 @@ using core_test::catalogue;
 using core_test::codes;
 using core_test::thrown_error;
 
-std::string printed(const Package& package) {
+std::string streamed(const Package& package) {
   std::ostringstream out;
   out << package;
   return out.str();
@@ -63,6 +63,7 @@ TEST(Package, PrintedFormAndDefaultFileName) {
   for (const Row& row : rows) {
     Package package("foo", row.version ? new Version(row.version) : nullptr);
     if (row.arch) package.setArch(row.arch);
+    EXPECT_EQ(streamed(package), row.print);
     EXPECT_EQ(printed(package), row.print);
     EXPECT_EQ(package.getFilename(), row.filename) << row.print;
   }

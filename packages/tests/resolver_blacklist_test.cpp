@@ -26,7 +26,6 @@ using core_test::FileThreshold;
 using core_test::LogTail;
 using core_test::thrown_error;
 using resolver_fixture::block;
-using resolver_fixture::printed;
 using resolver_fixture::texts;
 using resolver_fixture::Universe;
 using ::testing::ElementsAre;

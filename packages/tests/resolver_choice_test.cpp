@@ -289,7 +289,7 @@ TEST(ResolverChoice, EqualBuildsAreChosenByResolvedListOrder) {
     ASSERT_FALSE(outcome.failure.has_value()) << outcome.failure->getText();
     const Package* first = app->getRequire(0)->getResolved(0)->getOwner();
     ASSERT_EQ(outcome.list.size(), 2u);
-    EXPECT_EQ(outcome.list[1], resolver_scenario::printed(*first));
+    EXPECT_EQ(outcome.list[1], printed(*first));
     EXPECT_THAT(outcome.log, HasSubstr("      select currBest by index."));
     EXPECT_THAT(outcome.log, HasSubstr("      reject currBest by index."));
   }
@@ -327,11 +327,11 @@ std::vector<std::string> repositoryState(const Repository& repository) {
   std::vector<std::string> state;
   repository.getRequirers(repository.pkgList().front());
   for (const Package* package : repository.pkgList()) {
-    std::string line = resolver_scenario::printed(*package) + ":";
+    std::string line = printed(*package) + ":";
     for (std::size_t i = 0; const Dependency* requirement = package->getRequire(i); ++i) {
       line += " [";
       for (std::size_t k = 0; const Dependency* provide = requirement->getResolved(k); ++k) {
-        line += " " + resolver_scenario::printed(*provide->getOwner());
+        line += " " + printed(*provide->getOwner());
       }
       line += " ]";
     }

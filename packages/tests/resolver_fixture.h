@@ -44,11 +44,6 @@ inline std::string block(const std::string& name, const std::string& version, co
   return out.str();
 }
 
-inline std::string printed(const Package& package) {
-  std::ostringstream out;
-  package.print(out);
-  return out.str();
-}
 
 class Universe {
  public:

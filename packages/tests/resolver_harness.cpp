@@ -5,7 +5,7 @@
 #include <exception>
 #include <sstream>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "messages/messages.h"
 #include "packages/repository.h"
 
@@ -44,7 +44,7 @@ std::string Outcome::summary() const {
   std::ostringstream text;
   if (ok) {
     text << "ok:";
-    for (const Package* package : list) text << " " << install_set::printed(*package) << "(" << package->getType() << ")";
+    for (const Package* package : list) text << " " << printed(*package) << "(" << package->getType() << ")";
     text << "\n" << verdict.text();
   } else if (!escaped.empty()) {
     text << "escaped: " << escaped << "\n";

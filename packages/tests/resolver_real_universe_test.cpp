@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench/apt_universe.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tests/test_support.h"
 #include "packages/intern.h"
 #include "packages/repository.h"

@@ -41,7 +41,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "log/log.h"
 #include "messages/messages.h"
 #include "packages/pkg_manager.h"
@@ -165,7 +165,7 @@ std::string load(Repository& repository, std::vector<Placed>& placed) {
   std::ostringstream report;
   report << "packages: " << repository.pkgList().size() << "\n";
   for (const Package* package : repository.pkgList())
-    report << package->getType() << " " << install_set::printed(*package) << "\n";
+    report << package->getType() << " " << printed(*package) << "\n";
   report << "removed: " << repository.removedPackages().size() << "\n";
   return report.str();
 }
@@ -200,12 +200,12 @@ std::string resolveRequest(Repository& repository, const std::vector<Placed>& pl
 
   std::ostringstream text;
   text << "request: " << describe(request) << "\nstart:";
-  for (const Package* package : r.start) text << " " << install_set::printed(*package) << "(" << package->getType() << ")";
+  for (const Package* package : r.start) text << " " << printed(*package) << "(" << package->getType() << ")";
   text << "\n";
   if (outcome.ok) {
     text << "install list: " << outcome.list.size() << "\n";
     for (const Package* package : outcome.list)
-      text << "  " << install_set::printed(*package) << "(" << package->getType() << ")\n";
+      text << "  " << printed(*package) << "(" << package->getType() << ")\n";
     // Recorded as it was: a list the checker rejects is a finding of its
     // own tests, not of this comparison.
     text << "checker: " << (outcome.verdict.ok() ? "ok" : "problems") << "\n";

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tests/test_support.h"
 #include "log/log.h"
 #include "packages/package.h"
@@ -26,11 +26,6 @@
 
 namespace resolver_scenario {
 
-inline std::string printed(const Package& package) {
-  std::ostringstream out;
-  package.print(out);
-  return out.str();
-}
 
 // One cache block: name, "version-release", arch, and further lines
 // ("R:x", "P:y", "C:z", "O:w", "s:1000", "F:file"). The package provides

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tests/test_support.h"
 #include "packages/package.h"
 
@@ -23,7 +23,7 @@ class JournalConfigurator : public SystemSpecificConfigurator {
   ~JournalConfigurator() override { journal_.push_back(name_ + " deleted"); }
 
   void reconfigure() override { journal_.push_back(name_ + " reconfigure"); }
-  Installer* createInstaller(ComponentManager*) override { return nullptr; }
+  InstallerPtr createInstaller(ComponentManager*) override { return {nullptr, nullptr}; }
 
   bool failConfigure = false;
   bool failPrepare = false;

@@ -11,7 +11,7 @@
 #include "catalogue/build_manager.h"
 #include "catalogue/product.h"
 #include "catalogue/release.h"
-#include "common/checked_pointer"
+#include "core/checked_pointer"
 #include "core/tests/test_support.h"
 #include "self_upgrade/self_upgrade.h"
 #include "sources/source_url.h"

@@ -23,7 +23,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "common/build_identity.h"
+#include "core/build_identity.h"
 #include "core/fileops.h"
 #include "core/md5.h"
 #include "core/opsys.h"

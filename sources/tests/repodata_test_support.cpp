@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/fileops.h"
 #include "core/tests/test_support.h"
 #include "core/tinybind.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/progress.h"
 #include "core/shell_quote.h"
 #include "core/tests/test_support.h"

@@ -1,8 +1,8 @@
 // The identity of the next build: the product's own program, one version
-// ahead. Linked in place of common/build_identity.cpp, whose definitions the
+// ahead. Linked in place of core/build_identity.cpp, whose definitions the
 // linker then never takes from the library.
 
-#include "common/build_identity.h"
+#include "core/build_identity.h"
 
 namespace build_identity {
 

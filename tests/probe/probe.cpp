@@ -37,13 +37,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/fileops.h"
 #include "core/progress.h"
 #include "core/tinybind.h"
 #include "core/utils.h"
 #include "driver/startup.h"
-#include "driver/status_server.h"
+#include "cli/status_server.h"
 #include "log/log.h"
 #include "packages/pkg_manager.h"
 #include "self_upgrade/self_upgrade.h"

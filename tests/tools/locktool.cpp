@@ -10,7 +10,7 @@
 #include <iostream>
 #include <string>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/lock.h"
 
 namespace {

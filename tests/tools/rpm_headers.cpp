@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "packages/dependency.h"
 #include "packages/package.h"
 #include "packages/rpm_package.h"

@@ -11,7 +11,7 @@
 #include <iostream>
 #include <string>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/progress.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "common/error.h"
-#include "driver/status_server.h"
+#include "core/error.h"
+#include "cli/status_server.h"
 #include "log/log.h"
 
 int main(int argc, char** argv) {

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "log/log.h"
 #include "webserver/transport/transport.h"
 

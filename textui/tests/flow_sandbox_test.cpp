@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "catalogue/build_manager.h"
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component_manager.h"
 #include "components/param_manager.h"
 #include "core/md5.h"
@@ -71,7 +71,7 @@ class RecordingConfigurator : public SystemSpecificConfigurator {
  public:
   explicit RecordingConfigurator(int number) : number_(std::to_string(number)) {}
   void reconfigure() override {}
-  Installer* createInstaller(ComponentManager*) override { return nullptr; }
+  InstallerPtr createInstaller(ComponentManager*) override { return {nullptr, nullptr}; }
 
  protected:
   Package* findPackage(const std::string&) override { return nullptr; }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "configurators/freebsd_settings.h"
-#include "configurators/tests/bsd_ports_test_support.h"
+#include "package_tools/freebsd_ports/freebsd_settings.h"
+#include "package_tools/tests/bsd_ports_test_support.h"
 #include "core/tests/test_support.h"
 #include "messages/messages.h"
 #include "services/options.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
 #include "textui/tests/console_fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component_manager.h"
 #include "core/tests/test_support.h"
 #include "packages/package.h"

@@ -22,7 +22,7 @@
 
 #include <boost/format.hpp>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/fileops.h"
 #include "core/host_checks.h"
 #include "core/utils.h"

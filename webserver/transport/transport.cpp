@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/descriptor.h"
 #include "core/fileops.h"
 #include "core/progress.h"

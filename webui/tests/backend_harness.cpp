@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/progress.h"
 #include "core/tests/time_factor.h"
 #include "core/xml_guard.h"

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "components/component_manager.h"
 #include "components/param_manager.h"
 #include "core/exec_cmd.h"
@@ -106,8 +106,8 @@ class ScriptedConfigurator : public SystemSpecificConfigurator {
   explicit ScriptedConfigurator(std::shared_ptr<Script> script) : script_(std::move(script)) {}
   ~ScriptedConfigurator() override { ++script_->deletions; }
   void reconfigure() override {}
-  Installer* createInstaller(ComponentManager* components) override {
-    return new ScriptedInstaller(components, script_);
+  InstallerPtr createInstaller(ComponentManager* components) override {
+    return makeInstaller<ScriptedInstaller>(components, script_);
   }
 
  protected:

@@ -595,7 +595,7 @@ class RecordingConfigurator : public SystemSpecificConfigurator {
       : journal_(journal), name_("c" + std::to_string(number)) {}
   ~RecordingConfigurator() override { journal_.add(name_ + " deleted"); }
   void reconfigure() override {}
-  Installer* createInstaller(ComponentManager*) override { return nullptr; }
+  InstallerPtr createInstaller(ComponentManager*) override { return {nullptr, nullptr}; }
 
  protected:
   Package* findPackage(const std::string&) override { return nullptr; }
@@ -657,7 +657,7 @@ class ScriptedConfigurator : public SystemSpecificConfigurator {
   explicit ScriptedConfigurator(std::function<void()> configure)
       : configure_(std::move(configure)) {}
   void reconfigure() override {}
-  Installer* createInstaller(ComponentManager*) override { return nullptr; }
+  InstallerPtr createInstaller(ComponentManager*) override { return {nullptr, nullptr}; }
 
  protected:
   Package* findPackage(const std::string&) override { return nullptr; }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
-#include "configurators/bsd_ports_configurator.h"
+#include "core/error.h"
+#include "package_tools/freebsd_ports/bsd_ports_configurator.h"
 #include "core/tests/test_support.h"
 #include "core/xml_guard.h"
 #include "error_reports/error_report.h"

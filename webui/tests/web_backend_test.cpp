@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
 #include "log/log.h"

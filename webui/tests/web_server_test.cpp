@@ -16,11 +16,11 @@
 #include <string>
 #include <thread>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/tests/test_support.h"
 #include "core/tests/time_factor.h"
 #include "core/utils.h"
-#include "webserver/frontend/one_time_secret.h"
+#include "webserver/pages/one_time_secret.h"
 #include "webserver/transport/transport.h"
 #include "webui/web_server.h"
 

@@ -14,7 +14,7 @@
 
 unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
 
-GOLDEN=$SOURCE/driver/tests/golden
+GOLDEN=$SOURCE/cli/tests/golden
 SRC=/tmp/source
 XML_DECLARATION='<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>'
 OPTIONS_INI=/root/.ziradizi/options.ini

@@ -11,7 +11,7 @@
 . "${0%/*}/rpm_lib.sh"
 
 MIRROR=/tmp/mirror
-GOLDEN=$SOURCE/driver/tests/golden/mirror_rpm.txt
+GOLDEN=$SOURCE/cli/tests/golden/mirror_rpm.txt
 RPM_BUILD=centos-5-x86_64.build.inf3
 
 # mirror_from URL TARGET [RELEASE BUILD]: the mirroring run of the catalogue

@@ -109,8 +109,8 @@ JSON
 }
 
 # yum_restored: the repository file is gone; the helper program stays, the
-# very text of configurators/yum_install.py.
+# very text of package_tools/yum/yum_install.py.
 yum_restored() {
     [ ! -e "$YUM_REPO_FILE" ] || fail "the repository file is left after the run"
-    cmp -s "$YUM_HELPER" "$SOURCE/configurators/yum_install.py" || fail "the helper program"
+    cmp -s "$YUM_HELPER" "$SOURCE/package_tools/yum/yum_install.py" || fail "the helper program"
 }

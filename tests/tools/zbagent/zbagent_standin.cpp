@@ -9,7 +9,7 @@
 // (zblink_handover.c) connects once per hand-over with the 52-byte record
 // and the agent's two pipe ends; the stand-in checks and records them and
 // replies with the scenario's answer (0 or an errno). After a 0 it plays
-// one session of the scenario over the ends (configurators/tests/
+// one session of the scenario over the ends (package_tools/tests/
 // scripted_agent.h). It stops on SIGTERM, or when a session ends with the
 // "exit" action.
 //
@@ -36,7 +36,7 @@
 #include <string>
 #include <thread>
 
-#include "configurators/tests/scripted_agent.h"
+#include "package_tools/tests/scripted_agent.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 # The web interface's login secret, certificate path, certificate generation
 # and the check of an existing certificate.
-ziradizi_unit_test(webui_certificate_tests
+ziradizi_unit_test(webserver_certificate_tests
   SOURCES tests/certificate_test.cpp tests/generation_test.cpp tests/certificate_openssl.cpp
-  USES webui_certificate components)
+  USES webserver_certificate components)

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
+#include "core/error.h"
 #include "core/host_checks.h"
 #include "core/tests/test_support.h"
 #include "webserver/certificate/certificate.h"

@@ -1,17 +1,17 @@
 # The embedded server: pure routines, the in-process server with the test
 # clock, and the fatal start-up paths.
-add_library(webui_httpd_test_support STATIC
+add_library(webserver_httpd_test_support STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/support.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_callbacks.cpp)
-target_link_libraries(webui_httpd_test_support PUBLIC webui_httpd)
-ziradizi_warnings(webui_httpd_test_support)
+target_link_libraries(webserver_httpd_test_support PUBLIC webserver_httpd)
+ziradizi_warnings(webserver_httpd_test_support)
 
-ziradizi_unit_test(webui_httpd_tests
+ziradizi_unit_test(webserver_httpd_tests
   SOURCES tests/pure_test.cpp tests/server_test.cpp tests/fatal_test.cpp tests/limits_test.cpp
-  USES webui_httpd_test_support webui_httpd)
+  USES webserver_httpd_test_support webserver_httpd)
 
 add_executable(httpd_test_server tests/httpd_test_server.cpp)
-target_link_libraries(httpd_test_server PRIVATE webui_httpd_test_support webui_httpd)
+target_link_libraries(httpd_test_server PRIVATE webserver_httpd_test_support webserver_httpd)
 ziradizi_warnings(httpd_test_server)
 
 # Real clients against the test server, each case in a sandbox of its own.

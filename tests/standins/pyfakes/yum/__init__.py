@@ -1,5 +1,5 @@
 """A scripted stand-in for yum's Python library, for testing the installer's
-yum helper (configurators/yum_install.py) where no yum exists.
+yum helper (package_tools/yum/yum_install.py) where no yum exists.
 
 It is not a resolver: a JSON scenario says what each call answers, and every
 call is appended to a record file, one line each, so that a test can read

@@ -1,0 +1,55 @@
+#include "cli/status_reporter.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+
+#include "core/progress.h"
+#include "cli/status_server.h"
+
+namespace {
+
+std::string field_text(const char* field, std::size_t size) {
+  return std::string(field, ::strnlen(field, size));
+}
+
+}  // namespace
+
+StatusReporter::StatusReporter(int status, const std::string& message)
+    : Reporter(status, message, nullptr) {}
+
+StatusReporter::~StatusReporter() = default;
+
+std::ostream& StatusReporter::put(std::ostream& out) const {
+  // One access for the whole report, so that it shows a single state of
+  // the record.
+  StatusShm shm;
+  const StatusRecord& record = shm.record();
+
+  // A finished run needs no status server any more.
+  if (record.finished != 0) stopStatusServer();
+
+  if (xml_output) {
+    TiXmlElement progress("progress");
+    fillProgressElement(progress, record);
+    return putXml(out, &progress);
+  }
+
+  Reporter::put(out);
+  out << '\n';
+  if (record.finished != 0) {
+    if (record.failed != 0) {
+      out << "Ziradizi failed: " << field_text(record.error_text, sizeof record.error_text) << '\n';
+    } else {
+      out << "Ziradizi finished. \n";
+    }
+    out << '\n';
+  }
+  if (record.stage != 0) {
+    out << "Overall progress: " << record.stage << '/' << record.last_stage << ": - "
+        << field_text(record.stage_title, sizeof record.stage_title) << '\n';
+    out << "Current step: " << record.step << '/' << record.step_count << ": - "
+        << field_text(record.step_title, sizeof record.step_title) << '\n';
+  }
+  return out;
+}

@@ -1,0 +1,560 @@
+#include "cli/status_server.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <tinyxml.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/lock.h"
+#include "core/progress.h"
+#include "core/xml_guard.h"
+#include "log/log.h"
+#include "log/posix_io.h"
+#include "messages/messages.h"
+
+namespace {
+
+// Written by the signal handlers of the server process, read by its loop.
+volatile sig_atomic_t g_stop = 0;
+volatile sig_atomic_t g_alarms = 0;
+// Set by the last alarm of the schedule; the loop then decides whether the
+// server ends or keeps serving a run that is still going on.
+volatile sig_atomic_t g_expired = 0;
+
+const char kParseError[] = "<error text=\"error parse request\" />";
+const char kNoCookie[] = "<error text=\"not specified secure cookie in request\" />";
+const char kWrongCookie[] = "<error text=\"secure cookie don't match\" />";
+
+std::string field_text(const char* field, std::size_t size) {
+  return std::string(field, ::strnlen(field, size));
+}
+
+error socket_error(const char* what, int code) {
+  error e;
+  e << what << system_error_text(code);
+  return e;
+}
+
+void on_alarm(int) {
+  int count = g_alarms;
+  g_alarms = count + 1;
+  unsigned delay = status_server::nextAlarmDelay(count);
+  if (delay != 0) {
+    ::alarm(delay);
+  } else {
+    g_expired = 1;
+  }
+}
+
+// Whether the run the server reports on has ended: its record says so, or
+// no installer holds lock slot 0 any more.
+bool run_has_ended() {
+  if (Lock::test(0) == 0) return true;
+  StatusShm shm;
+  return shm.record().finished != 0;
+}
+
+void on_terminate(int) { g_stop = 1; }
+
+// The answer, with the exposure rule of a server that listens on every
+// address: a request from another host is answered only while a cookie
+// guards the record (a later run may have cleared the cookie this server
+// started with). An empty result means "close without an answer". The
+// record is the shared one unless `fixed` names another.
+std::string answer_request(const std::string& request, bool remote_peer,
+                           const StatusRecord* fixed = nullptr) {
+  TiXmlDocument document;
+  if (!tinybind::guardedParse(document, request).ok()) return kParseError;
+
+  TiXmlElement progress("progress");
+  {
+    // Slot 2 is held only while the record is read.
+    std::optional<StatusShm> shm;
+    if (fixed == nullptr) shm.emplace();
+    const StatusRecord& record = fixed != nullptr ? *fixed : shm->record();
+    const std::string cookie = field_text(record.cookie, sizeof record.cookie);
+    if (cookie.empty()) {
+      if (remote_peer) return std::string();
+    } else {
+      const TiXmlElement* first = document.FirstChildElement();
+      const char* given = first != nullptr ? first->Attribute("cookie") : nullptr;
+      if (given == nullptr) return kNoCookie;
+      if (!status_server::constantTimeEquals(given, cookie)) return kWrongCookie;
+    }
+    fillProgressElement(progress, record);
+    if (record.finished != 0) g_stop = 1;
+  }
+
+  std::ostringstream out;
+  out << progress;
+  return out.str();
+}
+
+// ---- The server process.
+
+using Clock = std::chrono::steady_clock;
+
+int remaining_ms(Clock::time_point deadline) {
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0) return 0;
+  return left > INT_MAX ? INT_MAX : static_cast<int>(left);
+}
+
+bool is_loopback(const sockaddr_in& peer) { return (ntohl(peer.sin_addr.s_addr) >> 24) == 127; }
+
+// One client of the server, from its accept to its close. The request is
+// read until the client ends its side, the size limit or the connection's
+// time limit, whichever comes first; then the answer is written, and what
+// the client still sends is read and dropped until it closes or the time
+// is up, so that the close does not reset the connection and destroy the
+// answer in flight. A client that never reads gets as long again to take
+// in the answer. Every socket is non-blocking: a slow client holds its own
+// slot, never the loop.
+struct Connection {
+  enum Phase { kReading, kWriting, kDraining };
+
+  int fd;
+  bool remote;
+  Phase phase;
+  Clock::time_point deadline;  // of the current phase
+  Clock::time_point drainDeadline;
+  std::string request;
+  std::string answer;
+  std::size_t sent;
+};
+
+Clock::time_point connection_deadline() {
+  return Clock::now() + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
+}
+
+// Reads what the socket holds into the request. True while the request is
+// still coming: the client has not ended its side, the size limit is not
+// reached and the connection's time is not up.
+bool read_more(Connection& c) {
+  char buffer[status_server::kReadChunk];
+  for (;;) {
+    const std::size_t room = status_server::kMaxRequestBytes - c.request.size();
+    if (room == 0) return false;
+    const ssize_t got = ::recv(c.fd, buffer, room < sizeof buffer ? room : sizeof buffer, 0);
+    if (got > 0) {
+      c.request.append(buffer, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got == 0) return false;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return Clock::now() < c.deadline;
+    std::cerr << "ERROR reading from socket: " << system_error_text(errno) << std::endl;
+    return false;
+  }
+}
+
+// Moves one connection on as far as its socket allows without waiting.
+// Returns false when it is done (the caller closes it).
+bool advance(Connection& c) {
+  if (c.phase == Connection::kReading) {
+    if (read_more(c)) return true;
+    c.answer = answer_request(c.request, c.remote);
+    std::string().swap(c.request);
+    if (c.answer.empty()) return false;
+    c.phase = Connection::kWriting;
+    c.deadline = connection_deadline();
+  }
+  if (c.phase == Connection::kWriting) {
+    while (c.sent < c.answer.size()) {
+      const ssize_t n = ::send(c.fd, c.answer.data() + c.sent, c.answer.size() - c.sent,
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n >= 0) {
+        c.sent += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (errno == EINTR) continue;
+      // The client went away, or took in nothing for the time limit: only
+      // this connection is affected.
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+      return Clock::now() < c.deadline;
+    }
+    std::string().swap(c.answer);
+    ::shutdown(c.fd, SHUT_WR);
+    c.phase = Connection::kDraining;
+    c.deadline = c.drainDeadline;
+  }
+  char buffer[status_server::kReadChunk];
+  for (;;) {
+    const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, 0);
+    if (got > 0) continue;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Clock::now() < c.deadline;
+    return false;
+  }
+}
+
+// Takes the clients waiting on the listener, as many as there are free
+// slots.
+void accept_clients(int listener, bool all_addresses, std::vector<Connection>& connections) {
+  while (connections.size() < status_server::kMaxConnections) {
+    struct sockaddr_in peer;
+    socklen_t peer_size = sizeof peer;
+    const int fd = ::accept4(listener, reinterpret_cast<struct sockaddr*>(&peer), &peer_size,
+                             SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      throw socket_error("ERROR on accept: ", errno);
+    }
+    Connection c{};
+    c.fd = fd;
+    c.remote = all_addresses && !is_loopback(peer);
+    c.phase = Connection::kReading;
+    c.deadline = connection_deadline();
+    c.drainDeadline = c.deadline;
+    c.sent = 0;
+    connections.push_back(std::move(c));
+  }
+}
+
+// Closes the descriptors inherited from the installer (pipes of its
+// commands, its caller's descriptors), keeping the lock file, whose record
+// locks this process holds, the log file and `keep`.
+void close_inherited_descriptors(int keep) {
+  const int log_fd = Log::fileDescriptor();
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return;
+  const int dir_fd = ::dirfd(dir);
+  std::string lock_path = Lock::kPath;
+  std::vector<int> to_close;
+  while (struct dirent* entry = ::readdir(dir)) {
+    char* end = nullptr;
+    long number = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0') continue;
+    int fd = static_cast<int>(number);
+    if (fd <= 2 || fd == dir_fd || fd == log_fd || fd == keep) continue;
+    char target[PATH_MAX];
+    std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == lock_path) continue;
+    to_close.push_back(fd);
+  }
+  ::closedir(dir);
+  for (int fd : to_close) ::close(fd);
+}
+
+void install_handler(int signal, void (*handler)(int)) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  ::sigaction(signal, &action, nullptr);
+}
+
+// Tells the installer that the server listens: its pid on the start pipe,
+// which is then closed (the installer also reads the end of the pipe when
+// the server fails before).
+void report_listening(int& ready_fd) {
+  if (ready_fd < 0) return;
+  pid_t self = ::getpid();
+  ssize_t ignored = ::write(ready_fd, &self, sizeof self);
+  (void)ignored;
+  ::close(ready_fd);
+  ready_fd = -1;
+}
+
+[[noreturn]] void run_server(bool all_addresses, int ready_fd) {
+  if (::daemon(0, 0) != 0) throw socket_error("ERROR detaching: ", errno);
+
+  // The installer's lock slots and status accesses stay with the installer:
+  // this process takes its own.
+  Lock server_slot(1, false);
+  close_inherited_descriptors(ready_fd);
+
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listener < 0) throw socket_error("ERROR opening socket: ", errno);
+  // A restarted server must not wait for the connections of its predecessor
+  // to leave TIME-WAIT; a second live listener is still refused.
+  int reuse = 1;
+  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+  struct sockaddr_in address;
+  std::memset(&address, 0, sizeof address);
+  address.sin_family = AF_INET;
+  address.sin_port = htons(status_server::kPort);
+  address.sin_addr.s_addr = htonl(all_addresses ? INADDR_ANY : INADDR_LOOPBACK);
+  if (::bind(listener, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
+    throw socket_error("ERROR on binding: ", errno);
+  }
+  if (::listen(listener, status_server::kBacklog) != 0) {
+    throw socket_error("ERROR listen on socket: ", errno);
+  }
+  report_listening(ready_fd);
+
+  // SIGALRM and SIGTERM are delivered only while the loop waits for a
+  // client (ppoll unblocks them atomically), so a stop request is never
+  // lost between the flag test and the wait.
+  sigset_t handled, waiting_mask;
+  sigemptyset(&handled);
+  sigaddset(&handled, SIGALRM);
+  sigaddset(&handled, SIGTERM);
+  ::sigprocmask(SIG_BLOCK, &handled, &waiting_mask);
+  sigdelset(&waiting_mask, SIGALRM);
+  sigdelset(&waiting_mask, SIGTERM);
+  install_handler(SIGALRM, on_alarm);
+  install_handler(SIGTERM, on_terminate);
+  ::signal(SIGINT, SIG_DFL);
+  ::signal(SIGHUP, SIG_DFL);
+
+  g_stop = 0;
+  g_alarms = 0;
+  g_expired = 0;
+  ::alarm(status_server::kFirstAlarmSeconds);
+
+  std::vector<Connection> connections;
+  std::vector<struct pollfd> items;
+  for (;;) {
+    // The schedule's end stops the server only after the run: a client
+    // that watches a long installation keeps its status. Until then the
+    // question comes back every interval.
+    if (g_expired) {
+      g_expired = 0;
+      if (run_has_ended()) {
+        g_stop = 1;
+      } else {
+        ::alarm(status_server::kAlarmIntervalSeconds);
+      }
+    }
+    // A stop ends the server once the answers already built are written:
+    // the one that reported a finished run above all.
+    if (g_stop) {
+      bool answering = false;
+      for (const Connection& c : connections) answering |= c.phase != Connection::kReading;
+      if (!answering) {
+        {
+          StatusShm shm;
+          shm.markForRemoval();
+        }
+        std::cerr.flush();
+        ::_exit(0);
+      }
+    }
+
+    // Waits for the listener (while a slot is free and no stop is asked),
+    // for every connection's socket, and for the nearest time limit.
+    items.clear();
+    const bool accepting = !g_stop && connections.size() < status_server::kMaxConnections;
+    if (accepting) items.push_back({listener, POLLIN, 0});
+    Clock::time_point nearest = Clock::time_point::max();
+    for (const Connection& c : connections) {
+      items.push_back({c.fd, static_cast<short>(c.phase == Connection::kWriting ? POLLOUT : POLLIN), 0});
+      if (c.deadline < nearest) nearest = c.deadline;
+    }
+    struct timespec wait_time;
+    struct timespec* timeout = nullptr;
+    if (!connections.empty()) {
+      const long long left = std::max<long long>(
+          0, std::chrono::duration_cast<std::chrono::nanoseconds>(nearest - Clock::now()).count());
+      wait_time.tv_sec = static_cast<time_t>(left / 1000000000LL);
+      wait_time.tv_nsec = static_cast<long>(left % 1000000000LL);
+      timeout = &wait_time;
+    }
+    if (::ppoll(items.data(), items.size(), timeout, &waiting_mask) < 0) {
+      if (errno == EINTR) continue;
+      throw socket_error("ERROR on accept: ", errno);
+    }
+
+    // Every connection moves on (those whose time is up end their phase),
+    // then the new clients come in.
+    const Clock::time_point now = Clock::now();
+    const std::size_t first = accepting ? 1 : 0;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+      Connection& c = connections[i];
+      const bool ready = items[first + i].revents != 0 || now >= c.deadline;
+      if (ready && !advance(c)) {
+        ::close(c.fd);
+        continue;
+      }
+      if (kept != i) connections[kept] = std::move(c);
+      ++kept;
+    }
+    connections.resize(kept);
+    if (accepting && (items[0].revents & POLLIN) != 0) {
+      accept_clients(listener, all_addresses, connections);
+    }
+  }
+}
+
+// The forked child: the server inside a handler that catches everything.
+// Nothing returns into the installer's code.
+[[noreturn]] void server_child(bool all_addresses, int ready_fd) {
+  try {
+    run_server(all_addresses, ready_fd);
+  } catch (const error& e) {
+    std::cerr << "Error in Status reporting server: " << e.getText() << std::endl;
+  } catch (const std::exception& e) {
+    std::cerr << "Error in Status reporting server: " << e.what() << std::endl;
+  } catch (...) {
+    std::cerr << "Unknown error in Status reporting server" << std::endl;
+  }
+  std::cerr.flush();
+  ::_exit(1);
+}
+
+// Reads the server's pid from the start pipe; false when the server ended
+// (or took longer than a connection may) without reporting it.
+bool read_start_report(int fd, pid_t& pid) {
+  Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
+  char buffer[sizeof(pid_t)];
+  std::size_t got = 0;
+  while (got < sizeof buffer) {
+    struct pollfd item = {fd, POLLIN, 0};
+    int ready = ::poll(&item, 1, remaining_ms(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    ssize_t n = ::read(fd, buffer + got, sizeof buffer - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  std::memcpy(&pid, buffer, sizeof pid);
+  return true;
+}
+
+}  // namespace
+
+namespace status_server {
+
+unsigned nextAlarmDelay(int count) { return count <= kLastRearm ? kAlarmIntervalSeconds : 0; }
+
+bool stopRequested() { return g_stop != 0; }
+
+void clearStopRequest() { g_stop = 0; }
+
+bool constantTimeEquals(const std::string& a, const std::string& b) {
+  // Every byte of the longer text is looked at, whatever the contents.
+  const std::size_t length = a.size() > b.size() ? a.size() : b.size();
+  unsigned char difference = a.size() == b.size() ? 0 : 1;
+  for (std::size_t i = 0; i < length; ++i) {
+    unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+    unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+    difference |= static_cast<unsigned char>(x ^ y);
+  }
+  return difference == 0;
+}
+
+}  // namespace status_server
+
+void fillProgressElement(TiXmlElement& progress, const StatusRecord& record) {
+  if (record.finished != 0) progress.SetAttribute("finished", "true");
+  if (record.failed != 0) {
+    progress.SetAttribute("failed", "true");
+    TiXmlElement error_element("error");
+    TiXmlText text(field_text(record.error_text, sizeof record.error_text));
+    error_element.InsertEndChild(text);
+    progress.InsertEndChild(error_element);
+  }
+  TiXmlElement stage("stage");
+  stage.SetAttribute("stage", std::to_string(record.stage));
+  stage.SetAttribute("stage_n", std::to_string(record.last_stage));
+  stage.SetAttribute("id", field_text(record.stage_id, sizeof record.stage_id));
+  stage.SetAttribute("title", field_text(record.stage_title, sizeof record.stage_title));
+  progress.InsertEndChild(stage);
+
+  TiXmlElement step("step");
+  step.SetAttribute("step", std::to_string(record.step));
+  step.SetAttribute("step_n", std::to_string(record.step_count));
+  step.SetAttribute("id", field_text(record.step_id, sizeof record.step_id));
+  step.SetAttribute("title", field_text(record.step_title, sizeof record.step_title));
+  progress.InsertEndChild(step);
+}
+
+std::string answerStatusRequest(const std::string& request) {
+  return answer_request(request, false);
+}
+
+std::string answerStatusRequest(const std::string& request, const StatusRecord& record) {
+  return answer_request(request, false, &record);
+}
+
+void startStatusServer(const std::string& cookie) {
+  Progress::setCookie(cookie);
+  // A new run starts from stage 0: the previous run's finished state must
+  // neither be reported as this run's nor end this run's server.
+  Progress::stage(Progress::kInit, 0);
+
+  pid_t running = Lock::test(1);
+  if (running != 0) {
+    LogStream(2) << "Server for reporting status is already running: pid="
+                 << static_cast<long>(running) << std::endl;
+    return;
+  }
+
+  const bool all_addresses = !cookie.empty();
+  // The server reports on this pipe once it listens, so that this run
+  // returns with the port open and slot 1 taken (a start pipe that cannot
+  // be made only loses that wait).
+  int ready[2] = {-1, -1};
+  if (::pipe2(ready, O_CLOEXEC) != 0) ready[0] = ready[1] = -1;
+  std::cout.flush();
+  std::cerr.flush();
+  pid_t child = ::fork();
+  if (child < 0) {
+    int code = errno;
+    if (ready[0] >= 0) {
+      ::close(ready[0]);
+      ::close(ready[1]);
+    }
+    LogStream(2) << "Can't run server for reporting status: fork fails: " << system_error_text(code)
+                 << std::endl;
+    error e(4, 1, 1, 2);
+    e << Messages::getMessage("err_start_remote_monitor_server");
+    throw e;
+  }
+  if (child == 0) {
+    if (ready[0] >= 0) ::close(ready[0]);
+    server_child(all_addresses, ready[1]);
+  }
+
+  // The child detaches at once (its own child is the server); collect it so
+  // that it does not stay behind as a zombie.
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_t server = child;
+  if (ready[0] >= 0) {
+    ::close(ready[1]);
+    pid_t reported = 0;
+    if (read_start_report(ready[0], reported)) server = reported;
+    ::close(ready[0]);
+  }
+  LogStream(2) << "Server for reporting status run OK: pid=" << static_cast<long>(server)
+               << std::endl;
+}
+
+void stopStatusServer() {
+  pid_t running = Lock::test(1);
+  // Only a process id names the server: the kernel reports -1 for a holder
+  // that is an open file description, and kill(-1) or kill(-group) would
+  // signal every process or a whole group.
+  if (running > 0) ::kill(running, SIGTERM);
+}

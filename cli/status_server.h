@@ -1,0 +1,108 @@
+#ifndef ZIRADIZI_CLI_STATUS_SERVER_H
+#define ZIRADIZI_CLI_STATUS_SERVER_H
+
+// The remote status server: a small daemon that answers progress requests
+// over TCP while a command-line run works.
+//
+// A monitoring client connects to port 10108, sends one XML document whose
+// first element carries the secure cookie in its attribute "cookie", ends its
+// side of the stream and reads the answer: one XML element, either
+//
+//   <progress [finished="true"] [failed="true"]>[<error>text</error>]
+//     <stage stage=".." stage_n=".." id=".." title=".." />
+//     <step step=".." step_n=".." id=".." title=".." /></progress>
+//
+// built from the shared status record, or <error text="..." /> (a request
+// that is not XML, a missing or wrong cookie). Everything is printed in
+// TinyXML's compact stream form on one line.
+//
+// The server process holds lock slot 1 for its whole life. It ends by itself
+// after answering a request while the record says finished, on SIGTERM, or
+// at the 22nd alarm (about 21 minutes after it began); it then marks the
+// status segment for removal. Without a cookie it listens on 127.0.0.1 only
+// (nobody off the machine can read the progress unchecked); with a cookie it
+// listens on every address, and should a later run clear the cookie, it
+// closes connections from other hosts without an answer.
+
+#include <cstddef>
+#include <string>
+
+class TiXmlElement;
+struct StatusRecord;
+
+// Stores the options' status cookie (ZIRADIZI_STATUS_COOKIE) in the status
+// record, resets the record to stage 0 (so that a previous run's finished
+// state is neither reported nor able to end this run's server), and starts
+// the server unless one already runs (lock slot 1 held: its pid is logged).
+// Returns in the installer process once the new server listens (or has
+// failed: the run goes on without it); throws `error` (4, 1, 1, 2)
+// "err_start_remote_monitor_server" when the process cannot fork.
+//
+// Call it while the process runs a single thread: the server is a forked
+// copy of this process and takes its own lock slot and status accesses.
+void startStatusServer();
+// The same with the cookie given (the no-argument form passes the options').
+void startStatusServer(const std::string& cookie);
+
+// Asks a running server to end (SIGTERM to the process holding lock slot 1;
+// nothing when the slot is free or its holder has no process id).
+void stopStatusServer();
+
+// The answer to one request text: the cookie check against the record, then
+// the progress element. When the record says finished, the server's stop
+// flag is set (see status_server::stopRequested). Opens one status access.
+std::string answerStatusRequest(const std::string& request);
+// The same against a given record, without a status access (the request
+// handling alone, for tests and fuzzing).
+std::string answerStatusRequest(const std::string& request, const StatusRecord& record);
+
+// Fills `progress` (an element named "progress", empty) from the record:
+// the attributes finished and failed, the children error, stage and step.
+// Shared by the server's answer and the status report.
+void fillProgressElement(TiXmlElement& progress, const StatusRecord& record);
+
+namespace status_server {
+
+constexpr int kPort = 10108;
+// Clients waiting for their accept. A burst of clients larger than the
+// queue has some of its connections reset by the kernel (SYN cookies that
+// fail), so the queue holds a busy monitoring load: hundreds of clients.
+constexpr int kBacklog = 256;
+// Limits of one connection: the request is cut at this many bytes, a
+// client gets this long from its accept to end its request, and as long
+// again to take in the answer.
+constexpr std::size_t kMaxRequestBytes = 65536;
+constexpr int kConnectionTimeoutMs = 5000;
+// Connections served at once, each at its own pace; while all are taken,
+// new clients wait in the listen backlog.
+constexpr std::size_t kMaxConnections = 64;
+// Requests are read in chunks of this size.
+constexpr std::size_t kReadChunk = 4096;
+
+// The alarm schedule: the first alarm comes kFirstAlarmSeconds after the
+// loop begins, each alarm whose counter value (the number of alarms before
+// it) is at most kLastRearm schedules the next one kAlarmIntervalSeconds
+// later, and the alarm after those stops the server once the run has ended
+// (its record says finished, or no installer holds lock slot 0); while the
+// run goes on, the server keeps serving and asks again every interval.
+constexpr unsigned kFirstAlarmSeconds = 3;
+constexpr unsigned kAlarmIntervalSeconds = 60;
+constexpr int kLastRearm = 20;
+
+// What the alarm handler does for the alarm that finds the counter at
+// `count`: the seconds until the next alarm, or 0 when this alarm ends the
+// schedule.
+unsigned nextAlarmDelay(int count);
+
+// The server's stop flag (set by SIGTERM, the last alarm and the answer to a
+// finished run). Exposed for tests of answerStatusRequest.
+bool stopRequested();
+void clearStopRequest();
+
+// Compares two texts in time that depends only on their lengths, not on
+// where they first differ.
+bool constantTimeEquals(const std::string& a, const std::string& b);
+
+}  // namespace status_server
+
+#endif

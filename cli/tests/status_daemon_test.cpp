@@ -1,0 +1,371 @@
+// The remote status server end to end: the daemon started as the
+// command-line flow starts it, spoken to over loopback. Every case runs in a
+// sandbox of its own (fixed port, lock file and segment key; see
+// status.cmake).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/shm.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/lock.h"
+#include "core/progress.h"
+#include "core/tests/time_factor.h"
+#include "cli/status_reporter.h"
+#include "cli/status_server.h"
+#include "services/reporter.h"
+#include "tests/tools/status_client.h"
+
+namespace {
+
+const char kParseError[] = "<error text=\"error parse request\" />";
+const char kNoCookie[] = "<error text=\"not specified secure cookie in request\" />";
+const char kWrongCookie[] = "<error text=\"secure cookie don't match\" />";
+const char kStageInit[] =
+    "<stage stage=\"0\" stage_n=\"4\" id=\"init\" title=\"Holvantis Products Installer was "
+    "started\" />"
+    "<step step=\"0\" step_n=\"0\" id=\"\" title=\"\" />";
+
+int run(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A command-line run of the installer whose flow fails at once: its source
+// is an empty local directory without a catalogue (the default source would
+// be the network).
+std::string failing_command_line_run() {
+  const char source[] = "/tmp/empty-source";
+  if (::mkdir(source, 0755) != 0 && errno != EEXIST) ADD_FAILURE() << "mkdir " << source;
+  return std::string(ZIRADIZI_BINARY) + " --source " + source + " --show-components";
+}
+
+// Starts a server as the flow does; `cookie` null leaves the variable unset.
+void start_server(const char* cookie, const std::string& log = "") {
+  std::string command;
+  if (cookie != nullptr) command = std::string("ZIRADIZI_STATUS_COOKIE='") + cookie + "' ";
+  command += STATUS_SERVER_START;
+  if (!log.empty()) command += " " + log;
+  ASSERT_EQ(run(command), 0) << command;
+}
+
+void fixture(const std::string& arguments) {
+  ASSERT_EQ(run(std::string(STATUS_FIXTURE) + " " + arguments), 0) << arguments;
+}
+
+std::string ask(const std::string& request, const std::string& address = "127.0.0.1") {
+  std::string answer;
+  EXPECT_TRUE(status_client::roundTrip(request, answer, address)) << "no answer to " << request;
+  return answer;
+}
+
+// Blocks until the server process has ended (it holds slot 1 for its life).
+void wait_for_server_end() {
+  Lock slot(1, true);
+  slot.release();
+}
+
+bool segment_exists() { return ::shmget(StatusShm::kKey, 0, 0) >= 0; }
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(StatusDaemon, CookieProtocolThenEndAfterTheFinishedRun) {
+  start_server("abc");
+  const pid_t server = Lock::test(1);
+  ASSERT_NE(server, 0) << "no process holds slot 1";
+  fixture("fail 'the run failed & stopped'");
+
+  struct Case {
+    const char* request;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"", kParseError},
+      {"<status/>", kNoCookie},
+      {"<status cookie=\"\"/>", kWrongCookie},
+      {"<status cookie=\"abd\"/>", kWrongCookie},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ask(c.request), c.answer) << c.request;
+  EXPECT_EQ(Lock::test(1), server) << "a refused request ended the server";
+
+  EXPECT_EQ(ask("<status cookie=\"abc\"/>"),
+            std::string("<progress finished=\"true\" failed=\"true\">"
+                        "<error>the run failed &amp; stopped</error>") +
+                kStageInit + "</progress>");
+
+  // The answer to the finished run was the last one.
+  EXPECT_TRUE(status_client::refusedWithin("127.0.0.1", 10108, 2000));
+  wait_for_server_end();
+  EXPECT_FALSE(segment_exists()) << "the segment was not marked for removal";
+
+  // The next access finds a fresh record.
+  std::ostringstream out;
+  StatusReporter(Reporter::STATUS_OK, "not running").put(out);
+  EXPECT_EQ(out.str(), "\nnot running\n\n");
+}
+
+// The installer itself: a command-line run starts the server at its
+// beginning, fails in its flow, and the server reports that failure once.
+TEST(StatusDaemon, CommandLineRunOfTheInstallerLeavesAServerThatReportsItsFailure) {
+  const std::string output = "/tmp/installer.out";
+  EXPECT_EQ(run("ZIRADIZI_STATUS_COOKIE=abc " + failing_command_line_run() + " >" + output), 1);
+  const std::string report = read_file(output);
+  ASSERT_EQ(report.find("\nERROR: Failed to read product information from the file products.inf3, versions.inf3: Can't process "
+                        "products.inf3: The file /tmp/empty-source/products.inf3 was not found.\n"),
+            0u)
+      << report;
+  const pid_t server = Lock::test(1);
+  ASSERT_NE(server, 0) << "no status server holds slot 1";
+
+  EXPECT_EQ(ask(""), kParseError);
+  EXPECT_EQ(ask("<status/>"), kNoCookie);
+  EXPECT_EQ(ask("<status cookie=\"\"/>"), kWrongCookie);
+  EXPECT_EQ(ask("<status cookie=\"abd\"/>"), kWrongCookie);
+  EXPECT_EQ(Lock::test(1), server);
+
+  // The error child holds the whole report, its line ends and apostrophes as
+  // references.
+  std::string error_text = report.substr(std::string("\nERROR: ").size());
+  while (!error_text.empty() && error_text.back() == '\n') error_text.pop_back();
+  std::string encoded;
+  for (char c : error_text) {
+    encoded += c == '\n' ? std::string("&#x0A;") : c == '\'' ? std::string("&apos;") : std::string(1, c);
+  }
+  EXPECT_EQ(ask("<status cookie=\"abc\"/>"), "<progress finished=\"true\" failed=\"true\"><error>" +
+                                                 encoded + "</error>" + kStageInit + "</progress>");
+
+  EXPECT_TRUE(status_client::refusedWithin("127.0.0.1", 10108, 2000));
+  wait_for_server_end();
+  EXPECT_EQ(run(std::string(ZIRADIZI_BINARY) + " --query-status >" + output), 0);
+  EXPECT_EQ(read_file(output), "\nHolvantis Products Installer is not running.\n\n");
+}
+
+TEST(StatusDaemon, CommandLineRunWithoutCookieAnswersUnchecked) {
+  EXPECT_EQ(run(failing_command_line_run() + " >/dev/null"), 1);
+  ASSERT_NE(Lock::test(1), 0);
+  const std::string answer = ask("<status/>");
+  EXPECT_EQ(answer.find("<progress finished=\"true\" failed=\"true\"><error>"), 0u) << answer;
+  EXPECT_TRUE(status_client::refusedWithin("127.0.0.1", 10108, 2000));
+}
+
+TEST(StatusDaemon, ExposureFollowsTheCookie) {
+  // A second address of this network namespace, as another host would
+  // reach the machine.
+  ASSERT_EQ(run("ip link add zd-status type bridge && ip addr add 192.0.2.1/24 dev zd-status && "
+                "ip link set zd-status up"),
+            0);
+
+  start_server(nullptr);
+  EXPECT_EQ(ask("<status/>"), std::string("<progress>") + kStageInit + "</progress>");
+  EXPECT_TRUE(status_client::refusedWithin("192.0.2.1", 10108, 0))
+      << "without a cookie the server must listen on loopback only";
+  ::kill(Lock::test(1), SIGTERM);
+  wait_for_server_end();
+
+  start_server("s3cret");
+  EXPECT_EQ(ask("<status cookie=\"s3cret\"/>", "192.0.2.1"),
+            std::string("<progress>") + kStageInit + "</progress>");
+  EXPECT_EQ(ask("<status/>", "192.0.2.1"), kNoCookie);
+  EXPECT_EQ(ask("<status cookie=\"s3cret\"/>"),
+            std::string("<progress>") + kStageInit + "</progress>");
+
+  // A later run clears the cookie: the server that listens everywhere no
+  // longer answers other hosts, but still answers this one.
+  start_server(nullptr);
+  std::string answer;
+  status_client::roundTrip("<status/>", answer, "192.0.2.1");
+  EXPECT_EQ(answer, "");
+  EXPECT_EQ(ask("<status/>"), std::string("<progress>") + kStageInit + "</progress>");
+}
+
+TEST(StatusDaemon, SecondStartKeepsTheServerAndResetsTheRecord) {
+  const std::string log = "/tmp/status-start.log";
+  start_server("first", log);
+  const pid_t server = Lock::test(1);
+  ASSERT_NE(server, 0);
+  // The start returns once the server listens, and names the server.
+  EXPECT_NE(read_file(log).find(
+                "Server for reporting status run OK: pid=" + std::to_string(server) + "\n"),
+            std::string::npos)
+      << read_file(log);
+
+  // The previous run ended; a new run starts while its server still lives.
+  fixture("stage 2 3 step a b finish");
+  start_server("second", log);
+  EXPECT_EQ(Lock::test(1), server);
+  EXPECT_NE(read_file(log).find("Server for reporting status is already running: pid=" +
+                                std::to_string(server) + "\n"),
+            std::string::npos)
+      << read_file(log);
+
+  // The new run's cookie replaced the first, and the record is the new
+  // run's: stage 0, not finished, so the answer does not end the server.
+  EXPECT_EQ(ask("<status cookie=\"first\"/>"), kWrongCookie);
+  EXPECT_EQ(ask("<status cookie=\"second\"/>"),
+            std::string("<progress>") + kStageInit + "</progress>");
+  EXPECT_EQ(ask("<status cookie=\"second\"/>"),
+            std::string("<progress>") + kStageInit + "</progress>");
+  EXPECT_EQ(Lock::test(1), server);
+}
+
+TEST(StatusDaemon, SigtermEndsTheServerAndRemovesTheSegment) {
+  start_server(nullptr);
+  fixture("stage 1 2");
+  ASSERT_EQ(ask("<status/>").find("<progress><stage stage=\"1\""), 0u);
+  const pid_t server = Lock::test(1);
+  ASSERT_NE(server, 0);
+  ASSERT_TRUE(segment_exists());
+
+  ASSERT_EQ(::kill(server, SIGTERM), 0);
+  EXPECT_TRUE(status_client::refusedWithin("127.0.0.1", 10108, 2000));
+  wait_for_server_end();
+  EXPECT_FALSE(segment_exists());
+}
+
+// The end of the alarm schedule (the 22nd alarm, about 21 minutes) stops
+// the server only once the run has ended: while an installer holds lock
+// slot 0, the server keeps answering; an alarm after the slot is given up
+// ends it. The alarms are sent by hand, each followed by a round trip; an
+// alarm that arrives while a client is ready may wait for the next one
+// (signals of one kind do not queue), so three times the schedule is sent.
+TEST(StatusDaemon, TheScheduleEndsTheServerOnlyAfterTheRun) {
+  start_server(nullptr);
+  fixture("stage 1 2");
+  const pid_t server = Lock::test(1);
+  ASSERT_NE(server, 0);
+  Lock installer(0, false);
+  for (int alarm = 0; alarm < 3 * (status_server::kLastRearm + 2); ++alarm) {
+    ASSERT_EQ(::kill(server, SIGALRM), 0);
+    ASSERT_EQ(ask("<status/>").find("<progress><stage stage=\"1\""), 0u) << "after alarm " << alarm + 1;
+  }
+  installer.release();
+  bool refused = false;
+  for (int alarm = 0; alarm < 50 && !refused; ++alarm) {
+    ASSERT_EQ(::kill(server, SIGALRM), 0);
+    refused = status_client::refusedWithin("127.0.0.1", 10108, 100);
+  }
+  EXPECT_TRUE(refused);
+  wait_for_server_end();
+  EXPECT_FALSE(segment_exists());
+}
+
+TEST(StatusDaemon, QueryOfAFinishedRunStopsTheServer) {
+  start_server(nullptr);
+  ASSERT_NE(Lock::test(1), 0);
+  fixture("stage 4 1 step x 'Installing x' finish");
+
+  std::ostringstream out;
+  StatusReporter(Reporter::STATUS_OK, "not running").put(out);
+  EXPECT_EQ(out.str(),
+            "\nnot running\n\nZiradizi finished. \n\n"
+            "Overall progress: 4/4: - Starting installation of packages\n"
+            "Current step: 1/1: - Installing x\n");
+
+  EXPECT_TRUE(status_client::refusedWithin("127.0.0.1", 10108, 2000));
+  wait_for_server_end();
+  EXPECT_FALSE(segment_exists());
+}
+
+TEST(StatusDaemon, IdleClientIsCutAfterFiveSecondsAndTheNextIsServed) {
+  start_server(nullptr);
+  const auto begin = std::chrono::steady_clock::now();
+  const int idle = status_client::connectTo("127.0.0.1", 10108, 5000);
+  ASSERT_GE(idle, 0);
+  const int queued = status_client::connectTo("127.0.0.1", 10108, 0);
+  ASSERT_GE(queued, 0);
+  ASSERT_TRUE(status_client::sendAll(queued, "<status/>"));
+  ASSERT_EQ(::shutdown(queued, SHUT_WR), 0);
+
+  std::string idle_answer;
+  EXPECT_TRUE(status_client::readAll(idle, idle_answer));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  EXPECT_EQ(idle_answer, kParseError);
+  EXPECT_GE(seconds, 4.5);
+  EXPECT_LT(seconds, 5.0 + core_test::time_bound(3.0));
+
+  std::string queued_answer;
+  EXPECT_TRUE(status_client::readAll(queued, queued_answer));
+  EXPECT_EQ(queued_answer, std::string("<progress>") + kStageInit + "</progress>");
+  ::close(idle);
+  ::close(queued);
+}
+
+TEST(StatusDaemon, OversizeRequestIsCutAndAnsweredAsUnparsable) {
+  start_server(nullptr);
+  // Well-formed as a whole; only the cut makes it unparsable.
+  const std::string request = "<status note=\"" + std::string(70000, 'x') + "\"/>";
+  EXPECT_EQ(ask(request), kParseError);
+  // Just under the limit is read whole.
+  const std::string fits = "<status note=\"" + std::string(65536 - 17, 'y') + "\"/>";
+  ASSERT_EQ(fits.size(), 65536u);
+  EXPECT_EQ(ask(fits), std::string("<progress>") + kStageInit + "</progress>");
+}
+
+// TinyXML reads nested elements by recursion; under a 4 MiB stack a request
+// of 21,845 of them would end the server. The guarded parse refuses it as
+// unparsable, and the server goes on to the next client.
+TEST(StatusDaemon, DeeplyNestedRequestUnderASmallStackIsAnsweredAsUnparsable) {
+  const std::string command = std::string("ulimit -s 4096 && ") + STATUS_SERVER_START;
+  ASSERT_EQ(run(command), 0) << command;
+  const pid_t server = Lock::test(1);
+  ASSERT_NE(server, 0);
+  std::string request;
+  for (int level = 0; level < 21845; ++level) request += "<a>";
+  ASSERT_LE(request.size(), 65536u) << "the request must be read whole";
+  EXPECT_EQ(ask(request), kParseError);
+  EXPECT_EQ(Lock::test(1), server) << "the request ended the server";
+  EXPECT_EQ(ask("<status/>"), std::string("<progress>") + kStageInit + "</progress>");
+}
+
+TEST(StatusDaemon, ClientsThatResetDoNotEndTheServer) {
+  start_server(nullptr);
+  const pid_t server = Lock::test(1);
+  ASSERT_NE(server, 0);
+  for (int i = 0; i < 20; ++i) {
+    int fd = status_client::connectTo("127.0.0.1", 10108, 5000);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(status_client::sendAll(fd, "<status/>"));
+    if (i % 2 == 0) ::shutdown(fd, SHUT_WR);
+    status_client::resetAndClose(fd);
+  }
+  EXPECT_EQ(ask("<status/>"), std::string("<progress>") + kStageInit + "</progress>");
+  EXPECT_EQ(Lock::test(1), server);
+}
+
+TEST(StatusDaemon, RestartRightAfterAServerThatServedGetsThePortAgain) {
+  start_server(nullptr);
+  for (int i = 0; i < 5; ++i) ASSERT_NE(ask("<status/>"), "");
+  // A connection that the server ends first (the request is cut at the
+  // limit while the client keeps its side open) leaves the server's end of
+  // it waiting in TIME-WAIT on the port.
+  const int fd = status_client::connectTo("127.0.0.1", 10108, 5000);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(status_client::sendAll(fd, std::string(70000, 'x')));
+  std::string answer;
+  EXPECT_TRUE(status_client::readAll(fd, answer));
+  EXPECT_EQ(answer, kParseError);
+  ::close(fd);
+  ::kill(Lock::test(1), SIGTERM);
+  wait_for_server_end();
+
+  start_server(nullptr);
+  EXPECT_NE(Lock::test(1), 0);
+  EXPECT_EQ(ask("<status/>"), std::string("<progress>") + kStageInit + "</progress>");
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+#include "package_tools/zypper/zypper_configurator.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "core/checked_pointer"
+#include "core/error.h"
+#include "package_tools/zypper/install_zypper.h"
+#include "package_tools/rpm_repositories/rpm_tools.h"
+#include "core/exec_cmd.h"
+#include "core/fileops.h"
+#include "core/regexp.h"
+#include "core/shell_quote.h"
+#include "core/version.h"
+#include "error_reports/error_report_stream.h"
+#include "loader/source_manager.h"
+#include "log/log.h"
+#include "messages/messages.h"
+#include "packages/intern.h"
+#include "packages/repository.h"
+
+namespace {
+
+// The zypper commands of the configurator: the output goes to the log at
+// level 2, and the status is the caller's to judge.
+int runZypper(const std::string& command, bool check) {
+  return executeCommand(command.c_str(), false, check, nullptr);
+}
+
+}  // namespace
+
+std::string zypperAddRepoCommand(const std::string& url, const std::string& id) {
+  return "zypper addrepo -t rpm-md " + shell_operand(url) + " " + shell_operand(id);
+}
+
+std::string zypperRemoveRepoCommand(const std::string& id) {
+  return "zypper removerepo " + shell_operand(id);
+}
+
+std::string zypperInfoArguments(const std::string& name) {
+  return "LANG=C LC_ALL=C zypper --non-interactive --no-gpg-checks info " + shell_operand(name) +
+         " 2>/dev/null";
+}
+
+std::string zypperInfoVersion(const std::vector<std::string>& lines) {
+  Regexp expression("^([[:alpha:]]+) *: (.+)$", true);
+  std::string version;
+  for (const std::string& line : lines) {
+    LogStream(3) << "Zypper output: " << line << "\n";
+    if (expression.matchSub(line) && expression.getMatch(1) == "Version") {
+      version = expression.getMatch(2);
+    }
+  }
+  return version;
+}
+
+// ---- Repo
+
+ZypperConfigurator::Repo::Repo(const std::string& id, const std::string& url) : id_(id) {
+  LogStream(3) << "DEBUG: try to add " << id << " to zypper repos.\n";
+  const std::string add = zypperAddRepoCommand(url, id);
+  int status = 0;
+  try {
+    status = runZypper(add, false);
+    if (status == 0) return;
+    LogStream(2) << "Info: zypper return non-zero code: try to remove this ID and add it again.\n";
+    runZypper(zypperRemoveRepoCommand(id), true);
+    status = runZypper(add, false);
+  } catch (error& e) {
+    e.pushMessage(4, 1, 1, 2) << message("err_addrepo_zypper");
+    throw;
+  }
+  if (status == 0) return;
+  LogStream(3) << "DEBUG: Unable to add " << id << " to zypper: exit code is " << status << ".\n";
+  throw error(4, 1, 1, 2) << message("err_addrepo_zypper");
+}
+
+void ZypperConfigurator::Repo::remove() const noexcept {
+  try {
+    const int status = runZypper(zypperRemoveRepoCommand(id_), false);
+    if (status != 0) {
+      LogStream(1) << "Warning: zypper removerepo " << id_ << " failed with exit code " << status
+                   << "; the repository stays configured." << std::endl;
+    }
+  } catch (const error& e) {
+    LogStream(1) << "Warning: zypper removerepo " << id_ << " failed: " << e.getText()
+                 << "; the repository stays configured." << std::endl;
+  } catch (...) {
+    LogStream(1) << "Warning: zypper removerepo " << id_
+                 << " failed; the repository stays configured." << std::endl;
+  }
+}
+
+// ---- The configurator
+
+const char ZypperConfigurator::kZypperPath[] = "/usr/bin/zypper";
+const char ZypperConfigurator::kVendorFile[] = "/etc/zypp/vendors.d/holvantis.vendor";
+const char ZypperConfigurator::kVendorText[] = "[main]\nvendors = holvantis,lumrod\n";
+
+ZypperConfigurator::ZypperConfigurator(const std::string& /*source*/,
+                                       SourceManager* sourceManager, Repository* repository)
+    : sourceManager_(sourceManager), repository_(repository) {}
+
+void ZypperConfigurator::reconfigure() { doConfigureSystem(); }
+
+InstallerPtr ZypperConfigurator::createInstaller(ComponentManager* componentManager) {
+  const checked_pointer<Repository> repository(repository_);
+  return makeInstaller<InstallZypper>(repository_, componentManager, this);
+}
+
+void ZypperConfigurator::checkZypper() {
+  if (!fileops::exists(kZypperPath)) throw error(4, 1, 1, 2) << message("err_zypper_not_found");
+  const Package* zypper = checked_pointer<Repository>(repository_)->findSystemPackage(intern("zypper"));
+  if (zypper != nullptr && zypper->getVersion() < Version("0.11.6")) {
+    ErrorReportStream(2) << "Info: zypper version is " << zypper->getVersion().getVersion() << "\n";
+    throw error(4, 1, 1, 2) << message("err_zypper_version_unsupported");
+  }
+  LogStream(2) << "Notice: seems zypper is ready to use\n";
+}
+
+std::vector<std::string> ZypperConfigurator::repositoryIds() const {
+  std::vector<std::string> ids;
+  for (const std::shared_ptr<Repo>& repo : repos_) ids.push_back(repo->id());
+  return ids;
+}
+
+Package* ZypperConfigurator::findPackage(const std::string& name) {
+  return lookUpToolPackage(name, "zypper", "package_from_zypper_info", [&name] {
+    return zypperInfoVersion(getCommandOutput("env", zypperInfoArguments(name)));
+  });
+}
+
+void ZypperConfigurator::doConfigureSystem() {
+  writeVendorFile();
+  LogStream(0) << message("process_configure_zypper_sources") << "\n";
+  try {
+    addRepositories();
+  } catch (...) {
+    // The holder restores only a configured configurator: the product
+    // repositories of a failed first configure would stay in zypper.
+    if (!isConfigured()) removeAll();
+    throw;
+  }
+}
+
+void ZypperConfigurator::writeVendorFile() {
+  const std::string directory = fileops::dirname(kVendorFile);
+  if (!fileops::exists(directory)) fileops::create_directory(directory);
+  // Without the file zypper may refuse vendor changes later, but the
+  // installation can go on: only a warning.
+  std::FILE* out = std::fopen(kVendorFile, "we");
+  int err = out == nullptr ? errno : 0;
+  if (out != nullptr) {
+    const std::size_t size = std::strlen(kVendorText);
+    if (std::fwrite(kVendorText, 1, size, out) != size) err = errno;
+    if (std::fclose(out) != 0 && err == 0) err = errno;
+  }
+  if (err != 0) {
+    LogStream(1) << "Warning: cannot write " << kVendorFile << ": " << std::strerror(err)
+                 << std::endl;
+  }
+}
+
+void ZypperConfigurator::addRepositories() {
+  const checked_pointer<SourceManager> sources(sourceManager_);
+  std::set<std::string> pass;
+  for (const ProductRepository& product : productRepositories(sources->sources)) {
+    const std::string& id = product.id;
+    if (!pass.insert(id).second) {
+      throw error(1, 1, 1, 3)
+          << "Unable to configure sources to zypper: Used Release and Addons have not uniq IDs.";
+    }
+    const bool recorded = std::any_of(repos_.begin(), repos_.end(),
+                                      [&id](const std::shared_ptr<Repo>& r) { return r->id() == id; });
+    if (recorded) continue;
+    repos_.push_back(std::make_shared<Repo>(id, product.url));
+  }
+  // A repository whose source was dropped (a lazy addon switched off) does
+  // not stay in zypper for the rest of the run.
+  std::vector<std::shared_ptr<Repo>> kept;
+  for (const std::shared_ptr<Repo>& repo : repos_) {
+    if (pass.count(repo->id()) != 0) {
+      kept.push_back(repo);
+    } else {
+      repo->remove();
+    }
+  }
+  repos_.swap(kept);
+}
+
+void ZypperConfigurator::removeAll() noexcept {
+  for (const std::shared_ptr<Repo>& repo : repos_) repo->remove();
+  repos_.clear();
+}
+
+void ZypperConfigurator::doRestoreSystem() {
+  LogStream(0) << message("process_restore_zypper_sources") << "\n";
+  for (const std::shared_ptr<Repo>& repo : repos_) repo->remove();
+}

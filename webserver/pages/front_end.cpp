@@ -1,0 +1,61 @@
+#include "webserver/pages/front_end.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <vector>
+
+#include "core/utils.h"
+#include "webserver/pages/login.h"
+#include "webserver/pages/one_time_secret.h"
+#include "webserver/pages/pages.h"
+#include "webserver/httpd/shttpd.h"
+
+namespace {
+
+constexpr int kPollMilliseconds = 1000;
+
+void reapChildren(int signalNumber) {
+  if (signalNumber != SIGCHLD) return;
+  int status = 0;
+  while (::waitpid(-1, &status, WNOHANG) > 0) {
+  }
+}
+
+bool stopRequested(const char* stopFlag) {
+  return stopFlag != nullptr && __atomic_load_n(stopFlag, __ATOMIC_ACQUIRE) != 0;
+}
+
+}  // namespace
+
+int runWebServer(int port, const std::string& certificatePath, const char* stopFlag) {
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGCHLD, reapChildren);
+
+  // Read once, then gone from the environment and from /proc; its time
+  // limit runs from now, when the launcher prints it, or from when the
+  // installer that a self-upgrade restarted first took it.
+  takeOneTimeSecret(SecretClock::now());
+  const bool tls = !certificatePath.empty();
+  setServingTls(tls);
+
+  // The argument list lives as long as the process.
+  static std::vector<std::string> texts;
+  texts = {"ziradizi", "-ports", std::to_string(port) + (tls ? "s" : "")};
+  if (tls) {
+    texts.push_back("-ssl_cert");
+    texts.push_back(certificatePath);
+  }
+  static std::vector<char*> argv;
+  argv.clear();
+  for (std::string& text : texts) argv.push_back(&text[0]);
+  argv.push_back(nullptr);
+
+  server_context* ctx =
+      http_server_start_callbacks_only(static_cast<int>(texts.size()), argv.data());
+  registerPages(ctx);
+
+  while (!stopRequested(stopFlag)) http_server_poll(ctx, kPollMilliseconds);
+  http_server_free(ctx);
+  return 0;
+}

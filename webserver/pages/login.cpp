@@ -1,0 +1,245 @@
+#include "webserver/pages/login.h"
+
+#include <cstring>
+
+#include "core/utils.h"
+#include "messages/messages.h"
+#include "webserver/pages/escape.h"
+#include "webserver/pages/exchange.h"
+#include "webserver/pages/form_value.h"
+#include "webserver/pages/login_attempts.h"
+#include "webserver/pages/one_time_secret.h"
+#include "webserver/pages/password_check.h"
+#include "webserver/pages/reply.h"
+#include "webserver/pages/session.h"
+
+namespace {
+
+bool servingTls = false;
+
+// The login page; {@bad_login} holds the error box of a failed login.
+constexpr char kLoginTemplate[] =
+    R"(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd">
+<html xmlns="http://www.w3.org/1999/xhtml">
+<head>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8" />
+<link rel="stylesheet" type="text/css" href="css/style.css" />
+<!--[if lte IE 7]><link rel="stylesheet" type="text/css" href="css/ie.css" /><![endif]-->
+<title>{web_caption}</title>
+<script type="text/javascript">
+function show_note() {
+  document.getElementById('submitter').disabled = true;
+  document.getElementById('wait_note').style.display = 'block';
+}
+</script>
+</head>
+<body id="login">
+<div class="wrapper">
+<h1><span>{web_intro1}</span> {web_intro2}</h1>
+<form name="" method="post" action="" onsubmit="show_note(); return true;">
+{@bad_login}<fieldset>
+<input type="hidden" name="csrf_token" value="{@csrf_token}" />
+<label class="label"><span>{web_language}</span>{@language_selector}<br /></label>
+<p>{web_user_notice}</p>
+<label class="label"><span>{web_login}</span><input type="text" name="login" value="{@current_login}" /></label>
+<label class="label"><span>{web_password}</span><input type="password" name="password" /></label>
+<button type="submit" id="submitter"><span>{web_submit_user}</span></button>
+<div class="progress-indicator" id="wait_note" style="display: none">{web_wait_note}</div>
+</fieldset>
+</form>
+<div id="footer"><a href="http://www.holvantis.example/">Holvantis</a>&#169;{web_copyright}<br />{web_copyright_notice}</div>
+</div>
+</body>
+</html>
+)";
+
+constexpr char kBadLoginBox[] = "<div class=\"msg-error\">{web_bad_login}</div>\n";
+// A login that was not checked because too many checks were in progress.
+constexpr char kBusyLoginBox[] = "<div class=\"msg-warning\">{web_login_busy}</div>\n";
+
+enum class LoginBox { none, badLogin, busy };
+
+// Comparison whose time does not depend on where the texts differ.
+bool sameSecret(const std::string& a, const std::string& b) {
+  unsigned char difference = a.size() == b.size() ? 0 : 1;
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+  }
+  return difference == 0 && !b.empty();
+}
+
+// The login page's head: 200, the session's cookie, and the empty line that
+// begins the body.
+void loginHead(url_callback_arg* arg, const WebSession& session) {
+  replyHead(arg, "200 OK", "text/html; charset=utf-8", sessionCookieHeader(session));
+  replyAppend(arg, "\r\n", 2);
+}
+
+void loginForm(url_callback_arg* arg, const WebSession& session, const std::string& login,
+               LoginBox box) {
+  PageVars vars;
+  languageSelector(vars["language_selector"], true);
+  vars["current_login"] = htmlEscape(login);
+  vars["csrf_token"] = session.csrfToken;
+  if (box == LoginBox::badLogin)
+    expandTemplateTo(vars["bad_login"], kBadLoginBox, sizeof(kBadLoginBox) - 1, nullptr);
+  else if (box == LoginBox::busy)
+    expandTemplateTo(vars["bad_login"], kBusyLoginBox, sizeof(kBusyLoginBox) - 1, nullptr);
+  loginHead(arg, session);
+  expandTemplate(arg, kLoginTemplate, sizeof(kLoginTemplate) - 1, &vars);
+  arg->flags |= ARG_END_OF_OUTPUT;
+}
+
+// A login opens a session of the table under a new identifier and token
+// (the visitor's identifier is never logged in), and refreshes the browser
+// to `url` with the new cookie.
+void completeLogin(url_callback_arg* arg, WebSession& /*visitor*/, const std::string& url) {
+  WebSession* opened = openSession();
+  if (opened == nullptr) {
+    replyInternalError(arg, "Too many sessions.");
+    return;
+  }
+  loginHead(arg, *opened);
+  replyRefreshTo(arg, url);
+}
+
+bool tokenMatches(url_callback_arg* arg, const WebSession& session) {
+  std::string token;
+  return postValue(arg, "csrf_token", token) && sameSecret(token, session.csrfToken);
+}
+
+bool loginStep(url_callback_arg* arg, const char* query) {
+  if (loginBySecret(*currentSession, query, arg)) {
+    applyLocaleQuery(arg);
+    return false;
+  }
+  showLoginPage(arg, *currentSession);
+  return false;
+}
+
+}  // namespace
+
+void setServingTls(bool tls) { servingTls = tls; }
+
+std::string sessionCookieHeader(const WebSession& session) {
+  std::string line = "Set-Cookie: sessionID=" + sessionId(session) + "; Path=/; HttpOnly; SameSite=Strict";
+  if (servingTls) line += "; Secure";
+  return line + "\r\n";
+}
+
+std::string csrfHiddenInput() {
+  const std::string token = currentSession != nullptr ? currentSession->csrfToken : "";
+  return "<input type=\"hidden\" name=\"csrf_token\" value=\"" + htmlEscape(token) + "\" />";
+}
+
+bool refuseCrossSiteRequest(url_callback_arg* arg) {
+  const char* site = http_request_header(arg, "Sec-Fetch-Site");
+  if (site == nullptr) return false;
+  const std::string value = trim(std::string(site));
+  if (value != "cross-site" && value != "same-site") return false;
+  replyForbidden(arg);
+  return true;
+}
+
+bool answerSessionCheck(url_callback_arg* arg, unsigned code) {
+  const char* query = arg->connection != nullptr ? http_request_env(arg, "QUERY_STRING") : nullptr;
+  switch (code) {
+    case kSessionLoggedIn:
+      if (isPost(arg) && !tokenMatches(arg, *currentSession)) {
+        replyForbidden(arg);
+        return false;
+      }
+      applyLocaleQuery(arg);
+      return true;
+    case kSessionTableFull:
+      replyInternalError(arg, "Too many sessions.");
+      return false;
+    case kSessionTakenOver:
+      redirectWithSessionCookie(arg, *currentSession);
+      return false;
+    case 1:
+    case kSessionUnknown:
+    case kSessionNotLoggedIn:
+    case kSessionMalformed:
+      return loginStep(arg, query);
+    default:
+      replyInternalError(arg, "Undefined result from checkSession() function.");
+      return false;
+  }
+}
+
+bool requireLogin(url_callback_arg* arg) {
+  if (isPost(arg) && (arg->flags & ARG_MORE_POST_DATA) != 0) {
+    if ((arg->flags & ARG_POST_BUFFER_FULL) != 0) replyTooLarge(arg);
+    return false;
+  }
+  const unsigned code = checkSession(http_request_header(arg, "Cookie"), currentSession);
+  return answerSessionCheck(arg, code);
+}
+
+bool loginBySecret(WebSession& session, const char* queryString, url_callback_arg* arg) {
+  if (queryString == nullptr) return false;
+  std::string secret;
+  if (!formValue(queryString, std::strlen(queryString), "secret", secret)) return false;
+  if (useOneTimeSecret(secret, SecretClock::now()) != SecretUse::kAccepted) return false;
+  completeLogin(arg, session, currentPageUrl());
+  return true;
+}
+
+void showLoginPage(url_callback_arg* arg, WebSession& session) {
+  if (!isPost(arg)) {
+    loginForm(arg, session, runningUserName(), LoginBox::none);
+    return;
+  }
+  const std::string login = trim(postValue(arg, "login"));
+  if (!tokenMatches(arg, session)) {
+    loginForm(arg, session, runningUserName(), LoginBox::none);
+    return;
+  }
+  std::string locale;
+  if (!postValue(arg, "login_locale", locale)) {
+    loginForm(arg, session, login, LoginBox::none);
+    return;
+  }
+  // Anyone may post this form: a language that is not listed changes
+  // nothing.
+  locale = listedLocaleId(trim(locale));
+  if (locale.empty()) {
+    loginForm(arg, session, login, LoginBox::none);
+    return;
+  }
+  if (locale != currentLocaleId()) {
+    // The selector submitted the form: only the language changes.
+    Messages::setLocale(locale);
+    loginForm(arg, session, login, LoginBox::none);
+    return;
+  }
+  const std::string password = postValue(arg, "password");
+  if (!login.empty() && isRunningUser(login.c_str())) {
+    // PAM answers on a worker thread: the reply waits for its wake-up, and
+    // this page runs again to take the verdict.
+    const PasswordVerdict verdict = passwordVerdict(arg, login, password);
+    if (verdict == PasswordVerdict::pending) {
+      arg->flags |= ARG_SUSPEND;
+      return;
+    }
+    if (verdict == PasswordVerdict::busy) {
+      loginForm(arg, session, login, LoginBox::busy);
+      return;
+    }
+    if (verdict == PasswordVerdict::accepted) {
+      switchLocale(locale);
+      // Like the secret's, the login leads to the page where the
+      // installation stands: a second login, or one after the browser was
+      // closed, goes on with the pending page instead of the summary.
+      completeLogin(arg, session, currentPageUrl());
+      return;
+    }
+  }
+  loginForm(arg, session, login, LoginBox::badLogin);
+}
+
+void redirectWithSessionCookie(url_callback_arg* arg, WebSession& session) {
+  replySeeOther(arg, currentPageUrl(), sessionCookieHeader(session));
+}

@@ -1,0 +1,330 @@
+#include "webserver/pages/login_attempts.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "log/log.h"
+#include "webserver/pages/password_check.h"
+
+// ------------------------------------------------------------ the throttle
+
+std::string loginAddressKey(const std::string& remoteAddress) {
+  in6_addr address{};
+  if (inet_pton(AF_INET6, remoteAddress.c_str(), &address) != 1) return remoteAddress;
+  char text[INET6_ADDRSTRLEN] = "";
+  if (IN6_IS_ADDR_V4MAPPED(&address)) {
+    in_addr v4{};
+    std::memcpy(&v4, &address.s6_addr[12], sizeof v4);
+    if (inet_ntop(AF_INET, &v4, text, sizeof text) == nullptr) return remoteAddress;
+    return text;
+  }
+  std::memset(&address.s6_addr[8], 0, 8);
+  if (inet_ntop(AF_INET6, &address, text, sizeof text) == nullptr) return remoteAddress;
+  return std::string(text) + "/64";
+}
+
+LoginThrottle::Entry* LoginThrottle::find(const std::string& address) {
+  for (Entry& e : entries_)
+    if (e.address == address) return &e;
+  return nullptr;
+}
+
+const LoginThrottle::Entry* LoginThrottle::find(const std::string& address) const {
+  for (const Entry& e : entries_)
+    if (e.address == address) return &e;
+  return nullptr;
+}
+
+LoginThrottle::Entry& LoginThrottle::entry(const std::string& address, LoginClock::time_point now) {
+  // Old failures are forgotten, and so are addresses with nothing left.
+  for (Entry& e : entries_)
+    if (e.failures > 0 && now - e.lastFailure >= kForgetSeconds) e.failures = 0;
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                [&](const Entry& e) {
+                                  return e.failures == 0 && e.inFlight == 0 && e.address != address;
+                                }),
+                 entries_.end());
+  if (Entry* e = find(address)) return *e;
+  if (entries_.size() >= kMaxAddresses) {
+    auto oldest = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->inFlight == 0 && (oldest == entries_.end() || it->lastFailure < oldest->lastFailure))
+        oldest = it;
+    }
+    if (oldest != entries_.end()) entries_.erase(oldest);
+  }
+  entries_.push_back(Entry{address, 0, 0, {}});
+  return entries_.back();
+}
+
+namespace {
+
+// The delay that `failures` earn: none for the free ones, then 1 s, 2 s,
+// 4 s ... up to the cap.
+int delaySeconds(int failures) {
+  if (failures < LoginThrottle::kFreeFailures) return 0;
+  const int doubling = failures - LoginThrottle::kFreeFailures;
+  return doubling >= 5 ? LoginThrottle::kMaxDelaySeconds : std::min(1 << doubling, LoginThrottle::kMaxDelaySeconds);
+}
+
+}  // namespace
+
+int LoginThrottle::wait(const Entry& e, LoginClock::time_point now) {
+  const int failures = now - e.lastFailure >= kForgetSeconds ? 0 : e.failures;
+  const int earlier = failures + e.inFlight;
+  if (earlier < kFreeFailures) return 0;
+  // Past the free failures, one check at a time: the next waits at least
+  // for the one in flight.
+  if (e.inFlight > 0) return delaySeconds(earlier);
+  const LoginClock::duration left = e.lastFailure + std::chrono::seconds(delaySeconds(failures)) - now;
+  if (left <= LoginClock::duration::zero()) return 0;
+  // Whole seconds, rounded up.
+  return static_cast<int>(std::chrono::ceil<std::chrono::seconds>(left).count());
+}
+
+int LoginThrottle::wait(const std::string& address, LoginClock::time_point now) const {
+  const Entry* e = find(address);
+  return e != nullptr ? wait(*e, now) : 0;
+}
+
+LoginThrottle::Admission LoginThrottle::begin(const std::string& address, LoginClock::time_point now,
+                                              std::size_t checksHeld) {
+  Entry& e = entry(address, now);
+  if (wait(e, now) > 0) return Admission::throttled;
+  const bool known = e.failures > 0 || e.inFlight > 0;
+  if (checksHeld >= (known ? kMaxChecks - kReservedChecks : kMaxChecks)) return Admission::busy;
+  ++e.inFlight;
+  return Admission::check;
+}
+
+bool LoginThrottle::hasFailures(const std::string& address) const {
+  const Entry* e = find(address);
+  return e != nullptr && e->failures > 0;
+}
+
+void LoginThrottle::finish(const std::string& address, bool failed, LoginClock::time_point now) {
+  Entry* e = find(address);
+  if (e == nullptr) return;
+  if (e->inFlight > 0) --e->inFlight;
+  if (failed) {
+    ++e->failures;
+    e->lastFailure = now;
+  } else {
+    e->failures = 0;
+  }
+}
+
+void LoginThrottle::cancel(const std::string& address) {
+  Entry* e = find(address);
+  if (e != nullptr && e->inFlight > 0) --e->inFlight;
+}
+
+int LoginThrottle::inFlight(const std::string& address) const {
+  const Entry* e = find(address);
+  return e != nullptr ? e->inFlight : 0;
+}
+
+// ------------------------------------------------------------- the checks
+
+namespace {
+
+// Worker threads, started as checks come; they last as long as the process.
+constexpr int kCheckThreads = 4;
+// A woken page takes its result in the server's next pass: one not taken by
+// then belongs to a connection that has gone.
+constexpr std::chrono::seconds kUnclaimedResult{5};
+
+struct Check {
+  enum class State { queued, running, done };
+  const void* connection = nullptr;  // null once nobody waits for it
+  std::string login;
+  std::string password;
+  std::string address;  // as the log shows it
+  std::string key;      // as the throttle counts it
+  bool clean = false;   // its address had no failures: it goes first
+  State state = State::queued;
+  bool accepted = false;
+  std::exception_ptr failure;
+  LoginClock::time_point finished;
+};
+
+struct CheckQueue {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::list<Check> checks;  // stable addresses: a running check keeps its own
+  LoginThrottle throttle;
+  int threads = 0;
+  int idle = 0;
+};
+
+// Never destroyed: its threads may still wait on it while the process ends.
+CheckQueue& queue() {
+  static CheckQueue* const q = new CheckQueue;
+  return *q;
+}
+
+// The checks that hold a connection's buffers: a running one whose client
+// has gone holds only its thread.
+std::size_t checksHeld(const CheckQueue& q) {
+  std::size_t held = 0;
+  for (const Check& c : q.checks)
+    if (c.connection != nullptr) ++held;
+  return held;
+}
+
+// The next check to run: the first queued one of an address without
+// failures, else the first queued one.
+Check* nextCheck(CheckQueue& q) {
+  Check* next = nullptr;
+  for (Check& c : q.checks) {
+    if (c.state != Check::State::queued) continue;
+    if (c.clean) return &c;
+    if (next == nullptr) next = &c;
+  }
+  return next;
+}
+
+void runChecks() {
+  CheckQueue& q = queue();
+  std::unique_lock<std::mutex> lock(q.mutex);
+  for (;;) {
+    Check* next = nextCheck(q);
+    if (next == nullptr) {
+      ++q.idle;
+      q.wake.wait(lock);
+      --q.idle;
+      continue;
+    }
+    Check& check = *next;
+    check.state = Check::State::running;
+    const std::string login = check.login;
+    const std::string password = check.password;
+    lock.unlock();
+    bool accepted = false;
+    std::exception_ptr failure;
+    try {
+      accepted = checkPassword(login.c_str(), password.c_str());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    const LoginClock::time_point now = LoginClock::now();
+    check.state = Check::State::done;
+    check.accepted = accepted;
+    check.failure = failure;
+    check.finished = now;
+    const bool failed = !accepted && failure == nullptr;
+    if (failure != nullptr) q.throttle.cancel(check.key);
+    else q.throttle.finish(check.key, failed, now);
+    const std::string address = check.address;
+    const void* connection = check.connection;
+    if (connection == nullptr) {
+      q.checks.remove_if([&](const Check& c) { return &c == &check; });
+    }
+    lock.unlock();
+    if (failed) LogStream(1) << "Web interface: failed login from " << address << std::endl;
+    if (connection != nullptr) http_server_wakeup(connection);
+    lock.lock();
+  }
+}
+
+// The checks of `connection`, and the results that nobody took in time, go:
+// a queued one leaves its address's attempts in flight, a running one is
+// only orphaned.
+void dropChecks(CheckQueue& q, const void* connection, LoginClock::time_point now) {
+  for (auto it = q.checks.begin(); it != q.checks.end();) {
+    const bool unclaimed = it->state == Check::State::done && now - it->finished >= kUnclaimedResult;
+    if ((connection != nullptr && it->connection == connection) || unclaimed) {
+      if (it->state == Check::State::running) {
+        it->connection = nullptr;
+      } else {
+        if (it->state == Check::State::queued) q.throttle.cancel(it->key);
+        it = q.checks.erase(it);
+        continue;
+      }
+    }
+    ++it;
+  }
+}
+
+}  // namespace
+
+void dropPasswordCheck(const void* connection) {
+  if (connection == nullptr) return;
+  CheckQueue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  dropChecks(q, connection, LoginClock::now());
+}
+
+PasswordVerdict passwordVerdict(url_callback_arg* arg, const std::string& login,
+                                const std::string& password) {
+  CheckQueue& q = queue();
+  const void* connection = arg->connection;
+  const char* remote = http_request_env(arg, "REMOTE_ADDR");
+  const std::string address = remote != nullptr ? remote : "-";
+  const std::string key = loginAddressKey(address);
+  std::unique_lock<std::mutex> lock(q.mutex);
+  const LoginClock::time_point now = LoginClock::now();
+  for (auto it = q.checks.begin(); it != q.checks.end(); ++it) {
+    if (it->connection != connection || it->login != login || it->password != password) continue;
+    if (it->state != Check::State::done) return PasswordVerdict::pending;
+    const bool accepted = it->accepted;
+    const std::exception_ptr failure = it->failure;
+    q.checks.erase(it);
+    lock.unlock();
+    if (failure != nullptr) std::rethrow_exception(failure);
+    return accepted ? PasswordVerdict::accepted : PasswordVerdict::refused;
+  }
+  // Another request on this connection: what it asked before is not waited
+  // for any more.
+  dropChecks(q, connection, now);
+  switch (q.throttle.begin(key, now, checksHeld(q))) {
+    case LoginThrottle::Admission::throttled: {
+      const int wait = q.throttle.wait(key, now);
+      lock.unlock();
+      LogStream(1) << "Web interface: refused the login from " << address
+                   << " unchecked, after its failures it may try again in " << wait << " s" << std::endl;
+      return PasswordVerdict::refused;
+    }
+    case LoginThrottle::Admission::busy:
+      lock.unlock();
+      LogStream(1) << "Web interface: too many logins in progress, refused the login from " << address
+                   << std::endl;
+      return PasswordVerdict::busy;
+    case LoginThrottle::Admission::check:
+      break;
+  }
+  Check check;
+  check.connection = connection;
+  check.login = login;
+  check.password = password;
+  check.address = address;
+  check.key = key;
+  check.clean = !q.throttle.hasFailures(key);
+  q.checks.push_back(std::move(check));
+  if (q.idle == 0 && q.threads < kCheckThreads) {
+    try {
+      std::thread(runChecks).detach();
+      ++q.threads;
+    } catch (...) {
+      if (q.threads == 0) {
+        // Nobody would ever run the check.
+        q.throttle.cancel(key);
+        q.checks.pop_back();
+        throw;
+      }
+    }
+  } else {
+    q.wake.notify_all();
+  }
+  return PasswordVerdict::pending;
+}

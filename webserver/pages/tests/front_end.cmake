@@ -1,0 +1,40 @@
+# The front end holds the fixed web port on every address, so
+# its cases run in the sandbox's own network namespace, one sandbox each.
+ziradizi_test_program(webserver_pages_sandbox_tests
+  SOURCES tests/front_end_sandbox_test.cpp
+  USES webserver_pages)
+ziradizi_system_test_cases(webserver_pages_sandbox_tests)
+
+# The probe: the front end alone, for the HTTP-level and browser tests.
+ziradizi_test_program(webserver_pages_probe
+  SOURCES tests/frontend_probe.cpp
+  USES webserver_pages)
+
+# HTTP-level tests of the process, routing, sessions, login and guard: the
+# probe and the fake back end in a sandbox of their own per group.
+foreach(group ListeningTest HttpDetailsTest TlsTest SessionsAndLoginTest SecretLoginTest EmptySecretTest
+              TakeOverTest GuardTest CurrentPageTest LanguageSwitchTest LoginThrottleTest LoginFloodTest
+              BusyServerTest BusyServerTlsTest SlowBodyTest)
+  ziradizi_system_test(webserver_pages_http.${group}
+    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/core_http_test.py
+            $<TARGET_FILE:webserver_pages_probe> ${group}
+    TIMEOUT 180)
+endforeach()
+
+# slowhttptest's slow-body mode against the front end for 60 s.
+ziradizi_system_test(webserver_pages_http.SlowHttpTestBodyTest
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/core_http_test.py
+          $<TARGET_FILE:webserver_pages_probe> SlowHttpTestBodyTest
+  TIMEOUT 240)
+
+# The page driver over a real server and a scripted back end.
+ziradizi_test_program(webserver_pages_page_driver_tests
+  SOURCES tests/page_driver_sandbox_test.cpp
+  USES webserver_pages)
+ziradizi_system_test_cases(webserver_pages_page_driver_tests)
+
+# The static resources and complete large replies.
+ziradizi_system_test(webserver_pages_http.ResourcesTest
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources_http_test.py
+          $<TARGET_FILE:webserver_pages_probe>
+  TIMEOUT 180)
