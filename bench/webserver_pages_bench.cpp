@@ -52,7 +52,7 @@ BENCHMARK(BM_FeedEncoding)->Unit(benchmark::kMillisecond);
 void BM_PreferencesTemplate(benchmark::State& state) {
   // Every "{@name}" of the template gets a value of 40 bytes.
   PageVars vars;
-  const std::string templ(kPreferencesTemplate, kPreferencesTemplateSize);
+  const std::string& templ = preferencesTemplate();
   for (std::size_t at = templ.find("{@"); at != std::string::npos; at = templ.find("{@", at + 2)) {
     const std::size_t end = templ.find('}', at);
     vars[templ.substr(at + 2, end - at - 2)] = std::string(40, 'v');
@@ -60,7 +60,7 @@ void BM_PreferencesTemplate(benchmark::State& state) {
   std::size_t written = 0;
   for (auto _ : state) {
     std::string out;
-    expandTemplateTo(out, kPreferencesTemplate, kPreferencesTemplateSize, &vars);
+    expandTemplateTo(out, templ.data(), templ.size(), &vars);
     written = out.size();
     benchmark::DoNotOptimize(out.data());
   }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "core/error.h"
 #include "core/fileops.h"
@@ -157,6 +158,27 @@ std::string json_html_string(const std::string& text) {
   out += '"';
   return out;
 }
+
+std::string hex_escape(const std::string& text, const char* keptPunctuation, char marker, bool upperHex) {
+  const char* const hex = upperHex ? "0123456789ABCDEF" : "0123456789abcdef";
+  const std::string_view kept(keptPunctuation);
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+        kept.find(c) != std::string_view::npos) {
+      out += c;
+    } else {
+      out += marker;
+      out += hex[byte >> 4];
+      out += hex[byte & 0xF];
+    }
+  }
+  return out;
+}
+
+std::string percent_encode(const std::string& text) { return hex_escape(text, "-._~", '%', true); }
 
 std::string text_to_html(const std::string& text) {
   std::string out;

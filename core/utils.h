@@ -49,6 +49,14 @@ std::string text_to_html(const std::string& text);
 std::string quote_string(const std::string& text);
 // The same as quote_string (the name the options code uses).
 std::string quote_value(const std::string& text);
+// The text with every byte but the ASCII letters and digits and the bytes
+// of `keptPunctuation` written as `marker` and the byte's two hex digits
+// (upper-case when `upperHex`).
+std::string hex_escape(const std::string& text, const char* keptPunctuation, char marker, bool upperHex);
+// The text percent-encoded for a part of a URL (a query-string value, the
+// user information): every byte but the unreserved [A-Za-z0-9-._~] as %XX
+// (upper-case hex).
+std::string percent_encode(const std::string& text);
 
 // ---- Numbers.
 

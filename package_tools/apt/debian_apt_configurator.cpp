@@ -30,28 +30,6 @@ const char kBlockComment[] =
     "## This is temporary appended by Ziradizi for \n"
     "## specify source of product's packages for APT.\n";
 
-// Bytes that stand for themselves in the user information of a URL.
-bool unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
-
-std::string percentEncoded(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (unreserved(byte)) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    }
-  }
-  return out;
-}
-
 // The lines of the file, each trimmed, read in the pieces file_contains_line
 // compares; its open and close failures are that function's.
 std::set<std::string> trimmedLines(const std::string& path) {
@@ -153,7 +131,7 @@ std::string aptHttpProxy(const Downloader::Proxy& proxy) {
   // Encoded, so that an '@', ':' or '/' of a password cannot make APT send
   // the credentials to another host.
   if (!proxy.user.empty()) {
-    value += percentEncoded(proxy.user) + ":" + percentEncoded(proxy.password) + "@";
+    value += percent_encode(proxy.user) + ":" + percent_encode(proxy.password) + "@";
   }
   return value + proxy.host + ":" + std::to_string(proxy.port);
 }

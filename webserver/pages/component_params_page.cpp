@@ -11,6 +11,7 @@
 #include "webserver/pages/form_value.h"
 #include "webserver/pages/login.h"
 #include "webserver/pages/page_forms.h"
+#include "webserver/pages/page_frame.h"
 #include "webserver/pages/pages.h"
 #include "webserver/pages/parameter_fields.h"
 #include "webserver/pages/reply.h"
@@ -19,14 +20,9 @@ namespace {
 
 WebUiTransport* componentParamsTransport = nullptr;
 
-const char kComponentParamsTemplate[] = R"page(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd">
-<html xmlns="http://www.w3.org/1999/xhtml" debug="true">
-<head>
-  <meta http-equiv="Content-Type" content="text/html; charset=utf-8" />
-  <title>{web_caption}</title>
-  <link rel="stylesheet" type="text/css" href="css/style.css" />
-  <!--[if lte IE 7]><link rel="stylesheet" type="text/css" href="css/ie.css" /><![endif]-->
-  <script type="text/javascript" src="/js/gui.js"></script>
+// The page's own head elements (after the title and the style sheets) and
+// content inside the shared frame.
+const char kComponentParamsHead[] = R"page(  <script type="text/javascript" src="/js/gui.js"></script>
   <script type="text/javascript" src="/js/prototype.js"></script>
   <script type="text/javascript">
   //<![CDATA[
@@ -72,18 +68,8 @@ function _resize_blocks()
 Event.observe(window, 'load', _resize_blocks_init);
   //]]>
   </script>
-</head>
-<body onload="initial_control_recheck()">
-<div id="page">
-  <div id="header" class="install_upgrade_product">
-    <div class="header-container">
-      <h1>{web_short_or_intro}</h1>
-    </div>
-    <h2><a href="http://www.holvantis.example/" target="_blank">Holvantis</a></h2>
-  </div>
-  <div class="wrapper">
-{@error_message}
-    <form class="components_parameters_list" name="form-selection" method="post" action="">
+)page";
+const char kComponentParamsContent[] = R"page(    <form class="components_parameters_list" name="form-selection" method="post" action="">
 {@csrf_token}
       <p>{@web_params_caption}</p>
       <div id="container">
@@ -99,11 +85,13 @@ Event.observe(window, 'load', _resize_blocks_init);
       </div>
     </form>
     <div id="bottomAnchor"></div>
-  </div>
-</div>
-</body>
-</html>
 )page";
+
+const std::string kComponentParamsTemplate =
+    framedDocument(kDebugAttribute, kHeadIndent,
+                   pageTitle(kHeadIndent) + pageStyleSheets(kHeadIndent) + kComponentParamsHead,
+                   " onload=\"initial_control_recheck()\"",
+                   installationPageBody(kComponentParamsContent));
 
 }  // namespace
 
@@ -162,5 +150,5 @@ void componentParamsPage(url_callback_arg* arg) {
     vars["allow_submit"] = "disabled=\"disabled\"";
   }
   vars["error_message"] = messageBox(errorText, fieldError);
-  replyPage(arg, kComponentParamsTemplate, sizeof(kComponentParamsTemplate) - 1, vars);
+  replyPage(arg, kComponentParamsTemplate, vars);
 }

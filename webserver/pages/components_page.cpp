@@ -13,6 +13,7 @@
 #include "webserver/pages/form_value.h"
 #include "webserver/pages/login.h"
 #include "webserver/pages/page_forms.h"
+#include "webserver/pages/page_frame.h"
 #include "webserver/pages/pages.h"
 #include "webserver/pages/reply.h"
 
@@ -20,15 +21,9 @@ namespace {
 
 WebUiTransport* componentsTransport = nullptr;
 
-const char kComponentsTemplate[] = R"page(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd">
-<html xmlns="http://www.w3.org/1999/xhtml" debug="true">
-<head>
-  <meta http-equiv="Content-Type" content="text/html; charset=utf-8" />
-  <script type="text/javascript" src="js/common.js"></script>
-  <link rel="stylesheet" type="text/css" href="css/style.css" />
-  <!--[if lte IE 7]><link rel="stylesheet" type="text/css" href="css/ie.css" /><![endif]-->
-  <title>{web_caption}</title>
-  <script type="text/javascript">
+// The page's own head elements and content inside the shared frame.
+const char kComponentsScriptLink[] = "  <script type=\"text/javascript\" src=\"js/common.js\"></script>\n";
+const char kComponentsHead[] = R"page(  <script type="text/javascript">
   //<![CDATA[
 function collapseGroup(marker, slave)
 {
@@ -55,18 +50,8 @@ function recheckContinue()
 {@recheck_continue}}
   //]]>
   </script>
-</head>
-<body onload="renumberGroups(this)">
-<div id="page">
-  <div id="header" class="{@header_class}">
-    <div class="header-container">
-      <h1>{@select_components_intro}</h1>
-    </div>
-    <h2><a href="http://www.holvantis.example/" target="_blank">Holvantis</a></h2>
-  </div>
-  <div class="wrapper">
-{@error_message}
-    <form class="components_list" name="form-selection" method="post" action="">
+)page";
+const char kComponentsContent[] = R"page(    <form class="components_list" name="form-selection" method="post" action="">
 {@csrf_token}
       <p>{@web_components_caption}</p>
 {@legend}
@@ -80,11 +65,15 @@ function recheckContinue()
         <a href="clear.html" onclick="return confirm('{@cancel_confirm}')">{@web_cancel_something}</a>
       </div>
     </form>
-  </div>
-</div>
-</body>
-</html>
 )page";
+
+const std::string kComponentsTemplate =
+    framedDocument(kDebugAttribute, kHeadIndent,
+                   kComponentsScriptLink + pageStyleSheets(kHeadIndent) + pageTitle(kHeadIndent) +
+                       kComponentsHead,
+                   " onload=\"renumberGroups(this)\"",
+                   framedPageBody("{@header_class}", "{@select_components_intro}", "", kComponentsContent,
+                                  false));
 
 const std::string& text(const char* key) { return Messages::getMessage(key); }
 
@@ -211,7 +200,7 @@ void componentsPage(url_callback_arg* arg, int mode) {
     vars["allow_submit"] = "disabled=\"disabled\"";
   }
   vars["error_message"] = messageBox(errorText, warning);
-  replyPage(arg, kComponentsTemplate, sizeof(kComponentsTemplate) - 1, vars);
+  replyPage(arg, kComponentsTemplate, vars);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/utils.h"
+
 namespace {
 
 const char kHex[] = "0123456789abcdef";
@@ -103,21 +105,7 @@ std::string jsEscape(const std::string& text) {
 
 std::string jsAttributeEscape(const std::string& text) { return htmlEscape(jsEscape(text)); }
 
-std::string mangleIdentifier(const std::string& key) {
-  std::string out;
-  out.reserve(key.size());
-  for (const char ch : key) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (isAsciiAlnum(c) || c == '_') {
-      out += ch;
-    } else {
-      out += '$';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
+std::string mangleIdentifier(const std::string& key) { return hex_escape(key, "_", '$', false); }
 
 std::string hiddenListId(const std::string& id) {
   bool plain = !id.empty();
@@ -134,22 +122,6 @@ std::string hiddenListId(const std::string& id) {
     out += c;
   }
   out += '"';
-  return out;
-}
-
-std::string percentEncode(const std::string& value) {
-  std::string out;
-  out.reserve(value.size());
-  for (const char ch : value) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (isAsciiAlnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += ch;
-    } else {
-      out += '%';
-      out += static_cast<char>(std::toupper(kHex[c >> 4]));
-      out += static_cast<char>(std::toupper(kHex[c & 0xF]));
-    }
-  }
   return out;
 }
 

@@ -33,8 +33,7 @@ std::string mangleIdentifier(const std::string& key);
 // that splits back into exactly the same ids.
 std::string hiddenListId(const std::string& id);
 
-// A query-string value: every byte but [A-Za-z0-9-._~] as %XX.
-std::string percentEncode(const std::string& value);
+// A query-string value goes through percent_encode (core/utils.h).
 
 // Whether `url` may become a link's href: its scheme (case-insensitive) is
 // http, https or ftp.

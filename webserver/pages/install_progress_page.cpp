@@ -5,11 +5,13 @@
 #include <string>
 
 #include "core/error.h"
+#include "core/utils.h"
 #include "messages/messages.h"
 #include "webserver/pages/escape.h"
 #include "webserver/pages/exchange.h"
 #include "webserver/pages/login.h"
 #include "webserver/pages/page_forms.h"
+#include "webserver/pages/page_frame.h"
 #include "webserver/pages/pages.h"
 
 namespace {
@@ -48,15 +50,8 @@ void appendGaugeImage(std::string& row, const char* file, const char* alt, const
 
 // The page: its script follows the feed's answers; the row ids it addresses
 // are those addProgressRow writes.
-const char kTemplate[] = R"PAGE(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd">
-<html xmlns="http://www.w3.org/1999/xhtml">
-<head>
-  <meta http-equiv="Content-Type" content="text/html; charset=utf-8" />
-  <link rel="stylesheet" type="text/css" href="css/style.css" />
-  <!--[if lte IE 7]><link rel="stylesheet" type="text/css" href="css/ie.css" /><![endif]-->
-  <title>Holvantis Products Installer</title>
-  <script type="text/javascript" src="/js/prototype.js"></script>
+const char kTitle[] = "  <title>Holvantis Products Installer</title>\n";
+const char kHead[] = R"PAGE(  <script type="text/javascript" src="/js/prototype.js"></script>
   <script type="text/javascript">
   //<![CDATA[
     function show(id, how) { var e = $(id); if (e) e.style.display = how || 'block'; }
@@ -142,18 +137,8 @@ const char kTemplate[] = R"PAGE(<?xml version="1.0" encoding="UTF-8"?>
     }
   //]]>
   </script>
-</head>
-<body onload="$('console').style.height = '300px'; do_ajax();">
-<div id="page">
-  <div id="header" class="install_upgrade_product">
-    <div class="header-container">
-      <h1>{web_short_or_intro}</h1>
-    </div>
-    <h2><a href="http://www.holvantis.example/" target="_blank">Holvantis</a></h2>
-  </div>
-  <div class="wrapper">
-{@error_message}
-    <table cellspacing="0" class="product_summary">
+)PAGE";
+const char kContent[] = R"PAGE(    <table cellspacing="0" class="product_summary">
       <caption>{@progress_caption}</caption>
       <tbody>
 {@products_status}
@@ -172,11 +157,13 @@ const char kTemplate[] = R"PAGE(<?xml version="1.0" encoding="UTF-8"?>
       </form>
     </div>
     <div class="note-simple" id="inactivity_note" style="display: none">{web_progress_inactivity}</div>
-  </div>
-</div>
-</body>
-</html>
 )PAGE";
+
+// The page inside the shared frame.
+const std::string kTemplate =
+    framedDocument(kXmlDeclaration, kHeadIndent, pageStyleSheets(kHeadIndent) + kTitle + kHead,
+                   " onload=\"$('console').style.height = '300px'; do_ajax();\"",
+                   installationPageBody(kContent));
 
 }  // namespace
 
@@ -215,7 +202,7 @@ void addProgressRow(const TiXmlElement* product, PageVars& vars) {
   row.reserve(2048);
   row += "  <tr>\n    <th><div class=\"product\" style=\"background-image: url('"
          "/get_enabled_product_icon?prod_id=";
-  row += htmlEscape(percentEncode(idValue));
+  row += htmlEscape(percent_encode(idValue));
   row += "');\">";
   row += htmlEscape(name);
   row += " <span class=\"status\">";
@@ -301,6 +288,6 @@ void installProgressPage(url_callback_arg* arg) {
   }
   vars["error_message"] = messageBox(errorText, note);
   replyHtmlHeader(arg);
-  expandTemplate(arg, kTemplate, sizeof kTemplate - 1, &vars);
+  expandTemplate(arg, kTemplate, &vars);
   arg->flags |= ARG_END_OF_OUTPUT;
 }

@@ -9,6 +9,7 @@
 #include "webserver/pages/form_value.h"
 #include "webserver/pages/login_attempts.h"
 #include "webserver/pages/one_time_secret.h"
+#include "webserver/pages/page_frame.h"
 #include "webserver/pages/password_check.h"
 #include "webserver/pages/reply.h"
 #include "webserver/pages/session.h"
@@ -18,23 +19,14 @@ namespace {
 bool servingTls = false;
 
 // The login page; {@bad_login} holds the error box of a failed login.
-constexpr char kLoginTemplate[] =
-    R"(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd">
-<html xmlns="http://www.w3.org/1999/xhtml">
-<head>
-<meta http-equiv="Content-Type" content="text/html; charset=utf-8" />
-<link rel="stylesheet" type="text/css" href="css/style.css" />
-<!--[if lte IE 7]><link rel="stylesheet" type="text/css" href="css/ie.css" /><![endif]-->
-<title>{web_caption}</title>
-<script type="text/javascript">
+constexpr char kLoginHead[] = R"(<script type="text/javascript">
 function show_note() {
   document.getElementById('submitter').disabled = true;
   document.getElementById('wait_note').style.display = 'block';
 }
 </script>
-</head>
-<body id="login">
-<div class="wrapper">
+)";
+constexpr char kLoginContent[] = R"(<div class="wrapper">
 <h1><span>{web_intro1}</span> {web_intro2}</h1>
 <form name="" method="post" action="" onsubmit="show_note(); return true;">
 {@bad_login}<fieldset>
@@ -49,9 +41,10 @@ function show_note() {
 </form>
 <div id="footer"><a href="http://www.holvantis.example/">Holvantis</a>&#169;{web_copyright}<br />{web_copyright_notice}</div>
 </div>
-</body>
-</html>
 )";
+
+const std::string kLoginTemplate = framedDocument(
+    kPlainDocument, "", pageStyleSheets("") + pageTitle("") + kLoginHead, " id=\"login\"", kLoginContent);
 
 constexpr char kBadLoginBox[] = "<div class=\"msg-error\">{web_bad_login}</div>\n";
 // A login that was not checked because too many checks were in progress.
@@ -87,7 +80,7 @@ void loginForm(url_callback_arg* arg, const WebSession& session, const std::stri
   else if (box == LoginBox::busy)
     expandTemplateTo(vars["bad_login"], kBusyLoginBox, sizeof(kBusyLoginBox) - 1, nullptr);
   loginHead(arg, session);
-  expandTemplate(arg, kLoginTemplate, sizeof(kLoginTemplate) - 1, &vars);
+  expandTemplate(arg, kLoginTemplate, &vars);
   arg->flags |= ARG_END_OF_OUTPUT;
 }
 
@@ -109,12 +102,12 @@ bool tokenMatches(url_callback_arg* arg, const WebSession& session) {
   return postValue(arg, "csrf_token", token) && sameSecret(token, session.csrfToken);
 }
 
-bool loginStep(url_callback_arg* arg, const char* query) {
-  if (loginBySecret(*currentSession, query, arg)) {
+bool loginStep(url_callback_arg* arg, const char* query, WebSession& visitor) {
+  if (loginBySecret(visitor, query, arg)) {
     applyLocaleQuery(arg);
     return false;
   }
-  showLoginPage(arg, *currentSession);
+  showLoginPage(arg, visitor);
   return false;
 }
 
@@ -128,8 +121,11 @@ std::string sessionCookieHeader(const WebSession& session) {
   return line + "\r\n";
 }
 
-std::string csrfHiddenInput() {
-  const std::string token = currentSession != nullptr ? currentSession->csrfToken : "";
+const WebSession* loggedInSession(url_callback_arg* arg) { return pageOutput(arg).session; }
+
+std::string csrfHiddenInput(url_callback_arg* arg) {
+  const WebSession* session = loggedInSession(arg);
+  const std::string token = session != nullptr ? session->csrfToken : "";
   return "<input type=\"hidden\" name=\"csrf_token\" value=\"" + htmlEscape(token) + "\" />";
 }
 
@@ -142,27 +138,28 @@ bool refuseCrossSiteRequest(url_callback_arg* arg) {
   return true;
 }
 
-bool answerSessionCheck(url_callback_arg* arg, unsigned code) {
+bool answerSessionCheck(url_callback_arg* arg, unsigned code, WebSession* session) {
   const char* query = arg->connection != nullptr ? http_request_env(arg, "QUERY_STRING") : nullptr;
   switch (code) {
     case kSessionLoggedIn:
-      if (isPost(arg) && !tokenMatches(arg, *currentSession)) {
+      if (isPost(arg) && !tokenMatches(arg, *session)) {
         replyForbidden(arg);
         return false;
       }
       applyLocaleQuery(arg);
+      pageOutput(arg).session = session;
       return true;
     case kSessionTableFull:
       replyInternalError(arg, "Too many sessions.");
       return false;
     case kSessionTakenOver:
-      redirectWithSessionCookie(arg, *currentSession);
+      redirectWithSessionCookie(arg, *session);
       return false;
     case 1:
     case kSessionUnknown:
     case kSessionNotLoggedIn:
     case kSessionMalformed:
-      return loginStep(arg, query);
+      return loginStep(arg, query, *session);
     default:
       replyInternalError(arg, "Undefined result from checkSession() function.");
       return false;
@@ -174,8 +171,9 @@ bool requireLogin(url_callback_arg* arg) {
     if ((arg->flags & ARG_POST_BUFFER_FULL) != 0) replyTooLarge(arg);
     return false;
   }
-  const unsigned code = checkSession(http_request_header(arg, "Cookie"), currentSession);
-  return answerSessionCheck(arg, code);
+  WebSession* session = nullptr;
+  const unsigned code = checkSession(http_request_header(arg, "Cookie"), session);
+  return answerSessionCheck(arg, code, session);
 }
 
 bool loginBySecret(WebSession& session, const char* queryString, url_callback_arg* arg) {

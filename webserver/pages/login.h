@@ -11,13 +11,19 @@ struct WebSession;
 
 // Every guarded page calls this first and goes on only when it returns true
 // (a logged-in, valid browser session; for a POST, its form token matched).
+// The session then rides with the request to the page (loggedInSession).
 // Otherwise the guard has answered (login form, 303, 403, 413, 500) or waits
 // for the rest of a POST body (nothing written, no end-of-output flag).
 bool requireLogin(url_callback_arg* arg);
 
+// The session that requireLogin let through for this request; null when
+// the guard has not let it through.
+const WebSession* loggedInSession(url_callback_arg* arg);
+
 // The hidden form field that every form of a logged-in page carries:
-// <input type="hidden" name="csrf_token" value="<token>" />
-std::string csrfHiddenInput();
+// <input type="hidden" name="csrf_token" value="<token>" />, with the token
+// of the request's logged-in session.
+std::string csrfHiddenInput(url_callback_arg* arg);
 
 // For "/cancel.html" and "/clear.html": when the request's "Sec-Fetch-Site"
 // is "cross-site" or "same-site", writes the 403 reply and returns true.
@@ -38,7 +44,8 @@ std::string sessionCookieHeader(const WebSession& session);
 // Whether the front end serves TLS (set by runWebServer).
 void setServingTls(bool tls);
 
-// For the guard's unit test: the reply to a classification code.
-bool answerSessionCheck(url_callback_arg* arg, unsigned code);
+// For the guard's unit test: the reply to a classification code and the
+// session that checkSession pointed at.
+bool answerSessionCheck(url_callback_arg* arg, unsigned code, WebSession* session);
 
 #endif

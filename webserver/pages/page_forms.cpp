@@ -31,9 +31,9 @@ std::string messageBox(const std::string& errorText, const std::string& warningM
   return std::string();
 }
 
-void replyPage(url_callback_arg* arg, const char* templ, unsigned length, PageVars& vars) {
-  vars["csrf_token"] = csrfHiddenInput();
+void replyPage(url_callback_arg* arg, const std::string& templ, PageVars& vars) {
+  vars["csrf_token"] = csrfHiddenInput(arg);
   replyHtmlHeader(arg);
-  expandTemplate(arg, templ, length, &vars);
+  expandTemplate(arg, templ, &vars);
   arg->flags |= ARG_END_OF_OUTPUT;
 }

@@ -44,6 +44,6 @@ std::string messageBox(const std::string& errorText, const std::string& warningM
 
 // Writes the page: the form token into the variable "csrf_token", the HTML
 // head, the expanded template, and the end of the output.
-void replyPage(url_callback_arg* arg, const char* templ, unsigned length, PageVars& vars);
+void replyPage(url_callback_arg* arg, const std::string& templ, PageVars& vars);
 
 #endif

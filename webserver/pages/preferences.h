@@ -62,9 +62,9 @@ struct WebPreferences {
   std::string masterSiteError;
 };
 
-// The page's template and its length.
-extern const char kPreferencesTemplate[];
-extern const std::size_t kPreferencesTemplateSize;
+// The page's template (the shared page frame around the page's own head
+// elements and form).
+const std::string& preferencesTemplate();
 
 // Fills `prefs` from the answer's `preferences` element. Throws
 // tinybind::err when `master_site_override` holds more than one text node.

@@ -12,18 +12,14 @@
 #include "webserver/pages/form_value.h"
 #include "webserver/pages/login.h"
 #include "webserver/pages/page_forms.h"
+#include "webserver/pages/page_frame.h"
 #include "webserver/pages/pages.h"
 #include "webserver/pages/reply.h"
 
-const char kPreferencesTemplate[] = R"PAGE(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd">
-<html xmlns="http://www.w3.org/1999/xhtml">
-<head>
-  <meta http-equiv="Content-Type" content="text/html; charset=utf-8" />
-  <link rel="stylesheet" type="text/css" href="css/style.css" />
-  <!--[if lte IE 7]><link rel="stylesheet" type="text/css" href="css/ie.css" /><![endif]-->
-  <title>{web_caption}</title>
-  <script type="text/javascript" src="/js/gui.js"></script>
+namespace {
+
+// The page's own head elements and content inside the shared frame.
+const char kPreferencesHead[] = R"PAGE(  <script type="text/javascript" src="/js/gui.js"></script>
   <script type="text/javascript">
   //<![CDATA[
     function setDisplay(id, shown) {
@@ -68,22 +64,8 @@ const char kPreferencesTemplate[] = R"PAGE(<?xml version="1.0" encoding="UTF-8"?
     }
   //]]>
   </script>
-</head>
-<body onload="doOnloadTune()">
-<div id="page">
-  <div id="header">
-    <div class="header-container">
-      <h1>{web_short_intro}</h1>
-      <ul class="clear">
-        <li><a href="summary.html">{web_summary_page}</a></li>
-        <li class="selected">{web_preferences_page}</li>
-      </ul>
-    </div>
-    <h2><a href="http://www.holvantis.example/" target="_blank">Holvantis</a></h2>
-  </div>
-  <div class="wrapper">
-{@error_message}
-    <form method="post" action="" name="">
+)PAGE";
+const char kPreferencesContent[] = R"PAGE(    <form method="post" action="" name="">
 {@csrf_token}
 {@warning_msg}
       <fieldset>
@@ -181,12 +163,18 @@ const char kPreferencesTemplate[] = R"PAGE(<?xml version="1.0" encoding="UTF-8"?
         <a href="summary.html">{web_discard_changes}</a>
       </div>
     </form>
-  </div>
-</div>
-</body>
-</html>
 )PAGE";
-const std::size_t kPreferencesTemplateSize = sizeof kPreferencesTemplate - 1;
+
+}  // namespace
+
+const std::string& preferencesTemplate() {
+  static const std::string page =
+      framedDocument(kXmlDeclaration, kHeadIndent,
+                     pageStyleSheets(kHeadIndent) + pageTitle(kHeadIndent) + kPreferencesHead,
+                     " onload=\"doOnloadTune()\"",
+                     framedPageBody("", "{web_short_intro}", pageTabs(false), kPreferencesContent, false));
+  return page;
+}
 
 namespace {
 
@@ -297,7 +285,6 @@ void fillPageVars(const WebPreferences& prefs, bool havePreferences,
   }
   vars["freebsd_specific_begin"] = "";
   vars["freebsd_specific_end"] = "";
-  vars["csrf_token"] = csrfHiddenInput();
   vars["warning_msg"] = prefs.allValid ? std::string()
                                        : "<div class=\"msg-warning\">" +
                                              Messages::getMessage("web_bad_fields_values") +
@@ -507,7 +494,8 @@ void preferencesPage(url_callback_arg* arg) {
   }
   PageVars vars;
   fillPageVars(prefs, havePreferences, errorText, warningText, vars);
+  vars["csrf_token"] = csrfHiddenInput(arg);
   replyHtmlHeader(arg);
-  expandTemplate(arg, kPreferencesTemplate, static_cast<unsigned>(kPreferencesTemplateSize), &vars);
+  expandTemplate(arg, preferencesTemplate(), &vars);
   arg->flags |= ARG_END_OF_OUTPUT;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/error.h"
+#include "core/utils.h"
 #include "core/version.h"
 #include "log/log.h"
 #include "messages/messages.h"
@@ -119,7 +120,7 @@ void addProductRow(const TiXmlElement* product, PageVars& vars) {
   std::string options;
   writeReleaseOptions(list, options);
   const std::string icon = std::string(installed != nullptr ? "/get_enabled_product_icon" : "/get_disabled_product_icon") +
-                           "?prod_id=" + percentEncode(id);
+                           "?prod_id=" + percent_encode(id);
   std::string row = "        <tr id=\"row_" + h + "\">\n          <td class=\"select\"><input class=\"chbox\" type=\"checkbox\"";
   if (preChecked) row += " checked=\"\"";
   row += " value=\"" + h + "\" id=\"checker_" + h + "\" onclick=\"prodSelect('" + jsAttributeEscape(id) + "')\" /></td>\n";

@@ -13,6 +13,7 @@
 #include "webserver/pages/form_value.h"
 #include "webserver/pages/login.h"
 #include "webserver/pages/page_forms.h"
+#include "webserver/pages/page_frame.h"
 #include "webserver/pages/pages.h"
 #include "webserver/pages/product_selection.h"
 #include "webserver/pages/reply.h"
@@ -21,14 +22,8 @@ namespace {
 
 WebUiTransport* productSelectionTransport = nullptr;
 
-const char kProductSelectionTemplate[] = R"page(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd">
-<html xmlns="http://www.w3.org/1999/xhtml">
-<head>
-  <meta http-equiv="Content-Type" content="text/html; charset=utf-8" />
-  <link rel="stylesheet" type="text/css" href="css/style.css" />
-  <!--[if lte IE 7]><link rel="stylesheet" type="text/css" href="css/ie.css" /><![endif]-->
-  <title>{web_caption}</title>
-  <script type="text/javascript">
+// The page's own head elements and content inside the shared frame.
+const char kProductSelectionHead[] = R"page(  <script type="text/javascript">
   //<![CDATA[
     var submitDisabled = true;
     var selectedProducts = '';
@@ -70,18 +65,8 @@ const char kProductSelectionTemplate[] = R"page(<!DOCTYPE html PUBLIC "-//W3C//D
     }
   //]]>
   </script>
-</head>
-<body onload="recheckProducts()">
-<div id="page">
-  <div id="header" class="install_upgrade_product">
-    <div class="header-container">
-      <h1>{web_short_or_intro}</h1>
-    </div>
-    <h2><a href="http://www.holvantis.example/" target="_blank">Holvantis</a></h2>
-  </div>
-  <div class="wrapper">
-{@error_message}
-    <form name="form-selection" method="post" action="">
+)page";
+const char kProductSelectionContent[] = R"page(    <form name="form-selection" method="post" action="">
 {@csrf_token}
       <table cellspacing="0" class="select-product">
         <caption>{@select_products_caption}</caption>
@@ -97,11 +82,13 @@ const char kProductSelectionTemplate[] = R"page(<!DOCTYPE html PUBLIC "-//W3C//D
         <a href="summary.html" onclick="return confirm('{web_iup_cancel_confirm}')">{web_cancel_installation}</a>
       </div>
     </form>
-  </div>
-</div>
-</body>
-</html>
 )page";
+
+const std::string kProductSelectionTemplate =
+    framedDocument(kPlainDocument, kHeadIndent,
+                   pageStyleSheets(kHeadIndent) + pageTitle(kHeadIndent) + kProductSelectionHead,
+                   " onload=\"recheckProducts()\"",
+                   installationPageBody(kProductSelectionContent));
 
 // Reads the answer's hint box and warning text (status "warning").
 void addWarningParts(const TiXmlElement* first, PageVars& vars, std::string& message) {
@@ -184,5 +171,5 @@ void productSelectionPage(url_callback_arg* arg) {
         "checked=\"checked\" />" +
         Messages::getMessage("web_customer_feedback") + "</div></label><br />\n";
   }
-  replyPage(arg, kProductSelectionTemplate, sizeof(kProductSelectionTemplate) - 1, vars);
+  replyPage(arg, kProductSelectionTemplate, vars);
 }

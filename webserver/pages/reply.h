@@ -7,10 +7,12 @@
 //
 // A page never writes into the server's reply buffer itself. Every URL
 // callback runs its page function through `runPageFunction`, which hands
-// the page a record whose `state` points at a `PageOutput`: the helpers
-// below append the whole reply to it in memory, however large, and the
-// wrapper then passes it to the server across as many callback calls as the
-// reply buffer needs, raising `ARG_END_OF_OUTPUT` after the last byte. A page
+// the page a record whose `state` points at a `PageOutput`, the context of
+// one run of the page function: the login guard leaves there the session it
+// let through, the helpers below append the whole reply to it in memory,
+// however large, and the wrapper then passes it to the server across as many
+// callback calls as the reply buffer needs, raising `ARG_END_OF_OUTPUT` after
+// the last byte. A page
 // function that throws anything has its partial reply dropped and gets the
 // internal-error page with status 500 instead.
 //
@@ -23,6 +25,8 @@
 #include <string>
 
 #include "webserver/httpd/shttpd.h"
+
+struct WebSession;
 
 // The page variables of one rendering, read by the "{@name}" placeholders.
 using PageVars = std::map<std::string, std::string>;
@@ -37,6 +41,10 @@ struct PageOutput {
   // How many bytes of `bytes` and then of the constant body were handed to
   // the server so far.
   std::size_t sent = 0;
+  // The logged-in session of the request, set by the login guard when it
+  // lets the request through (requireLogin); null otherwise. Valid for this
+  // run of the page function.
+  const WebSession* session = nullptr;
 };
 
 // A page function: the body of one URL callback. It receives the server's
@@ -123,6 +131,9 @@ void replySeeOther(url_callback_arg* arg, const std::string& url,
 // and is added). Names hold up to 48 characters and no white space; anything
 // else is copied as text. Nothing is escaped. Returns the bytes written.
 int expandTemplate(url_callback_arg* arg, const char* templ, unsigned length, PageVars* vars);
+inline int expandTemplate(url_callback_arg* arg, const std::string& templ, PageVars* vars) {
+  return expandTemplate(arg, templ.data(), static_cast<unsigned>(templ.size()), vars);
+}
 // The same into a string (used by expandTemplate, and by pages that build a
 // piece of markup from a small template).
 void expandTemplateTo(std::string& out, const char* templ, std::size_t length, PageVars* vars);

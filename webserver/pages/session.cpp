@@ -10,7 +10,6 @@
 #include "core/utils.h"
 
 std::map<std::string, WebSession> sessionTable;
-WebSession* currentSession = nullptr;
 
 namespace {
 
@@ -136,7 +135,6 @@ void evictSession() {
     }
   }
   if (victim == sessionTable.end()) return;
-  if (currentSession == &victim->second) currentSession = nullptr;
   sessionTable.erase(victim);
 }
 
@@ -186,7 +184,6 @@ WebSession* openSession() {
   WebSession* session = nullptr;
   if (createSession(session) != 0) return nullptr;
   loginSession(*session);
-  currentSession = session;
   return session;
 }
 
@@ -210,7 +207,6 @@ unsigned checkSession(const char* cookieHeader, WebSession*& session) {
       return kSessionLoggedIn;
     }
     // Logged out or expired: the identifier is retired with its session.
-    if (currentSession == &it->second) currentSession = nullptr;
     sessionTable.erase(it);
     session = &visitorSession(newSessionWord(), std::move(cookies));
     return kSessionNotLoggedIn;
@@ -232,7 +228,6 @@ void setSessionLettersForTesting(std::function<std::string(std::size_t)> letters
 
 void resetSessionsForTesting() {
   sessionTable.clear();
-  currentSession = nullptr;
   recordedSessionTaken = false;
   formKey.clear();
 }

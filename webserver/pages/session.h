@@ -39,8 +39,6 @@ constexpr long kSessionLifetimeSeconds = 3600;
 constexpr std::size_t kSessionIdLength = 24;
 
 extern std::map<std::string, WebSession> sessionTable;
-// The session of the request being served, or null.
-extern WebSession* currentSession;
 
 // Result codes of checkSession.
 enum SessionCheck : unsigned {
@@ -68,8 +66,8 @@ unsigned adoptSession(WebSession*& session, const char* identifier);
 // Makes `session` the only logged-in one and renews it.
 void loginSession(WebSession& session);
 // Logs a visitor in: a new session in the table (new identifier, new form
-// token), the only logged-in one. Points currentSession at it and returns
-// it; null (and nothing changed) when the table is full.
+// token), the only logged-in one. Returns it; null (and nothing changed)
+// when the table is full.
 WebSession* openSession();
 // The login form's token for a visitor's identifier: the first 24 bytes of
 // HMAC-SHA256 under this process's key (48 letters from the letter source,

@@ -13,6 +13,7 @@
 #include "webserver/pages/exchange.h"
 #include "webserver/pages/login.h"
 #include "webserver/pages/page_forms.h"
+#include "webserver/pages/page_frame.h"
 #include "webserver/pages/pages.h"
 #include "webserver/pages/reply.h"
 #include "webserver/pages/session.h"
@@ -20,30 +21,9 @@
 
 namespace {
 
-const char kSummaryTemplate[] = R"page(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd">
-<html xmlns="http://www.w3.org/1999/xhtml">
-<head>
-  <meta http-equiv="Content-Type" content="text/html; charset=utf-8" />
-  {@meta_refresh}
-  <link rel="stylesheet" type="text/css" href="css/style.css" />
-  <!--[if lte IE 7]><link rel="stylesheet" type="text/css" href="css/ie.css" /><![endif]-->
-  <title>{web_caption}</title>
-</head>
-<body>
-<div id="page">
-  <div id="header">
-    <div class="header-container">
-      <h1>{web_short_intro}</h1>
-      <ul class="clear">
-        <li class="selected">{web_summary_page}</li>
-        <li><a href="preferences.html">{web_preferences_page}</a></li>
-      </ul>
-    </div>
-    <h2><a href="http://www.holvantis.example/" target="_blank">Holvantis</a></h2>
-  </div>
-  <div class="wrapper">
-{@error_message}
-    <div class="actions">
+// The page's own head elements and content inside the shared frame.
+const char kSummaryHead[] = "  {@meta_refresh}\n";
+const char kSummaryContent[] = R"page(    <div class="actions">
       <ul class="clear">
         <li class="install_upgrade_product{@iu_operation_status}"><div>{@iu_product_link}{web_ins_upg_product}{@iu_operation_link_end} <span>{web_ins_upg_product_rem}</span></div></li>
         <li class="add_remove_components{@ac_operation_status}"><div>{@a_component_link}{web_add_components}{@ac_operation_link_end} <span>{web_add_components_rem}</span></div></li>
@@ -56,18 +36,16 @@ const char kSummaryTemplate[] = R"page(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 
         {@products_summary}
       </tbody>
     </table>
-  </div>
-  <div id="footer">
-    <p>{web_ziradizi_using} <a href="http://www.holvantis.example/en/company/terms/" target="_blank">{web_terms_conditions}</a></p>
-    <p>&#169;{web_copyright} {web_copyright_notice}</p>
-  </div>
-</div>
-</body>
-</html>
 )page";
 
-std::string releasesRequest() {
-  const std::string id = currentSession != nullptr ? sessionId(*currentSession) : std::string();
+const std::string kSummaryTemplate =
+    framedDocument(kPlainDocument, kHeadIndent,
+                   kSummaryHead + pageStyleSheets(kHeadIndent) + pageTitle(kHeadIndent), "",
+                   framedPageBody("", "{web_short_intro}", pageTabs(true), kSummaryContent, true));
+
+std::string releasesRequest(url_callback_arg* arg) {
+  const WebSession* session = loggedInSession(arg);
+  const std::string id = session != nullptr ? sessionId(*session) : std::string();
   return requestDocument(" <command value=\"get_releases_list\" session_id=\"" + xmlEscape(id) + "\" />");
 }
 
@@ -112,7 +90,7 @@ void replySummary(url_callback_arg* arg, PageVars& vars, const std::string& rows
   }
   vars["products_summary"] = rows;
   vars["error_message"] = messageBox(errorText, warning);
-  replyPage(arg, kSummaryTemplate, sizeof(kSummaryTemplate) - 1, vars);
+  replyPage(arg, kSummaryTemplate, vars);
 }
 
 }  // namespace
@@ -120,7 +98,7 @@ void replySummary(url_callback_arg* arg, PageVars& vars, const std::string& rows
 void summaryPage(url_callback_arg* arg) {
   if (!requireLogin(arg)) return;
   TiXmlDocument doc;
-  PageAnswer answer = askBackend(arg, doc, releasesRequest());
+  PageAnswer answer = askBackend(arg, doc, releasesRequest(arg));
   if (answer.replied()) return;
   const std::string& status = answer.status;
   std::string& warning = answer.fieldError;

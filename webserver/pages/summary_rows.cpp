@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/error.h"
+#include "core/utils.h"
 #include "core/version.h"
 #include "log/log.h"
 #include "messages/messages.h"
@@ -124,11 +125,11 @@ void productSummaryRow(const TiXmlElement* product, std::string& rows, int& flag
   std::string row = "<tr>\n          <th>";
   if (current != nullptr) {
     row += "<div class=\"product\" style=\"background-image: url('/get_enabled_product_icon?prod_id=" +
-           htmlEscape(percentEncode(id)) + "');\">" + htmlEscape(name) + " <span>v. " + htmlEscape(current);
+           htmlEscape(percent_encode(id)) + "');\">" + htmlEscape(name) + " <span>v. " + htmlEscape(current);
   } else {
     flags |= kInstallOrUpgrade;
     row += "<div class=\"product disabled\" style=\"background-image: url('/get_disabled_product_icon?prod_id=" +
-           htmlEscape(percentEncode(id)) + "');\">" + htmlEscape(name) + " <span class=\"status\">" +
+           htmlEscape(percent_encode(id)) + "');\">" + htmlEscape(name) + " <span class=\"status\">" +
            text("web_product_not_installed");
   }
   row += "</span></div></th>\n          <td>";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/split.h"
+#include "core/utils.h"
 #include "messages/messages.h"
 #include "webserver/pages/escape.h"
 #include "webserver/pages/form_value.h"
@@ -84,10 +85,10 @@ TEST(EscapeTest, HiddenListIdsSplitBackUnchanged) {
 }
 
 TEST(EscapeTest, PercentEncodingAndSafeLinks) {
-  EXPECT_EQ(percentEncode("tarvo"), "tarvo");
-  EXPECT_EQ(percentEncode("a b&c=d/é"), "a%20b%26c%3Dd%2F%C3%A9");
+  EXPECT_EQ(percent_encode("tarvo"), "tarvo");
+  EXPECT_EQ(percent_encode("a b&c=d/é"), "a%20b%26c%3Dd%2F%C3%A9");
   std::string decoded;
-  const std::string encoded = "prod_id=" + percentEncode("x&y=%z");
+  const std::string encoded = "prod_id=" + percent_encode("x&y=%z");
   ASSERT_TRUE(formValue(encoded.data(), encoded.size(), "prod_id", decoded));
   EXPECT_EQ(decoded, "x&y=%z");
 

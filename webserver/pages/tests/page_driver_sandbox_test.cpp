@@ -23,7 +23,9 @@
 #include "messages/messages.h"
 #include "webserver/pages/exchange.h"
 #include "webserver/pages/form_value.h"
+#include "webserver/pages/login.h"
 #include "webserver/pages/reply.h"
+#include "webserver/pages/session.h"
 #include "webserver/httpd/shttpd.h"
 #include "webserver/transport/transport.h"
 
@@ -124,6 +126,16 @@ void testPage(url_callback_arg* arg) {
 
 void testCallback(url_callback_arg* arg) { runPageFunction(arg, testPage); }
 
+// A guarded page: what reaches it of the session the guard let through.
+void guardedPage(url_callback_arg* arg) {
+  if (!requireLogin(arg)) return;
+  const WebSession* session = loggedInSession(arg);
+  const std::string text = (session != nullptr ? sessionId(*session) : "none") + " " + csrfHiddenInput(arg);
+  replyText(arg, text.data(), static_cast<unsigned>(text.size()));
+}
+
+void guardedCallback(url_callback_arg* arg) { runPageFunction(arg, guardedPage); }
+
 int connectToServer() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
@@ -147,6 +159,7 @@ class PageDriverTest : public ::testing::Test {
     static std::vector<char*> argv = {&texts[0][0], &texts[1][0], &texts[2][0], nullptr};
     ctx_ = http_server_start_callbacks_only(3, argv.data());
     http_server_register_url(ctx_, "/page", testCallback, nullptr);
+    http_server_register_url(ctx_, "/guarded", guardedCallback, nullptr);
     poller_ = std::thread([this] {
       while (!stop_) http_server_poll(ctx_, 50);
     });
@@ -284,6 +297,31 @@ TEST_F(PageDriverTest, LocalUnitFilesOnlyAsPlainNamesOnGet) {
               "status=warning first=remote fieldError=");
     EXPECT_EQ(backend.requests(), std::vector<std::string>{kFormRequest});
   }
+}
+
+// The guard hands the page the session of the request's own cookie; after
+// a second login only the new session gets through.
+TEST_F(PageDriverTest, GuardHandsThePageTheRequestsSession) {
+  resetSessionsForTesting();
+  const auto guarded = [this](const WebSession& session) {
+    return bodyOf(fetch("GET /guarded HTTP/1.1\r\nHost: x\r\nCookie: sessionID=" + sessionId(session) +
+                        "\r\n\r\n"));
+  };
+  const auto reached = [](const WebSession& session) {
+    return sessionId(session) + " <input type=\"hidden\" name=\"csrf_token\" value=\"" + session.csrfToken +
+           "\" />";
+  };
+  WebSession* first = openSession();
+  ASSERT_NE(first, nullptr);
+  const WebSession firstCopy = *first;
+  EXPECT_EQ(guarded(firstCopy), reached(firstCopy));
+  WebSession* second = openSession();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(guarded(*second), reached(*second));
+  const std::string refused = guarded(firstCopy);
+  EXPECT_EQ(refused.find(sessionId(firstCopy) + " "), std::string::npos) << refused;
+  EXPECT_NE(refused.find("name=\"login\""), std::string::npos) << "the login form";
+  resetSessionsForTesting();
 }
 
 TEST_F(PageDriverTest, DescriptionTextSkipsEmptyDescriptions) {

@@ -246,7 +246,6 @@ TEST_F(SessionTest, LoginOpensASessionUnderANewIdentifierAndToken) {
   EXPECT_NE(sessionId(*opened), formId);
   EXPECT_NE(opened->csrfToken, formToken);
   EXPECT_NE(opened->csrfToken, loginFormToken(sessionId(*opened)));
-  EXPECT_EQ(currentSession, opened);
   EXPECT_TRUE(opened->active);
   EXPECT_FALSE(sessionTable.at(earlierId).active);
   EXPECT_EQ(sessionTable.count(formId), 0u);
@@ -263,7 +262,7 @@ TEST_F(SessionTest, GuardAnswersImpossibleCodesAndAFullTable) {
     PageOutput out;
     url_callback_arg arg{};
     arg.state = &out;
-    EXPECT_FALSE(answerSessionCheck(&arg, c.code));
+    EXPECT_FALSE(answerSessionCheck(&arg, c.code, nullptr));
     EXPECT_EQ(out.bytes.rfind("HTTP/1.1 500 Internal Server Error\r\n", 0), 0u) << out.bytes;
     EXPECT_NE(out.bytes.find(std::string("occured:<br>\r\n") + c.text + "<br>"), std::string::npos)
         << out.bytes;
