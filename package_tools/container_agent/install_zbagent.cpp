@@ -6,8 +6,9 @@
 #include "core/progress.h"
 
 InstallZBAgent::InstallZBAgent(Repository* repository, ComponentManager* componentManager,
-                               SystemSpecificConfigurator* configurator)
-    : Installer(repository, componentManager, configurator) {}
+                               SystemSpecificConfigurator* configurator,
+                               const RunSettings& settings)
+    : Installer(repository, componentManager, configurator, settings) {}
 
 InstallZBAgent::~InstallZBAgent() = default;
 

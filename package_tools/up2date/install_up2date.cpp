@@ -40,8 +40,9 @@ std::string up2dateCommand(const std::string& arguments) {
 }
 
 InstallUp2date::InstallUp2date(Repository* repository, ComponentManager* componentManager,
-                               SystemSpecificConfigurator* configurator)
-    : Installer(repository, componentManager, configurator) {}
+                               SystemSpecificConfigurator* configurator,
+                               const RunSettings& settings)
+    : Installer(repository, componentManager, configurator, settings) {}
 
 const cpkgs_t& InstallUp2date::resolveAll() {
   const checked_pointer<Repository> packages(repository);

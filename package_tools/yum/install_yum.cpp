@@ -82,8 +82,8 @@ std::set<std::string> yumSolveRemovals(const std::string& answer) {
 }
 
 InstallYum::InstallYum(Repository* repository, ComponentManager* componentManager,
-                       SystemSpecificConfigurator* configurator)
-    : Installer(repository, componentManager, configurator) {}
+                       SystemSpecificConfigurator* configurator, const RunSettings& settings)
+    : Installer(repository, componentManager, configurator, settings) {}
 
 void InstallYum::splitPackageNames(const cpkgs_t& packages, std::set<std::string>& install,
                                    std::set<std::string>& remove) {
