@@ -273,7 +273,7 @@ void InstallDeb::installPackages(cpkgs_t& packages, bool systemOnly) {
     }
     // "--": the names that follow are never options.
     command = getAptGetCommand() + " install -- " + list;
-    if (ProductsProgress* progress = ProductsProgress::instance()) progress->setInstallRunning();
+    productsProgress->setInstallRunning();
     try {
       status = runner_->execute(command, true, false, &capture);
     } catch (error& e) {

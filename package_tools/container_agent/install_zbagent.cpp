@@ -37,6 +37,6 @@ void InstallZBAgent::install(bool /*systemOnly*/) {
   const checked_pointer<ComponentManager> checkedComponents(componentManager);
   Progress::stage(Progress::kInst, 2);
   ZBAgentClient* client = ZBAgentClient::getInstance();
-  if (ProductsProgress* progress = ProductsProgress::instance()) progress->setInstallRunning();
+  productsProgress->setInstallRunning();
   client->install(resolvedList, &*checkedRepository, &*checkedComponents);
 }

@@ -81,7 +81,7 @@ void InstallUp2date::installPackages(cpkgs_t& packages, bool /*systemOnly*/) {
     }
   };
   try {
-    if (ProductsProgress* progress = ProductsProgress::instance()) progress->setInstallRunning();
+    productsProgress->setInstallRunning();
     const std::string ordinary = up2datePackageArguments(packages, false);
     if (!ordinary.empty()) run(ordinary);
     if (status == 0) {

@@ -172,7 +172,7 @@ void InstallYum::installPackages(cpkgs_t& packages, bool /*systemOnly*/) {
     std::set<std::string> remove;
     splitPackageNames(packages, install, remove);
     command = makeHelperCommand("-p", install, remove);
-    if (ProductsProgress* progress = ProductsProgress::instance()) progress->setInstallRunning();
+    productsProgress->setInstallRunning();
     const bool succeeded = runHelper(command, output, output);
     LogStream(3) << output.str() << "\n";
     if (!succeeded) throw error(6, 1, 3, 3) << message("err_pkginst_yum");

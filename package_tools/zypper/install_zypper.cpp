@@ -303,7 +303,7 @@ void InstallZypper::runInstall(const cpkgs_t& packages, bool withRemovals) {
       return;
     }
     command = installCommand(arguments, runSettings.debug);
-    if (ProductsProgress* progress = ProductsProgress::instance()) progress->setInstallRunning();
+    productsProgress->setInstallRunning();
     try {
       status = executeCommand(command.c_str(), true, false, nullptr);
     } catch (error& e) {
