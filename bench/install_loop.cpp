@@ -290,7 +290,8 @@ void addFromText(Repository& repository, const std::string& text, char type) {
 
 class RecordingInstaller : public Installer {
  public:
-  explicit RecordingInstaller(Repository* repository) : Installer(repository, nullptr, nullptr) {}
+  explicit RecordingInstaller(Repository* repository)
+      : Installer(repository, nullptr, nullptr, RunSettings()) {}
 
   const cpkgs_t& resolveAll() override { return resolvedList; }
 

@@ -176,7 +176,7 @@ void createReleaseServices(const Options& options, CommandLineServices& services
   services.params.reset(services.settingsHome.empty() ? new ParamManager
                                                       : new ParamManager(services.settingsHome));
   services.microUpdates.reset(
-      new MicroUpdateManager(services.fetcher.get(), services.components.get()));
+      new MicroUpdateManager(services.fetcher.get(), services.components.get(), services.settings));
 }
 
 // Steps 7 and 15: a catalogue file or build description that needs a newer
@@ -225,7 +225,7 @@ void configurePackageTool(const Options& options, CommandLineServices& services)
   {
     std::unique_ptr<SystemSpecificConfigurator> chosen(createSystemSpecificConfigurator(
         services.repository.get(), *services.fetcher, services.sourceText,
-        services.components.get(), services.ports, services.sources.get()));
+        services.components.get(), services.ports, services.sources.get(), services.settings));
     services.configurator.reset(new auto_configurator(!options.skipCleanup));
     services.configurator->reset(chosen.release());
   }
@@ -341,7 +341,7 @@ void completeSelection(const Options& options, CommandLineServices& services) {
 // set makes the patches of the updated components reinstall).
 const cpkgs_t& resolvePackageSet(CommandLineServices& services) {
   services.installer.reset(createInstaller(services.repository.get(), services.components.get(),
-                                           services.configurator->get()));
+                                           services.configurator->get(), services.settings));
   const cpkgs_t& resolved = services.installer->resolveAll();
   if (!resolved.empty()) services.microUpdates->setForceReinstall();
   return resolved;
@@ -459,6 +459,7 @@ bool runCommandLineSteps(const Options& options, CommandLineServices& services,
                          const InstalledPackagesReader& readInstalled, std::ostream& out) {
   services.sourceText = options.source.str();
   services.target = options.target;
+  services.settings = runSettingsOf(options);
   if (runCatalogueSteps(options, services, readInstalled, out)) return true;
 
   checkReleasesCompatibility(services);

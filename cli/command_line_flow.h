@@ -87,6 +87,7 @@
 #include "components/param_manager.h"
 #include "package_tools/freebsd_ports/bsd_ports_configurator.h"
 #include "installers/installer.h"
+#include "installers/run_settings.h"
 #include "loader/build_loader.h"
 #include "loader/source_manager.h"
 #include "micro_updates/micro_update_manager.h"
@@ -112,9 +113,12 @@ struct CommandLineServices {
   // The home directory whose ".ziradizi/options.ini" the parameters use;
   // empty for the user's own.
   std::string settingsHome;
-  // Copies of the options' update source text and target directory.
+  // Copies of the options' update source text and target directory, and
+  // the run's settings built from them, which the configurator, the
+  // installer and the micro-update manager are made with.
   std::string sourceText;
   std::string target;
+  RunSettings settings;
   // The FreeBSD ports settings handed to the configurator choice (all empty
   // in this flow).
   PortsConfiguration ports;

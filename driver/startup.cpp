@@ -17,8 +17,6 @@
 
 #include "core/build_identity.h"
 #include "core/error.h"
-#include "package_tools/freebsd_ports/freebsd_settings.h"
-#include "package_tools/yum/yum_configurator.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
 #include "core/host_checks.h"
@@ -30,11 +28,8 @@
 #include "cli/source_reports.h"
 #include "cli/status_reporter.h"
 #include "error_reports/error_report.h"
-#include "installers/install_rpm.h"
-#include "installers/installer.h"
 #include "log/log.h"
 #include "messages/messages.h"
-#include "micro_updates/micro_update_manager.h"
 #include "packages/pkg_manager.h"
 #include "self_upgrade/self_upgrade.h"
 #include "services/command_line.h"
@@ -311,15 +306,6 @@ void runCommandLine(const std::function<void()>& flow) {
 
 std::time_t startTime() { return g_start_time; }
 
-FreeBsdSettings freeBsdSettingsOf(const Options& options) {
-  FreeBsdSettings settings;
-  settings.runMode = options.workMode;
-  settings.portsIndexUrl = options.freebsdPortsIndexUrl;
-  settings.pkgSites = options.freebsdPkgSites;
-  settings.portupgradeArgs = options.portupgradeArgs;
-  return settings;
-}
-
 void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
   // The browser's session id that a self-upgrade restart handed on is for
   // the new web server alone: it leaves the environment before anything is
@@ -349,15 +335,6 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
       Log::setFileThreshold(3);
     }
     if (options->selfUpgrade) SelfUpgrade::switchToCachedBinary();
-    // The installers' resolvers follow the option; they cannot read Options.
-    Installer::setUpgradeSystemPackages(options->upgradeSystemPackages);
-    // So do the FreeBSD configurator and installer.
-    setFreeBsdSettings(freeBsdSettingsOf(*options));
-    Installer::setDebug(options->debug);
-    YumConfigurator::setRunOptions(options->target, options->holdPackages, options->selfUpgrade);
-    InstallRPM::setDisableMajorUpdates(options->disableMajorUpdates);
-    MicroUpdateManager::setSkipPatches(options->skipPatches);
-    MicroUpdateManager::setReinstallPatches(options->reinstallPatches);
     answerInformational(*options);
   } catch (...) {
     handleFailure(FailureStage::kOptions);

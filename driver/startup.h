@@ -19,8 +19,6 @@
 #include <functional>
 #include <string>
 
-#include "package_tools/freebsd_ports/freebsd_settings.h"
-
 class Options;
 
 // Entry points of the working run modes (Options::WorkMode 0 to 3).
@@ -55,11 +53,6 @@ void onTerminationSignal(int signal);
 void installTerminationHandler();
 
 // ---- Steps of runInstaller, exposed so that they are tested in-process.
-
-// The FreeBSD settings that runInstaller records for the configurators and
-// installers (package_tools/freebsd_ports/freebsd_settings.h): the run mode and the
-// three FreeBSD rc settings of the options.
-FreeBsdSettings freeBsdSettingsOf(const Options& options);
 
 // Where in the run a failure was caught.
 enum class FailureStage {

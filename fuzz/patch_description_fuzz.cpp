@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   boost::shared_ptr<Release> release(new Release(product, "TARVO_1_0", "Tarvo 1.0", "1.0", "0.1"));
   boost::shared_ptr<Build> build(
       new Build(release, "Linux", "Debian", "12", "x86_64", "", "", "1.0/x.build.inf3", ""));
-  MicroUpdateManager manager(const_cast<FileFetcher*>(&fetcher), nullptr);
+  MicroUpdateManager manager(const_cast<FileFetcher*>(&fetcher), nullptr, RunSettings());
   try {
     manager.parseUrl(build, "tarvo/patches/desc.xml");
   } catch (const tinybind::err&) {

@@ -1,6 +1,5 @@
 #include "installers/install_rpm.h"
 
-#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -17,19 +16,9 @@
 #include "packages/pkg_manager.h"
 #include "packages/repository.h"
 
-namespace {
-
-std::atomic<bool> disableMajorUpdatesOption{false};
-
-}  // namespace
-
 InstallRPM::InstallRPM(Repository* repository, ComponentManager* componentManager,
-                       SystemSpecificConfigurator* configurator)
-    : Installer(repository, componentManager, configurator) {}
-
-void InstallRPM::setDisableMajorUpdates(bool disable) { disableMajorUpdatesOption = disable; }
-
-bool InstallRPM::disableMajorUpdates() { return disableMajorUpdatesOption; }
+                       SystemSpecificConfigurator* configurator, const RunSettings& settings)
+    : Installer(repository, componentManager, configurator, settings) {}
 
 const cpkgs_t& InstallRPM::resolveAll() {
   const checked_pointer<Repository> packages(repository);
@@ -41,7 +30,7 @@ const cpkgs_t& InstallRPM::resolveAll() {
     throw internal_error("InstallRPM", 104, 3, 1, 1, 3);
   }
 
-  if (disableMajorUpdates()) {
+  if (runSettings.disableMajorUpdates) {
     components->getPackagesToInstall(resolvedList, repository, configurator);
     return resolvedList;
   }

@@ -18,7 +18,7 @@
 class InstallRPM : public Installer {
  public:
   InstallRPM(Repository* repository, ComponentManager* componentManager,
-             SystemSpecificConfigurator* configurator);
+             SystemSpecificConfigurator* configurator, const RunSettings& settings);
 
   // Fills resolvedList (the bootstrapper packages first), bootstrapperPackages
   // and requiredSpace (kilobytes). With "disable-major-updates" only the
@@ -27,12 +27,6 @@ class InstallRPM : public Installer {
   // dependency problems, the error carries its dependency report. Once per
   // installer: a second call is an internal error.
   const cpkgs_t& resolveAll() override;
-
-  // The "disable-major-updates" option. Process-wide, false at start; the
-  // program driver sets it from the options at start-up (the options sit
-  // above this library).
-  static void setDisableMajorUpdates(bool disable);
-  static bool disableMajorUpdates();
 
   // Marks as thirdparty ('t') the build packages that only unselected
   // components list, so that the resolver prefers the build packages of

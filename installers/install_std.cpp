@@ -1,8 +1,8 @@
 #include "installers/install_std.h"
 
 InstallStd::InstallStd(Repository* repository, ComponentManager* componentManager,
-                       SystemSpecificConfigurator* configurator)
-    : Installer(repository, componentManager, configurator) {}
+                       SystemSpecificConfigurator* configurator, const RunSettings& settings)
+    : Installer(repository, componentManager, configurator, settings) {}
 
 const cpkgs_t& InstallStd::resolveAll() { return resolveSelection(); }
 

@@ -12,7 +12,7 @@
 class InstallStd : public Installer {
  public:
   InstallStd(Repository* repository, ComponentManager* componentManager,
-             SystemSpecificConfigurator* configurator);
+             SystemSpecificConfigurator* configurator, const RunSettings& settings);
 
   const cpkgs_t& resolveAll() override;
 };

@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cstdint>
 #include <sstream>
 
@@ -33,9 +32,6 @@
 #include "packages/std_package.h"
 
 namespace {
-
-std::atomic<bool> upgradeSystemPackagesOption{false};
-std::atomic<bool> debugOption{false};
 
 // How often the resolution of one package of a group is retried after the
 // resolver black-listed something and asked to start again.
@@ -95,8 +91,11 @@ void checkPackageFiles(const cpkgs_t& group, bool systemOnly = false) {
 }  // namespace
 
 Installer::Installer(Repository* repository, ComponentManager* componentManager,
-                     SystemSpecificConfigurator* configurator)
-    : repository(repository), componentManager(componentManager), configurator(configurator) {
+                     SystemSpecificConfigurator* configurator, const RunSettings& settings)
+    : repository(repository),
+      componentManager(componentManager),
+      configurator(configurator),
+      runSettings(settings) {
   LogStream(3) << "Installer::Installer: create ProductsProgress \n" << std::endl;
   productsProgress = std::make_unique<ProductsProgress>();
 }
@@ -150,14 +149,6 @@ bool Installer::resolvedListHasKernel() const {
   return false;
 }
 
-void Installer::setUpgradeSystemPackages(bool upgrade) { upgradeSystemPackagesOption = upgrade; }
-
-bool Installer::upgradeSystemPackages() { return upgradeSystemPackagesOption; }
-
-void Installer::setDebug(bool debug) { debugOption = debug; }
-
-bool Installer::debug() { return debugOption; }
-
 void Installer::installResolvedPackages(bool systemOnly) {
   try {
     installPackages(resolvedList, systemOnly);
@@ -171,7 +162,7 @@ void Installer::installResolvedPackages(bool systemOnly) {
 std::unique_ptr<PkgManager> Installer::selectionResolver() {
   PkgManager::Settings settings;
   settings.mode = 1;
-  settings.upgradeSystemPackages = upgradeSystemPackages();
+  settings.upgradeSystemPackages = runSettings.upgradeSystemPackages;
   std::unique_ptr<PkgManager> resolver(new PkgManager(repository, resolvedList, settings));
   resolver->osArch = Opsys().getArch();
   return resolver;
@@ -321,7 +312,7 @@ void Installer::prepareInstallStep(cpkgs_t& group, const cpkgs_t& installList,
                  << std::endl;
     break;
   }
-  if (group.empty()) throw INTERNAL_ERROR();
+  if (group.empty()) throw internal_error("installer", 324);
 
   bool stepReady = false;
   for (;;) {
@@ -341,7 +332,7 @@ void Installer::prepareInstallStep(cpkgs_t& group, const cpkgs_t& installList,
       cpkgs_t necessaryList;
       PkgManager::Settings settings;
       settings.mode = 1;
-      settings.upgradeSystemPackages = upgradeSystemPackages();
+      settings.upgradeSystemPackages = runSettings.upgradeSystemPackages;
       PkgManager resolver(&tinyRepository, necessaryList, settings);
       resolver.osArch = Opsys().getArch();
       resolver.level = 5;
@@ -472,7 +463,7 @@ void Installer::updateSystemRepository(const cpkgs_t& group) {
 // ---- One group.
 
 void Installer::installGroup(const cpkgs_t& group) {
-  if (group.empty()) throw INTERNAL_ERROR();
+  if (group.empty()) throw internal_error("installer", 475);
   checkPackageFiles(group);
 
   bool hasRemover = false;
@@ -494,7 +485,7 @@ void Installer::installGroup(const cpkgs_t& group) {
 }
 
 void Installer::runGroupCommand(const cpkgs_t& group) {
-  const std::string verbose = debug() ? "-v " : "";
+  const std::string verbose = runSettings.debug ? "-v " : "";
   std::string cmd = "rpm -U " + verbose;
   std::string files;
   const Package* first = group.front();

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "installers/run_settings.h"
 #include "packages/package.h"
 #include "packages/system_specific_configurator.h"
 
@@ -44,10 +45,10 @@ InstallerPtr makeInstaller(Args&&... args);
 
 class Installer {
  public:
-  // None of the three is owned. Creates the run's ProductsProgress, which
-  // the installer owns.
+  // None of the three pointers is owned; the run's settings are copied.
+  // Creates the run's ProductsProgress, which the installer owns.
   Installer(Repository* repository, ComponentManager* componentManager,
-            SystemSpecificConfigurator* configurator);
+            SystemSpecificConfigurator* configurator, const RunSettings& settings);
   virtual ~Installer();
   Installer(const Installer&) = delete;
   Installer& operator=(const Installer&) = delete;
@@ -86,17 +87,8 @@ class Installer {
   int getRequiredSpace() const { return requiredSpace; }
   const cpkgs_t& getResolvedList() const { return resolvedList; }
 
-  // The "upgrade-system-packages" option, which every resolver of the
-  // installers follows. Process-wide, false at start; the program driver
-  // sets it from the options at start-up (the options sit above this
-  // library).
-  static void setUpgradeSystemPackages(bool upgrade);
-  static bool upgradeSystemPackages();
-  // The debug option ("--debug", the rc key DEBUG or TARVO_INSTALLER_DEBUG):
-  // rpm commands then run with "-v". Process-wide, false at start; set by
-  // the driver.
-  static void setDebug(bool debug);
-  static bool debug();
+  // The run's settings the installer was made with.
+  const RunSettings& settings() const { return runSettings; }
 
  protected:
   // The resolution shared by the script-package and the RPM installer:
@@ -136,6 +128,9 @@ class Installer {
   cpkgs_t resolvedList;
   int requiredSpace = 0;
   std::unique_ptr<ProductsProgress> productsProgress;
+  // "upgrade-system-packages" for every resolver, "debug" for "-v" on the
+  // rpm command lines; the tool installers read their own parts.
+  const RunSettings runSettings;
 
  private:
   // The command of a group that does not go to the librpm transaction

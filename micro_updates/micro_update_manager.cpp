@@ -1,6 +1,5 @@
 #include "micro_updates/micro_update_manager.h"
 
-#include <atomic>
 #include <exception>
 
 #include "catalogue/build_manager.h"
@@ -11,19 +10,12 @@
 #include "log/log.h"
 #include "micro_updates/mu_installed_db.h"
 
-namespace {
-
-// Set once at start-up, read by whichever thread installs.
-std::atomic<bool> skipPatchesOption{false};
-std::atomic<bool> reinstallPatchesOption{false};
-
-}  // namespace
-
 MicroUpdateManager::Visitor::~Visitor() = default;
 
-MicroUpdateManager::MicroUpdateManager(FileFetcher* fetcher, ComponentManager* componentManager)
-    : fetcher_(fetcher), components_(componentManager) {
-  if (reinstallPatches()) setForceReinstall();
+MicroUpdateManager::MicroUpdateManager(FileFetcher* fetcher, ComponentManager* componentManager,
+                                       const RunSettings& settings)
+    : fetcher_(fetcher), components_(componentManager), skipPatches_(settings.skipPatches) {
+  if (settings.reinstallPatches) setForceReinstall();
 }
 
 MicroUpdateManager::~MicroUpdateManager() {
@@ -45,11 +37,6 @@ MicroUpdateManager::~MicroUpdateManager() {
                  << std::endl;
   }
 }
-
-void MicroUpdateManager::setSkipPatches(bool skip) { skipPatchesOption = skip; }
-bool MicroUpdateManager::skipPatches() { return skipPatchesOption; }
-void MicroUpdateManager::setReinstallPatches(bool reinstall) { reinstallPatchesOption = reinstall; }
-bool MicroUpdateManager::reinstallPatches() { return reinstallPatchesOption; }
 
 void MicroUpdateManager::setForceReinstall() {
   LogStream(3) << "DEBUG: set force reinstall patches flag\n";

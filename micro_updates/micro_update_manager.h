@@ -39,6 +39,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "core/version.h"
+#include "installers/run_settings.h"
 #include "micro_updates/mu_patch.h"
 
 class Build;
@@ -70,22 +71,16 @@ class MicroUpdateManager {
     std::set<boost::shared_ptr<MUPatch>, PatchOrder> patches;
   };
 
-  // Neither pointer is owned. The reinstall flag starts as
-  // setReinstallPatches left it.
-  MicroUpdateManager(FileFetcher* fetcher, ComponentManager* componentManager);
+  // Neither pointer is owned. Of the run's settings, "--reinstall-patch"
+  // sets the reinstall flag at once and "--skip-patch" keeps installPatches
+  // from installing any patch.
+  MicroUpdateManager(FileFetcher* fetcher, ComponentManager* componentManager,
+                     const RunSettings& settings);
   // Saves the installed micro-updates file when it changed; a failure is
   // logged at level 1, never thrown.
   ~MicroUpdateManager();
   MicroUpdateManager(const MicroUpdateManager&) = delete;
   MicroUpdateManager& operator=(const MicroUpdateManager&) = delete;
-
-  // The "--skip-patch" and "--reinstall-patch" options. Process-wide, false
-  // at start; the program driver sets them from the options at start-up
-  // (the options sit above this library).
-  static void setSkipPatches(bool skip);
-  static bool skipPatches();
-  static void setReinstallPatches(bool reinstall);
-  static bool reinstallPatches();
 
   // Patches recorded as installed are due again. The flows call it when
   // the package installation that follows installs or upgrades packages.
@@ -152,6 +147,7 @@ class MicroUpdateManager {
 
   FileFetcher* fetcher_;
   ComponentManager* components_;
+  bool skipPatches_;
   std::list<ProductEntry> table_;
   bool forceReinstall_ = false;
 };

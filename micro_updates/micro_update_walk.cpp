@@ -179,7 +179,7 @@ bool MicroUpdateManager::installPatches(Installer* installer, Repository* reposi
                << (main->selected ? "did" : "did not") << " upgraded to v." << available
                << std::endl;
 
-  if (skipPatches()) {
+  if (skipPatches_) {
     LogStream(1) << "Patch will not be installed since --skip-patch option was specified."
                  << std::endl;
     return false;

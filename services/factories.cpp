@@ -42,6 +42,25 @@ PackageKind packageKindOf(const Component& component) {
   return PackageKind::kOther;
 }
 
+// ---- Run settings
+
+RunSettings runSettingsOf(const Options& options) {
+  RunSettings settings;
+  settings.upgradeSystemPackages = options.upgradeSystemPackages;
+  settings.debug = options.debug;
+  settings.disableMajorUpdates = options.disableMajorUpdates;
+  settings.skipPatches = options.skipPatches;
+  settings.reinstallPatches = options.reinstallPatches;
+  settings.targetDirectory = options.target;
+  settings.holdPatterns = options.holdPackages;
+  settings.selfUpgrade = options.selfUpgrade;
+  settings.freeBsd.runMode = options.workMode;
+  settings.freeBsd.portsIndexUrl = options.freebsdPortsIndexUrl;
+  settings.freeBsd.pkgSites = options.freebsdPkgSites;
+  settings.freeBsd.portupgradeArgs = options.portupgradeArgs;
+  return settings;
+}
+
 // ---- Installer
 
 InstallerPtr chooseInstaller(const InstallerChoice& choice) {
@@ -59,17 +78,18 @@ InstallerPtr chooseInstaller(const InstallerChoice& choice) {
 }
 
 InstallerPtr createInstaller(Repository* repository, ComponentManager* components,
-                                           SystemSpecificConfigurator* configurator) {
+                             SystemSpecificConfigurator* configurator,
+                             const RunSettings& settings) {
   InstallerChoice choice;
   if (configurator != nullptr) {
     choice.configuratorInstaller = [=] { return configurator->createInstaller(components); };
   }
   choice.mainComponentKind = [=] { return packageKindOf(*components->getMainComponent("")); };
-  choice.makeStd = [=]() -> InstallerPtr {
-    return makeInstaller<InstallStd>(repository, components, configurator);
+  choice.makeStd = [=, &settings]() -> InstallerPtr {
+    return makeInstaller<InstallStd>(repository, components, configurator, settings);
   };
-  choice.makeRpm = [=]() -> InstallerPtr {
-    return makeInstaller<InstallRPM>(repository, components, configurator);
+  choice.makeRpm = [=, &settings]() -> InstallerPtr {
+    return makeInstaller<InstallRPM>(repository, components, configurator, settings);
   };
   return chooseInstaller(choice);
 }
@@ -166,7 +186,8 @@ ConfiguratorMaker setConfiguratorMaker(ConfiguratorMaker maker) {
 
 SystemSpecificConfigurator* createSystemSpecificConfigurator(
     Repository* repository, const FileFetcher& fetcher, const std::string& source,
-    ComponentManager* components, const PortsConfiguration& ports, SourceManager* sources) {
+    ComponentManager* components, const PortsConfiguration& ports, SourceManager* sources,
+    const RunSettings& settings) {
   if (configuratorMaker()) return configuratorMaker()();
   const Options& options = Options::instance();
   const Opsys os;
@@ -180,8 +201,8 @@ SystemSpecificConfigurator* createSystemSpecificConfigurator(
   choice.useYum = options.useYum;
   choice.nativePackageManagersAllowed = sources->allowNativePackageManagers();
 
-  choice.makeZbAgent = [=]() -> SystemSpecificConfigurator* {
-    return new ZBAgentConfigurator(repository, components, sources);
+  choice.makeZbAgent = [=, &settings]() -> SystemSpecificConfigurator* {
+    return new ZBAgentConfigurator(repository, components, sources, settings);
   };
   choice.zbAgentUsable = [](SystemSpecificConfigurator* agent) {
     return static_cast<ZBAgentConfigurator*>(agent)->isUsable();
@@ -193,17 +214,17 @@ SystemSpecificConfigurator* createSystemSpecificConfigurator(
     const RHNChecker checker;
     return checker.isReady() && checker.isRedHatBefore5();
   };
-  choice.makeUp2date = [=, &source]() -> SystemSpecificConfigurator* {
-    return new Up2dateConfigurator(source, sources, repository);
+  choice.makeUp2date = [=, &source, &settings]() -> SystemSpecificConfigurator* {
+    return new Up2dateConfigurator(source, sources, repository, settings);
   };
-  choice.makeYum = [=, &source]() -> SystemSpecificConfigurator* {
-    return new YumConfigurator(source, sources, repository);
+  choice.makeYum = [=, &source, &settings]() -> SystemSpecificConfigurator* {
+    return new YumConfigurator(source, sources, repository, settings);
   };
   choice.ensureYum = [](SystemSpecificConfigurator* yum) {
     static_cast<YumConfigurator*>(yum)->ensureYum();
   };
-  choice.makeZypper = [=, &source]() -> SystemSpecificConfigurator* {
-    return new ZypperConfigurator(source, sources, repository);
+  choice.makeZypper = [=, &source, &settings]() -> SystemSpecificConfigurator* {
+    return new ZypperConfigurator(source, sources, repository, settings);
   };
   choice.checkZypper = [](SystemSpecificConfigurator* zypper) {
     static_cast<ZypperConfigurator*>(zypper)->checkZypper();
@@ -211,11 +232,11 @@ SystemSpecificConfigurator* createSystemSpecificConfigurator(
   choice.mainComponentKind = [=] { return packageKindOf(*components->getMainComponent("")); };
   choice.localSource = [&source] { return SourceUrl(source).isLocal(); };
   choice.installedPanelVersion = [] { return SourceSysStd::getTarvoVersion(); };
-  choice.makeBsdPorts = [=, &ports, &fetcher]() -> SystemSpecificConfigurator* {
-    return new BSDPortsConfigurator(repository, components, ports, sources, fetcher);
+  choice.makeBsdPorts = [=, &ports, &fetcher, &settings]() -> SystemSpecificConfigurator* {
+    return new BSDPortsConfigurator(repository, components, ports, sources, fetcher, settings);
   };
-  choice.makeDebianApt = [=, &source]() -> SystemSpecificConfigurator* {
-    return new DebianAPTConfigurator(source, components, sources, repository);
+  choice.makeDebianApt = [=, &source, &settings]() -> SystemSpecificConfigurator* {
+    return new DebianAPTConfigurator(source, components, sources, repository, settings);
   };
   return chooseConfigurator(choice);
 }

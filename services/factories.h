@@ -13,6 +13,10 @@
 // choose... and plan... functions below), so that the rules are tested with
 // stand-ins; the create... functions feed them the detected OS, the options
 // and the real neighbour objects.
+//
+// The run's settings (`RunSettings`, built once per run by runSettingsOf)
+// go to every configurator and installer made here, which pass them on to
+// what they make.
 
 #include <functional>
 #include <memory>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "catalogue/build_manager.h"
+#include "installers/run_settings.h"
 #include "package_tools/freebsd_ports/bsd_ports_configurator.h"
 #include "packages/repository.h"
 #include "services/options.h"
@@ -45,6 +50,14 @@ enum class PackageKind { kOther, kStd, kRpm, kPkg, kDeb };
 class Component;
 PackageKind packageKindOf(const Component& component);
 
+// ---- Run settings
+
+// What the configurators, the installers and the micro-update manager take
+// from the options (installers/run_settings.h), the FreeBSD part with the
+// run mode. Each run mode builds it once from the options and hands it to
+// them.
+RunSettings runSettingsOf(const Options& options);
+
 // ---- Installer
 
 // The installer for the run: the configurator's own one first
@@ -59,9 +72,9 @@ struct InstallerChoice {
 };
 InstallerPtr chooseInstaller(const InstallerChoice& choice);
 
-// A new installer, or null.
+// A new installer made with the run's settings, or null.
 InstallerPtr createInstaller(Repository* repository, ComponentManager* components,
-                           SystemSpecificConfigurator* configurator);
+                             SystemSpecificConfigurator* configurator, const RunSettings& settings);
 
 // ---- System configurator
 
@@ -113,11 +126,12 @@ struct ConfiguratorChoice {
 // managers Yum and Zypper are skipped and a level-2 line says so.
 SystemSpecificConfigurator* chooseConfigurator(const ConfiguratorChoice& choice);
 
-// A new configurator owned by the caller, or null (the caller then uses
-// auto_configurator::DummyConfigurator).
+// A new configurator made with the run's settings, owned by the caller, or
+// null (the caller then uses auto_configurator::DummyConfigurator).
 SystemSpecificConfigurator* createSystemSpecificConfigurator(
     Repository* repository, const FileFetcher& fetcher, const std::string& source,
-    ComponentManager* components, const PortsConfiguration& ports, SourceManager* sources);
+    ComponentManager* components, const PortsConfiguration& ports, SourceManager* sources,
+    const RunSettings& settings);
 
 // The seam of the flow tests: while a maker is installed,
 // createSystemSpecificConfigurator returns what it makes (a new object or

@@ -83,7 +83,11 @@ Model* model(const std::unique_ptr<Dialog>& page) {
 class Wizard {
  public:
   Wizard(DlgMaker& maker, const Options& options)
-      : maker_(maker), options_(options), source_(options.source.str()), target_(options.target) {
+      : maker_(maker),
+        options_(options),
+        settings_(runSettingsOf(options)),
+        source_(options.source.str()),
+        target_(options.target) {
     configurator_.reset(new auto_configurator(!options.skipCleanup));
   }
   // The end of the wizard, also when an error leaves it: every page, the
@@ -97,6 +101,9 @@ class Wizard {
  private:
   DlgMaker& maker_;
   const Options& options_;
+  // What the configurator, the installer and the micro-update manager are
+  // made with.
+  const RunSettings settings_;
   std::string source_;
   std::string target_;
   int step_ = 1;
@@ -405,7 +412,7 @@ void Wizard::loadStep() {
   components_.reset(new ComponentManager);
   sources_.reset(new SourceManager(repository_.get(), options_.useProductUpdates));
   params_.reset(new ParamManager);
-  microUpdates_.reset(new MicroUpdateManager(fetcher_.get(), components_.get()));
+  microUpdates_.reset(new MicroUpdateManager(fetcher_.get(), components_.get(), settings_));
   {
     BuildLoader loader(repository_.get(), components_.get(), fetcher_.get(), sources_.get(),
                        params_.get(), &guards_);
@@ -425,9 +432,9 @@ void Wizard::loadStep() {
     sources_->addSystemStdSource(components_.get());
   }
   sources_->addAdditionalSources(options_.additionalSources, target_);
-  configurator_->reset(createSystemSpecificConfigurator(
-      repository_.get(), *fetcher_, source_, components_.get(), PortsConfiguration(),
-      sources_.get()));
+  configurator_->reset(createSystemSpecificConfigurator(repository_.get(), *fetcher_, source_,
+                                                        components_.get(), PortsConfiguration(),
+                                                        sources_.get(), settings_));
   configurator_->get()->configure();
   watermark_ = 5;
   dispatch();
@@ -532,8 +539,8 @@ void Wizard::resolve() {
   params_->investigateComponentsStatus(*components_);
   params_->loadFromOptions();
   installer_.reset(nullptr);
-  installer_.reset(createInstaller(repository_.get(), components_.get(),
-                                           configurator_->get()));
+  installer_.reset(
+      createInstaller(repository_.get(), components_.get(), configurator_->get(), settings_));
   const cpkgs_t& resolved = installer_->resolveAll();
   if (resolved.empty()) {
     if (microUpdates_->installPatches(installer_.get(), repository_.get())) {

@@ -44,9 +44,9 @@ void load(WebBackendState& state) {
   // The configurator held so far puts the package tool back before the new
   // one is even made, so that nothing reads the tool's changed files.
   state.configurator.restoreAndDrop();
-  state.configurator.reset(createSystemSpecificConfigurator(state.repository.get(), *state.fetcher,
-                                                            state.source.str(), components,
-                                                            state.ports, state.sources.get()));
+  state.configurator.reset(createSystemSpecificConfigurator(
+      state.repository.get(), *state.fetcher, state.source.str(), components, state.ports,
+      state.sources.get(), state.settings));
   if (auto* ports = dynamic_cast<BSDPortsConfigurator*>(state.configurator.get())) {
     state.ports.distfiles = ports->distfiles();
     ports->overrideConfiguration(state.ports);
@@ -95,7 +95,8 @@ WebBackend::StepOutcome loadSelectedBuilds(WebBackend& backend) {
   state.params.reset(state.settingsHome.empty() ? new ParamManager
                                                 : new ParamManager(state.settingsHome));
   if (!state.fetcher.holds()) throw INTERNAL_ERROR();
-  state.microUpdates.reset(new MicroUpdateManager(state.fetcher.get(), state.components.get()));
+  state.microUpdates.reset(
+      new MicroUpdateManager(state.fetcher.get(), state.components.get(), state.settings));
 
   try {
     load(state);

@@ -116,8 +116,8 @@ StepOutcome startInstallationJob(WebBackend& backend) {
   try {
     const Options& options = Options::instance();
     if (options.checkDiskSpace) checkDiskSpace(state);
-    state.installer.reset(
-        createInstaller(state.repository.get(), state.components.get(), state.configurator.get()));
+    state.installer.reset(createInstaller(state.repository.get(), state.components.get(),
+                                          state.configurator.get(), state.settings));
     auto job = std::make_unique<InstallationThread>(
         &*state.installer, &*state.components, &*state.microUpdates, &*state.catalogue,
         &*state.repository, &*state.params, options.holdPackages, options.allowKernelInstall);

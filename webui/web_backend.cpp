@@ -13,6 +13,7 @@
 #include "log/log.h"
 #include "messages/messages.h"
 #include "self_upgrade/self_upgrade.h"
+#include "services/factories.h"
 #include "services/options.h"
 #include "sources/downloader.h"
 #include "webui/secret_mask.h"
@@ -30,6 +31,7 @@ WebBackend::WebBackend(const WebBackendSettings& settings)
   state_ = std::make_unique<WebBackendState>(!options.skipCleanup);
   state_->source = options.source;
   state_->target = options.target;
+  state_->settings = runSettingsOf(options);
   state_->startPage = options.webUiStartPage;
 }
 

@@ -29,6 +29,7 @@
 #include "components/param_manager.h"
 #include "package_tools/freebsd_ports/bsd_ports_configurator.h"
 #include "installers/installer.h"
+#include "installers/run_settings.h"
 #include "loader/build_loader.h"
 #include "loader/source_manager.h"
 #include "micro_updates/micro_update_manager.h"
@@ -79,6 +80,9 @@ struct WebBackendState {
   // The home directory whose ".ziradizi/options.ini" the parameters use;
   // empty for the user's own.
   std::string settingsHome;
+  // The run's settings, built from the options at the start, which the
+  // configurator, the installer and the micro-update manager are made with.
+  RunSettings settings;
 
   // ---- The web session.
   WebUiFailure failure;

@@ -247,7 +247,7 @@ struct InstallerRecord {
 class ListInstaller : public Installer {
  public:
   ListInstaller(ComponentManager* components, const cpkgs_t& list, InstallerRecord* record)
-      : Installer(nullptr, components, nullptr), record_(record) {
+      : Installer(nullptr, components, nullptr, RunSettings()), record_(record) {
     resolvedList = list;
     requiredSpace = record->requiredSpace;
   }
@@ -922,7 +922,9 @@ namespace {
 class FaultInstaller : public Installer {
  public:
   FaultInstaller(ComponentManager* components, std::function<void(const std::string&)> fault)
-      : Installer(nullptr, components, nullptr), fault_(std::move(fault)), core_("tarvo-core", "9.5.4-1") {
+      : Installer(nullptr, components, nullptr, RunSettings()),
+        fault_(std::move(fault)),
+        core_("tarvo-core", "9.5.4-1") {
     core_.setType('b');
     resolvedList = {&core_};
   }

@@ -58,12 +58,20 @@ TEST(AptWiring, ADebMainComponentGetsTheAptConfiguratorAndItsInstaller) {
   const auto etcApt = snapshot("/etc/apt");
   const auto tmp = snapshot("/tmp");
   const PortsConfiguration ports;
+  RunSettings settings;
+  settings.debug = true;
+  settings.upgradeSystemPackages = true;
+  settings.holdPatterns = {"^kernel"};
   std::unique_ptr<SystemSpecificConfigurator> chosen(createSystemSpecificConfigurator(
       &run.repository, run.fetcher, "http://u.example/products.inf3", &run.components, ports,
-      &run.sources));
+      &run.sources, settings));
   ASSERT_NE(dynamic_cast<DebianAPTConfigurator*>(chosen.get()), nullptr);
   const InstallerPtr installer = chosen->createInstaller(&run.components);
   EXPECT_NE(dynamic_cast<InstallDeb*>(installer.get()), nullptr);
+  // The run's settings reach the installer through the configurator.
+  EXPECT_TRUE(installer->settings().debug);
+  EXPECT_TRUE(installer->settings().upgradeSystemPackages);
+  EXPECT_EQ(settings.holdPatterns, installer->settings().holdPatterns);
   EXPECT_EQ(snapshot("/etc/apt"), etcApt);
   EXPECT_EQ(snapshot("/tmp"), tmp);
   Opsys::resetProcessState();

@@ -289,7 +289,7 @@ TEST(OsMajorVersionTest, IsTheFirstRunOfDigits) {
 class FakeInstaller : public Installer {
  public:
   explicit FakeInstaller(std::string name)
-      : Installer(nullptr, nullptr, nullptr), name(std::move(name)) {}
+      : Installer(nullptr, nullptr, nullptr, RunSettings()), name(std::move(name)) {}
   const cpkgs_t& resolveAll() override { return resolvedList; }
   std::string name;
 };

@@ -14,6 +14,7 @@
 #include "driver/tests/options_support.h"
 #include "log/log.h"
 #include "services/command_line.h"
+#include "services/factories.h"
 #include "services/options.h"
 #include "services/rc_file.h"
 #include "services/settings_file.h"
@@ -177,13 +178,13 @@ TEST_F(OptionsTest, RcKeysSetTheirFields) {
   EXPECT_EQ("http://ports/", o.freebsdPortsIndexUrl);
   EXPECT_EQ("a b", o.freebsdPkgSites);
   EXPECT_EQ("-f", o.portupgradeArgs);
-  // What the start-up records of them for the FreeBSD configurator and
+  // What the run's settings take of them for the FreeBSD configurator and
   // installer, with the run mode.
-  const FreeBsdSettings freebsd = freeBsdSettingsOf(o);
+  const FreeBsdSettings freebsd = runSettingsOf(o).freeBsd;
   EXPECT_EQ((std::vector<std::string>{"http://ports/", "a b", "-f"}),
             (std::vector<std::string>{freebsd.portsIndexUrl, freebsd.pkgSites, freebsd.portupgradeArgs}));
   EXPECT_EQ(Options::WM_TEXT_UI, freebsd.runMode);
-  EXPECT_EQ(Options::WM_COMMAND_LINE, freeBsdSettingsOf(build({"--show-components"})).runMode);
+  EXPECT_EQ(Options::WM_COMMAND_LINE, runSettingsOf(build({"--show-components"})).freeBsd.runMode);
   EXPECT_EQ("p", o.proxy.host);
   EXPECT_EQ(8, o.proxy.port);  // strtol, unchecked
   EXPECT_EQ("u", o.proxy.user);
@@ -191,6 +192,31 @@ TEST_F(OptionsTest, RcKeysSetTheirFields) {
   EXPECT_TRUE(o.allowKernelInstall && o.upgradeSystemPackages && wizardNoClear && o.truncateLog &&
               o.separateLogs && o.debug && o.useYum);
   EXPECT_EQ("/second", o.target);
+}
+
+// The run's settings that the configurators, installers and micro-update
+// manager are made with: each field from its option, the defaults alike.
+TEST_F(OptionsTest, RunSettingsCarryTheirOptions) {
+  const RunSettings defaults = runSettingsOf(build({}));
+  EXPECT_FALSE(defaults.upgradeSystemPackages || defaults.debug || defaults.disableMajorUpdates ||
+               defaults.skipPatches || defaults.reinstallPatches);
+  EXPECT_TRUE(defaults.selfUpgrade);
+  EXPECT_TRUE(defaults.holdPatterns.empty());
+  EXPECT_EQ(build({}).target, defaults.targetDirectory);
+
+  writeRc("HOLD_PACKAGES=^kernel,glibc\nFREEBSD_PKG_SITES=a b\n");
+  const RunSettings set = runSettingsOf(
+      build({"--upgrade-system-packages", "--debug", "--disable-major-updates",
+             "--reinstall-patch", "--disable-self-upgrade", "--target", "/srv/target"}));
+  EXPECT_TRUE(set.upgradeSystemPackages && set.debug && set.disableMajorUpdates &&
+              set.reinstallPatches);
+  EXPECT_FALSE(set.skipPatches);
+  // "--skip-patch" excludes "--reinstall-patch".
+  EXPECT_TRUE(runSettingsOf(build({"--skip-patch"})).skipPatches);
+  EXPECT_FALSE(set.selfUpgrade);
+  EXPECT_EQ((std::vector<std::string>{"^kernel", "glibc"}), set.holdPatterns);
+  EXPECT_EQ("/srv/target", set.targetDirectory);
+  EXPECT_EQ("a b", set.freeBsd.pkgSites);
 }
 
 TEST_F(OptionsTest, RcWarningsDoNotStopTheRun) {

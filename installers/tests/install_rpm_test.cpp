@@ -42,7 +42,6 @@ class InstallRPMTest : public ::testing::Test {
   void SetUp() override {
     Opsys::resetProcessState();
     Opsys::setOverrideArch("x86_64");
-    InstallRPM::setDisableMajorUpdates(false);
     universe.load('s', block("zf-old", "1.0-1", "x86_64") + block("sysbase", "1.0-1", "x86_64"));
     universe.load('b', block("zf-boot", "1.0-1", "x86_64", {"s:2048"}) +
                            block("zf-app", "1.0-2", "x86_64", {"s:5000", "R:libzf"}) +
@@ -58,10 +57,7 @@ class InstallRPMTest : public ::testing::Test {
     main->selected = true;
     extra = addComponent("extra");
   }
-  void TearDown() override {
-    InstallRPM::setDisableMajorUpdates(false);
-    Opsys::resetProcessState();
-  }
+  void TearDown() override { Opsys::resetProcessState(); }
 
   RkComponent* addComponent(const char* name) {
     const boost::shared_ptr<Build> build = component_test::buildFor("tarvo", "CentOS", "5", "x86_64");
@@ -125,10 +121,11 @@ TEST_F(InstallRPMTest, ListsBootstrapperPackagesFirstAndSumsTheSpace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    InstallRPM::setDisableMajorUpdates(c.disableMajorUpdates);
+    RunSettings settings;
+    settings.disableMajorUpdates = c.disableMajorUpdates;
     main->bootstrapperPackages = packages(c.boot);
     main->packages = packages(c.selection);
-    InspectedInstallRPM installer(&universe.repository, &manager, nullptr);
+    InspectedInstallRPM installer(&universe.repository, &manager, nullptr, settings);
     core_test::LogTail log;
     const cpkgs_t& list = installer.resolveAll();
     EXPECT_EQ(&list, &installer.getResolvedList());
@@ -147,7 +144,7 @@ TEST_F(InstallRPMTest, BuildPackagesOfUnselectedComponentsOnlyBecomeThirdparty) 
   // installed zf-old only by the unselected one.
   main->packages = packages({"zf-app-1.0-2.x86_64"});
   extra->packages = packages({"zf-app-1.0-2.x86_64", "zf-extra-1.0-1.x86_64", "zf-old-1.0-1.x86_64"});
-  InstallRPM installer(&universe.repository, &manager, nullptr);
+  InstallRPM installer(&universe.repository, &manager, nullptr, RunSettings());
   installer.resolveAll();
   struct Row {
     const char* package;
@@ -180,10 +177,11 @@ TEST_F(InstallRPMTest, ASecondResolutionIsAnInternalError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    InstallRPM::setDisableMajorUpdates(c.disableMajorUpdates);
+    RunSettings settings;
+    settings.disableMajorUpdates = c.disableMajorUpdates;
     main->bootstrapperPackages = packages({"zf-boot-1.0-1.x86_64"});
     main->packages = packages({"zf-extra-1.0-1.x86_64"});
-    InspectedInstallRPM installer(&universe.repository, &manager, nullptr);
+    InspectedInstallRPM installer(&universe.repository, &manager, nullptr, settings);
     installer.resolveAll();
     ASSERT_EQ(c.resolved, texts(installer.getResolvedList()));
     const int space = installer.getRequiredSpace();
@@ -221,7 +219,7 @@ TEST_F(InstallRPMTest, AResolverFailureCarriesTheDependencyReportWhenThereIsOne)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     main->packages = packages(c.selection);
-    InstallRPM installer(&universe.repository, &manager, nullptr);
+    InstallRPM installer(&universe.repository, &manager, nullptr, RunSettings());
     ErrorReportTail report;
     const std::optional<error> failure = core_test::thrown_error([&] { installer.resolveAll(); });
     ASSERT_TRUE(failure.has_value());
@@ -252,7 +250,7 @@ TEST_F(InstallRPMTest, AResolverFailureCarriesTheDependencyReportWhenThereIsOne)
 }
 
 TEST_F(InstallRPMTest, AMissingComponentManagerIsAnInternalError) {
-  InstallRPM installer(&universe.repository, nullptr, nullptr);
+  InstallRPM installer(&universe.repository, nullptr, nullptr, RunSettings());
   const std::optional<error> failure = core_test::thrown_error([&] { installer.resolveAll(); });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(3, failure->getClass());

@@ -51,7 +51,7 @@ class FailingDownloads : public Source {
 class RecordingInstaller : public Installer {
  public:
   RecordingInstaller(Repository* repository, ComponentManager* components, std::string record)
-      : Installer(repository, components, nullptr), record_(std::move(record)) {}
+      : Installer(repository, components, nullptr, RunSettings()), record_(std::move(record)) {}
 
   const cpkgs_t& resolveAll() override { return resolvedList; }
 

@@ -136,7 +136,7 @@ TEST(LoadedBuildTest, PatchDescriptionsOfALoadedBuildReachTheMicroUpdateStep) {
       LoaderRun run(source.path(), debian12());
       run.select("A1");
       run.load();
-      MicroUpdateManager microUpdates(&run.fetcher, &run.components);
+      MicroUpdateManager microUpdates(&run.fetcher, &run.components, RunSettings());
       microUpdates.parseBuildUrls(run.loader->releaseBuilds);
       RkComponent* base = run.components.getMainComponent("alpha");
       base->status = 1;

@@ -23,7 +23,8 @@ using resolver_fixture::block;
 // An installer whose resolution is the list a case gives.
 class ListInstaller : public Installer {
  public:
-  ListInstaller(Repository* repository, const cpkgs_t& list) : Installer(repository, nullptr, nullptr) {
+  ListInstaller(Repository* repository, const cpkgs_t& list)
+      : Installer(repository, nullptr, nullptr, RunSettings()) {
     resolvedList = list;
   }
   const cpkgs_t& resolveAll() override { return resolvedList; }

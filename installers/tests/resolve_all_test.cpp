@@ -58,9 +58,8 @@ class ResolveAllTest : public ::testing::Test {
 // alive.
 typedef std::function<InstallerPtr()> installer_maker_t;
 std::vector<installer_maker_t> installersOver(Repository* repository, ComponentManager* manager) {
-  return {
-      [=] { return makeInstaller<InstallStd>(repository, manager, nullptr); },
-      [=] { return makeInstaller<InstallRPM>(repository, manager, nullptr); }};
+  return {[=] { return makeInstaller<InstallStd>(repository, manager, nullptr, RunSettings()); },
+          [=] { return makeInstaller<InstallRPM>(repository, manager, nullptr, RunSettings()); }};
 }
 
 TEST_F(ResolveAllTest, ResolvesTheSelectionAndSumsTheSpacePerKind) {
@@ -162,7 +161,7 @@ TEST_F(ResolveAllTest, AnUnresolvableRequirementIsTheResolversError) {
 }
 
 TEST_F(ResolveAllTest, AnEmptyComponentManagerIsAnInternalError) {
-  InstallStd installer(&universe.repository, nullptr, nullptr);
+  InstallStd installer(&universe.repository, nullptr, nullptr, RunSettings());
   const std::optional<error> failure = core_test::thrown_error([&] { installer.resolveAll(); });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(3, failure->getClass());

@@ -399,7 +399,7 @@ TEST(RpmTransaction, RemovalGroupsThroughTheGroupInstaller) {
     ScratchRpmBase base;
     const cpkgs_t group = c.group(base);
     ComponentManager components;
-    InstallStd installer(&base.repository, &components, nullptr);
+    InstallStd installer(&base.repository, &components, nullptr, RunSettings());
     LogTail log;
     const std::optional<error> failure = thrown_error([&] { installer.installGroup(group); });
     ASSERT_FALSE(failure) << failure->getText();
@@ -493,8 +493,9 @@ TEST(RpmTransaction, CommandGroupsThroughTheGroupInstaller) {
       ASSERT_EQ(::chdir(kFixtures.c_str()), 0);
     }
     ComponentManager components;
-    InstallStd installer(&base.repository, &components, nullptr);
-    Installer::setDebug(c.debug);
+    RunSettings settings;
+    settings.debug = c.debug;
+    InstallStd installer(&base.repository, &components, nullptr, settings);
     Opsys::resetProcessState();
     if (c.fedoraCore7) {
       Opsys::setOverrideVendor("FedoraCore");
@@ -503,7 +504,6 @@ TEST(RpmTransaction, CommandGroupsThroughTheGroupInstaller) {
     LogTail log;
     const std::string reportBefore = errorReportText();
     const std::optional<error> failure = thrown_error([&] { installer.installGroup(group); });
-    Installer::setDebug(false);
     Opsys::resetProcessState();
     if (bare) {
       ASSERT_EQ(::chdir(savedDirectory), 0);
@@ -540,7 +540,7 @@ TEST(RpmTransaction, ADummyWithoutAnObsoletesEntryIsAnInternalError) {
   dummy->setType('d');
   dummy->addRequire("txmta");
   ComponentManager components;
-  InstallStd installer(&repository, &components, nullptr);
+  InstallStd installer(&repository, &components, nullptr, RunSettings());
   LogTail log;
   const std::string reportBefore = errorReportText();
   const std::optional<error> failure =

@@ -102,7 +102,7 @@ std::vector<std::string> commands(const std::string& log) {
 
 TEST_F(ScriptInstall, EachScriptRunsOnceWithShInListOrder) {
   for (const Script& script : {kBase, kWebmail, kSpam}) add(script);
-  InstallStd installer(repository.get(), &manager, nullptr);
+  InstallStd installer(repository.get(), &manager, nullptr, RunSettings());
   core_test::LogTail log;
   ASSERT_EQ(3u, installer.resolveAll().size());
   installer.install(false);
@@ -125,7 +125,7 @@ TEST_F(ScriptInstall, AFailingScriptStopsTheRunAndFillsTheErrorReport) {
   add(kBase);
   add(kWebmail);
   add(kSpam, "echo spam went wrong\nexit 3\n");
-  InstallStd installer(repository.get(), &manager, nullptr);
+  InstallStd installer(repository.get(), &manager, nullptr, RunSettings());
   installer.resolveAll();
   core_test::LogTail log;
   const std::string reportBefore = errorReportText();
@@ -182,7 +182,7 @@ TEST_F(ScriptInstall, DependencyOrderAndCycles) {
     for (const auto& requirement : c.requires) {
       (requirement.first == &kBase ? base : spam)->addRequire(requirement.second);
     }
-    InstallStd installer(repository.get(), &manager, nullptr);
+    InstallStd installer(repository.get(), &manager, nullptr, RunSettings());
     installer.resolveAll();
     const std::optional<error> failure = core_test::thrown_error([&] { installer.install(false); });
     if (c.errorKey == nullptr) {

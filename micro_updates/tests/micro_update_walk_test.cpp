@@ -110,7 +110,7 @@ class Walk : public ::testing::Test {
   }
 
   MicroUpdateManager& manager() {
-    if (!manager_) manager_.reset(new MicroUpdateManager(&fetcher_, &components_));
+    if (!manager_) manager_.reset(new MicroUpdateManager(&fetcher_, &components_, settings_));
     return *manager_;
   }
 
@@ -149,6 +149,8 @@ class Walk : public ::testing::Test {
   FileFetcher fetcher_{SourceUrl(source_.path()), target_.path()};
   ComponentManager components_;
   std::unique_ptr<MicroUpdateManager> manager_;
+  // The run's settings that manager() makes the manager with.
+  RunSettings settings_;
   int descriptions_ = 0;
 };
 
@@ -274,7 +276,7 @@ TEST_F(Walk, InstallPatchesDecides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fresh();
-    MicroUpdateManager::setSkipPatches(c.skip);
+    settings_.skipPatches = c.skip;
     const boost::shared_ptr<Build> build = buildOf("tarvo", "1.0");
     component(build, "base", c.selected, c.installed, "1.0-2");
     describe(c.entryOfLoadedRelease ? build : buildOf("tarvo", "2.0"),
@@ -285,7 +287,6 @@ TEST_F(Walk, InstallPatchesDecides) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(c.result, manager().installPatches(nullptr, nullptr));
     const std::string console = ::testing::internal::GetCapturedStderr();
-    MicroUpdateManager::setSkipPatches(false);
     EXPECT_NE(std::string::npos, log.text().find(c.logged)) << log.text();
     EXPECT_EQ(c.result ? "restart\n" : "", panelCalls());
     if (c.result) {
@@ -444,7 +445,7 @@ class DirectAnswer : public Source {
 class AgentInstaller : public Installer {
  public:
   AgentInstaller(Repository* repository, ComponentManager* components, bool agent)
-      : Installer(repository, components, nullptr), agent_(agent) {}
+      : Installer(repository, components, nullptr, RunSettings()), agent_(agent) {}
   const cpkgs_t& resolveAll() override { return resolvedList; }
   bool isContainerAgent() const override { return agent_; }
 

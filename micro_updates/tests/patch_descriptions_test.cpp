@@ -81,7 +81,7 @@ class PatchDescriptions : public ::testing::Test {
   // manager of the tarvo 1.0 build; returns the table as text.
   std::string read(const std::string& description) {
     core_test::write_file(source_ / "p/desc.xml", description);
-    manager_.reset(new MicroUpdateManager(&fetcher_, nullptr));
+    manager_.reset(new MicroUpdateManager(&fetcher_, nullptr, RunSettings()));
     manager_->parseUrl(build_, "p/desc.xml");
     return tableText(*manager_);
   }
@@ -252,7 +252,7 @@ TEST_F(PatchDescriptions, ABadPatchIsLoggedAndLoadingGoesOn) {
     const boost::shared_ptr<Build> build = tarvoBuild({"p/desc.xml", "p/next.xml"});
     core_test::LogTail log;
     const core_test::FileThreshold onlyLevelZero(0);
-    MicroUpdateManager manager(&fetcher_, nullptr);
+    MicroUpdateManager manager(&fetcher_, nullptr, RunSettings());
     manager.parseBuildUrls(build);
     // Patch 1 stayed until the next description was read; then its entry
     // keeps the highest.
@@ -264,7 +264,7 @@ TEST_F(PatchDescriptions, ABadPatchIsLoggedAndLoadingGoesOn) {
   // Patch 1 alone: the bad one and what follows it are gone.
   core_test::write_file(source_ / "p/desc.xml",
                         patches(product("tarvo", "1.0", good + cases[0].bad + patch("4", kShell))));
-  MicroUpdateManager manager(&fetcher_, nullptr);
+  MicroUpdateManager manager(&fetcher_, nullptr, RunSettings());
   manager.parseUrl(build_, "p/desc.xml");
   EXPECT_EQ("tarvo-1.0: tarvo-1.0~patch1 [kept] {shell echo}\n", tableText(manager));
 }
@@ -273,7 +273,7 @@ TEST_F(PatchDescriptions, DescriptionsThatCannotBeReadAtAll) {
   {
     SCOPED_TRACE("a missing description: logged, the run goes on");
     core_test::LogTail log;
-    MicroUpdateManager manager(&fetcher_, nullptr);
+    MicroUpdateManager manager(&fetcher_, nullptr, RunSettings());
     EXPECT_NO_THROW(manager.parseUrl(build_, "p/none.xml"));
     EXPECT_TRUE(manager.patchTable().empty());
     EXPECT_NE(std::string::npos,
@@ -298,7 +298,7 @@ TEST_F(PatchDescriptions, DescriptionsThatCannotBeReadAtAll) {
     SCOPED_TRACE(c.what);
     core_test::write_file(source_ / "p/desc.xml", c.text);
     core_test::LogTail log;
-    MicroUpdateManager manager(&fetcher_, nullptr);
+    MicroUpdateManager manager(&fetcher_, nullptr, RunSettings());
     EXPECT_NO_THROW(manager.parseUrl(build_, "p/desc.xml"));
     EXPECT_TRUE(manager.patchTable().empty());
     EXPECT_NE(std::string::npos, log.text().find("Unable to process patch config: p/desc.xml: " + c.failure))

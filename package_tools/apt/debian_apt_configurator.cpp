@@ -213,9 +213,11 @@ std::string aptPolicyCandidate(const std::vector<std::string>& lines) {
 DebianAPTConfigurator::DebianAPTConfigurator(const std::string& source,
                                              ComponentManager* /*componentManager*/,
                                              SourceManager* sourceManager, Repository* repository,
+                                             const RunSettings& settings,
                                              const std::string& aptDirectory,
                                              AptCommandRunner* runner)
-    : sourceManager_(sourceManager),
+    : settings_(settings),
+      sourceManager_(sourceManager),
       source_(source),
       repository_(repository),
       aptDirectory_(aptDirectory),
@@ -228,8 +230,9 @@ void DebianAPTConfigurator::reconfigure() {
 }
 
 InstallerPtr DebianAPTConfigurator::createInstaller(ComponentManager* componentManager) {
-  return makeInstaller<InstallDeb>(repository_, componentManager, this, InstallDeb::kAptGetPath,
-                                      InstallDeb::kAnswersDirectoryPattern, runner_);
+  return makeInstaller<InstallDeb>(repository_, componentManager, this, settings_,
+                                   InstallDeb::kAptGetPath, InstallDeb::kAnswersDirectoryPattern,
+                                   runner_);
 }
 
 std::string DebianAPTConfigurator::getSourceLine(const std::string& aptRepository,

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/regexp.h"
+#include "installers/run_settings.h"
 #include "packages/system_specific_configurator.h"
 #include "sources/downloader.h"
 #include "sources/source_url.h"
@@ -109,7 +110,7 @@ class DebianAPTConfigurator : public SystemSpecificConfigurator {
   // not used. Touches no file.
   DebianAPTConfigurator(const std::string& source, ComponentManager* componentManager,
                         SourceManager* sourceManager, Repository* repository,
-                        const std::string& aptDirectory = "/etc/apt",
+                        const RunSettings& settings, const std::string& aptDirectory = "/etc/apt",
                         AptCommandRunner* runner = nullptr);
 
   void reconfigure() override;
@@ -145,6 +146,7 @@ class DebianAPTConfigurator : public SystemSpecificConfigurator {
   std::string dropInDirectory() const { return aptDirectory_ + "/sources.list.d"; }
   std::string dropIn() const { return dropInDirectory() + "/50lr_ziradizi.list"; }
 
+  const RunSettings settings_;
   SourceManager* sourceManager_;
   bool sourcesListChanged_ = false;
   bool apt_conf_d_used_ = false;

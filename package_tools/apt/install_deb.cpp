@@ -120,9 +120,10 @@ const char InstallDeb::kAnswersDirectoryPattern[] = "/tmp/ziradizi3_debconf_XXXX
 const char InstallDeb::kAnswersName[] = "ziradizi3_debconf_answ";
 
 InstallDeb::InstallDeb(Repository* repository, ComponentManager* componentManager,
-                       SystemSpecificConfigurator* configurator, const std::string& aptGetPath,
-                       const std::string& answersDirectoryPattern, AptCommandRunner* runner)
-    : Installer(repository, componentManager, configurator),
+                       SystemSpecificConfigurator* configurator, const RunSettings& settings,
+                       const std::string& aptGetPath, const std::string& answersDirectoryPattern,
+                       AptCommandRunner* runner)
+    : Installer(repository, componentManager, configurator, settings),
       apt_(dynamic_cast<DebianAPTConfigurator*>(configurator)),
       answersDirectoryPattern_(answersDirectoryPattern),
       runner_(runner != nullptr ? runner : &AptCommandRunner::standard()) {
@@ -272,7 +273,7 @@ void InstallDeb::installPackages(cpkgs_t& packages, bool systemOnly) {
     }
     // "--": the names that follow are never options.
     command = getAptGetCommand() + " install -- " + list;
-    if (ProductsProgress* progress = ProductsProgress::instance()) progress->setInstallRunning();
+    productsProgress->setInstallRunning();
     try {
       status = runner_->execute(command, true, false, &capture);
     } catch (error& e) {

@@ -72,7 +72,8 @@ class InstallDeb : public Installer {
   // answers file's directory; `runner` runs the commands (the core's
   // runners when null).
   InstallDeb(Repository* repository, ComponentManager* componentManager,
-             SystemSpecificConfigurator* configurator, const std::string& aptGetPath = kAptGetPath,
+             SystemSpecificConfigurator* configurator, const RunSettings& settings,
+             const std::string& aptGetPath = kAptGetPath,
              const std::string& answersDirectoryPattern = kAnswersDirectoryPattern,
              AptCommandRunner* runner = nullptr);
 

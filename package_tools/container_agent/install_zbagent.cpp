@@ -6,8 +6,9 @@
 #include "core/progress.h"
 
 InstallZBAgent::InstallZBAgent(Repository* repository, ComponentManager* componentManager,
-                               SystemSpecificConfigurator* configurator)
-    : Installer(repository, componentManager, configurator) {}
+                               SystemSpecificConfigurator* configurator,
+                               const RunSettings& settings)
+    : Installer(repository, componentManager, configurator, settings) {}
 
 InstallZBAgent::~InstallZBAgent() = default;
 
@@ -36,6 +37,6 @@ void InstallZBAgent::install(bool /*systemOnly*/) {
   const checked_pointer<ComponentManager> checkedComponents(componentManager);
   Progress::stage(Progress::kInst, 2);
   ZBAgentClient* client = ZBAgentClient::getInstance();
-  if (ProductsProgress* progress = ProductsProgress::instance()) progress->setInstallRunning();
+  productsProgress->setInstallRunning();
   client->install(resolvedList, &*checkedRepository, &*checkedComponents);
 }

@@ -21,7 +21,7 @@
 class InstallZBAgent : public Installer {
  public:
   InstallZBAgent(Repository* repository, ComponentManager* componentManager,
-                 SystemSpecificConfigurator* configurator);
+                 SystemSpecificConfigurator* configurator, const RunSettings& settings);
   // Frees the placeholders resolveAll made.
   ~InstallZBAgent() override;
 

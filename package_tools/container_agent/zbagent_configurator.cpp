@@ -4,15 +4,17 @@
 #include "package_tools/container_agent/zbagent_client.h"
 #include "loader/source_manager.h"
 
-ZBAgentConfigurator::ZBAgentConfigurator(Repository* repository,
-                                         ComponentManager* componentManager,
-                                         SourceManager* sourceManager)
-    : repository(repository), componentManager(componentManager), sourceManager(sourceManager) {}
+ZBAgentConfigurator::ZBAgentConfigurator(Repository* repository, ComponentManager* componentManager,
+                                         SourceManager* sourceManager, const RunSettings& settings)
+    : repository(repository),
+      componentManager(componentManager),
+      sourceManager(sourceManager),
+      settings_(settings) {}
 
 void ZBAgentConfigurator::reconfigure() {}
 
 InstallerPtr ZBAgentConfigurator::createInstaller(ComponentManager* components) {
-  return makeInstaller<InstallZBAgent>(&*repository, components, this);
+  return makeInstaller<InstallZBAgent>(&*repository, components, this, settings_);
 }
 
 bool ZBAgentConfigurator::isUsable() {

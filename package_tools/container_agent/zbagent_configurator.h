@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/checked_pointer"
+#include "installers/run_settings.h"
 #include "packages/system_specific_configurator.h"
 
 class Repository;
@@ -24,7 +25,7 @@ class ZBAgentConfigurator : public SystemSpecificConfigurator {
  public:
   // None of the three is owned.
   ZBAgentConfigurator(Repository* repository, ComponentManager* componentManager,
-                      SourceManager* sourceManager);
+                      SourceManager* sourceManager, const RunSettings& settings);
 
   // Does nothing.
   void reconfigure() override;
@@ -47,6 +48,7 @@ class ZBAgentConfigurator : public SystemSpecificConfigurator {
   checked_pointer<Repository> repository;
   checked_pointer<ComponentManager> componentManager;
   checked_pointer<SourceManager> sourceManager;
+  const RunSettings settings_;
 };
 
 #endif

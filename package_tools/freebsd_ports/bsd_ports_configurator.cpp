@@ -123,15 +123,16 @@ BSDPortsConfigurator::BSDPortsConfigurator(Repository* repository,
                                            ComponentManager* componentManager,
                                            const PortsConfiguration& ports,
                                            SourceManager* sourceManager, const FileFetcher& fetcher,
-                                           AskFunction ask)
-    : repository_(repository),
+                                           const RunSettings& settings, AskFunction ask)
+    : settings_(settings),
+      repository_(repository),
       component_manager_(componentManager),
       source_manager_(sourceManager),
       fetcher_(fetcher) {
   if (!fileops::exists("/etc/localtime")) {
     throw error(4, 2, 1, 2) << message("err_timezone_not_configured");
   }
-  if (repository_ == nullptr) throw INTERNAL_ERROR();
+  if (repository_ == nullptr) throw internal_error("bsd_ports_configurator", 134);
   const checked_pointer<SourceManager> sources(source_manager_);
 
   portsdir_ = getPortsDir();
@@ -146,7 +147,7 @@ BSDPortsConfigurator::BSDPortsConfigurator(Repository* repository,
                      << std::endl;
         ports_tarball_ = build_ports_archive_;
       }
-    } else if (bsd_ports::runMode() == 1 || bsd_ports::runMode() == 2) {
+    } else if (settings_.freeBsd.runMode == 1 || settings_.freeBsd.runMode == 2) {
       if (ports.tarball_mode == 2) {
         LogStream(2) << "do not touch system ports, banned from config options" << std::endl;
       } else {
@@ -199,7 +200,7 @@ void BSDPortsConfigurator::reconfigure() {
 }
 
 InstallerPtr BSDPortsConfigurator::createInstaller(ComponentManager* componentManager) {
-  return makeInstaller<InstallPkg>(repository_, componentManager, this, source_manager_);
+  return makeInstaller<InstallPkg>(repository_, componentManager, this, source_manager_, settings_);
 }
 
 void BSDPortsConfigurator::doConfigureSystem() {
@@ -258,7 +259,7 @@ void BSDPortsConfigurator::configureSteps() {
 }
 
 void BSDPortsConfigurator::doPrepareSystem() {
-  if (component_manager_ == nullptr) throw INTERNAL_ERROR();
+  if (component_manager_ == nullptr) throw internal_error("bsd_ports_configurator", 261);
   const RkComponent* main = component_manager_->getMainComponent("");
   if (main->packages.empty()) throw error() << "Main component is empty!";
   cleanProductPorts();
@@ -325,7 +326,7 @@ void BSDPortsConfigurator::restore_make_conf() {
 void BSDPortsConfigurator::tuneMakeConf() {
   LogStream(3) << "prepare make.conf..." << std::endl;
   const checked_pointer<SourceManager> sources(source_manager_);
-  const std::string indexUrl = bsd_ports::portsIndexUrl();
+  const std::string indexUrl = settings_.freeBsd.portsIndexUrl;
   std::string masterSites;
   std::string masterSitesLine;
   for (const std::string& url : sources->getBuildUrls()) {

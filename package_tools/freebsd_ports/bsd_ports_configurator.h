@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "installers/run_settings.h"
 #include "packages/system_specific_configurator.h"
 #include "sources/file_fetcher.h"
 
@@ -92,7 +93,8 @@ class BSDPortsConfigurator : public SystemSpecificConfigurator {
   // (text-mode run only); empty: the process-wide confirmation hook.
   BSDPortsConfigurator(Repository* repository, ComponentManager* componentManager,
                        const PortsConfiguration& ports, SourceManager* sourceManager,
-                       const FileFetcher& fetcher, AskFunction ask = AskFunction());
+                       const FileFetcher& fetcher, const RunSettings& settings,
+                       AskFunction ask = AskFunction());
 
   // The web interface's settings, applied before configure.
   void overrideConfiguration(const PortsConfiguration& ports);
@@ -204,6 +206,7 @@ class BSDPortsConfigurator : public SystemSpecificConfigurator {
   // The system's package of that name (the newest installed), or null.
   Package* installedPackage(const std::string& name) const;
 
+  const RunSettings settings_;
   Repository* repository_;
   std::string ports_tarball_;
   std::string distfiles_;

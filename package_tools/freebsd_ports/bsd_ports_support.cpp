@@ -51,9 +51,6 @@ long nowSeconds() {
 
 long elapsedSeconds(long start) { return nowSeconds() - start; }
 
-int runMode() { return freeBsdSettings().runMode; }
-std::string portsIndexUrl() { return freeBsdSettings().portsIndexUrl; }
-std::string pkgSites() { return freeBsdSettings().pkgSites; }
 int askQuestion(const std::string& text) { return askStrongYesNo(text); }
 
 }  // namespace bsd_ports

@@ -41,11 +41,7 @@ error fileSystemError(const std::exception& e);
 long elapsedSeconds(long start);
 long nowSeconds();
 
-// The FreeBSD settings of the run (the start-up record) and the
-// confirmation question.
-int runMode();
-std::string portsIndexUrl();
-std::string pkgSites();
+// The confirmation question.
 int askQuestion(const std::string& text);
 
 }  // namespace bsd_ports

@@ -243,7 +243,8 @@ void BSDPortsConfigurator::preparePkgtoolsConf() {
   }
   std::vector<std::string> sites;
   if (!sysports_from_build_) sites = readPkgtoolsPkgSites();
-  for (const std::string& site : split_space_separated(bsd_ports::pkgSites())) sites.push_back(site);
+  for (const std::string& site : split_space_separated(settings_.freeBsd.pkgSites))
+    sites.push_back(site);
 
   // The whole file is made and checked first: a bad template or value
   // leaves the file of the last run as it was.

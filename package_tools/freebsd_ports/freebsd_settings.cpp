@@ -6,11 +6,6 @@
 
 namespace {
 
-FreeBsdSettings& settings() {
-  static FreeBsdSettings recorded;
-  return recorded;
-}
-
 ConfirmationHook& hook() {
   static ConfirmationHook current;
   return current;
@@ -18,12 +13,8 @@ ConfirmationHook& hook() {
 
 }  // namespace
 
-const FreeBsdSettings& freeBsdSettings() { return settings(); }
-
-void setFreeBsdSettings(const FreeBsdSettings& recorded) { settings() = recorded; }
-
 int askStrongYesNo(const std::string& question) {
-  if (!hook()) throw INTERNAL_ERROR();
+  if (!hook()) throw internal_error("freebsd_settings", 26);
   return hook()(question);
 }
 

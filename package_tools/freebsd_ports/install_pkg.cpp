@@ -14,7 +14,6 @@
 #include "components/component.h"
 #include "components/component_manager.h"
 #include "package_tools/freebsd_ports/bsd_ports_configurator.h"
-#include "package_tools/freebsd_ports/freebsd_settings.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
 #include "core/progress.h"
@@ -223,8 +222,9 @@ class setopt : public ComponentManager::Visitor {
 }  // namespace
 
 InstallPkg::InstallPkg(Repository* repository, ComponentManager* componentManager,
-                       SystemSpecificConfigurator* configurator, SourceManager* sourceManager)
-    : Installer(repository, componentManager, configurator),
+                       SystemSpecificConfigurator* configurator, SourceManager* sourceManager,
+                       const RunSettings& settings)
+    : Installer(repository, componentManager, configurator, settings),
       bsdConfigurator(dynamic_cast<BSDPortsConfigurator*>(configurator)),
       sourceManager(sourceManager) {}
 
@@ -325,7 +325,7 @@ void InstallPkg::installPackages(cpkgs_t& packages, bool systemOnly) {
   std::string arguments;
   if (!makeWay) {
     files.reset(new fileops::PrivateDirectory(kPortupgradeDirectoryPattern));
-    const std::string& configured = freeBsdSettings().portupgradeArgs;
+    const std::string& configured = runSettings.freeBsd.portupgradeArgs;
     arguments = configured.empty() ? kDefaultPortupgradeArgs +
                                          shell_operand(files->path() + "/" + kPortupgradeLogTemplate)
                                    : configured;

@@ -46,7 +46,8 @@ class InstallPkg : public Installer {
   // checked_pointer); `sourceManager` re-reads the installed packages after
   // each port.
   InstallPkg(Repository* repository, ComponentManager* componentManager,
-             SystemSpecificConfigurator* configurator, SourceManager* sourceManager);
+             SystemSpecificConfigurator* configurator, SourceManager* sourceManager,
+             const RunSettings& settings);
 
   // Once (a second call with a list is the internal error of InstallPkg,
   // line 48). Resolver errors are only logged as warnings.

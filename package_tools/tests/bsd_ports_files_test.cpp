@@ -66,11 +66,7 @@ std::string env(const char* name) {
 
 class Files : public PortsSandbox {
  protected:
-  Files() { setFreeBsdSettings(FreeBsdSettings()); }
-  ~Files() override {
-    setFreeBsdSettings(FreeBsdSettings());
-    setConfirmationHook(nullptr);
-  }
+  ~Files() override { setConfirmationHook(nullptr); }
 
   void refreshInstalled() { manager.refreshSystemSource(); }
 
@@ -92,9 +88,7 @@ class Files : public PortsSandbox {
 using MakeConf = Files;
 
 TEST_F(MakeConf, TuneAndRestoreFromEveryStartingState) {
-  FreeBsdSettings settings;
-  settings.portsIndexUrl = "http://index.example.org/INDEX-8.bz2";
-  setFreeBsdSettings(settings);
+  runSettings.freeBsd.portsIndexUrl = "http://index.example.org/INDEX-8.bz2";
   PortsConfiguration ports;
   ports.distfiles = "ftp://d.example.org/distfiles/";
   const auto configurator = make(ports);
@@ -147,9 +141,9 @@ TEST_F(MakeConf, TuneAndRestoreFromEveryStartingState) {
   }
 
   // Without an index URL there is no index line.
-  setFreeBsdSettings(FreeBsdSettings());
+  runSettings.freeBsd = FreeBsdSettings();
   sh("rm -f /etc/make.conf*");
-  configurator->tuneMakeConf();
+  make(ports)->tuneMakeConf();
   EXPECT_THAT(read_file(kMakeConf), Not(HasSubstr("MASTER_SITE_INDEX")));
 }
 
@@ -158,8 +152,9 @@ TEST_F(MakeConf, TuneAndRestoreFromEveryStartingState) {
 TEST_F(MakeConf, HostileValuesAreRefusedOrQuoted) {
   write_file(kMakeConf, "CPUTYPE?=core2\n");
   const auto broken = managerWithBuildUrl("http://h.example.org/x\n.error boom/");
-  const auto refused = std::unique_ptr<bsd_test::TestConfigurator>(new bsd_test::TestConfigurator(
-      &repository, &components, PortsConfiguration(), broken.get(), *fetcher, nullptr));
+  const auto refused = std::unique_ptr<bsd_test::TestConfigurator>(
+      new bsd_test::TestConfigurator(&repository, &components, PortsConfiguration(), broken.get(),
+                                     *fetcher, runSettings, nullptr));
   const auto e = thrown_error([&] { refused->tuneMakeConf(); });
   ASSERT_TRUE(e);
   EXPECT_EQ("Unable to modify the file /etc/make.conf.", e->getMessages().back());
@@ -168,8 +163,9 @@ TEST_F(MakeConf, HostileValuesAreRefusedOrQuoted) {
   EXPECT_FALSE(fileops::exists(kBackup));
 
   const auto dollar = managerWithBuildUrl("http://h.example.org/a$b/");
-  const auto quoted = std::unique_ptr<bsd_test::TestConfigurator>(new bsd_test::TestConfigurator(
-      &repository, &components, PortsConfiguration(), dollar.get(), *fetcher, nullptr));
+  const auto quoted = std::unique_ptr<bsd_test::TestConfigurator>(
+      new bsd_test::TestConfigurator(&repository, &components, PortsConfiguration(), dollar.get(),
+                                     *fetcher, runSettings, nullptr));
   quoted->tuneMakeConf();
   const std::string url = dollar->getBuildUrls().front();
   std::string line = url;
@@ -217,9 +213,7 @@ TEST_F(RunMode, AnUndatedTreeIsReplacedUnlessKeptOrConfirmed) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    FreeBsdSettings settings;
-    settings.runMode = row.runMode;
-    setFreeBsdSettings(settings);
+    runSettings.freeBsd.runMode = row.runMode;
     PortsConfiguration ports;
     ports.tarball_mode = row.tarballMode;
     std::vector<std::string> asked;
@@ -239,9 +233,7 @@ TEST_F(RunMode, AnUndatedTreeIsReplacedUnlessKeptOrConfirmed) {
 
   // The wizard's question through the process-wide hook, an internal error
   // while no wizard has set it.
-  FreeBsdSettings wizard;
-  wizard.runMode = FreeBsdSettings::kTextUi;
-  setFreeBsdSettings(wizard);
+  runSettings.freeBsd.runMode = FreeBsdSettings::kTextUi;
   const auto e = thrown_error([&] { make(); });
   ASSERT_TRUE(e);
   EXPECT_NE(e->getText().find("An internal error occured"), std::string::npos) << e->getText();
@@ -360,11 +352,16 @@ class Pkgtools : public Files {
  protected:
   void prepare(const std::string& templateText) {
     systemTree();
+    remake(templateText);
+    ::unsetenv("PKGTOOLS_CONF");
+  }
+  // A configurator made anew (with the current run settings) over the same
+  // tree, with the template in its product ports.
+  void remake(const std::string& templateText) {
     configurator = make();
     configurator->deployProductPorts();
     templ = configurator->getTemplatePath("/local/etc/pkgtools.conf.templ");
     write_file(templ, templateText);
-    ::unsetenv("PKGTOOLS_CONF");
   }
   std::unique_ptr<bsd_test::TestConfigurator> configurator;
   std::string templ;
@@ -374,11 +371,10 @@ const char kPkgtoolsTemplate[] =
     "# pkgtools\nmodule PkgConfig\n  TARVO_ZIRADIZI_INSERT_POINT_FOR_PKG_SITES_ARRAY\nend\n";
 
 TEST_F(Pkgtools, SitesOfTheProductTheSystemAndTheSettings) {
+  runSettings.freeBsd.pkgSites = "http://pkg.example.net/a/ http://pkg.example.net/b/";
   prepare(kPkgtoolsTemplate);
-  write_file("/tmp/fbsd-standin.pkg-sites", "ftp://ftp.example.org/pub/FreeBSD/packages-8-stable/\n");
-  FreeBsdSettings settings;
-  settings.pkgSites = "http://pkg.example.net/a/ http://pkg.example.net/b/";
-  setFreeBsdSettings(settings);
+  write_file("/tmp/fbsd-standin.pkg-sites",
+             "ftp://ftp.example.org/pub/FreeBSD/packages-8-stable/\n");
   configurator->preparePkgtoolsConf();
   EXPECT_EQ("# pkgtools\nmodule PkgConfig\n  PKG_SITES = [\n    sprintf('" + buildUrl() +
                 "/packages/', OS_PLATFORM),\n    sprintf('" + updatesUrl() +
@@ -390,8 +386,8 @@ TEST_F(Pkgtools, SitesOfTheProductTheSystemAndTheSettings) {
 
   // Each value stays one Ruby literal.
   write_file("/tmp/fbsd-standin.pkg-sites", "ftp://x/it's\\\n");
-  settings.pkgSites = "http://p/100%";
-  setFreeBsdSettings(settings);
+  runSettings.freeBsd.pkgSites = "http://p/100%";
+  remake(kPkgtoolsTemplate);
   configurator->preparePkgtoolsConf();
   EXPECT_THAT(read_file("/usr/local/etc/pkgtools.conf.lumrod"),
               HasSubstr("    'ftp://x/it\\'s\\\\',\n    'http://p/100%',\n  ]\n"));
@@ -408,7 +404,7 @@ TEST_F(Pkgtools, AQuoteOrPercentInAProductUrlStaysLiteral) {
   prepare(kPkgtoolsTemplate);
   const auto odd = managerWithBuildUrl(server->url("/files/100%'/"));
   const auto other = std::unique_ptr<bsd_test::TestConfigurator>(new bsd_test::TestConfigurator(
-      &repository, &components, PortsConfiguration(), odd.get(), *fetcher, nullptr));
+      &repository, &components, PortsConfiguration(), odd.get(), *fetcher, runSettings, nullptr));
   other->preparePkgtoolsConf();
   std::string url = odd->getBuildUrls().front();
   const std::string::size_type at = url.find("100%'");

@@ -178,9 +178,11 @@ class PortsSandbox : public ::testing::Test {
 
   std::unique_ptr<TestConfigurator> make(const PortsConfiguration& ports = PortsConfiguration(),
                                          BSDPortsConfigurator::AskFunction ask = nullptr) {
-    return std::unique_ptr<TestConfigurator>(
-        new TestConfigurator(&repository, &components, ports, &manager, *fetcher, ask));
+    return std::unique_ptr<TestConfigurator>(new TestConfigurator(
+        &repository, &components, ports, &manager, *fetcher, runSettings, ask));
   }
+  // The run's settings that make() makes the configurator with.
+  RunSettings runSettings;
 
   // The fixture's system ports tree at `directory`, with the date line of
   // a deployed build snapshot of `date` ("": none).

@@ -165,8 +165,9 @@ std::map<std::string, std::string> files(const std::string& root) {
 class AptSourcesTest : public ::testing::Test {
  protected:
   std::unique_ptr<DebianAPTConfigurator> configurator(const std::string& location = kLocation) {
-    return std::unique_ptr<DebianAPTConfigurator>(new DebianAPTConfigurator(
-        location, nullptr, &world.manager, &world.repository, world.apt.path(), &world.runner));
+    return std::unique_ptr<DebianAPTConfigurator>(
+        new DebianAPTConfigurator(location, nullptr, &world.manager, &world.repository,
+                                  RunSettings(), world.apt.path(), &world.runner));
   }
 
   AptWorld world;
@@ -270,7 +271,7 @@ TEST_F(AptSourcesTest, ConfigureAndRestoreLeaveTheFilesTheirModeMeans) {
     }
     for (const auto& record : c.records) scenario.addRecord(record.first, "", record.second);
     DebianAPTConfigurator apt(kLocation, nullptr, &scenario.manager, &scenario.repository,
-                              scenario.apt.path(), &scenario.runner);
+                              RunSettings(), scenario.apt.path(), &scenario.runner);
     LogTail log;
     apt.configure();
     EXPECT_EQ(c.configured, files(scenario.apt.path()));
@@ -510,7 +511,7 @@ TEST_F(AptSourcesTest, LookUpsAskAptCachePolicy) {
     AptWorld scenario;
     scenario.runner.answer(c.command.substr(std::string("output ").size()), c.answer);
     LookupConfigurator apt(kLocation, nullptr, &scenario.manager, &scenario.repository,
-                           scenario.apt.path(), &scenario.runner);
+                           RunSettings(), scenario.apt.path(), &scenario.runner);
     LogTail log;
     const std::unique_ptr<Package> found(apt.findPackage(c.name));
     EXPECT_EQ(std::vector<std::string>{c.command}, scenario.runner.commands());
@@ -530,8 +531,8 @@ TEST_F(AptSourcesTest, LookUpsAskAptCachePolicy) {
   EXPECT_EQ("C", get_env("LANG"));
 
   world.runner.answer("apt-cache policy -- zz", {"E: broken\n", 100});
-  LookupConfigurator apt(kLocation, nullptr, &world.manager, &world.repository, world.apt.path(),
-                         &world.runner);
+  LookupConfigurator apt(kLocation, nullptr, &world.manager, &world.repository, RunSettings(),
+                         world.apt.path(), &world.runner);
   const auto failure = thrown_error([&] { apt.findPackage("zz-extra"); });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(catalogue("err_deb_info_apt_cache", "zz-extra") + "\n", failure->getText());
@@ -625,7 +626,7 @@ TEST_F(AptSourcesTest, AFailureAfterTheWriteUndoesIt) {
       scenario.runner.answer("apt-cache policy", {policyOutput().substr(0, 60)});
     }
     DebianAPTConfigurator apt(kLocation, nullptr, &scenario.manager, &scenario.repository,
-                              scenario.apt.path(), &scenario.runner);
+                              RunSettings(), scenario.apt.path(), &scenario.runner);
     const auto failure = thrown_error([&] { apt.configure(); });
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(c.error, failure->getText());

@@ -75,7 +75,8 @@ class InstallDebTest : public ::testing::Test {
  protected:
   InstallDebTest()
       : build(component_test::buildFor("tarvo")),
-        apt(kLocation, nullptr, &world.manager, &world.repository, world.apt.path(), &runner) {
+        apt(kLocation, nullptr, &world.manager, &world.repository, RunSettings(), world.apt.path(),
+            &runner) {
     build->os_release_name = "bookworm";
     // Look-ups need a configured configurator: drop-in mode over the
     // scratch APT directory.
@@ -109,8 +110,8 @@ class InstallDebTest : public ::testing::Test {
     return c;
   }
   std::unique_ptr<InstallDeb> installer() {
-    return std::unique_ptr<InstallDeb>(
-        new InstallDeb(&repository, &manager, &apt, aptGet, answersPattern, &runner));
+    return std::unique_ptr<InstallDeb>(new InstallDeb(&repository, &manager, &apt, RunSettings(),
+                                                      aptGet, answersPattern, &runner));
   }
   // The commands the runner was given, except the look-ups of the key
   // packages.
@@ -166,9 +167,10 @@ TEST_F(InstallDebTest, ConstructionRefusesAnotherConfiguratorAndAMissingAptGet) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto failure = thrown_error(
-        [&] { InstallDeb(&repository, &manager, c.configurator, c.aptGetPath, answersPattern, &runner);
-        });
+    const auto failure = thrown_error([&] {
+      InstallDeb(&repository, &manager, c.configurator, RunSettings(), c.aptGetPath, answersPattern,
+                 &runner);
+    });
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(c.text + "\n", failure->getText());
     EXPECT_EQ(c.codes, codes(*failure));
@@ -463,10 +465,11 @@ TEST_F(InstallDebTest, InstallationRuns) {
     if (c.mainRun) scripted.answer(kInstall + "zf-boot=1.0-1 zf-base", *c.mainRun);
 
     DebianAPTConfigurator configurator(kLocation, nullptr, &world.manager, &repository,
-                                       world.apt.path(), &scripted);
+                                       RunSettings(), world.apt.path(), &scripted);
     configurator.configure();
     ASSERT_EQ(c.cdrom, configurator.cdromSourceSeen());
-    InstallDeb deb(&repository, &manager, &configurator, aptGet, answersPattern, &scripted);
+    InstallDeb deb(&repository, &manager, &configurator, RunSettings(), aptGet, answersPattern,
+                   &scripted);
     deb.resolveAll();
     scripted.calls.clear();
     LogTail log;

@@ -37,7 +37,6 @@
 #include "components/component_manager.h"
 #include "components/tests/component_fixture.h"
 #include "package_tools/freebsd_ports/bsd_ports_configurator.h"
-#include "package_tools/freebsd_ports/freebsd_settings.h"
 #include "package_tools/freebsd_ports/install_pkg.h"
 #include "package_tools/tests/bsd_ports_test_support.h"
 #include "package_tools/tests/tool_test_support.h"
@@ -203,18 +202,17 @@ class PortsInstall : public bsd_test::PortsSandbox {
     Opsys::setOverrideVendor("FreeBSD");
     Opsys::setOverrideVersion("8.2");
     Opsys::setOverrideArch("i386");
-    setFreeBsdSettings(FreeBsdSettings());
     base->packages = {port("trv-base", "lumrod/trv-base")};
     base->portOptions["lumrod/trv-base"] = {{"SSL", "on"}, {"IPV6", "off"}};
     component_test::recordingActions(*base, kJournal);
     webmail->packages = {port("trv-webmail", "lumrod/trv-webmail")};
     ports.reset(new bsd_test::TestConfigurator(&repository, &selection.components,
-                                               PortsConfiguration(), &manager, *fetcher, nullptr));
+                                               PortsConfiguration(), &manager, *fetcher,
+                                               RunSettings(), nullptr));
     bsd_test::resetJournal();
   }
   ~PortsInstall() override {
     Opsys::resetProcessState();
-    setFreeBsdSettings(FreeBsdSettings());
     // The source walks the repository's list when it goes: before the
     // packages of the selection.
     installed.reset();
@@ -231,7 +229,7 @@ class PortsInstall : public bsd_test::PortsSandbox {
   RkComponent* component(const std::string& name) { return selection.component(name); }
   std::unique_ptr<InstallPkg> installer() {
     return std::unique_ptr<InstallPkg>(
-        new InstallPkg(&repository, &selection.components, ports.get(), &manager));
+        new InstallPkg(&repository, &selection.components, ports.get(), &manager, runSettings));
   }
   // Registers an installed package as pkg_add would, and lets the
   // repository see it.
@@ -249,6 +247,8 @@ class PortsInstall : public bsd_test::PortsSandbox {
   RkComponent* base = component("base");
   RkComponent* webmail = component("webmail");
   std::unique_ptr<bsd_test::TestConfigurator> ports;
+  // The run's settings that installer() makes the installer with.
+  RunSettings runSettings;
 };
 
 // ---- Resolution
@@ -420,9 +420,7 @@ TEST_P(PortsPortupgradeWay, BuildsEachSelectedPortWithPortupgrade) {
   RkComponent* spam = component("spam");
   spam->packages = {port("trv-spamassassin", "lumrod/trv-spamassassin")};
   if (c.upgrade) installedPackage("trv-base-0.9");
-  FreeBsdSettings settings;
-  settings.portupgradeArgs = c.arguments;
-  setFreeBsdSettings(settings);
+  runSettings.freeBsd.portupgradeArgs = c.arguments;
   // Another user's directory and links at the log and results files' old
   // fixed names in /tmp: they neither stop nor redirect the builds.
   const core_test::TempDir other;

@@ -90,12 +90,10 @@ class Up2dateSandbox : public ::testing::Test {
     Opsys::setOverrideVersion("el4");
     Opsys::setOverrideArch("x86_64");
     Progress::resetCancel();
-    Installer::setDebug(false);
   }
   ~Up2dateSandbox() override {
     Opsys::resetProcessState();
     Progress::resetCancel();
-    Installer::setDebug(false);
   }
 
   // The build, thirdparty and updates directories of release ZT_1_0 of the
@@ -189,7 +187,8 @@ TEST_F(Up2dateSandbox, ConfigureAppendsTheProductLinesAndRestorePutsTheFileBack)
   ASSERT_EQ(0, ::chdir(cwd.path().c_str()));
   const core_test::ScopedEnv pythonPath("PYTHONPATH", "/tmp/pythonpath");
   const core_test::ScopedEnv userBase("PYTHONUSERBASE", "/tmp/userbase");
-  Up2dateConfigurator up2date("http://u.example/products.inf3", &manager, &repository);
+  Up2dateConfigurator up2date("http://u.example/products.inf3", &manager, &repository,
+                              RunSettings());
   {
     const LogTail log;
     up2date.configure();
@@ -231,7 +230,7 @@ TEST_F(Up2dateSandbox, ConfigureAppendsTheProductLinesAndRestorePutsTheFileBack)
 TEST_F(Up2dateSandbox, ALocalSourceGivesDirLinesAndPresentLinesAreNotRepeated) {
   addBuild("/mnt/src");
   write_file(kSources, kOriginal + "  dir ZT_1_0-dist-rpms /mnt/src/zt/1.0/dist/ \t\n");
-  Up2dateConfigurator up2date("/mnt/src/products.inf3", &manager, &repository);
+  Up2dateConfigurator up2date("/mnt/src/products.inf3", &manager, &repository, RunSettings());
   up2date.configure();
   EXPECT_EQ(kOriginal + "  dir ZT_1_0-dist-rpms /mnt/src/zt/1.0/dist/ \t\n" + kBlockHead +
                 "dir ZT_1_0-thirdparty-rpms /mnt/src/zt/1.0/thirdparty/\n",
@@ -246,7 +245,7 @@ TEST_F(Up2dateSandbox, ALocalSourceGivesDirLinesAndPresentLinesAreNotRepeated) {
   up2date.restore();
   const std::string complete = configured;
   write_file(kSources, complete);
-  Up2dateConfigurator again("/mnt/src/products.inf3", &manager, &repository);
+  Up2dateConfigurator again("/mnt/src/products.inf3", &manager, &repository, RunSettings());
   again.configure();
   EXPECT_EQ(complete, read_file(kSources));
   EXPECT_EQ(complete, read_file(kBackup));
@@ -254,7 +253,8 @@ TEST_F(Up2dateSandbox, ALocalSourceGivesDirLinesAndPresentLinesAreNotRepeated) {
 
 TEST_F(Up2dateSandbox, APasswordIsMaskedInTheLogOnly) {
   addBuild("http://mirror:s3cret@u.example");
-  Up2dateConfigurator up2date("http://mirror:s3cret@u.example/products.inf3", &manager, &repository);
+  Up2dateConfigurator up2date("http://mirror:s3cret@u.example/products.inf3", &manager, &repository,
+                              RunSettings());
   const LogTail log;
   up2date.configure();
   EXPECT_THAT(log.text(), HasSubstr("add line 'yum ZT_1_0-dist-rpms "
@@ -266,7 +266,8 @@ TEST_F(Up2dateSandbox, APasswordIsMaskedInTheLogOnly) {
 TEST_F(Up2dateSandbox, AFileTheRunCreatedIsRemovedAgain) {
   ::unlink(kSources.c_str());
   addBuild("http://u.example");
-  Up2dateConfigurator up2date("http://u.example/products.inf3", &manager, &repository);
+  Up2dateConfigurator up2date("http://u.example/products.inf3", &manager, &repository,
+                              RunSettings());
   up2date.configure();
   EXPECT_EQ(kBlockHead +
                 "yum ZT_1_0-dist-rpms http://u.example/zt/1.0/dist/\n"
@@ -280,7 +281,7 @@ TEST_F(Up2dateSandbox, AFileTheRunCreatedIsRemovedAgain) {
 
   // Without product directories nothing is written and nothing is marked.
   SourceManager empty(&repository, true);
-  Up2dateConfigurator none("http://u.example/products.inf3", &empty, &repository);
+  Up2dateConfigurator none("http://u.example/products.inf3", &empty, &repository, RunSettings());
   none.configure();
   EXPECT_FALSE(core_test::lexists(kSources));
   EXPECT_FALSE(core_test::lexists(kMarker));
@@ -289,13 +290,13 @@ TEST_F(Up2dateSandbox, AFileTheRunCreatedIsRemovedAgain) {
 TEST_F(Up2dateSandbox, AnInterruptedRunIsPutBackByTheNextConfigurator) {
   write_file(kBackup, kOriginal);
   write_file(kSources, kOriginal + kBlockHead + "yum OLD-dist-rpms http://old/\n");
-  { Up2dateConfigurator up2date("", &manager, &repository); }
+  { Up2dateConfigurator up2date("", &manager, &repository, RunSettings()); }
   EXPECT_EQ(kOriginal, read_file(kSources));
   EXPECT_FALSE(core_test::lexists(kBackup));
 
   // A run that had created the file.
   write_file(kMarker, "");
-  { Up2dateConfigurator up2date("", &manager, &repository); }
+  { Up2dateConfigurator up2date("", &manager, &repository, RunSettings()); }
   EXPECT_FALSE(core_test::lexists(kSources));
   EXPECT_FALSE(core_test::lexists(kMarker));
 }
@@ -303,7 +304,8 @@ TEST_F(Up2dateSandbox, AnInterruptedRunIsPutBackByTheNextConfigurator) {
 TEST_F(Up2dateSandbox, AFailingScriptEndsTheConfigureBeforeTheSourcesAreTouched) {
   addBuild("http://u.example");
   write_file(kClientConfig, "noReplaceConfig=[unreadable\n");
-  Up2dateConfigurator up2date("http://u.example/products.inf3", &manager, &repository);
+  Up2dateConfigurator up2date("http://u.example/products.inf3", &manager, &repository,
+                              RunSettings());
   const auto failure = thrown_error([&] { up2date.configure(); });
   ASSERT_TRUE(failure);
   EXPECT_EQ("Failed to configure the up2date utility.", newest(*failure));
@@ -325,7 +327,8 @@ TEST_F(Up2dateSandbox, AFailedAppendPutsTheFileBackBeforeTheErrorLeaves) {
   sh("dd if=/dev/zero of=/etc/sysconfig/rhn/filler bs=4096 status=none || true");
   ::unlink("/etc/sysconfig/rhn/spare");
   addBuild("http://u.example");
-  Up2dateConfigurator up2date("http://u.example/products.inf3", &manager, &repository);
+  Up2dateConfigurator up2date("http://u.example/products.inf3", &manager, &repository,
+                              RunSettings());
   const auto failure = thrown_error([&] { up2date.configure(); });
   ASSERT_TRUE(failure);
   EXPECT_EQ("Failed to configure the up2date utility.", newest(*failure));
@@ -340,8 +343,9 @@ TEST_F(Up2dateSandbox, InAContainerWithDebugTheScriptGetsBothArguments) {
   Opsys::setOverrideVendor("RedHat");
   Opsys::setOverrideVersion("el4");
   Opsys::setOverrideEnvironment("zb");
-  Installer::setDebug(true);
-  Up2dateConfigurator up2date("", &manager, &repository);
+  RunSettings settings;
+  settings.debug = true;
+  Up2dateConfigurator up2date("", &manager, &repository, settings);
   const LogTail log;
   up2date.configure();
   EXPECT_THAT(log.text(), ::testing::ContainsRegex("Execute command python -E -s /tmp/ziradizi_up2date_[A-Za-z0-9]{6}/"
@@ -369,7 +373,8 @@ class Up2dateInstallTest : public Up2dateSandbox {
   Package* add(const std::string& name) { return selection.add(name); }
   RkComponent* component(const std::string& name) { return selection.component(name); }
   std::unique_ptr<InstallUp2date> installer() {
-    return std::unique_ptr<InstallUp2date>(new InstallUp2date(&repository, &components, nullptr));
+    return std::unique_ptr<InstallUp2date>(
+        new InstallUp2date(&repository, &components, nullptr, RunSettings()));
   }
   std::string actions() { return core_test::lexists(kActions) ? read_file(kActions) : ""; }
 

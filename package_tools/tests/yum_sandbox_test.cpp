@@ -125,7 +125,7 @@ class YumSandbox : public tool_test::ToolSandbox {
 
 TEST_F(YumSandbox, ConfigureWritesTheSectionsThePluginAndTheHelper) {
   addBuild("http://127.0.0.1:8123");
-  YumConfigurator yum("", &manager, &repository);
+  YumConfigurator yum("", &manager, &repository, RunSettings());
   {
     const LogTail log;
     yum.configure();
@@ -155,7 +155,7 @@ TEST_F(YumSandbox, AMirrorPasswordKeepsTheRepositoryFilePrivate) {
   addBuild("http://user:secret@127.0.0.1:8123");
   write_file(kRepoFile, "old\n");
   ASSERT_EQ(0, ::chmod(kRepoFile.c_str(), 0644));
-  YumConfigurator yum("", &manager, &repository);
+  YumConfigurator yum("", &manager, &repository, RunSettings());
   yum.configure();
   EXPECT_EQ(0600u, core_test::mode_of(kRepoFile));
   EXPECT_THAT(read_file(kRepoFile), HasSubstr("baseurl=http://user:secret@127.0.0.1:8123/zt/1.0/dist/\n"));
@@ -190,7 +190,7 @@ TEST_F(YumSandbox, AFileThatCannotBeWrittenFailsTheFirstConfigureWithoutALeftove
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sh(c.setUp);
-    YumConfigurator yum("", &manager, &repository);
+    YumConfigurator yum("", &manager, &repository, RunSettings());
     const auto failure = thrown_error([&] { yum.configure(); });
     // No part of a helper is left to be run.
     EXPECT_FALSE(core_test::lexists(kHelper));
@@ -205,7 +205,7 @@ TEST_F(YumSandbox, AFileThatCannotBeWrittenFailsTheFirstConfigureWithoutALeftove
 
 TEST_F(YumSandbox, ReconfigureFollowsTheSourcesAndRestoreRemovesOnlyTheRepositoryFile) {
   addBuild(kSource);
-  YumConfigurator yum("", &manager, &repository);
+  YumConfigurator yum("", &manager, &repository, RunSettings());
   yum.configure();
   EXPECT_THAT(read_file(kRepoFile), HasSubstr("baseurl=file://" + kSource + "/zt/1.0/dist/\n"));
   // The lazy-addon step dropped the thirdparty source.
@@ -235,7 +235,7 @@ TEST_F(YumSandbox, LookUpsAskYumInfo) {
              "Installed Packages\nVersion     : 1.0\nRelease     : 1\nAvailable Packages\n"
              "Version     : 1.4\nRelease     : 2\n");
   write_file(kStandin + "/info/zt-empty", "Loaded plugins: priorities\n");
-  YumConfigurator yum("", &manager, &repository);
+  YumConfigurator yum("", &manager, &repository, RunSettings());
   yum.configure();
   struct Case {
     const char* name;
@@ -303,7 +303,7 @@ TEST_F(YumSandbox, EnsureYumChecksTheSystemsYum) {
     ::unlink((kStandin + "/upgrade").c_str());
     if (c.upgradable) write_file(kStandin + "/upgrade", kSource + "/tools/yum-3.2.22-1.noarch.rpm\n");
     manager.yumMinimalVersion = c.minimal;
-    YumConfigurator yum("", &manager, &repository);
+    YumConfigurator yum("", &manager, &repository, RunSettings());
     const LogTail log;
     const ReportTail report;
     const auto failure = thrown_error([&] { yum.ensureYum(); });
@@ -331,7 +331,7 @@ TEST_F(YumSandbox, EnsureYumChecksTheSystemsYum) {
 
   sh("rm /usr/bin/yum");
   manager.yumMinimalVersion.clear();
-  YumConfigurator yum("", &manager, &repository);
+  YumConfigurator yum("", &manager, &repository, RunSettings());
   const auto missing = thrown_error([&] { yum.ensureYum(); });
   ASSERT_TRUE(missing);
   EXPECT_EQ("The Yum utility is not installed in your system.", newest(*missing));
@@ -340,10 +340,11 @@ TEST_F(YumSandbox, EnsureYumChecksTheSystemsYum) {
 
 TEST_F(YumSandbox, ADeclaredYumCatalogueInstallsYum) {
   os("CentOS", "5.5");
-  YumConfigurator::setRunOptions(target.path(), {}, true);
+  RunSettings settings;
+  settings.targetDirectory = target.path();
   manager.yumMinimalVersion = "3.2.22";
   manager.yumSource = kSource + "/yumcat/products.inf3";
-  YumConfigurator yum("", &manager, &repository);
+  YumConfigurator yum("", &manager, &repository, settings);
   const LogTail log;
   yum.ensureYum();
   const std::string text = log.text();
@@ -369,7 +370,8 @@ TEST_F(YumSandbox, ADeclaredYumCatalogueInstallsYum) {
 
 TEST_F(YumSandbox, AYumCatalogueThatCannotBeReadFailsUnchanged) {
   os("CentOS", "5.5");
-  YumConfigurator::setRunOptions(target.path(), {}, true);
+  RunSettings settings;
+  settings.targetDirectory = target.path();
   manager.yumMinimalVersion = "3.2.22";
   manager.yumSource = scratch / "missing/products.inf3";
   // What reading that catalogue alone gives.
@@ -378,7 +380,7 @@ TEST_F(YumSandbox, AYumCatalogueThatCannotBeReadFailsUnchanged) {
     BuildManager catalogue(fetcher, "products.inf3", true);
   });
   ASSERT_TRUE(direct);
-  YumConfigurator yum("", &manager, &repository);
+  YumConfigurator yum("", &manager, &repository, settings);
   const auto failure = thrown_error([&] { yum.ensureYum(); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(direct->getText(), failure->getText());
@@ -405,7 +407,8 @@ class YumInstallTest : public YumSandbox {
   }
 
   std::unique_ptr<InstallYum> installer() {
-    return std::unique_ptr<InstallYum>(new InstallYum(&repository, &components, &yum));
+    return std::unique_ptr<InstallYum>(
+        new InstallYum(&repository, &components, &yum, RunSettings()));
   }
   void answer(const std::string& file, const std::string& text) {
     write_file(kHelperStandin + "/" + file, text);
@@ -416,7 +419,7 @@ class YumInstallTest : public YumSandbox {
            Log::getFileName() + rest.substr(2);
   }
 
-  YumConfigurator yum{"", &manager, &repository};
+  YumConfigurator yum{"", &manager, &repository, RunSettings()};
   tool_test::ToolSelection selection{repository, component_test::buildFor("zt", "CentOS", "6.2")};
   ComponentManager& components = selection.components;
   tool_test::BaseAndExtra chosen{selection, kActions};

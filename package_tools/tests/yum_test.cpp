@@ -204,13 +204,13 @@ TEST(YumHelperCommand, SectionsModeLogAndNamesInOrder) {
 
 TEST(YumHelperCommand, TheConfiguratorMustBeTheYumOne) {
   Repository repository;
-  InstallYum withoutConfigurator(&repository, nullptr, nullptr);
+  InstallYum withoutConfigurator(&repository, nullptr, nullptr, RunSettings());
   const auto null = thrown_error([&] { withoutConfigurator.makeHelperCommand("-s", {}, {}); });
   ASSERT_TRUE(null);
   EXPECT_THAT(null->getText(), ::testing::HasSubstr("Try of use NULL pointer"));
 
   auto_configurator::DummyConfigurator dummy;
-  InstallYum withDummy(&repository, nullptr, &dummy);
+  InstallYum withDummy(&repository, nullptr, &dummy, RunSettings());
   const auto other = thrown_error([&] { withDummy.makeHelperCommand("-s", {}, {}); });
   ASSERT_TRUE(other);
   EXPECT_EQ("An internal error occured in ravel-kit, rev.303666 InstallYum, line 115.",
@@ -219,8 +219,8 @@ TEST(YumHelperCommand, TheConfiguratorMustBeTheYumOne) {
 
   // A fresh configurator has written no section yet.
   SourceManager sources(&repository, true);
-  YumConfigurator yum("", &sources, &repository);
-  InstallYum installer(&repository, nullptr, &yum);
+  YumConfigurator yum("", &sources, &repository, RunSettings());
+  InstallYum installer(&repository, nullptr, &yum, RunSettings());
   EXPECT_EQ(0u, installer.makeHelperCommand("-p", {"zt-base"}, {}).find(
                     "/usr/local/trv/bin/yum_install -p "));
 }

@@ -352,7 +352,8 @@ TEST(InstallZBAgent, ResolvesToPlaceholdersAndInstallsThroughOneExchange) {
   }
   world.base->bootstrapper.parseActions(&actions);
 
-  ZBAgentConfigurator configurator(&world.repository, &world.tree.manager, &world.sources);
+  ZBAgentConfigurator configurator(&world.repository, &world.tree.manager, &world.sources,
+                                   RunSettings());
   ASSERT_TRUE(configurator.isUsable());
   const InstallerPtr installer = configurator.createInstaller(&world.tree.manager);
   ASSERT_NE(dynamic_cast<InstallZBAgent*>(installer.get()), nullptr);
@@ -394,7 +395,7 @@ TEST(InstallZBAgent, TheBaseChecksSeeThePlaceholdersAndFailuresPassUnchanged) {
   ProcessClient process(world);
   world.spam->selected = true;
   world.installed("tarvo8-spam", "2.0");
-  InstallZBAgent installer(&world.repository, &world.tree.manager, nullptr);
+  InstallZBAgent installer(&world.repository, &world.tree.manager, nullptr, RunSettings());
   installer.resolveAll();
   const auto held = thrown_error([&] { installer.checkPackageSet({}); });
   ASSERT_TRUE(held);
@@ -413,7 +414,7 @@ TEST(InstallZBAgent, NullNeighboursAreTheCheckedPointerError) {
   ProcessClient process(world);
   for (const bool noRepository : {true, false}) {
     InstallZBAgent installer(noRepository ? nullptr : &world.repository,
-                             noRepository ? &world.tree.manager : nullptr, nullptr);
+                             noRepository ? &world.tree.manager : nullptr, nullptr, RunSettings());
     for (const auto& call : std::vector<std::function<void()>>{[&] { installer.resolveAll(); },
                                                                  [&] { installer.install(false); }}) {
       const auto failure = thrown_error(call);
@@ -433,7 +434,8 @@ TEST(ZBAgentConfigurator, LooksPackagesUpOnceAndMarksAgainWhenConfigured) {
                                        "</package></pkgm>")) +
       "</scenario>")));
   ProcessClient process(world);
-  ZBAgentConfigurator configurator(&world.repository, &world.tree.manager, &world.sources);
+  ZBAgentConfigurator configurator(&world.repository, &world.tree.manager, &world.sources,
+                                   RunSettings());
   ASSERT_TRUE(configurator.isUsable());
   EXPECT_EQ(world.webmail->status, 4u);
   world.webmail->status = 1;
@@ -462,20 +464,20 @@ TEST(ZBAgentConfigurator, NullNeighboursFailWhereTheyAreNeeded) {
     const auto failure = thrown_error(call);
     return failure && failure->getMessages().back().find("Try of use NULL pointer") == 0;
   };
-  ZBAgentConfigurator noRepository(nullptr, &world.tree.manager, &world.sources);
+  ZBAgentConfigurator noRepository(nullptr, &world.tree.manager, &world.sources, RunSettings());
   EXPECT_TRUE(nullUse([&] { noRepository.isUsable(); }));
   EXPECT_TRUE(nullUse([&] { noRepository.createInstaller(&world.tree.manager); }));
   EXPECT_TRUE(nullUse([&] { noRepository.configure(); }));
-  ZBAgentConfigurator noSources(&world.repository, &world.tree.manager, nullptr);
+  ZBAgentConfigurator noSources(&world.repository, &world.tree.manager, nullptr, RunSettings());
   EXPECT_TRUE(nullUse([&] { noSources.isUsable(); }));
-  ZBAgentConfigurator noComponents(&world.repository, nullptr, &world.sources);
+  ZBAgentConfigurator noComponents(&world.repository, nullptr, &world.sources, RunSettings());
   EXPECT_TRUE(nullUse([&] { noComponents.isUsable(); }));
   EXPECT_TRUE(nullUse([&] { noComponents.configure(); }));
   EXPECT_EQ(world.link.agent->requests().size(), 0u)
       << "the constructor and the failed checks never contact the agent";
 
   // Configuring needs no source manager; a look-up does.
-  ZBAgentConfigurator whole(&world.repository, &world.tree.manager, &world.sources);
+  ZBAgentConfigurator whole(&world.repository, &world.tree.manager, &world.sources, RunSettings());
   ASSERT_TRUE(whole.isUsable());
   noSources.configure();
   EXPECT_TRUE(nullUse([&] { noSources.getPackage("zf-a"); }));

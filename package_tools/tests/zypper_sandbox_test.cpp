@@ -97,7 +97,7 @@ class ZypperSandbox : public tool_test::ToolSandbox {
 // ---- The configurator
 
 TEST_F(ZypperSandbox, CheckZypperAsksForTheToolAndItsVersion) {
-  ZypperConfigurator zypper("", &manager, &repository);
+  ZypperConfigurator zypper("", &manager, &repository, RunSettings());
   {
     const LogTail log;
     zypper.checkZypper();  // no "zypper" package: no version check
@@ -134,7 +134,7 @@ TEST_F(ZypperSandbox, ConfigureAddsTheProductRepositoriesAndRestoreRemovesThem) 
   // refreshed, so zypper never needs the server.
   addBuild("http://127.0.0.1:8123");
   sh("zypper addrepo -t rpm-md " + kSource + "/sysrepo own");
-  ZypperConfigurator zypper("", &manager, &repository);
+  ZypperConfigurator zypper("", &manager, &repository, RunSettings());
   const LogTail log;
   zypper.configure();
   EXPECT_EQ(ZypperConfigurator::kVendorText, read_file(ZypperConfigurator::kVendorFile));
@@ -159,7 +159,7 @@ TEST_F(ZypperSandbox, ConfigureAddsTheProductRepositoriesAndRestoreRemovesThem) 
 TEST_F(ZypperSandbox, ALocalSourceAndALeftoverAliasAreAddedAgain) {
   addBuild(kSource);
   sh("zypper addrepo -t rpm-md " + kSource + "/sysrepo ZT_1_0-dist");
-  ZypperConfigurator zypper("", &manager, &repository);
+  ZypperConfigurator zypper("", &manager, &repository, RunSettings());
   const LogTail log;
   zypper.configure();
   EXPECT_THAT(log.text(), HasSubstr("Info: zypper return non-zero code: try to remove this ID and "
@@ -173,7 +173,7 @@ TEST_F(ZypperSandbox, ReadOnlyDirectoriesFailTheRepositoryButNotTheVendorFile) {
   addBuild(kSource);
   sh("mkdir -p /etc/zypp/vendors.d /etc/zypp/repos.d && for d in /etc/zypp/repos.d /etc/zypp/vendors.d; do "
      "mount --bind $d $d && mount -o remount,ro,bind $d || exit 1; done");
-  ZypperConfigurator zypper("", &manager, &repository);
+  ZypperConfigurator zypper("", &manager, &repository, RunSettings());
   const LogTail log;
   const auto failure = thrown_error([&] { zypper.configure(); });
   ASSERT_TRUE(failure);
@@ -189,7 +189,7 @@ TEST_F(ZypperSandbox, ReadOnlyDirectoriesFailTheRepositoryButNotTheVendorFile) {
 TEST_F(ZypperSandbox, TwoSourcesOfOneIdFailAndTheFirstConfigureUndoesItsRepositories) {
   addBuild(kSource);
   addBuild(kSource, "centos-6");
-  ZypperConfigurator zypper("", &manager, &repository);
+  ZypperConfigurator zypper("", &manager, &repository, RunSettings());
   const auto failure = thrown_error([&] { zypper.configure(); });
   ASSERT_TRUE(failure);
   EXPECT_EQ("Unable to configure sources to zypper: Used Release and Addons have not uniq IDs.",
@@ -201,7 +201,7 @@ TEST_F(ZypperSandbox, TwoSourcesOfOneIdFailAndTheFirstConfigureUndoesItsReposito
 
 TEST_F(ZypperSandbox, ReconfigureAddsNothingTwiceAndRemovesADroppedSource) {
   addBuild(kSource);
-  ZypperConfigurator zypper("", &manager, &repository);
+  ZypperConfigurator zypper("", &manager, &repository, RunSettings());
   zypper.configure();
   {
     const LogTail log;
@@ -227,7 +227,7 @@ TEST_F(ZypperSandbox, ReconfigureAddsNothingTwiceAndRemovesADroppedSource) {
 
 TEST_F(ZypperSandbox, ARemovalThatFailsAtRestoreIsLoggedAndTheNextOneRuns) {
   addBuild(kSource);
-  ZypperConfigurator zypper("", &manager, &repository);
+  ZypperConfigurator zypper("", &manager, &repository, RunSettings());
   zypper.configure();
   sh("mount --bind /etc/zypp/repos.d /etc/zypp/repos.d && mount -o remount,ro,bind "
      "/etc/zypp/repos.d");
@@ -242,7 +242,7 @@ TEST_F(ZypperSandbox, ARemovalThatFailsAtRestoreIsLoggedAndTheNextOneRuns) {
 
 TEST_F(ZypperSandbox, LookUpsAskZypperInfo) {
   sh("zypper addrepo -t rpm-md " + kSource + "/sysrepo own");
-  ZypperConfigurator zypper("", &manager, &repository);
+  ZypperConfigurator zypper("", &manager, &repository, RunSettings());
   zypper.configure();
   const LogTail log;
   Package* found = zypper.getPackage("zt-sysdep");
@@ -278,7 +278,8 @@ class ZypperInstallTest : public ZypperSandbox {
   Package* add(const std::string& name) { return selection.add(name); }
   RkComponent* component(const std::string& name) { return selection.component(name); }
   std::unique_ptr<InstallZypper> installer() {
-    return std::unique_ptr<InstallZypper>(new InstallZypper(&repository, &components, nullptr));
+    return std::unique_ptr<InstallZypper>(
+        new InstallZypper(&repository, &components, nullptr, RunSettings()));
   }
   // Uses the replaying stand-in as "zypper" from now on: a copy outside
   // /tmp, which a case may cover, wherever the source tree lies (a link

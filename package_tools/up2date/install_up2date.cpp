@@ -40,8 +40,9 @@ std::string up2dateCommand(const std::string& arguments) {
 }
 
 InstallUp2date::InstallUp2date(Repository* repository, ComponentManager* componentManager,
-                               SystemSpecificConfigurator* configurator)
-    : Installer(repository, componentManager, configurator) {}
+                               SystemSpecificConfigurator* configurator,
+                               const RunSettings& settings)
+    : Installer(repository, componentManager, configurator, settings) {}
 
 const cpkgs_t& InstallUp2date::resolveAll() {
   const checked_pointer<Repository> packages(repository);
@@ -80,7 +81,7 @@ void InstallUp2date::installPackages(cpkgs_t& packages, bool /*systemOnly*/) {
     }
   };
   try {
-    if (ProductsProgress* progress = ProductsProgress::instance()) progress->setInstallRunning();
+    productsProgress->setInstallRunning();
     const std::string ordinary = up2datePackageArguments(packages, false);
     if (!ordinary.empty()) run(ordinary);
     if (status == 0) {

@@ -37,7 +37,7 @@ std::string up2dateCommand(const std::string& arguments);
 class InstallUp2date : public Installer {
  public:
   InstallUp2date(Repository* repository, ComponentManager* componentManager,
-                 SystemSpecificConfigurator* configurator);
+                 SystemSpecificConfigurator* configurator, const RunSettings& settings);
 
   // Once per installer: a second call is the internal error of
   // InstallUp2date, line 29.

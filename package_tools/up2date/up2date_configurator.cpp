@@ -83,11 +83,12 @@ const char Up2dateConfigurator::kScriptDirectoryPattern[] = "/tmp/ziradizi_up2da
 const char Up2dateConfigurator::kScriptName[] = "ziradizi_up2date_configure.py";
 
 Up2dateConfigurator::Up2dateConfigurator(const std::string& source, SourceManager* sourceManager,
-                                         Repository* repository)
+                                         Repository* repository, const RunSettings& settings)
     // The location is normalised already: a local one is an absolute path.
     : local_(!source.empty() && source[0] == '/'),
       sourceManager_(sourceManager),
-      repository_(repository) {
+      repository_(repository),
+      settings_(settings) {
   restoreSourcesFile();
 }
 
@@ -97,7 +98,7 @@ void Up2dateConfigurator::reconfigure() {
 }
 
 InstallerPtr Up2dateConfigurator::createInstaller(ComponentManager* componentManager) {
-  return makeInstaller<InstallUp2date>(repository_, componentManager, this);
+  return makeInstaller<InstallUp2date>(repository_, componentManager, this, settings_);
 }
 
 Package* Up2dateConfigurator::findPackage(const std::string& /*name*/) { return nullptr; }
@@ -137,8 +138,8 @@ void Up2dateConfigurator::runConfigureScript() {
   // "-s" keeps the user's site directory out; Python before 2.6, which
   // has none, refuses the option.
   const bool userSiteFlag = executeCommand("python -E -s -c ''", false, false, nullptr) == 0;
-  const std::string command = up2dateConfigureCommand(script, userSiteFlag, Opsys().getEnvironment() == "zb",
-                                                      Installer::debug());
+  const std::string command = up2dateConfigureCommand(
+      script, userSiteFlag, Opsys().getEnvironment() == "zb", settings_.debug);
   executeCommand(command.c_str(), true, true, nullptr);
 }
 

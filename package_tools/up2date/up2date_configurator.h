@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "installers/run_settings.h"
 #include "packages/system_specific_configurator.h"
 
 class Repository;
@@ -83,7 +84,7 @@ class Up2dateConfigurator : public SystemSpecificConfigurator {
   // `source` is the normalised update source: a local path makes the lines
   // "dir" lines. Puts back what an interrupted run left (restoreSourcesFile).
   Up2dateConfigurator(const std::string& source, SourceManager* sourceManager,
-                      Repository* repository);
+                      Repository* repository, const RunSettings& settings);
 
   // restoreSourcesFile, then doConfigureSystem.
   void reconfigure() override;
@@ -107,6 +108,7 @@ class Up2dateConfigurator : public SystemSpecificConfigurator {
   bool local_;
   SourceManager* sourceManager_;
   Repository* repository_;
+  const RunSettings settings_;
 };
 
 #endif

@@ -82,8 +82,8 @@ std::set<std::string> yumSolveRemovals(const std::string& answer) {
 }
 
 InstallYum::InstallYum(Repository* repository, ComponentManager* componentManager,
-                       SystemSpecificConfigurator* configurator)
-    : Installer(repository, componentManager, configurator) {}
+                       SystemSpecificConfigurator* configurator, const RunSettings& settings)
+    : Installer(repository, componentManager, configurator, settings) {}
 
 void InstallYum::splitPackageNames(const cpkgs_t& packages, std::set<std::string>& install,
                                    std::set<std::string>& remove) {
@@ -172,7 +172,7 @@ void InstallYum::installPackages(cpkgs_t& packages, bool /*systemOnly*/) {
     std::set<std::string> remove;
     splitPackageNames(packages, install, remove);
     command = makeHelperCommand("-p", install, remove);
-    if (ProductsProgress* progress = ProductsProgress::instance()) progress->setInstallRunning();
+    productsProgress->setInstallRunning();
     const bool succeeded = runHelper(command, output, output);
     LogStream(3) << output.str() << "\n";
     if (!succeeded) throw error(6, 1, 3, 3) << message("err_pkginst_yum");

@@ -40,7 +40,7 @@ std::string yumHelperCommand(const std::set<std::string>& repoIds, const std::st
 class InstallYum : public Installer {
  public:
   InstallYum(Repository* repository, ComponentManager* componentManager,
-             SystemSpecificConfigurator* configurator);
+             SystemSpecificConfigurator* configurator, const RunSettings& settings);
 
   // Throws "err_pkginst_yum" (6, 1, 3, 3) when the solve run fails, after
   // the error report block "Yum failed to resolve packages:".

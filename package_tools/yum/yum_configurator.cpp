@@ -39,17 +39,6 @@ namespace {
 const char kPackageFileName[] = "package_from_yum_info";
 const char kLowestCentos5Yum[] = "3.2.22";
 
-struct RunOptions {
-  std::string targetDirectory;
-  std::vector<std::string> holdPatterns;
-  bool selfUpgrade = true;
-};
-
-RunOptions& runOptions() {
-  static RunOptions options;
-  return options;
-}
-
 // Whether the URL names a user (and maybe a password) before its host.
 bool carriesUserInformation(const std::string& url) {
   const std::string::size_type scheme = url.find("://");
@@ -139,21 +128,18 @@ const char YumConfigurator::kHelperPath[] = "/usr/local/trv/bin/yum_install";
 const char YumConfigurator::kPrioritiesConf[] = "/etc/yum/pluginconf.d/priorities.conf";
 const char YumConfigurator::kYumPath[] = "/usr/bin/yum";
 
-void YumConfigurator::setRunOptions(const std::string& targetDirectory,
-                                    const std::vector<std::string>& holdPatterns,
-                                    bool selfUpgrade) {
-  runOptions() = RunOptions{targetDirectory, holdPatterns, selfUpgrade};
-}
-
 YumConfigurator::YumConfigurator(const std::string& source, SourceManager* sourceManager,
-                                 Repository* repository)
-    : source_(source), sourceManager_(sourceManager), repository_(repository) {}
+                                 Repository* repository, const RunSettings& settings)
+    : source_(source),
+      sourceManager_(sourceManager),
+      repository_(repository),
+      settings_(settings) {}
 
 void YumConfigurator::reconfigure() { doConfigureSystem(); }
 
 InstallerPtr YumConfigurator::createInstaller(ComponentManager* componentManager) {
   const checked_pointer<Repository> repository(repository_);
-  return makeInstaller<InstallYum>(repository_, componentManager, this);
+  return makeInstaller<InstallYum>(repository_, componentManager, this, settings_);
 }
 
 // ---- Making yum usable
@@ -211,7 +197,7 @@ void YumConfigurator::updateSystemYum() {
 // creation, as the flows release theirs.
 void YumConfigurator::installYumFromSource(const std::string& yumSource) {
   LogStream(0) << message("process_update_yum") << "\n";
-  const RunOptions& options = runOptions();
+  const RunSettings& options = settings_;
 
   Repository repository;
   const SourceSysRPM installed(&repository);
@@ -242,7 +228,7 @@ void YumConfigurator::installYumFromSource(const std::string& yumSource) {
   const ComponentManager::nodes_t& nodes = components.getTopNodes();
   components.selectAll(nodes.begin(), nodes.end(), true, "");
 
-  InstallRPM installer(&repository, &components, nullptr);
+  InstallRPM installer(&repository, &components, nullptr, settings_);
   installer.resolveAll();
   installer.checkPackageSet(options.holdPatterns);
   installer.install(false);

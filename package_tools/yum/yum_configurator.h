@@ -28,6 +28,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "installers/run_settings.h"
 #include "packages/system_specific_configurator.h"
 
 class Repository;
@@ -66,15 +67,13 @@ class YumConfigurator : public SystemSpecificConfigurator {
   static const char kPrioritiesConf[];
   static const char kYumPath[];
 
-  // What installYumFromSource needs of the run's options: the target
-  // directory of downloads, the hold patterns and whether the catalogue may
-  // ask for a self-upgrade. Process-wide; the program driver sets them at
-  // start-up (the options sit above this library).
-  static void setRunOptions(const std::string& targetDirectory,
-                            const std::vector<std::string>& holdPatterns, bool selfUpgrade);
-
   // `source` (the update source) is kept, not used. Touches nothing.
-  YumConfigurator(const std::string& source, SourceManager* sourceManager, Repository* repository);
+  // Of the run's settings, installYumFromSource reads the target directory
+  // of downloads, the hold patterns and whether the catalogue may ask for a
+  // self-upgrade, and its RPM installer the installers' part; the yum
+  // installer gets them too.
+  YumConfigurator(const std::string& source, SourceManager* sourceManager, Repository* repository,
+                  const RunSettings& settings);
 
   void reconfigure() override;
   InstallerPtr createInstaller(ComponentManager* componentManager) override;
@@ -104,6 +103,7 @@ class YumConfigurator : public SystemSpecificConfigurator {
   std::string source_;
   SourceManager* sourceManager_;
   Repository* repository_;
+  const RunSettings settings_;
   std::set<std::string> repoIds_;
 };
 

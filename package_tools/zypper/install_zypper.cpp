@@ -156,8 +156,8 @@ const char InstallZypper::kOutputDirectoryPattern[] = "/tmp/rk3_zypper_XXXXXX";
 const char InstallZypper::kOutputName[] = "rk3_zypper_output.xml";
 
 InstallZypper::InstallZypper(Repository* repository, ComponentManager* componentManager,
-                             SystemSpecificConfigurator* configurator)
-    : Installer(repository, componentManager, configurator) {}
+                             SystemSpecificConfigurator* configurator, const RunSettings& settings)
+    : Installer(repository, componentManager, configurator, settings) {}
 
 InstallZypper::~InstallZypper() {
   if (!outputDirectory_ || installed_) return;
@@ -207,8 +207,9 @@ const cpkgs_t& InstallZypper::resolveAll() {
   if (resolvedList.empty()) return resolvedList;
 
   progressStep("searching_need_pkgs", message("searching_need_pkgs"));
-  const std::string command = dryRunCommand(
-      packageArguments(resolvedList, components->getPackagesToRemove(repository)), debug());
+  const std::string command =
+      dryRunCommand(packageArguments(resolvedList, components->getPackagesToRemove(repository)),
+                    runSettings.debug);
   const int status = runDryRun(command);
   readDryRun(command, status);
   return resolvedList;
@@ -301,8 +302,8 @@ void InstallZypper::runInstall(const cpkgs_t& packages, bool withRemovals) {
       LogStream(2) << "Info: nothing for zypper to install or remove\n";
       return;
     }
-    command = installCommand(arguments, debug());
-    if (ProductsProgress* progress = ProductsProgress::instance()) progress->setInstallRunning();
+    command = installCommand(arguments, runSettings.debug);
+    productsProgress->setInstallRunning();
     try {
       status = executeCommand(command.c_str(), true, false, nullptr);
     } catch (error& e) {

@@ -74,7 +74,7 @@ class InstallZypper : public Installer {
   static const char kOutputName[];
 
   InstallZypper(Repository* repository, ComponentManager* componentManager,
-                SystemSpecificConfigurator* configurator);
+                SystemSpecificConfigurator* configurator, const RunSettings& settings);
   // Removes the dry run's output with its directory once an installation
   // succeeded (a failure is only logged); otherwise both stay for the
   // administrator to read, and a level-1 line names the file ("The zypper

@@ -100,15 +100,15 @@ const char ZypperConfigurator::kZypperPath[] = "/usr/bin/zypper";
 const char ZypperConfigurator::kVendorFile[] = "/etc/zypp/vendors.d/holvantis.vendor";
 const char ZypperConfigurator::kVendorText[] = "[main]\nvendors = holvantis,lumrod\n";
 
-ZypperConfigurator::ZypperConfigurator(const std::string& /*source*/,
-                                       SourceManager* sourceManager, Repository* repository)
-    : sourceManager_(sourceManager), repository_(repository) {}
+ZypperConfigurator::ZypperConfigurator(const std::string& /*source*/, SourceManager* sourceManager,
+                                       Repository* repository, const RunSettings& settings)
+    : sourceManager_(sourceManager), repository_(repository), settings_(settings) {}
 
 void ZypperConfigurator::reconfigure() { doConfigureSystem(); }
 
 InstallerPtr ZypperConfigurator::createInstaller(ComponentManager* componentManager) {
   const checked_pointer<Repository> repository(repository_);
-  return makeInstaller<InstallZypper>(repository_, componentManager, this);
+  return makeInstaller<InstallZypper>(repository_, componentManager, this, settings_);
 }
 
 void ZypperConfigurator::checkZypper() {

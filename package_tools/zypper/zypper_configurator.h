@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "installers/run_settings.h"
 #include "packages/system_specific_configurator.h"
 
 class Repository;
@@ -60,7 +61,7 @@ class ZypperConfigurator : public SystemSpecificConfigurator {
 
   // `source` (the update source) is not used. Touches nothing.
   ZypperConfigurator(const std::string& source, SourceManager* sourceManager,
-                     Repository* repository);
+                     Repository* repository, const RunSettings& settings);
 
   void reconfigure() override;
   InstallerPtr createInstaller(ComponentManager* componentManager) override;
@@ -85,6 +86,7 @@ class ZypperConfigurator : public SystemSpecificConfigurator {
 
   SourceManager* sourceManager_;
   Repository* repository_;
+  const RunSettings settings_;
   std::vector<std::shared_ptr<Repo>> repos_;
 };
 

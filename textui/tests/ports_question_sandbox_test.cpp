@@ -31,12 +31,9 @@ class PortsQuestion : public PortsSandbox {
     static char* argv[] = {program, nullptr};
     Options::saveArguments(1, argv);
     Options::instance(home.path());
-    FreeBsdSettings wizard;
-    wizard.runMode = FreeBsdSettings::kTextUi;
-    setFreeBsdSettings(wizard);
+    runSettings.freeBsd.runMode = FreeBsdSettings::kTextUi;
   }
   ~PortsQuestion() override {
-    setFreeBsdSettings(FreeBsdSettings());
     setConfirmationHook(nullptr);
     Options::resetInstance();
     Options::saveArguments(0, nullptr);

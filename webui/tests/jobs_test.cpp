@@ -82,7 +82,7 @@ void waitFor(const std::atomic<bool>& release, bool cancellable) {
 class ScriptedInstaller : public Installer {
  public:
   ScriptedInstaller(ComponentManager* components, std::shared_ptr<Script> script)
-      : Installer(nullptr, components, nullptr), script_(std::move(script)) {}
+      : Installer(nullptr, components, nullptr, RunSettings()), script_(std::move(script)) {}
   const cpkgs_t& resolveAll() override {
     resolvedList = script_->resolved;
     return resolvedList;
@@ -158,7 +158,8 @@ class Jobs : public BackendHarness {
       state.components.reset(new ComponentManager);
       state.sources.reset(new SourceManager(&*state.repository, true));
       state.params.reset(new ParamManager(settingsHome));
-      state.microUpdates.reset(new MicroUpdateManager(&*state.fetcher, &*state.components));
+      state.microUpdates.reset(
+          new MicroUpdateManager(&*state.fetcher, &*state.components, state.settings));
       {
         BuildLoader loader(&*state.repository, &*state.components, &*state.fetcher, &*state.sources,
                            &*state.params, &state.buildDescriptions);
