@@ -352,8 +352,8 @@ void Installer::prepareInstallStep(cpkgs_t& group, const cpkgs_t& installList,
   if (group.empty()) throw INTERNAL_ERROR();
 
   if (examineStepGroup(group, installList, tinyRepository)) return;
-  // No package of the group stands alone: the step becomes the dependency
-  // closure of the group's last package, whatever a second pass finds.
+  // No package of the group stands alone: the step starts again from the
+  // group's last package, and what a second pass forms from it is the step.
   LogStream(3) << "DEBUG: prepareInstallStep: !groupReady && !stepready: remove all except "
                   "last from installGroup, set stepReady flag"
                << std::endl;
