@@ -187,6 +187,15 @@ class RkComponent : public RkCompNode, public Component {
  private:
   // Throws the internal error of line 58 while the status is 0.
   void requireChecked() const;
+
+  // The steps of checkInstalled; what they found so far travels in an
+  // InstallFindings.
+  struct InstallFindings;
+  void checkKeyPackageSets(const Repository* repository, SystemSpecificConfigurator* configurator,
+                           InstallFindings& found);
+  bool checkKeyPackageSet(const KeyPackageSet& set, const Repository* repository,
+                          SystemSpecificConfigurator* configurator, InstallFindings& found);
+  void checkBuildPackages(const Repository* repository, InstallFindings& found);
 };
 
 #endif

@@ -72,6 +72,34 @@ bool contains(const cpkgs_t& list, const Package* package) {
   return false;
 }
 
+// Whether the resolution of `package` (and its twin `partner`) needs a
+// package not installed yet other than the two: then they cannot be
+// installed on their own.
+bool needsOtherPending(const cpkgs_t& necessaryList, const Package* package,
+                       const Package* partner) {
+  for (const Package* needed : necessaryList) {
+    if (needed != package && needed != partner && needed->getType() != 's') return true;
+  }
+  return false;
+}
+
+// Adds to `group`, in their order, the packages of `necessaryList` not
+// installed yet that it does not hold.
+void addPendingPackages(cpkgs_t& group, const cpkgs_t& necessaryList) {
+  for (const Package* package : necessaryList) {
+    if (package->getType() == 's') continue;
+    if (contains(group, package)) {
+      LogStream(3) << "DEBUG: prepareInstallStep: " << printed(*package)
+                   << " is already in installGroup.\n"
+                   << std::endl;
+    } else {
+      LogStream(3) << "DEBUG: prepareInstallStep: add " << package->getFilename()
+                   << " to installGroup" << std::endl;
+      group.push_back(package);
+    }
+  }
+}
+
 // Every package file a command or the librpm child will open must be a
 // regular file named by a path: a bare name would be looked up in the
 // working directory, and whatever lies there would be installed as root.
@@ -314,108 +342,102 @@ void Installer::prepareInstallStep(cpkgs_t& group, const cpkgs_t& installList,
   }
   if (group.empty()) throw internal_error("installer", 324);
 
-  bool stepReady = false;
-  for (;;) {
-    bool groupReady = false;
-    for (std::size_t i = 0; i < group.size(); ++i) {
-      const Package* currPackage = group[i];
-      const Package* currPackage2 = partnerOf(currPackage, installList);
-      LogStream(3) << "DEBUG: prepareInstallStep: currPackage is " << currPackage->getFilename()
-                   << std::endl;
-      if (currPackage2 != nullptr) {
-        LogStream(3) << "DEBUG: prepareInstallStep: currPackage2 is "
-                     << currPackage2->getFilename() << std::endl;
-      }
+  if (examineStepGroup(group, installList, tinyRepository)) return;
+  // No package of the group stands alone: the step starts again from the
+  // group's last package, and what a second pass forms from it is the step.
+  LogStream(3) << "DEBUG: prepareInstallStep: !groupReady && !stepready: remove all except "
+                  "last from installGroup, set stepReady flag"
+               << std::endl;
+  group.erase(group.begin(), group.end() - 1);
+  LogStream(3) << "DEBUG: prepareInstallStep: now in installGroup only "
+               << group.front()->getFilename() << std::endl;
+  if (examineStepGroup(group, installList, tinyRepository)) return;
+  LogStream(3) << "DEBUG: prepareInstallStep: stepReady, set groupReady too" << std::endl;
+}
 
-      // A fresh resolver per examined package; level 5 makes a requirement
-      // without a solution black-list its owner and restart at once.
-      cpkgs_t necessaryList;
-      PkgManager::Settings settings;
-      settings.mode = 1;
-      settings.upgradeSystemPackages = runSettings.upgradeSystemPackages;
-      PkgManager resolver(&tinyRepository, necessaryList, settings);
-      resolver.osArch = Opsys().getArch();
-      resolver.level = 5;
-      resolver.addRequestedPackages(installList);
-      for (int attempt = 0;; ++attempt) {
-        try {
-          necessaryList.clear();
-          resolver.clearResolvedDependencies();
-          resolver.findRequiredFor(currPackage);
-          if (currPackage2 != nullptr) resolver.findRequiredFor(currPackage2);
-          break;
-        } catch (const PkgManager::unhappy&) {
-          if (attempt == kResolveAttempts - 1) {
-            throw error(5, 1, 1, 3) << message("err_prep_group");
-          }
-          LogStream(3) << "In prepareInstallGroup: resolver failed, will try again now"
-                       << std::endl;
-        }
-      }
-
-      LogStream(3) << "DEBUG: prepareInstallStep: resolve results for package(s):" << std::endl;
-      for (const Package* package : necessaryList) {
-        LogStream(3) << "DEBUG: (" << package->getType() << ") " << package->getFilename()
-                     << std::endl;
-      }
-      LogStream(3) << "DEBUG: ----  end of resolving results ---- \n" << std::endl;
-
-      bool nonSystemFound = false;
-      for (const Package* package : necessaryList) {
-        if (package != currPackage && package != currPackage2 && package->getType() != 's') {
-          nonSystemFound = true;
-          break;
-        }
-      }
-      if (!nonSystemFound) {
-        LogStream(3) << "DEBUG: prepareInstallStep: there is no non-system packages in "
-                        "necessaryList, push only currPackage in installGroup, set groupReady flag"
-                     << std::endl;
-        group.assign(1, currPackage);
-        if (currPackage2 != nullptr) {
-          group.push_back(currPackage2);
-          LogStream(3) << "DEBUG: prepareInstallStep: add currPackage2 " << printed(*currPackage2)
-                       << " to installGroup\n"
-                       << std::endl;
-        }
-        LogStream(3) << "DEBUG: prepareInstallStep: groupReady = true; ( "
-                        "installGroup.push_back(currPackage2) ) \n"
-                     << std::endl;
-        groupReady = true;
-      } else {
-        LogStream(3) << "DEBUG: prepareInstallStep: nonsystem_found = true;  (type != SYSTEM) \n"
-                     << std::endl;
-        LogStream(3) << "DEBUG: prepareInstallStep: there is non-system packages in "
-                        "necessaryList, add all non-system packages to installGroup"
-                     << std::endl;
-        for (const Package* package : necessaryList) {
-          if (package->getType() == 's') continue;
-          if (contains(group, package)) {
-            LogStream(3) << "DEBUG: prepareInstallStep: " << printed(*package)
-                         << " is already in installGroup.\n"
-                         << std::endl;
-          } else {
-            LogStream(3) << "DEBUG: prepareInstallStep: add " << package->getFilename()
-                         << " to installGroup" << std::endl;
-            group.push_back(package);
-          }
-        }
-      }
-    }
-
-    if (groupReady) return;
-    if (stepReady) {
-      LogStream(3) << "DEBUG: prepareInstallStep: stepReady, set groupReady too" << std::endl;
-      return;
-    }
-    LogStream(3) << "DEBUG: prepareInstallStep: !groupReady && !stepready: remove all except "
-                    "last from installGroup, set stepReady flag"
+// One pass over `group` (which changes while the pass runs): a package whose
+// resolution needs no other package still to install narrows the group to
+// itself and its twin, and the group is then ready; any other package adds
+// the packages still to install that its resolution needs. Returns whether
+// the group is ready.
+bool Installer::examineStepGroup(cpkgs_t& group, const cpkgs_t& installList,
+                                 Repository& tinyRepository) {
+  bool groupReady = false;
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    const Package* currPackage = group[i];
+    const Package* currPackage2 = partnerOf(currPackage, installList);
+    LogStream(3) << "DEBUG: prepareInstallStep: currPackage is " << currPackage->getFilename()
                  << std::endl;
-    group.erase(group.begin(), group.end() - 1);
-    LogStream(3) << "DEBUG: prepareInstallStep: now in installGroup only "
-                 << group.front()->getFilename() << std::endl;
-    stepReady = true;
+    if (currPackage2 != nullptr) {
+      LogStream(3) << "DEBUG: prepareInstallStep: currPackage2 is "
+                   << currPackage2->getFilename() << std::endl;
+    }
+
+    const cpkgs_t necessaryList =
+        resolveStepPackage(currPackage, currPackage2, installList, tinyRepository);
+    if (!needsOtherPending(necessaryList, currPackage, currPackage2)) {
+      LogStream(3) << "DEBUG: prepareInstallStep: there is no non-system packages in "
+                      "necessaryList, push only currPackage in installGroup, set groupReady flag"
+                   << std::endl;
+      group.assign(1, currPackage);
+      if (currPackage2 != nullptr) {
+        group.push_back(currPackage2);
+        LogStream(3) << "DEBUG: prepareInstallStep: add currPackage2 " << printed(*currPackage2)
+                     << " to installGroup\n"
+                     << std::endl;
+      }
+      LogStream(3) << "DEBUG: prepareInstallStep: groupReady = true; ( "
+                      "installGroup.push_back(currPackage2) ) \n"
+                   << std::endl;
+      groupReady = true;
+    } else {
+      LogStream(3) << "DEBUG: prepareInstallStep: nonsystem_found = true;  (type != SYSTEM) \n"
+                   << std::endl;
+      LogStream(3) << "DEBUG: prepareInstallStep: there is non-system packages in "
+                      "necessaryList, add all non-system packages to installGroup"
+                   << std::endl;
+      addPendingPackages(group, necessaryList);
+    }
   }
+  return groupReady;
+}
+
+// What installing `package` (with its twin `partner`, may be null) needs
+// from `tinyRepository`, installed packages included. A fresh resolver per
+// examined package; level 5 makes a requirement without a solution
+// black-list its owner and restart at once, up to kResolveAttempts times.
+cpkgs_t Installer::resolveStepPackage(const Package* package, const Package* partner,
+                                      const cpkgs_t& installList, Repository& tinyRepository) {
+  cpkgs_t necessaryList;
+  PkgManager::Settings settings;
+  settings.mode = 1;
+  settings.upgradeSystemPackages = runSettings.upgradeSystemPackages;
+  PkgManager resolver(&tinyRepository, necessaryList, settings);
+  resolver.osArch = Opsys().getArch();
+  resolver.level = 5;
+  resolver.addRequestedPackages(installList);
+  for (int attempt = 0;; ++attempt) {
+    try {
+      necessaryList.clear();
+      resolver.clearResolvedDependencies();
+      resolver.findRequiredFor(package);
+      if (partner != nullptr) resolver.findRequiredFor(partner);
+      break;
+    } catch (const PkgManager::unhappy&) {
+      if (attempt == kResolveAttempts - 1) {
+        throw error(5, 1, 1, 3) << message("err_prep_group");
+      }
+      LogStream(3) << "In prepareInstallGroup: resolver failed, will try again now" << std::endl;
+    }
+  }
+
+  LogStream(3) << "DEBUG: prepareInstallStep: resolve results for package(s):" << std::endl;
+  for (const Package* needed : necessaryList) {
+    LogStream(3) << "DEBUG: (" << needed->getType() << ") " << needed->getFilename()
+                 << std::endl;
+  }
+  LogStream(3) << "DEBUG: ----  end of resolving results ---- \n" << std::endl;
+  return necessaryList;
 }
 
 void Installer::updateSystemRepository(const cpkgs_t& group) {

@@ -133,6 +133,12 @@ class Installer {
   const RunSettings runSettings;
 
  private:
+  // The steps of prepareInstallStep: one pass over the group, which says
+  // whether the group is ready, and the resolution of one examined package
+  // (with its twin `partner`, may be null).
+  bool examineStepGroup(cpkgs_t& group, const cpkgs_t& installList, Repository& tinyRepository);
+  cpkgs_t resolveStepPackage(const Package* package, const Package* partner,
+                             const cpkgs_t& installList, Repository& tinyRepository);
   // The command of a group that does not go to the librpm transaction
   // (steps of installGroup), and the state the error report shows.
   void runGroupCommand(const cpkgs_t& group);

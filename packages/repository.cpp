@@ -14,6 +14,7 @@
 #include "log/log.h"
 #include "packages/intern.h"
 #include "packages/package_store.h"
+#include "packages/repository_index.h"
 #include "packages/source.h"
 
 namespace {
@@ -40,127 +41,6 @@ void checkSuse() {
   }
 }
 
-// Sorts pairs by their key's address and keeps the order of the pairs of
-// one key: a least significant digit radix sort over the bits in which the
-// keys differ, as long runs of one key and addresses spread over a few
-// hundred megabytes make a comparison sort the slower one.
-void sortByKey(Repository::pkg_index_t& pairs) {
-  const auto keyOf = [](const Repository::pkg_pair_t& pair) { return reinterpret_cast<std::uintptr_t>(pair.first); };
-  std::uintptr_t low = UINTPTR_MAX, high = 0;
-  bool sorted = true;
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    const std::uintptr_t key = keyOf(pairs[i]);
-    low = std::min(low, key);
-    high = std::max(high, key);
-    if (i != 0 && key < keyOf(pairs[i - 1])) sorted = false;
-  }
-  if (sorted) return;
-  if (pairs.size() < 256) {
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [&](const Repository::pkg_pair_t& a, const Repository::pkg_pair_t& b) { return keyOf(a) < keyOf(b); });
-    return;
-  }
-  constexpr unsigned kDigitBits = 11;
-  constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
-  const std::uintptr_t span = high - low;
-  Repository::pkg_index_t buffer(pairs.size());
-  std::vector<std::size_t> counts(kDigits);
-  for (unsigned shift = 0; shift < sizeof(std::uintptr_t) * 8 && (span >> shift) != 0; shift += kDigitBits) {
-    std::fill(counts.begin(), counts.end(), 0);
-    for (const auto& pair : pairs) ++counts[((keyOf(pair) - low) >> shift) & (kDigits - 1)];
-    std::size_t total = 0;
-    for (std::size_t& count : counts) {
-      const std::size_t here = count;
-      count = total;
-      total += here;
-    }
-    for (const auto& pair : pairs) buffer[counts[((keyOf(pair) - low) >> shift) & (kDigits - 1)]++] = pair;
-    pairs.swap(buffer);
-  }
-}
-
-// One package -> package index (Repository::pkg_index_t): the sorted
-// pairs, and those added since the last seal. A rebuild adds its pairs and
-// seals once at the end, so the index holds what a multimap that took the
-// same insertions would hold, in the same order.
-class PairIndex {
- public:
-  // The pairs of `key`; sealed indexes only.
-  Repository::pkg_range_t range(const Package* key) const {
-    const auto byKey = [](const Repository::pkg_pair_t& pair, const Package* k) {
-      return std::less<const Package*>()(pair.first, k);
-    };
-    const auto byPair = [](const Package* k, const Repository::pkg_pair_t& pair) {
-      return std::less<const Package*>()(k, pair.first);
-    };
-    const auto first = std::lower_bound(sorted_.begin(), sorted_.end(), key, byKey);
-    return {first, std::upper_bound(first, sorted_.end(), key, byPair)};
-  }
-
-  // Whether the index holds the pair (key, value). Of the pairs added since
-  // the last seal only the run of `key` at the end is looked at: the
-  // rebuilds add the forward pairs of one package one after the other.
-  bool contains(const Package* key, const Package* value) const {
-    for (auto it = added_.rbegin(); it != added_.rend() && it->first == key; ++it) {
-      if (it->second == value) return true;
-    }
-    const Repository::pkg_range_t found = range(key);
-    for (auto it = found.first; it != found.second; ++it) {
-      if (it->second == value) return true;
-    }
-    return false;
-  }
-
-  void add(const Package* key, Package* value) { added_.emplace_back(key, value); }
-  // Room for `count` more added pairs.
-  void reserve(std::size_t count) { added_.reserve(added_.size() + count); }
-
-  // The pairs added since the last seal, for a caller that checks its own
-  // latest run.
-  const Repository::pkg_index_t& added() const { return added_; }
-
-  // Sorts the added pairs in behind those of equal keys already there.
-  void seal() {
-    if (added_.empty()) return;
-    sortByKey(added_);
-    if (sorted_.empty()) {
-      sorted_.swap(added_);
-    } else {
-      Repository::pkg_index_t merged;
-      merged.reserve(sorted_.size() + added_.size());
-      std::merge(sorted_.begin(), sorted_.end(), added_.begin(), added_.end(), std::back_inserter(merged),
-                 [](const Repository::pkg_pair_t& a, const Repository::pkg_pair_t& b) {
-                   return std::less<const Package*>()(a.first, b.first);
-                 });
-      sorted_.swap(merged);
-    }
-    added_.clear();
-    added_.shrink_to_fit();
-  }
-
-  void clear() {
-    sorted_.clear();
-    added_.clear();
-  }
-
- private:
-  Repository::pkg_index_t sorted_;
-  Repository::pkg_index_t added_;
-};
-
-// Runs `fill`, which adds pairs to `block`, then seals the block; a fill
-// that throws (a cancel) leaves the block sealed with what it added.
-template <typename Block, typename Fill>
-void fillThenSeal(Block& block, Fill fill) {
-  try {
-    fill();
-  } catch (...) {
-    block.seal();
-    throw;
-  }
-  block.seal();
-}
-
 // The checksum or link text of a file provide; a checksum of 32 zeros
 // (absent) reads as no checksum, the form it takes through the cache.
 std::string fileIdentity(const DependencyFile& file) {
@@ -169,254 +49,7 @@ std::string fileIdentity(const DependencyFile& file) {
   return text;
 }
 
-// A set of package pointers in one array (open addressing, linear probing).
-// A copy is one allocation and a copy of memory, where a node-based set
-// makes one allocation per element: the first addition to a repository
-// copy copies this set.
-class PointerSet {
- public:
-  bool contains(const Package* package) const {
-    if (slots_.empty()) return false;
-    for (std::size_t i = slotOf(package);; i = (i + 1) & mask()) {
-      if (slots_[i] == package) return true;
-      if (slots_[i] == nullptr) return false;
-    }
-  }
-
-  void insert(const Package* package) {
-    if ((used_ + 1) * 4 > slots_.size() * 3) rehash();
-    std::size_t reuse = slots_.size();
-    std::size_t i = slotOf(package);
-    for (;; i = (i + 1) & mask()) {
-      if (slots_[i] == package) return;
-      if (slots_[i] == nullptr) break;
-      if (slots_[i] == erased() && reuse == slots_.size()) reuse = i;
-    }
-    if (reuse != slots_.size()) {
-      slots_[reuse] = package;
-    } else {
-      slots_[i] = package;
-      ++used_;
-    }
-    ++size_;
-  }
-
-  void erase(const Package* package) {
-    if (slots_.empty()) return;
-    for (std::size_t i = slotOf(package);; i = (i + 1) & mask()) {
-      if (slots_[i] == package) {
-        slots_[i] = erased();
-        --size_;
-        return;
-      }
-      if (slots_[i] == nullptr) return;
-    }
-  }
-
- private:
-  // The mark of a slot whose entry was erased: probing goes on past it.
-  static const Package* erased() {
-    static const char mark = 0;
-    return reinterpret_cast<const Package*>(&mark);
-  }
-  std::size_t mask() const { return slots_.size() - 1; }
-  std::size_t slotOf(const Package* package) const {
-    std::uint64_t hash = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(package));
-    hash *= 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(hash ^ (hash >> 32)) & mask();
-  }
-  // At most half full afterwards, without erased marks.
-  void rehash() {
-    std::size_t capacity = 16;
-    while (capacity < (size_ + 1) * 2) capacity *= 2;
-    std::vector<const Package*> old(capacity, nullptr);
-    old.swap(slots_);
-    used_ = size_ = 0;
-    for (const Package* package : old) {
-      if (package != nullptr && package != erased()) insert(package);
-    }
-  }
-
-  std::vector<const Package*> slots_;
-  std::size_t size_ = 0;  // entries
-  std::size_t used_ = 0;  // entries and erased marks
-};
-
 }  // namespace
-
-// ---------------------------------------------------------------- blocks
-//
-// Each block is what one kind of change or rebuild replaces as a whole.
-// emptyLike and clear serve Shared::renew: a rebuild starts from an empty
-// block (a hash table keeps its bucket count, as when it is cleared).
-
-struct Repository::ListBlock {
-  pkgs_t packages;
-  // The packages of `packages`, for addPackage's "already there" test.
-  PointerSet listed;
-
-  ListBlock() = default;
-  // A block is copied for a change, mostly an addition: leave room for it
-  // instead of growing right away.
-  ListBlock(const ListBlock& other) : listed(other.listed) {
-    packages.reserve(other.packages.size() + other.packages.size() / 16 + 16);
-    packages = other.packages;
-  }
-};
-
-struct Repository::NameBlock {
-  name_index_t index{kNameBuckets};
-  // findSystemPackage's answers by name, valid while the count of package
-  // type changes is `typeChanges`. They depend only on the index and the
-  // packages' types and versions, so copies sharing the block share them.
-  mutable std::unordered_map<const char*, Package*, InternedNameHash> systemPackages;
-  mutable std::uint64_t typeChanges = 0;
-
-  std::shared_ptr<NameBlock> emptyLike() const {
-    auto fresh = std::make_shared<NameBlock>();
-    fresh->index.rehash(index.bucket_count());
-    return fresh;
-  }
-  void clear() {
-    index.clear();
-    systemPackages.clear();
-  }
-};
-
-// The provides index: every provide of the list, grouped by name, in one
-// array. A group holds its provides in the reverse of list order, the order
-// in which lookups have always returned them. An open-addressing table (at
-// most half full) finds a group from the name hash (Dependency::hash) and
-// its first provide (Dependency::sameName).
-struct Repository::ProvidesBlock {
-  struct Slot {
-    std::uint32_t hash;
-    std::uint32_t group;  // kNoGroup: an empty slot
-  };
-  static constexpr std::uint32_t kNoGroup = 0xffffffffu;
-
-  provides_list_t entries;
-  std::vector<std::uint32_t> groupStart;  // one past the last group too
-  std::vector<Slot> slots;
-
-  std::shared_ptr<ProvidesBlock> emptyLike() const { return std::make_shared<ProvidesBlock>(); }
-  void clear() {
-    entries.clear();
-    groupStart.clear();
-    slots.clear();
-  }
-
-  static std::size_t firstSlot(std::uint32_t hash, std::size_t mask) {
-    return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-  }
-
-  // The group of the provides named as `dependency`, kNoGroup when none.
-  // `first(group)` gives a group's first provide.
-  template <typename First>
-  static std::uint32_t findGroup(const std::vector<Slot>& table, const Dependency& dependency,
-                                 std::uint32_t hash, First first) {
-    if (table.empty()) return kNoGroup;
-    const std::size_t mask = table.size() - 1;
-    for (std::size_t at = firstSlot(hash, mask);; at = (at + 1) & mask) {
-      const Slot& slot = table[at];
-      if (slot.group == kNoGroup) return kNoGroup;
-      if (slot.hash == hash && dependency.sameName(*first(slot.group))) return slot.group;
-    }
-  }
-
-  static void place(std::vector<Slot>& table, Slot slot) {
-    const std::size_t mask = table.size() - 1;
-    std::size_t at = firstSlot(slot.hash, mask);
-    while (table[at].group != kNoGroup) at = (at + 1) & mask;
-    table[at] = slot;
-  }
-
-  // Builds the index from the provides in list order; `checkCancel` runs
-  // once per package. Nothing changes here until the build has finished.
-  void build(const pkgs_t& packages) {
-    std::vector<const Dependency*> representative;  // a group's first listed provide
-    std::vector<std::uint32_t> groupOf;             // per provide, in list order
-    std::vector<const Dependency*> listed;          // the provides in list order
-    std::vector<Slot> table(1024, Slot{0, kNoGroup});
-    for (const Package* package : packages) {
-      Progress::checkCancel();
-      for (std::size_t i = 0; const Dependency* provide = package->getProvide(i); ++i) {
-        const std::uint32_t hash = provide->hash();
-        std::uint32_t group =
-            findGroup(table, *provide, hash, [&](std::uint32_t g) { return representative[g]; });
-        if (group == kNoGroup) {
-          group = static_cast<std::uint32_t>(representative.size());
-          representative.push_back(provide);
-          if ((representative.size() + 1) * 2 > table.size()) {
-            std::vector<Slot> grown(table.size() * 2, Slot{0, kNoGroup});
-            for (const Slot& slot : table) {
-              if (slot.group != kNoGroup) place(grown, slot);
-            }
-            table.swap(grown);
-          }
-          place(table, Slot{hash, group});
-        }
-        groupOf.push_back(group);
-        listed.push_back(provide);
-      }
-    }
-    // Counting, then filling each group from its start with the provides
-    // taken from the end of the list.
-    std::vector<std::uint32_t> start(representative.size() + 1, 0);
-    for (std::uint32_t group : groupOf) ++start[group + 1];
-    for (std::size_t g = 0; g < representative.size(); ++g) start[g + 1] += start[g];
-    std::vector<std::uint32_t> cursor(start.begin(), start.end() - 1);
-    provides_list_t filled(listed.size());
-    for (std::size_t i = listed.size(); i-- > 0;) filled[cursor[groupOf[i]]++] = listed[i];
-    entries.swap(filled);
-    groupStart.swap(start);
-    slots.swap(table);
-  }
-
-  provides_range_t find(const Dependency& dependency) const {
-    const std::uint32_t group = findGroup(slots, dependency, dependency.hash(),
-                                          [this](std::uint32_t g) { return entries[groupStart[g]]; });
-    if (group == kNoGroup) return provides_range_t(entries.end(), entries.end());
-    return provides_range_t(entries.begin() + groupStart[group], entries.begin() + groupStart[group + 1]);
-  }
-};
-
-// The requires index (requirer -> providing package, one pair per matching
-// provide) is what the requirements' resolved lists say: the owners of the
-// provides of each requirement of a package, in order. It is read from
-// there; only the requirers index is built.
-struct Repository::RequiresBlock {
-  PairIndex requirers;
-  std::map<const Package*, const Dependency*> unresolved;
-
-  std::shared_ptr<RequiresBlock> emptyLike() const { return std::make_shared<RequiresBlock>(); }
-  void clear() {
-    requirers.clear();
-    unresolved.clear();
-  }
-};
-
-struct Repository::PairBlock {
-  PairIndex forward;
-  PairIndex backward;
-
-  std::shared_ptr<PairBlock> emptyLike() const { return std::make_shared<PairBlock>(); }
-  void clear() {
-    forward.clear();
-    backward.clear();
-  }
-  // Adds (a, b) forward and (b, a) backward unless (a, b) is there. The
-  // pairs of one package a are added one after the other.
-  void insert(Package* a, Package* b) {
-    if (forward.contains(a, b)) return;
-    forward.add(a, b);
-    backward.add(b, a);
-  }
-  void seal() {
-    forward.seal();
-    backward.seal();
-  }
-};
 
 std::size_t Repository::InternedNameHash::operator()(const char* name) const {
   return std::hash<const void*>()(name);
@@ -593,7 +226,7 @@ void Repository::rebuildRequires() const {
   }
   block.requirers.reserve(requirements);
   // Cancelled, the index keeps what was built so far.
-  fillThenSeal(block.requirers, [&] {
+  repository_index::fillThenSeal(block.requirers, [&] {
     for (std::size_t position = 0; position < list_->packages.size(); ++position) {
       Package* package = list_->packages[position];
       Progress::checkCancel();
@@ -660,7 +293,7 @@ void Repository::rebuildConflicts() const {
   LogStream(2) << "(regen conflicts cache) ";
   PairBlock& conflicts = conflicts_.renew();
   conflictsStale_ = false;
-  fillThenSeal(conflicts, [&] {
+  repository_index::fillThenSeal(conflicts, [&] {
     for (Package* package : list_->packages) {
       indexConflicts(package, conflicts);
       indexFileConflicts(package, conflicts);
@@ -713,7 +346,7 @@ void Repository::rebuildObsoletes() const {
   LogStream(2) << "(regen obsoletes cache) ";
   PairBlock& obsoletes = obsoletes_.renew();
   obsoletesStale_ = false;
-  fillThenSeal(obsoletes, [&] {
+  repository_index::fillThenSeal(obsoletes, [&] {
     for (Package* package : list_->packages) indexObsoletes(package, obsoletes);
   });
 }
@@ -889,7 +522,7 @@ Package* Repository::addRemoverFor(const std::string& name) {
   // A stale index is rebuilt before any lookup reads it, so its entries do
   // not matter: an empty block saves copying a shared one.
   PairBlock& obsoletes = obsoletesStale_ ? obsoletes_.renew() : obsoletes_.edit();
-  fillThenSeal(obsoletes, [&] { indexObsoletes(dummy, obsoletes); });
+  repository_index::fillThenSeal(obsoletes, [&] { indexObsoletes(dummy, obsoletes); });
   LogStream(3) << "addRemoverFor: add package for obsolete " << name << std::endl;
   removers_.edit().emplace(name, dummy);
   return dummy;

@@ -245,7 +245,7 @@ class Repository : public SystemPackageLookup {
     std::shared_ptr<Block> block_;
   };
 
-  // The blocks (defined in repository.cpp).
+  // The blocks (defined in packages/repository_index.h).
   struct ListBlock;      // pkgList and the pointer set beside it
   struct NameBlock;      // the name index and the installed package per name
   struct ProvidesBlock;  // the provides index

@@ -73,6 +73,8 @@ TEST(ComponentStatus, OutcomeTable) {
       {"an installed absent package fails the first set only",
        {{{"k"}, {"old"}}, {{"k"}, {}}}, {}, {{"old", "1", 7}, {"k", "2.0", 30}}, {}, 3, 30, 30,
        "2.0", "2.0"},
+      {"the first set installed at its latest ends the key package check",
+       {{{"k"}, {}}, {{"zf-later"}, {}}}, {}, {{"k", "2.0", 30}}, {}, 3, 30, 30, "2.0", "2.0"},
       {"key set current, a build package missing", {{{"k"}, {}}}, {{"zf-x", "1.0-1", 90}},
        {{"k", "1.0", 10}}, {}, 2, 10, 90, "1.0", "1.0-1"},
       {"key package older than the build's", {{{"k"}, {}}}, {{"k", "2.0", 80}},
