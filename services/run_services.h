@@ -3,17 +3,19 @@
 
 // The service objects of one run, held alike by the three run modes (the
 // command-line flow, the console wizard and the web back end). Each mode
-// creates them at its own steps; a holder stays empty until then.
+// creates them at its own steps; a holder stays empty until then (the
+// configurator holder holds a DummyConfigurator).
 //
-// Each object uses the ones declared before it, so the members are declared
-// in the order the objects depend on each other and released in reverse:
-//   configurator      restores the package tool's configuration (unless the
-//                     run skips the clean-up) while the objects it was made
-//                     from (repository, fetcher, component tree, sources)
-//                     still exist;
+// The members are released in reverse order of declaration, which is the
+// order the end of a command-line run (a return or a failure) releases them
+// in:
+//   configurator      first: it restores the package tool's configuration
+//                     (unless the run skips the clean-up) while everything
+//                     it was made from (repository, fetcher, component tree,
+//                     sources) and what it made (the installer) still exist;
 //   micro-updates, installer
-//                     use the component tree, the configurator's packages and
-//                     the build descriptions;
+//                     use the component tree, the fetcher and the packages
+//                     of the loaded releases;
 //   build descriptions
 //                     the guards of the loaded releases' description files;
 //   parameters        save options.ini and remove the exported files on their
@@ -23,13 +25,13 @@
 //   catalogue         read through the fetcher;
 //   fetcher, repository
 //                     last: every source and package refers to them.
-// This is the release at the end of the command-line flow. The wizard and
-// the web back end drop the objects of a load while the run goes on (a new
-// source, a new release selection): they release them in their own steps,
-// build descriptions before the configurator, whose restore comes with its
-// drop (auto_configurator::restoreAndDrop), and the catalogue again through
-// reloadProductCatalogue (services/factories.h), which keeps the fetcher
-// alive until the new catalogue has been read.
+// The wizard and the web back end drop the objects of a load while the run
+// goes on (a new source, a new release selection) and at their end release
+// them step by step themselves: the build descriptions before the
+// configurator, whose restore comes with its drop
+// (auto_configurator::restoreAndDrop), and the catalogue again through
+// reloadProductCatalogue (services/factories.h), which keeps the old fetcher
+// until the new catalogue has been read.
 
 #include "catalogue/build_manager.h"
 #include "components/component_manager.h"
