@@ -150,7 +150,7 @@ void selectComponents(const std::string& productId, const Options::ComponentSele
 // anything, so the package tool's configuration is restored now (unless
 // "--skip-cleanup"; a failure is swallowed as at the end of a run).
 bool endShowCommand(CommandLineServices& services) {
-  services.configurator->restoreNow();
+  services.configurator.restoreNow();
   return true;
 }
 
@@ -226,10 +226,13 @@ void configurePackageTool(const Options& options, CommandLineServices& services)
     std::unique_ptr<SystemSpecificConfigurator> chosen(createSystemSpecificConfigurator(
         services.repository.get(), *services.fetcher, services.sourceText,
         services.components.get(), services.ports, services.sources.get(), services.settings));
-    services.configurator.reset(new auto_configurator(!options.skipCleanup));
-    services.configurator->reset(chosen.release());
+    // A configurator held before is restored (unless "--skip-cleanup") and
+    // dropped first.
+    services.configurator.restoreAndDrop();
+    services.configurator.restoreOnExit = !options.skipCleanup;
+    services.configurator.reset(chosen.release());
   }
-  services.configurator->get()->configure();
+  services.configurator.get()->configure();
 }
 
 // Steps 20 to 24: the installed packages read again (with the sources added
@@ -243,7 +246,7 @@ void checkComponentsStatus(CommandLineServices& services) {
 
   // The check reports its progress step and logs its title itself.
   {
-    ComponentManager::CheckInstalled check(repository, services.configurator->get());
+    ComponentManager::CheckInstalled check(repository, services.configurator.get());
     components->accept(check);
   }
   {
@@ -328,7 +331,7 @@ void completeSelection(const Options& options, CommandLineServices& services) {
   }
   {
     LazyAddonProcessor lazy(services.repository.get(), services.fetcher.get(),
-                            services.sources.get(), services.configurator->get());
+                            services.sources.get(), services.configurator.get());
     components->accept(lazy);
     lazy.apply();
   }
@@ -341,7 +344,7 @@ void completeSelection(const Options& options, CommandLineServices& services) {
 // set makes the patches of the updated components reinstall).
 const cpkgs_t& resolvePackageSet(CommandLineServices& services) {
   services.installer.reset(createInstaller(services.repository.get(), services.components.get(),
-                                           services.configurator->get(), services.settings));
+                                           services.configurator.get(), services.settings));
   const cpkgs_t& resolved = services.installer->resolveAll();
   if (!resolved.empty()) services.microUpdates->setForceReinstall();
   return resolved;

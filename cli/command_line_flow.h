@@ -80,36 +80,22 @@
 #include <ostream>
 #include <string>
 
-#include "catalogue/build_manager.h"
 #include "catalogue/releases_compat.h"
 #include "core/checked_pointer"
-#include "components/component_manager.h"
-#include "components/param_manager.h"
 #include "package_tools/freebsd_ports/bsd_ports_configurator.h"
-#include "installers/installer.h"
 #include "installers/run_settings.h"
-#include "loader/build_loader.h"
-#include "loader/source_manager.h"
-#include "micro_updates/micro_update_manager.h"
-#include "packages/repository.h"
-#include "packages/system_specific_configurator.h"
-#include "sources/file_fetcher.h"
+#include "services/run_services.h"
 
 class Options;
 class SystemPackageLookup;
 
 namespace driver {
 
-// The service objects of one command-line run, created at fixed steps, and
-// what the flow keeps beside them. The members are destroyed in reverse
-// order of declaration, which is the order a run that returns (or fails)
-// releases them in: the configurator guard (which restores the package
-// tool's configuration unless "--skip-cleanup"), the releases compatibility
-// checker, the micro-update manager, the installer, the guarded build
-// descriptions, the parameters (which save options.ini), the source
-// manager, the component tree, the catalogue, the file fetcher and last the
-// repository.
-struct CommandLineServices {
+// The service objects of one command-line run (services/run_services.h:
+// created at fixed steps, released in reverse order of declaration, which is
+// the order a run that returns or fails releases them in), and what the
+// flow keeps beside them, released before them.
+struct CommandLineServices : RunServices {
   // The home directory whose ".ziradizi/options.ini" the parameters use;
   // empty for the user's own.
   std::string settingsHome;
@@ -122,18 +108,8 @@ struct CommandLineServices {
   // The FreeBSD ports settings handed to the configurator choice (all empty
   // in this flow).
   PortsConfiguration ports;
-
-  checked_autoclean_pointer<Repository> repository;
-  checked_autoclean_pointer<FileFetcher> fetcher;
-  checked_autoclean_pointer<BuildManager> catalogue;
-  checked_autoclean_pointer<ComponentManager> components;
-  checked_autoclean_pointer<SourceManager> sources;
-  checked_autoclean_pointer<ParamManager> params;
-  BuildLoader::guards_t buildDescriptions;
-  checked_autoclean_pointer<Installer> installer;
-  checked_autoclean_pointer<MicroUpdateManager> microUpdates;
+  // The releases compatibility checker of step 13.
   checked_autoclean_pointer<ReleasesCompatibilityChecker> compatibility;
-  checked_autoclean_pointer<auto_configurator> configurator;
 };
 
 // Reads the installed packages and returns what the catalogue asks about

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <pthread.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -491,6 +493,125 @@ int ChildProcess::wait(bool echo) {
   p.status = ending.status;
   if (ending.stopped) Progress::checkCancel();
   return p.status;
+}
+
+// ---------------------------------------------------------------------------
+// runAttached
+
+namespace {
+
+// The controlling terminal while the installer's group holds its
+// foreground, for the time a command of the terminal runs: the command's
+// group is given the foreground and the installer's group takes it back at
+// the end. Without a terminal, or in the background, it does nothing.
+class TerminalForeground {
+ public:
+  explicit TerminalForeground(bool wanted) {
+    if (!wanted) return;
+    tty_.reset(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (tty_.valid() && ::tcgetpgrp(tty_.get()) != ::getpgrp()) tty_.reset();
+  }
+  ~TerminalForeground() {
+    if (!tty_.valid()) return;
+    // From a background group, tcsetpgrp would raise SIGTTOU.
+    sigset_t ttou, previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::pthread_sigmask(SIG_BLOCK, &ttou, &previous);
+    ::tcsetpgrp(tty_.get(), ::getpgrp());
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+  TerminalForeground(const TerminalForeground&) = delete;
+  TerminalForeground& operator=(const TerminalForeground&) = delete;
+
+  // The terminal, -1 when there is nothing to hand over.
+  int fd() const { return tty_.get(); }
+  // In the parent: gives the foreground to the child's group (the child
+  // takes it itself as well, whichever comes first).
+  void give(pid_t group) const {
+    if (tty_.valid()) ::tcsetpgrp(tty_.get(), group);
+  }
+
+  // In the child, in its own group: takes the foreground of `tty` and, once
+  // it holds it, gets the default job-control signals back, as a program
+  // that a shell starts in the foreground has them. Async-signal-safe.
+  static void take_in_child(int tty) noexcept {
+    if (tty < 0 || ::tcsetpgrp(tty, ::getpgrp()) != 0) return;
+    child_exec::set_signal_action(SIGTTIN, SIG_DFL);
+    child_exec::set_signal_action(SIGTTOU, SIG_DFL);
+  }
+
+ private:
+  Descriptor tty_;
+};
+
+// SIGINT and SIGQUIT ignored by the installer while a command of the
+// terminal runs, as system() does; the dispositions before are put back.
+class InterruptsIgnored {
+ public:
+  explicit InterruptsIgnored(bool wanted) : active_(wanted) {
+    if (!active_) return;
+    child_exec::set_signal_action(SIGINT, SIG_IGN, 0, &int_);
+    child_exec::set_signal_action(SIGQUIT, SIG_IGN, 0, &quit_);
+  }
+  ~InterruptsIgnored() {
+    if (!active_) return;
+    ::sigaction(SIGINT, &int_, nullptr);
+    ::sigaction(SIGQUIT, &quit_, nullptr);
+  }
+  InterruptsIgnored(const InterruptsIgnored&) = delete;
+  InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
+
+ private:
+  bool active_;
+  struct sigaction int_ = {};
+  struct sigaction quit_ = {};
+};
+
+}  // namespace
+
+AttachedEnding runAttached(const std::string& command, const std::string* input, bool terminal) {
+  AttachedEnding result;
+  const int cancel_at_start = Progress::cancelState();
+  const child_exec::ShellProgram shell("sh", command, false);
+  Descriptor read_end, write_end;
+  if (input != nullptr && !make_pipe(read_end, write_end)) return result;
+
+  // Declared before the exchange: the terminal is taken back and the
+  // signals are put back only once the command has been collected.
+  const TerminalForeground foreground(terminal);
+  const int tty = foreground.fd();
+  command_engine::ChildSetup setup;
+  setup.in = read_end.get();
+  const pid_t pid = command_engine::start(setup, [&] {
+    TerminalForeground::take_in_child(tty);
+    command_engine::exec_shell(shell, nullptr, 127);
+  });
+  if (pid < 0) return result;
+  result.started = true;
+  read_end.reset();
+  foreground.give(pid);
+  const InterruptsIgnored interrupts(terminal);
+
+  std::size_t offered = 0;
+  std::size_t taken = 0;
+  Exchange exchange(pid, cancel_at_start, Exchange::IfLeft::kStop);
+  if (input != nullptr) {
+    exchange.set_input(
+        write_end,
+        [input, &offered](char* buffer, std::size_t capacity) {
+          const std::size_t size = std::min(capacity, input->size() - offered);
+          std::memcpy(buffer, input->data() + offered, size);
+          offered += size;
+          return size;
+        },
+        [&taken](const char*, std::size_t size) { taken += size; });
+  }
+  const command_engine::Ending ending = exchange.run();
+  result.status = ending.status;
+  result.stopped = ending.stopped;
+  result.inputWhole = input == nullptr || taken == input->size();
+  return result;
 }
 
 // ---------------------------------------------------------------------------

@@ -15,19 +15,24 @@
 //   ChildProcess          three pipes, input fed from a stream, output and
 //                         error collected into streams, raw wait status;
 //                         LC_ALL=C, LANG=C
+//   runAttached           optional input text, output and error the
+//                         installer's own (the terminal: a pager, "clear",
+//                         the mail command); environment inherited; may take
+//                         the terminal's foreground while it runs
 //
 // No runner leaves a descriptor of the installer open in its command beyond
 // 0, 1 and 2, and writing a command's input never raises SIGPIPE in the
 // installer.
 //
-// executeCommand, getCommandOutput, ChildProcess and SystemCmd start their
-// command as the leader of a process group of its own (child_exec in
-// core/system_cmd.h): a terminal's Ctrl-C reaches the installer only. When
+// executeCommand, getCommandOutput, ChildProcess, runAttached and SystemCmd
+// start their command as the leader of a process group of its own
+// (child_exec in core/system_cmd.h): a terminal's Ctrl-C reaches the
+// installer only (unless runAttached gives the command the terminal). When
 // one of them takes a cancel request (Progress) while its command runs, it
 // sends SIGTERM to the whole group, waits until every process of the group
 // has ended (SIGKILL to the group after child_exec::kGroupKillDelay, 30 s),
-// and only then throws the "user_canceled" error; nothing of the command
-// outlives the call.
+// and only then throws the "user_canceled" error (runAttached tells its
+// caller instead); nothing of the command outlives the call.
 
 #include <sys/types.h>
 
@@ -116,6 +121,29 @@ class ChildProcess {
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+// How a command of runAttached ended.
+struct AttachedEnding {
+  bool started = false;    // false: the pipe or the fork failed (errno kept)
+  int status = -1;         // the raw wait status; -1 when it was not collected
+  bool inputWhole = false;  // the command took every byte of its input
+  bool stopped = false;    // a cancel stopped the command's group
+};
+
+// Runs `command` as popen(command, "w") and pclose do: "/bin/sh -c" with the
+// installer's environment, standard output and error, and `input` written to
+// its standard input through a pipe (without input: the installer's
+// standard input); returns once the command has ended. The command leads a
+// process group of its own, which a cancel request (Progress) taken while it
+// runs stops as for the other runners; the ending says so, and the caller
+// decides about the checkpoint (Progress::checkCancel). With `terminal`, the
+// command is a program of the terminal (a pager, "clear"): while it runs the
+// installer ignores SIGINT and SIGQUIT, as system() does, and when the
+// installer's group holds the foreground of its controlling terminal, the
+// command's group is given that foreground (so that it reads the keys and
+// gets the terminal's signals) and the installer's group takes it back once
+// the command has ended.
+AttachedEnding runAttached(const std::string& command, const std::string* input, bool terminal);
 
 // A copy of the text, unchanged.
 std::string copyString(const std::string& text);

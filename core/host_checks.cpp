@@ -26,8 +26,8 @@
 
 #include "core/error.h"
 #include "core/descriptor.h"
+#include "core/exec_cmd.h"
 #include "core/shell_quote.h"
-#include "core/sigpipe_block.h"
 #include "log/log.h"
 #include "messages/messages.h"
 
@@ -444,32 +444,18 @@ void send_mail(const std::string& recipient, const std::string& subject, const s
   try {
     const std::string command = "mail -s " + shell_quote(subject) + " " + shell_quote(recipient);
 
-    // "e": the pipe's own end must not leak into commands that other threads
-    // start meanwhile, or the mail command would never see the end of its
-    // input.
-    std::FILE* pipe = ::popen(command.c_str(), "we");
-    if (pipe == nullptr) {
+    // In a process group of its own, which a cancel stops as it stops every
+    // other command; the body on its standard input.
+    const AttachedEnding ending = runAttached(command, &body, false);
+    if (!ending.started) {
       std::cerr << "Can't run mail command, mail not sent.\n"
                 << "Mail cmd failed: " << command << "\n"
                 << "The body of mail:\n"
                 << body << std::endl;
       return;
     }
-    bool delivered_whole = true;
-    int status = -1;
-    {
-      // Blocked only after the start, so that the mail command itself runs
-      // with the signal mask of the caller.
-      SigpipeBlock no_sigpipe;
-      if (!body.empty() && std::fwrite(body.data(), 1, body.size(), pipe) != body.size()) {
-        delivered_whole = false;
-      }
-      if (std::fflush(pipe) != 0) {
-        delivered_whole = false;
-      }
-      status = ::pclose(pipe);
-    }
-    if (!delivered_whole || status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const int status = ending.status;
+    if (!ending.inputWhole || status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       LogStream(1) << Messages::getMessage("err_send_mail") << std::endl;
     }
   } catch (...) {

@@ -131,9 +131,11 @@ std::int64_t free_space_kb(const std::string& path);
 // shell_quote, and writes `body` to its standard input. When the command
 // cannot be started, the command and the body go to standard error; a
 // non-zero exit status, or a body that could not be written whole, is logged
-// at level 1 with the catalogue text "err_send_mail". Never raises, and a
-// mail command that exits without reading its input cannot kill the caller
-// with SIGPIPE.
+// at level 1 with the catalogue text "err_send_mail". The command leads a
+// process group of its own (runAttached, core/exec_cmd.h): a cancel request
+// taken while it runs stops the group, which counts as a failed mail. Never
+// raises, and a mail command that exits without reading its input cannot
+// kill the caller with SIGPIPE.
 void send_mail(const std::string& recipient, const std::string& subject, const std::string& body);
 
 // ---- Replaceable file-system query (for tests).

@@ -118,19 +118,15 @@ void SourceTarvo::doGetFull() {
   LogStream(2) << "Get full packages info from headers." << std::endl;
   if (headersFile.empty()) return;
 
-  const std::size_t mark = readMark();
-  try {
+  // A read that fails midway takes back what it added, so that the next full
+  // read does not add the same packages twice.
+  withdrawOnFailure([this] {
     const std::string local = fetcher.getFile(headersFile, "");
     // The path comes from the build description: quoted for the shell.
     SystemCmd cmd("gunzip  --stdout " + shell_quote(local), SystemCmd::READ, true);
     readHeaderList(cmd.file, local, kind, *this);
     cmd.close();
-  } catch (...) {
-    // A read that failed midway takes back what it added, so that the next
-    // full read does not add the same packages twice.
-    withdrawSince(mark);
-    throw;
-  }
+  });
 }
 
 void readHeaderList(FILE* stream, const std::string& name, Package::type_t kind, Source& source) {

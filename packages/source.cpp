@@ -25,13 +25,7 @@ std::string Source::getPkgVersionFromSystemDirectly(const std::string& /*name*/)
 
 void Source::getBrief() {
   if (briefRead_) return;
-  const std::size_t mark = readMark();
-  try {
-    doGetBrief();
-  } catch (...) {
-    withdrawSince(mark);
-    throw;
-  }
+  withdrawOnFailure([this] { doGetBrief(); });
   briefRead_ = true;
 }
 
@@ -48,6 +42,16 @@ void Source::removePackages() {
     if (package->getSource() == this) package->setType('z');
   }
   repository_->removeDeletedPackages();
+}
+
+void Source::withdrawOnFailure(const std::function<void()>& read) {
+  const std::size_t mark = readMark();
+  try {
+    read();
+  } catch (...) {
+    withdrawSince(mark);
+    throw;
+  }
 }
 
 std::size_t Source::readMark() const {

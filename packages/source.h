@@ -24,6 +24,7 @@
 // source (not owned).
 
 #include <cstddef>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -75,7 +76,7 @@ class Source {
   // the full read has completed, then sets that flag. A throwing doGetFull
   // leaves the flag unset and withdraws nothing (a full read may replace
   // brief records in place; sources whose full read only appends withdraw
-  // through readMark/withdrawSince).
+  // through withdrawOnFailure).
   void getFull();
   // Every package of the repository's list whose source is this one gets
   // type 'z' and leaves the list (Repository::removeDeletedPackages). The
@@ -95,14 +96,19 @@ class Source {
     briefRead_ = briefRead;
     fullRead_ = fullRead;
   }
-  // A mark of the repository's list before a read that only appends, and
-  // the withdrawal of this source's packages appended after that mark (for
-  // a read that fails midway). Packages before the mark are not touched.
-  std::size_t readMark() const;
-  void withdrawSince(std::size_t mark);
+  // Runs `read`, a read that only appends to the repository's list. When it
+  // throws, this source's packages that it had appended are withdrawn from
+  // the list (so that a retry does not double them) and the error passes on.
+  // Packages listed before the read are not touched.
+  void withdrawOnFailure(const std::function<void()>& read);
 
  private:
   friend class Repository;
+
+  // The size of the repository's list before a read, and the withdrawal of
+  // this source's packages appended after that mark.
+  std::size_t readMark() const;
+  void withdrawSince(std::size_t mark);
 
   Repository* repository_;
   bool briefRead_ = false;

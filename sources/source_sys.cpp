@@ -36,23 +36,19 @@ void SourceSysCache::doGetBrief() {
                  << std::strerror(err);
     throw cache_error("err_syscache_open", path_);
   }
-  const std::size_t mark = readMark();
-  try {
-    getRepository()->addFromCache(file, 's', Repository::add_all, this);
-  } catch (const error& e) {
-    std::fclose(file);
-    LogStream(1) << "Error: " << e.getText() << std::endl;
-    withdrawSince(mark);
-    throw cache_error("err_syscache_read", path_);
-  } catch (...) {
-    std::fclose(file);
-    withdrawSince(mark);
-    throw;
-  }
-  if (std::fclose(file) != 0) {
-    withdrawSince(mark);
-    throw cache_error("err_syscache_read", path_);
-  }
+  withdrawOnFailure([this, file] {
+    try {
+      getRepository()->addFromCache(file, 's', Repository::add_all, this);
+    } catch (const error& e) {
+      std::fclose(file);
+      LogStream(1) << "Error: " << e.getText() << std::endl;
+      throw cache_error("err_syscache_read", path_);
+    } catch (...) {
+      std::fclose(file);
+      throw;
+    }
+    if (std::fclose(file) != 0) throw cache_error("err_syscache_read", path_);
+  });
 }
 
 void SourceSysCache::doGetFull() {}

@@ -117,23 +117,20 @@ SourceSysDeb::SourceSysDeb(Repository* repository) : Source(repository) {}
 void SourceSysDeb::doGetBrief() {
   progressStep("check_system_packages", Messages::getMessage("check_system_packages"));
   LogStream(1) << "DebRepository: readSystemPackagesBrief: execute " << kBriefQuery << std::endl;
-  const std::size_t mark = readMark();
-  try {
-    std::string blocks;
-    {
-      SystemCmd cmd(kBriefQuery, SystemCmd::READ, false);
-      blocks = installedBlocks(cmd.file);
-      check_exit(cmd);
+  withdrawOnFailure([this] {
+    try {
+      std::string blocks;
+      {
+        SystemCmd cmd(kBriefQuery, SystemCmd::READ, false);
+        blocks = installedBlocks(cmd.file);
+        check_exit(cmd);
+      }
+      addInstalledBlocks(blocks);
+    } catch (error& e) {
+      e.pushMessage(0, 0, 0, 0) << Messages::getMessage("err_deb_info_brief");
+      throw;
     }
-    addInstalledBlocks(blocks);
-  } catch (error& e) {
-    withdrawSince(mark);
-    e.pushMessage(0, 0, 0, 0) << Messages::getMessage("err_deb_info_brief");
-    throw;
-  } catch (...) {
-    withdrawSince(mark);
-    throw;
-  }
+  });
 }
 
 void SourceSysDeb::addInstalledBlocks(std::string& blocks) {

@@ -47,49 +47,46 @@ void SourceSysPkg::refresh() {
 }
 
 void SourceSysPkg::readInstalledPackages() {
-  const std::size_t mark = readMark();
-  try {
-    // pkg_info's exit status says nothing about the list it printed: the
-    // packages read are kept whatever it is.
-    SystemCmd cmd("pkg_info", SystemCmd::READ, false);
-    LineBuffer buffer;
-    ssize_t length;
-    // Whole lines, however long: a piece of a line is no package.
-    while ((length = ::getline(&buffer.data, &buffer.capacity, cmd.file)) > 0) {
-      // "name-version   comment": the first word is the package.
-      const std::string line(buffer.data, static_cast<std::size_t>(length));
-      const std::string word = line.substr(0, line.find_first_of(" \t\r\n"));
-      if (word.empty()) continue;
+  withdrawOnFailure([this] {
+    try {
+      // pkg_info's exit status says nothing about the list it printed: the
+      // packages read are kept whatever it is.
+      SystemCmd cmd("pkg_info", SystemCmd::READ, false);
+      LineBuffer buffer;
+      ssize_t length;
+      // Whole lines, however long: a piece of a line is no package.
+      while ((length = ::getline(&buffer.data, &buffer.capacity, cmd.file)) > 0) {
+        // "name-version   comment": the first word is the package.
+        const std::string line(buffer.data, static_cast<std::size_t>(length));
+        const std::string word = line.substr(0, line.find_first_of(" \t\r\n"));
+        if (word.empty()) continue;
 
-      const char* start = word.c_str();
-      const char* end = nullptr;
-      unsigned long epoch = 0;
-      unsigned long long revision = 0;
-      const char* version = split_version(start, &end, &epoch, &revision);
-      // The name ends at the '-' before the version.
-      const std::string name = version == start ? std::string() : std::string(start, version - 1);
-      std::string versionText = std::string(version, end) + "-" + std::to_string(revision);
-      if (epoch != 0) versionText = std::to_string(epoch) + ":" + versionText;
+        const char* start = word.c_str();
+        const char* end = nullptr;
+        unsigned long epoch = 0;
+        unsigned long long revision = 0;
+        const char* version = split_version(start, &end, &epoch, &revision);
+        // The name ends at the '-' before the version.
+        const std::string name = version == start ? std::string() : std::string(start, version - 1);
+        std::string versionText = std::string(version, end) + "-" + std::to_string(revision);
+        if (epoch != 0) versionText = std::to_string(epoch) + ":" + versionText;
 
-      std::unique_ptr<Package> package(new Package(name, versionText));
-      package->setType('s');
-      getRepository()->adoptPackage(std::move(package), this);
+        std::unique_ptr<Package> package(new Package(name, versionText));
+        package->setType('s');
+        getRepository()->adoptPackage(std::move(package), this);
+      }
+      if (std::ferror(cmd.file)) {
+        const int err = errno;
+        error e(4, 1, 1, 2);
+        e << "Can't read the output of pkg_info: " << std::strerror(err);
+        throw e;
+      }
+      cmd.close();
+    } catch (error& e) {
+      e.pushMessage(4, 1, 1, 2) << Messages::getMessage("err_pkg_info_brief");
+      throw;
     }
-    if (std::ferror(cmd.file)) {
-      const int err = errno;
-      error e(4, 1, 1, 2);
-      e << "Can't read the output of pkg_info: " << std::strerror(err);
-      throw e;
-    }
-    cmd.close();
-  } catch (error& e) {
-    withdrawSince(mark);
-    e.pushMessage(4, 1, 1, 2) << Messages::getMessage("err_pkg_info_brief");
-    throw;
-  } catch (...) {
-    withdrawSince(mark);
-    throw;
-  }
+  });
 }
 
 const char* SourceSysPkg::split_version(const char* pkgname, const char** endname, unsigned long* epoch,

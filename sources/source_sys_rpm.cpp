@@ -151,19 +151,16 @@ SourceSysRPM::SourceSysRPM(Repository* repository, const std::string& cacheFile)
 
 void SourceSysRPM::doGetBrief() {
   progressStep("check_system_packages", Messages::getMessage("check_system_packages"));
-  const std::size_t mark = readMark();
-  try {
-    SystemCmd cmd(kBriefQuery, SystemCmd::READ, true);
-    getRepository()->addFromCache(cmd.file, 's', Repository::add_all, this);
-    cmd.close();
-  } catch (error& e) {
-    withdrawSince(mark);
-    e.pushMessage(4, 1, 1, 2) << Messages::getMessage("err_rpm_info_brief");
-    throw;
-  } catch (...) {
-    withdrawSince(mark);
-    throw;
-  }
+  withdrawOnFailure([this] {
+    try {
+      SystemCmd cmd(kBriefQuery, SystemCmd::READ, true);
+      getRepository()->addFromCache(cmd.file, 's', Repository::add_all, this);
+      cmd.close();
+    } catch (error& e) {
+      e.pushMessage(4, 1, 1, 2) << Messages::getMessage("err_rpm_info_brief");
+      throw;
+    }
+  });
 }
 
 void SourceSysRPM::doGetFull() {

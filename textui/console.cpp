@@ -12,6 +12,7 @@
 
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
+#include "core/progress.h"
 
 namespace textui {
 
@@ -41,24 +42,6 @@ class QuietTerminal {
  private:
   int fd_;
   termios saved_;
-};
-
-// Ignores a signal for the life of the object, then restores its action.
-class IgnoredSignal {
- public:
-  explicit IgnoredSignal(int signal) : signal_(signal) {
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(signal_, &ignore, &saved_);
-  }
-  ~IgnoredSignal() { sigaction(signal_, &saved_, nullptr); }
-  IgnoredSignal(const IgnoredSignal&) = delete;
-  IgnoredSignal& operator=(const IgnoredSignal&) = delete;
-
- private:
-  int signal_;
-  struct sigaction saved_;
 };
 
 }  // namespace
@@ -94,39 +77,31 @@ int readHiddenFromTerminal(const std::string& path, std::string& line) {
 bool runPagerCommand(const std::string& command, const std::string& text) {
   std::cout.flush();
   std::fflush(stdout);
-  IgnoredSignal pipe(SIGPIPE);
-  FILE* pager = popen(command.c_str(), "w");
-  if (pager == nullptr) return false;
-  IgnoredSignal interrupt(SIGINT);
-  IgnoredSignal quit(SIGQUIT);
   // A pager that ends early (q in less) closes the pipe: the rest of the
   // list is dropped.
-  std::size_t done = 0;
-  const int fd = fileno(pager);
-  while (done < text.size()) {
-    const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    done += static_cast<std::size_t>(wrote);
-  }
-  pclose(pager);
+  const AttachedEnding ending = runAttached(command, &text, true);
+  if (!ending.started) return false;
+  if (ending.stopped) Progress::checkCancel();
   return true;
 }
+
+namespace {
+
+void clearTerminalScreen() {
+  std::cout.flush();
+  std::fflush(stdout);
+  // The status of "clear" is ignored, a failure to start it too.
+  if (runAttached("clear", nullptr, true).stopped) Progress::checkCancel();
+}
+
+}  // namespace
 
 Console systemConsole() {
   Console c;
   c.in = &std::cin;
   c.out = &std::cout;
   c.readHidden = [](std::string& line) { return readHiddenFromTerminal("/dev/tty", line); };
-  c.clearScreen = [] {
-    std::cout.flush();
-    std::fflush(stdout);
-    if (std::system("clear") == -1) {
-      // The status of "clear" is ignored, a failure to start it too.
-    }
-  };
+  c.clearScreen = clearTerminalScreen;
   c.runPager = runPagerCommand;
   c.runCommand = [](const std::string& command) {
     return executeCommand(command.c_str(), false, false, nullptr);

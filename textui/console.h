@@ -30,7 +30,8 @@ struct Console {
   // Clears the screen ("clear"; its status ignored).
   std::function<void()> clearScreen;
   // Starts `command` as a pipe, writes `text` into it and waits for it to
-  // end; false when it could not be started.
+  // end; false when it could not be started. A cancel stops it and ends in
+  // the user-canceled error.
   std::function<bool(const std::string& command, const std::string& text)> runPager;
   // Runs `command` with its output in the log; returns its exit status.
   std::function<int(const std::string& command)> runCommand;
@@ -39,7 +40,7 @@ struct Console {
 };
 
 // The process's console (standard input and output, the terminal, "clear",
-// popen) until replaced.
+// the pager) until replaced.
 Console& console();
 // Replaces the console; returns the one replaced.
 Console setConsole(const Console& replacement);
@@ -50,8 +51,11 @@ Console systemConsole();
 // "/dev/tty"); exposed for the tests over a pseudo-terminal.
 int readHiddenFromTerminal(const std::string& path, std::string& line);
 
-// The pager of the system console: SIGPIPE ignored while writing, SIGINT
-// and SIGQUIT ignored while the pager runs.
+// The pager and the screen clear of the system console: commands of the
+// terminal (runAttached, core/exec_cmd.h), each in a process group of its
+// own that holds the terminal's foreground while it runs, SIGINT and SIGQUIT
+// ignored by the installer meanwhile. A cancel request taken while one runs
+// stops its group and ends in the user-canceled error (Progress::checkCancel).
 bool runPagerCommand(const std::string& command, const std::string& text);
 
 }  // namespace textui

@@ -34,6 +34,7 @@
 #include "services/factories.h"
 #include "services/host_services.h"
 #include "services/options.h"
+#include "services/run_services.h"
 #include "sources/file_fetcher.h"
 #include "textui/text_dialog.h"
 #include "textui/text_dialogs.h"
@@ -87,9 +88,8 @@ class Wizard {
         options_(options),
         settings_(runSettingsOf(options)),
         source_(options.source.str()),
-        target_(options.target) {
-    configurator_.reset(new auto_configurator(!options.skipCleanup));
-  }
+        target_(options.target),
+        run_(!options.skipCleanup) {}
   // The end of the wizard, also when an error leaves it: every page, the
   // objects of the load in their order (see releaseLoad), then the
   // catalogue, the file fetcher and the repository. Nothing here throws: a
@@ -114,16 +114,9 @@ class Wizard {
   std::vector<std::string> savedSelection_;
   std::set<std::string> customize_;
 
-  checked_autoclean_pointer<Repository> repository_;
-  checked_autoclean_pointer<FileFetcher> fetcher_;
-  checked_autoclean_pointer<BuildManager> catalogue_;
-  checked_autoclean_pointer<ComponentManager> components_;
-  checked_autoclean_pointer<SourceManager> sources_;
-  checked_autoclean_pointer<ParamManager> params_;
-  checked_autoclean_pointer<auto_configurator> configurator_;
-  BuildLoader::guards_t guards_;
-  checked_autoclean_pointer<Installer> installer_;
-  checked_autoclean_pointer<MicroUpdateManager> microUpdates_;
+  // The service objects; the destructor and releaseLoad let them go step by
+  // step, each step logged.
+  RunServices run_;
 
   std::unique_ptr<Dialog> hello_, sourcePage_, proxyPage_, releasesPage_;
   std::unique_ptr<Dialog> instTypesPage_, componentsPage_, diskSpacePage_, optionsPage_,
@@ -163,11 +156,11 @@ Wizard::~Wizard() {
   proxyPage_.reset();
   releasesPage_.reset();
   releaseLoad();
-  catalogue_.reset(nullptr);
+  run_.catalogue.reset(nullptr);
   released("catalogue");
-  fetcher_.reset(nullptr);
+  run_.fetcher.reset(nullptr);
   released("file fetcher");
-  repository_.reset(nullptr);
+  run_.repository.reset(nullptr);
   released("repository");
 }
 
@@ -199,8 +192,8 @@ void Wizard::start() {
     return;
   }
   reloadCatalogue();
-  releasesPage_ = maker_.makeReleases(catalogue_.get(), repository_.get());
-  selectReleasesFromOptions(catalogue_.get());
+  releasesPage_ = maker_.makeReleases(run_.catalogue.get(), run_.repository.get());
+  selectReleasesFromOptions(run_.catalogue.get());
   step_ = 5;
   watermark_ = 4;
   result_ = kNext;
@@ -241,7 +234,7 @@ void Wizard::handle(error& e) {
   }
   bool changed = false;
   if (!cancelled) {
-    for (const auto& guard : guards_) {
+    for (const auto& guard : run_.buildDescriptions) {
       if (guard->recheck()) changed = true;
     }
   }
@@ -322,9 +315,9 @@ void Wizard::proxyStep() {
 }
 
 void Wizard::reloadCatalogue() {
-  reloadProductCatalogue(SourceUrl(source_), target_, repository_, fetcher_, catalogue_);
-  catalogue_->checkReleasesActuality(repository_.get());
-  catalogue_->removeNotActualReleases();
+  reloadProductCatalogue(SourceUrl(source_), target_, run_.repository, run_.fetcher, run_.catalogue);
+  run_.catalogue->checkReleasesActuality(run_.repository.get());
+  run_.catalogue->removeNotActualReleases();
 }
 
 void Wizard::releasesStep() {
@@ -333,7 +326,7 @@ void Wizard::releasesStep() {
     releasesPage_.reset();
     // The catalogue of the previous source goes first: a restart from here
     // must not carry its selection.
-    catalogue_.reset(nullptr);
+    run_.catalogue.reset(nullptr);
     try {
       reloadCatalogue();
     } catch (const SelfUpgrade::NeedSelfUpgrade&) {
@@ -343,12 +336,12 @@ void Wizard::releasesStep() {
       ask(maker_.makeMessage(e.getReport()));
       throw GoToStep{2};
     }
-    releasesPage_ = maker_.makeReleases(catalogue_.get(), repository_.get());
+    releasesPage_ = maker_.makeReleases(run_.catalogue.get(), run_.repository.get());
   }
-  savedReleases_ = catalogue_->getSelectedReleaseIds();
+  savedReleases_ = run_.catalogue->getSelectedReleaseIds();
   result_ = releasesPage_->show();
   if (result_ != kNext) return dispatch();
-  const std::vector<std::string> selected = catalogue_->getSelectedReleaseIds();
+  const std::vector<std::string> selected = run_.catalogue->getSelectedReleaseIds();
   if (selected == savedReleases_ && watermark_ > 3) return forward();
   if (selected != savedReleases_) watermark_ = 3;
   {
@@ -373,31 +366,31 @@ void Wizard::releaseLoad() {
   optionsPage_.reset();
   packagesPage_.reset();
   released("pages");
-  microUpdates_.reset(nullptr);
+  run_.microUpdates.reset(nullptr);
   released("micro-update manager");
-  installer_.reset(nullptr);
+  run_.installer.reset(nullptr);
   released("installer");
-  guards_.clear();
+  run_.buildDescriptions.clear();
   released("guards");
-  configurator_->restoreAndDrop();
+  run_.configurator.restoreAndDrop();
   released("configurator");
   try {
-    params_.reset(nullptr);
+    run_.params.reset(nullptr);
   } catch (const error& e) {
     LogStream(1) << "Warning: the parameter values could not be saved: " << e.getText()
                  << std::endl;
   }
   released("parameters");
-  sources_.reset(nullptr);
+  run_.sources.reset(nullptr);
   released("source manager");
-  components_.reset(nullptr);
+  run_.components.reset(nullptr);
   released("component manager");
 }
 
 void Wizard::restartUpgraded() {
   SelfUpgrade::getNewVersion(SourceUrl(source_));
   char** argv = SelfUpgrade::get_arguments_with_state("textUI", SourceUrl(source_), target_,
-                                                      Downloader::proxy, catalogue_);
+                                                      Downloader::proxy, run_.catalogue);
   releaseLoad();
   if (restarter()) {
     restarter()(argv);
@@ -409,33 +402,33 @@ void Wizard::restartUpgraded() {
 void Wizard::loadStep() {
   if (watermark_ >= 5) return dispatch();
   releaseLoad();
-  components_.reset(new ComponentManager);
-  sources_.reset(new SourceManager(repository_.get(), options_.useProductUpdates));
-  params_.reset(new ParamManager);
-  microUpdates_.reset(new MicroUpdateManager(fetcher_.get(), components_.get(), settings_));
+  run_.components.reset(new ComponentManager);
+  run_.sources.reset(new SourceManager(run_.repository.get(), options_.useProductUpdates));
+  run_.params.reset(new ParamManager);
+  run_.microUpdates.reset(new MicroUpdateManager(run_.fetcher.get(), run_.components.get(), settings_));
   {
-    BuildLoader loader(repository_.get(), components_.get(), fetcher_.get(), sources_.get(),
-                       params_.get(), &guards_);
-    loader.pagecrafterSelected = catalogue_->isProductSelected("pagecrafter");
+    BuildLoader loader(run_.repository.get(), run_.components.get(), run_.fetcher.get(), run_.sources.get(),
+                       run_.params.get(), &run_.buildDescriptions);
+    loader.pagecrafterSelected = run_.catalogue->isProductSelected("pagecrafter");
     loader.selfUpgradeEnabled = options_.selfUpgrade;
     try {
-      catalogue_->accept(loader);
+      run_.catalogue->accept(loader);
       loader.commit();
     } catch (const SelfUpgrade::NeedSelfUpgrade&) {
       restartUpgraded();
     }
-    microUpdates_->parseBuildUrls(loader.releaseBuilds);
+    run_.microUpdates->parseBuildUrls(loader.releaseBuilds);
   }
-  RkComponent* main = components_->getMainComponent("");
+  RkComponent* main = run_.components->getMainComponent("");
   if (main != nullptr && main->isStdBased()) {
     LogStream(3) << "mainComponent is std based, create SysStdSource\n";
-    sources_->addSystemStdSource(components_.get());
+    run_.sources->addSystemStdSource(run_.components.get());
   }
-  sources_->addAdditionalSources(options_.additionalSources, target_);
-  configurator_->reset(createSystemSpecificConfigurator(repository_.get(), *fetcher_, source_,
-                                                        components_.get(), PortsConfiguration(),
-                                                        sources_.get(), settings_));
-  configurator_->get()->configure();
+  run_.sources->addAdditionalSources(options_.additionalSources, target_);
+  run_.configurator.reset(createSystemSpecificConfigurator(
+      run_.repository.get(), *run_.fetcher, source_, run_.components.get(), PortsConfiguration(),
+      run_.sources.get(), settings_));
+  run_.configurator.get()->configure();
   watermark_ = 5;
   dispatch();
 }
@@ -445,23 +438,23 @@ void Wizard::instTypesStep() {
   // also over the same load: a choice left with Back was never confirmed.
   // A confirmed page (watermark 6 or above) is kept with its choices.
   if (watermark_ < 6) {
-    repository_->getBriefInfo();
+    run_.repository->getBriefInfo();
     {
-      ComponentManager::CheckInstalled check(repository_.get(), configurator_->get());
-      components_->accept(check);
+      ComponentManager::CheckInstalled check(run_.repository.get(), run_.configurator.get());
+      run_.components->accept(check);
     }
     {
-      ComponentManager::ShriveledRadioGroupsRemover remover(components_.get());
-      components_->accept(remover);
+      ComponentManager::ShriveledRadioGroupsRemover remover(run_.components.get());
+      run_.components->accept(remover);
       remover.apply();
     }
-    microUpdates_->markComponentsWithMicroUpdates();
-    RkComponent* main = components_->getMainComponent("");
-    if (main != nullptr && main->getStatus() == 2) components_->requireMainComponent();
-    if (freeBsdPanelBefore81) components_->markAllAsRequired("tarvo");
-    instTypesPage_ = maker_.makeInstTypes(0, components_.get());
+    run_.microUpdates->markComponentsWithMicroUpdates();
+    RkComponent* main = run_.components->getMainComponent("");
+    if (main != nullptr && main->getStatus() == 2) run_.components->requireMainComponent();
+    if (freeBsdPanelBefore81) run_.components->markAllAsRequired("tarvo");
+    instTypesPage_ = maker_.makeInstTypes(0, run_.components.get());
   }
-  for (const auto& release : catalogue_->releases) {
+  for (const auto& release : run_.catalogue->releases) {
     if (release->selected) customize_.insert(release->prod()->id);
   }
   DlgInstTypes* page = model<DlgInstTypes>(instTypesPage_);
@@ -476,27 +469,27 @@ void Wizard::instTypesStep() {
     const std::string& type = choice.second;
     LogStream(2) << "Installation types page: product: " << productId
                  << ", installation type: " << type << std::endl;
-    const ComponentManager::nodes_t& nodes = components_->getTopNodes();
-    components_->selectAll(nodes.begin(), nodes.end(), false, productId);
+    const ComponentManager::nodes_t& nodes = run_.components->getTopNodes();
+    run_.components->selectAll(nodes.begin(), nodes.end(), false, productId);
     if (type == "Full") {
-      components_->selectAll(nodes.begin(), nodes.end(), true, productId);
+      run_.components->selectAll(nodes.begin(), nodes.end(), true, productId);
       customize_.erase(productId);
     } else if (type == "Custom") {
       const std::vector<std::string>& preset =
-          components_->instTypes.getProduct(productId).getType("Custom").components;
+          run_.components->instTypes.getProduct(productId).getType("Custom").components;
       if (preset.empty()) {
-        components_->selectAll(nodes.begin(), nodes.end(), true, productId);
+        run_.components->selectAll(nodes.begin(), nodes.end(), true, productId);
       } else {
-        ComponentManager::MarkSpecifiedNamesComponents mark(components_.get(), productId, preset,
+        ComponentManager::MarkSpecifiedNamesComponents mark(run_.components.get(), productId, preset,
                                                             0);
-        components_->accept(mark);
+        run_.components->accept(mark);
       }
       customize_.insert(productId);
     } else {
       const std::vector<std::string> names =
-          components_->instTypes.getProduct(productId).getType(type).components;
-      ComponentManager::MarkSpecifiedNamesComponents mark(components_.get(), productId, names, 0);
-      components_->accept(mark);
+          run_.components->instTypes.getProduct(productId).getType(type).components;
+      ComponentManager::MarkSpecifiedNamesComponents mark(run_.components.get(), productId, names, 0);
+      run_.components->accept(mark);
       customize_.erase(productId);
     }
     if (page->customize) customize_.insert(productId);
@@ -506,17 +499,17 @@ void Wizard::instTypesStep() {
 }
 
 void Wizard::componentsStep() {
-  if (watermark_ < 7) componentsPage_ = maker_.makeComponents(components_.get(), catalogue_.get());
+  if (watermark_ < 7) componentsPage_ = maker_.makeComponents(run_.components.get(), run_.catalogue.get());
   if (customize_.empty()) {
     if (watermark_ > 6) return dispatch();
     resolve();
     return;
   }
-  savedSelection_ = components_->getSelection();
+  savedSelection_ = run_.components->getSelection();
   model<DlgComponents>(componentsPage_)->offeredProducts = customize_;
   result_ = componentsPage_->show();
   if (result_ != kNext) return dispatch();
-  if (components_->getSelection() == savedSelection_ && watermark_ > 6) return forward();
+  if (run_.components->getSelection() == savedSelection_ && watermark_ > 6) return forward();
   watermark_ = 6;
   resolve();
 }
@@ -525,34 +518,34 @@ void Wizard::resolve() {
   {
     LogStream line(2);
     line << "The following components were selected: ";
-    for (const auto& component : components_->components) {
+    for (const auto& component : run_.components->components) {
       if (component->selected) line << " '" << component->getProductId() << "/" << component->name << "'";
     }
     line << std::endl;
   }
   {
-    LazyAddonProcessor lazy(repository_.get(), fetcher_.get(), sources_.get(),
-                            configurator_->get());
-    components_->accept(lazy);
+    LazyAddonProcessor lazy(run_.repository.get(), run_.fetcher.get(), run_.sources.get(),
+                            run_.configurator.get());
+    run_.components->accept(lazy);
     lazy.apply();
   }
-  params_->investigateComponentsStatus(*components_);
-  params_->loadFromOptions();
-  installer_.reset(nullptr);
-  installer_.reset(
-      createInstaller(repository_.get(), components_.get(), configurator_->get(), settings_));
-  const cpkgs_t& resolved = installer_->resolveAll();
+  run_.params->investigateComponentsStatus(*run_.components);
+  run_.params->loadFromOptions();
+  run_.installer.reset(nullptr);
+  run_.installer.reset(createInstaller(run_.repository.get(), run_.components.get(),
+                                           run_.configurator.get(), settings_));
+  const cpkgs_t& resolved = run_.installer->resolveAll();
   if (resolved.empty()) {
-    if (microUpdates_->installPatches(installer_.get(), repository_.get())) {
+    if (run_.microUpdates->installPatches(run_.installer.get(), run_.repository.get())) {
       logText(0, "install_ok");
     } else {
       logText(0, "components_allready_installed");
     }
     throw WizardEnd();
   }
-  microUpdates_->setForceReinstall();
-  installer_->checkPackageSet(options_.holdPackages);
-  const std::vector<std::string> also = components_->needAlso(resolved);
+  run_.microUpdates->setForceReinstall();
+  run_.installer->checkPackageSet(options_.holdPackages);
+  const std::vector<std::string> also = run_.components->needAlso(resolved);
   if (!also.empty()) {
     std::string names;
     for (const std::string& name : also) names += (names.empty() ? "" : ", ") + name;
@@ -566,10 +559,10 @@ void Wizard::resolve() {
 void Wizard::diskSpaceStep() {
   if (watermark_ >= 8) return forward();
   std::map<std::string, int> required;
-  if (!SourceUrl(source_).isLocal() && installer_->getRequiredSpace() != 0) {
-    required[target_] = installer_->getRequiredSpace();
+  if (!SourceUrl(source_).isLocal() && run_.installer->getRequiredSpace() != 0) {
+    required[target_] = run_.installer->getRequiredSpace();
   }
-  if (options_.checkDiskSpace) components_->getDiskSpaceRequirements(required);
+  if (options_.checkDiskSpace) run_.components->getDiskSpaceRequirements(required);
   diskSpacePage_ = maker_.makeDiskSpace(required);
   result_ = required.empty() ? kNext : diskSpacePage_->show();
   if (result_ == kNext) watermark_ = 8;
@@ -577,13 +570,13 @@ void Wizard::diskSpaceStep() {
 }
 
 void Wizard::optionsStep() {
-  if (params_->countComponentsToConfigure() == 0) {
+  if (run_.params->countComponentsToConfigure() == 0) {
     LogStream(3) << "DEBUG: Skipping the component options page because no components need to "
                     "be set up\n";
     return dispatch();
   }
   LogStream(2) << "Custom configuration page: create" << std::endl;
-  optionsPage_ = maker_.makeOptions(params_.get(), repository_.get());
+  optionsPage_ = maker_.makeOptions(run_.params.get(), run_.repository.get());
   result_ = optionsPage_->show();
   LogStream(2) << "Custom configuration page: close" << std::endl;
   if (result_ == kBack) {
@@ -594,8 +587,8 @@ void Wizard::optionsStep() {
 }
 
 void Wizard::packagesStep() {
-  packagesPage_ = maker_.makePackages(installer_->getResolvedList(), repository_.get(),
-                                      installer_->resolvedListHasKernel());
+  packagesPage_ = maker_.makePackages(run_.installer->getResolvedList(), run_.repository.get(),
+                                      run_.installer->resolvedListHasKernel());
   result_ = packagesPage_->show();
   if (result_ == kBack) {
     step_ = 7;
@@ -606,11 +599,11 @@ void Wizard::packagesStep() {
 
 void Wizard::installStep() {
   watermark_ = 11;
-  params_->exportToFiles();
+  run_.params->exportToFiles();
   installErrorReportTool();
-  installer_->install(options_.installSystemOnly);
-  microUpdates_->cleanInstalledMUDB(catalogue_.get());
-  microUpdates_->installPatches(installer_.get(), repository_.get());
+  run_.installer->install(options_.installSystemOnly);
+  run_.microUpdates->cleanInstalledMUDB(run_.catalogue.get());
+  run_.microUpdates->installPatches(run_.installer.get(), run_.repository.get());
   logText(0, "install_ok");
   fileops::remove("/tmp/ziradizi_system_packages.cache");
   throw WizardEnd();

@@ -2,7 +2,7 @@
 
 #include "log/log.h"
 
-WebBackendState::WebBackendState(bool restoreConfiguration) : configurator(restoreConfiguration) {}
+WebBackendState::WebBackendState(bool restoreConfiguration) : RunServices(restoreConfiguration) {}
 
 WebBackendState::~WebBackendState() = default;
 

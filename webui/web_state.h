@@ -23,27 +23,17 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/build_manager.h"
-#include "core/checked_pointer"
-#include "components/component_manager.h"
-#include "components/param_manager.h"
 #include "package_tools/freebsd_ports/bsd_ports_configurator.h"
-#include "installers/installer.h"
 #include "installers/run_settings.h"
-#include "loader/build_loader.h"
-#include "loader/source_manager.h"
-#include "micro_updates/micro_update_manager.h"
-#include "packages/repository.h"
-#include "packages/system_specific_configurator.h"
 #include "services/factories.h"
-#include "sources/file_fetcher.h"
+#include "services/run_services.h"
 #include "sources/source_url.h"
 #include "webui/installation_job.h"
 #include "webui/page_history.h"
 #include "webui/page_requests.h"
 #include "webui/self_upgrade_job.h"
 
-struct WebBackendState {
+struct WebBackendState : RunServices {
   // The configurator is restored at the end of the run (and before each
   // drop) when `restoreConfiguration` is set: unless "--skip-cleanup".
   explicit WebBackendState(bool restoreConfiguration);
@@ -51,22 +41,9 @@ struct WebBackendState {
   WebBackendState(const WebBackendState&) = delete;
   WebBackendState& operator=(const WebBackendState&) = delete;
 
-  // ---- Service objects, declared so that their release at the end goes
-  // dependants first: the micro-update manager, the installer, the loaded
-  // build descriptions, the configurator (which restores the package tool's
-  // configuration unless "--skip-cleanup"), the parameters, the sources, the
-  // component tree, the catalogue, the fetcher, the repository.
-  checked_autoclean_pointer<Repository> repository;
-  checked_autoclean_pointer<FileFetcher> fetcher;
-  checked_autoclean_pointer<BuildManager> catalogue;
-  checked_autoclean_pointer<ComponentManager> components;
-  checked_autoclean_pointer<SourceManager> sources;
-  checked_autoclean_pointer<ParamManager> params;
-  // Holds a DummyConfigurator until a build load makes the real one.
-  auto_configurator configurator;
-  BuildLoader::guards_t buildDescriptions;
-  checked_autoclean_pointer<Installer> installer;
-  checked_autoclean_pointer<MicroUpdateManager> microUpdates;
+  // ---- The service objects are those of RunServices (services/run_services.h);
+  // the configurator holds a DummyConfigurator until a build load makes the
+  // real one. release() lets them go in the order of the groups above.
 
   // ---- The background jobs; null when there is none.
   std::unique_ptr<InstallationThread> installationJob;

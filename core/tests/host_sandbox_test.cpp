@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -26,12 +27,15 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/host_checks.h"
+#include "core/progress.h"
+#include "core/tests/exec_test_support.h"
 #include "core/tests/test_support.h"
 #include "log/log.h"
 #include "messages/messages.h"
@@ -466,6 +470,38 @@ TEST_F(Mail, AFailingMailCommandIsLoggedAndTheRunGoesOn) {
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(mail.text(), warning);
   }
+}
+
+// A cancel requested while the mail command runs stops its process group
+// at once, as it stops every other command: the run does not wait for a
+// mail command that hangs, the mail counts as failed, and nothing raises.
+TEST_F(Mail, ACancelStopsTheMailCommandsGroup) {
+  const std::string warning = Messages::getMessage("err_send_mail") + "\n";
+  const commands_test::Fifo started(*dir_ / "started");
+  const std::string pids = *dir_ / "pids";
+  // The body read whole, then a child that hangs; both ids recorded.
+  write_file(bin_ + "/mail", "#!/bin/sh\ncat > /dev/null\nsleep 20 &\necho $$ $! > " + pids + "\necho go > " +
+                                 started.path() + "\nwait\n");
+  Progress::resetCancel();
+  MailTail mail;
+  std::chrono::steady_clock::time_point requested{};
+  std::thread canceller([&] {
+    EXPECT_EQ(started.wait_line(), "go");
+    requested = std::chrono::steady_clock::now();
+    Progress::requestCancel(SIGTERM);
+  });
+  EXPECT_NO_THROW(send_mail("root@localhost", "Report", "body\n"));
+  canceller.join();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - requested).count();
+
+  EXPECT_LT(seconds, core_test::time_bound(5.0));
+  EXPECT_EQ(mail.text(), warning);
+  std::istringstream in(read_file(pids));
+  pid_t shell = 0, child = 0;
+  ASSERT_TRUE(in >> shell >> child);
+  EXPECT_FALSE(commands_test::process_alive(shell)) << "the mail command";
+  EXPECT_FALSE(commands_test::process_alive(child)) << "its child";
+  Progress::resetCancel();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The console's system parts: the terminal reader of hidden entries on a
 // pseudo-terminal pair (echo off while it reads and back on afterwards, also
 // when a signal cuts the read; a line end written after the entry; the end
-// of input told apart from an empty line) and the pager writer.
+// of input told apart from an empty line), the pager writer and the screen
+// clear.
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,21 @@
 #include <pty.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
+#include "core/progress.h"
+#include "core/tests/exec_test_support.h"
+#include "core/tests/test_support.h"
 #include "core/tests/time_factor.h"
 #include "textui/console.h"
 
@@ -145,6 +153,63 @@ TEST(Pager, APagerThatEndsAtOnceLeavesTheWriterRunning) {
     sigaction(signals[i], nullptr, &after);
     EXPECT_EQ(after.sa_handler, before[i].sa_handler) << signals[i];
   }
+}
+
+// A cancel requested while the pager or the screen clear runs stops the
+// command's whole process group at once and ends in the user-canceled error,
+// as for every other command.
+TEST(Pager, ACancelStopsThePagerAndTheScreenClear) {
+  core_test::TempDir dir;
+  const std::string bin = dir / "bin";
+  ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+  // A command that reads its input (when `reads`), then starts a child that
+  // hangs, records both ids and says "go".
+  const auto hanging = [&](const std::string& name, bool reads) {
+    const std::string path = bin + "/" + name;
+    core_test::write_file(path, std::string("#!/bin/sh\n") + (reads ? "cat > /dev/null\n" : "") +
+                                    "sleep 20 &\necho $$ $! > " + (dir / name) + ".pids\necho go > " +
+                                    (dir / name) + ".started\nwait\n");
+    EXPECT_EQ(chmod(path.c_str(), 0755), 0);
+    return path;
+  };
+  const std::string pager = hanging("pager", true);
+  hanging("clear", false);
+  const char* path = getenv("PATH");
+  const std::string savedPath = path != nullptr ? path : "/usr/bin:/bin";
+  setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
+
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"pager", [&] { textui::runPagerCommand(pager, "the list\n"); }},
+      {"clear", [] { textui::systemConsole().clearScreen(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Progress::resetCancel();
+    const commands_test::Fifo started(dir / (std::string(c.name) + ".started"));
+    std::chrono::steady_clock::time_point requested{};
+    std::thread canceller([&] {
+      EXPECT_EQ(started.wait_line(), "go");
+      requested = std::chrono::steady_clock::now();
+      Progress::requestCancel(SIGTERM);
+    });
+    const auto e = core_test::thrown_error(c.run);
+    canceller.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - requested).count();
+
+    EXPECT_EQ(e ? e->getText() : "(no error)", "Interrupted by user\n");
+    EXPECT_LT(seconds, core_test::time_bound(5.0));
+    std::istringstream in(core_test::read_file(dir / (std::string(c.name) + ".pids")));
+    pid_t shell = 0, child = 0;
+    ASSERT_TRUE(in >> shell >> child);
+    EXPECT_FALSE(commands_test::process_alive(shell)) << "the command";
+    EXPECT_FALSE(commands_test::process_alive(child)) << "its child";
+  }
+  Progress::resetCancel();
+  setenv("PATH", savedPath.c_str(), 1);
 }
 
 }  // namespace
