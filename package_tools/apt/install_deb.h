@@ -16,8 +16,8 @@
 // questions are answered through debconf first. apt-get downloads the
 // packages itself.
 //
-// This class lives with the configurators because it needs the concrete
-// APT configurator (its type and the cdrom note of its policy check).
+// It lives beside the APT configurator, which makes it and whose type and
+// cdrom note of the policy check it needs.
 
 #include <memory>
 #include <string>

@@ -10,8 +10,7 @@
 // (`ZBAgentClient::install`). Nothing is downloaded and no bootstrap action
 // (prep, post, package failure) runs; the agent's errors pass unchanged.
 //
-// This class lives with the configurators because its configurator is the
-// concrete container-agent one.
+// It lives beside its configurator, the container-agent one, which makes it.
 
 #include <memory>
 #include <vector>

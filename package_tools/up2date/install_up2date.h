@@ -14,8 +14,7 @@
 // "up2date-nox": the ordinary packages, then the product's update and
 // hot-fix packages. Only names are passed, never versions.
 //
-// This class lives with the configurators because its configurator is the
-// concrete up2date one.
+// It lives beside its configurator, the up2date one, which makes it.
 
 #include <string>
 

@@ -16,8 +16,7 @@
 // "pkgs" "rollback" actions. yum fetches the packages itself. Only a helper
 // that exits with status 0 has succeeded.
 //
-// This class lives with the configurators because its configurator is the
-// concrete yum one.
+// It lives beside its configurator, the yum one, which makes it.
 
 #include <set>
 #include <string>

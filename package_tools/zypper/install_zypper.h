@@ -15,8 +15,7 @@
 // components' removals, then the "post" actions; a failed installation runs
 // the "pkgs" "rollback" actions. zypper fetches the packages itself.
 //
-// This class lives with the configurators because its configurator is the
-// concrete zypper one.
+// It lives beside its configurator, the zypper one, which makes it.
 
 #include <memory>
 #include <string>
