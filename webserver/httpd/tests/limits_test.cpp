@@ -15,10 +15,10 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,14 +229,15 @@ TEST(Limits, IdleConnectionsHoldNoBuffers) {
   EXPECT_LE(s.rss_kib() - start, 16 * 1024);
 }
 
-// "/wait-body" that notes every request whose body bytes it was shown.
+// "/wait-body" that notes how many body bytes each request was shown.
 std::mutex seen_mutex;
-std::set<const void*> seen_requests;
+std::map<const void*, int> seen_bytes;
 
 void counted_wait_body(url_callback_arg* arg) {
   if (arg->in.len > 0) {
     std::lock_guard<std::mutex> lock(seen_mutex);
-    seen_requests.insert(arg->connection);
+    int& most = seen_bytes[arg->connection];
+    most = std::max(most, arg->in.len);
   }
   wait_body(arg);
 }
@@ -248,13 +249,54 @@ int pairs_in_use(server_context* ctx) {
 
 void clear_seen() {
   std::lock_guard<std::mutex> lock(seen_mutex);
-  seen_requests.clear();
+  seen_bytes.clear();
 }
 
+// The requests whose callbacks were shown body bytes.
 size_t seen_count() {
   std::lock_guard<std::mutex> lock(seen_mutex);
-  return seen_requests.size();
+  return seen_bytes.size();
 }
+
+// The requests whose callbacks were shown all BYTES that their clients send.
+size_t seen_whole(size_t bytes) {
+  std::lock_guard<std::mutex> lock(seen_mutex);
+  return static_cast<size_t>(std::count_if(seen_bytes.begin(), seen_bytes.end(), [bytes](const auto& entry) {
+    return static_cast<size_t>(entry.second) == bytes;
+  }));
+}
+
+// Clients that post large bodies, PART_BYTES of a 1 MiB body each, from
+// PER_ADDRESS connections of every address. A body read whole holds its
+// buffer pair: more has come than a waiting body keeps without one. Until
+// then a holder whose sender has not been scheduled yet may give its pair
+// up, so a test waits for whole reads (`seen_whole`) before it counts pairs.
+struct BodyHolders {
+  std::vector<std::unique_ptr<RawClient>> clients;
+  std::vector<std::thread> senders;
+  const std::string part;
+  BodyHolders(int port, const std::vector<std::string>& addresses, int per_address, size_t part_bytes = 100000)
+      : part(part_bytes, 'b') {
+    for (const std::string& a : addresses) {
+      for (int i = 0; i < per_address; ++i) {
+        clients.push_back(std::make_unique<RawClient>(port, false, 0, a.c_str()));
+        clients.back()->send("POST /counted HTTP/1.1\r\nContent-Length: 1048576\r\n\r\n");
+      }
+    }
+    for (auto& c : clients) {
+      RawClient* client = c.get();
+      senders.emplace_back([client, this] { client->send(part); });
+    }
+  }
+  ~BodyHolders() {
+    for (auto& c : clients) c->close();  // unblocks the senders
+    for (std::thread& t : senders) t.join();
+  }
+  BodyHolders(const BodyHolders&) = delete;
+  BodyHolders& operator=(const BodyHolders&) = delete;
+};
+
+const std::vector<std::string> kFourAddresses = {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"};
 
 // Bodies that stop coming hold their pairs only until others wait and they
 // have been idle a little while, not until the head deadline.
@@ -265,45 +307,42 @@ TEST(Limits, BodiesWaitForBuffersAndIdleHoldersGiveThemUp) {
     http_server_register_url(ctx, "/counted", counted_wait_body, nullptr);
   });
   long start = rss_kib();
-  std::vector<std::unique_ptr<RawClient>> holders;
-  std::string part(1048576 - 1000, 'b');
-  // From four addresses, which hold their shares of the pairs together.
-  const char* addresses[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"};
+  // Four addresses hold their shares of the pairs together: the first 32
+  // bodies, 8 from each, take every pair; each sends most of its body.
   static_assert(4 * shttpd::MAX_PAIRS_PER_ADDRESS == shttpd::MAX_BUFFER_PAIRS, "the pool is shared by four");
-  for (int i = 0; i < 100; ++i) {
-    holders.push_back(std::make_unique<RawClient>(s.port(), false, 0, addresses[i % 4]));
-    holders.back()->send("POST /counted HTTP/1.1\r\nContent-Length: 1048576\r\n\r\n");
-  }
-  // Each sends most of its body; beyond 32, connections are not read and
-  // their senders block in the kernel's buffers.
-  std::vector<std::thread> senders;
-  for (auto& h : holders) {
-    RawClient* c = h.get();
-    senders.emplace_back([c, &part] { c->send(part); });
-  }
-  wait_for([&] { return s.ctx()->buffer_waiters.load() == 100 - shttpd::MAX_BUFFER_PAIRS; });
+  const size_t part = 1048576 - 1000;
+  const size_t total = 100, waiting = total - shttpd::MAX_BUFFER_PAIRS;
+  BodyHolders holders(s.port(), kFourAddresses, shttpd::MAX_PAIRS_PER_ADDRESS, part);
+  wait_for([&] { return seen_whole(part) == shttpd::MAX_BUFFER_PAIRS; });
+  ASSERT_EQ(seen_whole(part), static_cast<size_t>(shttpd::MAX_BUFFER_PAIRS));
+  // The others are not read: their senders block in the kernel's buffers.
+  BodyHolders others(s.port(), kFourAddresses, static_cast<int>(waiting / 4), part);
+  wait_for([&] { return s.ctx()->buffer_waiters.load() == static_cast<int>(waiting); });
   s.settle();
   EXPECT_LE(rss_kib() - start, 80 * 1024);
-  // Only the connections holding buffers were read: no body byte of the
-  // others has reached their callbacks, while the holders are not idle long.
-  EXPECT_EQ(s.ctx()->buffer_waiters.load(), 100 - shttpd::MAX_BUFFER_PAIRS);
+  // No body byte of the waiting ones has reached their callbacks, while
+  // the holders are not idle long.
+  EXPECT_EQ(s.ctx()->buffer_waiters.load(), static_cast<int>(waiting));
   EXPECT_EQ(seen_count(), static_cast<size_t>(shttpd::MAX_BUFFER_PAIRS));
   // Idle for long enough, the holders make way for the waiters, a round of
-  // 32 at a time, and then for a fresh request, long before the deadline.
-  for (int round = 0; round < 4; ++round) s.advance(shttpd::IDLE_HOLDER_SECONDS);
-  wait_for([&] { return seen_count() == 100; });
-  EXPECT_EQ(seen_count(), 100u);
+  // 32 at a time, long before the deadline.
+  for (size_t whole = 2 * shttpd::MAX_BUFFER_PAIRS; whole < total + shttpd::MAX_BUFFER_PAIRS;
+       whole += shttpd::MAX_BUFFER_PAIRS) {
+    s.advance(shttpd::IDLE_HOLDER_SECONDS);
+    wait_for([&] { return seen_whole(part) == std::min(whole, total); });
+    ASSERT_EQ(seen_whole(part), std::min(whole, total)) << "the round that makes " << std::min(whole, total) << " bodies whole";
+  }
   // One holder closed for each waiter.
-  int closed = 0;
-  for (auto& h : holders) closed += h->closed_within(50) ? 1 : 0;
-  EXPECT_EQ(closed, 100 - shttpd::MAX_BUFFER_PAIRS);
+  size_t closed = 0;
+  for (BodyHolders* group : {&holders, &others})
+    for (auto& c : group->clients) closed += c->closed_within(50) ? 1 : 0;
+  EXPECT_EQ(closed, waiting);
+  // And then one for a fresh request.
   RawClient fresh(s.port());
   fresh.send(get("/echo"));
   s.advance(shttpd::IDLE_HOLDER_SECONDS);
   EXPECT_EQ(fresh.read_reply().status, 200);
   EXPECT_LT(test_now.load() - kTestEpoch, shttpd::HEAD_DEADLINE);
-  for (auto& h : holders) h->close();  // unblocks the senders
-  for (std::thread& t : senders) t.join();
 }
 
 // Unfinished heads, plain and TLS, give their pairs back between reads:
@@ -353,30 +392,6 @@ TEST(Limits, KeptHeadsHaveABudgetTheOldestGoFirst) {
   EXPECT_EQ(heads.back()->read_reply().status, 200);
 }
 
-// Clients that post large bodies and keep them coming, from one address
-// each, holding a buffer pair per connection.
-struct BodyHolders {
-  std::vector<std::unique_ptr<RawClient>> clients;
-  std::vector<std::thread> senders;
-  const std::string part = std::string(100000, 'b');
-  BodyHolders(int port, const std::vector<std::string>& addresses, int per_address) {
-    for (const std::string& a : addresses) {
-      for (int i = 0; i < per_address; ++i) {
-        clients.push_back(std::make_unique<RawClient>(port, false, 0, a.c_str()));
-        clients.back()->send("POST /counted HTTP/1.1\r\nContent-Length: 1048576\r\n\r\n");
-      }
-    }
-    for (auto& c : clients) {
-      RawClient* client = c.get();
-      senders.emplace_back([client, this] { client->send(part); });
-    }
-  }
-  ~BodyHolders() {
-    for (auto& c : clients) c->close();  // unblocks the senders
-    for (std::thread& t : senders) t.join();
-  }
-};
-
 // However many bodies one address keeps coming, a client from another
 // address is served at once.
 TEST(Limits, OneAddressHoldsABoundedShareOfThePairs) {
@@ -385,8 +400,10 @@ TEST(Limits, OneAddressHoldsABoundedShareOfThePairs) {
     register_all(ctx);
     http_server_register_url(ctx, "/counted", counted_wait_body, nullptr);
   });
-  BodyHolders flood(s.port(), {"127.0.0.1"}, 40);
-  wait_for([&] { return s.ctx()->buffer_waiters.load() > 0; });
+  BodyHolders holders(s.port(), {"127.0.0.1"}, shttpd::MAX_PAIRS_PER_ADDRESS);
+  wait_for([&] { return seen_whole(holders.part.size()) == shttpd::MAX_PAIRS_PER_ADDRESS; });
+  BodyHolders flood(s.port(), {"127.0.0.1"}, 32);
+  wait_for([&] { return s.ctx()->buffer_waiters.load() == 32; });
   s.settle();
   RawClient probe(s.port(), false, 0, "127.0.0.2");
   probe.send(get("/echo"));
@@ -404,8 +421,8 @@ TEST(Limits, IdleTimeIsMeasuredFinerThanWholeSeconds) {
   clear_seen();
   test_now_ms = 900;
   s.settle();
-  BodyHolders holders(s.port(), {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"}, 8);
-  wait_for([&] { return seen_count() >= holders.clients.size(); });
+  BodyHolders holders(s.port(), kFourAddresses, shttpd::MAX_PAIRS_PER_ADDRESS);
+  wait_for([&] { return seen_whole(holders.part.size()) == holders.clients.size(); });
   RawClient waiter(s.port(), false, 0, "127.0.0.5");
   waiter.send(get("/echo"));
   wait_for([&] { return s.ctx()->buffer_waiters.load() > 0; });
