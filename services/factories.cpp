@@ -424,8 +424,16 @@ void WebUiFailure::rethrow() const {
   throw error(3, 1, 1, 3) << text_;
 }
 
-// The holders of the wizard, which owns what it reloads.
-template void reloadProductCatalogue(const SourceUrl&, const std::string&,
-                                     checked_autoclean_pointer<Repository>&,
-                                     checked_autoclean_pointer<FileFetcher>&,
-                                     checked_autoclean_pointer<BuildManager>&);
+void reloadProductCatalogue(const SourceUrl& source, const std::string& target, RunServices& run) {
+  if (run.repository.get() == nullptr) {
+    run.repository.reset(new Repository);
+    createSystemSource(run.repository.get(), false);
+    run.repository->getBriefInfo();
+  }
+  std::unique_ptr<FileFetcher> newFetcher(new FileFetcher(source, target));
+  std::unique_ptr<BuildManager> newCatalogue(
+      new BuildManager(*newFetcher, source.getFileName(), Options::instance().selfUpgrade));
+  run.catalogue.reset(nullptr);
+  run.fetcher.reset(newFetcher.release());
+  run.catalogue.reset(newCatalogue.release());
+}

@@ -28,6 +28,7 @@
 #include "installers/run_settings.h"
 #include "package_tools/freebsd_ports/bsd_ports_configurator.h"
 #include "packages/repository.h"
+#include "services/run_services.h"
 #include "services/options.h"
 #include "sources/file_fetcher.h"
 #include "sources/source_url.h"
@@ -212,28 +213,13 @@ void selectReleasesFromOptions(BuildManager* catalogue);
 
 // ---- Catalogue reload (the wizard, after its source page)
 
-// Builds the repository (with the source of installed system packages and
-// their brief information) when its holder is empty, then a new file
-// fetcher and a new catalogue read through it, replacing the previous ones.
-// The new fetcher and catalogue replace the old pair together only when the
-// catalogue was read, so the holders never keep a catalogue whose fetcher
-// is gone. The holders own what they hold (checked_autoclean_pointer).
-template <typename RepositoryHolder, typename FetcherHolder, typename CatalogueHolder>
-void reloadProductCatalogue(const SourceUrl& source, const std::string& target,
-                            RepositoryHolder& repository, FetcherHolder& fetcher,
-                            CatalogueHolder& catalogue) {
-  if (repository.get() == nullptr) {
-    repository.reset(new Repository);
-    createSystemSource(repository.get(), false);
-    repository->getBriefInfo();
-  }
-  std::unique_ptr<FileFetcher> newFetcher(new FileFetcher(source, target));
-  std::unique_ptr<BuildManager> newCatalogue(
-      new BuildManager(*newFetcher, source.getFileName(), Options::instance().selfUpgrade));
-  catalogue.reset(nullptr);
-  fetcher.reset(newFetcher.release());
-  catalogue.reset(newCatalogue.release());
-}
+// Builds the run's repository (with the source of installed system
+// packages and their brief information) when its holder is empty, then a
+// new file fetcher and a new catalogue read through it, replacing the
+// previous ones. The new fetcher and catalogue replace the old pair together
+// only when the catalogue was read, so the holders never keep a catalogue
+// whose fetcher is gone.
+void reloadProductCatalogue(const SourceUrl& source, const std::string& target, RunServices& run);
 
 // ---- Mirroring (run mode 3, deprecated)
 

@@ -43,5 +43,4 @@ void runGetenforce();
 // logged at level 1 or lower followed by the product's name.
 void sendNotificationMail(bool success);
 
-
 #endif

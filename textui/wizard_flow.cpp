@@ -315,7 +315,7 @@ void Wizard::proxyStep() {
 }
 
 void Wizard::reloadCatalogue() {
-  reloadProductCatalogue(SourceUrl(source_), target_, run_.repository, run_.fetcher, run_.catalogue);
+  reloadProductCatalogue(SourceUrl(source_), target_, run_);
   run_.catalogue->checkReleasesActuality(run_.repository.get());
   run_.catalogue->removeNotActualReleases();
 }
