@@ -37,6 +37,11 @@ import time
 SESSION = "wizard"
 RAW = "/tmp/wizard.raw"
 EXIT = "/tmp/wizard.exit"
+# The factor of the build's time bounds (slower under sanitizers).
+try:
+    TIME_FACTOR = max(1, min(100, int(os.environ.get("ZIRADIZI_TIME_FACTOR", "1"))))
+except ValueError:
+    TIME_FACTOR = 1
 
 
 class Control:
@@ -231,6 +236,31 @@ def start(command):
          "'" + inner.replace("'", "'\\''") + "'")
 
 
+def gone(pid):
+    """Whether the process has ended (a zombie has: nobody may reap it)."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            text = stat.read()
+    except OSError:
+        return True
+    return text[text.rfind(")") + 2:].startswith("Z")
+
+
+def kill():
+    """Closes the window, and with it the session and the tmux server. The
+    server exits a moment after the window is gone; a "start" that came in
+    that moment would reach the exiting server ("server exited
+    unexpectedly"), so the kill waits until the server has ended."""
+    server = int(tmux("display-message", "-p", "#{pid}"))
+    drop_control()
+    tmux("kill-window", "-t", SESSION)
+    deadline = time.monotonic() + 10 * TIME_FACTOR
+    while not gone(server):
+        if time.monotonic() > deadline:
+            sys.exit("term.py: the tmux server did not end after its window was killed")
+        time.sleep(0.01)
+
+
 def echo_off():
     tty = tmux("display-message", "-p", "-t", SESSION, "#{pane_tty}").strip()
     with open(tty) as terminal:
@@ -288,8 +318,7 @@ def main(argv):
     elif command == "cpu":
         print(tree_cpu(int(args[0])))
     elif command == "kill":
-        drop_control()
-        tmux("kill-window", "-t", SESSION)
+        kill()
     else:
         sys.exit("term.py: unknown command " + command)
 
