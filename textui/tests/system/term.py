@@ -148,6 +148,18 @@ def raw_size():
         return 0
 
 
+def stat_fields(pid):
+    """The fields of /proc/PID/stat after "(comm)": state, ppid, ...,
+    utime, stime, cutime, cstime (fields 3, 4, ..., 14 to 17 of proc(5));
+    None once the process is gone."""
+    try:
+        with open("/proc/%s/stat" % pid) as stat:
+            text = stat.read()
+    except OSError:
+        return None
+    return text[text.rfind(")") + 2:].split()
+
+
 def tree_cpu(root):
     """Clock ticks used so far by the process ROOT and every process below
     it, with those of their children that ended."""
@@ -155,14 +167,9 @@ def tree_cpu(root):
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
-        try:
-            with open("/proc/%s/stat" % entry) as stat:
-                text = stat.read()
-        except OSError:
+        fields = stat_fields(entry)
+        if fields is None:
             continue
-        # After "(comm)": state, ppid, ..., utime, stime, cutime, cstime
-        # (fields 3, 4, ..., 14 to 17 of proc(5)).
-        fields = text[text.rfind(")") + 2:].split()
         parent[int(entry)] = int(fields[1])
         ticks[int(entry)] = sum(int(value) for value in fields[11:15])
     total = 0
@@ -238,12 +245,8 @@ def start(command):
 
 def gone(pid):
     """Whether the process has ended (a zombie has: nobody may reap it)."""
-    try:
-        with open("/proc/%d/stat" % pid) as stat:
-            text = stat.read()
-    except OSError:
-        return True
-    return text[text.rfind(")") + 2:].startswith("Z")
+    fields = stat_fields(pid)
+    return fields is None or fields[0] == "Z"
 
 
 def kill():
