@@ -30,6 +30,15 @@ from xml.sax.saxutils import quoteattr
 
 SOCKET_PATH = "/tmp/zizezore_dezad_erirez"
 DECLARATION = '<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>'
+# The factor of the build's time bounds (slower under sanitizers).
+try:
+    TIME_FACTOR = max(1, min(100, int(os.environ.get("ZIRADIZI_TIME_FACTOR", "1"))))
+except ValueError:
+    TIME_FACTOR = 1
+# How long an exchange waits for its answer to end: the back end answers a
+# request at once, during an installation job too, so a wait this long is a
+# fault to be reported, not waited out.
+ANSWER_SECONDS = 60 * TIME_FACTOR
 
 
 def frame(document):
@@ -61,10 +70,14 @@ def read_answer(sock):
     return data.split(b"\n", 1)[1] if b"\n" in data else b""
 
 
-def exchange(document, path=SOCKET_PATH):
+def exchange(document, path=SOCKET_PATH, limit=ANSWER_SECONDS):
     with connect(path) as sock:
-        sock.sendall(frame(document))
-        return read_answer(sock).decode("utf-8")
+        sock.settimeout(limit)
+        try:
+            sock.sendall(frame(document))
+            return read_answer(sock).decode("utf-8")
+        except socket.timeout:
+            raise TimeoutError("the answer from %s did not end within %s s" % (path, limit)) from None
 
 
 def send(document, path=SOCKET_PATH):

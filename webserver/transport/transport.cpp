@@ -73,6 +73,16 @@ std::string printedCompactly(const TiXmlNode& node) {
   return printer.Str();
 }
 
+// Ends a client's connection: shut down first, then closed. A process
+// forked meanwhile (the runner of a command the installation job started)
+// holds a copy of the descriptor until it ends; the shutdown ends the
+// connection for the client now, which reads to its end, whatever copies
+// are left open.
+int endConnection(int fd) {
+  ::shutdown(fd, SHUT_RDWR);
+  return ::close(fd);
+}
+
 }  // namespace
 
 class WebUiTransport::tcp : public WebUiTransport::rep {
@@ -178,7 +188,7 @@ void WebUiTransport::tcp::removeStaleFile() {
 }
 
 void WebUiTransport::tcp::closeClientQuietly() {
-  if (client_ >= 0) ::close(client_);
+  if (client_ >= 0) endConnection(client_);
   client_ = -1;
 }
 
@@ -317,7 +327,7 @@ void WebUiTransport::tcp::sendAnswer(const std::string& answer) {
   const int fd = client_;
   client_ = -1;
   request_.reset();
-  if (::close(fd) != 0) {
+  if (endConnection(fd) != 0) {
     LogStream(0) << "ERROR: close xml_fd: " << system_error_text(errno) << std::endl;
   }
 }

@@ -381,6 +381,42 @@ TEST(WebUiTransportAnswerTest, DebugLineShowsTheRootOrTheCallersCopy) {
   EXPECT_NE(log.text().find("answer sent: ziradizi masked\n"), std::string::npos) << log.text();
 }
 
+// A process forked while a request is served (the runner of a command the
+// installation job starts, say) holds a copy of the connection until it
+// ends. The client reads to the end of the connection, so that end must
+// come with the answer, or with the close of a request left unanswered,
+// and not only when the last copy is gone.
+TEST(WebUiTransportAnswerTest, ConnectionEndsForTheClientWhileAForkedChildHoldsACopy) {
+  for (const bool answered : {true, false}) {
+    SCOPED_TRACE(answered ? "answered" : "closed unanswered by the next wait");
+    Backend backend(1s);
+    auto client = requestInThread(backend.path(), "<request/>");
+    backend.handle->waitRequest();
+    int release[2];
+    ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+      ::close(release[1]);
+      char byte;
+      while (::read(release[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      ::_exit(0);
+    }
+    ::close(release[0]);
+    if (answered) {
+      backend.handle->sendAnswer(*answerFor("<request/>"));
+    } else {
+      EXPECT_THROW(backend.handle->waitRequest(), WebUiTransport::timeout);
+    }
+    const bool ended = client.wait_for(core_test::time_bound(5s)) == std::future_status::ready;
+    ::close(release[1]);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    EXPECT_TRUE(ended) << "the client still waits for the end of the connection";
+    EXPECT_EQ(client.get(), answered ? frame(printed(*answerFor("<request/>"))) : "");
+  }
+}
+
 TEST(WebUiTransportAnswerTest, LargeAnswerReachesASlowReaderWhole) {
   Backend backend;
   const std::string big(2 * 1024 * 1024, 'b');
@@ -475,7 +511,9 @@ TEST(WebUiTransportRequestTest, PythonClientRawHelpersMisbehaveAsTheirNamesSay) 
       "sock = c.connect(path)\n"
       "c.send_pieces(sock, c.frame('<request/>'), 3, 0.01)\n"
       "print(c.read_answer(sock).decode())\n"
-      "print(c.send(c.command('get_progress'), path).get('status'))\n";
+      "print(c.send(c.command('get_progress'), path).get('status'))\n"
+      "try: c.exchange('<request/>', path, 0.5)\n"
+      "except TimeoutError as e: print(e)\n";
   core_test::write_file(backend.dir / "script.py", script);
   const std::string tools =
       std::string(WEBUI_CLIENT).substr(0, std::string(WEBUI_CLIENT).rfind('/'));
@@ -492,7 +530,9 @@ TEST(WebUiTransportRequestTest, PythonClientRawHelpersMisbehaveAsTheirNamesSay) 
   EXPECT_NE(command.find("<command value=\"get_progress\"/>"), std::string::npos) << command;
   const auto [status, output] = client.get();
   EXPECT_EQ(status, 0) << output;
-  EXPECT_EQ(output, "True\n" + printed(*answerFor("<request/>")) + "\nok\n");
+  // The last request is left unanswered: the exchange gives up at its limit.
+  EXPECT_EQ(output, "True\n" + printed(*answerFor("<request/>")) + "\nok\nthe answer from " +
+                        backend.path() + " did not end within 0.5 s\n");
   const std::string text = log.text();
   EXPECT_NE(text.find("no complete request within 1 s"), std::string::npos) << text;
   EXPECT_NE(text.find("the connection ended before a complete request"), std::string::npos) << text;
