@@ -396,7 +396,10 @@ std::string WebUiTransport::tcp::sendRequest(const std::string& request) {
 }
 
 void WebUiTransport::tcp::detach() {
-  closeClientQuietly();
+  // Only this process's copies are closed: a shutdown would end the
+  // connection that the back end is serving.
+  if (client_ >= 0) ::close(client_);
+  client_ = -1;
   if (listener_ >= 0) ::close(listener_);
   listener_ = -1;
   request_.reset();

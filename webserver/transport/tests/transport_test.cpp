@@ -385,25 +385,44 @@ TEST(WebUiTransportAnswerTest, DebugLineShowsTheRootOrTheCallersCopy) {
 // installation job starts, say) holds a copy of the connection until it
 // ends. The client reads to the end of the connection, so that end must
 // come with the answer, or with the close of a request left unanswered,
-// and not only when the last copy is gone.
+// and not only when the last copy is gone. A forked process that detaches
+// its copy (as the web server process does) must leave the connection
+// itself alone.
 TEST(WebUiTransportAnswerTest, ConnectionEndsForTheClientWhileAForkedChildHoldsACopy) {
-  for (const bool answered : {true, false}) {
-    SCOPED_TRACE(answered ? "answered" : "closed unanswered by the next wait");
+  struct Case {
+    const char* name;
+    bool childDetaches;
+    bool answered;
+  };
+  for (const Case& c : {Case{"answered", false, true},
+                        Case{"closed unanswered by the next wait", false, false},
+                        Case{"answered after the child detached", true, true}}) {
+    SCOPED_TRACE(c.name);
     Backend backend(1s);
     auto client = requestInThread(backend.path(), "<request/>");
     backend.handle->waitRequest();
-    int release[2];
+    int release[2], ready[2];
     ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
       ::close(release[1]);
+      ::close(ready[0]);
+      if (c.childDetaches) WebUiTransport::detachListener();
+      ssize_t ignored = ::write(ready[1], "x", 1);
+      (void)ignored;
       char byte;
       while (::read(release[0], &byte, 1) < 0 && errno == EINTR) {
       }
       ::_exit(0);
     }
     ::close(release[0]);
-    if (answered) {
+    ::close(ready[1]);
+    char byte;
+    while (::read(ready[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(ready[0]);
+    if (c.answered) {
       backend.handle->sendAnswer(*answerFor("<request/>"));
     } else {
       EXPECT_THROW(backend.handle->waitRequest(), WebUiTransport::timeout);
@@ -411,9 +430,9 @@ TEST(WebUiTransportAnswerTest, ConnectionEndsForTheClientWhileAForkedChildHoldsA
     const bool ended = client.wait_for(core_test::time_bound(5s)) == std::future_status::ready;
     ::close(release[1]);
     int status = 0;
-    ::waitpid(holder, &status, 0);
+    ::waitpid(child, &status, 0);
     EXPECT_TRUE(ended) << "the client still waits for the end of the connection";
-    EXPECT_EQ(client.get(), answered ? frame(printed(*answerFor("<request/>"))) : "");
+    EXPECT_EQ(client.get(), c.answered ? frame(printed(*answerFor("<request/>"))) : "");
   }
 }
 
