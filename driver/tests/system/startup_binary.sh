@@ -248,6 +248,27 @@ case_log_file() {
     lacks "$LOG" rcpass "rc source password in the log"
     lacks /tmp/mail.record rcsecret "rc password in the mail"
     lacks /tmp/mail.record rcpass "rc source password in the mail"
+
+    # A malformed entry (a colon for the equal sign, a value that begins
+    # with "#") is named by its error; its value, here a password, shows
+    # nowhere: not in the report, on standard error, in the log or the mail.
+    local line expected
+    while IFS='|' read -r line expected; do
+        printf '%s\n' 'NOTIFY_EMAIL=a@example.com' "$line" >/root/.config/.ziradizirc
+        rm -f /tmp/mail.record
+        run "$BIN" --notify-email a@example.com
+        expect_rc 1 "malformed rc entry '$line'"
+        has /tmp/t.out $'\nERROR: Syntax error in Holvantis Products Installer\'s configuration file:\n'"$expected" \
+            "the malformed entry named: '$line'"
+        for file in /tmp/t.out /tmp/t.err "$LOG" /tmp/mail.record; do
+            lacks "$file" rcsecret "the malformed entry's value in $file: '$line'"
+        done
+    done <<'EOF_ROWS'
+PROXY_PASSWORD: rcsecret|'PROXY_PASSWORD'.
+PROXY_PASSWORD rcsecret|'PROXY_PASSWORD'.
+PROXY_PASSWORD=#rcsecret|'PROXY_PASSWORD' - parameter value is missing.
+PROXY_PASSWORD #rcsecret|'PROXY_PASSWORD'
+EOF_ROWS
     rm /root/.config/.ziradizirc
 
     rm -f "$LOG"
