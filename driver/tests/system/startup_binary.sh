@@ -466,7 +466,13 @@ case_not_root() {
     # web interface's socket) and in the user's home, shared memory (the
     # status segment), a process still running, installed packages.
     state() {
-        ls -A /tmp /home/opr /dev/shm | grep -vx 't.out\|t.err'
+        (
+            shopt -s nullglob dotglob
+            local file
+            for file in /tmp/* /home/opr/* /dev/shm/*; do
+                [[ $file == /tmp/t.out || $file == /tmp/t.err ]] || echo "$file"
+            done
+        )
         cat /proc/sysvipc/shm
         [ -e /opt/zf ] && echo "/opt/zf"
         running zedeviduv_ozozi && echo "a run still running"
