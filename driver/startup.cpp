@@ -179,6 +179,31 @@ void launchWebInterface() {
   }
 }
 
+// The runs that install or upgrade: the console wizard, the web interface
+// and its launcher, and the command line's install command. The reports,
+// the status query and the other answers only read and run for any user.
+bool installs(const Options& options) {
+  switch (options.workMode) {
+    case Options::WM_TEXT_UI:
+    case Options::WM_WEB_UI:
+    case Options::WM_LAUNCHER:
+      return true;
+    case Options::WM_COMMAND_LINE:
+      return options.command == Options::CMD_INSTALL;
+    default:
+      return false;
+  }
+}
+
+// Installing needs root: run by another user it would fail half-way, with
+// packages half-installed. The refusal comes before the self-upgrade cache
+// is read, the lock is taken, the log file is opened and the status segment
+// is written, so that such a run changes nothing.
+void refuseToInstallUnlessRoot(const Options& options) {
+  if (::geteuid() == 0 || !installs(options)) return;
+  throw error(2, 1, 1, 1) << Messages::getMessage("err_not_root");
+}
+
 // Run modes 4 to 10 answer and end the run with success.
 void answerInformational(const Options& options) {
   switch (options.workMode) {
@@ -329,6 +354,7 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
       std::cout << build_identity::kVersion << '\n';
       exitWithSuccess();
     }
+    refuseToInstallUnlessRoot(*options);
     if (options->debug) {
       LogStream(2) << "Debug mode is switched on: All output will be written to the log file."
                    << std::endl;

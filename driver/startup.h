@@ -29,8 +29,9 @@ struct WorkModeEntries {
   std::function<void()> mirroring;     // 3: mirroring flow
 };
 
-// The whole run: banner, options, informational answers, busy check, lock,
-// log file, proxy export, signal handling, the working run mode and the exit.
+// The whole run: banner, options, the refusal of a run that would install
+// by a user other than root, informational answers, busy check, lock, log
+// file, proxy export, signal handling, the working run mode and the exit.
 // Ends the process on every path.
 [[noreturn]] void runInstaller(int argc, char** argv, const WorkModeEntries& entries);
 

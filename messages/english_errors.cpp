@@ -447,6 +447,9 @@ const MessageEntry entries[] = {
     {"err_download_mkdir", "Unable to create the directory %s."},
     {"err_chk_exclusive",
      "Unable to check whether another copy of Holvantis Products Installer is running."},
+    {"err_not_root",
+     "Holvantis Products Installer must be run as root to install or upgrade products.\n"
+     "Run it again as root."},
     {"err_std_fn_not_match_re", "Incorrect package file name %s."},
     {"err_no_pkg_local_src", "Installation of FreeBSD packages from a local source is not supported."},
     {"err_timezone_not_configured",

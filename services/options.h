@@ -207,7 +207,8 @@ class Options {
   // Reads lines until one entry "name = value" is found; false at the end of
   // the stream (name and value then empty). With decode_hex_escapes a quoted
   // "\xNN" (two hex digits) gives that byte, as the settings-file writer
-  // escapes it; the rc file and "--set-option" leave it off.
+  // escapes it; the rc file and "--set-option" leave it off. A malformed
+  // line is an error that names its entry and never shows its value.
   static bool readRcEntry(std::istream& in, std::string& name, std::string& value,
                           bool decode_hex_escapes = false);
   // "yes"/"YES" true, "no"/"NO" false, anything else "err_bool_val".

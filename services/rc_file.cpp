@@ -35,9 +35,9 @@ int hex_value(char c) {
   return -1;
 }
 
-error line_error(const char* key, const std::string& line) {
+error line_error(const char* key, const std::string& entry) {
   error e(2, 1, 1, 2);
-  e << boost::format(Messages::getMessage(key)) % line;
+  e << boost::format(Messages::getMessage(key)) % entry;
   return e;
 }
 
@@ -291,21 +291,24 @@ bool Options::readRcEntry(std::istream& in, std::string& name, std::string& valu
       ++pos;
     }
     const std::string entry_name = line.substr(name_start, pos - name_start);
+    // A malformed entry is named, never quoted whole: what follows its name
+    // (a value after ":" instead of "=", or one that begins with "#") may be
+    // a password.
     while (pos < n && is_blank(line[pos])) {
       ++pos;
     }
     if (pos == n || line[pos] == '#') {
-      throw line_error("err_rc_line", line);
+      throw line_error("err_rc_line", entry_name);
     }
     if (line[pos] != '=') {
-      throw line_error("err_rc_eqsign", line);
+      throw line_error("err_rc_eqsign", entry_name);
     }
     ++pos;
     while (pos < n && is_blank(line[pos])) {
       ++pos;
     }
     if (pos == n || line[pos] == '#') {
-      throw line_error("err_rc_value", line);
+      throw line_error("err_rc_value", entry_name);
     }
 
     std::string entry_value;

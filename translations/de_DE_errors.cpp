@@ -450,6 +450,10 @@ constexpr MessageEntry entries[] = {
     {"err_chk_exclusive",
      "Es kann nicht geprüft werden, ob bereits eine andere Instanz des Installationsprogramms für "
      "Holvantis-Produkte ausgeführt wird."},
+    {"err_not_root",
+     "Das Installationsprogramm für Holvantis-Produkte muss als root ausgeführt werden, um "
+     "Produkte zu installieren oder zu aktualisieren.\n"
+     "Führen Sie es erneut als root aus."},
     {"err_std_fn_not_match_re", "Ungültiger Name der Paketdatei %s."},
     {"err_no_pkg_local_src",
      "Die Installation von FreeBSD-Paketen aus einer lokalen Quelle wird nicht unterstützt."},

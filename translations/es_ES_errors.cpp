@@ -443,6 +443,10 @@ constexpr MessageEntry entries[] = {
     {"err_download_mkdir", "No se puede crear el directorio %s."},
     {"err_chk_exclusive",
      "No se puede comprobar si se está ejecutando otra copia del Instalador de Productos Holvantis."},
+    {"err_not_root",
+     "El Instalador de Productos Holvantis debe ejecutarse como root para instalar o actualizar "
+     "productos.\n"
+     "Vuelva a ejecutarlo como root."},
     {"err_std_fn_not_match_re", "Nombre de archivo de paquete incorrecto: %s."},
     {"err_no_pkg_local_src",
      "No se admite la instalación de paquetes de FreeBSD desde una fuente local."},

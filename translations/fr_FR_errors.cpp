@@ -454,6 +454,10 @@ constexpr MessageEntry entries[] = {
     {"err_chk_exclusive",
      "Impossible de vérifier si une autre copie du programme d'installation des Produits Holvantis "
      "est en cours d'exécution."},
+    {"err_not_root",
+     "Le programme d'installation des Produits Holvantis doit être exécuté en tant que root pour "
+     "installer ou mettre à jour des produits.\n"
+     "Exécutez-le de nouveau en tant que root."},
     {"err_std_fn_not_match_re", "Nom de fichier de package incorrect : %s."},
     {"err_no_pkg_local_src",
      "L'installation de packages FreeBSD depuis une source locale n'est pas prise en charge."},

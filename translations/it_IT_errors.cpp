@@ -458,6 +458,10 @@ constexpr MessageEntry entries[] = {
     {"err_download_mkdir", "Impossibile creare la directory %s."},
     {"err_chk_exclusive",
      "Impossibile verificare se è in esecuzione un'altra copia dell'Installer di Prodotti Holvantis."},
+    {"err_not_root",
+     "L'Installer dei Prodotti Holvantis deve essere eseguito come root per installare o "
+     "aggiornare i prodotti.\n"
+     "Eseguilo di nuovo come root."},
     {"err_std_fn_not_match_re", "Nome del file del pacchetto errato %s."},
     {"err_no_pkg_local_src",
      "L'installazione di pacchetti FreeBSD da una sorgente locale non è supportata."},

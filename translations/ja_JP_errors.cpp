@@ -383,6 +383,10 @@ constexpr MessageEntry entries[] = {
     {"err_ports_no_template", "コンフィグレーションファイルのテンプレート %s が見つかりません。"},
     {"err_download_mkdir", "ディレクトリ %s を作成できません。"},
     {"err_chk_exclusive", "Holvantis 製品インストーラの別のコピーが実行されているかどうか確認できません。"},
+    {"err_not_root",
+     "製品をインストールまたはアップグレードするには、Holvantis 製品インストーラを root として"
+     "実行する必要があります。\n"
+     "root として再度実行して下さい。"},
     {"err_std_fn_not_match_re", "パッケージファイル名 %s が正しくありません。"},
     {"err_no_pkg_local_src", "ローカルソースからの FreeBSD パッケージのインストールはサポートされていません。"},
     {"err_timezone_not_configured",

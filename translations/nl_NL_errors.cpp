@@ -447,6 +447,10 @@ constexpr MessageEntry entries[] = {
     {"err_download_mkdir", "Kan de map %s niet aanmaken."},
     {"err_chk_exclusive",
      "Kan niet controleren of er een ander exemplaar van Holvantis Products Installer actief is."},
+    {"err_not_root",
+     "Holvantis Products Installer moet als root worden uitgevoerd om producten te installeren of "
+     "bij te werken.\n"
+     "Voer het programma opnieuw uit als root."},
     {"err_std_fn_not_match_re", "Onjuiste naam van pakketbestand %s."},
     {"err_no_pkg_local_src",
      "Installatie van FreeBSD-pakketten vanaf een lokale bron wordt niet ondersteund."},

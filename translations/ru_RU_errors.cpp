@@ -332,6 +332,9 @@ constexpr MessageEntry entries[] = {
     {"err_ports_no_template", "Невозможно найти шаблон файла конфигурации %s."},
     {"err_download_mkdir", "Невозможно создать каталог %s."},
     {"err_chk_exclusive", "Невозможно проверить, запущен ли другой экземпляр Holvantis Products Installer."},
+    {"err_not_root", "Программу Holvantis Products Installer необходимо запускать от имени пользователя root, "
+     "чтобы устанавливать и обновлять продукты.\n"
+     "Запустите ее еще раз от имени пользователя root."},
     {"err_std_fn_not_match_re", "Неверное имя файла пакета %s."},
     {"err_no_pkg_local_src", "Установка пакетов FreeBSD из локального источника не поддерживается."},
     {"err_timezone_not_configured", "Файл /etc/localtime не существует в системе.\n"

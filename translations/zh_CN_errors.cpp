@@ -332,6 +332,8 @@ constexpr MessageEntry entries[] = {
     {"err_ports_no_template", "找不到配置文件模板 %s。"},
     {"err_download_mkdir", "无法创建目录 %s。"},
     {"err_chk_exclusive", "无法检查Holvantis产品安装程序的另一副本是否正在运行。"},
+    {"err_not_root", "必须以root身份运行Holvantis产品安装程序才能安装或升级产品。\n"
+     "请以root身份重新运行此安装程序。"},
     {"err_std_fn_not_match_re", "程序包文件名 %s 不正确。"},
     {"err_no_pkg_local_src", "不支持从本地来源安装 FreeBSD 程序包。"},
     {"err_timezone_not_configured", "系统中没有/etc/localtime文件。\n"

@@ -351,8 +351,8 @@ constexpr MessageEntry entries[] = {
     {"releases_upgrade_request2", "产品。您想要升级此产品吗？"},
     {"insttypes_page_hdr", "安装类型"},
     {"insttypes_page_hdr1", "为%s选择安装类型"},
-    {"insttypes_page_body", "安装类型是预定义的产品组件集合。选择“完全”可安装所有组件，\n"
-     "选择“自定义”可自行选择组件。"},
+    {"insttypes_page_body", "安装类型是预定义的产品组件集合。选择“Full”可安装所有组件，\n"
+     "选择“Custom”可自行选择组件。"},
     {"insttypes_page_bottom", "N) 以所选类型继续安装； P) 返回上一页； Q) 取消安装；\n"
      "L) 查看或更改标记为要安装的组件；\n"
      "若要选择安装类型或选择其他产品，请键入相应编号；\n"

@@ -332,6 +332,8 @@ constexpr MessageEntry entries[] = {
     {"err_ports_no_template", "找不到設定檔模板 %s。"},
     {"err_download_mkdir", "無法建立目錄 %s。"},
     {"err_chk_exclusive", "無法檢查Holvantis產品安裝程式的另一副本是否正在執行。"},
+    {"err_not_root", "必須以root身份執行Holvantis產品安裝程式才能安裝或升級產品。\n"
+     "請以root身份重新執行此安裝程式。"},
     {"err_std_fn_not_match_re", "程式包檔案名 %s 不正確。"},
     {"err_no_pkg_local_src", "不支援從本機來源安裝 FreeBSD 程式包。"},
     {"err_timezone_not_configured", "系統中沒有/etc/localtime檔案。\n"

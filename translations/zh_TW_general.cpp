@@ -351,8 +351,8 @@ constexpr MessageEntry entries[] = {
     {"releases_upgrade_request2", "產品。您想要升級此產品嗎？"},
     {"insttypes_page_hdr", "安裝類型"},
     {"insttypes_page_hdr1", "為%s選擇安裝類型"},
-    {"insttypes_page_body", "安裝類型是預定義的產品組件集合。選擇“完全”可安裝所有組件，\n"
-     "選擇“自定義”可自行選擇組件。"},
+    {"insttypes_page_body", "安裝類型是預定義的產品組件集合。選擇“Full”可安裝所有組件，\n"
+     "選擇“Custom”可自行選擇組件。"},
     {"insttypes_page_bottom", "N) 以所選類型繼續安裝； P) 返回上一頁； Q) 取消安裝；\n"
      "L) 查看或更改標記為要安裝的組件；\n"
      "若要選擇安裝類型或選擇其他產品，請鍵入相應編號；\n"

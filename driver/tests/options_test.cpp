@@ -415,7 +415,7 @@ TEST_F(OptionsTest, SetOptionUsesTheRcGrammarWithoutTheRcHeading) {
   EXPECT_THAT(o.componentSettings.at("pc"), ElementsAre(Pair("", ""), Pair("x", "2")));
 
   const std::vector<std::pair<std::string, std::string> > bad = {
-      {"name value", catalogue("err_rc_eqsign", "name value")},
+      {"name value", catalogue("err_rc_eqsign", "name")},
       {"name", catalogue("err_rc_line", "name")},
       {"1x=2", catalogue("err_rc_name_letter", "1x")},
       {"x=\"open", catalogue("err_noquote_closed")},
@@ -428,7 +428,7 @@ TEST_F(OptionsTest, SetOptionUsesTheRcGrammarWithoutTheRcHeading) {
     ASSERT_EQ(1u, e->getMessages().size());
     EXPECT_EQ(message, e->getMessages().back());
   }
-  EXPECT_EQ("\n'name value'.\nAn equal sign (=) is missing.\n"
+  EXPECT_EQ("\n'name'.\nAn equal sign (=) is missing.\n"
             "All lines should be in the format 'parameter_name=parameter_value'.\n",
             "\n" + buildError({"--set-option", "name value"})->getReport());
 }

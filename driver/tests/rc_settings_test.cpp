@@ -54,11 +54,17 @@ TEST(RcEntryGrammar, LinesToEntriesOrErrors) {
       {"Name_2x=1", "Name_2x", "1", ""},
       {"A=\"\\x41\"", "A", "x41", ""},  // the rc file keeps the plain grammar
       {"\n# comment\n   \n\tB=2\nC=3", "B", "2", ""},
-      {"A=", "", "", catalogue("err_rc_value", "A=")},
-      {"A=   # nothing", "", "", catalogue("err_rc_value", "A=   # nothing")},
-      {eq, "", "", catalogue("err_rc_eqsign", eq)},
+      // A malformed entry is named; nothing after its name is shown, as
+      // it may be a password.
+      {"A=", "", "", catalogue("err_rc_value", "A")},
+      {"A=   # nothing", "", "", catalogue("err_rc_value", "A")},
+      {"PROXY_PASSWORD=#s3cret", "", "", catalogue("err_rc_value", "PROXY_PASSWORD")},
+      {eq, "", "", catalogue("err_rc_eqsign", "PROXY_HOST")},
+      {"PROXY_PASSWORD: s3cret", "", "", catalogue("err_rc_eqsign", "PROXY_PASSWORD")},
+      {"  PROXY_PASSWORD s3cret", "", "", catalogue("err_rc_eqsign", "PROXY_PASSWORD")},
       {"NAME", "", "", catalogue("err_rc_line", "NAME")},
-      {"NAME  # c", "", "", catalogue("err_rc_line", "NAME  # c")},
+      {"NAME  # c", "", "", catalogue("err_rc_line", "NAME")},
+      {"PROXY_PASSWORD #s3cret", "", "", catalogue("err_rc_line", "PROXY_PASSWORD")},
       // A name that does not begin with a letter is named as written, up
       // to a blank, "=" or "#"; the value is not shown.
       {"1A=2", "", "", catalogue("err_rc_name_letter", "1A")},
@@ -450,7 +456,7 @@ TEST_F(OptionsTest, SettingsFileErrorsAndAbsence) {
   writeSettings("[tarvo]\na b\n");  // entry errors pass through without a heading
   e = buildError({});
   ASSERT_TRUE(e);
-  EXPECT_EQ(catalogue("err_rc_eqsign", "a b") + "\n", e->getText());
+  EXPECT_EQ(catalogue("err_rc_eqsign", "a") + "\n", e->getText());
 }
 
 }  // namespace

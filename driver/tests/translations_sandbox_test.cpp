@@ -79,12 +79,15 @@ struct Outcome {
   int status = -1;
 };
 
-// Runs the program with the clean environment and `locale` ("" for none).
-Outcome run(const std::string& localeAssignment, const std::string& arguments) {
+// Runs the program with the clean environment and `locale` ("" for none),
+// through `runner` when one is given (a command that runs the program as
+// another user).
+Outcome run(const std::string& localeAssignment, const std::string& arguments,
+            const std::string& runner = "") {
   Outcome result;
   int status = -1;
-  result.out = command_output(std::string(kCleanEnvironment) + localeAssignment + " " + ZIRADIZI_BINARY +
-                                  " " + arguments + " 2>/tmp/translations.err",
+  result.out = command_output(std::string(kCleanEnvironment) + localeAssignment + " " + runner + " " +
+                                  ZIRADIZI_BINARY + " " + arguments + " 2>/tmp/translations.err",
                               &status);
   result.err = read_file("/tmp/translations.err");
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -265,6 +268,13 @@ TEST_P(TranslatedProgram, SpeaksTheLanguage) {
                 T(lang, "error_sys_stable") + "\n" + T(lang, "error_supp_maybe") + "\n",
             options.out);
   EXPECT_EQ(1, options.status);
+
+  // A run that would install, started by a user other than root, is
+  // refused at once.
+  Outcome notRoot = run(assignment(), "--install-everything",
+                        "setpriv --reuid=65534 --regid=65534 --clear-groups");
+  EXPECT_EQ("\nERROR: " + T(lang, "err_not_root") + "\n\n", notRoot.out);
+  EXPECT_EQ(1, notRoot.status);
 
   // A working run that fails early: the log opens with the locale and holds
   // the banner with the display name.

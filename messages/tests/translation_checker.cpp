@@ -32,12 +32,14 @@ const std::set<std::string> kConfirmations = {"web_install_cancel_confirm", "web
 const std::set<std::string> kCounters = {"web_compcount1", "web_compcount2", "web_compcount3"};
 
 // The maker's, product and tool names that a translation keeps wherever its
-// English text names them.
+// English text names them, and the names of the two built-in installation
+// types, which the wizard lists as they are in every language.
 const char* const kNames[] = {
     "Holvantis", "Tarvo",   "Pagecrafter", "Zentrabox", "lorvex",  "ravel-kit",   "rpm",
     "yum",       "Yum",     "zypper",      "Zypper",    "apt-get", "apt-cache",   "dpkg",
     "dpkg-query", "up2date", "cvsup",      "portupgrade", "pkgdb", "portsdb",     "pkg_info",
     "rsync",     "debconf", "curl",        "tzsetup",   "FreeBSD", "Debian",      "ZBAgent",
+    "Full",      "Custom",
 };
 
 // Keys whose English text names the pager and build commands as commands:

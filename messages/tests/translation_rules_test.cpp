@@ -189,6 +189,8 @@ TEST(TranslationRulesSelfTest, EachRuleRejectsTheFaultItExistsFor) {
        [](std::string& t) { replaced(t, "30", "20"); }, "tokens"},
       {"a tool name dropped", "de", kErrors, "err_pkginst_yum_exec",
        [](std::string& t) { replaced(t, "Yum", "Paketwerkzeug"); }, "tokens"},
+      {"a built-in installation type named in translation", "ja", kGeneral, "insttypes_page_body",
+       [](std::string& t) { replaced(t, "「Custom」", "「カスタム」"); }, "tokens"},
       {"an address changed", "de", kGeneral, "mirroring_mode_is_deprecated",
        [](std::string& t) { replaced(t, "9323", "9324"); }, "addresses"},
       {"a markup tag added", "de", kWeb, "web_continue", [](std::string& t) { t = "<b>" + t + "</b>"; },

@@ -248,6 +248,27 @@ case_log_file() {
     lacks "$LOG" rcpass "rc source password in the log"
     lacks /tmp/mail.record rcsecret "rc password in the mail"
     lacks /tmp/mail.record rcpass "rc source password in the mail"
+
+    # A malformed entry (a colon for the equal sign, a value that begins
+    # with "#") is named by its error; its value, here a password, shows
+    # nowhere: not in the report, on standard error, in the log or the mail.
+    local line expected
+    while IFS='|' read -r line expected; do
+        printf '%s\n' 'NOTIFY_EMAIL=a@example.com' "$line" >/root/.config/.ziradizirc
+        rm -f /tmp/mail.record
+        run "$BIN" --notify-email a@example.com
+        expect_rc 1 "malformed rc entry '$line'"
+        has /tmp/t.out $'\nERROR: Syntax error in Holvantis Products Installer\'s configuration file:\n'"$expected" \
+            "the malformed entry named: '$line'"
+        for file in /tmp/t.out /tmp/t.err "$LOG" /tmp/mail.record; do
+            lacks "$file" rcsecret "the malformed entry's value in $file: '$line'"
+        done
+    done <<'EOF_ROWS'
+PROXY_PASSWORD: rcsecret|'PROXY_PASSWORD'.
+PROXY_PASSWORD rcsecret|'PROXY_PASSWORD'.
+PROXY_PASSWORD=#rcsecret|'PROXY_PASSWORD' - parameter value is missing.
+PROXY_PASSWORD #rcsecret|'PROXY_PASSWORD'
+EOF_ROWS
     rm /root/.config/.ziradizirc
 
     rm -f "$LOG"
@@ -430,6 +451,76 @@ case_launcher() {
     run "$BIN" --enable-xml-output --service-mode
     expect_rc 0 "XML launcher"
     has /tmp/t.out 'status="ok" error_message="Holvantis Products Installer daemon launched."><data secret="' "XML launcher"
+}
+
+# A user other than root: every run that would install is refused at the
+# start and changes nothing; what only reads still answers.
+case_not_root() {
+    echo 'opr:x:4242:4242::/home/opr:/bin/sh' >>/etc/passwd
+    echo 'opr:x:4242:' >>/etc/group
+    mkdir -m 0755 /home/opr && chown 4242:4242 /home/opr
+    local src=$SOURCE/tests/fixtures/script-source/products.inf3
+    local select=(--source "$src" --select-product-id tarvo --select-release-latest)
+    local refused=$'\nERROR: Holvantis Products Installer must be run as root to install or upgrade products.\nRun it again as root.\n\n'
+    # What a run could leave behind: files in /tmp (the lock, the log, the
+    # web interface's socket) and in the user's home, shared memory (the
+    # status segment), a process still running, installed packages.
+    state() {
+        (
+            shopt -s nullglob dotglob
+            local file
+            for file in /tmp/* /home/opr/* /dev/shm/*; do
+                [[ $file == /tmp/t.out || $file == /tmp/t.err ]] || echo "$file"
+            done
+        )
+        cat /proc/sysvipc/shm
+        [ -e /opt/zf ] && echo "/opt/zf"
+        running zedeviduv_ozozi && echo "a run still running"
+        return 0
+    }
+    : >/tmp/t.out
+    : >/tmp/t.err
+    local before what args
+    before=$(state)
+    # road|arguments (eval'd, so "${select[@]}" expands to the source and
+    # release selection)
+    while IFS='|' read -r what args; do
+        eval "run timeout 20 setpriv --reuid=4242 --regid=4242 --clear-groups \"\$BIN\" $args"
+        expect_rc 1 "$what"
+        same /tmp/t.out "$refused" "$what: the refusal"
+        [ "$(state)" = "$before" ] || { state >&2; fail "$what: something changed"; }
+    done <<'EOF_ROWS'
+console wizard|"${select[@]}"
+console wizard, named|--console-interface "${select[@]}"
+command-line install|"${select[@]}" --installation-type Typical
+command-line install, everything|"${select[@]}" --install-everything
+command-line upgrade|"${select[@]}" --upgrade-installed-components
+web interface|--web-interface --without-ssl "${select[@]}"
+web interface, by interaction mode|--set-user-interaction-mode=webUI --without-ssl "${select[@]}"
+service mode|--service-mode "${select[@]}"
+EOF_ROWS
+
+    # In XML mode the refusal is the XML report, with exit status 0 as
+    # every XML answer; no daemon is started.
+    run setpriv --reuid=4242 --regid=4242 --clear-groups "$BIN" --enable-xml-output "${select[@]}" \
+        --installation-type Typical
+    expect_rc 0 "XML install"
+    has /tmp/t.out '<ziradizi status="error" error_message="Holvantis Products Installer must be run as root to install or upgrade products.&#x0A;Run it again as root.&#x0A;" error_class="user" />' "XML install: the refusal"
+    [ "$(state)" = "$before" ] || { state >&2; fail "XML install: something changed"; }
+
+    # What only reads answers as before.
+    while IFS='|' read -r what args expected; do
+        eval "run setpriv --reuid=4242 --regid=4242 --clear-groups \"\$BIN\" $args"
+        expect_rc 0 "$what"
+        has /tmp/t.out "$expected" "$what: its answer"
+        lacks /tmp/t.out "must be run as root" "$what: refused"
+    done <<'EOF_ROWS'
+--help|--help|Usage: zedeviduv_ozozirovi [OPTIONS]
+--version|--version|Holvantis Products Installer 3.10.1
+--query-status|--query-status|Holvantis Products Installer is not running.
+--show-components|"${select[@]}" --show-components|base              [install] - Base files
+--show-packages of an install|"${select[@]}" --installation-type Typical --show-packages|zf-base
+EOF_ROWS
 }
 
 # The deprecated mirroring mode: its notice, then the flow's own checks.
