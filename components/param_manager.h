@@ -209,8 +209,8 @@ class ParamManager {
   void createSettings(RkComponent* owner, const tinybind::ConstElement& settings);
   // Files the parameter of one "setting" or "group" element and its nested
   // declarations. A setting whose id the owner's product already has (at
-  // any depth) is not filed, nor what it holds: the first declaration
-  // stays, and a warning names the owner's build description.
+  // any depth) is filed as well; a level-2 line names the owner's build
+  // description.
   void create(RkComponent* owner, const tinybind::ConstElement& element,
               const boost::shared_ptr<Param>& parent, const std::string& branchValue);
   boost::shared_ptr<Param> createSetting(RkComponent* owner, const tinybind::ConstElement& element);

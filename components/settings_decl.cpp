@@ -6,8 +6,6 @@
 
 #include <functional>
 
-#include <boost/format.hpp>
-
 #include "catalogue/build.h"
 #include "core/error.h"
 #include "components/component.h"
@@ -53,14 +51,14 @@ void ParamManager::create(RkComponent* owner, const tinybind::ConstElement& elem
   } else if (tag == "setting") {
     param = createSetting(owner, element);
     if (!param) throw internal_error("ParamManager", 95, 3, 1, 1, 3);
-    // A second setting of one id would be exported and saved twice.
+    // Alternative components of one product may declare the same setting
+    // (a database password in each of two servers): every declaration is a
+    // parameter of its own component, so the one of the component selected
+    // is asked, saved and exported. A reference to the id takes the first.
     const std::string product = owner->getProductId();
     if (declares(product, param->id)) {
-      LogStream(0) << (boost::format(Messages::getMessage("warn_duplicate_setting")) %
-                       param->id % product % owner->build->config)
-                          .str()
-                   << std::endl;
-      return;
+      LogStream(2) << "The setting " << param->id << " of the product " << product
+                   << " is declared once more in " << owner->build->config << std::endl;
     }
   } else {
     throw ::error(1, 1, 1, 3) << "Unsupported tag <" << tag << "> in config.";

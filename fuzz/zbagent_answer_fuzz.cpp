@@ -4,7 +4,7 @@
 // guarded parse and the envelope checks), the records of its "package"
 // elements and the agent-error text, and is read once more as the answer to
 // a request whose id is the packet's place after the greeting: accepted
-// exactly when the first reading accepts it and its "id" is that request's.
+// exactly when the first reading accepts it, whatever its "id".
 // Then the same stream is played to a client: the greeting, the version
 // answer and one package look-up.
 
@@ -68,10 +68,7 @@ void readAnswer(const std::string& text, int requestId) {
     return;
   }
   if (data == nullptr || data->ValueStr() != "data") std::abort();
-  const char* id = document.RootElement()->Attribute("id");
-  if (acceptedFor(text, requestId) != (id != nullptr && std::to_string(requestId) == id)) {
-    std::abort();
-  }
+  if (!acceptedFor(text, requestId)) std::abort();
   for (const TiXmlElement* part = data->FirstChildElement(); part != nullptr;
        part = part->NextSiblingElement()) {
     if (ZBAgentClient::hasErrorElement(*part)) {

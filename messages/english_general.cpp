@@ -508,9 +508,6 @@ const MessageEntry entries[] = {
     {"param_value_rejected", "Warning: the value given for the setting %s was rejected. %s"},
     {"warn_duplicate_component",
      "Warning: the product %s has more than one component named '%s'; only the first one is used."},
-    {"warn_duplicate_setting",
-     "Warning: the setting '%s' of the product %s is declared more than once; the declaration in "
-     "the build description %s is ignored."},
     {"warn_set_option_undeclared",
      "Warning: no component of the product %s declares the setting %s given with --set-option; "
      "the value is ignored."},

@@ -215,6 +215,9 @@ class Repository : public SystemPackageLookup {
 
  private:
   friend class Source;
+  // The resolver's tests file index pairs directly, a state that the
+  // rebuilds of a package list never reach.
+  friend struct RepositoryIndexAccess;
 
   // One block of the repository's contents, shared by copies. Read through
   // `*` and `->`; `edit` and `renew` give this repository a block of its own

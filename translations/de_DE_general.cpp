@@ -680,8 +680,6 @@ constexpr MessageEntry entries[] = {
     {"param_value_rejected", "Warnung: Der für die Einstellung %s angegebene Wert wurde abgelehnt. %s"},
     {"warn_duplicate_component",
      "Warnung: Das Produkt %s hat mehr als eine Komponente namens '%s'; nur die erste wird verwendet."},
-    {"warn_duplicate_setting",
-     "Warnung: Die Einstellung '%s' des Produkts %s ist mehrfach deklariert; die Deklaration in der Build-Beschreibung %s wird ignoriert."},
     {"warn_set_option_undeclared",
      "Warnung: Keine Komponente des Produkts %s deklariert die mit --set-option angegebene Einstellung %s; der Wert wird ignoriert."},
     {"warn_file_not_read", "Warnung: Die Datei %s wird nicht gelesen: %s."},

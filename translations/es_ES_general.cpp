@@ -675,8 +675,6 @@ constexpr MessageEntry entries[] = {
     {"param_value_rejected", "Aviso: Se ha rechazado el valor indicado para el parámetro %s. %s"},
     {"warn_duplicate_component",
      "Aviso: El producto %s tiene más de un componente llamado '%s'; solo se utiliza el primero."},
-    {"warn_duplicate_setting",
-     "Aviso: El parámetro '%s' del producto %s está declarado más de una vez; se omite la declaración de la descripción de compilación %s."},
     {"warn_set_option_undeclared",
      "Aviso: Ningún componente del producto %s declara el parámetro %s indicado con --set-option; se omite el valor."},
     {"warn_file_not_read", "Aviso: el archivo %s no se lee: %s."},

@@ -682,8 +682,6 @@ constexpr MessageEntry entries[] = {
     {"param_value_rejected", "Attention : la valeur indiquée pour le paramètre %s a été refusée. %s"},
     {"warn_duplicate_component",
      "Attention : le produit %s comporte plusieurs composants nommés '%s'; seul le premier est utilisé."},
-    {"warn_duplicate_setting",
-     "Attention : le paramètre '%s' du produit %s est déclaré plusieurs fois; la déclaration de la description de build %s est ignorée."},
     {"warn_set_option_undeclared",
      "Attention : aucun composant du produit %s ne déclare le paramètre %s indiqué avec --set-option; la valeur est ignorée."},
     {"warn_file_not_read", "Attention : le fichier %s n'est pas lu : %s."},

@@ -635,8 +635,6 @@ constexpr MessageEntry entries[] = {
     {"param_value_rejected", "Attenzione: il valore indicato per l'impostazione %s è stato rifiutato. %s"},
     {"warn_duplicate_component",
      "Attenzione: il prodotto %s ha più di un componente di nome '%s'; viene usato solo il primo."},
-    {"warn_duplicate_setting",
-     "Attenzione: l'impostazione '%s' del prodotto %s è dichiarata più volte; la dichiarazione nella descrizione della build %s viene ignorata."},
     {"warn_set_option_undeclared",
      "Attenzione: nessun componente del prodotto %s dichiara l'impostazione %s indicata con --set-option; il valore viene ignorato."},
     {"warn_file_not_read", "Attenzione: il file %s non viene letto: %s."},

@@ -566,8 +566,6 @@ constexpr MessageEntry entries[] = {
     {"param_value_rejected", "警告： 設定 %s に指定された値は拒否されました。 %s"},
     {"warn_duplicate_component",
      "警告： 製品 %s には '%s' という名前のコンポーネントが複数あります。最初のコンポーネントだけが使用されます。"},
-    {"warn_duplicate_setting",
-     "警告： 設定 '%s'（製品 %s）が複数回宣言されています。ビルド記述 %s 内の宣言は無視されます。"},
     {"warn_set_option_undeclared",
      "警告： 製品 %s のどのコンポーネントも、--set-option で指定された設定 %s を宣言していません。値は無視されます。"},
     {"warn_file_not_read", "警告： ファイル %s は読み込まれません: %s。"},

@@ -627,8 +627,6 @@ constexpr MessageEntry entries[] = {
      "Waarschuwing: De opgegeven waarde voor de instelling %s is geweigerd. %s"},
     {"warn_duplicate_component",
      "Waarschuwing: Het product %s heeft meerdere componenten met de naam '%s'; alleen het eerste wordt gebruikt."},
-    {"warn_duplicate_setting",
-     "Waarschuwing: De instelling '%s' van het product %s is meer dan eens gedeclareerd; de declaratie in de buildbeschrijving %s wordt genegeerd."},
     {"warn_set_option_undeclared",
      "Waarschuwing: Geen enkele component van het product %s declareert de met --set-option opgegeven instelling %s; de waarde wordt genegeerd."},
     {"warn_file_not_read", "Waarschuwing: het bestand %s wordt niet gelezen: %s."},

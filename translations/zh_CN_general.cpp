@@ -509,8 +509,6 @@ constexpr MessageEntry entries[] = {
     {"param_value_rejected", "警告：为设置 %s 指定的值已被拒绝。%s"},
     {"warn_duplicate_component",
      "警告：产品 %s 有多个名为“%s”的组件；仅使用第一个。"},
-    {"warn_duplicate_setting",
-     "警告：设置“%s”（产品 %s）被多次声明；已忽略构建描述 %s 中的声明。"},
     {"warn_set_option_undeclared",
      "警告：产品 %s 的任何组件都未声明通过 --set-option 指定的设置 %s；已忽略该值。"},
     {"warn_file_not_read", "警告: 未读取文件 %s: %s。"},

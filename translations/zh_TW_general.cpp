@@ -509,8 +509,6 @@ constexpr MessageEntry entries[] = {
     {"param_value_rejected", "警告：為設定 %s 指定的值已被拒絕。%s"},
     {"warn_duplicate_component",
      "警告：產品 %s 有多個名為“%s”的組件；僅使用第一個。"},
-    {"warn_duplicate_setting",
-     "警告：設定“%s”（產品 %s）被多次宣告；已忽略建置描述 %s 中的宣告。"},
     {"warn_set_option_undeclared",
      "警告：產品 %s 的任何組件都未宣告透過 --set-option 指定的設定 %s；已忽略該值。"},
     {"warn_file_not_read", "警告: 未讀取檔案 %s: %s。"},

@@ -16,7 +16,6 @@
 
 namespace {
 
-using core_test::catalogue;
 using param_test::componentOf;
 using param_test::declare;
 
@@ -100,11 +99,11 @@ class Outline : public ParamManager::Visitor {
   std::vector<std::string> items;
 };
 
-// A setting id that a product already has is declared only once: the first
-// declaration stays, a later one (with what it holds) is dropped with a
-// warning that names the build description. Groups and other products do
-// not count.
-TEST(SettingsDeclarations, ARepeatedIdOfAProductKeepsTheFirstDeclaration) {
+// A setting id may repeat: every declaration becomes a parameter of its own
+// component (nested ones in their branches), a reference to the id takes
+// the first top-level one, and a repetition within one product is named
+// at level 2 only, with the build description it came from.
+TEST(SettingsDeclarations, ARepeatedIdIsAParameterOfEachDeclaration) {
   core_test::TempDir home;
   const std::unique_ptr<RkComponent> first = componentOf("p");
   const std::unique_ptr<RkComponent> second = componentOf("p");
@@ -124,22 +123,44 @@ TEST(SettingsDeclarations, ARepeatedIdOfAProductKeepsTheFirstDeclaration) {
         <setting id="g1" type="string"/><setting id="fresh" type="string"/>
       </setting>
       <group><description>H</description><setting id="h1" type="string"/></group>
+      <setting id="copy" type="string" default-value="[mail]"/>
     </settings>)");
   declare(manager, other.get(), R"(<settings><setting id="mail" type="url"/></settings>)");
   Outline outline;
   manager.accept(outline, nullptr, false);
-  EXPECT_EQ((std::vector<std::string>{"mail:string", "ssl:boolean", "~true", "port:integer",
-                                      "__SUBGROUP:group param", "~", "g1:string", "extra:boolean",
-                                      "~true", "fresh:string", "__SUBGROUP:group param", "~",
-                                      "h1:string", "mail:url"}),
+  EXPECT_EQ((std::vector<std::string>{
+                "mail:string", "ssl:boolean", "~true", "port:integer", "__SUBGROUP:group param",
+                "~", "g1:string", "mail:email", "port:string", "ssl:boolean", "~true",
+                "inner:string", "extra:boolean", "~true", "g1:string", "fresh:string",
+                "__SUBGROUP:group param", "~", "h1:string", "copy:string", "mail:url"}),
             outline.items);
+  const std::vector<const RkComponent*> owners = {first.get(),  first.get(),  first.get(),
+                                                  first.get(),  second.get(), second.get(),
+                                                  second.get(), second.get(), second.get(),
+                                                  other.get()};
+  ASSERT_EQ(owners.size(), manager.params.size());
+  for (std::size_t i = 0; i < owners.size(); ++i) {
+    EXPECT_EQ(owners[i], manager.params[i]->getOwners().front().get()) << i;
+  }
+  ASSERT_TRUE(manager.params[0]->setValue("first@example.com"));
+  ASSERT_TRUE(manager.params[3]->setValue("second@example.com"));
+  EXPECT_EQ("first@example.com", manager.params[8]->getValue());
+
   const std::string text = log.text();
   for (const char* id : {"mail", "port", "ssl", "g1"}) {
-    const std::string warning = catalogue("warn_duplicate_setting", id, "p", "x.build.inf3") + "\n";
-    EXPECT_NE(std::string::npos, text.find(warning)) << warning << text;
+    const std::string line = std::string("The setting ") + id +
+                             " of the product p is declared once more in x.build.inf3\n";
+    EXPECT_NE(std::string::npos, text.find(line)) << line << text;
   }
-  EXPECT_EQ(std::string::npos, text.find(catalogue("warn_duplicate_setting", "mail", "q",
-                                                   "x.build.inf3")));
+  EXPECT_EQ(std::string::npos, text.find("The setting mail of the product q"));
+  // Nothing of it on the console.
+  core_test::FileThreshold consoleOnly(1);
+  core_test::LogTail console;
+  ParamManager again(home.path());
+  declare(again, first.get(), R"(<settings><setting id="mail" type="string"/></settings>)");
+  declare(again, second.get(), R"(<settings><setting id="mail" type="string"/></settings>)");
+  EXPECT_EQ(2u, again.params.size());
+  EXPECT_EQ("", console.text());
 }
 
 // Restores the English catalogue.

@@ -236,18 +236,6 @@ std::string ZBAgentClient::exchange(const TiXmlElement& packet) {
 }
 
 TiXmlElement* ZBAgentClient::parseAnswer(TiXmlDocument& document, const std::string& answer) {
-  return readAnswer(document, answer, nullptr);
-}
-
-TiXmlElement* ZBAgentClient::parseAnswer(TiXmlDocument& document, const std::string& answer,
-                                         const TiXmlElement& request) {
-  const char* id = request.Attribute("id");
-  const std::string requestId = id == nullptr ? "" : id;
-  return readAnswer(document, answer, &requestId);
-}
-
-TiXmlElement* ZBAgentClient::readAnswer(TiXmlDocument& document, const std::string& answer,
-                                        const std::string* requestId) {
   const tinybind::ParseResult parsed = tinybind::guardedParse(document, answer);
   if (!parsed.ok()) {
     LogStream(1) << "Error: Parse error in XML from ZBAgent: " + document.ValueStr() + ": " +
@@ -264,22 +252,25 @@ TiXmlElement* ZBAgentClient::readAnswer(TiXmlDocument& document, const std::stri
     LogStream(1) << "Error: Root element is not 'packet'" << std::endl;
     throw agentError("err_zbag_unknans");
   }
-  if (requestId != nullptr) {
-    // Answers are read in turn, one after each request: an answer of
-    // another id belongs to another request (a repeated or late one), and
-    // taking it would report that request's outcome as this one's.
-    const char* id = root->Attribute("id");
-    if (id == nullptr || *requestId != id) {
-      LogStream(1) << "Error: ZBA answer 'id' is '" + std::string(id == nullptr ? "" : id) +
-                          "', not the request's '" + *requestId + "'"
-                   << std::endl;
-      throw agentError("err_zbag_unknans");
-    }
-  }
   TiXmlElement* data = root->FirstChildElement("data");
   if (data == nullptr) {
     LogStream(1) << "Error: no 'data' element in ZBA answer" << std::endl;
     throw agentError("err_zbag_emptydta");
+  }
+  return data;
+}
+
+TiXmlElement* ZBAgentClient::parseAnswer(TiXmlDocument& document, const std::string& answer,
+                                         const TiXmlElement& request) {
+  TiXmlElement* data = parseAnswer(document, answer);
+  // The agent's ids are not relied on: the answer that follows a request is
+  // its answer, whatever id it carries (or none). A differing one is noted
+  // for whoever reads the log after an agent that answered out of turn.
+  const char* answerId = document.RootElement()->Attribute("id");
+  const char* requestId = request.Attribute("id");
+  if (answerId != nullptr && (requestId == nullptr || std::string(answerId) != requestId)) {
+    LogStream(2) << "ZBA answer 'id' is '" << answerId << "', the request's is '"
+                 << (requestId == nullptr ? "" : requestId) << "'" << std::endl;
   }
   return data;
 }

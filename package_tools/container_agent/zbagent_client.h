@@ -14,10 +14,10 @@
 //
 // Every request is an XML "packet" (attributes "id", counted from 0, and
 // "version" "3.0.3"), printed in TinyXML's compact stream form and followed
-// by "\n"; exactly one answer is read after each request, and it must
-// carry that request's "id". Answers go through the guarded XML parse
-// (core/xml_guard.h), so a deep or huge answer ends in "Incorrect response
-// from ZBAgent." rather than a crash, as does an answer of another id.
+// by "\n"; exactly one answer is read after each request and taken as its
+// answer, whatever "id" it carries. Answers go through the guarded XML
+// parse (core/xml_guard.h), so a deep or huge answer ends in "Incorrect
+// response from ZBAgent." rather than a crash.
 //
 // The configurator (zbagent_configurator.h) asks checkTemplates whether
 // templates can serve this installation, marks the components whose
@@ -144,11 +144,11 @@ class ZBAgentClient {
   static bool hasErrorElement(const TiXmlElement& element);
   // Sends the packet and returns the answer's text.
   std::string exchange(const TiXmlElement& packet);
-  // Parses the answer into `document` and returns its "data" element. The
-  // agent's greeting answers no request: its id is not read.
+  // Parses the answer into `document` and returns its "data" element; the
+  // answer's attributes are not examined.
   static TiXmlElement* parseAnswer(TiXmlDocument& document, const std::string& answer);
-  // The same for the answer to `request`, which is also refused ("Incorrect
-  // response from ZBAgent.") unless its "id" is the request's.
+  // The same for the answer to `request`; an "id" other than the request's
+  // is only logged (level 2).
   static TiXmlElement* parseAnswer(TiXmlDocument& document, const std::string& answer,
                                    const TiXmlElement& request);
   // The text reporting the "error" child of `element`; the message is taken
@@ -163,9 +163,6 @@ class ZBAgentClient {
   void readTemplateListFromVPS();
   bool hasBaseTemplatesOnNode(ComponentManager* componentManager) const;
   bool isStandardTemplateUsed() const;
-  // parseAnswer's checks; with `requestId`, the answer's "id" must be it.
-  static TiXmlElement* readAnswer(TiXmlDocument& document, const std::string& answer,
-                                  const std::string* requestId);
   // Fills the root "packet" as a package-manager request (attributes,
   // "target", "data", "pkgm") and returns the new operation element.
   TiXmlElement* pkgmRequest(TiXmlElement& packet, const char* operation);

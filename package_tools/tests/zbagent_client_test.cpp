@@ -156,8 +156,8 @@ TEST(ZBAgentPackets, WithoutTheVeidFileTheVeidIsEmptyAndLogged) {
 struct AnswerCase {
   std::string name;
   std::string answer;
-  std::string line;  // empty: accepted
-  std::string key;
+  std::string line;  // the line logged; empty for an accepted answer: no id line
+  std::string key;   // empty: accepted
   // The id of the request answered; negative: read as the greeting, which
   // answers no request.
   int request = -1;
@@ -172,7 +172,7 @@ std::string nested(int depth) {
   return text + "</data></packet>";
 }
 
-TEST_P(ZBAgentParseAnswer, RefusesWithItsLineAndKey) {
+TEST_P(ZBAgentParseAnswer, AcceptsOrRefusesWithItsLineAndKey) {
   const AnswerCase& c = GetParam();
   LogTail log;
   TiXmlDocument document;
@@ -183,8 +183,13 @@ TEST_P(ZBAgentParseAnswer, RefusesWithItsLineAndKey) {
                                              : ZBAgentClient::parseAnswer(document, c.answer, request);
     EXPECT_EQ(data->ValueStr(), "data");
   });
-  if (c.line.empty()) {
+  if (c.key.empty()) {
     EXPECT_FALSE(failure);
+    if (c.line.empty()) {
+      EXPECT_THAT(log.text(), Not(HasSubstr("ZBA answer 'id'")));
+    } else {
+      EXPECT_THAT(log.text(), HasSubstr(c.line + "\n"));
+    }
     return;
   }
   ASSERT_TRUE(failure);
@@ -214,12 +219,12 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"trailing", "<packet id=\"99\" version=\"9\"><data/></packet>trailing", "", ""},
         AnswerCase{"id_of_the_request", "<packet id=\"7\" version=\"9\"><data/></packet>", "", "",
                    7},
+        // The answer's id is not relied on: another one is only logged.
         AnswerCase{"id_of_another_request", "<packet id=\"6\"><data/></packet>",
-                   "Error: ZBA answer 'id' is '6', not the request's '7'", "err_zbag_unknans", 7},
-        AnswerCase{"no_id", "<packet><data/></packet>",
-                   "Error: ZBA answer 'id' is '', not the request's '7'", "err_zbag_unknans", 7},
+                   "ZBA answer 'id' is '6', the request's is '7'", "", 7},
+        AnswerCase{"no_id", "<packet><data/></packet>", "", "", 7},
         AnswerCase{"id_of_another_text", "<packet id=\"07\"><data/></packet>",
-                   "Error: ZBA answer 'id' is '07', not the request's '7'", "err_zbag_unknans", 7},
+                   "ZBA answer 'id' is '07', the request's is '7'", "", 7},
         AnswerCase{"wrong_root_before_the_id", "<answer id=\"6\"><data/></answer>",
                    "Error: Root element is not 'packet'", "err_zbag_unknans", 7},
         // "packet" and "data" are two levels: one element more than the guard allows.
@@ -324,18 +329,27 @@ INSTANTIATE_TEST_SUITE_P(
                             answerElement("get_version", kVersionText, " action=\"close-request\"") +
                             "</scenario>",
                         "Failed to submit a request to ZBAgent: write: Broken pipe.",
-                        "Sending request to ZBAgent...An error: write: Broken pipe\n"},
-        // The agent answers the node's list twice: the second copy, still in
-        // the pipe when the container's list is asked for, answers an
-        // earlier request and is refused rather than taken for the
-        // container's list.
-        ExchangeFailure{"answer_of_an_earlier_request",
-                        scenario(answerElement("list-node", kNodeList + "\\x00" + kNodeList + "\\x00",
-                                               " action=\"raw\"") +
-                                 answerElement("list-container", kContainerList)),
-                        "Incorrect response from ZBAgent.",
-                        "Error: ZBA answer 'id' is '1', not the request's '2'\n"}),
+                        "Sending request to ZBAgent...An error: write: Broken pipe\n"}),
     [](const ::testing::TestParamInfo<ExchangeFailure>& info) { return info.param.name; });
+
+// The agent answers the node's list twice: the second copy, still in the
+// pipe when the container's list is asked for, is that request's answer,
+// whatever its id; the other id is only logged.
+TEST(ZBAgentExchange, TheAnswerNextInThePipeIsTheRequestsWhateverItsId) {
+  AgentLink link(scenario(answerElement("list-node", kNodeList + "\\x00" + kNodeList + "\\x00",
+                                        " action=\"raw\"") +
+                          answerElement("list-container", kContainerList)));
+  std::unique_ptr<ZBAgentClient> client = link.client();
+  World world;
+  LogTail log;
+  EXPECT_TRUE(client->checkTemplates(&world.repository, &world.tree.manager, &world.sources));
+  std::vector<std::string> taken;
+  for (const auto& record : client->getContainerTemplates()) taken.push_back(record.print());
+  EXPECT_EQ(taken, (std::vector<std::string>{
+                       "tarvo8:kxtemplate:x86:debian-12-x86", "tarvo8-spam:kxtemplate:x86:debian-12-x86",
+                       "tarvo8-kmod:rpm:x86:debian-12-x86", "tarvo8-webmail:kxtemplate:x86:centos-5-x86"}));
+  EXPECT_THAT(log.text(), HasSubstr("ZBA answer 'id' is '1', the request's is '2'\n"));
+}
 
 TEST(ZBAgentExchange, ACancelWhileWaitingIsTheUserErrorWithoutAnErrorLine) {
   AgentLink link(scenario(answerElement("list-node", "", " action=\"silent\"")));
@@ -475,18 +489,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error: Root element is not 'packet'"},
         BadGreeting{"version_without_system", "<packet><data><hello/></data></packet>",
                     answer("<other/>"), "Incorrect response from ZBAgent.",
-                    "Error: ZBAgent answer not contain 'system' section\n"},
-        // The greeting answers no request: its id is not read. The version
-        // request is packet 0.
-        BadGreeting{"version_answer_of_another_request", "<packet id=\"5\"><data><hello/></data></packet>",
-                    "<packet id=\"1\"><data><system><version>4.1.2</version></system></data></packet>",
-                    "Incorrect response from ZBAgent.",
-                    "Error: ZBA answer 'id' is '1', not the request's '0'\n"},
-        BadGreeting{"version_answer_without_id", "<packet><data><hello/></data></packet>",
-                    "<packet><data><system><version>4.1.2</version></system></data></packet>",
-                    "Incorrect response from ZBAgent.",
-                    "Error: ZBA answer 'id' is '', not the request's '0'\n"}),
+                    "Error: ZBAgent answer not contain 'system' section\n"}),
     [](const ::testing::TestParamInfo<BadGreeting>& info) { return info.param.name; });
+
+// Neither the greeting's id nor the version answer's is relied on: the
+// version request is packet 0, and an answer of another id or of none
+// connects; only another id is logged.
+TEST(ZBAgentConnect, AVersionAnswerOfAnyIdConnects) {
+  const std::string version = "<data><system><version>4.1.2</version></system></data></packet>";
+  for (const char* head : {"<packet id=\"1\">", "<packet>"}) {
+    AgentLink link("<scenario>" + greetingElement("<packet id=\"5\"><data><hello/></data></packet>") +
+                   answerElement("get_version", head + version) + "</scenario>");
+    LogTail log;
+    std::unique_ptr<ZBAgentClient> client = link.client();
+    EXPECT_TRUE(client->isConnected()) << head;
+    const std::string text = log.text();
+    EXPECT_THAT(text, HasSubstr("ZBAgent version: 4.1.2\n")) << head;
+    EXPECT_EQ(text.find("ZBA answer 'id' is '1', the request's is '0'\n") != std::string::npos,
+              std::string(head) != "<packet>")
+        << head;
+  }
+}
 
 TEST(ZBAgentConnect, AnAgentErrorInTheVersionAnswerIsOnlyReported) {
   AgentLink link("<scenario>" +

@@ -277,13 +277,27 @@ INSTANTIATE_TEST_SUITE_P(
                       "Failed to receive a response from ZBAgent: read: Message too long.",
                       "An error: read: Message too long"},
         AnswerFailure{"malformed", "<answer/>", "", "Incorrect response from ZBAgent.",
-                      "Error: Root element is not 'packet'"},
-        // An answer to another request confirms nothing of this one.
-        AnswerFailure{"another_request",
-                      "<packet id=\"2\"><data><pkgm>" + tpl(".tarvo8-spam") + "</pkgm></data></packet>",
-                      "", "Incorrect response from ZBAgent.",
-                      "Error: ZBA answer 'id' is '2', not the request's '3'\n"}),
+                      "Error: Root element is not 'packet'"}),
     [](const ::testing::TestParamInfo<AnswerFailure>& info) { return info.param.name; });
+
+// The answer read after the install request is its answer, whatever id it
+// carries (the request is packet 3) or none.
+TEST(ZBAgentInstall, AnAnswerOfAnyIdIsTheInstallsOutcome) {
+  const std::string installed = "<data><pkgm>" + tpl(".tarvo8-spam") + "</pkgm></data></packet>";
+  for (const char* head : {"<packet id=\"2\">", "<packet>"}) {
+    InstallWorld world({"tarvo8"}, head + installed);
+    world.client();
+    LogTail log;
+    EXPECT_FALSE(thrown_error(
+        [&] { world.client().install({}, &world.repository, &world.tree.manager); }))
+        << head;
+    const std::string text = log.text();
+    EXPECT_THAT(text, HasSubstr("Following packages were installed from KX templates:\n"
+                                "  tarvo8-spam:kxtemplate::\n"))
+        << head;
+    EXPECT_THAT(text, HasSubstr("ZBAgent has installed the packages successfully.\n")) << head;
+  }
+}
 
 TEST(ZBAgentInstall, AnUnsupportedPackageKindStopsBeforeSending) {
   InstallWorld world({"tarvo8", "tarvo8-spam"}, kSuccess);

@@ -18,7 +18,20 @@
 #include <vector>
 
 #include "core/tests/test_support.h"
+#include "packages/repository_index.h"
 #include "packages/tests/resolver_scenario.h"
+
+// Files the pair (obsoleter, obsoleted) in a repository's obsoletes index
+// as it stands, without the match of an obsoletes entry that a rebuild
+// makes.
+struct RepositoryIndexAccess {
+  static void addObsoleter(Repository& repository, const Package* obsoleter, const Package* obsoleted) {
+    repository.getObsoleters(obsoleted);  // the index is up to date first
+    Repository::PairBlock& block = repository.obsoletes_.edit();
+    block.insert(const_cast<Package*>(obsoleter), const_cast<Package*>(obsoleted));
+    block.seal();
+  }
+};
 
 namespace {
 
@@ -275,6 +288,25 @@ INSTANTIATE_TEST_SUITE_P(Resolver, SystemTable, ::testing::ValuesIn(systemCases(
                            }
                            return name;
                          });
+
+// An obsoleter of the requirer whose obsoletes entries the requirer does
+// not satisfy offers no candidate, so it is no obsolete solution: the next
+// solution, another provider, is taken. The obsoletes index is given the
+// pair directly, as no package list makes it.
+TEST(ResolverSystem, AnObsoleterWithoutASatisfiedEntryLeavesTheWayToAnotherProvider) {
+  Universe universe;
+  obsoleteBase(universe, "o_");
+  universe.add('u', block("o_rx", "1.0-1", {"O:o_r < 0.5"}) + block("o_q", "1.0-1", {"P:o_dcap"}));
+  RepositoryIndexAccess::addObsoleter(universe.repository, universe.get("o_rx-1.0-1.x86_64"),
+                                      universe.get("o_r-1.0-1.x86_64"));
+  ASSERT_EQ(universe.repository.getObsoleters(universe.get("o_r-1.0-1.x86_64")).first->second,
+            universe.get("o_rx-1.0-1.x86_64"));
+  const Outcome outcome = resolve(universe, {"o_p-1.0-1.x86_64"});
+  ASSERT_FALSE(outcome.failure.has_value()) << outcome.failure->getText();
+  EXPECT_THAT(outcome.list, ElementsAreArray({"o_p-1.0-1.x86_64", "o_q-1.0-1.x86_64"}));
+  EXPECT_THAT(outcome.log, HasSubstr("   try obsoleteModeSolution, select from   o_rx-1.0-1.x86_64\n"
+                                     "   obsoleteModeSolution- none obsoleters found, false.\n"));
+}
 
 // (e) A problem met first in a trial and then in the resolution itself: its
 // level-2 text is written once (by the trial), and both fail. alpha and

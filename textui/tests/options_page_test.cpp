@@ -22,13 +22,13 @@ using textui_test::FakeConsole;
 const char kListed[] = "\n\nPlease type one of the listed characters.\n(press Enter to continue) ";
 
 // Components named `names`, each with the settings of `xml`, in one
-// parameter manager. Each component is of a product of its own ("tarvo-"
-// and its name): a product declares a setting id once.
+// parameter manager, all of the product "tarvo", so a setting that `xml`
+// declares is declared once per component.
 class Settings {
  public:
   Settings(const std::vector<std::string>& names, const std::string& xml) : manager(home.path()) {
     for (const std::string& name : names) {
-      components.push_back(param_test::componentOf("tarvo-" + name));
+      components.push_back(param_test::componentOf("tarvo"));
       components.back()->name = name;
       param_test::declare(manager, components.back().get(), xml);
     }

@@ -125,6 +125,23 @@ case_stored_value() {
     same "$PARAMS_SEEN" $'admin_email="admin@example.com"\n' "the command line's value"
 }
 
+# The alternatives dblite and dbfull of one product both declare db_user:
+# with dbfull installed, the value given for db_user is its setting's,
+# exported to the product's scripts and saved, without a word about the
+# repeated declaration.
+case_repeated_setting() {
+    prepare_source
+    declare_db_user
+    finish_source
+    run "${S[@]}" --install-component base --install-component dbfull --set-option db_user=fulluser
+    expect_rc 0 "dbfull's setting"
+    same "$INSTALLED" $'zf-base 1.0-2 installed\nzf-dbfull 8.4-1 installed\n' "what the scripts wrote"
+    same "$PARAMS_SEEN" $'db_user="fulluser"\n' "the value exported for dbfull"
+    same "$OPTIONS_INI" $'[tarvo]\ndb_user="fulluser"\n\n\n\n' "the value saved for dbfull"
+    lacks /tmp/t.err db_user "no warning"
+    lacks /tmp/t.out db_user "no report"
+}
+
 # walk CODE VARIABLE LOCALE: the mistakes under VARIABLE=LOCALE alone: the
 # warning and the report are the language's texts of the catalogue, and no
 # English text of the catalogue shows (set_option_texts.py).

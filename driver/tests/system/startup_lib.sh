@@ -610,6 +610,22 @@ replace_script() {
     restamp_script "$release/dist-sh" "$release/debian-i386.build.inf3" "$file"
 }
 
+# declare_db_user [DIR]: in the copy DIR (/tmp/source when none is named),
+# before `finish_source`, the two alternatives of the radio group "db",
+# dblite (the default) and dbfull, both declare the setting db_user, each
+# with a description of its own ("User of the light database server", "User
+# of the full database server").
+declare_db_user() {
+    local description=${1:-/tmp/source}/tarvo/1.0/debian-i386.build.inf3 kind word
+    for kind in lite full; do
+        word=$kind
+        [ "$kind" = lite ] && word=light
+        sed -i "/file=\"zf-db${kind}_/{n;s#/>\$#><settings><setting id=\"db_user\" type=\"string\"><name>db_user</name><description>User of the $word database server</description></setting></settings></package>#}" \
+            "$description" || fail "db_user of db$kind"
+    done
+    [ "$(grep -c '<setting id="db_user"' "$description")" = 2 ] || fail "db_user in the build description"
+}
+
 # install_deb NAME VERSION: builds a package of that name and version with a
 # three-line control file and installs it with dpkg.
 install_deb() {

@@ -698,6 +698,40 @@ case_invalid_answers() {
     has /tmp/screen "ERROR: You have just finished your session by pressing Ctrl + D." "report"
 }
 
+# The alternatives dblite and dbfull both declare db_user: with dbfull
+# chosen on the components page, the parameters page asks db_user with
+# dbfull's description, and its value is exported and saved.
+case_repeated_setting() {
+    wizard_machine
+    prepare_source
+    declare_db_user
+    finish_source
+    local_source
+    t start "${W[@]}"
+    to_types
+    t type L
+    t wait '^Product components: Tarvo'
+    t type "$(t number 'Full database server')"
+    t wait '\(\*\) Full database server'
+    t key Enter
+    t wait '^Disk space check'
+    t key Enter
+    walk_parameters
+    t wait 'db_user:$'
+    t screen >/tmp/screen
+    has /tmp/screen 'User of the full database server' "dbfull's description"
+    lacks /tmp/screen 'User of the light database server' "dblite's description"
+    t type fulluser
+    t wait "Component 'dbfull': all required parameters were defined\."
+    t key Enter
+    t wait '^Packages to install'
+    t key Enter
+    [ "$(t exit-status 60)" = 0 ] || fail "exit status"
+    has /opt/zf/installed.log 'zf-dbfull 8.4-1 installed' "dbfull installed"
+    has /opt/zf/params.seen 'db_user="fulluser"' "the value exported"
+    has /root/.ziradizi/options.ini 'db_user="fulluser"' "the value saved"
+}
+
 # The components page's rules: a required component stays without a
 # question, an unavailable one is refused, the closure of a deselection is
 # asked in one question, and D keeps what the required component needs.

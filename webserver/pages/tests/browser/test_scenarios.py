@@ -5,7 +5,9 @@ sandbox:
   A  plain HTTP, a password login through Debian's own PAM stack, the
      language saved on the preferences page, a full installation of tarvo
      with chosen components, rejected parameters (a password too short,
-     a malformed e-mail address) and a boolean switched off, and the log;
+     a malformed e-mail address), a boolean switched off and the setting
+     of the chosen database server, which the other one declares too, and
+     the log;
   B  HTTPS started by the service mode, the one-time secret link, rejected
      parameters (a password too short, a blank e-mail address), and a
      running installation cancelled while one of its scripts waits;
@@ -52,6 +54,7 @@ CERT_DIR = "/etc/ssl/web-test"
 SHORT_PASSWORD = "Wq3zP"
 ADMIN_PASSWORD = "Scn-admin-Pw1"
 ADMIN_EMAIL = "admin@web.test"
+DB_USER = "fulluser"
 BAD_VALUES = "Some fields are empty or contain improper values. Please specify the required information."
 NOT_EMAIL = "Please specify an e-mail address in the format name@domain, for example: admin@example.com"
 ENDED = "The installation has ended. Its result is shown below."
@@ -230,6 +233,10 @@ class ScenarioA(Scenario):
 
     name = "scenario-a"
 
+    def source_changes(self):
+        # Both database servers, dblite first, declare db_user.
+        return "declare_db_user && "
+
     def choose_language(self, locale):
         self.b.open(self.base() + "/preferences.html", wait_for="select[name=login_locale]")
         self.keep()
@@ -276,6 +283,10 @@ class ScenarioA(Scenario):
         self.assertIn("Log collector", notice)
         b.screenshot(self.name + "-components-dependency-notice")
         self.click_and_load("#continue_button", "/cp.html")
+        # The chosen dbfull's db_user is asked, although dblite declares it
+        # first.
+        self.assertEqual(len(b.find_all("#tarvo_db_user")), 1)
+        b.type_into("#tarvo_db_user", DB_USER)
         self.parameters_page("admin", clear_ssl=True)
 
         b.screenshot(self.name + "-progress-running")
@@ -299,6 +310,7 @@ class ScenarioA(Scenario):
         seen = read("/opt/zf/params.seen")
         self.assertIn(ADMIN_EMAIL, seen)
         self.assertIn('use_ssl="false"', seen)
+        self.assertIn('db_user="%s"' % DB_USER, seen)
         self.assertTrue(log)
         self.assertIn(log.encode(), read(LOG, "rb"))
         self.check_bodies_and_statuses()
