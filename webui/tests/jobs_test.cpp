@@ -477,7 +477,15 @@ TEST_F(Jobs, TypedParameterValuesOutliveARefusedOrFailedInstallation) {
     return sendDocument(std::string("<request><command value=\"") + command + "\"/>" + children +
                         "</request>");
   };
-  source_ = std::string(ZIRADIZI_SCRIPT_SOURCE) + "/products.inf3";
+  // A copy of the source whose product's parameter file lies in the test's
+  // home: the jobs export the parameters before they install.
+  const std::string copy = home() + "/script-source";
+  ASSERT_EQ(std::system(("cp -r " + std::string(ZIRADIZI_SCRIPT_SOURCE) + " " + copy +
+                         " && sed -i 's|/usr/local/zf/etc/params|" + home() + "/zf/params|' " +
+                         copy + "/tarvo/1.0/debian-i386.build.inf3")
+                            .c_str()),
+            0);
+  source_ = copy + "/products.inf3";
   options_ = {"--no-space-check", "--override-os-arch", "i686"};
   installComponentSettingsSource();
   for (const Row& row : rows) {
