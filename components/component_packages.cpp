@@ -70,14 +70,39 @@ void countForProgress(ProductsProgress* progress, const RkComponent* component,
   }
 }
 
+// The repository's package for a build package the component lists; null
+// when the repository lacks it.
+const Package* buildCandidate(const Package* listed, const Repository& repository) {
+  return repository.findPackage(listed->getName(), listed->getVersion(), listed->getArch());
+}
+
+// Whether the install list takes the component's key packages: it has a
+// key-package set, and is no FreeBSD package or port (those are installed
+// by their own names only).
+bool takesKeyPackages(const RkComponent* component) {
+  if (component->keyPackageSets.empty()) return false;
+  return component->packages.empty() || !component->isPkgBased();
+}
+
+// The package that supplies the key package `name` (the repository's copy
+// when it has one); null when none is available.
+const Package* keyCandidate(const RkComponent* component, const std::string& name,
+                            const Repository* repository,
+                            SystemSpecificConfigurator* configurator) {
+  const Package* available = component->findAvailablePackage(name, repository, configurator);
+  if (available == nullptr) return nullptr;
+  const Package* candidate =
+      repository->findPackage(available->getName(), available->getVersion(), available->getArch());
+  return candidate != nullptr ? candidate : available;
+}
+
 // Appends the repository's package for each package of `packages` of the
 // component.
 void addComponentPackages(const RkComponent* component, const std::vector<Package*>& packages,
                           const checked_pointer<const Repository>& repository, InstallList& list) {
   ProductsProgress* progress = ProductsProgress::instance();
   for (const Package* listed : packages) {
-    const Package* candidate =
-        repository->findPackage(listed->getName(), listed->getVersion(), listed->getArch());
+    const Package* candidate = buildCandidate(listed, *repository);
     if (candidate == nullptr) {
       LogStream(1) << "Package " << *listed
                    << " from inf3 file not found in build headers (hdr.gz) file." << std::endl;
@@ -111,20 +136,15 @@ void addComponentPackages(const RkComponent* component, const std::vector<Packag
 void addKeyPackages(const RkComponent* component,
                     const checked_pointer<const Repository>& repository,
                     SystemSpecificConfigurator* configurator, InstallList& list) {
-  if (component->keyPackageSets.empty()) return;
+  if (!takesKeyPackages(component)) return;
   ProductsProgress* progress = ProductsProgress::instance();
-  // FreeBSD packages and ports are installed by their own names only.
-  if (!component->packages.empty() && component->isPkgBased()) return;
   for (const std::string& name : component->keyPackageSets.front().present) {
     if (list.holds(intern(fileops::basename(name)))) continue;
-    const Package* available = component->findAvailablePackage(name, &*repository, configurator);
-    if (available == nullptr) {
+    const Package* candidate = keyCandidate(component, name, &*repository, configurator);
+    if (candidate == nullptr) {
       LogStream(1) << "Warning: key package " << name << " is not available" << std::endl;
       continue;
     }
-    const Package* candidate = repository->findPackage(
-        available->getName(), available->getVersion(), available->getArch());
-    if (candidate == nullptr) candidate = available;
     const Package* installed = repository->findSystemPackage(candidate->getName());
     if (installedIsCurrent(installed, candidate)) {
       LogStream(2) << "  skip  keypackage '" << *candidate << "' from component "
@@ -271,4 +291,40 @@ std::vector<std::string> ComponentManager::needAlso(const cpkgs_t& list) const {
   }
   line << std::endl;
   return std::vector<std::string>(components.begin(), components.end());
+}
+
+std::vector<const RkComponent*> ComponentManager::getSelectedKernelComponents(
+    const Repository* repository, SystemSpecificConfigurator* configurator) const {
+  class KernelComponents : public Visitor {
+   public:
+    KernelComponents(const Repository* repository, SystemSpecificConfigurator* configurator)
+        : repository_(repository), configurator_(configurator) {}
+    void visit(RkComponent* component) override {
+      if (component->selected && bringsKernel(component)) found.push_back(component);
+    }
+    std::vector<const RkComponent*> found;
+
+   private:
+    bool newKernel(const Package* candidate) const {
+      return candidate != nullptr && candidate->isKernel() &&
+             !installedIsCurrent(repository_->findSystemPackage(candidate->getName()), candidate);
+    }
+    bool bringsKernel(const RkComponent* component) const {
+      for (const Package* listed : component->packages) {
+        if (newKernel(buildCandidate(listed, *repository_))) return true;
+      }
+      if (!takesKeyPackages(component)) return false;
+      for (const std::string& name : component->keyPackageSets.front().present) {
+        if (newKernel(keyCandidate(component, name, &*repository_, configurator_))) return true;
+      }
+      return false;
+    }
+
+    checked_pointer<const Repository> repository_;
+    SystemSpecificConfigurator* configurator_;
+  };
+
+  KernelComponents query(repository, configurator);
+  accept(query);
+  return query.found;
 }

@@ -164,6 +164,12 @@ std::vector<ParamManager::Rejection> ParamManager::loadFromOptions(const Setting
   return binding_rejected;
 }
 
+int ParamManager::loadFromSettings(const Settings& settings) {
+  ParamLoader loader(&settings);
+  accept(loader, nullptr, false);
+  return loader.failures;
+}
+
 // ---------------------------------------------------------------------------
 // Counts and checks
 

@@ -21,9 +21,11 @@ namespace component_commands {
 
 namespace {
 
+using page_commands::kernelRefusal;
 using page_commands::recordAndAnswer;
 using page_commands::refuseDuringJob;
 using page_commands::requireComponents;
+using page_commands::SelectionSnapshot;
 using page_commands::sendComponentTree;
 
 // A failure of the component and parameter steps: logged, recorded and
@@ -120,6 +122,20 @@ class UnansweredBranchSettings : public ParamManager::Visitor {
   std::vector<bool> opened_;
 };
 
+// Keeps the values a request set for the rest of the run: `values` as the
+// loader left them (an empty secret that means "unchanged" is no longer
+// among them); a value its parameter refused drops the one kept before.
+void keepTypedValues(BackendProtocol::ComponentParams& kept,
+                     const BackendProtocol::ComponentParams& values,
+                     const std::vector<ParamManager::Rejection>& rejected) {
+  for (const auto& product : values) {
+    for (const auto& setting : product.second) kept[product.first][setting.first] = setting.second;
+  }
+  for (const ParamManager::Rejection& rejection : rejected) {
+    kept[rejection.productId].erase(rejection.id);
+  }
+}
+
 }  // namespace
 
 void getComponentsList(WebBackend& backend, const tinybind::ConstElement&) {
@@ -208,6 +224,22 @@ void addRequiredComponents(ComponentManager& components,
   components.accept(closure);
 }
 
+// A selection that would install a kernel is refused where it is made:
+// the components page is answered again with the tree as the user chose it
+// and the reason, while the tree itself goes back to the selection it had
+// before (`before`). True when the selection was refused.
+bool refusedForKernel(WebBackend& backend, const SelectionSnapshot& before) {
+  WebBackendState& state = backend.state();
+  const std::string refusal = kernelRefusal(state, [](const RkComponent&) { return true; });
+  if (refusal.empty()) return false;
+  LogStream(1) << refusal << std::endl;
+  backend.answer().sendComponents(state.components.get(), state.presetProducts);
+  backend.answer().setWarningStatus(refusal);
+  before.restore();
+  state.requests.components.clear();
+  return true;
+}
+
 }  // namespace
 
 WebBackend::StepOutcome selectSpecifiedComponents(WebBackend& backend) {
@@ -226,6 +258,7 @@ WebBackend::StepOutcome selectSpecifiedComponents(WebBackend& backend) {
   LogStream(3) << "DEBUG: web_ui: select specified components\n";
   ComponentManager& components = *state.components;
   try {
+    const SelectionSnapshot before(components);
     for (const BackendProtocol::ComponentSelection& entry : requests.components) {
       const ComponentManager::nodes_t& nodes = components.getTopNodes();
       components.selectAll(nodes.begin(), nodes.end(), false, entry.productId);
@@ -233,6 +266,7 @@ WebBackend::StepOutcome selectSpecifiedComponents(WebBackend& backend) {
                                                           entry.components, 0);
       components.accept(mark);
     }
+    if (refusedForKernel(backend, before)) return WebBackend::StepOutcome::kGoOn;
     ComponentManager::NeedAlsoForSelected need;
     components.accept(need);
     const std::vector<std::pair<RkComponent*, RkComponent*> > pairs = need.getRequiredPairs();
@@ -248,6 +282,8 @@ WebBackend::StepOutcome selectSpecifiedComponents(WebBackend& backend) {
         return WebBackend::StepOutcome::kStartOver;
       }
       addRequiredComponents(components, pairs, true);
+      // What the selection needs may bring a kernel too.
+      if (refusedForKernel(backend, before)) return WebBackend::StepOutcome::kGoOn;
     }
     requests.components.clear();
     requests.warnedComponents.clear();
@@ -276,6 +312,8 @@ WebBackend::StepOutcome askParameters(WebBackend& backend) {
     }
     state.params->investigateComponentsStatus(*state.components);
     state.params->loadFromOptions();
+    // What the user typed in this run wins over the options' values.
+    state.params->loadFromSettings(state.typedParameters);
     if (state.params->countComponentsToConfigure() < 1) {
       state.startInstallation = true;
       LogStream(3) << "DEBUG: web_ui: all comp params have answer, jump to installation.\n";
@@ -301,6 +339,7 @@ WebBackend::StepOutcome applyParameterValues(WebBackend& backend) {
     values.swap(state.requests.params);
     PageValueLoader loader(values);
     state.params->accept(loader, nullptr, true);
+    keepTypedValues(state.typedParameters, values, loader.rejected);
     UnansweredBranchSettings unanswered;
     state.params->accept(unanswered, nullptr, true);
     if (loader.failures + unanswered.count < 1) {

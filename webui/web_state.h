@@ -71,6 +71,12 @@ struct WebBackendState : RunServices {
   // Products whose components come entirely from an installation type; the
   // component answers leave their components out.
   std::vector<std::string> presetProducts;
+  // The parameter values typed on the parameters page in this run that
+  // their parameters took (product id -> setting id -> value). They outlive
+  // the component state, so that after a refused or failed installation,
+  // or any new selection, the parameters page offers them again. Secret
+  // values among them are kept in memory only, never logged or answered.
+  BackendProtocol::ComponentParams typedParameters;
 
   // ---- What a command leaves for the preparation pass.
   PageRequests requests;

@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "core/split.h"
+#include "core/tinybind.h"
 #include "messages/messages.h"
 #include "webserver/pages/component_tree.h"
 #include "webserver/pages/escape.h"
@@ -161,7 +162,7 @@ void componentsPage(url_callback_arg* arg, int mode) {
   if (answer.replied()) return;
   const std::string& status = answer.status;
   std::string& warning = answer.fieldError;
-  const std::string& errorText = answer.errorText;
+  std::string& errorText = answer.errorText;
   const TiXmlElement* first = answer.first;
   const bool answered = answer.answered;
 
@@ -172,6 +173,13 @@ void componentsPage(url_callback_arg* arg, int mode) {
         renderDependenciesNotice(e, vars);
         break;
       }
+    }
+    // A choice the back end refused comes back with the tree as chosen and
+    // the reason.
+    try {
+      warning += answerWarningText(first);
+    } catch (const tinybind::err& e) {
+      errorText = e.text;
     }
   }
   setModeVariables(vars, mode);

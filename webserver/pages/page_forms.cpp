@@ -1,6 +1,7 @@
 #include "webserver/pages/page_forms.h"
 
 #include "core/error.h"
+#include "core/tinybind.h"
 #include "webserver/pages/escape.h"
 #include "webserver/pages/form_value.h"
 #include "webserver/pages/login.h"
@@ -23,6 +24,13 @@ PageAnswer askBackend(url_callback_arg* arg, TiXmlDocument& doc, const std::stri
     answer.selfUpgradeShown = true;
   }
   return answer;
+}
+
+std::string answerWarningText(const TiXmlElement* first) {
+  for (const TiXmlElement* e = first; e != nullptr; e = e->NextSiblingElement()) {
+    if (e->ValueStr() == "warning") return htmlEscape(tinybind::text(e));
+  }
+  return std::string();
 }
 
 std::string messageBox(const std::string& errorText, const std::string& warningMarkup) {

@@ -38,6 +38,12 @@ PageAnswer askBackend(url_callback_arg* arg, TiXmlDocument& doc, const std::stri
 // "/summary.html" after 5 s. Defined with the summary page.
 void replySelfUpgradeSummary(url_callback_arg* arg, const std::string& status);
 
+// The text of the first "warning" element among `first` and the elements
+// after it (an answer with the status "warning": why the back end did not
+// take the choice as it stands), escaped for the page; "" without one. A
+// warning that is not one text is tinybind::err.
+std::string answerWarningText(const TiXmlElement* first);
+
 // The page's message box: the error text (escaped) in a "msg-error" box,
 // else the warning markup in a "msg-warning" box, else nothing.
 std::string messageBox(const std::string& errorText, const std::string& warningMarkup);

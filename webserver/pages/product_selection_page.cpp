@@ -92,14 +92,13 @@ const std::string kProductSelectionTemplate =
 
 // Reads the answer's hint box and warning text (status "warning").
 void addWarningParts(const TiXmlElement* first, PageVars& vars, std::string& message) {
-  const TiXmlElement* bestwith = nullptr;
-  const TiXmlElement* warning = nullptr;
   for (const TiXmlElement* e = first; e != nullptr; e = e->NextSiblingElement()) {
-    if (bestwith == nullptr && e->ValueStr() == "bestwith_info") bestwith = e;
-    if (warning == nullptr && e->ValueStr() == "warning") warning = e;
+    if (e->ValueStr() == "bestwith_info") {
+      addBestWithNotice(e, vars);
+      break;
+    }
   }
-  if (bestwith != nullptr) addBestWithNotice(bestwith, vars);
-  if (warning != nullptr) message += htmlEscape(tinybind::text(warning));
+  message += answerWarningText(first);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "core/error.h"
 #include "core/progress.h"
@@ -46,6 +47,27 @@ std::string Answer::attribute(const std::string& name) const {
     if (key == name) return value;
   }
   return "";
+}
+
+std::string settingState(const std::string& text, const std::string& id) {
+  TiXmlDocument document;
+  tinybind::guardedParse(document, text);
+  std::vector<const TiXmlElement*> pending;
+  if (document.RootElement() != nullptr) pending.push_back(document.RootElement());
+  while (!pending.empty()) {
+    const TiXmlElement* element = pending.back();
+    pending.pop_back();
+    if (element->ValueStr() == "setting" && optional(element->Attribute("id")) == id) {
+      return optional(element->Attribute("value")) + "|" +
+             optional(element->Attribute("value_set")) + "|" +
+             (element->FirstChildElement("error") != nullptr ? "error" : "");
+    }
+    for (const TiXmlElement* child = element->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+      pending.push_back(child);
+    }
+  }
+  return "(absent)";
 }
 
 void BackendHarness::SetUp() {

@@ -59,6 +59,11 @@ struct Answer {
   bool parsed = false;
 };
 
+// The `setting` of that id in a parameters answer (`text`), as
+// "<value>|<value_set>|error" (the last part empty when the setting has no
+// `error` child); "(absent)" when the answer has none.
+std::string settingState(const std::string& text, const std::string& id);
+
 class BackendHarness : public options_test::OptionsTest {
  protected:
   void SetUp() override;

@@ -43,6 +43,8 @@
 #include "packages/deb_package.h"
 #include "packages/pkg_manager.h"
 #include "packages/system_specific_configurator.h"
+#include "services/factories.h"
+#include "services/settings_file.h"
 #include "sources/downloader.h"
 #include "sources/source_url.h"
 #include "webui/tests/backend_harness.h"
@@ -53,6 +55,7 @@ namespace {
 using backend_test::Answer;
 using backend_test::Attributes;
 using backend_test::BackendHarness;
+using backend_test::settingState;
 using core_test::LogTail;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -440,6 +443,99 @@ TEST_F(Jobs, AFailedJobReportsItsErrorAsItsKindSays) {
     send("exit");
     EXPECT_EQ(finish(), nullptr);
   }
+}
+
+// The values typed on the parameters page outlive the installation they
+// were typed for. After an installation that the kernel rule refused (a
+// kernel that the packages need) and after one that failed, a new choice of
+// the product over the script-package source offers them again: the plain
+// ones as values, the secrets as stored (never in the answer); a form that
+// leaves the secrets empty starts the next installation with them.
+TEST_F(Jobs, TypedParameterValuesOutliveARefusedOrFailedInstallation) {
+  const DebPackage kernel("kernel", "2.6.18-1");
+  struct Row {
+    const char* what;
+    cpkgs_t resolved;
+    int installs;  // after both jobs
+  };
+  const std::vector<Row> rows = {
+      {"refused: the packages need a kernel", {&package_, &kernel}, 0},
+      {"failed in the package stage", {&package_}, 2},
+  };
+  const std::string choice =
+      "<products><product id=\"tarvo\" release_id=\"TARVO_1_0\" installation_type=\"Typical\" "
+      "customize=\"false\"/></products>";
+  const auto values = [](const std::string& password, const std::string& key) {
+    return "<products><product id=\"tarvo\"><settings>"
+           "<setting id=\"webroot\" value=\"/srv/typed\"/>"
+           "<setting id=\"admin_email\" value=\"typed@web.test\"/>"
+           "<setting id=\"admin_password\" value=\"" +
+           password + "\"/><setting id=\"api_key\" value=\"" + key +
+           "\"/><setting id=\"use_ssl\" value=\"\"/></settings></product></products>";
+  };
+  const auto post = [this](const char* command, const std::string& children) {
+    return sendDocument(std::string("<request><command value=\"") + command + "\"/>" + children +
+                        "</request>");
+  };
+  // A copy of the source whose product's parameter file lies in the test's
+  // home: the jobs export the parameters before they install.
+  const std::string copy = home() + "/script-source";
+  ASSERT_EQ(std::system(("cp -r " + std::string(ZIRADIZI_SCRIPT_SOURCE) + " " + copy +
+                         " && sed -i 's|/usr/local/zf/etc/params|" + home() + "/zf/params|' " +
+                         copy + "/tarvo/1.0/debian-i386.build.inf3")
+                            .c_str()),
+            0);
+  source_ = copy + "/products.inf3";
+  options_ = {"--no-space-check", "--override-os-arch", "i686"};
+  installComponentSettingsSource();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Options::resetInstance();
+    script_ = std::make_shared<Script>();
+    script_->resolved = row.resolved;
+    script_->install = [](Installer&) { throw error(6, 1, 1, 2) << "package stage failed"; };
+    std::shared_ptr<Script> script = script_;
+    const ConfiguratorMaker previous =
+        setConfiguratorMaker([script] { return new ScriptedConfigurator(script); });
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string settingsHome = home();
+    probe([settingsHome](WebBackend& backend) { backend.state().settingsHome = settingsHome; });
+
+    EXPECT_EQ(post("product_selection", choice).attribute("status"), "ok");
+    EXPECT_EQ(send("get_current_page").page, "params");
+    EXPECT_EQ(post("set_component_params", values("Typed-Pw-123", "TypedKey9")).attribute("status"),
+              "ok");
+    awaitJobEnd();
+    ASSERT_FALSE(HasFatalFailure());
+    // The browser sees the end, then goes back to the summary, which
+    // clears the ended run away, and chooses the product again.
+    EXPECT_NE(send("get_progress").text.find("<products finished=\"true\">"), std::string::npos);
+    EXPECT_EQ(send("get_releases_list").attribute("status"), "ok");
+    EXPECT_EQ(post("product_selection", choice).attribute("status"), "ok");
+    EXPECT_EQ(send("get_current_page").page, "params");
+    const Answer offered = send("get_components_settings");
+    EXPECT_EQ(settingState(offered.text, "webroot"), "/srv/typed||");
+    EXPECT_EQ(settingState(offered.text, "admin_email"), "typed@web.test||");
+    EXPECT_EQ(settingState(offered.text, "use_ssl"), "false||");
+    EXPECT_EQ(settingState(offered.text, "admin_password"), "|true|");
+    EXPECT_EQ(settingState(offered.text, "api_key"), "|true|");
+    for (const char* secret : {"Typed-Pw-123", "TypedKey9"}) {
+      EXPECT_EQ(offered.text.find(secret), std::string::npos) << secret;
+    }
+    const Answer again = post("set_component_params", values("", ""));
+    EXPECT_EQ(again.attribute("status"), "ok") << again.text;
+    EXPECT_EQ(send("get_current_page").page, "installation");
+    awaitJobEnd();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(script_->installs, row.installs);
+    EXPECT_EQ(send("exit").attributes, (Attributes{{"status", "ok"}}));
+    EXPECT_EQ(finish(), nullptr);
+    setConfiguratorMaker(previous);
+  }
+  // The secure key was kept in memory only.
+  EXPECT_EQ(core_test::read_file(home() + "/.ziradizi/options.ini").find("TypedKey9"),
+            std::string::npos);
 }
 
 TEST_F(Jobs, NothingLeftToInstallFailsWithoutAReport) {

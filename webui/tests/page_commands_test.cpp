@@ -307,21 +307,7 @@ TEST_F(PageCommandsTest, ComponentsAndParameters) {
   };
   // The `setting` of that id: its value_set and whether it has an error.
   const auto settingState = [](const Answer& answer, const std::string& id) {
-    std::vector<const TiXmlElement*> pending = {&answer.root()};
-    while (!pending.empty()) {
-      const TiXmlElement* element = pending.back();
-      pending.pop_back();
-      if (element->ValueStr() == "setting" && Answer::attribute(*element, "id") == id) {
-        return Answer::attribute(*element, "value") + "|" +
-               Answer::attribute(*element, "value_set") + "|" +
-               (element->FirstChildElement("error") != nullptr ? "error" : "");
-      }
-      for (const TiXmlElement* child = element->FirstChildElement(); child != nullptr;
-           child = child->NextSiblingElement()) {
-        pending.push_back(child);
-      }
-    }
-    return std::string("(absent)");
+    return backend_test::settingState(answer.text, id);
   };
   const Answer none(secrets("", ""));
   EXPECT_EQ(settingState(none, "admin_password"), "|false|error");
@@ -388,6 +374,55 @@ TEST_F(PageCommandsTest, ComponentsAndParameters) {
   probe([](WebBackend& backend) { EXPECT_FALSE(backend.state().installationJob); });
   stop();
   EXPECT_FALSE(backend_->state().installationJob);
+}
+
+// A component that would install a kernel is refused where it is chosen:
+// for an installation type that goes on without the components page on the
+// releases page, for a selection on the components page. Each refusal
+// names the component, answers the page again with the reason, and leaves
+// the tree as it was, so that another choice goes on.
+TEST_F(PageCommandsTest, AKernelComponentIsRefusedWhereItIsChosen) {
+  startPages();
+  const std::string refusal =
+      core_test::catalogue("err_web_kernel_component", "Kernel module (tarvo/kmod)");
+  const auto reason = [](const Answer& answer) {
+    const TiXmlElement* warning = answer.find("warning");
+    return warning != nullptr && warning->GetText() != nullptr ? std::string(warning->GetText())
+                                                               : "(none)";
+  };
+  const Answer full(ask("product_selection", "", selection("Full")));
+  EXPECT_EQ(full.status(), "warning");
+  EXPECT_EQ(reason(full), refusal);
+  EXPECT_NE(full.find("release"), nullptr) << full.text;
+  EXPECT_EQ(currentPage(), "releases");
+  // The tree is as before the refused type: a type without the kernel goes
+  // on to the parameters.
+  EXPECT_EQ(Answer(ask("product_selection", "", selection("Typical"))).status(), "ok");
+  EXPECT_EQ(currentPage(), "params");
+
+  // Customised, the components page decides.
+  EXPECT_EQ(Answer(ask("product_selection", "", selection("Full", true))).status(), "ok");
+  EXPECT_EQ(currentPage(), "components");
+  const Answer chosen(ask("component_selection", "", componentChoice({"base", "kmod"})));
+  EXPECT_EQ(chosen.status(), "warning");
+  EXPECT_EQ(reason(chosen), refusal);
+  // The tree of the answer is the one the user chose.
+  EXPECT_EQ(selectedOf(chosen, "kmod"), "true");
+  EXPECT_EQ(selectedOf(chosen, "webmail"), "false");
+  EXPECT_EQ(currentPage(), "components");
+  EXPECT_EQ(Answer(ask("component_selection", "", componentChoice({"base"}))).status(), "ok");
+  EXPECT_EQ(currentPage(), "params");
+  probe([](WebBackend& backend) { EXPECT_FALSE(backend.state().installationJob); });
+  stop();
+}
+
+// Started with "--allow-kernel-install", the web interface takes a kernel
+// component like any other.
+TEST_F(PageCommandsTest, AKernelComponentIsTakenWithTheOption) {
+  startPages({"--allow-kernel-install"});
+  EXPECT_EQ(Answer(ask("product_selection", "", selection("Full"))).status(), "ok");
+  EXPECT_EQ(currentPage(), "params");
+  stop();
 }
 
 // A required member stays the choice of its radio group: a selection that

@@ -23,7 +23,8 @@ ziradizi_unit_test(webui_backend_job_tests
   SOURCES tests/jobs_test.cpp
   USES webui_backend_harness webui)
 target_compile_definitions(webui_backend_job_tests PRIVATE
-  ZIRADIZI_FIXTURE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source/")
+  ZIRADIZI_FIXTURE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source/"
+  ZIRADIZI_SCRIPT_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/script-source")
 
 # The progress answer, the page history and the masked debug copies.
 ziradizi_unit_test(webui_backend_documents_tests

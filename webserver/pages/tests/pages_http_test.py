@@ -231,6 +231,24 @@ class ComponentPagesTest(PageCase):
         body = self.page("/select_components.html").text
         self.assertIn("Statistics: Database, Web server</li>", body)
 
+    def test_refused_choice_shows_its_reason_with_the_tree(self):
+        # The back end answers a choice it refuses (a kernel) with the tree
+        # as chosen and the reason, which the page shows escaped.
+        refused = ('<ziradizi status="warning"><products><product id="tarvo" name="Tarvo" action="install">'
+                   '<components><component id="kmod" action="install" selected="true">'
+                   '<description>Kernel module</description></component></components></product></products>'
+                   '<warning>No kernels here: the component Kernel &lt;b&gt;module (tarvo/kmod).</warning>'
+                   '</ziradizi>')
+        self.start({"get_components_list": ["pages_components.xml"], "component_selection": [refused]})
+        response = self.post("/select_components.html",
+                             {"product_list": "tarvo", "tarvo_components": "kmod ", "tarvo_kmod": "true"})
+        self.assertEqual("HTTP/1.1 200 OK", response.status_line)
+        body = response.text
+        self.assertIn('<div class="msg-warning">No kernels here: the component Kernel &lt;b&gt;module '
+                      '(tarvo/kmod).</div>', body)
+        self.assertIn('id="tarvo_kmod" checked=""', body)
+        self.assertIn('id="continue_button" >', body)
+
     def test_post_sends_the_checked_components_and_chosen_members(self):
         self.start({"get_components_list": ["pages_components.xml"], "component_selection": [OK]})
         cases = [("true", '<component id="base" selected="true" />'), ("on", ""), ("True", "")]

@@ -571,23 +571,21 @@ full_job() {
     ask_doc "$(products_of "<product id=\"tarvo\"><settings>$VALUES</settings></product>")" set_component_params
 }
 
-# A new kernel in the resolved list: as on the command line, the job
-# refuses it with the command line's report before anything is fetched or
-# run, unless the back end was started with "--allow-kernel-install".
+# A kernel component without "--allow-kernel-install": the "Full"
+# installation type, which takes the kernel module, is refused on the page
+# where it is chosen, with the releases again and the reason naming the
+# component; nothing is fetched or run. With the option the type goes on
+# and the kernel is installed.
 case_kernel() {
     setup
     local demo=(--without-ssl --source /tmp/source/products.inf3 --debug)
     start_web "${demo[@]}"
-    full_job
-    status_is ok "the job starts"
-    await_job_end
-    statuses_are "[('tarvo', 'failed')]" "a kernel without --allow-kernel-install"
-    local report="The packages selected for installation include a new kernel of the operating system.
-To allow the kernel installation, run the Holvantis Products Installer utility with the --allow-kernel-install option.
-$STABLE
-$MAYBE"
-    is "(lambda c: c[c.rfind('Error: '):])(r.find('console').text)" "Error: ${report//$'\n'/<br />$'\n'}<br />" \
-        "the console ends with the report of the kernel rule"
+    ask_doc "$(products_of "$(tarvo 'installation_type="Full" customize="false"')")" product_selection
+    status_is warning "the Full installation type without --allow-kernel-install"
+    is "r.find('warning').text" "This web interface does not install kernels: the component Kernel module (tarvo/kmod) includes a new kernel of the operating system. Choose a selection without it." \
+        "the reason names the component"
+    is "r.find('products/product').get('id')" tarvo "the releases come with the reason"
+    page_is releases "the releases page stays"
     [ ! -e /opt/zf/installed.log ] || fail "a script ran without --allow-kernel-install"
     ! grep -q 'FileFetcher: get file .*\.sh$' "$LOG" || fail "a package was fetched without --allow-kernel-install"
     stop_web
