@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -200,25 +201,66 @@ std::atomic<long long> g_group_kill_delay_ms{kGroupKillDelay.count()};
 // The longest pause between two looks at a group that is ending.
 constexpr int kMaxLookIntervalMs = 50;
 
-// Whether /proc/<pid>/stat names a live member of `group`: its state is
-// neither zombie nor dead and its process group is `group`.
-bool live_member(const char* pid, pid_t group) {
+// The fields of /proc/<pid>/stat that tell a process's life and kin.
+struct ProcessStat {
+  char state = 0;
+  long ppid = 0;
+  long pgrp = 0;
+
+  // Neither a zombie nor dead.
+  bool alive() const { return state != 'Z' && state != 'X'; }
+};
+
+// Reads /proc/<pid>/stat; false when the process is gone.
+bool read_stat(const char* pid, ProcessStat& stat) {
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%s/stat", pid);
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;  // ended meanwhile
-  char stat[512];
-  const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+  char text[512];
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
   ::close(fd);
   if (n <= 0) return false;
-  stat[n] = '\0';
+  text[n] = '\0';
   // "pid (name) state ppid pgrp ...": the name may hold blanks and ')'.
-  const char* after_name = std::strrchr(stat, ')');
-  if (after_name == nullptr) return false;
-  char state = 0;
-  long ppid = 0, pgrp = 0;
-  if (std::sscanf(after_name + 1, " %c %ld %ld", &state, &ppid, &pgrp) != 3) return false;
-  return pgrp == group && state != 'Z' && state != 'X';
+  const char* after_name = std::strrchr(text, ')');
+  return after_name != nullptr &&
+         std::sscanf(after_name + 1, " %c %ld %ld", &stat.state, &stat.ppid, &stat.pgrp) == 3;
+}
+
+// Calls `visit` with the pid and the stat of every process in /proc until it
+// returns false. False when /proc cannot be read.
+template <typename Visit>
+bool each_process(const Visit& visit) {
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return false;
+  for (;;) {
+    const struct dirent* entry = ::readdir(proc);
+    if (entry == nullptr) break;
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    ProcessStat stat;
+    if (read_stat(entry->d_name, stat) && !visit(static_cast<pid_t>(std::atol(entry->d_name)), stat)) break;
+  }
+  ::closedir(proc);
+  return true;
+}
+
+// Whether the child `pid`, which its parent collects itself, has not
+// ended yet (a child that has been collected has: its pid may name another
+// process by now).
+bool child_running(pid_t pid) {
+  siginfo_t info = {};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+// Whether /proc shows the processes of this process's PID namespace (a PID
+// namespace made without a /proc of its own still sees the one outside).
+bool proc_is_ours() {
+  char link[32];
+  const ssize_t n = ::readlink("/proc/self", link, sizeof link - 1);
+  if (n <= 0) return false;
+  link[n] = '\0';
+  return std::atol(link) == static_cast<long>(::getpid());
 }
 
 }  // namespace
@@ -233,30 +275,73 @@ bool group_alive(pid_t group) {
   if (group <= 0) return false;
   if (::kill(-group, 0) != 0 && errno == ESRCH) return false;
   // kill() finds zombies too: look at the members themselves.
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return true;  // without /proc, kill() has the last word
   bool alive = false;
-  while (!alive) {
-    const struct dirent* entry = ::readdir(proc);
-    if (entry == nullptr) break;
-    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-    alive = live_member(entry->d_name, group);
-  }
-  ::closedir(proc);
-  return alive;
+  const bool read = each_process([&](pid_t, const ProcessStat& stat) {
+    alive = stat.pgrp == group && stat.alive();
+    return !alive;
+  });
+  return alive || !read;  // without /proc, kill() has the last word
 }
 
-GroupStop::GroupStop(pid_t group) : group_(group), kill_at_(Clock::now() + group_kill_delay()) {
-  ::kill(-group_, SIGTERM);
-  ::kill(-group_, SIGCONT);
+GroupStop::GroupStop(pid_t group, StopReach reach)
+    : group_(group), reach_(reach), kill_at_(Clock::now() + group_kill_delay()) {
+  if (reach_ == StopReach::kTree) sweep_tree(0);
+  signal_all(SIGTERM);
+  signal_all(SIGCONT);
+}
+
+void GroupStop::signal_all(int signal) const {
+  if (reach_ == StopReach::kGroup) {
+    ::kill(-group_, signal);
+    return;
+  }
+  if (child_running(group_)) ::kill(group_, signal);
+  for (pid_t member : tree_) ::kill(member, signal);
+}
+
+bool GroupStop::sweep_tree(int signal) {
+  const bool child_alive = child_running(group_);
+  // The descendants are found in /proc, unless it shows the processes of
+  // another PID namespace: its numbers would name other processes here.
+  if (!proc_is_ours()) {
+    tree_.clear();
+    return child_alive;
+  }
+  const auto holds = [](const std::vector<pid_t>& pids, pid_t pid) {
+    return std::find(pids.begin(), pids.end(), pid) != pids.end();
+  };
+  std::vector<pid_t> live;
+  // A child of a member found late in one sweep may have been passed over
+  // earlier in it: the sweep is done again while it finds more.
+  std::size_t known;
+  do {
+    known = live.size();
+    each_process([&](pid_t pid, const ProcessStat& stat) {
+      if (pid == group_ || !stat.alive() || holds(live, pid)) return true;
+      const bool member = holds(tree_, pid);
+      const auto parent = static_cast<pid_t>(stat.ppid);
+      if (!member && !(child_alive && parent == group_) && !holds(tree_, parent) && !holds(live, parent)) return true;
+      live.push_back(pid);
+      if (!member && signal != 0) {
+        ::kill(pid, signal);
+        ::kill(pid, SIGCONT);
+      }
+      return true;
+    });
+  } while (live.size() != known);
+  tree_ = std::move(live);
+  return child_alive || !tree_.empty();
 }
 
 bool GroupStop::ended() {
-  if (!group_alive(group_)) return true;
+  const bool alive = reach_ == StopReach::kGroup ? group_alive(group_) : sweep_tree(killed_ ? SIGKILL : SIGTERM);
+  if (!alive) return true;
   if (!killed_ && Clock::now() >= kill_at_) {
     LogStream(2) << "DEBUG: the command has not ended within " << static_cast<long long>(group_kill_delay().count())
-                 << " ms of SIGTERM; send SIGKILL to its process group " << static_cast<long>(group_) << ".\n";
-    ::kill(-group_, SIGKILL);
+                 << " ms of SIGTERM; send SIGKILL to "
+                 << (reach_ == StopReach::kGroup ? "its process group " : "its process ") << static_cast<long>(group_)
+                 << (reach_ == StopReach::kGroup ? "" : " and the processes it started") << ".\n";
+    signal_all(SIGKILL);
     killed_ = true;
     interval_ms_ = 1;
   }
@@ -425,6 +510,7 @@ Exchange::Exchange(pid_t pid, int cancel_at_start, IfLeft if_left, Options optio
       cancel_at_start_(cancel_at_start),
       if_left_(if_left),
       options_(std::move(options)),
+      stop_reach_(options_.stop_reach),
       last_activity_(Clock::now()),
       started_(last_activity_) {}
 
@@ -521,7 +607,7 @@ void Exchange::take_time_limit() {
 // The group ends; what its processes still write is read meanwhile, so
 // that none of them stays blocked on a full pipe.
 void Exchange::begin_stop() {
-  stop_.emplace(pid_);
+  stop_.emplace(pid_, stop_reach_);
   close_input();
 }
 

@@ -164,6 +164,9 @@ struct ExchangeOptions {
   // limit. Past it the child's group is stopped as for a cancel, without
   // one, and the Ending says timed_out.
   std::chrono::milliseconds time_limit{0};
+  // What a stop reaches: the child's group, or (for a child that stays in
+  // the installer's group) the child and its descendants.
+  child_exec::StopReach stop_reach = child_exec::StopReach::kGroup;
 };
 
 class Exchange {
@@ -245,6 +248,7 @@ class Exchange {
   int cancel_at_start_;
   IfLeft if_left_;
   Options options_;
+  child_exec::StopReach stop_reach_;  // kept when options_ is dropped
   std::vector<Output> outputs_;
   std::optional<Input> input_;
   std::optional<child_exec::GroupStop> stop_;

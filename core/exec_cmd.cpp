@@ -500,32 +500,46 @@ int ChildProcess::wait(bool echo) {
 
 namespace {
 
-// The controlling terminal while the installer's group holds its
-// foreground, for the time a command of the terminal runs: the command's
-// group is given the foreground and the installer's group takes it back at
-// the end. Without a terminal, or in the background, it does nothing.
+// The controlling terminal for the time a command of the terminal runs, as
+// terminalHandOver decides: with a hand-over, the command's group is given
+// the foreground and the installer's group takes it back at the end.
 class TerminalForeground {
  public:
   explicit TerminalForeground(bool wanted) {
     if (!wanted) return;
     tty_.reset(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (tty_.valid() && ::tcgetpgrp(tty_.get()) != ::getpgrp()) tty_.reset();
+    const pid_t own = ::getpgrp();
+    use_ = terminalHandOver(tty_.valid(), own, tty_.valid() ? ::tcgetpgrp(tty_.get()) : -1);
+    if (use_ == TerminalHandOver::kHandOver) {
+      own_ = own;
+    } else {
+      tty_.reset();
+    }
   }
   ~TerminalForeground() {
-    if (!tty_.valid()) return;
+    if (use_ != TerminalHandOver::kHandOver) return;
     // From a background group, tcsetpgrp would raise SIGTTOU.
     sigset_t ttou, previous;
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     ::pthread_sigmask(SIG_BLOCK, &ttou, &previous);
-    ::tcsetpgrp(tty_.get(), ::getpgrp());
+    int result;
+    while ((result = ::tcsetpgrp(tty_.get(), own_)) != 0 && errno == EINTR) {
+    }
+    const int err = errno;
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (result != 0) {
+      LogStream(2) << "The terminal's foreground could not be given back to the installer's process group "
+                   << static_cast<long>(own_) << " (" << system_error_text(err) << ")." << std::endl;
+    }
   }
   TerminalForeground(const TerminalForeground&) = delete;
   TerminalForeground& operator=(const TerminalForeground&) = delete;
 
   // The terminal, -1 when there is nothing to hand over.
   int fd() const { return tty_.get(); }
+  // The command stays in the installer's process group.
+  bool shares_group() const { return use_ == TerminalHandOver::kInstallersGroup; }
   // In the parent: gives the foreground to the child's group (the child
   // takes it itself as well, whichever comes first).
   void give(pid_t group) const {
@@ -543,6 +557,8 @@ class TerminalForeground {
 
  private:
   Descriptor tty_;
+  TerminalHandOver use_ = TerminalHandOver::kNone;
+  pid_t own_ = 0;
 };
 
 // SIGINT and SIGQUIT ignored by the installer while a command of the
@@ -583,6 +599,7 @@ AttachedEnding runAttached(const std::string& command, const std::string* input,
   const int tty = foreground.fd();
   command_engine::ChildSetup setup;
   setup.in = read_end.get();
+  setup.own_group = !foreground.shares_group();
   const pid_t pid = command_engine::start(setup, [&] {
     TerminalForeground::take_in_child(tty);
     command_engine::exec_shell(shell, nullptr, 127);
@@ -595,7 +612,9 @@ AttachedEnding runAttached(const std::string& command, const std::string* input,
 
   std::size_t offered = 0;
   std::size_t taken = 0;
-  Exchange exchange(pid, cancel_at_start, Exchange::IfLeft::kStop);
+  command_engine::ExchangeOptions options;
+  if (foreground.shares_group()) options.stop_reach = child_exec::StopReach::kTree;
+  Exchange exchange(pid, cancel_at_start, Exchange::IfLeft::kStop, options);
   if (input != nullptr) {
     exchange.set_input(
         write_end,
@@ -612,6 +631,12 @@ AttachedEnding runAttached(const std::string& command, const std::string* input,
   result.stopped = ending.stopped;
   result.inputWhole = input == nullptr || taken == input->size();
   return result;
+}
+
+TerminalHandOver terminalHandOver(bool terminal, pid_t ownGroup, pid_t foreground) {
+  if (!terminal) return TerminalHandOver::kNone;
+  if (ownGroup <= 0) return TerminalHandOver::kInstallersGroup;
+  return foreground == ownGroup ? TerminalHandOver::kHandOver : TerminalHandOver::kNone;
 }
 
 // ---------------------------------------------------------------------------

@@ -32,7 +32,10 @@
 // sends SIGTERM to the whole group, waits until every process of the group
 // has ended (SIGKILL to the group after child_exec::kGroupKillDelay, 30 s),
 // and only then throws the "user_canceled" error (runAttached tells its
-// caller instead); nothing of the command outlives the call.
+// caller instead); nothing of the command outlives the call. The one
+// exception is a command of the terminal that runAttached keeps in the
+// installer's group (terminalHandOver): a cancel stops that command and the
+// processes it started instead.
 
 #include <sys/types.h>
 
@@ -138,12 +141,33 @@ struct AttachedEnding {
 // runs stops as for the other runners; the ending says so, and the caller
 // decides about the checkpoint (Progress::checkCancel). With `terminal`, the
 // command is a program of the terminal (a pager, "clear"): while it runs the
-// installer ignores SIGINT and SIGQUIT, as system() does, and when the
-// installer's group holds the foreground of its controlling terminal, the
-// command's group is given that foreground (so that it reads the keys and
-// gets the terminal's signals) and the installer's group takes it back once
-// the command has ended.
+// installer ignores SIGINT and SIGQUIT, as system() does, and it meets the
+// terminal's foreground as terminalHandOver says.
 AttachedEnding runAttached(const std::string& command, const std::string* input, bool terminal);
+
+// How a command of the terminal (runAttached) meets the terminal's
+// foreground, so that it can read the keys and gets the terminal's signals.
+enum class TerminalHandOver {
+  // No terminal, or the installer is in the background: the command leads a
+  // group of its own and the foreground stays where it is.
+  kNone,
+  // The command's own group is given the foreground, and the installer's
+  // group takes it back once the command has ended.
+  kHandOver,
+  // The command stays in the installer's group, in the foreground with it
+  // as under system(); a cancel stops the command and what it started.
+  kInstallersGroup,
+};
+
+// The hand-over for the controlling terminal (`terminal`: it could be
+// opened), the installer's process group `ownGroup` (getpgrp) and the
+// terminal's foreground group `foreground` (tcgetpgrp, -1 when unknown).
+// The foreground is handed over only when the installer's group holds it
+// and can be named, so that it can be given back. A group that lies outside
+// the installer's PID namespace reads as 0 (a sandbox started from a shell
+// outside it): no foreground could be given back to it, so the command runs
+// in the installer's group instead.
+TerminalHandOver terminalHandOver(bool terminal, pid_t ownGroup, pid_t foreground);
 
 // A copy of the text, unchanged.
 std::string copyString(const std::string& text);

@@ -260,14 +260,26 @@ void set_group_kill_delay(std::chrono::milliseconds delay);
 // never reaps leaves such zombies in the group for good).
 bool group_alive(pid_t group);
 
+// What a stop of a command reaches.
+enum class StopReach {
+  kGroup,  // the process group that the command's child leads
+  // The child and the processes it started, found by their parent: a
+  // command of the terminal that shares the installer's group (runAttached).
+  kTree,
+};
+
 // Ends the process group of a command that a cancel stops: the constructor
 // sends SIGTERM to the whole group (and SIGCONT, so that a stopped member
 // gets it); ended() tells when no member is alive and sends SIGKILL to the
 // group once the kill delay has passed. The leader is the caller's child,
-// which the caller reaps itself.
+// which the caller reaps itself. With StopReach::kTree the members are the
+// leader and its descendants instead (those alive when the stop begins and
+// those a member starts meanwhile, found in /proc by their parent; where
+// /proc shows another PID namespace, the leader alone), each signalled
+// alone.
 class GroupStop {
  public:
-  explicit GroupStop(pid_t group);
+  explicit GroupStop(pid_t group, StopReach reach = StopReach::kGroup);
   GroupStop(const GroupStop&) = delete;
   GroupStop& operator=(const GroupStop&) = delete;
 
@@ -279,7 +291,16 @@ class GroupStop {
   int next_look_ms();
 
  private:
+  // Sends `signal` to the group, or to every member of the tree.
+  void signal_all(int signal) const;
+  // Finds the live descendants of the leader: those already known and the
+  // children of members, each new one sent `signal` (0: none) and SIGCONT.
+  // True while the leader or a descendant is alive.
+  bool sweep_tree(int signal);
+
   pid_t group_;
+  StopReach reach_;
+  std::vector<pid_t> tree_;  // kTree: the leader's live descendants found so far
   std::chrono::steady_clock::time_point kill_at_;
   bool killed_ = false;
   int interval_ms_ = 1;

@@ -53,9 +53,10 @@ int readHiddenFromTerminal(const std::string& path, std::string& line);
 
 // The pager and the screen clear of the system console: commands of the
 // terminal (runAttached, core/exec_cmd.h), each in a process group of its
-// own that holds the terminal's foreground while it runs, SIGINT and SIGQUIT
+// own that holds the terminal's foreground while it runs (or, where the
+// installer's group cannot be named, in that group), SIGINT and SIGQUIT
 // ignored by the installer meanwhile. A cancel request taken while one runs
-// stops its group and ends in the user-canceled error (Progress::checkCancel).
+// stops it and ends in the user-canceled error (Progress::checkCancel).
 bool runPagerCommand(const std::string& command, const std::string& text);
 
 }  // namespace textui

@@ -4,17 +4,24 @@
 // whose private /tmp and PID namespace take everything away afterwards.
 
 #include <fcntl.h>
+#include <pty.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -22,6 +29,7 @@
 
 #include "core/exec_cmd.h"
 #include "core/lock.h"
+#include "core/progress.h"
 #include "core/system_cmd.h"
 #include "core/tests/exec_test_support.h"
 #include "core/tests/test_support.h"
@@ -35,6 +43,7 @@ using commands_test::Fifo;
 using commands_test::seconds_in;
 using core_test::LogTail;
 using core_test::read_file;
+using core_test::write_file;
 using ::testing::HasSubstr;
 
 using core_test::in_sandbox;
@@ -204,6 +213,128 @@ TEST_F(InSandbox, CommandsInheritOnlyTheirStandardDescriptors) {
   other.close();
   ::close(10);
   ::close(251);
+}
+
+// ---- Commands of the terminal (runAttached) where the installer's group
+// cannot be named
+
+// Runs `body` as an installer that a shell with job control started on a
+// pseudo-terminal: in a session of its own (the shell's job), whose group
+// holds the terminal's foreground. With `pidNamespace` the installer runs in
+// a PID namespace of its own entered after that group was made, as the
+// sandbox and "unshare --pid --fork" put a program that a shell outside
+// starts: its group reads as 0 there. The namespace has a /proc of its own.
+// The result is what the body returns, or -1 when the installer has not
+// ended in time (it is killed then).
+int run_as_terminal_job(const std::string& keys, bool pidNamespace, const std::function<int()>& body) {
+  int master = -1, slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
+  const pid_t job = ::fork();
+  if (job == 0) {
+    ::close(master);
+    if (::setsid() < 0 || ::ioctl(slave, TIOCSCTTY, 0) != 0) ::_exit(120);
+    for (int fd = 0; fd < 3; ++fd) ::dup2(slave, fd);
+    ::close(slave);
+    if (pidNamespace && ::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) ::_exit(121);
+    const pid_t installer = ::fork();
+    if (installer == 0) {
+      if (pidNamespace && (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                           ::mount("proc", "/proc", "proc", 0, nullptr) != 0)) {
+        ::_exit(122);
+      }
+      ::_exit(body());
+    }
+    int status = 0;
+    if (installer < 0 || ::waitpid(installer, &status, 0) != installer) ::_exit(123);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 124);
+  }
+  ::close(slave);
+  if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) ADD_FAILURE() << "typing";
+  // The echo of the keys and the output go to the master: read and dropped.
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + core_test::time_bound(std::chrono::seconds(20));
+  while (::waitpid(job, &status, WNOHANG) == 0) {
+    char drop[256];
+    while (::read(master, drop, sizeof drop) > 0) {
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(-job, SIGKILL);
+      ::waitpid(job, &status, 0);
+      status = -1;
+      break;
+    }
+    ::usleep(10000);
+  }
+  ::close(master);
+  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The command of the terminal reads a key and the installer reads the next
+// one afterwards. On a plain terminal the command's own group holds the
+// foreground meanwhile; in a PID namespace whose terminal lies outside, no
+// foreground could be given back to the installer's group, so the command
+// runs in that group instead: either way the installer still reads the
+// terminal after the command.
+TEST_F(InSandbox, ACommandOfTheTerminalLeavesTheInstallerInTheForeground) {
+  core_test::TempDir dir;
+  for (const bool pidNamespace : {false, true}) {
+    SCOPED_TRACE(pidNamespace ? "in a PID namespace" : "on a plain terminal");
+    const std::string seen = dir / "command", read = dir / "installer";
+    ::unlink(seen.c_str());
+    ::unlink(read.c_str());
+    const int code = run_as_terminal_job("first\nsecond\n", pidNamespace, [&] {
+      // The command's key, its pid and the group it ran in.
+      const AttachedEnding ending = runAttached(
+          "read line; read -r _ _ _ _ group _ < /proc/$$/stat; echo \"$line $$ $group\" > " + seen, nullptr, true);
+      char line[64];
+      const ssize_t n = ::read(STDIN_FILENO, line, sizeof line);
+      write_file(read, n > 0 ? std::string(line, static_cast<std::size_t>(n))
+                             : std::string("read failed: ") + std::strerror(errno));
+      return ending.started && ending.status == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(read_file(read), "second\n") << "the installer's read after the command";
+    std::istringstream command(read_file(seen));
+    std::string key;
+    long pid = 0, group = -1;
+    ASSERT_TRUE(command >> key >> pid >> group) << read_file(seen);
+    EXPECT_EQ(key, "first");
+    // The group the command ran in, as the namespace sees it.
+    EXPECT_EQ(group, pidNamespace ? 0 : pid);
+  }
+}
+
+// A cancel while such a command runs in the installer's group stops the
+// command and what it started, not the installer: SIGTERM, or SIGKILL after
+// the kill delay for processes that ignore SIGTERM.
+TEST_F(InSandbox, ACancelStopsACommandInTheInstallersGroup) {
+  core_test::TempDir dir;
+  for (const bool ignoresTerm : {false, true}) {
+    SCOPED_TRACE(ignoresTerm ? "SIGTERM ignored" : "SIGTERM ends them");
+    const std::string pids = dir / "pids", result = dir / "result";
+    Fifo started(dir / (ignoresTerm ? "started-ignoring" : "started"));
+    const int code = run_as_terminal_job("", true, [&] {
+      child_exec::set_group_kill_delay(std::chrono::milliseconds(300));
+      std::thread canceller([&] {
+        if (started.wait_line() == "go") Progress::requestCancel(SIGTERM);
+      });
+      const AttachedEnding ending =
+          runAttached(std::string(ignoresTerm ? "trap '' TERM; " : "") + "sleep 20 & echo $$ $! > " + pids +
+                          "; echo go > " + started.path() + "; wait",
+                      nullptr, true);
+      canceller.join();
+      std::istringstream in(read_file(pids));
+      pid_t shell = 0, child = 0;
+      in >> shell >> child;
+      write_file(result, std::string(ending.stopped ? "stopped" : "not stopped") +
+                             (commands_test::process_alive(shell) ? ", the command alive" : "") +
+                             (commands_test::process_alive(child) ? ", its child alive" : "") + "\n");
+      return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(read_file(result), "stopped\n");
+  }
 }
 
 }  // namespace

@@ -669,6 +669,36 @@ TEST(CancelledCommand, CtrlCReachesTheInstallerOnly) {
   EXPECT_EQ(core_test::read_file(seen), "TERM\n");
 }
 
+// ---- The terminal's foreground around a command of the terminal
+
+// The foreground is handed over only when the installer's group can be
+// named (a group outside the installer's PID namespace reads as 0) and
+// holds it; an installer whose group reads as 0 keeps the command in that
+// group, so that the foreground never has to be given back.
+TEST(TerminalHandOverRule, OnlyANamedGroupInTheForegroundHandsItOver) {
+  struct Row {
+    const char* what;
+    bool terminal;
+    pid_t own;
+    pid_t foreground;
+    TerminalHandOver expected;
+  };
+  const Row rows[] = {
+      {"in the foreground", true, 4242, 4242, TerminalHandOver::kHandOver},
+      {"in the background", true, 4242, 4343, TerminalHandOver::kNone},
+      {"the foreground outside the namespace", true, 4242, 0, TerminalHandOver::kNone},
+      {"the foreground unknown", true, 4242, -1, TerminalHandOver::kNone},
+      {"both outside the namespace", true, 0, 0, TerminalHandOver::kInstallersGroup},
+      {"the own group outside, the foreground inside", true, 0, 4343, TerminalHandOver::kInstallersGroup},
+      {"no terminal", false, 4242, 4242, TerminalHandOver::kNone},
+      {"no terminal, the own group outside", false, 0, 0, TerminalHandOver::kNone},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(static_cast<int>(terminalHandOver(row.terminal, row.own, row.foreground)), static_cast<int>(row.expected))
+        << row.what;
+  }
+}
+
 // ---- getCommandOutput, getCommandOutputLine
 
 TEST(GetCommandOutput, TrimsEachLineAndLogsTheRun) {

@@ -5,6 +5,9 @@ texts on the screen and reads the screen, the scrollback, the raw output and
 the exit status. Runs inside the test's sandbox; one pane per sandbox.
 
     term.py start COMMAND...       start COMMAND in a fresh pane
+    term.py shell DIR [VAR=VALUE...]  start an interactive bash (job
+                                   control, prompt "shell> ") in DIR in a
+                                   fresh pane, as a user's terminal
     term.py type TEXT              type TEXT, then Enter
     term.py key NAME...            send keys (Enter, C-c, C-d, q, ...)
     term.py wait REGEX [SECONDS]   wait until the screen matches REGEX
@@ -223,24 +226,44 @@ def poll(condition, seconds, what):
         time.sleep(0.05)
 
 
-def start(command):
+def quote(word):
+    return "'" + word.replace("'", "'\\''") + "'"
+
+
+def environment(*variables):
+    """The pane's environment, as words for env."""
+    return ["env", "-i", "PATH=" + os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME=/root", "TERM=screen"] + list(variables)
+
+
+def open_pane(command):
+    """A fresh session whose pane runs the shell command COMMAND, its output
+    logged in RAW."""
     drop_control()
     for path in (RAW, EXIT):
         if os.path.exists(path):
             os.remove(path)
-    quoted = " ".join("'" + part.replace("'", "'\\''") + "'" for part in command)
-    env = ["env", "-i", "PATH=" + os.environ.get("PATH", "/usr/bin:/bin"),
-           "HOME=/root", "TERM=screen"]
-    # The wrapper catches SIGINT (the product gets the default action back
-    # at exec) so that the interrupt key ends only the product and the
-    # status is still written.
-    inner = "trap : INT; %s; echo $? > %s" % (quoted, EXIT)
     tmux("new-session", "-d", "-x", "100", "-y", "40", "-s", SESSION, "cat")
     tmux("set-option", "-g", "remain-on-exit", "on")
     tmux("set-option", "-g", "history-limit", "50000")
     tmux("pipe-pane", "-o", "-t", SESSION, "cat >> " + RAW)
-    tmux("respawn-pane", "-k", "-t", SESSION, " ".join(env) + " sh -c " +
-         "'" + inner.replace("'", "'\\''") + "'")
+    tmux("respawn-pane", "-k", "-t", SESSION, command)
+
+
+def start(command):
+    # The wrapper catches SIGINT (the product gets the default action back
+    # at exec) so that the interrupt key ends only the product and the
+    # status is still written.
+    inner = "trap : INT; %s; echo $? > %s" % (" ".join(quote(part) for part in command), EXIT)
+    open_pane(" ".join(environment()) + " sh -c " + quote(inner))
+
+
+def shell(directory, variables):
+    """An interactive bash in DIRECTORY: it leads the terminal's session and
+    gives each command line a process group of its own in the foreground,
+    as the shell of a person at a terminal does."""
+    words = environment("PS1=shell> ", *variables) + ["bash", "--norc", "--noprofile", "-i"]
+    open_pane("cd %s && exec %s" % (quote(directory), " ".join(quote(word) for word in words)))
 
 
 def gone(pid):
@@ -290,6 +313,8 @@ def main(argv):
     command, args = argv[1], argv[2:]
     if command == "start":
         start(args)
+    elif command == "shell":
+        shell(args[0], args[1:])
     elif command == "type":
         tmux("send-keys", "-t", SESSION, "-l", args[0] if args else "")
         tmux("send-keys", "-t", SESSION, "Enter")

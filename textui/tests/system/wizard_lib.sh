@@ -42,13 +42,50 @@ to_releases() {
     t wait '^Product versions'
 }
 
-# From the welcome page to the installation-types page of tarvo (the
-# feedback question comes only while no consent is recorded).
+# From the welcome page to the installation-types page of tarvo.
 to_types() {
     to_releases "${1:-}"
+    releases_to_types
+}
+
+# From the releases page to the installation-types page of tarvo (the
+# feedback question comes only while no consent is recorded).
+releases_to_types() {
     t type 1
     t key Enter
     t wait 'problems\? \[Yes\]:$|^Select the installation type for Tarvo'
     t screen | grep -q '^Select the installation type for Tarvo' || t key Enter
     t wait '^Select the installation type for Tarvo'
+}
+
+# enter_hidden TEXT: types TEXT at a prompt that reads without echo.
+enter_hidden() {
+    t wait-hidden
+    t type "$1"
+}
+
+# walk_parameters: on the parameters page, every setting of base answered.
+walk_parameters() {
+    t wait '^Component Parameters Description'
+    if t screen | grep -q '^All required parameters of these components are already defined\.'; then
+        t key Enter
+        return
+    fi
+    t key Enter
+    t wait 'webroot \[/var/www/vhosts\]:$'
+    t key Enter
+    t wait 'admin_email( \[.*\])?:$'
+    t type admin@example.com
+    t wait 'admin_password( \[\**\])?:$'
+    enter_hidden Secret123
+    t wait 'Retype the password:$'
+    enter_hidden Secret123
+    t wait 'api_key( \[\**\])?:$'
+    enter_hidden Zk3yQ
+    t wait 'use_ssl \[yes\]:$'
+    t key Enter
+    t wait 'cert_dir \[/etc/ssl/zf\]:$'
+    t key Enter
+    t wait "Component 'base': all required parameters were defined\."
+    t key Enter
 }

@@ -24,12 +24,6 @@ local_source() {
     W=("$BIN" --source /tmp/source/products.inf3 --override-os-arch i686)
 }
 
-# enter_hidden TEXT: types TEXT at a prompt that reads without echo.
-enter_hidden() {
-    t wait-hidden
-    t type "$1"
-}
-
 # The whole road over HTTP, with the components reviewed, the parameters
 # entered and the packages paged through less.
 case_whole_road() {
@@ -273,32 +267,6 @@ case_quit() {
         t kill
     done
     [ ! -e /opt/zf/installed.log ] || fail "a script ran"
-}
-
-# walk_parameters: on the parameters page, every setting of base answered.
-walk_parameters() {
-    t wait '^Component Parameters Description'
-    if t screen | grep -q '^All required parameters of these components are already defined\.'; then
-        t key Enter
-        return
-    fi
-    t key Enter
-    t wait 'webroot \[/var/www/vhosts\]:$'
-    t key Enter
-    t wait 'admin_email( \[.*\])?:$'
-    t type admin@example.com
-    t wait 'admin_password( \[\**\])?:$'
-    enter_hidden Secret123
-    t wait 'Retype the password:$'
-    enter_hidden Secret123
-    t wait 'api_key( \[\**\])?:$'
-    enter_hidden Zk3yQ
-    t wait 'use_ssl \[yes\]:$'
-    t key Enter
-    t wait 'cert_dir \[/etc/ssl/zf\]:$'
-    t key Enter
-    t wait "Component 'base': all required parameters were defined\."
-    t key Enter
 }
 
 # From the installation-types page (Typical) over the disk-space page to
