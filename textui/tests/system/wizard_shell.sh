@@ -12,9 +12,10 @@
 # The installer as the README names it, from the top of the source tree.
 if [ "${BIN#"$SOURCE"/}" != "$BIN" ]; then README_BIN=./${BIN#"$SOURCE"/}; else README_BIN=$BIN; fi
 
-# walk_demo COMMAND: types COMMAND at the prompt of a fresh shell at the top
-# of the source tree and installs the demo's Typical set through the wizard
-# it opens; the shell's prompt comes back with the status 0.
+# walk_demo COMMAND [preset]: types COMMAND at the prompt of a fresh shell at
+# the top of the source tree and installs the demo's Typical set through the
+# wizard it opens; the shell's prompt comes back with the status 0. Unless
+# "preset" says that COMMAND names the demo's source, the source page picks it.
 walk_demo() {
     wizard_machine
     t shell "$SOURCE" "ZIRADIZI_BUILD_DIR=$BUILD"
@@ -23,11 +24,13 @@ walk_demo() {
     t wait '^Welcome to the Holvantis Installation and Upgrade Wizard!'
     t key Enter
     t wait '^Updates source'
-    t type S
-    t wait '\(3\) Another server:$'
-    t type 1
-    t wait 'Specify an absolute path to the \.inf3 file \[.*\]:$'
-    t type "$SOURCE/tests/fixtures/script-source/products.inf3"
+    if [ "${2:-}" != preset ]; then
+        t type S
+        t wait '\(3\) Another server:$'
+        t type 1
+        t wait 'Specify an absolute path to the \.inf3 file \[.*\]:$'
+        t type "$SOURCE/tests/fixtures/script-source/products.inf3"
+    fi
     t wait 'Install products from Local media'
     t key Enter
     t wait '^Product versions'
@@ -51,9 +54,10 @@ walk_demo() {
     lacks /tmp/scrollback 'Stopped' "the installer stopped by its terminal"
 }
 
-# The README's command: the installer in tests/sandbox/run-in-sandbox.
+# The README's wizard command: the installer in tests/sandbox/run-in-sandbox,
+# over the demo's source.
 case_sandbox() {
-    walk_demo "tests/sandbox/run-in-sandbox $README_BIN"
+    walk_demo "tests/sandbox/run-in-sandbox $README_BIN --source \"\$PWD/tests/fixtures/script-source/products.inf3\"" preset
 }
 
 # A PID namespace alone: the installer is its first process.
