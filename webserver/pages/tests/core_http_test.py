@@ -788,11 +788,11 @@ class SlowBodyCase(FrontEndCase):
             time.sleep(0.5)
         return served
 
-    def slowhttptest(self, *args):
-        """Starts slowhttptest with `args` against the front end's "/" (its
+    def slowhttptest(self, *args, path="/"):
+        """Starts slowhttptest with `args` against the front end's `path` (its
         report in a file): the process, stopped at the end of the test."""
         self.report = os.path.join(self.fe.dir, "slowhttptest.out")
-        url = "%s://127.0.0.1:%d/" % ("https" if self.fe.cert else "http", hs.PORT)
+        url = "%s://127.0.0.1:%d%s" % ("https" if self.fe.cert else "http", hs.PORT, path)
         with open(self.report, "wb") as out:
             attack = subprocess.Popen(["slowhttptest"] + list(args) + ["-u", url],
                                       stdout=out, stderr=subprocess.STDOUT)
@@ -851,7 +851,8 @@ class SlowHttpTestBodyTest(SlowBodyCase):
 
     def test_login_page_is_served_throughout_the_attack(self):
         self.fe.start()
-        attack = self.slowhttptest("-B", "-c", "1000", "-r", "200", "-i", "1", "-s", "8192", "-l", "60")
+        attack = self.slowhttptest("-B", "-c", "1000", "-r", "200", "-i", "1", "-s", "8192", "-l", "60",
+                                   path="/summary.html")
         self.probe_login_page(lambda: attack.poll() is None)
         self.assertEqual(attack.returncode, 0)
         self.assertGreaterEqual(self.most_connected(), 200, "the attack never stood")
@@ -881,8 +882,8 @@ class ConnectionFloodTlsTest(ConnectionFloodTest):
         use_tls(self.fe)
 
 
-# The body flood's four clients: addresses, or /64 networks of two
-# addresses each whose connections take turns.
+# The body flood's four clients: four addresses, or four /64 networks with
+# two addresses each (an IPv6 client is its /64, whichever address it uses).
 BODY_FLOOD_V4 = ["127.0.0.%d" % i for i in range(3, 7)]
 BODY_FLOOD_V6 = ["fd00:0:0:%d::%d" % (net, host) for net in range(1, 5) for host in (1, 2)]
 
