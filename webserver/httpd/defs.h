@@ -30,6 +30,9 @@ constexpr size_t MAX_HEAD_BYTES = 65536;
 constexpr int HEAD_DEADLINE = 60;
 constexpr int IDLE_DEADLINE = 300;
 constexpr int MAX_CONNECTIONS = 2048;
+// One client (an IPv4 address, an IPv6 /64) holds at most this part of the
+// connection table: its newer connections are closed at once.
+constexpr int CLIENT_SHARE_DIVISOR = 8;
 constexpr int MAX_BUFFER_PAIRS = 32;
 constexpr int FREE_BUFFER_PAIRS = 4;
 // The pairs that the connections of one client address hold at once: the
@@ -49,6 +52,14 @@ constexpr size_t MAX_KEPT_BYTES = 4194304;
 // A body waiting for more bytes gives its pair up while no more than this
 // has arrived unconsumed; a larger one keeps its pair (an idle holder's).
 constexpr size_t MAX_KEPT_BODY_BYTES = 65536;
+// A request body that its client sends must come at this rate at least, in
+// bytes a second, over every window of BODY_RATE_WINDOW seconds once
+// BODY_GRACE_SECONDS have passed since its head; a slower one's connection
+// is closed. Time in which the server takes no bytes (the body's sink holds
+// them back, the connection waits for a buffer pair) does not count.
+constexpr int BODY_GRACE_SECONDS = 15;
+constexpr int BODY_RATE_WINDOW = 5;
+constexpr int BODY_MIN_RATE = 500;
 constexpr int MAX_REQUESTS_PER_PASS = 64;
 constexpr int MAX_PATH_LEN = 16383;
 
@@ -325,6 +336,11 @@ struct connection {
   size_t conn_index = 0;
   bool auth_verified = false;
   uint64_t body_consumed = 0;  // request body bytes taken by the local stream
+  // The rate of the body coming from the client: its head's time, and the
+  // start of the current window with the body bytes in by then.
+  int64_t body_start_ms = 0;
+  int64_t body_mark_ms = 0;
+  uint64_t body_mark_total = 0;
   bool auth_stale = false;
   std::string peer;  // the client's address, the key of its counts
 };
@@ -346,6 +362,7 @@ struct worker {
   size_t kept_bytes = 0;       // of the connections' kept bytes
   std::unordered_map<std::string, size_t> kept_by_peer;  // the same per client address
   int64_t holder_scan_ms = -1;  // when a search for an idle pair holder last found none
+  int64_t body_scan_ms = -1;    // when the rates of the bodies coming were last judged
   uint64_t pass = 0;
   std::thread thread;
   bool threaded = false;
@@ -372,6 +389,13 @@ struct server_context {
   bool rearm_listeners = false;
   int max_connections = shttpd::MAX_CONNECTIONS;
   std::atomic<int> total_conns{0};  // with the sockets handed to workers
+  // The connections of each client (by `peer_key`), and when a client over
+  // its share was last reported.
+  std::mutex clients_mutex;
+  std::unordered_map<std::string, int> conns_by_peer;
+  time_t share_report_time = 0;
+  // Bodies for registered URLs above this many bytes are refused (0: any).
+  uint64_t body_limit = 0;
   // Buffer pairs: at most MAX_BUFFER_PAIRS in use, a few kept free.
   std::mutex pool_mutex;
   std::vector<char*> free_pairs;
@@ -407,6 +431,8 @@ bool connection_buffers(connection* c);
 std::string peer_key(const sockaddr_storage& sa);
 // The buffer pairs that the connections of a client address hold.
 int peer_pairs(server_context* ctx, const std::string& peer);
+// The most connections that one client may hold.
+int client_share(const server_context* ctx);
 void connection_interest(connection* c);
 void touch_connection(connection* c);
 bool connection_desctructor(connection* c, bool force);

@@ -122,6 +122,10 @@ bool acl_allows(const server_context* ctx, const sockaddr_storage& sa) {
 
 }  // namespace
 
+int client_share(const server_context* ctx) {
+  return std::max(1, ctx->max_connections / CLIENT_SHARE_DIVISOR);
+}
+
 const char* client_address(connection* c) {
   if (c->remote_text[0] == '\0') address_text(c->sa, c->remote_text, sizeof c->remote_text);
   return c->remote_text;
@@ -175,11 +179,88 @@ void epoll_set(worker* w, int fd, unsigned* registered, unsigned wanted, uint64_
   *registered = wanted;
 }
 
-// The connection that has waited longest for a head, if any.
-connection* eviction_candidate(worker* w) {
-  for (connection* c = w->head_list.first; c != nullptr; c = c->link.next)
-    if (!(c->rem.flags & STREAM_HEAD_PARSED)) return c;
+// The connection to close for a newcomer at the connection cap: one of the
+// client that holds the most connections among this worker's, the one that
+// has waited longest in its request's head or body, else the one idle
+// longest. None when the newcomer's own client holds as many: the newcomer
+// is the one to go then.
+connection* cap_victim(worker* w, const std::string& newcomer) {
+  server_context* ctx = w->ctx;
+  std::lock_guard<std::mutex> lock(ctx->clients_mutex);
+  auto held = [&](const std::string& peer) {
+    auto at = ctx->conns_by_peer.find(peer);
+    return at != ctx->conns_by_peer.end() ? at->second : 0;
+  };
+  int most = held(newcomer);
+  const std::string* top = nullptr;
+  for (connection* c : w->conns) {
+    if (c->dead) continue;
+    int n = held(c->peer);
+    if (n > most) {
+      most = n;
+      top = &c->peer;
+    }
+  }
+  if (top == nullptr) return nullptr;
+  for (const deadline_list* l : {&w->head_list, &w->idle_list})
+    for (connection* c = l->first; c != nullptr; c = c->link.next)
+      if (!c->dead && c->peer == *top) return c;
   return nullptr;
+}
+
+// Closes a newly accepted socket for lack of room.
+void discard_socket(server_context* ctx, int sock) {
+  report_error(ctx, E_LOG, nullptr, "ctx %p: discarding socket %d, too busy", static_cast<void*>(ctx), sock);
+  close(sock);
+}
+
+// The key of an accepted socket's client ("" when its peer is gone).
+std::string socket_peer(int sock) {
+  sockaddr_storage sa{};
+  socklen_t len = sizeof sa;
+  if (getpeername(sock, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return std::string();
+  return peer_key(sa);
+}
+
+int client_connections(server_context* ctx, const std::string& peer) {
+  std::lock_guard<std::mutex> lock(ctx->clients_mutex);
+  auto at = ctx->conns_by_peer.find(peer);
+  return at != ctx->conns_by_peer.end() ? at->second : 0;
+}
+
+// A client over its share is reported at most once a minute: its newer
+// connections may come by the hundred a second.
+void report_share(server_context* ctx, const sockaddr_storage& sa) {
+  {
+    std::lock_guard<std::mutex> lock(ctx->clients_mutex);
+    time_t now = current_time.load();
+    if (ctx->share_report_time != 0 && now - ctx->share_report_time < 60) return;
+    ctx->share_report_time = now;
+  }
+  char text[64];
+  address_text(sa, text, sizeof text);
+  report_error(ctx, E_LOG, nullptr, "ctx %p: %s holds %d connections, its newer ones are closed",
+               static_cast<void*>(ctx), text, client_share(ctx));
+}
+
+// Counts a new connection for its client unless the client holds its share.
+bool admit_client(server_context* ctx, const std::string& peer, const sockaddr_storage& sa) {
+  {
+    std::lock_guard<std::mutex> lock(ctx->clients_mutex);
+    int& n = ctx->conns_by_peer[peer];
+    if (n < client_share(ctx)) {
+      ++n;
+      return true;
+    }
+  }
+  report_share(ctx, sa);
+  return false;
+}
+
+void leave_client(server_context* ctx, const std::string& peer) {
+  std::lock_guard<std::mutex> lock(ctx->clients_mutex);
+  auto at = ctx->conns_by_peer.find(peer);
+  if (at != ctx->conns_by_peer.end() && --at->second <= 0) ctx->conns_by_peer.erase(at);
 }
 
 void handle_control(worker* w) {
@@ -188,20 +269,18 @@ void handle_control(worker* w) {
     ssize_t n = recv(w->ctl[0], msg, sizeof msg, MSG_DONTWAIT);
     if (n < static_cast<ssize_t>(sizeof(int))) return;
     if (msg[0] == 0 && n == 3 * sizeof(int)) {
-      // A socket accepted at the connection cap makes room first: this
-      // worker's connection that has waited longest for a head is closed.
+      // A socket accepted at the connection cap makes room first: a
+      // connection of the client that holds the most of this worker's.
       bool room = true;
       if (msg[2] & HANDOVER_AT_CAP) {
-        connection* victim = eviction_candidate(w);
+        connection* victim = cap_victim(w, socket_peer(msg[1]));
         if (victim != nullptr) connection_desctructor(victim, true);
         room = victim != nullptr;
       }
       if (room) {
         add_socket(w, msg[1], (msg[2] & HANDOVER_TLS) != 0, true);
       } else {
-        report_error(w->ctx, E_LOG, nullptr, "ctx %p: discarding socket %d, too busy",
-                     static_cast<void*>(w->ctx), msg[1]);
-        close(msg[1]);
+        discard_socket(w->ctx, msg[1]);
         w->num_conns--;
         w->ctx->total_conns--;
       }
@@ -307,10 +386,13 @@ void add_socket(worker* w, int sock, bool tls, bool counted) {
     w->num_conns++;
     ctx->total_conns++;
   }
+  std::string peer;
+  bool admitted = false;
   auto drop = [&] {
     close(sock);
     w->num_conns--;
     ctx->total_conns--;
+    if (admitted) leave_client(ctx, peer);
   };
   set_nonblocking(sock);
   sockaddr_storage sa{};
@@ -320,6 +402,12 @@ void add_socket(worker* w, int sock, bool tls, bool counted) {
     drop();
     return;
   }
+  peer = peer_key(sa);
+  if (!admit_client(ctx, peer, sa)) {
+    drop();
+    return;
+  }
+  admitted = true;
   SSL* ssl = nullptr;
   if (tls) {
     ssl = SSL_new(ctx->ssl_ctx);
@@ -348,7 +436,7 @@ void add_socket(worker* w, int sock, bool tls, bool counted) {
   c->sa_len = sa_len;
   c->birth = c->last_activity = current_time.load();
   c->last_activity_ms = current_ms.load();
-  c->peer = peer_key(sa);
+  c->peer = peer;
   sockaddr_storage own{};
   socklen_t own_len = sizeof own;
   if (getsockname(sock, reinterpret_cast<sockaddr*>(&own), &own_len) == 0) {
@@ -397,6 +485,7 @@ void unlink_connection(connection* c) {
   assert(w->num_conns.load() > 0);
   w->num_conns--;
   w->ctx->total_conns--;
+  leave_client(w->ctx, c->peer);
   dl_remove(w, c);
   if (c->waits_for_buffers) {
     auto& q = w->buffer_waiters;
@@ -677,26 +766,53 @@ void service_connection(connection* c) {
   }
 }
 
-// The connection of this worker in its head phase that holds a pair and has
-// been idle longest, if idle for IDLE_HOLDER_SECONDS (measured in
-// milliseconds), is closed: its pair goes to the connections waiting for one.
-// With any_peer false, only a holder of an address that has a connection
+// Whether the request is still coming from its client: an unfinished head,
+// or a body of which bytes are still to come.
+bool request_coming(const connection* c) {
+  return !(c->rem.flags & STREAM_HEAD_PARSED) || c->rem.io.total < c->rem.content_len;
+}
+
+// Makes a pair free for the connections that wait for one by closing one of
+// this worker's holders whose request is still coming. With `waiter_held` at
+// 0 or above (a waiter whose client holds that many pairs may take one), a
+// holder of a client that holds more pairs than that goes first: of the
+// client that holds the most, the one idle longest; so a client's share
+// holds however large and however slow its bodies are. Otherwise, or when
+// there is none, the holder in its head phase that has been idle longest, if
+// idle for IDLE_HOLDER_SECONDS (measured in milliseconds); with
+// `waiter_held` below 0 only a holder of an address that has a connection
 // waiting is taken (that address holds its whole share). Holders in their
 // reply phase and those of other workers are left alone.
-bool close_idle_holder(worker* w, bool any_peer) {
+bool close_pair_holder(worker* w, int waiter_held) {
   int64_t now = current_ms.load();
   if (w->holder_scan_ms >= 0 && now - w->holder_scan_ms < HOLDER_SCAN_MS) return false;
-  std::unordered_set<std::string> waiting;
-  if (!any_peer)
-    for (connection* c : w->buffer_waiters) waiting.insert(c->peer);
-  connection* victim = nullptr;
-  for (connection* c : w->conns) {
-    if (c->dead || !c->has_buffers || c->dl != DEADLINE_HEAD ||
-        now - c->last_activity_ms < IDLE_HOLDER_SECONDS * 1000)
-      continue;
-    if (!any_peer && waiting.count(c->peer) == 0) continue;
-    if (victim == nullptr || c->last_activity_ms < victim->last_activity_ms) victim = c;
+  std::unordered_map<std::string, int> held;
+  if (waiter_held >= 0) {
+    std::lock_guard<std::mutex> lock(w->ctx->pool_mutex);
+    held = w->ctx->pairs_by_peer;
   }
+  std::unordered_set<std::string> waiting;
+  if (waiter_held < 0)
+    for (connection* c : w->buffer_waiters) waiting.insert(c->peer);
+  connection* larger = nullptr;
+  int larger_held = waiter_held;
+  connection* idle = nullptr;
+  for (connection* c : w->conns) {
+    if (c->dead || !c->has_buffers) continue;
+    if (waiter_held >= 0 && request_coming(c)) {
+      auto at = held.find(c->peer);
+      int n = at != held.end() ? at->second : 0;
+      if (n > larger_held || (n == larger_held && larger != nullptr &&
+                              c->last_activity_ms < larger->last_activity_ms)) {
+        larger = c;
+        larger_held = n;
+      }
+    }
+    if (c->dl != DEADLINE_HEAD || now - c->last_activity_ms < IDLE_HOLDER_SECONDS * 1000) continue;
+    if (waiter_held < 0 && waiting.count(c->peer) == 0) continue;
+    if (idle == nullptr || c->last_activity_ms < idle->last_activity_ms) idle = c;
+  }
+  connection* victim = larger != nullptr ? larger : idle;
   if (victim == nullptr) {
     w->holder_scan_ms = now;
     return false;
@@ -704,6 +820,39 @@ bool close_idle_holder(worker* w, bool any_peer) {
   w->holder_scan_ms = -1;
   connection_desctructor(victim, true);
   return true;
+}
+
+// The bodies that their clients send too slowly, after their grace, are
+// closed; judged once a second.
+void judge_body_rates(worker* w) {
+  int64_t now = current_ms.load();
+  if (w->body_scan_ms >= 0 && now - w->body_scan_ms < 1000 && now >= w->body_scan_ms) return;
+  w->body_scan_ms = now;
+  std::vector<connection*> slow;
+  for (connection* c : w->conns) {
+    const stream& rem = c->rem;
+    bool from_client = !c->dead && (rem.flags & STREAM_HEAD_PARSED) && rem.io.total < rem.content_len &&
+                       rem.kind != nullptr && !(rem.flags & STREAM_CLOSED) && c->loc.kind != nullptr &&
+                       !c->waits_for_buffers &&
+                       (!c->has_buffers || io_space_len(&rem.io) > 0 || rem.io.tail > 0);
+    // The window starts again while the server takes no bytes, and runs
+    // from the grace's end.
+    if (!from_client || now - c->body_start_ms <= BODY_GRACE_SECONDS * 1000) {
+      c->body_mark_ms = now;
+      c->body_mark_total = rem.io.total;
+      continue;
+    }
+    int64_t span = now - c->body_mark_ms;
+    if (span < BODY_RATE_WINDOW * 1000) continue;
+    uint64_t came = rem.io.total - c->body_mark_total;
+    if (came * 1000 < static_cast<uint64_t>(BODY_MIN_RATE) * static_cast<uint64_t>(span)) {
+      slow.push_back(c);
+      continue;
+    }
+    c->body_mark_ms = now;
+    c->body_mark_total = rem.io.total;
+  }
+  for (connection* c : slow) connection_desctructor(c, true);
 }
 
 // Waiting connections get pairs fairly per client address: first those of
@@ -725,8 +874,8 @@ void grant_buffers(worker* w) {
     }
     bool may_take = best < w->buffer_waiters.size();
     if (!may_take || !connection_buffers(w->buffer_waiters[best])) {
-      // No pair for them: an idle holder gives its own up.
-      if (!close_idle_holder(w, may_take)) return;
+      // No pair for them: a holder gives its own up.
+      if (!close_pair_holder(w, may_take ? best_held : -1)) return;
       continue;
     }
     connection* c = w->buffer_waiters[best];
@@ -745,6 +894,7 @@ void expire(worker* w) {
     connection_desctructor(w->head_list.first, true);
   while (w->idle_list.first != nullptr && now - w->idle_list.first->last_activity >= IDLE_DEADLINE)
     connection_desctructor(w->idle_list.first, true);
+  judge_body_rates(w);
 }
 
 void accept_clients(server_context* ctx) {
@@ -769,13 +919,18 @@ void accept_clients(server_context* ctx) {
         close(sock);
         continue;
       }
+      // A client at its share makes no room for itself at others' cost.
+      std::string peer = peer_key(sa);
+      if (client_connections(ctx, peer) >= client_share(ctx)) {
+        report_share(ctx, sa);
+        close(sock);
+        continue;
+      }
       bool at_cap = ctx->total_conns.load() >= ctx->max_connections;
       if (at_cap && (threads < 2 || ctx->thread_workers.empty())) {
-        connection* victim = eviction_candidate(ctx->main_worker);
+        connection* victim = cap_victim(ctx->main_worker, peer);
         if (victim == nullptr) {
-          report_error(ctx, E_LOG, nullptr, "ctx %p: discarding socket %d, too busy",
-                       static_cast<void*>(ctx), sock);
-          close(sock);
+          discard_socket(ctx, sock);
           continue;
         }
         connection_desctructor(victim, true);
@@ -784,7 +939,8 @@ void accept_clients(server_context* ctx) {
         add_socket(ctx->main_worker, sock, l.tls);
       } else {
         // The worker with the fewest connections gets the socket; at the cap,
-        // the one with the most, which makes room among its own.
+        // the one with the most, which makes room among its own (closing one
+        // of the client that holds the most of them).
         auto load = [](const worker* w) { return w->num_conns.load(); };
         worker* best = ctx->thread_workers.front();
         for (worker* w : ctx->thread_workers)

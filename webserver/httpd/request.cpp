@@ -204,6 +204,12 @@ void route_request(connection* c) {
     return;
   }
   if (registered_url* u = find_registered_url(ctx, c->uri)) {
+    // A callback takes its body whole: one larger than any it needs is
+    // refused before a byte of it is read.
+    if (ctx->body_limit > 0 && c->rem.content_len > ctx->body_limit) {
+      send_error_reply(c, 413, "Request Entity Too Large");
+      return;
+    }
     setup_callback_stream(c, u->callback, u->user_data);
     return;
   }
@@ -387,6 +393,8 @@ void parse_http_request(connection* c) {
     return;
   }
   c->rem.content_len = c->ch.content_length;
+  c->body_start_ms = c->body_mark_ms = current_ms.load();
+  c->body_mark_total = c->rem.io.total;
   route_request(c);
 }
 

@@ -627,6 +627,8 @@ void http_server_register_url(server_context* ctx, const char* pattern, url_call
   }
 }
 
+void http_server_set_body_limit(server_context* ctx, size_t max_bytes) { ctx->body_limit = max_bytes; }
+
 void http_server_register_error_handler(server_context* ctx, int status, url_callback callback,
                                         void* user_data) {
   try {

@@ -59,6 +59,11 @@ const char* http_server_version(void);
 
 void http_server_register_url(server_context* ctx, const char* pattern,
                               url_callback callback, void* user_data);
+// A request for a registered URL whose head announces a body larger than
+// max_bytes is answered 413 at once, and its connection closed; 0, the
+// default, takes bodies of any size. Bodies for files and CGI programs are
+// not limited.
+void http_server_set_body_limit(server_context* ctx, size_t max_bytes);
 void http_server_register_error_handler(server_context* ctx, int status,
                                         url_callback callback, void* user_data);
 void http_server_register_ssi_func(server_context* ctx, const char* name,

@@ -15,6 +15,14 @@ namespace {
 
 constexpr int kPollMilliseconds = 1000;
 
+// The largest request body a page takes. The forms are small: the pages read
+// each field into a buffer of at most 2046 bytes, and the largest form, the
+// component choice, sends a list of ids and a field per chosen component for
+// each product, some 10 KiB for the largest catalogues; the limit leaves room
+// several times over. Larger bodies are refused before they are read, so
+// that none holds the server's buffers while it trickles in.
+constexpr size_t kLargestFormBody = 65536;
+
 void reapChildren(int signalNumber) {
   if (signalNumber != SIGCHLD) return;
   int status = 0;
@@ -54,6 +62,7 @@ int runWebServer(int port, const std::string& certificatePath, const char* stopF
   server_context* ctx =
       http_server_start_callbacks_only(static_cast<int>(texts.size()), argv.data());
   registerPages(ctx);
+  http_server_set_body_limit(ctx, kLargestFormBody);
 
   while (!stopRequested(stopFlag)) http_server_poll(ctx, kPollMilliseconds);
   http_server_free(ctx);

@@ -155,27 +155,7 @@ class ChildServer {
 
 // --------------------------------------------------------------- the cap
 
-// Both with the poll thread alone and with worker threads, which then make
-// room among their own connections.
-TEST(Limits, AtTheCapTheLongestWaitingHeadMakesRoom) {
-  for (const char* threads : {"1", "4"}) {
-    Server s({"-threads", threads}, true, register_all);
-    std::vector<std::unique_ptr<RawClient>> idle;
-    for (int i = 0; i < shttpd::MAX_CONNECTIONS; ++i) {
-      idle.push_back(std::make_unique<RawClient>(s.port()));
-      if (i == 0) s.advance(1);  // the first one has waited longest
-    }
-    wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == shttpd::MAX_CONNECTIONS; });
-    ASSERT_EQ(shttpd_testing::connection_count(s.ctx()), shttpd::MAX_CONNECTIONS) << threads;
-    RawClient fresh(s.port());
-    fresh.send(get("/echo"));
-    EXPECT_EQ(fresh.read_reply().status, 200) << threads;
-    EXPECT_TRUE(idle.front()->closed_within(2000)) << threads;
-    EXPECT_FALSE(idle.back()->closed_within(20)) << threads;
-  }
-}
-
-// "/never" that counts the requests it has entered.
+// "/busy" that counts the requests it has entered.
 std::atomic<int> entered_requests{0};
 
 void counted_never(url_callback_arg* arg) {
@@ -186,29 +166,120 @@ void counted_never(url_callback_arg* arg) {
   }
 }
 
-TEST(Limits, WithEveryConnectionBusyNewOnesAreDiscarded) {
-  for (const char* threads : {"1", "4"}) {
-    entered_requests = 0;
-    Server s({"-threads", threads}, true, [](server_context* ctx) {
-      http_server_register_url(ctx, "/busy", counted_never, nullptr);
-    });
-    std::vector<std::unique_ptr<RawClient>> busy;
-    for (int i = 0; i < shttpd::MAX_CONNECTIONS; ++i) {
-      busy.push_back(std::make_unique<RawClient>(s.port()));
-      busy.back()->send(get("/busy"));
+void register_busy(server_context* ctx) {
+  register_all(ctx);
+  http_server_register_url(ctx, "/busy", counted_never, nullptr);
+}
+
+// Whether the server has closed the client's connection by now.
+bool closed_now(const RawClient& c) {
+  char byte;
+  return recv(c.fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+// The loopback address 127.0.0.n.
+std::string loopback(int n) { return "127.0.0." + std::to_string(n); }
+
+// Connections of one client, each waiting for its head or, when busy, inside
+// a request that never ends.
+struct ClientConnections {
+  std::vector<std::unique_ptr<RawClient>> conns;
+  void open(int port, const std::string& address, int count, bool busy) {
+    for (int i = 0; i < count; ++i) {
+      conns.push_back(std::make_unique<RawClient>(port, false, 0, address.c_str()));
+      if (busy) conns.back()->send(get("/busy"));
     }
-    // Every connection is inside its request before the next client comes.
-    wait_for([&] { return entered_requests.load() == shttpd::MAX_CONNECTIONS; }, 30000);
-    ASSERT_EQ(entered_requests.load(), shttpd::MAX_CONNECTIONS) << threads;
-    testing::internal::CaptureStderr();
-    RawClient fresh(s.port());
-    EXPECT_TRUE(fresh.closed_within(5000)) << threads;
-    s.settle();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(", too busy"), std::string::npos) << threads << ": " << err;
-    EXPECT_NE(err.find("discarding socket"), std::string::npos) << threads << ": " << err;
-    EXPECT_EQ(shttpd_testing::connection_count(s.ctx()), shttpd::MAX_CONNECTIONS) << threads;
   }
+  int closed() const {
+    return static_cast<int>(std::count_if(conns.begin(), conns.end(), [](const auto& c) { return closed_now(*c); }));
+  }
+};
+
+// At the cap, a newcomer closes a connection of the client that holds the
+// most, be they waiting for their heads or inside their requests; whether
+// the poll thread serves them all or worker threads do, which then make room
+// among their own. A newcomer of that client itself is the one to go.
+TEST(Limits, AtTheCapTheClientThatHoldsTheMostMakesRoom) {
+  for (const char* threads : {"1", "4"}) {
+    for (bool busy : {false, true}) {
+      std::string label = std::string(threads) + (busy ? " busy" : " heads");
+      entered_requests = 0;
+      Server s({"-threads", threads}, true, register_busy);
+      const int share = shttpd::client_share(s.ctx());
+      ASSERT_EQ(share, shttpd::MAX_CONNECTIONS / 8);
+      // 127.0.0.2 holds the connection that has waited longest, 127.0.0.1
+      // its whole share, eight others the rest, fewer each.
+      ClientConnections oldest, most, others;
+      oldest.open(s.port(), loopback(2), 1, busy);
+      s.advance(1);
+      most.open(s.port(), loopback(1), share, busy);
+      const int rest = shttpd::MAX_CONNECTIONS - 1 - share;
+      for (int i = 0; i < rest; ++i) others.open(s.port(), loopback(3 + i % 8), 1, busy);
+      ASSERT_LT((rest + 7) / 8, share);
+      wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == shttpd::MAX_CONNECTIONS; });
+      ASSERT_EQ(shttpd_testing::connection_count(s.ctx()), shttpd::MAX_CONNECTIONS) << label;
+      if (busy) {
+        // Every connection is inside its request before the next client comes.
+        wait_for([&] { return entered_requests.load() == shttpd::MAX_CONNECTIONS; }, 30000);
+        ASSERT_EQ(entered_requests.load(), shttpd::MAX_CONNECTIONS) << label;
+      }
+      // The newcomer's request is served and stays, so the table is full again.
+      const int entered = entered_requests.load();
+      RawClient fresh(s.port(), false, 0, "127.0.0.20");
+      fresh.send(get("/busy"));
+      wait_for([&] { return entered_requests.load() == entered + 1; });
+      EXPECT_EQ(entered_requests.load(), entered + 1) << label;
+      s.settle();
+      EXPECT_EQ(most.closed(), 1) << label;
+      EXPECT_EQ(oldest.closed() + others.closed(), 0) << label;
+      // With one poll thread, the one of them that has waited longest for its head.
+      if (std::string(threads) == "1" && !busy) {
+        EXPECT_TRUE(closed_now(*most.conns.front())) << label;
+      }
+      testing::internal::CaptureStderr();
+      RawClient again(s.port(), false, 0, "127.0.0.1");
+      EXPECT_TRUE(again.closed_within(5000)) << label;
+      s.settle();
+      std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_NE(err.find("discarding socket"), std::string::npos) << label << ": " << err;
+      EXPECT_NE(err.find(", too busy"), std::string::npos) << label << ": " << err;
+      EXPECT_EQ(shttpd_testing::connection_count(s.ctx()), shttpd::MAX_CONNECTIONS) << label;
+      EXPECT_EQ(most.closed(), 1) << label;
+    }
+  }
+}
+
+// One client's connections, waiting or busy, fill no more than its share of
+// the table: newer ones are closed at once and reported once, others are
+// served, and a place the client gives up is its own again.
+TEST(Limits, OneClientHoldsABoundedShareOfTheConnections) {
+  entered_requests = 0;
+  Server s({}, true, register_busy);
+  const int share = shttpd::client_share(s.ctx());
+  ClientConnections busy, waiting;
+  busy.open(s.port(), loopback(1), share / 2, true);
+  waiting.open(s.port(), loopback(1), share - share / 2, false);
+  wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == share && entered_requests.load() == share / 2; });
+  ASSERT_EQ(shttpd_testing::connection_count(s.ctx()), share);
+  testing::internal::CaptureStderr();
+  ClientConnections over;
+  over.open(s.port(), loopback(1), 5, false);
+  for (auto& c : over.conns) EXPECT_TRUE(c->closed_within(2000));
+  s.settle();
+  std::string err = testing::internal::GetCapturedStderr();
+  std::string report = "127.0.0.1 holds " + std::to_string(share) + " connections, its newer ones are closed\n";
+  size_t at = err.find(report);
+  EXPECT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(err.find(report, at + 1), std::string::npos) << "reported more than once: " << err;
+  RawClient other(s.port(), false, 0, "127.0.0.2");
+  other.send(get("/echo"));
+  EXPECT_EQ(other.read_reply().status, 200);
+  EXPECT_EQ(busy.closed() + waiting.closed(), 0);
+  waiting.conns.front()->close();
+  wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == share - 1; });
+  RawClient back(s.port(), false, 0, "127.0.0.1");
+  back.send(get("/echo"));
+  EXPECT_EQ(back.read_reply().status, 200);
 }
 
 // ---------------------------------------------------------------- memory
@@ -221,8 +292,9 @@ TEST(Limits, IdleConnectionsHoldNoBuffers) {
     warm.read_reply();
   }
   long start = s.rss_kib();
+  // From eight addresses: one holds at most its share of the table.
   std::vector<std::unique_ptr<RawClient>> idle;
-  for (int i = 0; i < 1000; ++i) idle.push_back(std::make_unique<RawClient>(s.port()));
+  for (int i = 0; i < 1000; ++i) idle.push_back(std::make_unique<RawClient>(s.port(), false, 0, loopback(1 + i % 8).c_str()));
   RawClient last(s.port());
   last.send(get("/echo"));
   ASSERT_EQ(last.read_reply().status, 200);  // every idle one is accepted by now
@@ -275,12 +347,13 @@ struct BodyHolders {
   std::vector<std::unique_ptr<RawClient>> clients;
   std::vector<std::thread> senders;
   const std::string part;
-  BodyHolders(int port, const std::vector<std::string>& addresses, int per_address, size_t part_bytes = 100000)
+  BodyHolders(int port, const std::vector<std::string>& addresses, int per_address, size_t part_bytes = 100000,
+              size_t length = 1048576)
       : part(part_bytes, 'b') {
     for (const std::string& a : addresses) {
       for (int i = 0; i < per_address; ++i) {
         clients.push_back(std::make_unique<RawClient>(port, false, 0, a.c_str()));
-        clients.back()->send("POST /counted HTTP/1.1\r\nContent-Length: 1048576\r\n\r\n");
+        clients.back()->send("POST /counted HTTP/1.1\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n");
       }
     }
     for (auto& c : clients) {
@@ -411,6 +484,28 @@ TEST(Limits, OneAddressHoldsABoundedShareOfThePairs) {
   EXPECT_EQ(seen_count(), static_cast<size_t>(shttpd::MAX_PAIRS_PER_ADDRESS));
 }
 
+// Four clients at their share of the pairs hold the whole pool with bodies
+// larger than a waiting body keeps without a pair; a fifth client is served
+// at once all the same: a holder of a client that holds more gives its pair
+// up, idle or not.
+TEST(Limits, AClientsShareOfThePairsHoldsForLargeBodies) {
+  clear_seen();
+  Server s({}, true, [](server_context* ctx) {
+    register_all(ctx);
+    http_server_register_url(ctx, "/counted", counted_wait_body, nullptr);
+  });
+  BodyHolders holders(s.port(), kFourAddresses, shttpd::MAX_PAIRS_PER_ADDRESS, 70000, 900000);
+  wait_for([&] { return seen_whole(holders.part.size()) == holders.clients.size(); });
+  ASSERT_EQ(pairs_in_use(s.ctx()), shttpd::MAX_BUFFER_PAIRS);
+  RawClient probe(s.port(), false, 0, "127.0.0.5");
+  probe.send(get("/echo"));
+  EXPECT_EQ(probe.read_reply(false, 2000).status, 200);
+  s.settle();
+  size_t closed = 0;
+  for (auto& c : holders.clients) closed += closed_now(*c) ? 1 : 0;
+  EXPECT_EQ(closed, 1u);
+}
+
 // A holder whose last byte came 1.2 s ago is not idle for 2 s, even though
 // its last activity and now lie in seconds two apart; at 2.05 s it is.
 TEST(Limits, IdleTimeIsMeasuredFinerThanWholeSeconds) {
@@ -423,7 +518,8 @@ TEST(Limits, IdleTimeIsMeasuredFinerThanWholeSeconds) {
   s.settle();
   BodyHolders holders(s.port(), kFourAddresses, shttpd::MAX_PAIRS_PER_ADDRESS);
   wait_for([&] { return seen_whole(holders.part.size()) == holders.clients.size(); });
-  RawClient waiter(s.port(), false, 0, "127.0.0.5");
+  // Of an address at its share of the pairs: it waits for an idle holder.
+  RawClient waiter(s.port(), false, 0, "127.0.0.1");
   waiter.send(get("/echo"));
   wait_for([&] { return s.ctx()->buffer_waiters.load() > 0; });
   ASSERT_EQ(s.ctx()->buffer_waiters.load(), 1);
@@ -435,6 +531,69 @@ TEST(Limits, IdleTimeIsMeasuredFinerThanWholeSeconds) {
   EXPECT_EQ(waiter.read_reply(false, 2000).status, 200);
 }
 
+// A body for a callback above the limit is refused as soon as its head is
+// in, not read; one at the limit is served, and uploads to files are not
+// limited.
+TEST(Limits, BodiesAboveTheLimitAreRefusedAtTheirHead) {
+  std::string root = scratch_dir("body-limit");
+  std::string pw = scratch_dir("body-limit-pw") + "/put.pw";
+  http_edit_passwords(pw.c_str(), "example.com", "u", "p");
+  Server s({"-root", root, "-auth_PUT", pw}, true, [](server_context* ctx) {
+    register_all(ctx);
+    http_server_set_body_limit(ctx, 1000);
+  });
+  RawClient over(s.port());
+  over.send("POST /wait-body HTTP/1.1\r\nContent-Length: 1001\r\n\r\n");
+  Reply refused = over.read_reply(false, 2000);
+  EXPECT_EQ(refused.head, "HTTP/1.1 413 Request Entity Too Large\r\nContent-Type: text/plain\r\nContent-Length: 12\r\n"
+                          "Connection: close\r\n\r\n");
+  EXPECT_TRUE(over.closed_within(2000));
+  RawClient at(s.port());
+  at.send("POST /wait-body HTTP/1.1\r\nContent-Length: 1000\r\n\r\n" + std::string(1000, 'x'));
+  Reply served = at.read_reply();
+  EXPECT_EQ(served.status, 200);
+  EXPECT_EQ(served.body.substr(0, 12), "length=1000\n");
+  DigestAnswer a;
+  a.method = "PUT";
+  a.uri = "/up.bin";
+  RawClient upload(s.port());
+  upload.send("PUT /up.bin HTTP/1.1\r\n" + a.line() + "Content-Length: 3000\r\n\r\n" + std::string(3000, 'u'));
+  EXPECT_EQ(upload.read_reply().status, 201);
+  EXPECT_EQ(read_file(root + "/up.bin"), std::string(3000, 'u'));
+}
+
+// Once its grace has passed, a body must come at the least rate: one slower
+// is closed at the end of its first window, one at the rate goes on, and one
+// that the server holds back (its callback takes nothing and the buffer is
+// full) is not the client's fault.
+TEST(Limits, SlowBodiesAreClosedAfterTheirGrace) {
+  Server s({}, true, register_all);
+  const std::string head = "POST /wait-body HTTP/1.1\r\nContent-Length: 100000\r\n\r\n";
+  RawClient slow(s.port()), steady(s.port()), held(s.port());
+  slow.send(head + std::string(1000, 's'));
+  steady.send(head + std::string(1000, 't'));
+  held.send("POST /never HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n" + std::string(1100000, 'h'));
+  s.settle();
+  const std::string each_second(shttpd::BODY_MIN_RATE + 100, 't');
+  size_t sent = 1000;
+  for (int second = 1; second <= shttpd::BODY_GRACE_SECONDS + shttpd::BODY_RATE_WINDOW; ++second) {
+    slow.send("s");
+    steady.send(each_second);
+    sent += each_second.size();
+    s.settle();
+    s.advance(1);
+    if (second == shttpd::BODY_GRACE_SECONDS + shttpd::BODY_RATE_WINDOW - 1) {
+      EXPECT_FALSE(slow.closed_within(20)) << "closed before its first window ended";
+    }
+  }
+  EXPECT_TRUE(slow.closed_within(2000));
+  EXPECT_FALSE(held.closed_within(20));
+  steady.send(std::string(100000 - sent, 't'));
+  Reply r = steady.read_reply();
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.body.substr(0, 13), "length=100000");
+}
+
 TEST(Limits, FetchedFilesLeaveNoBuffersBehind) {
   std::string root = scratch_dir("mib");
   write_file(root + "/big", std::string(1048576, 'm'));
@@ -442,7 +601,7 @@ TEST(Limits, FetchedFilesLeaveNoBuffersBehind) {
   long start = s.rss_kib();
   std::vector<std::unique_ptr<RawClient>> clients;
   for (int i = 0; i < 1000; ++i) {
-    clients.push_back(std::make_unique<RawClient>(s.port()));
+    clients.push_back(std::make_unique<RawClient>(s.port(), false, 0, loopback(1 + i % 8).c_str()));
     clients.back()->send(get("/big"));
     Reply r = clients.back()->read_reply(false, 20000);
     ASSERT_EQ(r.body.size(), 1048576u);

@@ -730,18 +730,24 @@ PROBE_BOUND_SECONDS = 2.0 * TIME_FACTOR
 
 
 class BodyTrickle:
-    """Connections from one address that post to the login page, announce
-    `length` body bytes and send one byte each every `interval` seconds, from
-    a thread of their own, until stopped."""
+    """Connections that post to the login page, announce `length` body bytes,
+    send `first` of them at once and then one byte each every `interval`
+    seconds, from a thread of their own, until stopped: `count` from each
+    address of `sources` (IPv4 or IPv6)."""
 
-    def __init__(self, count, source="127.0.0.1", length=100000, interval=0.5):
+    def __init__(self, count, sources=("127.0.0.1",), length=60000, interval=0.5, first=0):
         self.socks = []
-        for _ in range(count):
-            sock = socket.create_connection(("127.0.0.1", hs.PORT), timeout=5, source_address=(source, 0))
-            sock.sendall(("POST /summary.html HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                          "Content-Type: application/x-www-form-urlencoded\r\n"
-                          "Content-Length: %d\r\n\r\n" % length).encode())
-            self.socks.append(sock)
+        for source in sources:
+            target = "::1" if ":" in source else "127.0.0.1"
+            for _ in range(count):
+                sock = socket.create_connection((target, hs.PORT), timeout=5, source_address=(source, 0))
+                self.socks.append(sock)
+                try:
+                    sock.sendall(("POST /summary.html HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                  "Content-Type: application/x-www-form-urlencoded\r\n"
+                                  "Content-Length: %d\r\n\r\n" % length).encode() + b"a" * first)
+                except OSError:
+                    pass  # refused and closed
         self.interval = interval
         self.stopped = threading.Event()
         self.thread = threading.Thread(target=self.run)
@@ -770,10 +776,10 @@ class SlowBodyCase(FrontEndCase):
         while go_on():
             start = time.monotonic()
             try:
-                raw = hs.raw_request(hs.build_request("GET", "/summary.html"),
+                raw = hs.raw_request(hs.build_request("GET", "/summary.html"), tls=bool(self.fe.cert),
                                      timeout=PROBE_BOUND_SECONDS + 1, source=source)
-            except socket.timeout:
-                raw = b""
+            except OSError as e:  # a timeout, a reset or a failed handshake
+                raw = repr(e).encode()
             elapsed = time.monotonic() - start
             answer = hs.Response(raw)
             self.assertEqual(answer.status, 200, "after %.2f s: %r" % (elapsed, raw[:200]))
@@ -781,6 +787,28 @@ class SlowBodyCase(FrontEndCase):
             served += 1
             time.sleep(0.5)
         return served
+
+    def slowhttptest(self, *args, path="/"):
+        """Starts slowhttptest with `args` against the front end's `path` (its
+        report in a file): the process, stopped at the end of the test."""
+        self.report = os.path.join(self.fe.dir, "slowhttptest.out")
+        url = "%s://127.0.0.1:%d%s" % ("https" if self.fe.cert else "http", hs.PORT, path)
+        with open(self.report, "wb") as out:
+            attack = subprocess.Popen(["slowhttptest"] + list(args) + ["-u", url],
+                                      stdout=out, stderr=subprocess.STDOUT)
+
+        def stop_attack():
+            if attack.poll() is None:
+                attack.kill()
+            attack.wait()
+        self.addCleanup(stop_attack)
+        return attack
+
+    def most_connected(self):
+        """The most connections that slowhttptest's report says it held."""
+        with open(self.report, errors="replace") as f:
+            text = re.sub(r"\x1b\[[0-9;]*[A-Za-z]", "", f.read())  # its colours
+        return max([int(n) for n in re.findall(r"connected:\s+(\d+)", text)] or [0])
 
 
 class SlowBodyTest(SlowBodyCase):
@@ -823,23 +851,63 @@ class SlowHttpTestBodyTest(SlowBodyCase):
 
     def test_login_page_is_served_throughout_the_attack(self):
         self.fe.start()
-        report = os.path.join(self.fe.dir, "slowhttptest.out")
-        with open(report, "wb") as out:
-            attack = subprocess.Popen(["slowhttptest", "-B", "-c", "1000", "-r", "200", "-i", "1", "-s", "8192",
-                                       "-l", "60", "-u", "http://127.0.0.1:%d/summary.html" % hs.PORT],
-                                      stdout=out, stderr=subprocess.STDOUT)
-
-        def stop_attack():
-            if attack.poll() is None:
-                attack.kill()
-            attack.wait()
-        self.addCleanup(stop_attack)
+        attack = self.slowhttptest("-B", "-c", "1000", "-r", "200", "-i", "1", "-s", "8192", "-l", "60",
+                                   path="/summary.html")
         self.probe_login_page(lambda: attack.poll() is None)
         self.assertEqual(attack.returncode, 0)
-        with open(report, errors="replace") as f:
-            text = re.sub(r"\x1b\[[0-9;]*[A-Za-z]", "", f.read())  # its colours
-        connected = [int(n) for n in re.findall(r"connected:\s+(\d+)", text)]
-        self.assertGreaterEqual(max(connected or [0]), 500, "the attack never stood")
+        self.assertGreaterEqual(self.most_connected(), 200, "the attack never stood")
+
+
+# The floods below last this long (the full slowhttptest run of the
+# connection flood is 100 s): ZIRADIZI_FLOOD_SECONDS sets it.
+FLOOD_SECONDS = int(os.environ.get("ZIRADIZI_FLOOD_SECONDS", "30"))
+
+
+class ConnectionFloodTest(SlowBodyCase):
+    """slowhttptest's slow-body mode with 4,000 connections from one address:
+    the connection table never fills with one client's connections."""
+
+    def test_login_page_is_served_throughout_the_attack(self):
+        self.fe.start()
+        attack = self.slowhttptest("-B", "-c", "4000", "-r", "300", "-s", "65536", "-i", "10", "-x", "10",
+                                   "-l", str(FLOOD_SECONDS))
+        self.probe_login_page(lambda: attack.poll() is None)
+        self.assertEqual(attack.returncode, 0)
+        self.assertGreaterEqual(self.most_connected(), 200, "the attack never stood")
+
+
+class ConnectionFloodTlsTest(ConnectionFloodTest):
+    def setUp(self):
+        super().setUp()
+        use_tls(self.fe)
+
+
+# The body flood's four clients: four addresses, or four /64 networks with
+# two addresses each (an IPv6 client is its /64, whichever address it uses).
+BODY_FLOOD_V4 = ["127.0.0.%d" % i for i in range(3, 7)]
+BODY_FLOOD_V6 = ["fd00:0:0:%d::%d" % (net, host) for net in range(1, 5) for host in (1, 2)]
+
+
+class LargeBodyFloodTest(SlowBodyCase):
+    """Four clients post bodies larger than any form of the pages, eight
+    connections each: 70,000 bytes at once, then a byte a second."""
+    sources = BODY_FLOOD_V4
+    per_source = 8
+
+    def test_pages_are_served_throughout_the_flood(self):
+        for address in self.sources:
+            if ":" in address:
+                subprocess.run(["ip", "addr", "add", address + "/64", "dev", "lo", "nodad"], check=True)
+        self.fe.start()
+        flood = BodyTrickle(self.per_source, sources=self.sources, length=900000, interval=1.0, first=70000)
+        self.addCleanup(flood.stop)
+        end = time.monotonic() + FLOOD_SECONDS
+        self.probe_login_page(lambda: time.monotonic() < end)
+
+
+class LargeBodyFloodV6Test(LargeBodyFloodTest):
+    sources = BODY_FLOOD_V6
+    per_source = 4
 
 
 if __name__ == "__main__":

@@ -21,11 +21,16 @@ foreach(group ListeningTest HttpDetailsTest TlsTest SessionsAndLoginTest SecretL
     TIMEOUT 180)
 endforeach()
 
-# slowhttptest's slow-body mode against the front end for 60 s.
-ziradizi_system_test(webserver_pages_http.SlowHttpTestBodyTest
-  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/core_http_test.py
-          $<TARGET_FILE:webserver_pages_probe> SlowHttpTestBodyTest
-  TIMEOUT 240)
+# slowhttptest's slow-body mode against the front end for 60 s, and the
+# floods of one client's connections and of large bodies from four clients
+# (ZIRADIZI_FLOOD_SECONDS long, 30 s unless set).
+foreach(group SlowHttpTestBodyTest ConnectionFloodTest ConnectionFloodTlsTest LargeBodyFloodTest
+              LargeBodyFloodV6Test)
+  ziradizi_system_test(webserver_pages_http.${group}
+    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/core_http_test.py
+            $<TARGET_FILE:webserver_pages_probe> ${group}
+    TIMEOUT 240)
+endforeach()
 
 # The page driver over a real server and a scripted back end.
 ziradizi_test_program(webserver_pages_page_driver_tests
