@@ -208,8 +208,11 @@ bool loginBySecret(WebSession& /*session*/, const char* queryString, url_callbac
   if (queryString == nullptr) return false;
   std::string secret;
   if (!formValue(queryString, std::strlen(queryString), "secret", secret)) return false;
+  // The secret logs the running user in; its name is known before the
+  // secret is spent.
+  const std::string login = runningUserName();
   if (useOneTimeSecret(secret, SecretClock::now()) != SecretUse::kAccepted) return false;
-  completeLogin(arg, runningUserName(), currentPageUrl());
+  completeLogin(arg, login, currentPageUrl());
   return true;
 }
 

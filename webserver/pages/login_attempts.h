@@ -34,9 +34,10 @@ std::string loginAddressKey(const std::string& remoteAddress);
 // or a browser that proved that it logged in before (login_device.h), which
 // counts by its mark instead of its address.
 //
-// Bounded: at most kMaxAddresses clients and the crowd below. A client
-// without failures or attempts in flight is forgotten, and so are failures
-// older than kForgetSeconds. When the table is full, a client whose last
+// Bounded: at most kMaxAddresses addresses, besides the crowd below and the
+// proven browsers (whose number only logins raise). A client without
+// failures or attempts in flight is forgotten, and so are failures older
+// than kForgetSeconds. When the table is full, a client whose last
 // failure lies further back than the longest delay makes room (the oldest
 // first); while there is none, newcomers count together under kCrowdKey.
 // So no client that still fails comes back fresh by crowding others out.
