@@ -7,6 +7,8 @@
 
 #include "core/utils.h"
 #include "webserver/pages/login.h"
+#include "webserver/pages/login_attempts.h"
+#include "webserver/pages/login_device.h"
 #include "webserver/pages/one_time_secret.h"
 #include "webserver/pages/pages.h"
 #include "webserver/httpd/shttpd.h"
@@ -44,6 +46,9 @@ int runWebServer(int port, const std::string& certificatePath, const char* stopF
   // limit runs from now, when the launcher prints it, or from when the
   // installer that a self-upgrade restarted first took it.
   takeOneTimeSecret(SecretClock::now());
+  // The key of the login device marks, read now rather than at the first
+  // login, which may come in a flood.
+  loadLoginDeviceKey();
   const bool tls = !certificatePath.empty();
   setServingTls(tls);
 
@@ -64,7 +69,10 @@ int runWebServer(int port, const std::string& certificatePath, const char* stopF
   registerPages(ctx);
   http_server_set_body_limit(ctx, kLargestFormBody);
 
-  while (!stopRequested(stopFlag)) http_server_poll(ctx, kPollMilliseconds);
+  while (!stopRequested(stopFlag)) {
+    http_server_poll(ctx, kPollMilliseconds);
+    flushLoginLog();
+  }
   http_server_free(ctx);
   return 0;
 }

@@ -16,7 +16,9 @@
 // port (with "s" for TLS), "-ssl_cert" and the path, through
 // http_server_start_callbacks_only: only the page URLs and the static
 // resources answer (pages.h). SIGPIPE is ignored and finished children are
-// reaped. "WEB_SECRET" gives the one-time login secret.
+// reaped. "WEB_SECRET" gives the one-time login secret; the key of the
+// login device marks is read from the state directory (login_device.h).
+// After each pass of the server the due lines of refused logins are logged.
 int runWebServer(int port, const std::string& certificatePath, const char* stopFlag);
 
 #endif

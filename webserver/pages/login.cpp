@@ -8,6 +8,7 @@
 #include "webserver/pages/exchange.h"
 #include "webserver/pages/form_value.h"
 #include "webserver/pages/login_attempts.h"
+#include "webserver/pages/login_device.h"
 #include "webserver/pages/one_time_secret.h"
 #include "webserver/pages/page_frame.h"
 #include "webserver/pages/password_check.h"
@@ -49,8 +50,16 @@ const std::string kLoginTemplate = framedDocument(
 constexpr char kBadLoginBox[] = "<div class=\"msg-error\">{web_bad_login}</div>\n";
 // A login that was not checked because too many checks were in progress.
 constexpr char kBusyLoginBox[] = "<div class=\"msg-warning\">{web_login_busy}</div>\n";
+// A session that the login of another browser ended.
+constexpr char kDisplacedBox[] = "<div class=\"msg-warning\">{web_login_displaced}</div>\n";
 
-enum class LoginBox { none, badLogin, busy };
+enum class LoginBox { none, badLogin, busy, displaced };
+
+// The box of a login form that tells of no attempt: a browser whose session
+// another login ended learns so.
+LoginBox plainBox(const WebSession& session) {
+  return session.displaced ? LoginBox::displaced : LoginBox::none;
+}
 
 // Comparison whose time does not depend on where the texts differ.
 bool sameSecret(const std::string& a, const std::string& b) {
@@ -62,10 +71,10 @@ bool sameSecret(const std::string& a, const std::string& b) {
   return difference == 0 && !b.empty();
 }
 
-// The login page's head: 200, the session's cookie, and the empty line that
-// begins the body.
-void loginHead(url_callback_arg* arg, const WebSession& session) {
-  replyHead(arg, "200 OK", "text/html; charset=utf-8", sessionCookieHeader(session));
+// The login page's head: 200, the session's cookie (and `more` header
+// lines), and the empty line that begins the body.
+void loginHead(url_callback_arg* arg, const WebSession& session, const std::string& more = "") {
+  replyHead(arg, "200 OK", "text/html; charset=utf-8", sessionCookieHeader(session) + more);
   replyAppend(arg, "\r\n", 2);
 }
 
@@ -79,22 +88,41 @@ void loginForm(url_callback_arg* arg, const WebSession& session, const std::stri
     expandTemplateTo(vars["bad_login"], kBadLoginBox, sizeof(kBadLoginBox) - 1, nullptr);
   else if (box == LoginBox::busy)
     expandTemplateTo(vars["bad_login"], kBusyLoginBox, sizeof(kBusyLoginBox) - 1, nullptr);
+  else if (box == LoginBox::displaced)
+    expandTemplateTo(vars["bad_login"], kDisplacedBox, sizeof(kDisplacedBox) - 1, nullptr);
   loginHead(arg, session);
   expandTemplate(arg, kLoginTemplate, &vars);
   arg->flags |= ARG_END_OF_OUTPUT;
 }
 
-// A login opens a session of the table under a new identifier and token
-// (the visitor's identifier is never logged in), and refreshes the browser
-// to `url` with the new cookie.
-void completeLogin(url_callback_arg* arg, WebSession& /*visitor*/, const std::string& url) {
+// The Set-Cookie header line (with "\r\n") of a new login device mark for
+// `login`.
+std::string deviceCookieHeader(const std::string& login) {
+  std::string line = std::string("Set-Cookie: ") + kLoginDeviceCookie + "=" + newLoginDeviceMark(login) +
+                     "; Path=/; Max-Age=" + std::to_string(kLoginDeviceMarkSeconds) + "; HttpOnly; SameSite=Strict";
+  if (servingTls) line += "; Secure";
+  return line + "\r\n";
+}
+
+// A login of `login` opens a session of the table under a new identifier
+// and token (the visitor's identifier is never logged in), gives the
+// browser a new login device mark, and refreshes it to `url` with the new
+// cookies.
+void completeLogin(url_callback_arg* arg, const std::string& login, const std::string& url) {
   WebSession* opened = openSession();
   if (opened == nullptr) {
     replyInternalError(arg, "Too many sessions.");
     return;
   }
-  loginHead(arg, *opened);
+  loginHead(arg, *opened, deviceCookieHeader(login));
   replyRefreshTo(arg, url);
+}
+
+// The identifier of the login device mark that the visitor's cookies carry
+// for `login`: "" when none holds.
+std::string provenDevice(const WebSession& visitor, const std::string& login) {
+  const auto it = visitor.values.find(kLoginDeviceCookie);
+  return it != visitor.values.end() ? provenLoginDevice(it->second, login) : "";
 }
 
 bool tokenMatches(url_callback_arg* arg, const WebSession& session) {
@@ -176,23 +204,27 @@ bool requireLogin(url_callback_arg* arg) {
   return answerSessionCheck(arg, code, session);
 }
 
-bool loginBySecret(WebSession& session, const char* queryString, url_callback_arg* arg) {
+bool loginBySecret(WebSession& /*session*/, const char* queryString, url_callback_arg* arg) {
   if (queryString == nullptr) return false;
   std::string secret;
   if (!formValue(queryString, std::strlen(queryString), "secret", secret)) return false;
+  // The secret logs the running user in; its name is known before the
+  // secret is spent.
+  const std::string login = runningUserName();
   if (useOneTimeSecret(secret, SecretClock::now()) != SecretUse::kAccepted) return false;
-  completeLogin(arg, session, currentPageUrl());
+  completeLogin(arg, login, currentPageUrl());
   return true;
 }
 
 void showLoginPage(url_callback_arg* arg, WebSession& session) {
   if (!isPost(arg)) {
-    loginForm(arg, session, runningUserName(), LoginBox::none);
+    loginForm(arg, session, runningUserName(), plainBox(session));
     return;
   }
   const std::string login = trim(postValue(arg, "login"));
   if (!tokenMatches(arg, session)) {
-    loginForm(arg, session, runningUserName(), LoginBox::none);
+    // Another page's form, posted after its session ended.
+    loginForm(arg, session, runningUserName(), plainBox(session));
     return;
   }
   std::string locale;
@@ -217,7 +249,7 @@ void showLoginPage(url_callback_arg* arg, WebSession& session) {
   if (!login.empty() && isRunningUser(login.c_str())) {
     // PAM answers on a worker thread: the reply waits for its wake-up, and
     // this page runs again to take the verdict.
-    const PasswordVerdict verdict = passwordVerdict(arg, login, password);
+    const PasswordVerdict verdict = passwordVerdict(arg, login, password, provenDevice(session, login));
     if (verdict == PasswordVerdict::pending) {
       arg->flags |= ARG_SUSPEND;
       return;
@@ -231,7 +263,7 @@ void showLoginPage(url_callback_arg* arg, WebSession& session) {
       // Like the secret's, the login leads to the page where the
       // installation stands: a second login, or one after the browser was
       // closed, goes on with the pending page instead of the summary.
-      completeLogin(arg, session, currentPageUrl());
+      completeLogin(arg, login, currentPageUrl());
       return;
     }
   }

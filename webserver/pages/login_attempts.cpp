@@ -12,7 +12,9 @@
 #include <mutex>
 #include <thread>
 
+#include "core/error.h"
 #include "log/log.h"
+#include "webserver/pages/login_log.h"
 #include "webserver/pages/password_check.h"
 
 // ------------------------------------------------------------ the throttle
@@ -32,38 +34,45 @@ std::string loginAddressKey(const std::string& remoteAddress) {
   return std::string(text) + "/64";
 }
 
-LoginThrottle::Entry* LoginThrottle::find(const std::string& address) {
-  for (Entry& e : entries_)
-    if (e.address == address) return &e;
-  return nullptr;
+LoginThrottle::Entry* LoginThrottle::find(const std::string& key) {
+  const auto it = entries_.find(key);
+  return it != entries_.end() ? &it->second : nullptr;
 }
 
-const LoginThrottle::Entry* LoginThrottle::find(const std::string& address) const {
-  for (const Entry& e : entries_)
-    if (e.address == address) return &e;
-  return nullptr;
+const LoginThrottle::Entry* LoginThrottle::find(const std::string& key) const {
+  const auto it = entries_.find(key);
+  return it != entries_.end() ? &it->second : nullptr;
 }
 
-LoginThrottle::Entry& LoginThrottle::entry(const std::string& address, LoginClock::time_point now) {
-  // Old failures are forgotten, and so are addresses with nothing left.
-  for (Entry& e : entries_)
+void LoginThrottle::sweep(LoginClock::time_point now) {
+  if (now - lastSweep_ < std::chrono::seconds(1) && now >= lastSweep_) return;
+  lastSweep_ = now;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    Entry& e = it->second;
     if (e.failures > 0 && now - e.lastFailure >= kForgetSeconds) e.failures = 0;
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [&](const Entry& e) {
-                                  return e.failures == 0 && e.inFlight == 0 && e.address != address;
-                                }),
-                 entries_.end());
-  if (Entry* e = find(address)) return *e;
-  if (entries_.size() >= kMaxAddresses) {
-    auto oldest = entries_.end();
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->inFlight == 0 && (oldest == entries_.end() || it->lastFailure < oldest->lastFailure))
-        oldest = it;
+    if (e.failures == 0 && e.inFlight == 0) {
+      it = entries_.erase(it);
+    } else {
+      ++it;
     }
-    if (oldest != entries_.end()) entries_.erase(oldest);
   }
-  entries_.push_back(Entry{address, 0, 0, {}});
-  return entries_.back();
+}
+
+std::string LoginThrottle::keyFor(const std::string& address, LoginClock::time_point now) {
+  sweep(now);
+  if (entries_.count(address) != 0 || entries_.size() < kMaxAddresses) return address;
+  // Room only from a client quiet for longer than any delay lasts: one that
+  // still fails would come back fresh.
+  auto oldest = entries_.end();
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    const Entry& e = it->second;
+    if (it->first == kCrowdKey || e.inFlight > 0 || now - e.lastFailure < std::chrono::seconds(kMaxDelaySeconds))
+      continue;
+    if (oldest == entries_.end() || e.lastFailure < oldest->second.lastFailure) oldest = it;
+  }
+  if (oldest == entries_.end()) return kCrowdKey;
+  entries_.erase(oldest);
+  return address;
 }
 
 namespace {
@@ -91,28 +100,33 @@ int LoginThrottle::wait(const Entry& e, LoginClock::time_point now) {
   return static_cast<int>(std::chrono::ceil<std::chrono::seconds>(left).count());
 }
 
-int LoginThrottle::wait(const std::string& address, LoginClock::time_point now) const {
-  const Entry* e = find(address);
+int LoginThrottle::wait(const std::string& key, LoginClock::time_point now) const {
+  const Entry* e = find(key);
   return e != nullptr ? wait(*e, now) : 0;
 }
 
-LoginThrottle::Admission LoginThrottle::begin(const std::string& address, LoginClock::time_point now,
-                                              std::size_t checksHeld) {
-  Entry& e = entry(address, now);
+LoginThrottle::Admission LoginThrottle::begin(const std::string& key, LoginClock::time_point now,
+                                              std::size_t checksHeld, bool proven) {
+  Entry& e = entries_[key];
+  if (e.failures > 0 && now - e.lastFailure >= kForgetSeconds) e.failures = 0;
   if (wait(e, now) > 0) return Admission::throttled;
   const bool known = e.failures > 0 || e.inFlight > 0;
-  if (checksHeld >= (known ? kMaxChecks - kReservedChecks : kMaxChecks)) return Admission::busy;
+  const std::size_t room = proven ? kProvenChecks : known ? kMaxChecks - kReservedChecks : kMaxChecks;
+  if (checksHeld >= room) {
+    if (e.failures == 0 && e.inFlight == 0) entries_.erase(key);
+    return Admission::busy;
+  }
   ++e.inFlight;
   return Admission::check;
 }
 
-bool LoginThrottle::hasFailures(const std::string& address) const {
-  const Entry* e = find(address);
+bool LoginThrottle::hasFailures(const std::string& key) const {
+  const Entry* e = find(key);
   return e != nullptr && e->failures > 0;
 }
 
-void LoginThrottle::finish(const std::string& address, bool failed, LoginClock::time_point now) {
-  Entry* e = find(address);
+void LoginThrottle::finish(const std::string& key, bool failed, LoginClock::time_point now) {
+  Entry* e = find(key);
   if (e == nullptr) return;
   if (e->inFlight > 0) --e->inFlight;
   if (failed) {
@@ -123,13 +137,13 @@ void LoginThrottle::finish(const std::string& address, bool failed, LoginClock::
   }
 }
 
-void LoginThrottle::cancel(const std::string& address) {
-  Entry* e = find(address);
+void LoginThrottle::cancel(const std::string& key) {
+  Entry* e = find(key);
   if (e != nullptr && e->inFlight > 0) --e->inFlight;
 }
 
-int LoginThrottle::inFlight(const std::string& address) const {
-  const Entry* e = find(address);
+int LoginThrottle::inFlight(const std::string& key) const {
+  const Entry* e = find(key);
   return e != nullptr ? e->inFlight : 0;
 }
 
@@ -138,6 +152,8 @@ int LoginThrottle::inFlight(const std::string& address) const {
 namespace {
 
 // Worker threads, started as checks come; they last as long as the process.
+// One more thread runs only the checks of browsers that proved a login, so
+// that theirs never waits for a slow failure of someone else.
 constexpr int kCheckThreads = 4;
 // A woken page takes its result in the server's next pass: one not taken by
 // then belongs to a connection that has gone.
@@ -150,7 +166,8 @@ struct Check {
   std::string password;
   std::string address;  // as the log shows it
   std::string key;      // as the throttle counts it
-  bool clean = false;   // its address had no failures: it goes first
+  bool proven = false;  // its browser proved a login: it goes first
+  bool clean = false;   // its address had no failures: it goes next
   State state = State::queued;
   bool accepted = false;
   std::exception_ptr failure;
@@ -162,8 +179,10 @@ struct CheckQueue {
   std::condition_variable wake;
   std::list<Check> checks;  // stable addresses: a running check keeps its own
   LoginThrottle throttle;
+  LoginLog log;
   int threads = 0;
   int idle = 0;
+  bool provenThread = false;
 };
 
 // Never destroyed: its threads may still wait on it while the process ends.
@@ -172,36 +191,44 @@ CheckQueue& queue() {
   return *q;
 }
 
-// The checks that hold a connection's buffers: a running one whose client
-// has gone holds only its thread.
-std::size_t checksHeld(const CheckQueue& q) {
+void writeLines(const LoginLogLines& lines) {
+  for (const LoginLogLine& line : lines) LogStream(line.level) << line.text << std::endl;
+}
+
+// The checks of one kind that hold a connection's buffers: a running one
+// whose client has gone holds only its thread.
+std::size_t checksHeld(const CheckQueue& q, bool proven) {
   std::size_t held = 0;
   for (const Check& c : q.checks)
-    if (c.connection != nullptr) ++held;
+    if (c.connection != nullptr && c.proven == proven) ++held;
   return held;
 }
 
-// The next check to run: the first queued one of an address without
-// failures, else the first queued one.
-Check* nextCheck(CheckQueue& q) {
+// The next check to run: the first queued one of a proven browser, else
+// (unless only those are wanted) the first of an address without failures,
+// else the first queued one.
+Check* nextCheck(CheckQueue& q, bool provenOnly) {
+  Check* clean = nullptr;
   Check* next = nullptr;
   for (Check& c : q.checks) {
     if (c.state != Check::State::queued) continue;
-    if (c.clean) return &c;
+    if (c.proven) return &c;
+    if (c.clean && clean == nullptr) clean = &c;
     if (next == nullptr) next = &c;
   }
-  return next;
+  if (provenOnly) return nullptr;
+  return clean != nullptr ? clean : next;
 }
 
-void runChecks() {
+void runChecks(bool provenOnly) {
   CheckQueue& q = queue();
   std::unique_lock<std::mutex> lock(q.mutex);
   for (;;) {
-    Check* next = nextCheck(q);
+    Check* next = nextCheck(q, provenOnly);
     if (next == nullptr) {
-      ++q.idle;
+      if (!provenOnly) ++q.idle;
       q.wake.wait(lock);
-      --q.idle;
+      if (!provenOnly) --q.idle;
       continue;
     }
     Check& check = *next;
@@ -211,8 +238,9 @@ void runChecks() {
     lock.unlock();
     bool accepted = false;
     std::exception_ptr failure;
+    std::string reason;
     try {
-      accepted = checkPassword(login.c_str(), password.c_str());
+      accepted = checkPassword(login.c_str(), password.c_str(), kPamDirectory, &reason);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -225,16 +253,30 @@ void runChecks() {
     const bool failed = !accepted && failure == nullptr;
     if (failure != nullptr) q.throttle.cancel(check.key);
     else q.throttle.finish(check.key, failed, now);
-    const std::string address = check.address;
+    LoginLogLines lines;
+    if (failed) lines = q.log.note(check.address, LoginRefusal::failed, reason, 0, now);
     const void* connection = check.connection;
     if (connection == nullptr) {
       q.checks.remove_if([&](const Check& c) { return &c == &check; });
     }
     lock.unlock();
-    if (failed) LogStream(1) << "Web interface: failed login from " << address << std::endl;
+    writeLines(lines);
     if (connection != nullptr) http_server_wakeup(connection);
     lock.lock();
   }
+}
+
+// Starts a worker thread: a general one, or the one for proven browsers.
+// False when none could be started.
+bool startThread(CheckQueue& q, bool provenOnly) {
+  try {
+    std::thread(runChecks, provenOnly).detach();
+  } catch (...) {
+    return false;
+  }
+  if (provenOnly) q.provenThread = true;
+  else ++q.threads;
+  return true;
 }
 
 // The checks of `connection`, and the results that nobody took in time, go:
@@ -265,13 +307,27 @@ void dropPasswordCheck(const void* connection) {
   dropChecks(q, connection, LoginClock::now());
 }
 
-PasswordVerdict passwordVerdict(url_callback_arg* arg, const std::string& login,
-                                const std::string& password) {
+void flushLoginLog() {
+  CheckQueue& q = queue();
+  std::unique_lock<std::mutex> lock(q.mutex);
+  const LoginLogLines lines = q.log.flush(LoginClock::now());
+  lock.unlock();
+  writeLines(lines);
+}
+
+void setLoginLogPeriodForTesting(LoginClock::duration period) {
+  CheckQueue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  q.log = LoginLog(period);
+}
+
+PasswordVerdict passwordVerdict(url_callback_arg* arg, const std::string& login, const std::string& password,
+                                const std::string& device) {
   CheckQueue& q = queue();
   const void* connection = arg->connection;
   const char* remote = http_request_env(arg, "REMOTE_ADDR");
   const std::string address = remote != nullptr ? remote : "-";
-  const std::string key = loginAddressKey(address);
+  const bool proven = !device.empty();
   std::unique_lock<std::mutex> lock(q.mutex);
   const LoginClock::time_point now = LoginClock::now();
   for (auto it = q.checks.begin(); it != q.checks.end(); ++it) {
@@ -287,19 +343,22 @@ PasswordVerdict passwordVerdict(url_callback_arg* arg, const std::string& login,
   // Another request on this connection: what it asked before is not waited
   // for any more.
   dropChecks(q, connection, now);
-  switch (q.throttle.begin(key, now, checksHeld(q))) {
+  // A proven browser counts by its mark, whatever its address.
+  const std::string key = proven ? "mark " + device : q.throttle.keyFor(loginAddressKey(address), now);
+  switch (q.throttle.begin(key, now, checksHeld(q, proven), proven)) {
     case LoginThrottle::Admission::throttled: {
-      const int wait = q.throttle.wait(key, now);
+      const LoginLogLines lines =
+          q.log.note(address, LoginRefusal::throttled, "", q.throttle.wait(key, now), now);
       lock.unlock();
-      LogStream(1) << "Web interface: refused the login from " << address
-                   << " unchecked, after its failures it may try again in " << wait << " s" << std::endl;
+      writeLines(lines);
       return PasswordVerdict::refused;
     }
-    case LoginThrottle::Admission::busy:
+    case LoginThrottle::Admission::busy: {
+      const LoginLogLines lines = q.log.note(address, LoginRefusal::busy, "", 0, now);
       lock.unlock();
-      LogStream(1) << "Web interface: too many logins in progress, refused the login from " << address
-                   << std::endl;
+      writeLines(lines);
       return PasswordVerdict::busy;
+    }
     case LoginThrottle::Admission::check:
       break;
   }
@@ -309,22 +368,17 @@ PasswordVerdict passwordVerdict(url_callback_arg* arg, const std::string& login,
   check.password = password;
   check.address = address;
   check.key = key;
+  check.proven = proven;
   check.clean = !q.throttle.hasFailures(key);
   q.checks.push_back(std::move(check));
-  if (q.idle == 0 && q.threads < kCheckThreads) {
-    try {
-      std::thread(runChecks).detach();
-      ++q.threads;
-    } catch (...) {
-      if (q.threads == 0) {
-        // Nobody would ever run the check.
-        q.throttle.cancel(key);
-        q.checks.pop_back();
-        throw;
-      }
-    }
-  } else {
-    q.wake.notify_all();
+  if (proven && !q.provenThread) startThread(q, true);
+  if (!(proven && q.provenThread) && q.idle == 0 && q.threads < kCheckThreads) startThread(q, false);
+  if (q.threads == 0 && !(proven && q.provenThread)) {
+    // Nobody would ever run the check.
+    q.throttle.cancel(key);
+    q.checks.pop_back();
+    throw error(4, 1, 1, 3) << "cannot start a thread for the password check";
   }
+  q.wake.notify_all();
   return PasswordVerdict::pending;
 }

@@ -120,25 +120,29 @@ PamTransaction::~PamTransaction() {
   if (result != PAM_SUCCESS) LogStream(0) << "ERROR: pam_end() return error\n";
 }
 
-bool checkPassword(const char* login, const char* password, const std::string& pamDirectory) {
-  return checkPasswordWithService(login, password, pamServiceFor(pamDirectory));
+bool checkPassword(const char* login, const char* password, const std::string& pamDirectory,
+                   std::string* reason) {
+  return checkPasswordWithService(login, password, pamServiceFor(pamDirectory), reason);
 }
 
-bool checkPasswordWithService(const char* login, const char* password, const std::string& service) {
+bool checkPasswordWithService(const char* login, const char* password, const std::string& service,
+                              std::string* reason) {
   const pam_conv conversation{pamConversation, const_cast<char*>(password)};
   PamTransaction transaction(service.c_str(), login, &conversation);
+  const char* step = "pam_authenticate";
   transaction.status = pam_authenticate(transaction.handle, 0);
-  if (transaction.status != PAM_SUCCESS) {
-    LogStream(2) << "DEBUG: pam_authenticate failed. facilyty=" << service << ": " << transaction.status
-                 << " - " << pamText(transaction.handle, transaction.status) << std::endl;
-  } else {
+  if (transaction.status == PAM_SUCCESS) {
     // The right password is not enough: an expired, locked or otherwise
     // barred account stays out.
+    step = "pam_acct_mgmt";
     transaction.status = pam_acct_mgmt(transaction.handle, 0);
-    if (transaction.status != PAM_SUCCESS) {
-      LogStream(2) << "DEBUG: pam_acct_mgmt failed. facilyty=" << service << ": " << transaction.status
-                   << " - " << pamText(transaction.handle, transaction.status) << std::endl;
-    }
+  }
+  if (transaction.status != PAM_SUCCESS) {
+    const std::string line = std::string("DEBUG: ") + step + " failed. facilyty=" + service + ": " +
+                             std::to_string(transaction.status) + " - " +
+                             pamText(transaction.handle, transaction.status);
+    if (reason != nullptr) *reason = line;
+    else LogStream(2) << line << std::endl;
   }
   const int result = transaction.status;
   transaction.end();

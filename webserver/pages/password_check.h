@@ -13,14 +13,21 @@
 std::string runningUserName();
 // Whether `login` is the running user's name, byte for byte.
 bool isRunningUser(const char* login);
+// The system's PAM service directory.
+constexpr char kPamDirectory[] = "/etc/pam.d";
+
 // Whether PAM accepts the password (pam_authenticate) and then the account
 // (pam_acct_mgmt: not expired, not locked) for the login under the service chosen
 // from the files of `pamDirectory` ("system-auth", "common-auth", else
-// "other"). A failure to start PAM is `error` (4, 1, 1, 3).
-bool checkPassword(const char* login, const char* password,
-                   const std::string& pamDirectory = "/etc/pam.d");
+// "other"). A failure to start PAM is `error` (4, 1, 1, 3). A refusal is
+// logged at level 2 with PAM's reason ("DEBUG: pam_authenticate failed.
+// ..."); with `reason`, that line is put there instead, for a caller that
+// bounds its log.
+bool checkPassword(const char* login, const char* password, const std::string& pamDirectory = kPamDirectory,
+                   std::string* reason = nullptr);
 // The same under a given PAM service.
-bool checkPasswordWithService(const char* login, const char* password, const std::string& service);
+bool checkPasswordWithService(const char* login, const char* password, const std::string& service,
+                              std::string* reason = nullptr);
 // The service checkPassword uses for `pamDirectory`.
 std::string pamServiceFor(const std::string& pamDirectory);
 

@@ -166,7 +166,10 @@ unsigned createSession(WebSession*& session) {
 }
 
 void loginSession(WebSession& session) {
-  for (auto& entry : sessionTable) entry.second.active = false;
+  for (auto& entry : sessionTable) {
+    if (entry.second.active && &entry.second != &session) entry.second.displaced = true;
+    entry.second.active = false;
+  }
   session.active = true;
   renewSession(session);
 }
@@ -207,8 +210,10 @@ unsigned checkSession(const char* cookieHeader, WebSession*& session) {
       return kSessionLoggedIn;
     }
     // Logged out or expired: the identifier is retired with its session.
+    const bool displaced = it->second.displaced;
     sessionTable.erase(it);
     session = &visitorSession(newSessionWord(), std::move(cookies));
+    session->displaced = displaced;
     return kSessionNotLoggedIn;
   }
   const std::string recorded = get_env("RK_WEB_UI_SESSION_ID");

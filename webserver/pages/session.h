@@ -28,6 +28,9 @@ struct WebSession {
   // session's last request.
   std::map<std::string, std::string> values;
   bool active = false;
+  // Logged out by the login of another session (for a visitor: the session
+  // its cookie named was), so the login page can say so.
+  bool displaced = false;
   timeval expiry{};
   // The form token (24 letters): random for a session of the table, new
   // with every login; loginFormToken of the identifier for a visitor.
@@ -56,14 +59,16 @@ enum SessionCheck : unsigned {
 // visitor keeps the cookie's identifier when it has the form of one and
 // names no session of the table; otherwise (no cookie, a malformed one, an
 // identifier logged out or expired, which leaves the table) it gets a new
-// one. Nothing enters the table here but the taken-over session.
+// one, marked displaced when the identifier's session was. Nothing enters
+// the table here but the taken-over session.
 unsigned checkSession(const char* cookieHeader, WebSession*& session);
 // A new, not logged-in session in the table: 0, or 5 when the table is
 // full.
 unsigned createSession(WebSession*& session);
 // Takes over the back end's recorded identifier, logged in: 6, or 5.
 unsigned adoptSession(WebSession*& session, const char* identifier);
-// Makes `session` the only logged-in one and renews it.
+// Makes `session` the only logged-in one and renews it; a session it logs
+// out is marked displaced.
 void loginSession(WebSession& session);
 // Logs a visitor in: a new session in the table (new identifier, new form
 // token), the only logged-in one. Returns it; null (and nothing changed)

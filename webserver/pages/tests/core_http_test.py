@@ -132,6 +132,12 @@ class TlsTest(FrontEndCase):
         super().setUp()
         use_tls(self.fe)
 
+    def test_the_device_mark_is_secure_over_tls(self):
+        self.fe.start()
+        answer = self.fe.login()
+        self.assertRegex([line for line in answer.headers["set-cookie"] if line.startswith("loginDevice=")][0],
+                         r"; HttpOnly; SameSite=Strict; Secure$")
+
     def test_tls_listener_and_secure_cookie(self):
         self.fe.start()
         answer = self.fe.get("/summary.html")
@@ -190,6 +196,48 @@ class SessionsAndLoginTest(FrontEndCase):
         self.assertEqual(self.fe.get("/", cookie=new).header("location"), "/install_progress.html")
         self.assertLoginForm(self.fe.get("/", cookie=old))
         self.assertNotIn(hs.ROOT_PASSWORD, self.fe.log())
+
+    def test_a_second_login_tells_the_first_browser_that_its_session_ended(self):
+        self.fe.backend({"get_current_page": [page("params")], "*": ['<ziradizi status="ok" />']})
+        self.fe.start()
+        self.fe.login()
+        # The first browser's next Continue, or its next page, meets the
+        # login page with the reason; its next request after that does not.
+        for what in ["continue", "page"]:
+            with self.subTest(what):
+                first, token = self.fe.cookie, self.fe.fetch_token("/cp.html")
+                self.fe.login()
+                if what == "continue":
+                    answer = self.fe.post("/cp.html", {"x": "1"}, cookie=first, token=token)
+                else:
+                    answer = self.fe.get("/cp.html", cookie=first)
+                self.assertLoginForm(answer)
+                self.assertIn(b'<div class="msg-warning">' + DISPLACED, answer.body)
+                self.assertIn(b'name="login" value="root"', answer.body)
+                again = self.fe.get("/cp.html", cookie=answer.cookie_id())
+                self.assertLoginForm(again)
+                self.assertNotIn(DISPLACED, again.body)
+        # Neither a browser without a session nor one with an unknown
+        # identifier is told so.
+        self.assertNotIn(DISPLACED, self.fe.get("/cp.html").body)
+        self.assertNotIn(DISPLACED, self.fe.get("/cp.html", cookie="unknownunknownunknownunk").body)
+
+    def test_a_login_gives_the_browser_a_device_mark_of_this_installation(self):
+        self.fe.start()
+        answer = self.fe.login()
+        marks = [line for line in answer.headers["set-cookie"] if line.startswith("loginDevice=")]
+        self.assertEqual(len(marks), 1, answer.header_lines)
+        self.assertRegex(marks[0], r"^loginDevice=[a-z]{56}; Path=/; Max-Age=31536000; HttpOnly; "
+                                   r"SameSite=Strict$")
+        # Its key is kept in the state directory, for its owner alone; a
+        # new login gives a new mark.
+        key = os.path.join(os.path.expanduser("~root"), ".ziradizi", "web-login.key")
+        self.assertEqual(os.stat(key).st_mode & 0o777, 0o600)
+        with open(key) as f:
+            self.assertRegex(f.read(), r"^[a-z]{48}\n$")
+        self.assertNotEqual(self.fe.login().cookie("loginDevice"), answer.cookie("loginDevice"))
+        # A failed login gives none.
+        self.assertIsNone(self.fe.login(password="wrong").cookie("loginDevice"))
 
     def test_anonymous_requests_flush_neither_a_login_form_nor_a_login(self):
         self.fe.backend({"get_current_page": [page("installation")], "*": ['<ziradizi status="ok" />']})
@@ -362,7 +410,7 @@ class SessionsAndLoginTest(FrontEndCase):
 
 
 def login_form_of(fe, **kw):
-    """A fresh login form: (cookie, token)."""
+    """A fresh login form: (cookie, token); `kw` go to the request."""
     first = fe.get("/summary.html", **kw)
     return first.cookie_id(), hs.token_of(first.body)
 
@@ -374,6 +422,50 @@ def failed_login(fe, cookie, token, password, source=None):
 
 BAD_LOGIN = b"Unable to log you in."
 BUSY_LOGIN = b"The server is busy checking other logins."
+DISPLACED = b"Your session was ended by a login from another browser."
+
+# The period of the refused logins' log in the tests that read its counts.
+LOG_PERIOD_SECONDS = 2
+REFUSAL_LINES = [("failed", r"failed login from {0}$"),
+                 ("unchecked", r"refused the login from {0} unchecked, .*$"),
+                 ("busy", r"too many logins in progress, refused the login from {0}$")]
+COUNT_KINDS = [("failed", "failed"), ("unchecked", "refused unchecked after earlier failures"),
+               ("busy", "refused while too many logins were in progress")]
+
+
+def refusals(log, address):
+    """What the log tells of the refused logins of `address`: the count of
+    each kind, from its own lines and its count lines, and its lines."""
+    counts = {kind: 0 for kind, _ in REFUSAL_LINES}
+    lines = 0
+    quoted = re.escape(address)
+    for line in log.splitlines():
+        if not line.startswith("Web interface: "):
+            continue
+        line = line[len("Web interface: "):]
+        for kind, pattern in REFUSAL_LINES:
+            if re.match(pattern.format(quoted), line):
+                counts[kind] += 1
+                lines += 1
+        match = re.match(r"\d+ (more )?refused logins? from %s in the last \d+ s: (.*)$" % quoted, line)
+        if match:
+            lines += 1
+            for part in match.group(2).split(", "):
+                number, _, what = part.partition(" ")
+                kind = [k for k, text in COUNT_KINDS if text == what][0]
+                counts[kind] += int(number)
+    return counts, lines
+
+
+def wait_for_refusals(fe, address, expected, seconds=LOG_PERIOD_SECONDS + 3):
+    """The refusals of `address` once the log tells `expected` of them (or
+    the time is up)."""
+    deadline = time.monotonic() + seconds
+    while True:
+        counts, lines = refusals(fe.log(), address)
+        if sum(counts.values()) >= expected or time.monotonic() > deadline:
+            return counts, lines
+        time.sleep(0.2)
 
 
 def logged_in(fe, answer, cookie):
@@ -418,6 +510,8 @@ def pending_login(fe, password, source):
 
 
 class LoginThrottleTest(FrontEndCase):
+    extra_env = {"ZIRADIZI_PROBE_LOGIN_LOG_SECONDS": str(LOG_PERIOD_SECONDS)}
+
     def test_repeated_failures_are_refused_at_once_until_their_delay_has_passed(self):
         self.fe.start()
         cookie, token = login_form_of(self.fe)
@@ -438,9 +532,13 @@ class LoginThrottleTest(FrontEndCase):
         # The right password logs in once the delay has passed.
         answer = failed_login(self.fe, cookie, token, hs.ROOT_PASSWORD)
         self.assertTrue(logged_in(self.fe, answer, cookie), answer.raw[:300])
+        # The first failure is told at once, the rest by one count line
+        # once the log's period has passed.
+        counts, lines = wait_for_refusals(self.fe, "127.0.0.1", 6)
         log = self.fe.log()
-        self.assertEqual(log.count("Web interface: failed login from 127.0.0.1\n"), 4, log)
-        self.assertEqual(log.count("Web interface: refused the login from 127.0.0.1 unchecked"), 2, log)
+        self.assertEqual(counts, {"failed": 4, "unchecked": 2, "busy": 0}, log)
+        self.assertEqual(lines, 2, log)
+        self.assertIn("Web interface: failed login from 127.0.0.1\n", log)
         for i in range(4):
             self.assertNotIn("wrong-%d" % i, log)
 
@@ -519,6 +617,154 @@ class LoginFloodTest(FrontEndCase):
         self.assertNotIn("failed login from %s" % ADMINISTRATOR, self.fe.log())
 
 
+def proven_login(fe, mark, password=hs.ROOT_PASSWORD, source=None):
+    """A login through the form by a browser that carries the login device
+    mark `mark`: (answer, whether it logged in)."""
+    cookie, token = login_form_of(fe, source=source, device=mark)
+    answer = fe.post("/summary.html", {"login_locale": "en_US", "login": "root", "password": password},
+                     cookie=cookie, token=token, source=source, device=mark)
+    return answer, logged_in(fe, answer, cookie)
+
+
+def restart_probe(fe):
+    probe = fe.processes.pop()
+    probe.send_signal(signal.SIGTERM)
+    probe.wait(timeout=10)
+    fe.start_probe()
+
+
+class ProvenBrowserTest(FrontEndCase):
+    def test_a_proven_browser_counts_by_its_mark_not_by_its_address(self):
+        self.fe.start()
+        self.fe.login()
+        mark = self.fe.device
+        # The mark holds for the next run of the web interface too.
+        restart_probe(self.fe)
+        # Five failures from the address earn it a wait of 4 s.
+        cookie, token = login_form_of(self.fe)
+        for delay in [0, 0, 0, 1.1, 2.1]:
+            time.sleep(delay)
+            self.assertIn(BAD_LOGIN, failed_login(self.fe, cookie, token, "wrong").body)
+        forged = mark[:-1] + ("a" if mark[-1] != "a" else "b")
+        # The address must wait; a forged mark changes nothing, the
+        # browser's own mark lets the right password in at once.
+        for what, device, ok in [("no mark", None, False), ("forged", forged, False), ("proven", mark, True)]:
+            with self.subTest(what):
+                start = time.monotonic()
+                answer, logged = proven_login(self.fe, device)
+                self.assertEqual(logged, ok, answer.raw[:300])
+                self.assertLess(time.monotonic() - start, 1.0)
+        # A proven browser's own failures slow it down wherever it is.
+        mark = answer.cookie("loginDevice")
+        for i in range(3):
+            self.assertIn(BAD_LOGIN, proven_login(self.fe, mark, "wrong", source="127.0.0.%d" % (10 + i))[0].body)
+        start = time.monotonic()
+        answer, logged = proven_login(self.fe, mark, source="127.0.0.20")
+        self.assertFalse(logged)
+        self.assertLess(time.monotonic() - start, 0.5, "refused unchecked")
+        self.assertIn("refused the login from 127.0.0.20 unchecked", self.fe.log())
+
+
+# Many fresh addresses post wrong passwords in a loop, as stock tools do,
+# while the checks fail as slowly as pam_unix's do. The administrator's
+# browser, which logged in before, logs in meanwhile from another address,
+# and so does the one-time secret link. ZIRADIZI_LOGIN_FLOOD_ADDRESSES and
+# ZIRADIZI_LOGIN_FLOOD_SECONDS size the flood (300 addresses for 30 s; the
+# attack it answers ran for 240 s).
+FLOOD_ADDRESSES = int(os.environ.get("ZIRADIZI_LOGIN_FLOOD_ADDRESSES", "300"))
+FLOOD_SECONDS = float(os.environ.get("ZIRADIZI_LOGIN_FLOOD_SECONDS", "30"))
+# A 240 s flood adds less than 1 MB to the log; a shorter one its share.
+FLOOD_LOG_BYTES = 1000000 * FLOOD_SECONDS / 240
+# A right password is accepted at once: a try may take this long.
+ADMINISTRATOR_BOUND_SECONDS = 2.0
+FLOOD_SECRET = "floodfloodfloodflood"
+
+
+class AddressFlood:
+    """`count` fresh addresses, each posting wrong passwords in a loop, a
+    new connection each, until stop(). `answers` counts what they got."""
+
+    def __init__(self, fe, count):
+        self.fe = fe
+        self.addresses = ["127.1.%d.%d" % (i // 250, i % 250 + 1) for i in range(count)]
+        self.stopping = threading.Event()
+        self.answers = {"bad": 0, "busy": 0, "other": 0}
+        self.lock = threading.Lock()
+        self.threads = [threading.Thread(target=self.run, args=(address,)) for address in self.addresses]
+
+    def start(self):
+        for thread in self.threads:
+            thread.start()
+
+    def run(self, address):
+        try:
+            cookie, token = login_form_of(self.fe, source=address)
+        except OSError:
+            return
+        while not self.stopping.is_set():
+            try:
+                body = failed_login(self.fe, cookie, token, "wrong", source=address).body
+            except OSError:
+                body = b""
+            kind = "bad" if BAD_LOGIN in body else "busy" if BUSY_LOGIN in body else "other"
+            with self.lock:
+                self.answers[kind] += 1
+
+    def stop(self):
+        self.stopping.set()
+        for thread in self.threads:
+            thread.join()
+
+
+class LoginAddressFloodTest(FrontEndCase):
+    extra_env = {"WEB_SECRET": FLOOD_SECRET}
+
+    def test_the_administrator_and_the_secret_log_in_and_the_log_stays_small(self):
+        slow_failures(self.fe, 2000000)
+        self.fe.backend({"get_current_page": [page("params")]})
+        self.fe.start()
+        self.fe.login(source="127.2.0.1")
+        mark = self.fe.device
+        self.assertIsNotNone(mark)
+        log_before = os.path.getsize(self.fe.log_path)
+        flood = AddressFlood(self.fe, FLOOD_ADDRESSES)
+        self.addCleanup(flood.stop)
+        flood.start()
+        started = time.monotonic()
+        tries, secret_used = [], False
+        time.sleep(2)
+        while time.monotonic() - started < FLOOD_SECONDS:
+            if not secret_used and time.monotonic() - started > FLOOD_SECONDS / 2:
+                secret_used = True
+                answer = self.fe.get("/?secret=" + FLOOD_SECRET, source="127.2.0.2")
+                self.assertIn(b'content="0; url=/cp.html"', answer.body, answer.raw[:300])
+                self.assertEqual(self.fe.get("/", cookie=answer.cookie_id()).status, 303, "secret logged in")
+                continue
+            begun = time.monotonic()
+            answer, ok = proven_login(self.fe, mark, source="127.2.0.1")
+            elapsed = time.monotonic() - begun
+            tries.append((ok, elapsed))
+            self.assertTrue(ok, "try %d: %s" % (len(tries), answer.raw[:400]))
+            self.assertLess(elapsed, ADMINISTRATOR_BOUND_SECONDS, "try %d" % len(tries))
+            mark = answer.cookie("loginDevice") or mark
+            time.sleep(2)
+        flood.stop()
+        self.assertTrue(secret_used)
+        self.assertGreaterEqual(len(tries), FLOOD_SECONDS // 5)
+        # The flood stood: the checks were full, and refused for load.
+        self.assertGreater(flood.answers["busy"], FLOOD_ADDRESSES, flood.answers)
+        grown = os.path.getsize(self.fe.log_path) - log_before
+        sys.stderr.write("flood of %d addresses for %.0f s: %s; %d tries, the slowest %.2f s; the log grew "
+                         "by %d bytes\n" % (FLOOD_ADDRESSES, FLOOD_SECONDS, flood.answers, len(tries),
+                                            max(elapsed for _, elapsed in tries), grown))
+        self.assertLess(grown, FLOOD_LOG_BYTES, "the log grew by %d bytes: %s" % (grown, flood.answers))
+        if FLOOD_ADDRESSES <= 300:
+            # Every address that was refused is named.
+            log = self.fe.log()
+            named = set(re.findall(r"from (127\.1\.\d+\.\d+)( |$)", log, re.M))
+            self.assertEqual({n for n, _ in named}, set(flood.addresses))
+
+
 # pam_faildelay makes each failure take 3.75 to 6.25 s, as pam_unix's delay
 # does; a client served while a failure waits in the poll loop waits longer
 # than the bound.
@@ -529,6 +775,7 @@ SERVED_BOUND_SECONDS = 3.0
 class BusyServerTest(FrontEndCase):
     """Clients that hold half a request head, and logins that fail slowly,
     never keep the others waiting."""
+    extra_env = {"ZIRADIZI_PROBE_LOGIN_LOG_SECONDS": str(LOG_PERIOD_SECONDS)}
 
     def half_heads(self, count):
         context = ssl.create_default_context()
@@ -578,9 +825,9 @@ class BusyServerTest(FrontEndCase):
         self.assertGreater(served, 3)
         for i in range(6):
             self.assertIn(b"Unable to log you in.", answers[i].body)
-        log = self.fe.log()
         for address in ("127.0.0.1", "127.0.0.2"):
-            self.assertEqual(log.count("Web interface: failed login from %s\n" % address), 3, log)
+            counts, _ = wait_for_refusals(self.fe, address, 3)
+            self.assertEqual(counts, {"failed": 3, "unchecked": 0, "busy": 0}, self.fe.log())
 
 
 class BusyServerTlsTest(BusyServerTest):

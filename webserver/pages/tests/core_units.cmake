@@ -6,9 +6,10 @@ ziradizi_unit_test(webserver_pages_reply_tests
 ziradizi_unit_test(webserver_pages_session_tests
   SOURCES tests/session_test.cpp tests/one_time_secret_test.cpp
   USES webserver_pages)
-# The slow-down of repeated login failures.
+# The slow-down of repeated login failures, the log of refused logins and
+# the login device marks.
 ziradizi_unit_test(webserver_pages_login_tests
-  SOURCES tests/login_attempts_test.cpp
+  SOURCES tests/login_attempts_test.cpp tests/login_log_test.cpp tests/login_device_test.cpp
   USES webserver_pages)
 # The password check through pam_wrapper's modules, in the sandbox (root,
 # a user id without a password entry).

@@ -65,6 +65,14 @@ class Response:
         match = re.match(r"sessionID=([a-z]+)", value)
         return match.group(1) if match else None
 
+    def cookie(self, name):
+        """The value that a Set-Cookie line of the answer gives `name`."""
+        for value in self.headers.get("set-cookie", []):
+            match = re.match(r"%s=([^;]*)" % re.escape(name), value)
+            if match:
+                return match.group(1)
+        return None
+
 
 def raw_request(data, port=PORT, tls=False, timeout=20, read=True, source=None):
     """Sends bytes, returns everything read until the server closes. With
@@ -150,6 +158,7 @@ class FrontEnd:
         self.processes = []
         self.cookie = None
         self.token = None
+        self.device = None
         self.pam_dir = os.path.join(self.dir, "pam")
         self.write_login_service(ROOT_PASSWORD)
         self.backend({})
@@ -237,10 +246,16 @@ class FrontEnd:
     # ---- requests
 
     def request(self, method, path, headers=None, body=None, cookie=False, form=None,
-                token=False, read=True, source=None):
+                token=False, read=True, source=None, device=None):
+        """`device`: the browser's login device mark, sent as its cookie."""
         headers = dict(headers or {})
+        cookies = []
         if cookie:
-            headers["Cookie"] = "sessionID=" + (cookie if isinstance(cookie, str) else self.cookie)
+            cookies.append("sessionID=" + (cookie if isinstance(cookie, str) else self.cookie))
+        if device:
+            cookies.append("loginDevice=" + device)
+        if cookies:
+            headers["Cookie"] = "; ".join(cookies)
         if form is not None:
             form = dict(form)
             if token:
@@ -257,15 +272,17 @@ class FrontEnd:
     def post(self, path, form, **kw):
         return self.request("POST", path, form=form, **kw)
 
-    def login(self, password=ROOT_PASSWORD, locale="en_US"):
-        """Password login through the login form; sets self.cookie. The
+    def login(self, password=ROOT_PASSWORD, locale="en_US", source=None):
+        """Password login through the login form; sets self.cookie and
+        self.device (the login device mark the login gave, else None). The
         login's refresh page carries no form, so self.token (the logged-in
         session's form token) is read later with fetch_token()."""
-        first = self.get("/summary.html")
+        first = self.get("/summary.html", source=source)
         answer = self.post("/summary.html", {"login_locale": locale, "login": "root",
                                               "password": password},
-                           cookie=first.cookie_id(), token=token_of(first.body))
+                           cookie=first.cookie_id(), token=token_of(first.body), source=source)
         self.cookie = answer.cookie_id()
+        self.device = answer.cookie("loginDevice")
         self.token = None
         return answer
 

@@ -100,41 +100,76 @@ TEST(LoginThrottleTest, TheLastChecksAreKeptForAddressesWithoutFailures) {
     const char* what;
     int failures;      // of the address
     int inFlight;      // its checks in flight
-    std::size_t held;  // checks held in all
+    std::size_t held;  // checks of its kind held in all
+    bool proven;       // a browser that proved a login
     Admission expected;
   } cases[] = {
-      {"a new address below the shared room", 0, 0, shared - 1, Admission::check},
-      {"a new address in the kept room", 0, 0, LoginThrottle::kMaxChecks - 1, Admission::check},
-      {"a new address with every place held", 0, 0, LoginThrottle::kMaxChecks, Admission::busy},
-      {"an address with failures below the shared room", 1, 0, shared - 1, Admission::check},
-      {"an address with failures in the kept room", 1, 0, shared, Admission::busy},
-      {"an address with a check in flight in the kept room", 0, 1, shared, Admission::busy},
+      {"a new address below the shared room", 0, 0, shared - 1, false, Admission::check},
+      {"a new address in the kept room", 0, 0, LoginThrottle::kMaxChecks - 1, false, Admission::check},
+      {"a new address with every place held", 0, 0, LoginThrottle::kMaxChecks, false, Admission::busy},
+      {"an address with failures below the shared room", 1, 0, shared - 1, false, Admission::check},
+      {"an address with failures in the kept room", 1, 0, shared, false, Admission::busy},
+      {"an address with a check in flight in the kept room", 0, 1, shared, false, Admission::busy},
+      {"a proven browser in its own room", 1, 0, LoginThrottle::kProvenChecks - 1, true, Admission::check},
+      {"a proven browser with its own room held", 0, 0, LoginThrottle::kProvenChecks, true, Admission::busy},
   };
   for (const Case& c : cases) {
     LoginThrottle t;
     LoginClock::time_point now = at(100);
     failures(t, "a", c.failures, now);
     for (int i = 0; i < c.inFlight; ++i) ASSERT_EQ(t.begin("a", now, 0), Admission::check);
-    EXPECT_EQ(t.begin("a", now, c.held), c.expected) << c.what;
+    EXPECT_EQ(t.begin("a", now, c.held, c.proven), c.expected) << c.what;
     // A refusal for load is no attempt: nothing is in flight for it.
     EXPECT_EQ(t.inFlight("a"), c.inFlight + (c.expected == Admission::check ? 1 : 0)) << c.what;
   }
 }
 
-TEST(LoginThrottleTest, TheTableIsBoundedTheOldestFailureGoesFirst) {
+// Failures from `count` new addresses "<prefix><i>" at `now`, each counted
+// under the key the table gives it.
+void crowd(LoginThrottle& t, const std::string& prefix, std::size_t count, int each, LoginClock::time_point now) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string key = t.keyFor(prefix + std::to_string(i), now);
+    for (int f = 0; f < each && t.begin(key, now, 0) == Admission::check; ++f) t.finish(key, true, now);
+  }
+}
+
+TEST(LoginThrottleTest, AFullTableMakesNoClientFreshWithinItsDelay) {
   LoginThrottle t;
   LoginClock::time_point now = at(100);
-  failures(t, "old", 5, now);
-  ASSERT_EQ(t.begin("busy", now, 0), Admission::check);  // in flight: never forgotten
-  for (std::size_t i = 0; i < LoginThrottle::kMaxAddresses; ++i) {
-    now += seconds(1);
-    failures(t, "10.1." + std::to_string(i), 1, now);
+  failures(t, "old", 8, now);
+  ASSERT_EQ(t.wait("old", now), LoginThrottle::kMaxDelaySeconds);
+  ASSERT_EQ(t.begin(t.keyFor("running", now), now, 0), Admission::check);
+  // Twice as many addresses as the table holds fail once each.
+  now += seconds(1);
+  crowd(t, "10.1.", 2 * LoginThrottle::kMaxAddresses, 1, now);
+  EXPECT_EQ(t.size(), LoginThrottle::kMaxAddresses + 1) << "the clients and the crowd";
+  EXPECT_EQ(t.begin(t.keyFor("old", now), now, 0), Admission::throttled);
+  EXPECT_EQ(t.wait("old", now), LoginThrottle::kMaxDelaySeconds - 1);
+  EXPECT_EQ(t.inFlight("running"), 1);
+  EXPECT_TRUE(t.hasFailures("10.1.0"));
+  EXPECT_EQ(t.keyFor("10.1." + std::to_string(2 * LoginThrottle::kMaxAddresses - 1), now),
+            LoginThrottle::kCrowdKey);
+}
+
+TEST(LoginThrottleTest, NewcomersCountTogetherUntilAClientHasBeenQuietForTheLongestDelay) {
+  LoginThrottle t;
+  LoginClock::time_point now = at(100);
+  crowd(t, "10.2.", LoginThrottle::kMaxAddresses, 1, now);
+  ASSERT_EQ(t.size(), LoginThrottle::kMaxAddresses);
+  for (int i = 0; i < LoginThrottle::kFreeFailures; ++i) {
+    const std::string key = t.keyFor("new-" + std::to_string(i), now);
+    EXPECT_EQ(key, LoginThrottle::kCrowdKey);
+    ASSERT_EQ(t.begin(key, now, 0), Admission::check);
+    t.finish(key, true, now);
   }
-  EXPECT_LE(t.size(), LoginThrottle::kMaxAddresses);
-  EXPECT_EQ(t.inFlight("busy"), 1);
-  EXPECT_FALSE(t.hasFailures("old"));
-  EXPECT_TRUE(t.hasFailures("10.1.255"));
-  EXPECT_EQ(t.begin("old", now, 0), Admission::check);
+  // Their failures are shared: the next newcomer waits as the crowd does.
+  EXPECT_EQ(t.begin(t.keyFor("new-x", now), now, 0), Admission::throttled);
+  now += seconds(LoginThrottle::kMaxDelaySeconds) - milliseconds(1);
+  EXPECT_EQ(t.keyFor("new-y", now), LoginThrottle::kCrowdKey);
+  // A client quiet for the longest delay makes room.
+  now += milliseconds(1);
+  EXPECT_EQ(t.keyFor("new-y", now), "new-y");
+  EXPECT_EQ(t.begin("new-y", now, 0), Admission::check);
 }
 
 TEST(LoginAddressKeyTest, IPv6ClientsAreCountedByTheirNetwork) {

@@ -180,6 +180,7 @@ TEST_F(SessionTest, UseRenewsAndExpiryLogsOut) {
   now.tv_sec += 3600;
   EXPECT_EQ(checkSession(header.c_str(), session), kSessionNotLoggedIn);
   EXPECT_FALSE(session->active);
+  EXPECT_FALSE(session->displaced) << "expired, not ended by another login";
   EXPECT_NE("sessionID=" + sessionId(*session), header) << "a new identifier";
   EXPECT_TRUE(sessionTable.empty());
 }
@@ -225,6 +226,10 @@ TEST_F(SessionTest, LoginLogsEveryOtherSessionOut) {
   WebSession* session = nullptr;
   const std::string header = "sessionID=" + sessionId(first);
   EXPECT_EQ(checkSession(header.c_str(), session), kSessionNotLoggedIn);
+  // Its browser learns why, once: the identifier is retired.
+  EXPECT_TRUE(session->displaced);
+  EXPECT_EQ(checkSession(("sessionID=" + sessionId(*session)).c_str(), session), kSessionUnknown);
+  EXPECT_FALSE(session->displaced);
 }
 
 TEST_F(SessionTest, RecordedIdentifierIsTakenOverOnce) {
