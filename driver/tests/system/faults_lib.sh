@@ -238,7 +238,7 @@ road_setup_apt() {
     unset http_proxy https_proxy ftp_proxy all_proxy no_proxy HTTPS_PROXY ALL_PROXY NO_PROXY
     SRC=$APT_SRC
     ACTIONS=/tmp/actions.log
-    rm -rf "$SRC" "$ACTIONS" /tmp/seen /tmp/slow.started /etc/apt/sources.list.d /etc/apt/sources.list.rk_back
+    rm -rf "$SRC" "$ACTIONS" /tmp/seen /tmp/slow.started
     # What an earlier mode installed, or left half-installed, goes first.
     local left
     left=$(dpkg-query -W -f '${Package}\n' 'zf-*' 'zz-*' 2>/dev/null)
@@ -247,6 +247,11 @@ road_setup_apt() {
             { cat /tmp/setup_apt.log >&2; fail "the packages of the earlier mode"; }
     fi
     apt_base append
+    # An earlier mode's lists go only now: the case that makes the base must
+    # make it from the machine's own APT set-up, so that the base records the
+    # removal of the machine's lists for every case that unpacks it.
+    rm -rf /etc/apt/sources.list.rk_back
+    find /etc/apt/sources.list.d -mindepth 1 -delete
     rm -f /tmp/aptsrv.out
     /usr/bin/python3 "$SOURCE/driver/tests/system/fixture_server.py" "$SRC" "$REQUESTS" "$APT_PORT" \
         >/tmp/aptsrv.out 2>/tmp/aptsrv.err &
@@ -779,7 +784,8 @@ check_state() {
 }
 
 # options.ini holds its old or its new content, the parameter file is gone,
-# and nothing else is beside them.
+# and nothing else is beside them but the web interface's login key, which
+# its front end keeps there from its start.
 check_settings() {
     local settings listing
     settings=$(content "$SETTINGS"; printf x)
@@ -790,7 +796,7 @@ check_settings() {
     done
     [ -n "$matched" ] ||
         { printf '%s' "$settings" | cat -A >&2; fail "options.ini is neither its old nor its new content"; }
-    listing=$(cd "$SETTINGS_DIR" && find . -mindepth 1 ! -name filler ! -name microupdates.xml | sort)
+    listing=$(cd "$SETTINGS_DIR" && find . -mindepth 1 ! -name filler ! -name microupdates.xml ! -name web-login.key | sort)
     [ "$listing" = "./options.ini" ] || { echo "$listing" >&2; fail "files beside options.ini"; }
     # The installed micro-updates file: absent or bookkept before, its old or
     # its new content after.
