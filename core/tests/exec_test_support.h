@@ -68,8 +68,11 @@ class Fifo {
     if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed for " + path);
   }
   const std::string& path() const { return path_; }
+  // Opened for reading and writing, so that the end of an earlier writer
+  // that is still closing its end (one whose line a wait before took) is no
+  // end of input here: the wait lasts until a line comes or the time is up.
   std::string wait_line(int timeout_ms = 20000) const {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("cannot open " + path_);
     std::string line;
     const auto deadline =
@@ -81,11 +84,7 @@ class Fifo {
       if (::poll(&pfd, 1, static_cast<int>(left.count())) <= 0) break;
       char buffer[256];
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n > 0) {
-        line.append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0) {
-        break;  // the writer closed without a line end
-      }
+      if (n > 0) line.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
     if (!line.empty() && line.back() == '\n') line.pop_back();
