@@ -61,24 +61,7 @@ case_whole_road() {
     t wait '^/usr/local: 11\.00 Mb\.'
     t wait '^Total required: 11\.00 Mb, available '
     t key Enter
-    t wait '^Component Parameters Description'
-    t key Enter
-    t wait 'webroot \[/var/www/vhosts\]:$'
-    t key Enter
-    t wait 'admin_email:$'
-    t type admin@example.com
-    t wait 'admin_password:$'
-    enter_hidden Secret123
-    t wait 'Retype the password:$'
-    enter_hidden Secret123
-    t wait 'api_key:$'
-    enter_hidden Zk3yQ
-    t wait 'use_ssl \[yes\]:$'
-    t key Enter
-    t wait 'cert_dir \[/etc/ssl/zf\]:$'
-    t key Enter
-    t wait "Component 'base': all required parameters were defined\."
-    t key Enter
+    walk_parameters
     t wait '^There are 6 packages required for the product to function properly, which'
     t type S
     t wait "Use arrow keys for navigation and 'q' to return to installer"
