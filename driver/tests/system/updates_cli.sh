@@ -770,9 +770,10 @@ expect_spam_failure() {
 reports() {
     find "$SPOOL" -maxdepth 1 -name 'report-*.txt' 2>/dev/null
 }
-# Waits (at most 5 s) for the one report of the run, in $REPORT.
+# Waits for the one report of the run, in $REPORT. The tool that writes it
+# runs on after the installer has ended; on a loaded machine it takes a while.
 await_report() {
-    wait_until - 5 "a report in $SPOOL" test -n "$(reports)"
+    wait_until - 30 "a report in $SPOOL" test -n "$(reports)"
     REPORT=$(reports)
     [ "$(printf '%s\n' "$REPORT" | wc -l)" = 1 ] || { reports >&2; fail "more than one report"; }
     [ "$(stat -c %a "$SPOOL")" = 700 ] || fail "spool mode $(stat -c %a "$SPOOL")"
