@@ -140,9 +140,10 @@ bool create_directory(const std::string& path);
 
 // The per-user state directory "<home>/.ziradizi", which holds the settings
 // file, the web certificate and key, and the key of the web login's device
-// marks; every part of the program that may create it does so here. When nothing stands at the path, the directory is
-// created with mode 0700 (its missing parents as create_directory makes
-// them); whatever stands there already is left as it is. Returns the path.
+// marks; every part of the program that may create it does so here. When
+// nothing stands at the path, the directory is created with mode 0700 (its
+// missing parents as create_directory makes them); whatever stands there
+// already is left as it is. Returns the path.
 // Logs one level-3 line; a failed creation logs a level-1 line and raises
 // "err_mkdir".
 std::string create_state_directory(const std::string& home);

@@ -179,6 +179,12 @@ void epoll_set(worker* w, int fd, unsigned* registered, unsigned wanted, uint64_
   *registered = wanted;
 }
 
+// The connections that `peer` holds; the caller holds clients_mutex.
+int connections_held(const server_context* ctx, const std::string& peer) {
+  auto at = ctx->conns_by_peer.find(peer);
+  return at != ctx->conns_by_peer.end() ? at->second : 0;
+}
+
 // The connection to close for a newcomer at the connection cap: one of the
 // client that holds the most connections among this worker's, the one that
 // has waited longest in its request's head or body, else the one idle
@@ -187,10 +193,7 @@ void epoll_set(worker* w, int fd, unsigned* registered, unsigned wanted, uint64_
 connection* cap_victim(worker* w, const std::string& newcomer) {
   server_context* ctx = w->ctx;
   std::lock_guard<std::mutex> lock(ctx->clients_mutex);
-  auto held = [&](const std::string& peer) {
-    auto at = ctx->conns_by_peer.find(peer);
-    return at != ctx->conns_by_peer.end() ? at->second : 0;
-  };
+  auto held = [&](const std::string& peer) { return connections_held(ctx, peer); };
   int most = held(newcomer);
   const std::string* top = nullptr;
   for (connection* c : w->conns) {
@@ -224,8 +227,7 @@ std::string socket_peer(int sock) {
 
 int client_connections(server_context* ctx, const std::string& peer) {
   std::lock_guard<std::mutex> lock(ctx->clients_mutex);
-  auto at = ctx->conns_by_peer.find(peer);
-  return at != ctx->conns_by_peer.end() ? at->second : 0;
+  return connections_held(ctx, peer);
 }
 
 // A client over its share is reported at most once a minute: its newer

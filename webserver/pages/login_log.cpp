@@ -27,6 +27,12 @@ std::string logins(long long count) {
 
 LoginLog::LoginLog(LoginClock::duration period) : period_(period) {}
 
+LoginClock::time_point LoginLog::dueAt(const Entry& e) const {
+  // A named address's counts are due a period after its last line; a new
+  // or held-back one's with the end of this period.
+  return e.named && !e.heldBack ? e.since + period_ : periodStart_ + period_;
+}
+
 bool LoginLog::due(const Entry& e, LoginClock::time_point now) const {
   return e.total() > 0 && (e.heldBack || !e.named || now - e.since >= period_);
 }
@@ -105,10 +111,7 @@ void LoginLog::writeDue(LoginClock::time_point now, LoginLogLines& lines) {
   }
   nextDue_ = LoginClock::time_point::max();
   for (const auto& item : entries_) {
-    const Entry& e = item.second;
-    if (e.total() == 0) continue;
-    const LoginClock::time_point at = e.named && !e.heldBack ? e.since + period_ : periodStart_ + period_;
-    nextDue_ = std::min(nextDue_, at);
+    if (item.second.total() > 0) nextDue_ = std::min(nextDue_, dueAt(item.second));
   }
 }
 
@@ -126,7 +129,7 @@ LoginLogLines LoginLog::flush(LoginClock::time_point now) {
 }
 
 LoginLogLines LoginLog::note(const std::string& address, LoginRefusal what, const std::string& detail,
-                                        int wait, LoginClock::time_point now) {
+                           int wait, LoginClock::time_point now) {
   LoginLogLines lines = flush(now);
   auto it = entries_.find(address);
   if (it == entries_.end()) {
@@ -152,6 +155,6 @@ LoginLogLines LoginLog::note(const std::string& address, LoginRefusal what, cons
     e.heldBack = true;
   }
   ++e.counts[static_cast<int>(what)];
-  nextDue_ = std::min(nextDue_, e.named && !e.heldBack ? e.since + period_ : periodStart_ + period_);
+  nextDue_ = std::min(nextDue_, dueAt(e));
   return lines;
 }

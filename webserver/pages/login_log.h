@@ -47,8 +47,8 @@ class LoginLog {
   // (PAM's reason for a failure, at level 2; the others are at level 1);
   // `wait` the seconds a throttled address must still wait. Answers the
   // lines to write now.
-  LoginLogLines note(const std::string& address, LoginRefusal what, const std::string& detail,
-                                int wait, LoginClock::time_point now);
+  LoginLogLines note(const std::string& address, LoginRefusal what, const std::string& detail, int wait,
+                     LoginClock::time_point now);
   // The lines that are due at `now`: the counts of addresses whose period
   // has passed, and the summary of a period that has ended. Cheap while
   // nothing is due.
@@ -63,6 +63,8 @@ class LoginLog {
     int total() const { return counts[0] + counts[1] + counts[2]; }
   };
 
+  // When the next line of `e` (an entry with refusals counted) is due.
+  LoginClock::time_point dueAt(const Entry& e) const;
   bool due(const Entry& e, LoginClock::time_point now) const;
   std::string countLine(const std::string& address, const Entry& e, LoginClock::time_point now) const;
   void endPeriod(LoginClock::time_point now, LoginLogLines& lines);
