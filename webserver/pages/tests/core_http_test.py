@@ -671,10 +671,10 @@ class ProvenBrowserTest(FrontEndCase):
 # and so does the one-time secret link. ZIRADIZI_LOGIN_FLOOD_ADDRESSES and
 # ZIRADIZI_LOGIN_FLOOD_SECONDS size the flood (300 addresses for 30 s; the
 # attack it answers ran for 240 s).
-FLOOD_ADDRESSES = int(os.environ.get("ZIRADIZI_LOGIN_FLOOD_ADDRESSES", "300"))
-FLOOD_SECONDS = float(os.environ.get("ZIRADIZI_LOGIN_FLOOD_SECONDS", "30"))
+LOGIN_FLOOD_ADDRESSES = int(os.environ.get("ZIRADIZI_LOGIN_FLOOD_ADDRESSES", "300"))
+LOGIN_FLOOD_SECONDS = float(os.environ.get("ZIRADIZI_LOGIN_FLOOD_SECONDS", "30"))
 # A 240 s flood adds less than 1 MB to the log; a shorter one its share.
-FLOOD_LOG_BYTES = 1000000 * FLOOD_SECONDS / 240
+LOGIN_FLOOD_LOG_BYTES = 1000000 * LOGIN_FLOOD_SECONDS / 240
 # A right password is accepted at once: a try may take this long.
 ADMINISTRATOR_BOUND_SECONDS = 2.0
 FLOOD_SECRET = "floodfloodfloodflood"
@@ -727,14 +727,14 @@ class LoginAddressFloodTest(FrontEndCase):
         mark = self.fe.device
         self.assertIsNotNone(mark)
         log_before = os.path.getsize(self.fe.log_path)
-        flood = AddressFlood(self.fe, FLOOD_ADDRESSES)
+        flood = AddressFlood(self.fe, LOGIN_FLOOD_ADDRESSES)
         self.addCleanup(flood.stop)
         flood.start()
         started = time.monotonic()
         tries, secret_used = [], False
         time.sleep(2)
-        while time.monotonic() - started < FLOOD_SECONDS:
-            if not secret_used and time.monotonic() - started > FLOOD_SECONDS / 2:
+        while time.monotonic() - started < LOGIN_FLOOD_SECONDS:
+            if not secret_used and time.monotonic() - started > LOGIN_FLOOD_SECONDS / 2:
                 secret_used = True
                 answer = self.fe.get("/?secret=" + FLOOD_SECRET, source="127.2.0.2")
                 self.assertIn(b'content="0; url=/cp.html"', answer.body, answer.raw[:300])
@@ -750,15 +750,15 @@ class LoginAddressFloodTest(FrontEndCase):
             time.sleep(2)
         flood.stop()
         self.assertTrue(secret_used)
-        self.assertGreaterEqual(len(tries), FLOOD_SECONDS // 5)
+        self.assertGreaterEqual(len(tries), LOGIN_FLOOD_SECONDS // 5)
         # The flood stood: the checks were full, and refused for load.
-        self.assertGreater(flood.answers["busy"], FLOOD_ADDRESSES, flood.answers)
+        self.assertGreater(flood.answers["busy"], LOGIN_FLOOD_ADDRESSES, flood.answers)
         grown = os.path.getsize(self.fe.log_path) - log_before
         sys.stderr.write("flood of %d addresses for %.0f s: %s; %d tries, the slowest %.2f s; the log grew "
-                         "by %d bytes\n" % (FLOOD_ADDRESSES, FLOOD_SECONDS, flood.answers, len(tries),
-                                            max(elapsed for _, elapsed in tries), grown))
-        self.assertLess(grown, FLOOD_LOG_BYTES, "the log grew by %d bytes: %s" % (grown, flood.answers))
-        if FLOOD_ADDRESSES <= 300:
+                         "by %d bytes\n" % (LOGIN_FLOOD_ADDRESSES, LOGIN_FLOOD_SECONDS, flood.answers,
+                                            len(tries), max(elapsed for _, elapsed in tries), grown))
+        self.assertLess(grown, LOGIN_FLOOD_LOG_BYTES, "the log grew by %d bytes: %s" % (grown, flood.answers))
+        if LOGIN_FLOOD_ADDRESSES <= 300:
             # Every address that was refused is named.
             log = self.fe.log()
             named = set(re.findall(r"from (127\.1\.\d+\.\d+)( |$)", log, re.M))
