@@ -1,8 +1,6 @@
 #include "webserver/pages/login_device.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include "core/fileops.h"
 #include "core/random_letters.h"
 #include "log/log.h"
+#include "webserver/pages/keyed_letters.h"
 
 namespace {
 
@@ -80,21 +79,8 @@ const std::string& key() {
 }
 
 std::string mac(const std::string& login, const std::string& id) {
-  const std::string& k = key();
-  const std::string message = "login device\n" + login + "\n" + id;
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (HMAC(EVP_sha256(), k.data(), static_cast<int>(k.size()),
-           reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest,
-           &length) == nullptr ||
-      length < kDeviceMacLength) {
-    throw error(4, 1, 1, 3) << "cannot compute the login device mark";
-  }
-  std::string letters(kDeviceMacLength, 'a');
-  for (std::size_t i = 0; i < kDeviceMacLength; ++i) {
-    letters[i] = static_cast<char>('a' + digest[i] % 26);
-  }
-  return letters;
+  return keyedLetters(key(), "login device\n" + login + "\n" + id, kDeviceMacLength,
+                      "the login device mark");
 }
 
 }  // namespace

@@ -1,13 +1,10 @@
 #include "webserver/pages/session.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include <cstring>
 
-#include "core/error.h"
 #include "core/random_letters.h"
 #include "core/utils.h"
+#include "webserver/pages/keyed_letters.h"
 
 std::map<std::string, WebSession> sessionTable;
 
@@ -91,19 +88,7 @@ std::string newSessionWord() { return letters(kSessionIdLength, "the web session
 
 std::string loginFormToken(const std::string& visitorId) {
   if (formKey.empty()) formKey = letters(kFormKeyLength, "the login form key");
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (HMAC(EVP_sha256(), formKey.data(), static_cast<int>(formKey.size()),
-           reinterpret_cast<const unsigned char*>(visitorId.data()), visitorId.size(), digest,
-           &length) == nullptr ||
-      length < kSessionIdLength) {
-    throw error() << "cannot compute the login form's token";
-  }
-  std::string token(kSessionIdLength, 'a');
-  for (std::size_t i = 0; i < kSessionIdLength; ++i) {
-    token[i] = static_cast<char>('a' + digest[i] % 26);
-  }
-  return token;
+  return keyedLetters(formKey, visitorId, kSessionIdLength, "the login form's token");
 }
 
 const std::string& sessionId(const WebSession& session) {
