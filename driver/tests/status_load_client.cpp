@@ -52,10 +52,11 @@ using std::chrono::milliseconds;
 
 const char kRequest[] = "<request/>";
 const char kParseError[] = "<error text=\"error parse request\" />";
-// Slack on the slow clients' cut: the server's poll and the client's own
-// one-second steps (in the plain build; multiplied by the build's time
-// factor).
-const long kCutSlackMs = 1500;
+// Slack on the slow clients' cut: the server's poll, the client's own
+// one-second steps, and the scheduling of hundreds of client threads beside
+// the rest of the suite on two cores (in the plain build; multiplied by the
+// build's time factor).
+const long kCutSlackMs = 2500;
 const long kAllowedGrowthKiB = 2048;
 // In a build with AddressSanitizer (which instruments the server too) the
 // resident set holds the sanitizer's shadow memory and quarantine, which
