@@ -105,6 +105,10 @@ case_sound() {
      : >/tmp/worked) &
     wait_until $! 1 "the work" test -e /tmp/worked
     step "busy wait"
+    # An output that comes while the wait looks is seen.
+    (sleep 0.3; echo late >/tmp/late) &
+    wait_until - 5 "the late output" yields cat /tmp/late
+    step "output wait"
 }
 
 "case_$CASE"

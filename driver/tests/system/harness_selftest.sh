@@ -46,7 +46,7 @@ case_sound_checks() {
     cases sound
     expect_rc 0 "sound checks"
     same /tmp/t.out $'PASS [sound]\n' "sound checks: the PASS line"
-    same /tmp/steps $'pipeline\nsubstitution\nin_order\nhelper\nbusy wait\n' "sound checks: every step"
+    same /tmp/steps $'pipeline\nsubstitution\nin_order\nhelper\nbusy wait\noutput wait\n' "sound checks: every step"
 }
 
 # A wait gives up only after its bound: a second of looks takes a second.

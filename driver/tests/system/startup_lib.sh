@@ -262,6 +262,14 @@ wait_until() {
     done
 }
 
+# yields COMMAND...: COMMAND prints something. For the conditions of
+# wait_until that look at a command's output: wait_until runs its words anew
+# at each look, while a "$(...)" among them would be expanded once, at the
+# call.
+yields() {
+    [ -n "$("$@" 2>/dev/null)" ]
+}
+
 # cpu_used PID: the clock ticks that the process and the children it has
 # waited for have used (fields 14 to 17 of /proc/PID/stat, read after the
 # command name, which may hold spaces); nothing once it has ended.

@@ -770,10 +770,10 @@ expect_spam_failure() {
 reports() {
     find "$SPOOL" -maxdepth 1 -name 'report-*.txt' 2>/dev/null
 }
-# Waits for the one report of the run, in $REPORT. The tool that writes it
-# runs on after the installer has ended; on a loaded machine it takes a while.
+# Waits (at most 10 s) for the one report of the run, in $REPORT: the tool
+# that writes it may still run after the installer has ended.
 await_report() {
-    wait_until - 30 "a report in $SPOOL" test -n "$(reports)"
+    wait_until - 10 "a report in $SPOOL" yields reports
     REPORT=$(reports)
     [ "$(printf '%s\n' "$REPORT" | wc -l)" = 1 ] || { reports >&2; fail "more than one report"; }
     [ "$(stat -c %a "$SPOOL")" = 700 ] || fail "spool mode $(stat -c %a "$SPOOL")"

@@ -119,7 +119,7 @@ case_error_report() {
         tail -c +$(($(wc -c </tmp/out) - 300)) /tmp/out >/tmp/out.end
         has /tmp/out.end $'\nERROR: '"$text"$'\n'"$BROKEN"$'\n'"$NEED"$'\n' "the report ($consent)"
         if [ $consent = enable ]; then
-            wait_until - 5 "a report in $spool" test -n "$(find "$spool" -name 'report-*.txt' 2>/dev/null)"
+            wait_until - 5 "a report in $spool" yields find "$spool" -name 'report-*.txt'
             local reports
             reports=$(find "$spool" -name 'report-*.txt')
             [ "$(printf '%s\n' "$reports" | wc -l)" = 1 ] || fail "one report"

@@ -478,7 +478,7 @@ case_failed_job() {
     statuses_are "[('tarvo', 'failed')]" "the second job"
     [ "$(q "r.find('console').text.count('Installation started in background')")" = 1 ] ||
         fail "the second job's console holds the first one's"
-    wait_until "$WEB_PID" 10 "a report in $SPOOL" test -n "$(reports)"
+    wait_until "$WEB_PID" 10 "a report in $SPOOL" yields reports
     [ "$(reports | wc -l)" = 1 ] || fail "one report"
     has "$(reports)" 'spam went wrong' "the report holds the failing script's output"
     stop_web

@@ -76,7 +76,7 @@ case_announce() {
     set_up_web
     start_web "${W_ARGS[@]}"
     local server
-    wait_until "$WEB_PID" 10 "the web server's log line" test -n "$(web_server_pid)"
+    wait_until "$WEB_PID" 10 "the web server's log line" yields web_server_pid
     server=$(web_server_pid)
     [ "$(parent_of "$server")" = "$WEB_PID" ] || fail "the web server is the installer's child"
     wait_until "$WEB_PID" 10 "the web server's port" listens_on 8447
