@@ -17,18 +17,22 @@
 //    newcomer to a full table takes the place of (`choose_at_cap`, among
 //    the connections of the worker that takes it):
 //    a. the connection whose request has waited longest without coming
-//       whole: its head unfinished or its body still coming. On a fresh
-//       connection a request waits from the accept, even before its first
-//       byte (the TLS handshake included); a connection kept after a
-//       completed request (`completed_request`) waits for its next one only
-//       once a byte of it has come. A request that comes whole is served in
-//       a moment, so the one that has waited longest is a slow client's,
-//       and a browser that opens a connection for every page waits there
-//       the shortest;
+//       whole, its head unfinished or its body still coming: a slow head or
+//       body. A fresh connection's request waits from the accept, even
+//       before its first byte (the TLS handshake included); on a connection
+//       kept after a completed request, the next request waits from that
+//       one's end, but only once a byte of it has come;
 //    b. else, every connection being between requests or answered, one of
 //       the client that holds the most connections (between requests before
 //       answered, the longest waiting first), unless the newcomer's own
 //       client holds as many: the newcomer is refused then.
+//    The server knows a client whose requests complete per connection: a
+//    connection kept after a completed request (`completed_request` of the
+//    connection) stands between requests until a byte of its next one
+//    comes, and one whose request came whole is answered; neither is taken
+//    in (a). A browser that opens a connection for every page (the pages
+//    answer "Connection: close") has its request in (a) only while it
+//    comes, a moment: it is the youngest there, and slow ones go first.
 // 3. Buffer pairs: a connection holds a pair only while a request uses it.
 //    One client holds at most MAX_PAIRS_PER_ADDRESS of the pool's
 //    MAX_BUFFER_PAIRS (`pair_share_allows`); connections that wait for a
@@ -63,6 +67,8 @@ constexpr int MAX_CONNECTIONS = 2048;
 // The part of the table that one client holds at most: 1 / this.
 constexpr int CLIENT_SHARE_DIVISOR = 8;
 constexpr int MAX_BUFFER_PAIRS = 32;
+// The pairs that one client holds at once: the others of that client wait,
+// while other clients find pairs left.
 constexpr int MAX_PAIRS_PER_ADDRESS = MAX_BUFFER_PAIRS / 4;
 // A request still in its head phase (head or a callback's body coming) that
 // holds a pair and has sent nothing for this long gives the pair up, closed,

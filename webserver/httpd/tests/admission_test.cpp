@@ -72,10 +72,6 @@ TEST(ClientShare, CountsUpToTheShareAndReportsOnceAMinute) {
 
 // ---------------------------------------------------------------- the cap
 
-constexpr request_state U = request_state::unfinished;
-constexpr request_state B = request_state::between;
-constexpr request_state A = request_state::answered;
-
 struct CapRow {
   const char* name;
   std::vector<std::pair<std::string, std::pair<request_state, int64_t>>> table;  // client, state, since
@@ -85,6 +81,8 @@ struct CapRow {
 };
 
 TEST(Cap, SlowRequestsGoFirstThenTheClientThatHoldsTheMost) {
+  constexpr request_state U = request_state::unfinished, B = request_state::between,
+                          A = request_state::answered;
   const CapRow rows[] = {
       {"the request that has waited longest without coming whole, whoever holds the most",
        {{"a", {U, 300}}, {"b", {U, 100}}, {"c", {A, 0}}, {"c", {B, 50}}},

@@ -1162,7 +1162,6 @@ class LargeBodyFloodV6Test(LargeBodyFloodTest):
 # connection a second after the server has closed one.
 HEAD_FLOOD_ADDRESSES = ["127.10.%d.%d" % (i // 250, i % 250 + 1) for i in range(2200)]
 HEAD_FLOOD_STOOD = 2000
-ADMINISTRATOR = "127.0.0.2"
 
 
 def hold_slow_heads(addresses, held, most, closed):
