@@ -166,7 +166,9 @@ TEST(Pairs, AHolderOfALargerClientGivesItsPairUpElseTheIdleOne) {
       {"the waiter's client at its share, none of a waiting client idle",
        {{8, true, true, false, 0}, {8, true, true, true, idle + 1}}, -1, -1},
   };
-  for (const auto& row : rows) EXPECT_EQ(choose_pair_holder(row.holders, row.waiter_pairs, now), row.expected) << row.name;
+  for (const auto& row : rows) {
+    EXPECT_EQ(choose_pair_holder(row.holders, row.waiter_pairs, now), row.expected) << row.name;
+  }
 }
 
 // ---------------------------------------------------------- the body rate

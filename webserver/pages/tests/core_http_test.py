@@ -5,6 +5,8 @@ guard: the probe and the fake back end inside the sandbox, a raw client.
     core_http_test.py PROBE [unittest arguments]
 """
 
+import asyncio
+import multiprocessing
 import os
 import re
 import select
@@ -1157,9 +1159,11 @@ class LargeBodyFloodV6Test(LargeBodyFloodTest):
     per_source = 4
 
 
-# More addresses than the connection table has places (2,048), each holding
+# More addresses than the server's connection table has places, each holding
 # one request head open over TLS: a header line every 10 s, and a new
-# connection a second after the server has closed one.
+# connection a second after the server has closed one. The flood stands
+# while it holds nearly the whole table.
+CONNECTION_TABLE = 2048
 HEAD_FLOOD_ADDRESSES = ["127.10.%d.%d" % (i // 250, i % 250 + 1) for i in range(2200)]
 HEAD_FLOOD_STOOD = 2000
 
@@ -1167,7 +1171,6 @@ HEAD_FLOOD_STOOD = 2000
 def hold_slow_heads(addresses, held, most, closed):
     """The head flood, in a process of its own: `held` counts the heads open
     now, `most` the most at once, `closed` those that the server closed."""
-    import asyncio
     context = ssl.create_default_context()
     context.check_hostname = False
     context.verify_mode = ssl.CERT_NONE
@@ -1240,7 +1243,6 @@ class HeadAddressFloodTest(SlowBodyCase):
             time.sleep(0.5)
 
     def test_the_administrator_is_served_while_heads_fill_the_table(self):
-        import multiprocessing
         self.fe.backend({"get_current_page": [page("releases")], "get_releases_list": ["pages_releases.xml"]})
         self.fe.start()
         self.fe.login(source=ADMINISTRATOR)
@@ -1273,7 +1275,7 @@ class HeadAddressFloodTest(SlowBodyCase):
                                                         sum(forms), len(forms)))
         # The flood stood to the end, and the server made room in a full table.
         self.assertGreaterEqual(held.value, HEAD_FLOOD_STOOD)
-        self.assertGreater(closed.value, len(HEAD_FLOOD_ADDRESSES) - 2048)
+        self.assertGreater(closed.value, len(HEAD_FLOOD_ADDRESSES) - CONNECTION_TABLE)
         for name, results in [("page", pages), ("login page", forms)]:
             self.assertGreaterEqual(sum(results), 0.95 * len(results), "%s: %s" % (name, results))
 
