@@ -21,6 +21,7 @@
 
 #include <openssl/ssl.h>
 
+#include "webserver/httpd/admission.h"
 #include "webserver/httpd/shttpd.h"
 
 namespace shttpd {
@@ -29,21 +30,7 @@ constexpr size_t IO_BUFFER_SIZE = 1048576;
 constexpr size_t MAX_HEAD_BYTES = 65536;
 constexpr int HEAD_DEADLINE = 60;
 constexpr int IDLE_DEADLINE = 300;
-constexpr int MAX_CONNECTIONS = 2048;
-// One client (an IPv4 address, an IPv6 /64) holds at most this part of the
-// connection table: its newer connections are closed at once.
-constexpr int CLIENT_SHARE_DIVISOR = 8;
-constexpr int MAX_BUFFER_PAIRS = 32;
 constexpr int FREE_BUFFER_PAIRS = 4;
-// The pairs that the connections of one client address hold at once: the
-// others of that address wait, while other addresses find pairs left.
-constexpr int MAX_PAIRS_PER_ADDRESS = MAX_BUFFER_PAIRS / 4;
-// A request still in its head phase (head or a callback's body coming) that
-// holds a buffer pair and has sent nothing for this long gives the pair up,
-// closed, when another connection waits for one that it may take.
-constexpr int IDLE_HOLDER_SECONDS = 2;
-// How often, in milliseconds, waiting connections look for an idle holder.
-constexpr int HOLDER_SCAN_MS = 250;
 // The bytes that a worker keeps between reads for connections that wait for
 // their client without a buffer pair (unfinished heads, bodies that their
 // callback waits to have whole); beyond them, the connection that has waited
@@ -52,14 +39,6 @@ constexpr size_t MAX_KEPT_BYTES = 4194304;
 // A body waiting for more bytes gives its pair up while no more than this
 // has arrived unconsumed; a larger one keeps its pair (an idle holder's).
 constexpr size_t MAX_KEPT_BODY_BYTES = 65536;
-// A request body that its client sends must come at this rate at least, in
-// bytes a second, over every window of BODY_RATE_WINDOW seconds once
-// BODY_GRACE_SECONDS have passed since its head; a slower one's connection
-// is closed. Time in which the server takes no bytes (the body's sink holds
-// them back, the connection waits for a buffer pair) does not count.
-constexpr int BODY_GRACE_SECONDS = 15;
-constexpr int BODY_RATE_WINDOW = 5;
-constexpr int BODY_MIN_RATE = 500;
 constexpr int MAX_REQUESTS_PER_PASS = 64;
 constexpr int MAX_PATH_LEN = 16383;
 
@@ -296,6 +275,7 @@ struct connection {
   sockaddr_storage sa{};
   socklen_t sa_len = 0;
   time_t birth = 0;         // accept time, or the previous request's end
+  int64_t birth_ms = 0;     // the same, finer
   time_t last_activity = 0;
   int64_t last_activity_ms = 0;  // the same, finer
   int loc_port = 0;
@@ -336,11 +316,8 @@ struct connection {
   size_t conn_index = 0;
   bool auth_verified = false;
   uint64_t body_consumed = 0;  // request body bytes taken by the local stream
-  // The rate of the body coming from the client: its head's time, and the
-  // start of the current window with the body bytes in by then.
-  int64_t body_start_ms = 0;
-  int64_t body_mark_ms = 0;
-  uint64_t body_mark_total = 0;
+  body_rate body;  // of the body coming from the client
+  bool completed_request = false;  // kept after a completed request
   bool auth_stale = false;
   std::string peer;  // the client's address, the key of its counts
 };
@@ -389,11 +366,7 @@ struct server_context {
   bool rearm_listeners = false;
   int max_connections = shttpd::MAX_CONNECTIONS;
   std::atomic<int> total_conns{0};  // with the sockets handed to workers
-  // The connections of each client (by `peer_key`), and when a client over
-  // its share was last reported.
-  std::mutex clients_mutex;
-  std::unordered_map<std::string, int> conns_by_peer;
-  time_t share_report_time = 0;
+  shttpd::client_table clients;  // the connections of each client
   // Bodies for registered URLs above this many bytes are refused (0: any).
   uint64_t body_limit = 0;
   // Buffer pairs: at most MAX_BUFFER_PAIRS in use, a few kept free.
@@ -426,13 +399,8 @@ void free_worker(worker* w);
 void add_socket(worker* w, int sock, bool tls, bool counted = false);
 void worker_pass(worker* w, int timeout_ms);
 bool connection_buffers(connection* c);
-// The key under which a client's connections are counted: its IPv4 address,
-// or the /64 network of its IPv6 address.
-std::string peer_key(const sockaddr_storage& sa);
 // The buffer pairs that the connections of a client address hold.
 int peer_pairs(server_context* ctx, const std::string& peer);
-// The most connections that one client may hold.
-int client_share(const server_context* ctx);
 void connection_interest(connection* c);
 void touch_connection(connection* c);
 bool connection_desctructor(connection* c, bool force);

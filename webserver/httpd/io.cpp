@@ -74,41 +74,6 @@ void address_text(const sockaddr_storage& sa, char* out, size_t n) {
   }
 }
 
-// The IPv4 address of a peer (mapped ones included); false for IPv6 peers.
-bool ipv4_of(const sockaddr_storage& sa, uint32_t* out) {
-  if (sa.ss_family == AF_INET) {
-    *out = ntohl(reinterpret_cast<const sockaddr_in&>(sa).sin_addr.s_addr);
-    return true;
-  }
-  if (sa.ss_family == AF_INET6) {
-    const in6_addr& a6 = reinterpret_cast<const sockaddr_in6&>(sa).sin6_addr;
-    if (IN6_IS_ADDR_V4MAPPED(&a6)) {
-      uint32_t v;
-      memcpy(&v, &a6.s6_addr[12], 4);
-      *out = ntohl(v);
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
-// The key of a client's address in the per-address counts: its IPv4
-// address (mapped ones included), else the /64 network of its IPv6 address,
-// since one IPv6 client commonly holds a whole /64.
-std::string peer_key(const sockaddr_storage& sa) {
-  uint32_t v4 = 0;
-  if (ipv4_of(sa, &v4)) return std::string(reinterpret_cast<const char*>(&v4), sizeof v4);
-  if (sa.ss_family == AF_INET6) {
-    const in6_addr& a6 = reinterpret_cast<const sockaddr_in6&>(sa).sin6_addr;
-    return std::string(reinterpret_cast<const char*>(a6.s6_addr), 8);
-  }
-  return std::string();
-}
-
-namespace {
-
 bool acl_allows(const server_context* ctx, const sockaddr_storage& sa) {
   if (ctx->acl.empty()) return true;
   uint32_t addr = 0;
@@ -121,10 +86,6 @@ bool acl_allows(const server_context* ctx, const sockaddr_storage& sa) {
 }
 
 }  // namespace
-
-int client_share(const server_context* ctx) {
-  return std::max(1, ctx->max_connections / CLIENT_SHARE_DIVISOR);
-}
 
 const char* client_address(connection* c) {
   if (c->remote_text[0] == '\0') address_text(c->sa, c->remote_text, sizeof c->remote_text);
@@ -179,36 +140,38 @@ void epoll_set(worker* w, int fd, unsigned* registered, unsigned wanted, uint64_
   *registered = wanted;
 }
 
-// The connections that `peer` holds; the caller holds clients_mutex.
-int connections_held(const server_context* ctx, const std::string& peer) {
-  auto at = ctx->conns_by_peer.find(peer);
-  return at != ctx->conns_by_peer.end() ? at->second : 0;
+// Whether the request is still coming from its client: an unfinished head,
+// or a body of which bytes are still to come.
+bool request_coming(const connection* c) {
+  return !(c->rem.flags & STREAM_HEAD_PARSED) || c->rem.io.total < c->rem.content_len;
 }
 
-// The connection to close for a newcomer at the connection cap: one of the
-// client that holds the most connections among this worker's, the one that
-// has waited longest in its request's head or body, else the one idle
-// longest. None when the newcomer's own client holds as many: the newcomer
-// is the one to go then.
+// Where a connection's request stands for the cap: a connection kept after
+// a completed request waits for its next one once a byte of it has come.
+request_state state_at_cap(const connection* c) {
+  if (!request_coming(c)) return request_state::answered;
+  bool nothing_yet = !(c->rem.flags & STREAM_HEAD_PARSED) && c->rem.io.total == 0;
+  return c->completed_request && nothing_yet ? request_state::between : request_state::unfinished;
+}
+
+// The connection whose place a newcomer of `newcomer` takes at the
+// connection cap, of this worker's (see choose_at_cap); none when the
+// newcomer is the one to go.
 connection* cap_victim(worker* w, const std::string& newcomer) {
   server_context* ctx = w->ctx;
-  std::lock_guard<std::mutex> lock(ctx->clients_mutex);
-  auto held = [&](const std::string& peer) { return connections_held(ctx, peer); };
-  int most = held(newcomer);
-  const std::string* top = nullptr;
+  std::vector<cap_candidate> table;
+  std::vector<connection*> conns;
+  table.reserve(w->conns.size());
+  conns.reserve(w->conns.size());
   for (connection* c : w->conns) {
     if (c->dead) continue;
-    int n = held(c->peer);
-    if (n > most) {
-      most = n;
-      top = &c->peer;
-    }
+    request_state state = state_at_cap(c);
+    table.push_back({&c->peer, state, state == request_state::answered ? c->last_activity_ms : c->birth_ms});
+    conns.push_back(c);
   }
-  if (top == nullptr) return nullptr;
-  for (const deadline_list* l : {&w->head_list, &w->idle_list})
-    for (connection* c = l->first; c != nullptr; c = c->link.next)
-      if (!c->dead && c->peer == *top) return c;
-  return nullptr;
+  int chosen = choose_at_cap(table, ctx->clients.held(newcomer),
+                             [ctx](const std::string& client) { return ctx->clients.held(client); });
+  return chosen == REFUSE_NEWCOMER ? nullptr : conns[static_cast<size_t>(chosen)];
 }
 
 // Closes a newly accepted socket for lack of room.
@@ -225,44 +188,20 @@ std::string socket_peer(int sock) {
   return peer_key(sa);
 }
 
-int client_connections(server_context* ctx, const std::string& peer) {
-  std::lock_guard<std::mutex> lock(ctx->clients_mutex);
-  return connections_held(ctx, peer);
-}
-
-// A client over its share is reported at most once a minute: its newer
-// connections may come by the hundred a second.
+// A client over its share is reported at most once a minute.
 void report_share(server_context* ctx, const sockaddr_storage& sa) {
-  {
-    std::lock_guard<std::mutex> lock(ctx->clients_mutex);
-    time_t now = current_time.load();
-    if (ctx->share_report_time != 0 && now - ctx->share_report_time < 60) return;
-    ctx->share_report_time = now;
-  }
+  if (!ctx->clients.report_due(current_time.load())) return;
   char text[64];
   address_text(sa, text, sizeof text);
   report_error(ctx, E_LOG, nullptr, "ctx %p: %s holds %d connections, its newer ones are closed",
-               static_cast<void*>(ctx), text, client_share(ctx));
+               static_cast<void*>(ctx), text, client_share(ctx->max_connections));
 }
 
 // Counts a new connection for its client unless the client holds its share.
 bool admit_client(server_context* ctx, const std::string& peer, const sockaddr_storage& sa) {
-  {
-    std::lock_guard<std::mutex> lock(ctx->clients_mutex);
-    int& n = ctx->conns_by_peer[peer];
-    if (n < client_share(ctx)) {
-      ++n;
-      return true;
-    }
-  }
+  if (ctx->clients.admit(peer, client_share(ctx->max_connections))) return true;
   report_share(ctx, sa);
   return false;
-}
-
-void leave_client(server_context* ctx, const std::string& peer) {
-  std::lock_guard<std::mutex> lock(ctx->clients_mutex);
-  auto at = ctx->conns_by_peer.find(peer);
-  if (at != ctx->conns_by_peer.end() && --at->second <= 0) ctx->conns_by_peer.erase(at);
 }
 
 void handle_control(worker* w) {
@@ -394,7 +333,7 @@ void add_socket(worker* w, int sock, bool tls, bool counted) {
     close(sock);
     w->num_conns--;
     ctx->total_conns--;
-    if (admitted) leave_client(ctx, peer);
+    if (admitted) ctx->clients.leave(peer);
   };
   set_nonblocking(sock);
   sockaddr_storage sa{};
@@ -437,7 +376,7 @@ void add_socket(worker* w, int sock, bool tls, bool counted) {
   c->sa = sa;
   c->sa_len = sa_len;
   c->birth = c->last_activity = current_time.load();
-  c->last_activity_ms = current_ms.load();
+  c->birth_ms = c->last_activity_ms = current_ms.load();
   c->peer = peer;
   sockaddr_storage own{};
   socklen_t own_len = sizeof own;
@@ -487,7 +426,7 @@ void unlink_connection(connection* c) {
   assert(w->num_conns.load() > 0);
   w->num_conns--;
   w->ctx->total_conns--;
-  leave_client(w->ctx, c->peer);
+  w->ctx->clients.leave(c->peer);
   dl_remove(w, c);
   if (c->waits_for_buffers) {
     auto& q = w->buffer_waiters;
@@ -560,7 +499,9 @@ bool connection_desctructor(connection* c, bool force) {
     c->reply_bytes = 0;
     c->body_consumed = 0;
     c->auth_verified = c->auth_stale = false;
+    c->completed_request = true;
     c->birth = current_time.load();
+    c->birth_ms = current_ms.load();
     dl_remove(c->wrk, c);
     dl_append(c->wrk, c, DEADLINE_HEAD);
     if (c->has_buffers && c->rem.io.head == 0) release_buffers(c);
@@ -768,59 +709,37 @@ void service_connection(connection* c) {
   }
 }
 
-// Whether the request is still coming from its client: an unfinished head,
-// or a body of which bytes are still to come.
-bool request_coming(const connection* c) {
-  return !(c->rem.flags & STREAM_HEAD_PARSED) || c->rem.io.total < c->rem.content_len;
-}
-
 // Makes a pair free for the connections that wait for one by closing one of
-// this worker's holders whose request is still coming. With `waiter_held` at
-// 0 or above (a waiter whose client holds that many pairs may take one), a
-// holder of a client that holds more pairs than that goes first: of the
-// client that holds the most, the one idle longest; so a client's share
-// holds however large and however slow its bodies are. Otherwise, or when
-// there is none, the holder in its head phase that has been idle longest, if
-// idle for IDLE_HOLDER_SECONDS (measured in milliseconds); with
-// `waiter_held` below 0 only a holder of an address that has a connection
-// waiting is taken (that address holds its whole share). Holders in their
-// reply phase and those of other workers are left alone.
-bool close_pair_holder(worker* w, int waiter_held) {
+// this worker's holders (see choose_pair_holder); holders in their reply
+// phase and those of other workers are left alone. A search that finds none
+// is tried again after HOLDER_SCAN_MS.
+bool close_pair_holder(worker* w, int waiter_pairs) {
   int64_t now = current_ms.load();
   if (w->holder_scan_ms >= 0 && now - w->holder_scan_ms < HOLDER_SCAN_MS) return false;
   std::unordered_map<std::string, int> held;
-  if (waiter_held >= 0) {
+  if (waiter_pairs >= 0) {
     std::lock_guard<std::mutex> lock(w->ctx->pool_mutex);
     held = w->ctx->pairs_by_peer;
   }
   std::unordered_set<std::string> waiting;
-  if (waiter_held < 0)
+  if (waiter_pairs < 0)
     for (connection* c : w->buffer_waiters) waiting.insert(c->peer);
-  connection* larger = nullptr;
-  int larger_held = waiter_held;
-  connection* idle = nullptr;
+  std::vector<pair_holder> holders;
+  std::vector<connection*> conns;
   for (connection* c : w->conns) {
     if (c->dead || !c->has_buffers) continue;
-    if (waiter_held >= 0 && request_coming(c)) {
-      auto at = held.find(c->peer);
-      int n = at != held.end() ? at->second : 0;
-      if (n > larger_held || (n == larger_held && larger != nullptr &&
-                              c->last_activity_ms < larger->last_activity_ms)) {
-        larger = c;
-        larger_held = n;
-      }
-    }
-    if (c->dl != DEADLINE_HEAD || now - c->last_activity_ms < IDLE_HOLDER_SECONDS * 1000) continue;
-    if (waiter_held < 0 && waiting.count(c->peer) == 0) continue;
-    if (idle == nullptr || c->last_activity_ms < idle->last_activity_ms) idle = c;
+    auto at = held.find(c->peer);
+    holders.push_back({at != held.end() ? at->second : 0, request_coming(c), c->dl == DEADLINE_HEAD,
+                       waiting.count(c->peer) != 0, c->last_activity_ms});
+    conns.push_back(c);
   }
-  connection* victim = larger != nullptr ? larger : idle;
-  if (victim == nullptr) {
+  int chosen = choose_pair_holder(holders, waiter_pairs, now);
+  if (chosen < 0) {
     w->holder_scan_ms = now;
     return false;
   }
   w->holder_scan_ms = -1;
-  connection_desctructor(victim, true);
+  connection_desctructor(conns[static_cast<size_t>(chosen)], true);
   return true;
 }
 
@@ -837,22 +756,7 @@ void judge_body_rates(worker* w) {
                        rem.kind != nullptr && !(rem.flags & STREAM_CLOSED) && c->loc.kind != nullptr &&
                        !c->waits_for_buffers &&
                        (!c->has_buffers || io_space_len(&rem.io) > 0 || rem.io.tail > 0);
-    // The window starts again while the server takes no bytes, and runs
-    // from the grace's end.
-    if (!from_client || now - c->body_start_ms <= BODY_GRACE_SECONDS * 1000) {
-      c->body_mark_ms = now;
-      c->body_mark_total = rem.io.total;
-      continue;
-    }
-    int64_t span = now - c->body_mark_ms;
-    if (span < BODY_RATE_WINDOW * 1000) continue;
-    uint64_t came = rem.io.total - c->body_mark_total;
-    if (came * 1000 < static_cast<uint64_t>(BODY_MIN_RATE) * static_cast<uint64_t>(span)) {
-      slow.push_back(c);
-      continue;
-    }
-    c->body_mark_ms = now;
-    c->body_mark_total = rem.io.total;
+    if (c->body.too_slow(now, rem.io.total, from_client)) slow.push_back(c);
   }
   for (connection* c : slow) connection_desctructor(c, true);
 }
@@ -862,26 +766,21 @@ void judge_body_rates(worker* w) {
 // beyond an address's share.
 void grant_buffers(worker* w) {
   while (!w->buffer_waiters.empty()) {
-    size_t best = w->buffer_waiters.size();
-    int best_held = MAX_PAIRS_PER_ADDRESS;
+    std::vector<int> client_pairs;
     std::unordered_map<std::string, int> held;
-    for (size_t i = 0; i < w->buffer_waiters.size(); ++i) {
-      const std::string& peer = w->buffer_waiters[i]->peer;
-      auto at = held.find(peer);
-      if (at == held.end()) at = held.emplace(peer, peer_pairs(w->ctx, peer)).first;
-      if (at->second < best_held) {
-        best = i;
-        best_held = at->second;
-      }
+    for (connection* c : w->buffer_waiters) {
+      auto at = held.find(c->peer);
+      if (at == held.end()) at = held.emplace(c->peer, peer_pairs(w->ctx, c->peer)).first;
+      client_pairs.push_back(at->second);
     }
-    bool may_take = best < w->buffer_waiters.size();
-    if (!may_take || !connection_buffers(w->buffer_waiters[best])) {
+    int best = choose_waiter(client_pairs);
+    if (best < 0 || !connection_buffers(w->buffer_waiters[static_cast<size_t>(best)])) {
       // No pair for them: a holder gives its own up.
-      if (!close_pair_holder(w, may_take ? best_held : -1)) return;
+      if (!close_pair_holder(w, best >= 0 ? client_pairs[static_cast<size_t>(best)] : -1)) return;
       continue;
     }
-    connection* c = w->buffer_waiters[best];
-    w->buffer_waiters.erase(w->buffer_waiters.begin() + static_cast<std::ptrdiff_t>(best));
+    connection* c = w->buffer_waiters[static_cast<size_t>(best)];
+    w->buffer_waiters.erase(w->buffer_waiters.begin() + best);
     w->ctx->buffer_waiters--;
     c->waits_for_buffers = false;
     c->rem_ready = true;
@@ -923,7 +822,7 @@ void accept_clients(server_context* ctx) {
       }
       // A client at its share makes no room for itself at others' cost.
       std::string peer = peer_key(sa);
-      if (client_connections(ctx, peer) >= client_share(ctx)) {
+      if (ctx->clients.held(peer) >= client_share(ctx->max_connections)) {
         report_share(ctx, sa);
         close(sock);
         continue;

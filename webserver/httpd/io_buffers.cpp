@@ -44,7 +44,7 @@ char* take_pair(server_context* ctx, const std::string& peer) {
   std::lock_guard<std::mutex> lock(ctx->pool_mutex);
   if (ctx->pairs_in_use >= MAX_BUFFER_PAIRS) return nullptr;
   auto at = ctx->pairs_by_peer.find(peer);
-  if (at != ctx->pairs_by_peer.end() && at->second >= MAX_PAIRS_PER_ADDRESS) return nullptr;
+  if (at != ctx->pairs_by_peer.end() && !pair_share_allows(at->second)) return nullptr;
   char* p = nullptr;
   if (!ctx->free_pairs.empty()) {
     p = ctx->free_pairs.back();

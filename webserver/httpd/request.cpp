@@ -393,8 +393,7 @@ void parse_http_request(connection* c) {
     return;
   }
   c->rem.content_len = c->ch.content_length;
-  c->body_start_ms = c->body_mark_ms = current_ms.load();
-  c->body_mark_total = c->rem.io.total;
+  c->body.start(current_ms.load(), c->rem.io.total);
   route_request(c);
 }
 

@@ -195,47 +195,75 @@ struct ClientConnections {
   }
 };
 
-// At the cap, a newcomer closes a connection of the client that holds the
-// most, be they waiting for their heads or inside their requests; whether
-// the poll thread serves them all or worker threads do, which then make room
-// among their own. A newcomer of that client itself is the one to go.
-TEST(Limits, AtTheCapTheClientThatHoldsTheMostMakesRoom) {
+// At the cap, a newcomer takes the place of the request that has waited
+// longest without coming whole, whichever its client; a connection kept
+// after a completed request waits for none. With every request come whole
+// (inside its callback), it closes a connection of the client that holds
+// the most, and a newcomer of that client itself is refused. Whether the
+// poll thread serves them all or worker threads do, which then make room
+// among their own.
+TEST(Limits, AtTheCapSlowRequestsGoFirstThenTheClientThatHoldsTheMost) {
+  const std::string dir = scratch_dir("cap");
+  write_file(dir + "/a.txt", "a");
   for (const char* threads : {"1", "4"}) {
+    const bool one_thread = std::string(threads) == "1";
     for (bool busy : {false, true}) {
       std::string label = std::string(threads) + (busy ? " busy" : " heads");
       entered_requests = 0;
-      Server s({"-threads", threads}, true, register_busy);
-      const int share = shttpd::client_share(s.ctx());
+      Server s({"-threads", threads, "-root", dir}, true, register_busy);
+      const int share = shttpd::client_share(s.ctx()->max_connections);
       ASSERT_EQ(share, shttpd::MAX_CONNECTIONS / 8);
-      // 127.0.0.2 holds the connection that has waited longest, 127.0.0.1
-      // its whole share, eight others the rest, fewer each.
+      // 127.0.0.3 holds the oldest connection, kept after a completed
+      // request; 127.0.0.2 the next, 127.0.0.1 its whole share after it,
+      // eight others the rest, fewer each.
+      RawClient kept(s.port(), false, 0, loopback(3).c_str());
+      kept.send(get("/a.txt"));
+      ASSERT_EQ(kept.read_reply().status, 200) << label;
+      s.advance(1);
       ClientConnections oldest, most, others;
       oldest.open(s.port(), loopback(2), 1, busy);
       s.advance(1);
       most.open(s.port(), loopback(1), share, busy);
-      const int rest = shttpd::MAX_CONNECTIONS - 1 - share;
-      for (int i = 0; i < rest; ++i) others.open(s.port(), loopback(3 + i % 8), 1, busy);
-      ASSERT_LT((rest + 7) / 8, share);
+      s.advance(1);
+      const int rest = shttpd::MAX_CONNECTIONS - 2 - share;
+      for (int i = 0; i < rest; ++i) others.open(s.port(), loopback(4 + i % 8), 1, busy);
+      ASSERT_LT((rest + 7) / 8, share - 1);
       wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == shttpd::MAX_CONNECTIONS; });
       ASSERT_EQ(shttpd_testing::connection_count(s.ctx()), shttpd::MAX_CONNECTIONS) << label;
       if (busy) {
-        // Every connection is inside its request before the next client comes.
-        wait_for([&] { return entered_requests.load() == shttpd::MAX_CONNECTIONS; }, 30000);
-        ASSERT_EQ(entered_requests.load(), shttpd::MAX_CONNECTIONS) << label;
+        // Every request is inside its callback before the next client comes.
+        wait_for([&] { return entered_requests.load() == shttpd::MAX_CONNECTIONS - 1; }, 30000);
+        ASSERT_EQ(entered_requests.load(), shttpd::MAX_CONNECTIONS - 1) << label;
       }
-      // The newcomer's request is served and stays, so the table is full again.
-      const int entered = entered_requests.load();
-      RawClient fresh(s.port(), false, 0, "127.0.0.20");
-      fresh.send(get("/busy"));
-      wait_for([&] { return entered_requests.load() == entered + 1; });
-      EXPECT_EQ(entered_requests.load(), entered + 1) << label;
-      s.settle();
+      auto closed = [&] { return oldest.closed() + most.closed() + others.closed(); };
+      // A newcomer's request is served and stays, so the table is full again.
+      auto newcomer = [&](int n) {
+        const int entered = entered_requests.load();
+        auto c = std::make_unique<RawClient>(s.port(), false, 0, ("127.0.0." + std::to_string(n)).c_str());
+        c->send(get("/busy"));
+        wait_for([&] { return entered_requests.load() == entered + 1; });
+        EXPECT_EQ(entered_requests.load(), entered + 1) << label;
+        s.settle();
+        return c;
+      };
+      auto first = newcomer(20);
+      if (!busy) {
+        // The heads go, the longest waiting first: with one poll thread
+        // 127.0.0.2's and then one of 127.0.0.1's.
+        EXPECT_EQ(closed(), 1) << label;
+        if (one_thread) {
+          EXPECT_EQ(oldest.closed(), 1) << label;
+        }
+        auto second = newcomer(21);
+        EXPECT_EQ(closed(), 2) << label;
+        if (one_thread) {
+          EXPECT_EQ(most.closed(), 1) << label;
+        }
+        EXPECT_FALSE(closed_now(kept)) << label;
+        continue;
+      }
       EXPECT_EQ(most.closed(), 1) << label;
-      EXPECT_EQ(oldest.closed() + others.closed(), 0) << label;
-      // With one poll thread, the one of them that has waited longest for its head.
-      if (std::string(threads) == "1" && !busy) {
-        EXPECT_TRUE(closed_now(*most.conns.front())) << label;
-      }
+      EXPECT_EQ(closed(), 1) << label;
       testing::internal::CaptureStderr();
       RawClient again(s.port(), false, 0, "127.0.0.1");
       EXPECT_TRUE(again.closed_within(5000)) << label;
@@ -244,7 +272,8 @@ TEST(Limits, AtTheCapTheClientThatHoldsTheMostMakesRoom) {
       EXPECT_NE(err.find("discarding socket"), std::string::npos) << label << ": " << err;
       EXPECT_NE(err.find(", too busy"), std::string::npos) << label << ": " << err;
       EXPECT_EQ(shttpd_testing::connection_count(s.ctx()), shttpd::MAX_CONNECTIONS) << label;
-      EXPECT_EQ(most.closed(), 1) << label;
+      EXPECT_EQ(closed(), 1) << label;
+      EXPECT_FALSE(closed_now(kept)) << label;
     }
   }
 }
@@ -255,7 +284,7 @@ TEST(Limits, AtTheCapTheClientThatHoldsTheMostMakesRoom) {
 TEST(Limits, OneClientHoldsABoundedShareOfTheConnections) {
   entered_requests = 0;
   Server s({}, true, register_busy);
-  const int share = shttpd::client_share(s.ctx());
+  const int share = shttpd::client_share(s.ctx()->max_connections);
   ClientConnections busy, waiting;
   busy.open(s.port(), loopback(1), share / 2, true);
   waiting.open(s.port(), loopback(1), share - share / 2, false);

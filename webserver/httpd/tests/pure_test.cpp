@@ -197,36 +197,6 @@ TEST(RequestVariables, NamesValuesAndBounds) {
   EXPECT_EQ(var("x", "x"), -1);
 }
 
-// Connections are counted per client: an IPv4 address (mapped or not) is one
-// client, an IPv6 client by the /64 network it holds.
-TEST(ClientKeys, IPv4ByAddressIPv6ByItsNetwork) {
-  auto key = [](const char* text) {
-    sockaddr_storage sa{};
-    if (std::strchr(text, ':') == nullptr) {
-      auto& a4 = reinterpret_cast<sockaddr_in&>(sa);
-      a4.sin_family = AF_INET;
-      EXPECT_EQ(inet_pton(AF_INET, text, &a4.sin_addr), 1) << text;
-    } else {
-      auto& a6 = reinterpret_cast<sockaddr_in6&>(sa);
-      a6.sin6_family = AF_INET6;
-      EXPECT_EQ(inet_pton(AF_INET6, text, &a6.sin6_addr), 1) << text;
-    }
-    return peer_key(sa);
-  };
-  const struct {
-    const char* a;
-    const char* b;
-    bool same;
-  } cases[] = {
-      {"192.0.2.1", "::ffff:192.0.2.1", true},
-      {"192.0.2.1", "192.0.2.2", false},
-      {"2001:db8:1:2::1", "2001:db8:1:2:ffff:ffff:ffff:ffff", true},
-      {"2001:db8:1:2::1", "2001:db8:1:3::1", false},
-      {"::1", "::2", true},
-  };
-  for (const auto& c : cases) EXPECT_EQ(key(c.a) == key(c.b), c.same) << c.a << " / " << c.b;
-}
-
 TEST(ReplyPrintf, CutsAtTheRoom) {
   char buf[5];
   url_callback_arg arg{};

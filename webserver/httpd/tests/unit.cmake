@@ -1,5 +1,5 @@
-# The embedded server: pure routines, the in-process server with the test
-# clock, and the fatal start-up paths.
+# The embedded server: pure routines, the admission rules, the in-process
+# server with the test clock, and the fatal start-up paths.
 add_library(webserver_httpd_test_support STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/support.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_callbacks.cpp)
@@ -7,7 +7,8 @@ target_link_libraries(webserver_httpd_test_support PUBLIC webserver_httpd)
 ziradizi_warnings(webserver_httpd_test_support)
 
 ziradizi_unit_test(webserver_httpd_tests
-  SOURCES tests/pure_test.cpp tests/server_test.cpp tests/fatal_test.cpp tests/limits_test.cpp
+  SOURCES tests/pure_test.cpp tests/admission_test.cpp tests/server_test.cpp tests/fatal_test.cpp
+          tests/limits_test.cpp
   USES webserver_httpd_test_support webserver_httpd)
 
 add_executable(httpd_test_server tests/httpd_test_server.cpp)

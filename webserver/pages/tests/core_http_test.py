@@ -5,6 +5,8 @@ guard: the probe and the fake back end inside the sandbox, a raw client.
     core_http_test.py PROBE [unittest arguments]
 """
 
+import asyncio
+import multiprocessing
 import os
 import re
 import select
@@ -1155,6 +1157,127 @@ class LargeBodyFloodTest(SlowBodyCase):
 class LargeBodyFloodV6Test(LargeBodyFloodTest):
     sources = BODY_FLOOD_V6
     per_source = 4
+
+
+# More addresses than the server's connection table has places, each holding
+# one request head open over TLS: a header line every 10 s, and a new
+# connection a second after the server has closed one. The flood stands
+# while it holds nearly the whole table.
+CONNECTION_TABLE = 2048
+HEAD_FLOOD_ADDRESSES = ["127.10.%d.%d" % (i // 250, i % 250 + 1) for i in range(2200)]
+HEAD_FLOOD_STOOD = 2000
+
+
+def hold_slow_heads(addresses, held, most, closed):
+    """The head flood, in a process of its own: `held` counts the heads open
+    now, `most` the most at once, `closed` those that the server closed."""
+    context = ssl.create_default_context()
+    context.check_hostname = False
+    context.verify_mode = ssl.CERT_NONE
+
+    def count(value, step):
+        with value.get_lock():
+            value.value += step
+            return value.value
+
+    async def head(address):
+        while True:
+            try:
+                reader, writer = await asyncio.wait_for(asyncio.open_connection(
+                    "127.0.0.1", hs.PORT, ssl=context, local_addr=(address, 0)), 10)
+            except (OSError, asyncio.TimeoutError):
+                await asyncio.sleep(1)
+                continue
+            now = count(held, 1)
+            with most.get_lock():
+                most.value = max(most.value, now)
+            try:
+                writer.write(b"GET /summary.html HTTP/1.1\r\nHost: 127.0.0.1\r\n")
+                while True:
+                    try:
+                        if not await asyncio.wait_for(reader.read(4096), 10):
+                            break
+                    except asyncio.TimeoutError:
+                        writer.write(b"X-Wait: 1\r\n")
+            except OSError:
+                pass
+            count(held, -1)
+            count(closed, 1)
+            writer.close()
+            await asyncio.sleep(1)
+
+    async def flood():
+        tasks = []
+        for address in addresses:
+            tasks.append(asyncio.ensure_future(head(address)))
+            if len(tasks) % 100 == 0:
+                await asyncio.sleep(0.05)
+        await asyncio.gather(*tasks)
+
+    asyncio.run(flood())
+
+
+class HeadAddressFloodTest(SlowBodyCase):
+    """The administrator's browser, which opens a connection for every page,
+    keeps being served while slow heads from more addresses than the
+    connection table has places fill it."""
+
+    def setUp(self):
+        super().setUp()
+        use_tls(self.fe)
+
+    def fetch_every_half_second(self, path, cookie, expected, go_on, results):
+        """Fetches `path` from the administrator's address every 0.5 s while
+        go_on() holds; appends to `results` whether each was answered
+        with `expected` within the bound."""
+        while go_on():
+            start = time.monotonic()
+            try:
+                raw = hs.raw_request(hs.build_request("GET", path, {"Cookie": "sessionID=" + cookie} if cookie
+                                                      else None), tls=True, timeout=PROBE_BOUND_SECONDS + 1,
+                                     source=ADMINISTRATOR)
+            except OSError as e:  # a timeout, a reset or a failed handshake
+                raw = repr(e).encode()
+            elapsed = time.monotonic() - start
+            results.append(expected in raw and elapsed < PROBE_BOUND_SECONDS)
+            time.sleep(0.5)
+
+    def test_the_administrator_is_served_while_heads_fill_the_table(self):
+        self.fe.backend({"get_current_page": [page("releases")], "get_releases_list": ["pages_releases.xml"]})
+        self.fe.start()
+        self.fe.login(source=ADMINISTRATOR)
+        page_mark = b'class="install_upgrade_product'
+        self.assertIn(page_mark, self.fe.get("/summary.html", cookie=True, source=ADMINISTRATOR).body)
+        held, most, closed = (multiprocessing.Value("i", 0) for _ in range(3))
+        flood = multiprocessing.Process(target=hold_slow_heads, args=(HEAD_FLOOD_ADDRESSES, held, most, closed))
+        flood.start()
+
+        def stop_flood():
+            flood.terminate()
+            flood.join()
+        self.addCleanup(stop_flood)
+        deadline = time.monotonic() + 60
+        while most.value < HEAD_FLOOD_STOOD and time.monotonic() < deadline:
+            time.sleep(0.2)
+        self.assertGreaterEqual(most.value, HEAD_FLOOD_STOOD, "the flood never stood")
+        end = time.monotonic() + FLOOD_SECONDS
+        pages, forms = [], []
+        fetches = [threading.Thread(target=self.fetch_every_half_second,
+                                    args=(path, cookie, expected, lambda: time.monotonic() < end, results))
+                   for path, cookie, expected, results in [("/summary.html", self.fe.cookie, page_mark, pages),
+                                                           ("/summary.html", None, b'name="password"', forms)]]
+        for fetch in fetches:
+            fetch.start()
+        for fetch in fetches:
+            fetch.join()
+        sys.stderr.write("heads held at most %d, closed by the server %d; the page answered %d of %d in time, "
+                         "the login page %d of %d\n" % (most.value, closed.value, sum(pages), len(pages),
+                                                        sum(forms), len(forms)))
+        # The flood stood to the end, and the server made room in a full table.
+        self.assertGreaterEqual(held.value, HEAD_FLOOD_STOOD)
+        self.assertGreater(closed.value, len(HEAD_FLOOD_ADDRESSES) - CONNECTION_TABLE)
+        for name, results in [("page", pages), ("login page", forms)]:
+            self.assertGreaterEqual(sum(results), 0.95 * len(results), "%s: %s" % (name, results))
 
 
 if __name__ == "__main__":

@@ -23,10 +23,11 @@ foreach(group ListeningTest HttpDetailsTest TlsTest SessionsAndLoginTest SecretL
 endforeach()
 
 # slowhttptest's slow-body mode against the front end for 60 s, and the
-# floods of one client's connections and of large bodies from four clients
-# (ZIRADIZI_FLOOD_SECONDS long, 30 s unless set).
+# floods of one client's connections, of large bodies from four clients and
+# of slow heads from 2,200 addresses (ZIRADIZI_FLOOD_SECONDS long, 30 s
+# unless set).
 foreach(group SlowHttpTestBodyTest ConnectionFloodTest ConnectionFloodTlsTest LargeBodyFloodTest
-              LargeBodyFloodV6Test)
+              LargeBodyFloodV6Test HeadAddressFloodTest)
   ziradizi_system_test(webserver_pages_http.${group}
     COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/core_http_test.py
             $<TARGET_FILE:webserver_pages_probe> ${group}
