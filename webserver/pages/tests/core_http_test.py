@@ -440,6 +440,12 @@ BAD_LOGIN = b"Unable to log you in."
 BUSY_LOGIN = b"The server is busy checking other logins."
 THROTTLED_LOGIN = (b"This login was not checked because there were too many failed logins. "
                    b"Please try again in %d s.")
+
+
+def refused(body):
+    """Whether the answer refuses the login: checked and wrong, or not
+    checked after earlier failures."""
+    return BAD_LOGIN in body or re.search(re.escape(THROTTLED_LOGIN).replace(b"%d", rb"\d+"), body) is not None
 DISPLACED = b"Your session was ended by a login from another browser."
 
 # The period of the refused logins' log in the tests that read its counts.
@@ -595,7 +601,7 @@ class LoginFloodTest(FrontEndCase):
                 for thread in threads:
                     thread.join()
                 for key, attacker in answers.items():
-                    self.assertIn(BAD_LOGIN, attacker.body, key)
+                    self.assertTrue(refused(attacker.body), key)
                 # The burst is repeated once the delay its failures earned
                 # has passed.
                 time.sleep(1.5)
@@ -737,7 +743,7 @@ class AddressFlood:
                 body = failed_login(self.fe, cookie, token, "wrong", source=address).body
             except OSError:
                 body = b""
-            kind = "bad" if BAD_LOGIN in body else "busy" if BUSY_LOGIN in body else "other"
+            kind = "bad" if refused(body) else "busy" if BUSY_LOGIN in body else "other"
             with self.lock:
                 self.answers[kind] += 1
 
