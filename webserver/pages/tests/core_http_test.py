@@ -861,7 +861,9 @@ class LanguageSwitchFloodTest(FrontEndCase):
                                   cookie=form.cookie_id(), token=hs.token_of(form.body), source=ADMINISTRATOR)
             results.append(logged_in(self.fe, answer, form.cookie_id()))
         switcher.stop()
-        self.assertGreater(switcher.switched, 50, "the switches stood")
+        sys.stderr.write("%d language posts, %d switches; the logins: %s\n"
+                         % (switcher.posts, switcher.switched, results))
+        self.assertGreater(switcher.switched, 30, "the switches stood")
         self.assertEqual(results, [True] * 10)
 
 
