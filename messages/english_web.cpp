@@ -24,6 +24,8 @@ const MessageEntry entries[] = {
      "Unable to log you in. Check whether you entered the right login name and password, "
      "and that the user account exists in the system."},
     {"web_login_busy", "The server is busy checking other logins. Please try again in a moment."},
+    {"web_login_throttled",
+     "This login was not checked because there were too many failed logins. Please try again in %s s."},
     {"web_login_displaced", "Your session was ended by a login from another browser. Please log in again to continue."},
     {"web_wait_note", "Loading your system configuration... It might take several minutes"},
 

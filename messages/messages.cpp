@@ -50,11 +50,13 @@ const std::string& Messages::getLocale() {
   return current->getLocale();
 }
 
-void Messages::setLocale(const std::string& given) {
+void Messages::setLocale(const std::string& given, std::string* line) {
   std::string name = given;
   if (!name.empty() && name.find('.') == std::string::npos) name += ".UTF-8";
+  const std::string told = "Messages::setLocale: try to create object for locale: " + name;
   // One piece, so that an empty name shows as nothing rather than "~empty".
-  LogStream(2) << "Messages::setLocale: try to create object for locale: " + name << std::endl;
+  if (line != nullptr) *line = told;
+  else LogStream(2) << told << std::endl;
   // A language tag as browsers send it: de-DE.
   if (name.size() > 3 && name[2] == '-') name[2] = '_';
 

@@ -30,7 +30,9 @@ class Messages {
   static const std::string& getMessage(const char* key);
   static const std::string& getLocale();
   // Accepts "de_DE", "de-DE" or "de_DE.UTF-8"; see messages.cpp for the rules.
-  static void setLocale(const std::string& name);
+  // The switch is logged at level 2; with `line`, that line is put there
+  // instead, for a caller that bounds its log.
+  static void setLocale(const std::string& name, std::string* line = nullptr);
   static std::vector<std::pair<std::string, std::string> > getLanguages();
   static void createIfNeeded();
 };

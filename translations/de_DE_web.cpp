@@ -20,6 +20,8 @@ constexpr MessageEntry entries[] = {
      "Die Anmeldung ist nicht möglich. Prüfen Sie, ob Sie den richtigen Anmeldenamen und das "
      "richtige Passwort eingegeben haben und ob das Benutzerkonto im System existiert."},
     {"web_login_busy", "Der Server prüft gerade andere Anmeldungen. Bitte versuchen Sie es in einem Moment erneut."},
+    {"web_login_throttled",
+     "Diese Anmeldung wurde nicht geprüft, da es zu viele fehlgeschlagene Anmeldungen gab. Bitte versuchen Sie es in %s s erneut."},
     {"web_login_displaced", "Ihre Sitzung wurde durch eine Anmeldung in einem anderen Browser beendet. Bitte melden Sie sich erneut an, um fortzufahren."},
     {"web_wait_note", "Ihre Systemkonfiguration wird geladen... Dies kann einige Minuten dauern"},
 

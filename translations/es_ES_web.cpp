@@ -20,6 +20,8 @@ constexpr MessageEntry entries[] = {
      "No se puede iniciar la sesión. Compruebe que ha introducido el nombre de usuario y la "
      "contraseña correctos y que la cuenta de usuario existe en el sistema."},
     {"web_login_busy", "El servidor está ocupado comprobando otros inicios de sesión. Vuelva a intentarlo en unos momentos."},
+    {"web_login_throttled",
+     "Este inicio de sesión no se ha comprobado porque ha habido demasiados inicios de sesión fallidos. Vuelva a intentarlo dentro de %s s."},
     {"web_login_displaced", "Su sesión ha finalizado porque se ha iniciado sesión desde otro navegador. Vuelva a iniciar sesión para continuar."},
     {"web_wait_note", "Cargando la configuración de su sistema... Puede tardar varios minutos"},
 

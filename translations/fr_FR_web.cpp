@@ -20,6 +20,8 @@ constexpr MessageEntry entries[] = {
      "Impossible de vous connecter. Vérifiez que vous avez saisi le bon nom d'utilisateur et le bon "
      "mot de passe, et que le compte utilisateur existe sur le système."},
     {"web_login_busy", "Le serveur est occupé à vérifier d'autres connexions. Veuillez réessayer dans un instant."},
+    {"web_login_throttled",
+     "Cette connexion n'a pas été vérifiée, car il y a eu trop d'échecs de connexion. Veuillez réessayer dans %s s."},
     {"web_login_displaced", "Votre session a été fermée par une connexion depuis un autre navigateur. Veuillez vous reconnecter pour continuer."},
     {"web_wait_note", "Chargement de la configuration de votre système... Cela peut prendre plusieurs minutes"},
 

@@ -20,6 +20,8 @@ constexpr MessageEntry entries[] = {
      "Impossibile effettuare il login. Verifica di aver inserito il nome utente e la password "
      "corretti e che l'account utente esista nel sistema."},
     {"web_login_busy", "Il server sta verificando altri login. Riprova tra qualche istante."},
+    {"web_login_throttled",
+     "Questo login non è stato verificato perché ci sono stati troppi login non riusciti. Riprova tra %s s."},
     {"web_login_displaced", "La sessione è stata chiusa da un login da un altro browser. Effettua di nuovo il login per continuare."},
     {"web_wait_note", "Caricamento della configurazione del sistema in corso... Potrebbe richiedere alcuni minuti"},
 

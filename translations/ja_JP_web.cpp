@@ -17,6 +17,7 @@ constexpr MessageEntry entries[] = {
      "Holvantis, Tarvo and Pagecrafter are trademarks of Holvantis. Other names may be trademarks of their respective owners."},
     {"web_bad_login", "ログインできません。正しいログイン名とパスワードを入力したこと、およびユーザアカウントがシステムに存在することを確認して下さい。"},
     {"web_login_busy", "サーバは他のログインを確認中です。しばらくしてからもう一度試して下さい。"},
+    {"web_login_throttled", "ログインの失敗が多すぎるため、このログインは確認されませんでした。%s 秒後にもう一度試して下さい。"},
     {"web_login_displaced", "別のブラウザからのログインにより、このセッションは終了しました。続行するには、もう一度ログインして下さい。"},
     {"web_wait_note", "システム設定をロードしています... 数分かかる場合があります"},
     {"web_selfupgrade_prepare", "Holvantis 製品インストーラの新しいバージョンをダウンロードしています..."},

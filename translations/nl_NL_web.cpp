@@ -18,6 +18,8 @@ constexpr MessageEntry entries[] = {
     {"web_bad_login",
      "Kan u niet aanmelden. Controleer of u de juiste gebruikersnaam en het juiste wachtwoord hebt opgegeven en of het gebruikersaccount in het systeem bestaat."},
     {"web_login_busy", "De server is bezig met het controleren van andere aanmeldingen. Probeer het zo meteen opnieuw."},
+    {"web_login_throttled",
+     "Deze aanmelding is niet gecontroleerd omdat er te veel aanmeldingen zijn mislukt. Probeer het over %s s opnieuw."},
     {"web_login_displaced", "Uw sessie is beëindigd door een aanmelding vanuit een andere browser. Meld u opnieuw aan om verder te gaan."},
     {"web_wait_note", "Bezig met laden van uw systeemconfiguratie... Dit kan enkele minuten duren"},
     {"web_selfupgrade_prepare",

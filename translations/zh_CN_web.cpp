@@ -16,6 +16,7 @@ constexpr MessageEntry entries[] = {
     {"web_copyright_notice", "Holvantis、Tarvo和Pagecrafter是Holvantis的商标。其他名称可能是其各自所有者的商标。"},
     {"web_bad_login", "无法登录。请检查您输入的登录名和密码是否正确，以及系统中是否存在该用户帐户。"},
     {"web_login_busy", "服务器正忙于验证其他登录。请稍后重试。"},
+    {"web_login_throttled", "由于登录失败次数过多，本次登录未经验证。请在 %s 秒后重试。"},
     {"web_login_displaced", "由于从另一个浏览器登录，您的会话已结束。请重新登录以继续。"},
     {"web_wait_note", "正在加载系统配置...这可能需要几分钟"},
     {"web_selfupgrade_prepare", "正在下载新版Holvantis产品安装程序..."},

@@ -16,6 +16,7 @@ constexpr MessageEntry entries[] = {
     {"web_copyright_notice", "Holvantis、Tarvo和Pagecrafter是Holvantis的商標。其他名稱可能是其各自所有者的商標。"},
     {"web_bad_login", "無法登入。請檢查您輸入的登入名和密碼是否正確，以及系統中是否存在該使用者帳戶。"},
     {"web_login_busy", "伺服器正忙於驗證其他登入。請稍後重試。"},
+    {"web_login_throttled", "由於登入失敗次數過多，本次登入未經驗證。請在 %s 秒後重試。"},
     {"web_login_displaced", "由於從另一個瀏覽器登入，您的工作階段已結束。請重新登入以繼續。"},
     {"web_wait_note", "正在加載系統設定...這可能需要幾分鐘"},
     {"web_selfupgrade_prepare", "正在下載新版Holvantis產品安裝程式..."},

@@ -217,7 +217,7 @@ void switchLocale(const std::string& locale) {
   Messages::setLocale(locale);
 }
 
-std::string listedLocaleId(const std::string& choice) {
+std::string listedLocaleId(const std::string& choice, std::string* refusal) {
   const std::string id = localeId(choice);
   // Letters, digits and the separators of a locale name only: localeId
   // would make "../de_DE" or "C\n..." the listed "en_US".
@@ -230,7 +230,9 @@ std::string listedLocaleId(const std::string& choice) {
       if (language.first == id) return id;
     }
   }
-  LogStream(2) << "Web interface: refused the language " << quote_string(choice) << "\n";
+  const std::string line = "Web interface: refused the language " + quote_string(choice);
+  if (refusal != nullptr) *refusal = line;
+  else LogStream(2) << line << "\n";
   return "";
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <boost/format.hpp>
+
 #include "core/utils.h"
 #include "messages/messages.h"
 #include "webserver/pages/escape.h"
@@ -53,7 +55,7 @@ constexpr char kBusyLoginBox[] = "<div class=\"msg-warning\">{web_login_busy}</d
 // A session that the login of another browser ended.
 constexpr char kDisplacedBox[] = "<div class=\"msg-warning\">{web_login_displaced}</div>\n";
 
-enum class LoginBox { none, badLogin, busy, displaced };
+enum class LoginBox { none, badLogin, throttled, busy, displaced };
 
 // The box of a login form that tells of no attempt: a browser whose session
 // another login ended learns so.
@@ -78,14 +80,19 @@ void loginHead(url_callback_arg* arg, const WebSession& session, const std::stri
   replyAppend(arg, "\r\n", 2);
 }
 
+// The login form with `box` above its fields; `wait` is the seconds that
+// a throttled client must still wait.
 void loginForm(url_callback_arg* arg, const WebSession& session, const std::string& login,
-               LoginBox box) {
+               LoginBox box, int wait = 0) {
   PageVars vars;
   languageSelector(vars["language_selector"], true);
   vars["current_login"] = htmlEscape(login);
   vars["csrf_token"] = session.csrfToken;
   if (box == LoginBox::badLogin)
     expandTemplateTo(vars["bad_login"], kBadLoginBox, sizeof(kBadLoginBox) - 1, nullptr);
+  else if (box == LoginBox::throttled)
+    vars["bad_login"] = "<div class=\"msg-warning\">" +
+                        (boost::format(Messages::getMessage("web_login_throttled")) % wait).str() + "</div>\n";
   else if (box == LoginBox::busy)
     expandTemplateTo(vars["bad_login"], kBusyLoginBox, sizeof(kBusyLoginBox) - 1, nullptr);
   else if (box == LoginBox::displaced)
@@ -234,40 +241,57 @@ void showLoginPage(url_callback_arg* arg, WebSession& session) {
   }
   // Anyone may post this form: a language that is not listed changes
   // nothing.
-  locale = listedLocaleId(trim(locale));
-  if (locale.empty()) {
-    loginForm(arg, session, login, LoginBox::none);
-    return;
-  }
-  if (locale != currentLocaleId()) {
-    // The selector submitted the form: only the language changes.
-    Messages::setLocale(locale);
-    loginForm(arg, session, login, LoginBox::none);
-    return;
-  }
+  std::string refusal;
+  const std::string chosen = listedLocaleId(trim(locale), &refusal);
+  // Another language than the current one: the selector submitted the form.
+  const bool otherLanguage = !chosen.empty() && chosen != currentLocaleId();
   const std::string password = postValue(arg, "password");
-  if (!login.empty() && isRunningUser(login.c_str())) {
+  LoginBox box = LoginBox::badLogin;
+  int wait = 0;
+  // A typed login and password are checked first, whatever the language: a
+  // visitor who switches the front end's language in the meantime does not
+  // turn the administrator's login into a change of language. The
+  // selector's post without a password only changes the language, and
+  // counts as no failed login.
+  if (!login.empty() && isRunningUser(login.c_str()) && !(otherLanguage && password.empty())) {
     // PAM answers on a worker thread: the reply waits for its wake-up, and
     // this page runs again to take the verdict.
-    const PasswordVerdict verdict = passwordVerdict(arg, login, password, provenDevice(session, login));
-    if (verdict == PasswordVerdict::pending) {
-      arg->flags |= ARG_SUSPEND;
-      return;
-    }
-    if (verdict == PasswordVerdict::busy) {
-      loginForm(arg, session, login, LoginBox::busy);
-      return;
-    }
-    if (verdict == PasswordVerdict::accepted) {
-      switchLocale(locale);
-      // Like the secret's, the login leads to the page where the
-      // installation stands: a second login, or one after the browser was
-      // closed, goes on with the pending page instead of the summary.
-      completeLogin(arg, login, currentPageUrl());
-      return;
+    switch (passwordVerdict(arg, login, password, provenDevice(session, login), &wait)) {
+      case PasswordVerdict::pending:
+        arg->flags |= ARG_SUSPEND;
+        return;
+      case PasswordVerdict::accepted:
+        switchLocale(chosen.empty() ? currentLocaleId() : chosen);
+        // Like the secret's, the login leads to the page where the
+        // installation stands: a second login, or one after the browser
+        // was closed, goes on with the pending page instead of the summary.
+        completeLogin(arg, login, currentPageUrl());
+        return;
+      case PasswordVerdict::throttled:
+        box = LoginBox::throttled;
+        break;
+      case PasswordVerdict::busy:
+        box = LoginBox::busy;
+        break;
+      case PasswordVerdict::refused:
+        break;
     }
   }
-  loginForm(arg, session, login, LoginBox::badLogin);
+  if (chosen.empty()) {
+    noteLanguageChoice(arg, LanguageChoice::refused, refusal);
+    loginForm(arg, session, login, LoginBox::none);
+    return;
+  }
+  if (otherLanguage) {
+    // Only the front end's catalogue: the back end follows at the login.
+    // The switches of anyone who has not logged in go to a bounded log.
+    std::string line;
+    Messages::setLocale(chosen, &line);
+    noteLanguageChoice(arg, LanguageChoice::switched, line);
+    loginForm(arg, session, login, LoginBox::none);
+    return;
+  }
+  loginForm(arg, session, login, box, wait);
 }
 
 void redirectWithSessionCookie(url_callback_arg* arg, WebSession& session) {

@@ -180,6 +180,7 @@ struct CheckQueue {
   std::list<Check> checks;  // stable addresses: a running check keeps its own
   LoginThrottle throttle;
   LoginLog log;
+  LanguageLog languages;
   int threads = 0;
   int idle = 0;
   bool provenThread = false;
@@ -310,8 +311,11 @@ void dropPasswordCheck(const void* connection) {
 void flushLoginLog() {
   CheckQueue& q = queue();
   std::unique_lock<std::mutex> lock(q.mutex);
-  const LoginLogLines lines = q.log.flush(LoginClock::now());
+  const LoginClock::time_point now = LoginClock::now();
+  LoginLogLines lines = q.log.flush(now);
+  const LoginLogLines languages = q.languages.flush(now);
   lock.unlock();
+  lines.insert(lines.end(), languages.begin(), languages.end());
   writeLines(lines);
 }
 
@@ -319,14 +323,33 @@ void setLoginLogPeriodForTesting(LoginClock::duration period) {
   CheckQueue& q = queue();
   std::lock_guard<std::mutex> lock(q.mutex);
   q.log = LoginLog(period);
+  q.languages = LanguageLog(period);
+}
+
+namespace {
+
+// The client's address as the logs show it.
+std::string remoteAddress(url_callback_arg* arg) {
+  const char* remote = http_request_env(arg, "REMOTE_ADDR");
+  return remote != nullptr ? remote : "-";
+}
+
+}  // namespace
+
+void noteLanguageChoice(url_callback_arg* arg, LanguageChoice what, const std::string& detail) {
+  const std::string address = remoteAddress(arg);
+  CheckQueue& q = queue();
+  std::unique_lock<std::mutex> lock(q.mutex);
+  const LoginLogLines lines = q.languages.note(address, what, detail, LoginClock::now());
+  lock.unlock();
+  writeLines(lines);
 }
 
 PasswordVerdict passwordVerdict(url_callback_arg* arg, const std::string& login, const std::string& password,
-                                const std::string& device) {
+                                const std::string& device, int* wait) {
   CheckQueue& q = queue();
   const void* connection = arg->connection;
-  const char* remote = http_request_env(arg, "REMOTE_ADDR");
-  const std::string address = remote != nullptr ? remote : "-";
+  const std::string address = remoteAddress(arg);
   const bool proven = !device.empty();
   std::unique_lock<std::mutex> lock(q.mutex);
   const LoginClock::time_point now = LoginClock::now();
@@ -347,11 +370,12 @@ PasswordVerdict passwordVerdict(url_callback_arg* arg, const std::string& login,
   const std::string key = proven ? "mark " + device : q.throttle.keyFor(loginAddressKey(address), now);
   switch (q.throttle.begin(key, now, checksHeld(q, proven), proven)) {
     case LoginThrottle::Admission::throttled: {
-      const LoginLogLines lines =
-          q.log.note(address, LoginRefusal::throttled, "", q.throttle.wait(key, now), now);
+      const int seconds = q.throttle.wait(key, now);
+      if (wait != nullptr) *wait = seconds;
+      const LoginLogLines lines = q.log.note(address, LoginRefusal::throttled, "", seconds, now);
       lock.unlock();
       writeLines(lines);
-      return PasswordVerdict::refused;
+      return PasswordVerdict::throttled;
     }
     case LoginThrottle::Admission::busy: {
       const LoginLogLines lines = q.log.note(address, LoginRefusal::busy, "", 0, now);

@@ -102,8 +102,10 @@ class LoginThrottle {
   LoginClock::time_point lastSweep_;
 };
 
-// `busy`: the attempt was not checked because too many checks are held.
-enum class PasswordVerdict { pending, accepted, refused, busy };
+// `throttled`: the attempt was not checked because its client's failures
+// make it wait. `busy`: it was not checked because too many checks are
+// held.
+enum class PasswordVerdict { pending, accepted, refused, throttled, busy };
 
 // The password check of one login request on `arg`'s connection. `device`
 // is the identifier of the browser's login device mark when it proved one
@@ -112,17 +114,25 @@ enum class PasswordVerdict { pending, accepted, refused, busy };
 // call queues the check and answers `pending`: the caller then suspends its
 // reply. The call after the wake-up, with the same login and password,
 // answers the result, or throws again what the check threw (PAM that cannot
-// start). An attempt that its client's failures throttle is `refused` at
-// once, without PAM; one without room is `busy`. Failures and refusals go
-// to the bounded log of login_log.h with the client's address, never with
-// the password.
+// start). An attempt that its client's failures throttle is `throttled` at
+// once, without PAM, with the seconds the client must still wait in
+// `*wait` (when given); one without room is `busy`. Failures and refusals
+// go to the bounded log of login_log.h with the client's address, never
+// with the password.
 PasswordVerdict passwordVerdict(url_callback_arg* arg, const std::string& login, const std::string& password,
-                                const std::string& device = "");
+                                const std::string& device = "", int* wait = nullptr);
 
-// Writes the lines of the refused logins' log that are due; the server's
-// loop calls it after each pass.
+// A language posted to the login page: one that switched the catalogue, or
+// one that is not listed.
+enum class LanguageChoice { switched, refused };
+// A language that `arg`'s client, not logged in, posted to the login page:
+// `detail` is the line that tells it (login_log.h, LanguageLog).
+void noteLanguageChoice(url_callback_arg* arg, LanguageChoice what, const std::string& detail);
+
+// Writes the lines of the refused logins' and the languages' logs that are
+// due; the server's loop calls it after each pass.
 void flushLoginLog();
-// The period of that log (a minute unless a test shortens it).
+// The period of those logs (a minute unless a test shortens it).
 void setLoginLogPeriodForTesting(LoginClock::duration period);
 
 // The connection of a suspended login reply has ended: its check is dropped

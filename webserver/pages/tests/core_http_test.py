@@ -295,31 +295,47 @@ class SessionsAndLoginTest(FrontEndCase):
         self.assertNotIn(hs.ROOT_PASSWORD, self.fe.log())
 
     def test_language_change_on_the_login_form(self):
+        self.fe.backend({"get_current_page": [page("releases")], "*": ['<ziradizi status="ok" />']})
         self.fe.start()
         first = self.fe.get("/summary.html")
         cookie, token = first.cookie_id(), hs.token_of(first.body)
-        answer = self.fe.post("/summary.html", {"login_locale": "de_DE", "login": "admin",
-                                                 "password": hs.ROOT_PASSWORD},
-                              cookie=cookie, token=token)
-        self.assertIn(b'<option value="de_DE" selected>', answer.body)
-        self.assertIn(b'name="login" value="admin"', answer.body)
-        self.assertNotIn(hs.ROOT_PASSWORD.encode(), answer.body)
-        self.assertEqual(self.fe.requests(), [], "PAM and back end not asked")
-        self.assertNotIn("pam_authenticate", self.fe.log())
+
+        def post(locale, login, password):
+            return self.fe.post("/summary.html", {"login_locale": locale, "login": login, "password": password},
+                                cookie=cookie, token=token)
         # Only the listed languages: a forged line end never reaches the log
-        # raw, and the language stays.
+        # raw, and the language stays. The first choice of the address is
+        # told at once, the rest are counted.
         for forged in ["fr_FR\r\nERROR: forged line", "xx_XX", "de_DE;x", "../de_DE"]:
             with self.subTest(forged=forged):
-                answer = self.fe.post("/summary.html", {"login_locale": forged, "login": "admin",
-                                                         "password": ""},
-                                      cookie=cookie, token=token)
+                answer = post(forged, "admin", "")
                 self.assertEqual(answer.status_line, "HTTP/1.1 200 OK")
-                self.assertIn(b'<option value="de_DE" selected>', answer.body)
+                self.assertIn(b'<option value="en_US" selected>', answer.body)
         log = self.fe.log()
         self.assertNotIn("\nERROR: forged line", log)
         self.assertIn('Web interface: refused the language "fr_FR\\x0d\\x0aERROR: forged line"\n', log)
-        self.assertIn('Web interface: refused the language "xx_XX"\n', log)
+        # Another language with a name that is not the running user's, or
+        # with the running user's name and no password (the selector's own
+        # post): only the language changes, PAM is not asked.
+        for locale, login in [("de_DE", "admin"), ("en_US", "root")]:
+            with self.subTest(locale=locale, login=login):
+                answer = post(locale, login, hs.ROOT_PASSWORD if login == "admin" else "")
+                self.assertIn(('<option value="%s" selected>' % locale).encode(), answer.body)
+                self.assertIn(('name="login" value="%s"' % login).encode(), answer.body)
+                self.assertNotIn(hs.ROOT_PASSWORD.encode(), answer.body)
+                self.assertNotIn(b"msg-error", answer.body)
+        self.assertNotIn("pam_authenticate", self.fe.log())
         self.assertEqual(self.fe.requests(), [], "the back end was never told")
+        # A typed password is checked first, whatever the language: a wrong
+        # one fails and the language changes; the right one logs in, and
+        # both processes switch to the chosen language.
+        answer = post("de_DE", "root", "wrong")
+        self.assertIn(b'<option value="de_DE" selected>', answer.body)
+        self.assertIn("Web interface: failed login from 127.0.0.1\n", self.fe.log())
+        answer = post("fr_FR", "root", hs.ROOT_PASSWORD)
+        self.assertTrue(logged_in(self.fe, answer, cookie), answer.raw[:300])
+        self.assertIn(DECLARATION + '<request>  <command value="set_locale" />  <locale name="fr_FR" /></request>',
+                      self.fe.requests())
 
     def test_long_password_reaches_pam_whole_and_untrimmed(self):
         # pam_matrix drops the leading white space of its password field, so
@@ -424,6 +440,14 @@ def failed_login(fe, cookie, token, password, source=None):
 
 BAD_LOGIN = b"Unable to log you in."
 BUSY_LOGIN = b"The server is busy checking other logins."
+THROTTLED_LOGIN = (b"This login was not checked because there were too many failed logins. "
+                   b"Please try again in %d s.")
+
+
+def refused(body):
+    """Whether the answer refuses the login: checked and wrong, or not
+    checked after earlier failures."""
+    return BAD_LOGIN in body or re.search(re.escape(THROTTLED_LOGIN).replace(b"%d", rb"\d+"), body) is not None
 DISPLACED = b"Your session was ended by a login from another browser."
 
 # The period of the refused logins' log in the tests that read its counts.
@@ -435,28 +459,35 @@ COUNT_KINDS = [("failed", "failed"), ("unchecked", "refused unchecked after earl
                ("busy", "refused while too many logins were in progress")]
 
 
-def refusals(log, address):
-    """What the log tells of the refused logins of `address`: the count of
-    each kind, from its own lines and its count lines, and its lines."""
-    counts = {kind: 0 for kind, _ in REFUSAL_LINES}
+def told(log, address, own_lines, noun, count_kinds):
+    """What one bounded log tells of the events of `address`: the count of
+    each kind, from its own lines (`own_lines`: kind and pattern) and its
+    count lines ("N [more] <noun>s from ADDRESS in the last S s: ..." with
+    the texts of `count_kinds`), and its lines."""
+    counts = {kind: 0 for kind, _ in own_lines}
     lines = 0
     quoted = re.escape(address)
     for line in log.splitlines():
         if not line.startswith("Web interface: "):
             continue
         line = line[len("Web interface: "):]
-        for kind, pattern in REFUSAL_LINES:
+        for kind, pattern in own_lines:
             if re.match(pattern.format(quoted), line):
                 counts[kind] += 1
                 lines += 1
-        match = re.match(r"\d+ (more )?refused logins? from %s in the last \d+ s: (.*)$" % quoted, line)
+        match = re.match(r"\d+ (more )?%ss? from %s in the last \d+ s: (.*)$" % (noun, quoted), line)
         if match:
             lines += 1
             for part in match.group(2).split(", "):
                 number, _, what = part.partition(" ")
-                kind = [k for k, text in COUNT_KINDS if text == what][0]
+                kind = [k for k, text in count_kinds if text == what][0]
                 counts[kind] += int(number)
     return counts, lines
+
+
+def refusals(log, address):
+    """What the log tells of the refused logins of `address`."""
+    return told(log, address, REFUSAL_LINES, "refused login", COUNT_KINDS)
 
 
 def wait_for_refusals(fe, address, expected, seconds=LOG_PERIOD_SECONDS + 3):
@@ -521,12 +552,14 @@ class LoginThrottleTest(FrontEndCase):
             self.assertIn(BAD_LOGIN, failed_login(self.fe, cookie, token, "wrong-%d" % i).body)
         # Three failures are free; then an address may try again only 1 s,
         # 2 s ... after its last failure. Before that, even the right
-        # password is refused at once, as a failed login, without a check.
+        # password is refused at once, without a check, and the answer says
+        # so and when to try again.
         for delay, wrong in [(1, "wrong-3"), (2, None)]:
             start = time.monotonic()
             answer = failed_login(self.fe, cookie, token, hs.ROOT_PASSWORD)
             self.assertLess(time.monotonic() - start, 0.5)
-            self.assertIn(BAD_LOGIN, answer.body)
+            self.assertIn(b'<div class="msg-warning">' + THROTTLED_LOGIN % delay + b"</div>", answer.body)
+            self.assertNotIn(BAD_LOGIN, answer.body)
             self.assertFalse(logged_in(self.fe, answer, cookie))
             time.sleep(delay + 0.1)
             if wrong:
@@ -570,7 +603,7 @@ class LoginFloodTest(FrontEndCase):
                 for thread in threads:
                     thread.join()
                 for key, attacker in answers.items():
-                    self.assertIn(BAD_LOGIN, attacker.body, key)
+                    self.assertTrue(refused(attacker.body), key)
                 # The burst is repeated once the delay its failures earned
                 # has passed.
                 time.sleep(1.5)
@@ -664,6 +697,10 @@ class ProvenBrowserTest(FrontEndCase):
         answer, logged = proven_login(self.fe, mark, source="127.0.0.20")
         self.assertFalse(logged)
         self.assertLess(time.monotonic() - start, 0.5, "refused unchecked")
+        # Its owner is told that the login was not checked, not that the
+        # password was wrong.
+        self.assertIn(THROTTLED_LOGIN % 1, answer.body)
+        self.assertNotIn(BAD_LOGIN, answer.body)
         self.assertIn("refused the login from 127.0.0.20 unchecked", self.fe.log())
 
 
@@ -708,7 +745,7 @@ class AddressFlood:
                 body = failed_login(self.fe, cookie, token, "wrong", source=address).body
             except OSError:
                 body = b""
-            kind = "bad" if BAD_LOGIN in body else "busy" if BUSY_LOGIN in body else "other"
+            kind = "bad" if refused(body) else "busy" if BUSY_LOGIN in body else "other"
             with self.lock:
                 self.answers[kind] += 1
 
@@ -765,6 +802,115 @@ class LoginAddressFloodTest(FrontEndCase):
             log = self.fe.log()
             named = set(re.findall(r"from (127\.1\.\d+\.\d+)( |$)", log, re.M))
             self.assertEqual({n for n, _ in named}, set(flood.addresses))
+
+
+LANGUAGES = ["en_US", "de_DE", "es_ES", "fr_FR", "it_IT", "ja_JP", "nl_NL", "ru_RU", "zh_CN", "zh_TW"]
+
+
+class LanguageSwitcher:
+    """Anonymous clients from `source`, `threads` of them, each posting the
+    login form as its language selector does (the running user's name, no
+    password) with the next of `languages` every `interval` seconds (0: at
+    once again), until stop(). `switched` counts the answers that show the
+    posted language and no box (the posts that switched it)."""
+
+    def __init__(self, fe, interval, languages=LANGUAGES, threads=1, source="127.0.0.7"):
+        self.fe, self.interval, self.languages, self.source = fe, interval, languages, source
+        self.stopping = threading.Event()
+        self.posts = self.switched = 0
+        self.lock = threading.Lock()
+        self.threads = [threading.Thread(target=self.run, args=(i,)) for i in range(threads)]
+        for thread in self.threads:
+            thread.start()
+
+    def run(self, first):
+        cookie, token = login_form_of(self.fe, source=self.source)
+        i = first
+        while not self.stopping.wait(self.interval):
+            locale = self.languages[i % len(self.languages)]
+            i += 1
+            try:
+                body = self.fe.post("/summary.html", {"login_locale": locale, "login": "root", "password": ""},
+                                    cookie=cookie, token=token, source=self.source).body
+            except OSError:
+                continue
+            shown = ('<option value="%s" selected>' % locale).encode() in body
+            with self.lock:
+                self.posts += 1
+                self.switched += shown and b'class="msg-' not in body
+
+    def stop(self):
+        self.stopping.set()
+        for thread in self.threads:
+            thread.join()
+
+
+class LanguageSwitchFloodTest(FrontEndCase):
+    """A visitor who switches the login page's language keeps no password
+    from being checked."""
+
+    def test_the_administrator_logs_in_while_a_visitor_switches_the_language(self):
+        self.fe.start()
+        switcher = LanguageSwitcher(self.fe, 0.1)
+        self.addCleanup(switcher.stop)
+        results = []
+        for _ in range(10):
+            form = self.fe.get("/summary.html", source=ADMINISTRATOR)
+            shown = re.search(rb'<option value="(\w+)" selected>', form.body).group(1).decode()
+            time.sleep(1)  # the password is typed
+            answer = self.fe.post("/summary.html", {"login_locale": shown, "login": "root",
+                                                     "password": hs.ROOT_PASSWORD},
+                                  cookie=form.cookie_id(), token=hs.token_of(form.body), source=ADMINISTRATOR)
+            results.append(logged_in(self.fe, answer, form.cookie_id()))
+        switcher.stop()
+        sys.stderr.write("%d language posts, %d switches; the logins: %s\n"
+                         % (switcher.posts, switcher.switched, results))
+        self.assertGreater(switcher.switched, 30, "the switches stood")
+        self.assertEqual(results, [True] * 10)
+
+
+class LanguageSwitchFloodTlsTest(LanguageSwitchFloodTest):
+    def setUp(self):
+        super().setUp()
+        use_tls(self.fe)
+
+
+LANGUAGE_LINES = [("switched", r"login page language switched from {0}$"),
+                  ("refused", r"login page language refused from {0}$")]
+LANGUAGE_KINDS = [("switched", "switched"), ("refused", "refused")]
+LANGUAGE_FLOOD_SECONDS = float(os.environ.get("ZIRADIZI_LANGUAGE_FLOOD_SECONDS", "30"))
+LANGUAGE_FLOOD_LOG_BYTES = 256 * 1024
+
+
+class LanguageLogFloodTest(FrontEndCase):
+    """Language switches as fast as four clients of one address post them
+    add a bounded number of lines to the log, and every switch is told."""
+    extra_env = {"ZIRADIZI_PROBE_LOGIN_LOG_SECONDS": str(LOG_PERIOD_SECONDS)}
+
+    def test_the_log_grows_little_and_counts_every_switch(self):
+        self.fe.start()
+        before = os.path.getsize(self.fe.log_path)
+        switcher = LanguageSwitcher(self.fe, 0, ["de_DE", "en_US"], threads=4, source="127.0.0.8")
+        self.addCleanup(switcher.stop)
+        time.sleep(LANGUAGE_FLOOD_SECONDS)
+        switcher.stop()
+        grown = os.path.getsize(self.fe.log_path) - before
+        sys.stderr.write("%d language posts, %d switches in %.0f s: the log grew by %d bytes\n"
+                         % (switcher.posts, switcher.switched, LANGUAGE_FLOOD_SECONDS, grown))
+        self.assertGreater(switcher.switched, 1000, "the flood stood")
+        self.assertLess(grown, LANGUAGE_FLOOD_LOG_BYTES)
+        # The first switch is told at once with the catalogue's own line,
+        # the rest by count lines.
+        self.assertIn("Messages::setLocale: try to create object for locale: ", self.fe.log())
+        deadline = time.monotonic() + LOG_PERIOD_SECONDS + 3
+        while True:
+            counts, lines = told(self.fe.log(), "127.0.0.8", LANGUAGE_LINES, "login page language choice",
+                                 LANGUAGE_KINDS)
+            if counts["switched"] >= switcher.switched or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
+        self.assertEqual(counts, {"switched": switcher.switched, "refused": 0})
+        self.assertLessEqual(lines, 2 * (LANGUAGE_FLOOD_SECONDS / LOG_PERIOD_SECONDS + 2))
 
 
 # pam_faildelay makes each failure take 3.75 to 6.25 s, as pam_unix's delay

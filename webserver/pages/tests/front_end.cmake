@@ -22,12 +22,15 @@ foreach(group ListeningTest HttpDetailsTest TlsTest SessionsAndLoginTest SecretL
     TIMEOUT 180)
 endforeach()
 
-# slowhttptest's slow-body mode against the front end for 60 s, and the
-# floods of one client's connections, of large bodies from four clients and
-# of slow heads from 2,200 addresses (ZIRADIZI_FLOOD_SECONDS long, 30 s
-# unless set).
+# slowhttptest's slow-body mode against the front end for 60 s, the floods
+# of one client's connections, of large bodies from four clients and of slow
+# heads from 2,200 addresses (ZIRADIZI_FLOOD_SECONDS long, 30 s unless set),
+# the administrator's logins while a visitor switches the language every
+# 0.1 s, and four clients of one address switching it as fast as they can
+# (ZIRADIZI_LANGUAGE_FLOOD_SECONDS, 30 s unless set).
 foreach(group SlowHttpTestBodyTest ConnectionFloodTest ConnectionFloodTlsTest LargeBodyFloodTest
-              LargeBodyFloodV6Test HeadAddressFloodTest)
+              LargeBodyFloodV6Test HeadAddressFloodTest LanguageSwitchFloodTest LanguageSwitchFloodTlsTest
+              LanguageLogFloodTest)
   ziradizi_system_test(webserver_pages_http.${group}
     COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/core_http_test.py
             $<TARGET_FILE:webserver_pages_probe> ${group}

@@ -63,6 +63,31 @@ TEST(LoginLogTest, AnAddressIsToldAtOnceThenCountedOnceAPeriod) {
                    }));
 }
 
+TEST(LanguageLogTest, AnAddressIsToldAtOnceThenCountedOnceAPeriodAllAtLevelTwo) {
+  LanguageLog log;
+  std::vector<std::string> lines;
+  append(lines, log.flush(moment(0)));
+  append(lines, log.note("10.0.0.1", LanguageChoice::switched,
+                         "Messages::setLocale: try to create object for locale: de_DE.UTF-8", moment(1)));
+  for (int i = 0; i < 4000; ++i) {
+    append(lines, log.note("10.0.0.1", LanguageChoice::switched, "Messages::setLocale: x", moment(1 + i / 100)));
+  }
+  append(lines, log.note("10.0.0.1", LanguageChoice::refused, "Web interface: refused the language \"xx\"",
+                         moment(50)));
+  append(lines, log.note("10.0.0.2", LanguageChoice::refused, "Web interface: refused the language \"yy\"",
+                         moment(50)));
+  append(lines, log.flush(moment(60)));
+  append(lines, log.flush(moment(61)));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "2 Messages::setLocale: try to create object for locale: de_DE.UTF-8",
+                       "2 Web interface: login page language switched from 10.0.0.1",
+                       "2 Web interface: refused the language \"yy\"",
+                       "2 Web interface: login page language refused from 10.0.0.2",
+                       "2 Web interface: 4001 more login page language choices from 10.0.0.1 in the last 60 s: "
+                       "4000 switched, 1 refused",
+                   }));
+}
+
 TEST(LoginLogTest, AFloodOfAnySizeAddsABoundedNumberOfLinesAndNamesEveryAddress) {
   const std::size_t addresses = 3 * LoginLog::kLinesPerPeriod + 17;
   const int periods = 6;
