@@ -32,6 +32,7 @@
 #include "log/log.h"
 #include "log/posix_io.h"
 #include "messages/messages.h"
+#include "sources/downloader.h"
 
 namespace {
 
@@ -48,6 +49,33 @@ const char kWrongCookie[] = "<error text=\"secure cookie don't match\" />";
 
 std::string field_text(const char* field, std::size_t size) {
   return std::string(field, ::strnlen(field, size));
+}
+
+// The element "progress" of the record, its error child (for a failed run)
+// holding `error_text`.
+void fill_progress(TiXmlElement& progress, const StatusRecord& record,
+                   const std::string& error_text) {
+  if (record.finished != 0) progress.SetAttribute("finished", "true");
+  if (record.failed != 0) {
+    progress.SetAttribute("failed", "true");
+    TiXmlElement error_element("error");
+    TiXmlText text(error_text);
+    error_element.InsertEndChild(text);
+    progress.InsertEndChild(error_element);
+  }
+  TiXmlElement stage("stage");
+  stage.SetAttribute("stage", std::to_string(record.stage));
+  stage.SetAttribute("stage_n", std::to_string(record.last_stage));
+  stage.SetAttribute("id", field_text(record.stage_id, sizeof record.stage_id));
+  stage.SetAttribute("title", field_text(record.stage_title, sizeof record.stage_title));
+  progress.InsertEndChild(stage);
+
+  TiXmlElement step("step");
+  step.SetAttribute("step", std::to_string(record.step));
+  step.SetAttribute("step_n", std::to_string(record.step_count));
+  step.SetAttribute("id", field_text(record.step_id, sizeof record.step_id));
+  step.SetAttribute("title", field_text(record.step_title, sizeof record.step_title));
+  progress.InsertEndChild(step);
 }
 
 error socket_error(const char* what, int code) {
@@ -77,13 +105,9 @@ bool run_has_ended() {
 
 void on_terminate(int) { g_stop = 1; }
 
-// The answer, with the exposure rule of a server that listens on every
-// address: a request from another host is answered only while a cookie
-// guards the record (a later run may have cleared the cookie this server
-// started with). An empty result means "close without an answer". The
-// record is the shared one unless `fixed` names another.
-std::string answer_request(const std::string& request, bool remote_peer,
-                           const StatusRecord* fixed = nullptr) {
+// The answer to one request against the shared record, or against `fixed`
+// when it names another.
+std::string answer_request(const std::string& request, const StatusRecord* fixed = nullptr) {
   TiXmlDocument document;
   if (!tinybind::guardedParse(document, request).ok()) return kParseError;
 
@@ -94,15 +118,16 @@ std::string answer_request(const std::string& request, bool remote_peer,
     if (fixed == nullptr) shm.emplace();
     const StatusRecord& record = fixed != nullptr ? *fixed : shm->record();
     const std::string cookie = field_text(record.cookie, sizeof record.cookie);
-    if (cookie.empty()) {
-      if (remote_peer) return std::string();
-    } else {
+    if (!cookie.empty()) {
       const TiXmlElement* first = document.FirstChildElement();
       const char* given = first != nullptr ? first->Attribute("cookie") : nullptr;
       if (given == nullptr) return kNoCookie;
       if (!status_server::constantTimeEquals(given, cookie)) return kWrongCookie;
     }
-    fillProgressElement(progress, record);
+    // The answer crosses the network: the error text has its URL passwords
+    // masked, as the error reports have them.
+    fill_progress(progress, record,
+                  maskUrlPasswords(field_text(record.error_text, sizeof record.error_text)));
     if (record.finished != 0) g_stop = 1;
   }
 
@@ -122,8 +147,6 @@ int remaining_ms(Clock::time_point deadline) {
   return left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
 
-bool is_loopback(const sockaddr_in& peer) { return (ntohl(peer.sin_addr.s_addr) >> 24) == 127; }
-
 // One client of the server, from its accept to its close. The request is
 // read until the client ends its side, the size limit or the connection's
 // time limit, whichever comes first; then the answer is written, and what
@@ -136,7 +159,6 @@ struct Connection {
   enum Phase { kReading, kWriting, kDraining };
 
   int fd;
-  bool remote;
   Phase phase;
   Clock::time_point deadline;  // of the current phase
   Clock::time_point drainDeadline;
@@ -175,9 +197,8 @@ bool read_more(Connection& c) {
 bool advance(Connection& c) {
   if (c.phase == Connection::kReading) {
     if (read_more(c)) return true;
-    c.answer = answer_request(c.request, c.remote);
+    c.answer = answer_request(c.request);
     std::string().swap(c.request);
-    if (c.answer.empty()) return false;
     c.phase = Connection::kWriting;
     c.deadline = connection_deadline();
   }
@@ -212,12 +233,9 @@ bool advance(Connection& c) {
 
 // Takes the clients waiting on the listener, as many as there are free
 // slots.
-void accept_clients(int listener, bool all_addresses, std::vector<Connection>& connections) {
+void accept_clients(int listener, std::vector<Connection>& connections) {
   while (connections.size() < status_server::kMaxConnections) {
-    struct sockaddr_in peer;
-    socklen_t peer_size = sizeof peer;
-    const int fd = ::accept4(listener, reinterpret_cast<struct sockaddr*>(&peer), &peer_size,
-                             SOCK_CLOEXEC | SOCK_NONBLOCK);
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
@@ -225,7 +243,6 @@ void accept_clients(int listener, bool all_addresses, std::vector<Connection>& c
     }
     Connection c{};
     c.fd = fd;
-    c.remote = all_addresses && !is_loopback(peer);
     c.phase = Connection::kReading;
     c.deadline = connection_deadline();
     c.drainDeadline = c.deadline;
@@ -281,7 +298,7 @@ void report_listening(int& ready_fd) {
   ready_fd = -1;
 }
 
-[[noreturn]] void run_server(bool all_addresses, int ready_fd) {
+[[noreturn]] void run_server(int ready_fd) {
   if (::daemon(0, 0) != 0) throw socket_error("ERROR detaching: ", errno);
 
   // The installer's lock slots and status accesses stay with the installer:
@@ -299,7 +316,9 @@ void report_listening(int& ready_fd) {
   std::memset(&address, 0, sizeof address);
   address.sin_family = AF_INET;
   address.sin_port = htons(status_server::kPort);
-  address.sin_addr.s_addr = htonl(all_addresses ? INADDR_ANY : INADDR_LOOPBACK);
+  // Every address: monitors on other hosts are what the server is for; the
+  // cookie, when one is set, decides who is answered.
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
   if (::bind(listener, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
     throw socket_error("ERROR on binding: ", errno);
   }
@@ -398,16 +417,16 @@ void report_listening(int& ready_fd) {
     }
     connections.resize(kept);
     if (accepting && (items[0].revents & POLLIN) != 0) {
-      accept_clients(listener, all_addresses, connections);
+      accept_clients(listener, connections);
     }
   }
 }
 
 // The forked child: the server inside a handler that catches everything.
 // Nothing returns into the installer's code.
-[[noreturn]] void server_child(bool all_addresses, int ready_fd) {
+[[noreturn]] void server_child(int ready_fd) {
   try {
-    run_server(all_addresses, ready_fd);
+    run_server(ready_fd);
   } catch (const error& e) {
     std::cerr << "Error in Status reporting server: " << e.getText() << std::endl;
   } catch (const std::exception& e) {
@@ -440,6 +459,15 @@ bool read_start_report(int fd, pid_t& pid) {
   return true;
 }
 
+// Says in the log that the server answers every request of this run,
+// from any host, when the run has no cookie.
+void log_unchecked_answers(const std::string& cookie) {
+  if (!cookie.empty()) return;
+  LogStream(2) << "Server for reporting status answers requests without a cookie on port "
+               << status_server::kPort
+               << " of every address (ZIRADIZI_STATUS_COOKIE is not set)" << std::endl;
+}
+
 }  // namespace
 
 namespace status_server {
@@ -465,35 +493,15 @@ bool constantTimeEquals(const std::string& a, const std::string& b) {
 }  // namespace status_server
 
 void fillProgressElement(TiXmlElement& progress, const StatusRecord& record) {
-  if (record.finished != 0) progress.SetAttribute("finished", "true");
-  if (record.failed != 0) {
-    progress.SetAttribute("failed", "true");
-    TiXmlElement error_element("error");
-    TiXmlText text(field_text(record.error_text, sizeof record.error_text));
-    error_element.InsertEndChild(text);
-    progress.InsertEndChild(error_element);
-  }
-  TiXmlElement stage("stage");
-  stage.SetAttribute("stage", std::to_string(record.stage));
-  stage.SetAttribute("stage_n", std::to_string(record.last_stage));
-  stage.SetAttribute("id", field_text(record.stage_id, sizeof record.stage_id));
-  stage.SetAttribute("title", field_text(record.stage_title, sizeof record.stage_title));
-  progress.InsertEndChild(stage);
-
-  TiXmlElement step("step");
-  step.SetAttribute("step", std::to_string(record.step));
-  step.SetAttribute("step_n", std::to_string(record.step_count));
-  step.SetAttribute("id", field_text(record.step_id, sizeof record.step_id));
-  step.SetAttribute("title", field_text(record.step_title, sizeof record.step_title));
-  progress.InsertEndChild(step);
+  fill_progress(progress, record, field_text(record.error_text, sizeof record.error_text));
 }
 
 std::string answerStatusRequest(const std::string& request) {
-  return answer_request(request, false);
+  return answer_request(request);
 }
 
 std::string answerStatusRequest(const std::string& request, const StatusRecord& record) {
-  return answer_request(request, false, &record);
+  return answer_request(request, &record);
 }
 
 void startStatusServer(const std::string& cookie) {
@@ -506,10 +514,10 @@ void startStatusServer(const std::string& cookie) {
   if (running != 0) {
     LogStream(2) << "Server for reporting status is already running: pid="
                  << static_cast<long>(running) << std::endl;
+    log_unchecked_answers(cookie);
     return;
   }
 
-  const bool all_addresses = !cookie.empty();
   // The server reports on this pipe once it listens, so that this run
   // returns with the port open and slot 1 taken (a start pipe that cannot
   // be made only loses that wait).
@@ -532,7 +540,7 @@ void startStatusServer(const std::string& cookie) {
   }
   if (child == 0) {
     if (ready[0] >= 0) ::close(ready[0]);
-    server_child(all_addresses, ready[1]);
+    server_child(ready[1]);
   }
 
   // The child detaches at once (its own child is the server); collect it so
@@ -549,6 +557,7 @@ void startStatusServer(const std::string& cookie) {
   }
   LogStream(2) << "Server for reporting status run OK: pid=" << static_cast<long>(server)
                << std::endl;
+  log_unchecked_answers(cookie);
 }
 
 void stopStatusServer() {

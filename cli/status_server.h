@@ -12,17 +12,20 @@
 //     <stage stage=".." stage_n=".." id=".." title=".." />
 //     <step step=".." step_n=".." id=".." title=".." /></progress>
 //
-// built from the shared status record, or <error text="..." /> (a request
-// that is not XML, a missing or wrong cookie). Everything is printed in
-// TinyXML's compact stream form on one line.
+// built from the shared status record (the error text with the passwords of
+// its URLs masked), or <error text="..." /> (a request that is not XML, a
+// missing or wrong cookie). Everything is printed in TinyXML's compact
+// stream form on one line.
+//
+// The server listens on every address, since monitors on other hosts are
+// its purpose. The record's cookie alone decides who is answered: while it
+// is empty (ZIRADIZI_STATUS_COOKIE not set) every request is, from any
+// host, and the start says so in the log at level 2.
 //
 // The server process holds lock slot 1 for its whole life. It ends by itself
 // after answering a request while the record says finished, on SIGTERM, or
 // at the 22nd alarm (about 21 minutes after it began); it then marks the
-// status segment for removal. Without a cookie it listens on 127.0.0.1 only
-// (nobody off the machine can read the progress unchecked); with a cookie it
-// listens on every address, and should a later run clear the cookie, it
-// closes connections from other hosts without an answer.
+// status segment for removal.
 
 #include <cstddef>
 #include <string>
@@ -34,6 +37,7 @@ struct StatusRecord;
 // record, resets the record to stage 0 (so that a previous run's finished
 // state is neither reported nor able to end this run's server), and starts
 // the server unless one already runs (lock slot 1 held: its pid is logged).
+// Without a cookie it logs that requests are answered unchecked.
 // Returns in the installer process once the new server listens (or has
 // failed: the run goes on without it); throws `error` (4, 1, 1, 2)
 // "err_start_remote_monitor_server" when the process cannot fork.
@@ -49,7 +53,7 @@ void startStatusServer(const std::string& cookie);
 void stopStatusServer();
 
 // The answer to one request text: the cookie check against the record, then
-// the progress element. When the record says finished, the server's stop
+// the progress element, its error text masked (maskUrlPasswords). When the record says finished, the server's stop
 // flag is set (see status_server::stopRequested). Opens one status access.
 std::string answerStatusRequest(const std::string& request);
 // The same against a given record, without a status access (the request
@@ -58,7 +62,8 @@ std::string answerStatusRequest(const std::string& request, const StatusRecord& 
 
 // Fills `progress` (an element named "progress", empty) from the record:
 // the attributes finished and failed, the children error, stage and step.
-// Shared by the server's answer and the status report.
+// The status report's element; the server's answer is the same but for its
+// masked error text.
 void fillProgressElement(TiXmlElement& progress, const StatusRecord& record);
 
 namespace status_server {

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const StatusRecord record = makeRecord(parts.size() > 1 ? parts[1] : std::string());
   const std::string answer = answerStatusRequest(parts[0], record);
   status_server::clearStopRequest();
-  // A local client always gets an answer: the progress or an error element.
+  // Every client gets an answer: the progress or an error element.
   if (answer.rfind("<progress", 0) != 0 && answer.rfind("<error text=", 0) != 0) {
     std::fprintf(stderr, "unexpected answer: '%s'\n", answer.c_str());
     std::abort();

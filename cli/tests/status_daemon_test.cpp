@@ -1,6 +1,7 @@
 // The remote status server end to end: the daemon started as the
-// command-line flow starts it, spoken to over loopback. Every case runs in a
-// sandbox of its own (fixed port, lock file and segment key; see
+// command-line flow starts it, spoken to over loopback and over a second
+// address of the sandbox's network (as from another host). Every case runs
+// in a sandbox of its own (fixed port, lock file and segment key; see
 // status.cmake).
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/lock.h"
 #include "core/progress.h"
@@ -87,7 +89,9 @@ TEST(StatusDaemon, CookieProtocolThenEndAfterTheFinishedRun) {
   start_server("abc");
   const pid_t server = Lock::test(1);
   ASSERT_NE(server, 0) << "no process holds slot 1";
-  fixture("fail 'the run failed & stopped'");
+  // The answer leaves the machine: the password of a URL in the error
+  // text is masked.
+  fixture("fail 'the run failed & stopped: http://mirror:hush@updates.example/tarvo/'");
 
   struct Case {
     const char* request;
@@ -104,7 +108,8 @@ TEST(StatusDaemon, CookieProtocolThenEndAfterTheFinishedRun) {
 
   EXPECT_EQ(ask("<status cookie=\"abc\"/>"),
             std::string("<progress finished=\"true\" failed=\"true\">"
-                        "<error>the run failed &amp; stopped</error>") +
+                        "<error>the run failed &amp; stopped: "
+                        "http://mirror:***@updates.example/tarvo/</error>") +
                 kStageInit + "</progress>");
 
   // The answer to the finished run was the last one.
@@ -160,36 +165,61 @@ TEST(StatusDaemon, CommandLineRunWithoutCookieAnswersUnchecked) {
   const std::string answer = ask("<status/>");
   EXPECT_EQ(answer.find("<progress finished=\"true\" failed=\"true\"><error>"), 0u) << answer;
   EXPECT_TRUE(status_client::refusedWithin("127.0.0.1", 10108, 2000));
+  EXPECT_NE(read_file("/tmp/ziradizi3.log").find("Server for reporting status answers requests "
+                                                 "without a cookie on port 10108 of every address"),
+            std::string::npos);
 }
 
-TEST(StatusDaemon, ExposureFollowsTheCookie) {
+// The server listens on every address, and the cookie alone decides who is
+// answered: a monitor on another host gets the status without a cookie while
+// the run has none, and is refused without it while the run has one.
+TEST(StatusDaemon, EveryAddressIsServedAndTheCookieDecides) {
   // A second address of this network namespace, as another host would
   // reach the machine.
   ASSERT_EQ(run("ip link add zd-status type bridge && ip addr add 192.0.2.1/24 dev zd-status && "
                 "ip link set zd-status up"),
             0);
+  const std::string progress = std::string("<progress>") + kStageInit + "</progress>";
+  const std::string unchecked =
+      "Server for reporting status answers requests without a cookie on port 10108 of every "
+      "address (ZIRADIZI_STATUS_COOKIE is not set)\n";
 
-  start_server(nullptr);
-  EXPECT_EQ(ask("<status/>"), std::string("<progress>") + kStageInit + "</progress>");
-  EXPECT_TRUE(status_client::refusedWithin("192.0.2.1", 10108, 0))
-      << "without a cookie the server must listen on loopback only";
-  ::kill(Lock::test(1), SIGTERM);
-  wait_for_server_end();
-
-  start_server("s3cret");
-  EXPECT_EQ(ask("<status cookie=\"s3cret\"/>", "192.0.2.1"),
-            std::string("<progress>") + kStageInit + "</progress>");
-  EXPECT_EQ(ask("<status/>", "192.0.2.1"), kNoCookie);
-  EXPECT_EQ(ask("<status cookie=\"s3cret\"/>"),
-            std::string("<progress>") + kStageInit + "</progress>");
-
-  // A later run clears the cookie: the server that listens everywhere no
-  // longer answers other hosts, but still answers this one.
-  start_server(nullptr);
-  std::string answer;
-  status_client::roundTrip("<status/>", answer, "192.0.2.1");
-  EXPECT_EQ(answer, "");
-  EXPECT_EQ(ask("<status/>"), std::string("<progress>") + kStageInit + "</progress>");
+  struct Case {
+    const char* request;
+    std::string answer;
+  };
+  // One server start after the other (the third while the second's server
+  // lives: a later run that clears the cookie), each with the answers it
+  // gives on both addresses.
+  struct Start {
+    const char* cookie;
+    std::vector<Case> cases;
+  };
+  const Start starts[] = {
+      {nullptr, {{"<status/>", progress}, {"<status cookie=\"any\"/>", progress}}},
+      {"s3cret",
+       {{"<status cookie=\"s3cret\"/>", progress},
+        {"<status/>", kNoCookie},
+        {"<status cookie=\"s3cre\"/>", kWrongCookie}}},
+      {nullptr, {{"<status/>", progress}}},
+  };
+  int number = 0;
+  for (const Start& start : starts) {
+    const std::string log = "/tmp/status-start-" + std::to_string(++number) + ".log";
+    start_server(start.cookie, log);
+    EXPECT_EQ(read_file(log).find(unchecked) != std::string::npos, start.cookie == nullptr)
+        << "start " << number << ": " << read_file(log);
+    for (const char* address : {"192.0.2.1", "127.0.0.1"}) {
+      for (const Case& c : start.cases) {
+        EXPECT_EQ(ask(c.request, address), c.answer)
+            << "start " << number << ", " << address << ": " << c.request;
+      }
+    }
+    if (number == 1) {
+      ::kill(Lock::test(1), SIGTERM);
+      wait_for_server_end();
+    }
+  }
 }
 
 TEST(StatusDaemon, SecondStartKeepsTheServerAndResetsTheRecord) {

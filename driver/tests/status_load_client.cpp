@@ -1,6 +1,6 @@
 // status_load_client: a bounded load on the remote status server, for the
-// load case of driver/tests/system/load_cli.sh (run in the sandbox, where
-// the server listens on 127.0.0.1:10108).
+// load case of driver/tests/system/load_cli.sh (run in the sandbox; it
+// speaks to the server on 127.0.0.1:10108).
 //
 //   status_load_client SERVER_PID FAST SLOW SECONDS
 //

@@ -26,22 +26,6 @@
 
 namespace {
 
-
-// Every line as maskUrlPassword shows it: the report may leave the machine,
-// and the source lines of private mirrors carry passwords.
-std::string masked(const std::string& text) {
-  std::string out;
-  std::string::size_type start = 0;
-  while (start < text.size()) {
-    std::string::size_type end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    out += maskUrlPassword(text.substr(start, end - start));
-    if (end < text.size()) out += '\n';
-    start = end + 1;
-  }
-  return out;
-}
-
 // The Java runtimes whose licence questions debconf must have answered.
 bool isJava(const char* name) {
   for (const char* java : {"j2re1.4", "j2sdk1.4", "sun-java6-jdk", "sun-java6-jre"}) {
@@ -145,10 +129,13 @@ std::string InstallDeb::getAptGetCommand() const {
   }
   // Without a pseudo-terminal apt runs dpkg in its own process group, not
   // in a session of its own, so a cancel that ends the command's group ends
-  // dpkg and the maintainer scripts as well.
+  // dpkg and the maintainer scripts as well. AllowUnauthenticated lets the
+  // installation take packages whose index APT keeps without a trusted
+  // signature; which indexes it keeps is APT's own configuration ("apt-get
+  // update" drops an unsigned one unless that allows insecure repositories).
   return "DEBIAN_FRONTEND=noninteractive LANG=C apt-get --assume-yes --show-upgraded --purge "
          "--no-reinstall -o Dpkg::options::=--force-confdef -o Dpkg::options::=--force-confold "
-         "-o Dpkg::Use-Pty=0 -o Acquire::Retries=3  -t '" +
+         "-o Dpkg::Use-Pty=0 -o Acquire::Retries=3 -o APT::Get::AllowUnauthenticated=true  -t '" +
          quoted + "*' ";
 }
 
@@ -201,10 +188,12 @@ const cpkgs_t& InstallDeb::resolveAll() {
 
 void InstallDeb::planningFailed(const error& failure, const std::string& command,
                                 const std::string& output) {
+  // The report may leave the machine, and the source lines of private
+  // mirrors carry passwords: every text in it is masked.
   ErrorReportStream(-1) << "Apt failed to resolve packages:" << std::endl;
-  ErrorReportStream(-1) << "Error: " << masked(failure.getText()) << std::endl;
-  ErrorReportStream(-1) << "Command line: " << masked(command) << std::endl;
-  ErrorReportStream(-1) << "Output:\n" << masked(output) << std::endl;
+  ErrorReportStream(-1) << "Error: " << maskUrlPasswords(failure.getText()) << std::endl;
+  ErrorReportStream(-1) << "Command line: " << maskUrlPasswords(command) << std::endl;
+  ErrorReportStream(-1) << "Output:\n" << maskUrlPasswords(output) << std::endl;
   {
     LogStream log(0);
     log << "---X--- `apt-get` output ---------------------\n";
@@ -223,7 +212,7 @@ void InstallDeb::planningFailed(const error& failure, const std::string& command
     } catch (const error& e) {
       LogStream(1) << e.getText() << std::endl;
     }
-    ErrorReportStream(-1) << masked(capture.str()) << std::endl;
+    ErrorReportStream(-1) << maskUrlPasswords(capture.str()) << std::endl;
   };
   detail("Sources list:\n", "cat /etc/apt/sources.list");
   detail("Installed in system packages:\n", "dpkg -l");
@@ -286,10 +275,10 @@ void InstallDeb::installPackages(cpkgs_t& packages, bool systemOnly) {
   } catch (const error& e) {
     if (!Progress::isCancelled()) {
       ErrorReportStream(-1) << "Apt failed to install packages:" << std::endl;
-      ErrorReportStream(-1) << "Error: " << masked(e.getText()) << std::endl;
-      ErrorReportStream(-1) << "Command line: " << masked(command) << std::endl;
+      ErrorReportStream(-1) << "Error: " << maskUrlPasswords(e.getText()) << std::endl;
+      ErrorReportStream(-1) << "Command line: " << maskUrlPasswords(command) << std::endl;
       ErrorReportStream(-1) << "Return code: " << status << std::endl;
-      ErrorReportStream(-1) << "Output:\n" << masked(capture.str()) << std::endl;
+      ErrorReportStream(-1) << "Output:\n" << maskUrlPasswords(capture.str()) << std::endl;
     }
     throw;
   }

@@ -45,7 +45,8 @@ using namespace apt_test;
 const char kPrefix[] =
     "DEBIAN_FRONTEND=noninteractive LANG=C apt-get --assume-yes --show-upgraded --purge "
     "--no-reinstall -o Dpkg::options::=--force-confdef -o Dpkg::options::=--force-confold -o "
-    "Dpkg::Use-Pty=0 -o Acquire::Retries=3  -t 'bookworm*' ";
+    "Dpkg::Use-Pty=0 -o Acquire::Retries=3 -o APT::Get::AllowUnauthenticated=true  -t "
+    "'bookworm*' ";
 const std::string kPlan = std::string(kPrefix) + " --just-print install -- ";
 const std::string kInstall = std::string(kPrefix) + " install -- ";
 

@@ -1,7 +1,8 @@
 #!/bin/bash
 # System cases of the command-line installation through APT: the
 # installation with its actions and its sources put back, from a network and
-# a local source, in append and drop-in mode; the component and package
+# a local source, in append and drop-in mode, and from an unsigned product
+# repository that APT's configuration lets in; the component and package
 # reports; the system-only, lazy-addon, skip-cleanup and already-listed
 # runs; the debconf answers; the proxy (see apt_lib.sh). One case per call,
 # each in its own sandbox:
@@ -42,6 +43,20 @@ case_local_source() {
     run "$BIN" --source "$SRC/products.inf3" --select-product-id tarvo --select-release-latest \
         --install-component base
     base_installed "deb file://$SRC/tarvo/apt/debian bookworm main"
+}
+
+# An unsigned product repository whose index APT's own configuration lets
+# in (Acquire::AllowInsecureRepositories, an administrator's choice): the
+# installation takes its packages without asking, as apt-get is told to
+# allow unauthenticated packages.
+case_insecure_repository_allowed_by_apt() {
+    setup_apt append unsigned
+    printf 'Acquire::AllowInsecureRepositories "true";\n' >/etc/apt/apt.conf.d/50insecure
+    run "${A[@]}" --install-component base
+    has "$LOG" "W: The repository 'http://127.0.0.1:$PORT/tarvo/apt/debian bookworm Release' is not signed." \
+        "apt's warning about the index"
+    has "$LOG" "Authentication warning overridden." "apt's note at the installation"
+    base_installed "$L"
 }
 
 case_dropin() {

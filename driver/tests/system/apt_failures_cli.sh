@@ -1,6 +1,7 @@
 #!/bin/bash
 # System cases of the command-line installation through APT that fail: a
-# broken product repository, a missing system release repository, a package
+# product repository that APT does not trust (unsigned, or signed by an
+# unknown key), a missing system release repository, a package
 # script that fails, held packages, apt-get missing, dpkg's or debconf's lock
 # held by another process, and an interrupt while the index is refreshed or
 # while the packages are installed. Each ends with exit status 1, a clear
@@ -10,15 +11,29 @@
 
 . "$(dirname "$0")/apt_lib.sh"
 
-case_unsigned_repository() {
-    setup_apt append unsigned
+# untrusted_repository VARIANT RELEASE: a product repository that APT does
+# not trust, VARIANT of make_apt_source.sh. "apt-get update" refuses it for
+# its file RELEASE (InRelease or Release) and drops its index, so the
+# planning run finds no zf-base to install although apt-get is told to
+# allow unauthenticated packages.
+untrusted_repository() {
+    local variant=$1
+    setup_apt append "$variant"
+    local why="E: The repository 'http://127.0.0.1:$PORT/tarvo/apt/debian bookworm $2' is not signed."
     run "${A[@]}" --install-component base
-    error_out "Installation will not continue" "unsigned"
-    has /tmp/t.err "Warning: there are errors in 'apt-get update'" "the update warning"
-    has "$LOG" "---X--- \`apt-get\` output ---------------------" "the output markers"
-    not_installed zf-base "unsigned"
-    restored "unsigned"
+    error_out "Installation will not continue" "$variant"
+    has /tmp/t.err "Warning: there are errors in 'apt-get update'" "$variant: the update warning"
+    has "$LOG" "$why" "$variant: apt's refusal of the index"
+    has "$LOG" "E: Unable to locate package zf-base" "$variant: the planning run"
+    grep -q 'read output of .* -o APT::Get::AllowUnauthenticated=true  -t .* --just-print install ' "$LOG" ||
+        { grep -n 'read output of' "$LOG" >&2; fail "$variant: the planning command"; }
+    has "$LOG" "---X--- \`apt-get\` output ---------------------" "$variant: the output markers"
+    not_installed zf-base "$variant"
+    restored "$variant"
 }
+
+case_unsigned_repository() { untrusted_repository unsigned Release; }
+case_repository_of_an_unknown_key() { untrusted_repository foreignkey InRelease; }
 
 case_missing_deb() {
     setup_apt append nodeb

@@ -21,6 +21,8 @@
 # RPM_HEADERS is the tests/tools/rpm_headers program of the build. VARIANT
 # changes one thing:
 #   unsigned   the product repository has no InRelease and no Release.gpg;
+#   foreignkey the product repository is signed by another key, which
+#              key.asc does not hold;
 #   nodeb      zf-base's .deb, which the index lists, is missing;
 #   trixie     the build description's os_release_name is "trixie";
 #   oldsys     the system repository is one major version lower
@@ -37,7 +39,7 @@ OUT=$1
 RPM_HEADERS=$2
 VARIANT=${3:-}
 case $VARIANT in
-    ""|unsigned|nodeb|trixie|oldsys|many) ;;
+    ""|unsigned|foreignkey|nodeb|trixie|oldsys|many) ;;
     *) echo "make_apt_source.sh: unknown variant '$VARIANT'" >&2; exit 2 ;;
 esac
 WORK=$(mktemp -d)
@@ -152,6 +154,16 @@ repository tarvo Holvantis Tarvo bookworm bookworm "" main
 repository addons Holvantis Tarvo bookworm bookworm "" main
 if [ "$VARIANT" = unsigned ]; then
     rm "$(repo_dir tarvo)"/dists/bookworm/InRelease "$(repo_dir tarvo)"/dists/bookworm/Release.gpg
+fi
+if [ "$VARIANT" = foreignkey ]; then
+    gpg --batch --pinentry-mode loopback --passphrase '' \
+        --quick-gen-key "Stranger <stranger@holvantis.example>" ed25519 sign never >"$WORK/gpg.log" 2>&1 ||
+        { cat "$WORK/gpg.log" >&2; exit 1; }
+    release=$(repo_dir tarvo)/dists/bookworm
+    gpg --batch --yes --pinentry-mode loopback --passphrase '' --local-user stranger@holvantis.example \
+        --clearsign -o "$release/InRelease" "$release/Release"
+    gpg --batch --yes --pinentry-mode loopback --passphrase '' --local-user stranger@holvantis.example \
+        --armor --detach-sign -o "$release/Release.gpg" "$release/Release"
 fi
 
 # The header lists and package elements from the product's own files.
