@@ -49,8 +49,6 @@ const MessageEntry entries[] = {
     {"err_cache_multitag", "Duplicate entries in package description."},
     {"err_cache_descend", "Malformed package description."},
     {"err_cache_unexpend", "The file is incomplete"},
-    {"err_dep_malformed",
-     "Malformed package dependency '%s': the comparison must be one of =, <, <=, >= and >."},
     {"err_self_upgrade_no_md5sum",
      "Unable to download the MD5 sum for the new Holvantis Installer binary."},
     {"err_selfupg_avail_ver_too_low",

@@ -44,8 +44,6 @@ constexpr MessageEntry entries[] = {
     {"err_cache_multitag", "Doppelte Einträge in der Paketbeschreibung."},
     {"err_cache_descend", "Fehlerhafte Paketbeschreibung."},
     {"err_cache_unexpend", "Die Datei ist unvollständig"},
-    {"err_dep_malformed",
-     "Fehlerhafte Paketabhängigkeit '%s': Der Vergleich muss =, <, <=, >= oder > sein."},
     {"err_self_upgrade_no_md5sum",
      "Die MD5-Summe für die neue Binärdatei des Holvantis-Installationsprogramms kann nicht heruntergeladen werden."},
     {"err_selfupg_avail_ver_too_low",

@@ -42,8 +42,6 @@ constexpr MessageEntry entries[] = {
     {"err_cache_multitag", "Entradas duplicadas en la descripción del paquete."},
     {"err_cache_descend", "Descripción de paquete incorrecta."},
     {"err_cache_unexpend", "El archivo está incompleto"},
-    {"err_dep_malformed",
-     "Dependencia de paquete incorrecta '%s': la comparación debe ser =, <, <=, >= o >."},
     {"err_self_upgrade_no_md5sum",
      "No se puede descargar la suma MD5 del nuevo binario del Instalador de Holvantis."},
     {"err_selfupg_avail_ver_too_low",

@@ -43,8 +43,6 @@ constexpr MessageEntry entries[] = {
     {"err_cache_multitag", "Entrées en double dans la description du package."},
     {"err_cache_descend", "Description de package mal formée."},
     {"err_cache_unexpend", "Le fichier est incomplet"},
-    {"err_dep_malformed",
-     "Dépendance de package mal formée '%s' : la comparaison doit être =, <, <=, >= ou >."},
     {"err_self_upgrade_no_md5sum",
      "Impossible de télécharger la somme MD5 du nouveau binaire du programme d'installation Holvantis."},
     {"err_selfupg_avail_ver_too_low",

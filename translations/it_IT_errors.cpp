@@ -47,8 +47,6 @@ constexpr MessageEntry entries[] = {
     {"err_cache_multitag", "Voci duplicate nella descrizione del pacchetto."},
     {"err_cache_descend", "Descrizione del pacchetto non valida."},
     {"err_cache_unexpend", "Il file è incompleto"},
-    {"err_dep_malformed",
-     "Dipendenza del pacchetto non valida '%s': il confronto deve essere =, <, <=, >= o >."},
     {"err_self_upgrade_no_md5sum",
      "Impossibile scaricare la MD5 sum per il nuovo file binario dell'Installer Holvantis."},
     {"err_selfupg_avail_ver_too_low",

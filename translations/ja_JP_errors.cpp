@@ -38,8 +38,6 @@ constexpr MessageEntry entries[] = {
     {"err_cache_multitag", "パッケージの説明のエントリが重複しています。"},
     {"err_cache_descend", "パッケージの説明が不正です。"},
     {"err_cache_unexpend", "ファイルが不完全です"},
-    {"err_dep_malformed",
-     "パッケージの従属性「%s」が不正です: 比較は =、<、<=、>=、> のいずれかでなければなりません。"},
     {"err_self_upgrade_no_md5sum", "新しい Holvantis インストーラバイナリの MD5 sum をダウンロードできません。"},
     {"err_selfupg_avail_ver_too_low", "ダウンロードしたバージョン %s は、選択した製品のインストールには適していません。"},
     {"err_self_upgrade_no_version", "ダウンロードしたインストーラがバージョンを返しませんでした"},

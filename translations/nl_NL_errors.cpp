@@ -46,8 +46,6 @@ constexpr MessageEntry entries[] = {
     {"err_cache_multitag", "Dubbele regels in de pakketomschrijving."},
     {"err_cache_descend", "Ongeldige pakketomschrijving."},
     {"err_cache_unexpend", "Het bestand is onvolledig"},
-    {"err_dep_malformed",
-     "Ongeldige pakketafhankelijkheid '%s': de vergelijking moet =, <, <=, >= of > zijn."},
     {"err_self_upgrade_no_md5sum",
      "Kan de MD5-som voor het nieuwe uitvoerbare bestand van Holvantis Installer niet downloaden."},
     {"err_selfupg_avail_ver_too_low",

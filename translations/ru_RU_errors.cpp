@@ -36,8 +36,6 @@ constexpr MessageEntry entries[] = {
     {"err_cache_multitag", "Повторяющиеся записи в описании пакета."},
     {"err_cache_descend", "Неправильное описание пакета."},
     {"err_cache_unexpend", "Файл неполный"},
-    {"err_dep_malformed",
-     "Неправильная зависимость пакета '%s': сравнение должно быть одним из =, <, <=, >= и >."},
     {"err_self_upgrade_no_md5sum", "Невозможно скачать MD5-сумму для нового исполняемого файла Holvantis Installer."},
     {"err_selfupg_avail_ver_too_low", "Загруженная версия %s не подходит для установки выбранного вами продукта."},
     {"err_self_upgrade_no_version", "загруженный установщик не сообщил версию"},

@@ -36,8 +36,6 @@ constexpr MessageEntry entries[] = {
     {"err_cache_multitag", "程式包描述中有重複條目。"},
     {"err_cache_descend", "程式包描述格式錯誤。"},
     {"err_cache_unexpend", "檔案不完整"},
-    {"err_dep_malformed",
-     "程式包依賴項“%s”格式錯誤：比較運算子必須是 =、<、<=、>= 或 > 之一。"},
     {"err_self_upgrade_no_md5sum", "無法下載新版Holvantis安裝程式二進制檔案的 MD5 核對碼。"},
     {"err_selfupg_avail_ver_too_low", "已下載的版本 %s 不適合安裝您所選的產品。"},
     {"err_self_upgrade_no_version", "下載的安裝程式未提供版本"},
