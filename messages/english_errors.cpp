@@ -193,8 +193,6 @@ const MessageEntry entries[] = {
     {"err_comp_instalr", "The component %s is already installed."},
     {"err_comp_notavail", "The component %s is not available."},
     {"err_comp_required", "Unable to exclude the component %s:\nit is required component."},
-    {"err_comp_alternative_required",
-     "Unable to select the component %s:\nit would replace the required component %s."},
     {"err_no_comps_selected", "You did not select any components for installation."},
     {"err_no_inst_types",
      "You cannot select an installation type for a product that is already installed."},

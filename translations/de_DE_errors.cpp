@@ -191,8 +191,6 @@ constexpr MessageEntry entries[] = {
     {"err_comp_notavail", "Die Komponente %s ist nicht verfügbar."},
     {"err_comp_required",
      "Die Komponente %s kann nicht ausgeschlossen werden:\nSie ist eine erforderliche Komponente."},
-    {"err_comp_alternative_required",
-     "Die Komponente %s kann nicht ausgewählt werden:\nSie würde die erforderliche Komponente %s ersetzen."},
     {"err_no_inst_types",
      "Für ein bereits installiertes Produkt können Sie keinen Installationstyp auswählen."},
     {"err_no_such_inst_type",

@@ -187,8 +187,6 @@ constexpr MessageEntry entries[] = {
     {"err_comp_notavail", "El componente %s no está disponible."},
     {"err_comp_required",
      "No se puede excluir el componente %s:\nes un componente necesario."},
-    {"err_comp_alternative_required",
-     "No se puede seleccionar el componente %s:\nreemplazaría al componente necesario %s."},
     {"err_no_inst_types",
      "No puede seleccionar un tipo de instalación para un producto que ya está instalado."},
     {"err_no_such_inst_type",

@@ -192,8 +192,6 @@ constexpr MessageEntry entries[] = {
     {"err_comp_notavail", "Le composant %s n'est pas disponible."},
     {"err_comp_required",
      "Impossible d'exclure le composant %s :\nil s'agit d'un composant requis."},
-    {"err_comp_alternative_required",
-     "Impossible de sélectionner le composant %s :\nil remplacerait le composant requis %s."},
     {"err_no_inst_types",
      "Vous ne pouvez pas sélectionner de type d'installation pour un produit déjà installé."},
     {"err_no_such_inst_type",

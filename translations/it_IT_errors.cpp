@@ -197,8 +197,6 @@ constexpr MessageEntry entries[] = {
     {"err_comp_notavail", "Il componente %s non è disponibile."},
     {"err_comp_required",
      "Impossibile escludere il componente %s:\nè un componente richiesto."},
-    {"err_comp_alternative_required",
-     "Impossibile selezionare il componente %s:\nsostituirebbe il componente richiesto %s."},
     {"err_no_inst_types",
      "Non puoi selezionare una tipologia d'installazione per un prodotto già installato."},
     {"err_no_such_inst_type",

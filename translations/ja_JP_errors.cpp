@@ -163,8 +163,6 @@ constexpr MessageEntry entries[] = {
     {"err_comp_required",
      "コンポーネント %s を除外できません:\n"
      "必須コンポーネントです。"},
-    {"err_comp_alternative_required",
-     "コンポーネント %s を選択できません:\n必須コンポーネント %s が置き換えられてしまいます。"},
     {"err_no_inst_types", "既にインストールされている製品のインストールタイプは選択できません。"},
     {"err_no_such_inst_type", "製品 %s にはインストールタイプ '%s' がありません。この製品のインストールタイプ:"},
     {"err_no_component_named", "製品 %s には %s という名前のコンポーネントはありません。"},

@@ -193,8 +193,6 @@ constexpr MessageEntry entries[] = {
     {"err_comp_required",
      "Kan het component %s niet uitsluiten:\n"
      "het is een vereist component."},
-    {"err_comp_alternative_required",
-     "Kan het component %s niet selecteren:\nhet zou het vereiste component %s vervangen."},
     {"err_no_inst_types",
      "U kunt geen installatietype selecteren voor een product dat al is geïnstalleerd."},
     {"err_no_such_inst_type",

@@ -142,8 +142,6 @@ constexpr MessageEntry entries[] = {
     {"err_comp_notavail", "组件 %s 不可用。"},
     {"err_comp_required", "无法排除组件 %s：\n"
      "它是必需组件。"},
-    {"err_comp_alternative_required",
-     "无法选择组件 %s：\n它将替换必需组件 %s。"},
     {"err_no_inst_types", "您不能为已安装的产品选择安装类型。"},
     {"err_no_such_inst_type", "产品 %s 没有安装类型 '%s'。其安装类型为:"},
     {"err_no_component_named", "产品 %s 中没有名为 %s 的组件。"},

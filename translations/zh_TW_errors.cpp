@@ -142,8 +142,6 @@ constexpr MessageEntry entries[] = {
     {"err_comp_notavail", "組件 %s 不可用。"},
     {"err_comp_required", "無法排除組件 %s：\n"
      "它是必需組件。"},
-    {"err_comp_alternative_required",
-     "無法選擇組件 %s：\n它將取代必需組件 %s。"},
     {"err_no_inst_types", "您不能為已安裝的產品選擇安裝類型。"},
     {"err_no_such_inst_type", "產品 %s 沒有安裝類型 '%s'。其安裝類型為:"},
     {"err_no_component_named", "產品 %s 中沒有名為 %s 的元件。"},
