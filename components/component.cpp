@@ -160,29 +160,12 @@ void RkComponent::select(bool on) {
     throw error(2, 1, 1, 1) << boost::format(Messages::getMessage("err_comp_required")) %
                                    getQualifiedName();
   }
-  // A required alternative stays selected, so selecting another one is
-  // refused rather than leaving the required one out.
-  if (on) checkSwitchAllowed();
+  // Selecting one alternative deselects the others, a required one too: the
+  // group is satisfied by the member chosen.
   if (radioGroup.get() != nullptr) {
     for (RkComponent* member : radioGroup->members) member->selected = false;
   }
   selected = on;
-}
-
-const RkComponent* RkComponent::requiredAlternative() const {
-  if (radioGroup.get() == nullptr) return nullptr;
-  for (const RkComponent* member : radioGroup->members) {
-    if (member != this && member->required && member->selected) return member;
-  }
-  return nullptr;
-}
-
-void RkComponent::checkSwitchAllowed() const {
-  if (const RkComponent* kept = requiredAlternative()) {
-    throw error(2, 1, 1, 1) << boost::format(
-                                   Messages::getMessage("err_comp_alternative_required")) %
-                                   getQualifiedName() % kept->getQualifiedName();
-  }
 }
 
 void RkComponent::setRequired() {

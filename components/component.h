@@ -142,18 +142,11 @@ class RkComponent : public RkCompNode, public Component {
   void setUnavailable();
 
   // Selects (on) or deselects the component. A component with status 4 is
-  // the error "err_comp_notavail", a required one that is deselected
-  // "err_comp_required", and one whose radio group has a required member
-  // that it would replace "err_comp_alternative_required"; each leaves every
-  // flag as it was. Otherwise every member of the component's radio group is
-  // deselected first.
+  // the error "err_comp_notavail" and a required one that is deselected
+  // "err_comp_required"; either leaves every flag as it was. Otherwise every
+  // member of the component's radio group is deselected first, a required
+  // one too (it stays flagged required).
   void select(bool on);
-  // The selected, required member of the component's radio group other
-  // than the component itself; null when there is none.
-  const RkComponent* requiredAlternative() const;
-  // Refuses with "err_comp_alternative_required" (class user) what select
-  // would refuse for the required member of the radio group.
-  void checkSwitchAllowed() const;
   // Selects the component and flags it required, without any check.
   void setRequired();
   // Notes a pending micro-update of the installed release.

@@ -110,28 +110,16 @@ void ComponentManager::markAllAsRequired(const std::string& productId) const {
   class MarkAllAsRequired : public Visitor {
    public:
     explicit MarkAllAsRequired(const std::string& product) : product_(product) {}
+    // Every component, the members of a radio group in turn: the last
+    // member stays the group's choice, the others stay flagged required.
     void visit(RkComponent* component) override {
-      if (insideRadioGroup_) return;
-      require(component);
-    }
-    // Of alternatives only one can be selected: the member that stands for
-    // the group (the selected, else the installed, else the default one).
-    void beginRadioGroup(RkRadioGroup* group) override {
-      insideRadioGroup_ = true;
-      if (!product_.empty() && group->getProductId() != product_) return;
-      require(group->getCurrentComponent());
-    }
-    void endRadioGroup(RkRadioGroup* /*group*/) override { insideRadioGroup_ = false; }
-
-   private:
-    void require(RkComponent* component) const {
       if (!product_.empty() && component->getProductId() != product_) return;
       component->select(true);
       component->setRequired();
     }
 
+   private:
     std::string product_;
-    bool insideRadioGroup_ = false;
   };
   MarkAllAsRequired marker(productId);
   accept(marker);
@@ -317,11 +305,7 @@ void ComponentManager::CheckInstalled::visit(RkComponent* component) {
 }
 
 void ComponentManager::MarkComponentsForUpgrade::visit(RkComponent* component) {
-  // An upgrade never switches a radio group away from its required member.
-  if (!component->legacy && component->getStatus() == 2 &&
-      component->requiredAlternative() == nullptr) {
-    component->select(true);
-  }
+  if (!component->legacy && component->getStatus() == 2) component->select(true);
 }
 
 ComponentManager::SelectedCounter::SelectedCounter(const std::string& productId)

@@ -71,8 +71,7 @@ class ComponentManager {
     SystemSpecificConfigurator* configurator_;
   };
 
-  // Selects every component that is not legacy and can be upgraded, unless
-  // that would switch its radio group away from a required member.
+  // Selects every component that is not legacy and can be upgraded.
   class MarkComponentsForUpgrade : public Visitor {
    public:
     void visit(RkComponent* component) override;
@@ -232,8 +231,8 @@ class ComponentManager {
   // not).
   bool isAllInstalled() const;
   // Selects every component of the product (of all products for the empty
-  // id) and flags it required; of a radio group only the member that stands
-  // for it (getCurrentComponent).
+  // id) and flags it required, the members of a radio group in turn, so
+  // that its last member stays selected.
   void markAllAsRequired(const std::string& productId) const;
   // Selects (or deselects) every component of a node range, for one product
   // or, with the empty id, for all products. Subgroups are entered, a radio

@@ -55,16 +55,11 @@ void MUEntityCmd::apply() {
   LogStream(3) << out.str() << err.str() << std::endl;
   LogStream(2) << "Patch command exited with status "
                << (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) << std::endl;
-  // A command that failed fails its patch, which then is not recorded as
-  // installed and is offered again by the next run.
-  if (WIFSIGNALED(status)) {
-    throw error(4, 2, 2, 2) << "The patch command '" << command_ << "' was killed by signal "
-                            << WTERMSIG(status) << ".";
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw error(4, 2, 2, 2) << "The patch command '" << command_ << "' exited with status "
-                            << WEXITSTATUS(status) << ".";
-  }
+  // The status is only logged: the patch descriptions on the update server
+  // hold commands that fail by habit (a "grep -q", a "test", the reload of
+  // a stopped service), so a failing command does not fail its patch. A
+  // command that the user's cancel stopped has left wait() with the
+  // user-canceled error already. Once run, the item counts as applied.
   state_ = APPLIED;
 }
 

@@ -49,7 +49,8 @@ class MUEntity {
 
 // A shell command line ("/bin/sh -c"); its exit status is logged, never
 // examined, so a failing command does not fail its patch. Once run it
-// counts as applied.
+// counts as applied. A cancel that stops the command ends the patch with the
+// user-canceled error.
 class MUEntityCmd : public MUEntity {
  public:
   explicit MUEntityCmd(const std::string& command);

@@ -9,13 +9,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include <boost/format.hpp>
-
 #include "core/checked_pointer"
 #include "core/error.h"
 #include "core/version.h"
 #include "log/log.h"
-#include "messages/messages.h"
 #include "packages/intern.h"
 #include "packages/object_pool.h"
 #include "packages/package.h"
@@ -84,6 +81,7 @@ const char* internSlice(const char* text, std::size_t length) {
 }
 
 bool isBlank(char c) { return c == ' '; }
+bool isComparisonCharacter(char c) { return c == '<' || c == '=' || c == '>'; }
 
 }  // namespace
 
@@ -210,27 +208,18 @@ namespace {
   throw internal_error(kLogicalUnit, kEmptyTextLine);
 }
 
-// The code of a comparison word, op_none for a word that is none of the
-// five.
+// The comparison words as printed, by operator code.
+const char* const kComparisons[] = {"", "=", "<", "<=", ">=", ">"};
+
+// The code of a comparison word, from its length and first character only:
+// of one character '>' is ">" and '<' is "<"; of two or more '<' is "<="
+// and '>' is ">="; anything else is "=". So the words outside the five that
+// the maker's header lists carry (Debian's ">>" and "<<", "=>", "==") are
+// read as the lists were written for.
 DependencyLogical::op_t operatorCode(const char* word, std::size_t length) {
   using D = DependencyLogical;
-  if (length == 1) {
-    switch (word[0]) {
-      case '=':
-        return D::op_eq;
-      case '<':
-        return D::op_lt;
-      case '>':
-        return D::op_gt;
-      default:
-        return D::op_none;
-    }
-  }
-  if (length == 2 && word[1] == '=') {
-    if (word[0] == '<') return D::op_le;
-    if (word[0] == '>') return D::op_ge;
-  }
-  return D::op_none;
+  if (length == 1) return word[0] == '>' ? D::op_gt : word[0] == '<' ? D::op_lt : D::op_eq;
+  return word[0] == '<' ? D::op_le : word[0] == '>' ? D::op_ge : D::op_eq;
 }
 
 }  // namespace
@@ -273,7 +262,7 @@ void DependencyLogical::parse(const char* text) {
   if (!bare) {
     j = blank - 1;
     while (j > 0 && isBlank(text[j])) --j;
-    bare = j == 0 || (text[j] != '<' && text[j] != '=' && text[j] != '>');
+    bare = j == 0 || !isComparisonCharacter(text[j]);
   }
   if (bare) {
     name_ = internSlice(text, length);
@@ -281,8 +270,10 @@ void DependencyLogical::parse(const char* text) {
     op_ = op_none;
     return;
   }
-  // 3. The operator runs back to the previous blank; without one, the name
-  // is the first character alone.
+  // 3. The comparison runs back to the previous blank, the name stands
+  // before that blank. Without a blank before it the comparison is the run
+  // of '<', '=' and '>' that ends the word, and the name is what stands
+  // before that run (at least the first character): "foo> 2" asks for foo.
   std::size_t k = j - 1;
   while (k >= 1 && !isBlank(text[k])) --k;
   std::size_t opStart;
@@ -292,17 +283,13 @@ void DependencyLogical::parse(const char* text) {
     nameLength = k;
     while (nameLength > 1 && isBlank(text[nameLength - 1])) --nameLength;
   } else {
-    opStart = 1;
-    nameLength = 1;
+    opStart = j;
+    while (opStart > 1 && isComparisonCharacter(text[opStart - 1])) --opStart;
+    nameLength = opStart;
   }
-  // 4. Only the five comparisons are read: taking a word such as "=>" or
-  // ">>" for the one its first character suggests would make the package
-  // ask for another range than its author wrote.
-  const op_t op = operatorCode(text + opStart, j + 1 - opStart);
-  if (op == op_none) {
-    throw error(1, 1, 1, 3) << (boost::format(Messages::getMessage("err_dep_malformed")) % text).str();
-  }
-  // 5. The version is everything after the blank of step 1. It is built
+  const std::string word(text + opStart, j + 1 - opStart);
+  const op_t op = operatorCode(word.data(), word.size());
+  // 4. The version is everything after the blank of step 1. It is built
   // before anything changes, so a failure leaves the dependency as it was.
   const char* const versionText = text + blank + 1;
   const std::size_t versionLength = length - blank - 1;
@@ -310,7 +297,11 @@ void DependencyLogical::parse(const char* text) {
   std::shared_ptr<const Version> version =
       sharing != nullptr ? sharing->version(versionText, versionLength, *this)
                          : std::shared_ptr<const Version>(makeVersion(std::string(versionText, versionLength)));
-  // 6. The name.
+  if (word != kComparisons[op]) {
+    LogStream(2) << "The dependency '" << text << "' compares with '" << word
+                 << "', none of =, <, <=, >=, >: it is read as '" << kComparisons[op] << "'.\n";
+  }
+  // 5. The name.
   name_ = internSlice(text, nameLength);
   version_ = std::move(version);
   op_ = op;

@@ -92,9 +92,7 @@ class DependencyLogical : public Dependency {
   // Parses `text` (see parse). An empty or null text writes the console
   // line "Error: empty data for dependency of package <owner address in
   // hex> [<owner>]" and throws the internal error of DependencyLogical,
-  // line 27; a comparison that is none of the five throws
-  // "err_dep_malformed"; an empty version after an operator throws
-  // "err_empty_version".
+  // line 27; an empty version after an operator throws "err_empty_version".
   DependencyLogical(const char* text, Package* owner);
   DependencyLogical(const std::string& text, Package* owner) : DependencyLogical(text.c_str(), owner) {}
   // The bare name made of the first `length` bytes of `name`, without
@@ -122,14 +120,17 @@ class DependencyLogical : public Dependency {
   static void operator delete(void* object, std::size_t size) noexcept;
 
   // Reads "name", or "name <op> version" where the operator is the last
-  // word before the last blank (position 0 is never a separator); without a
-  // blank before the operator the name is the first character alone ("a> 2"
-  // is "a" ">" "2"). A text whose word before its last blank does not end in
-  // '<', '=' or '>' is a bare name, blanks included. The operator must be
-  // one of "=", "<", "<=", ">=" and ">" exactly: any other word ("=>",
-  // ">>", or "oo=" of "foo= 2") throws the repository-class error (1, 1, 1,
-  // 3) "err_dep_malformed" naming the text, and the dependency is left as
-  // it was.
+  // word before the last blank (position 0 is never a separator). A text
+  // whose word before its last blank does not end in '<', '=' or '>' is a
+  // bare name, blanks included. Without a blank before the operator, the
+  // operator is the run of '<', '=' and '>' that ends the word and the name
+  // what stands before it, at least the first character ("foo> 2" is "foo"
+  // ">" "2", "a<= 2" is "a" "<=" "2"). The operator's code comes from its
+  // length and first character only: of one character '>' is ">", '<' is
+  // "<" and anything else "="; of more, '<' is "<=", '>' is ">=" and
+  // anything else "=" (">>" is ">=", "=>" is "="). A word that is none of
+  // "=", "<", "<=", ">=" and ">" is named in a level-2 log line. A failure
+  // leaves the dependency as it was.
   void parse(const char* text);
 
   // The interned name.

@@ -94,8 +94,6 @@ void DlgComponents::toggle(RkComponent* c) {
     c->select(false);
     return;
   }
-  // A switch away from a required alternative is refused before any question.
-  c->checkSwitchAllowed();
   const std::vector<std::string> names = closure(
       *components, c, [this](RkComponent* x) { return components->getComponentsForCheckWith(x); });
   if (!names.empty()) {

@@ -38,8 +38,6 @@ constexpr MessageEntry entries[] = {
     {"err_cache_multitag", "パッケージの説明のエントリが重複しています。"},
     {"err_cache_descend", "パッケージの説明が不正です。"},
     {"err_cache_unexpend", "ファイルが不完全です"},
-    {"err_dep_malformed",
-     "パッケージの従属性「%s」が不正です: 比較は =、<、<=、>=、> のいずれかでなければなりません。"},
     {"err_self_upgrade_no_md5sum", "新しい Holvantis インストーラバイナリの MD5 sum をダウンロードできません。"},
     {"err_selfupg_avail_ver_too_low", "ダウンロードしたバージョン %s は、選択した製品のインストールには適していません。"},
     {"err_self_upgrade_no_version", "ダウンロードしたインストーラがバージョンを返しませんでした"},
@@ -165,8 +163,6 @@ constexpr MessageEntry entries[] = {
     {"err_comp_required",
      "コンポーネント %s を除外できません:\n"
      "必須コンポーネントです。"},
-    {"err_comp_alternative_required",
-     "コンポーネント %s を選択できません:\n必須コンポーネント %s が置き換えられてしまいます。"},
     {"err_no_inst_types", "既にインストールされている製品のインストールタイプは選択できません。"},
     {"err_no_such_inst_type", "製品 %s にはインストールタイプ '%s' がありません。この製品のインストールタイプ:"},
     {"err_no_component_named", "製品 %s には %s という名前のコンポーネントはありません。"},

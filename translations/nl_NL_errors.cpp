@@ -46,8 +46,6 @@ constexpr MessageEntry entries[] = {
     {"err_cache_multitag", "Dubbele regels in de pakketomschrijving."},
     {"err_cache_descend", "Ongeldige pakketomschrijving."},
     {"err_cache_unexpend", "Het bestand is onvolledig"},
-    {"err_dep_malformed",
-     "Ongeldige pakketafhankelijkheid '%s': de vergelijking moet =, <, <=, >= of > zijn."},
     {"err_self_upgrade_no_md5sum",
      "Kan de MD5-som voor het nieuwe uitvoerbare bestand van Holvantis Installer niet downloaden."},
     {"err_selfupg_avail_ver_too_low",
@@ -195,8 +193,6 @@ constexpr MessageEntry entries[] = {
     {"err_comp_required",
      "Kan het component %s niet uitsluiten:\n"
      "het is een vereist component."},
-    {"err_comp_alternative_required",
-     "Kan het component %s niet selecteren:\nhet zou het vereiste component %s vervangen."},
     {"err_no_inst_types",
      "U kunt geen installatietype selecteren voor een product dat al is geïnstalleerd."},
     {"err_no_such_inst_type",

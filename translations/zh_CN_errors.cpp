@@ -36,8 +36,6 @@ constexpr MessageEntry entries[] = {
     {"err_cache_multitag", "程序包描述中有重复条目。"},
     {"err_cache_descend", "程序包描述格式错误。"},
     {"err_cache_unexpend", "文件不完整"},
-    {"err_dep_malformed",
-     "程序包依赖项“%s”格式错误：比较运算符必须是 =、<、<=、>= 或 > 之一。"},
     {"err_self_upgrade_no_md5sum", "无法下载新版Holvantis安装程序二进制文件的 MD5 校验和。"},
     {"err_selfupg_avail_ver_too_low", "已下载的版本 %s 不适合安装您所选的产品。"},
     {"err_self_upgrade_no_version", "下载的安装程序未给出版本"},
@@ -144,8 +142,6 @@ constexpr MessageEntry entries[] = {
     {"err_comp_notavail", "组件 %s 不可用。"},
     {"err_comp_required", "无法排除组件 %s：\n"
      "它是必需组件。"},
-    {"err_comp_alternative_required",
-     "无法选择组件 %s：\n它将替换必需组件 %s。"},
     {"err_no_inst_types", "您不能为已安装的产品选择安装类型。"},
     {"err_no_such_inst_type", "产品 %s 没有安装类型 '%s'。其安装类型为:"},
     {"err_no_component_named", "产品 %s 中没有名为 %s 的组件。"},

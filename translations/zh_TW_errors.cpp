@@ -36,8 +36,6 @@ constexpr MessageEntry entries[] = {
     {"err_cache_multitag", "程式包描述中有重複條目。"},
     {"err_cache_descend", "程式包描述格式錯誤。"},
     {"err_cache_unexpend", "檔案不完整"},
-    {"err_dep_malformed",
-     "程式包依賴項“%s”格式錯誤：比較運算子必須是 =、<、<=、>= 或 > 之一。"},
     {"err_self_upgrade_no_md5sum", "無法下載新版Holvantis安裝程式二進制檔案的 MD5 核對碼。"},
     {"err_selfupg_avail_ver_too_low", "已下載的版本 %s 不適合安裝您所選的產品。"},
     {"err_self_upgrade_no_version", "下載的安裝程式未提供版本"},
@@ -144,8 +142,6 @@ constexpr MessageEntry entries[] = {
     {"err_comp_notavail", "組件 %s 不可用。"},
     {"err_comp_required", "無法排除組件 %s：\n"
      "它是必需組件。"},
-    {"err_comp_alternative_required",
-     "無法選擇組件 %s：\n它將取代必需組件 %s。"},
     {"err_no_inst_types", "您不能為已安裝的產品選擇安裝類型。"},
     {"err_no_such_inst_type", "產品 %s 沒有安裝類型 '%s'。其安裝類型為:"},
     {"err_no_component_named", "產品 %s 中沒有名為 %s 的元件。"},

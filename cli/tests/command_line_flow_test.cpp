@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -889,25 +890,37 @@ TEST_F(CommandLineFlowConfigurator, AnInstalledProductHasNoInstallationTypeToCho
   EXPECT_EQ(record_.restoresWhileUnwinding, 1);
 }
 
-// With a FreeBSD panel older than 8.1 every component of tarvo is required;
-// of the radio group "web" only the member that stands for it (the default,
-// apache). Listing the other alternative is refused with the text that
-// names the required one, before anything is resolved.
-TEST_F(CommandLineFlowConfigurator, AListedAlternativeDoesNotReplaceARequiredOne) {
+// With a FreeBSD panel older than 8.1 every component of tarvo is selected
+// and required, each member of the radio group "web" in turn, so that the
+// last one, nginx, is the group's choice. A listed member is the choice
+// then, also when that switches the group away from a required member.
+TEST_F(CommandLineFlowConfigurator, AListedAlternativeReplacesARequiredOne) {
+  struct Row {
+    const char* listed;
+    const char* other;
+  };
+  const Row rows[] = {{"nginx", "apache"}, {"apache", "nginx"}};
   const FakePackageLookup nothing;
-  freeBsdPanelBefore81 = true;
-  const std::optional<error> failure = thrown_error([&] {
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.listed);
+    startRun({});
     driver::CommandLineServices services;
-    runFlow(services, withArgs(kTarvoLatest, {"--show-packages", "--install-component", "nginx"}),
-            nothing);
-  });
-  freeBsdPanelBefore81 = false;
-  ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(failure->getText(), core_test::catalogue("err_comp_alternative_required",
-                                                     "tarvo/nginx", "tarvo/apache") +
-                                    "\n");
-  EXPECT_EQ(codes(*failure), (std::vector<int>{2, 1, 1, 1}));
-  EXPECT_EQ(output(), "");
+    freeBsdPanelBefore81 = true;
+    const std::optional<error> failure = thrown_error([&] {
+      runFlow(services, withArgs(kTarvoLatest, {"--show-packages", "--install-component", row.listed}),
+              nothing);
+    });
+    freeBsdPanelBefore81 = false;
+    EXPECT_FALSE(failure.has_value()) << failure->getText();
+    ASSERT_TRUE(services.components.get() != nullptr);
+    const std::vector<std::string> selection = services.components->getSelection();
+    const auto selected = [&](const std::string& name) {
+      return std::find(selection.begin(), selection.end(), "tarvo/" + name) != selection.end();
+    };
+    EXPECT_TRUE(selected(row.listed));
+    EXPECT_FALSE(selected(row.other));
+    EXPECT_TRUE(selected("base"));
+  }
 }
 
 }  // namespace

@@ -166,20 +166,22 @@ TEST(ComponentManager, MarkAllAsRequiredAndUpgrades) {
   EXPECT_TRUE(a1->selected && a1->required && a2->selected && a2->required);
   EXPECT_FALSE(b1->selected || b1->required);
 
-  // Of a radio group only the member that stands for it becomes required
-  // (here the installed one, not the last); the upgrades leave it so.
+  // Every member of a radio group is selected in turn and flagged required:
+  // the last one stays selected, the others stay required. An upgradable
+  // member is then selected by the upgrades, away from the required one.
   Tree r;
   RkComponent* used = r.make("used", 2);
   RkComponent* alt = r.make("alt", 1);
-  boost::shared_ptr<RkRadioGroup> group = r.radio("db", {used, alt}, "alt");
+  boost::shared_ptr<RkRadioGroup> group = r.radio("db", {used, alt}, "used");
   r.manager.nodes.push_back(group);
   r.manager.markAllAsRequired("A");
-  EXPECT_TRUE(used->selected && used->required);
-  EXPECT_FALSE(alt->selected || alt->required);
-  group->addComponent(r.make("newer", 2));
-  ComponentManager::MarkComponentsForUpgrade keep;
-  r.manager.accept(keep);
+  EXPECT_TRUE(used->required && alt->required);
+  EXPECT_EQ(alt, group->getSelected());
+  EXPECT_FALSE(used->selected);
+  ComponentManager::MarkComponentsForUpgrade upgrade;
+  r.manager.accept(upgrade);
   EXPECT_EQ(used, group->getSelected());
+  EXPECT_FALSE(alt->selected);
 
   Tree u;
   RkComponent* up = u.top("up", 2);
@@ -190,8 +192,8 @@ TEST(ComponentManager, MarkAllAsRequiredAndUpgrades) {
   micro->microUpdate = true;
   RkComponent* member = u.make("member", 2);
   u.manager.nodes.push_back(u.radio("g", {member, u.make("alt", 1)}));
-  ComponentManager::MarkComponentsForUpgrade upgrade;
-  u.manager.accept(upgrade);
+  ComponentManager::MarkComponentsForUpgrade upgrades;
+  u.manager.accept(upgrades);
   EXPECT_TRUE(up->selected);
   EXPECT_FALSE(old->selected);
   EXPECT_FALSE(fresh->selected);

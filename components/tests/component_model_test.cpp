@@ -168,26 +168,15 @@ TEST(ComponentModel, SelectionFollowsTheRadioGroupAndStatusRules) {
   RkComponent* broken = t.make("broken", 4);
   boost::shared_ptr<RkRadioGroup> group = t.radio("g", {x, y, broken});
 
-  // Selecting one alternative deselects the others.
-  x->select(true);
-  y->select(true);
-  EXPECT_FALSE(x->selected);
-  EXPECT_TRUE(y->selected);
-  y->select(false);
-
-  // A required member stays selected: the switch away from it is refused,
-  // naming it, and nothing changes; the member itself may be selected again.
+  // Selecting one alternative deselects the others, a required one too: it
+  // ends unselected, still flagged required, and no error is raised.
   x->setRequired();
-  const auto kept = thrown_error([&] { y->select(true); });
-  ASSERT_TRUE(kept.has_value());
-  EXPECT_EQ(catalogue("err_comp_alternative_required", "A/y", "A/x") + "\n", kept->getText());
-  EXPECT_EQ((std::vector<int>{2, 1, 1, 1}), codes(*kept));
-  EXPECT_TRUE(x->selected);
-  EXPECT_FALSE(y->selected);
-  x->select(true);
-  EXPECT_EQ(x, group->getSelected());
+  EXPECT_NO_THROW(y->select(true));
+  EXPECT_FALSE(x->selected);
+  EXPECT_TRUE(x->required);
+  EXPECT_TRUE(y->selected);
+  EXPECT_EQ(y, group->getSelected());
   x->required = false;
-  y->select(true);
 
   // Refusing an unavailable member changes nothing: the group keeps y.
   auto e = thrown_error([&] { broken->select(true); });

@@ -1,18 +1,21 @@
 // The micro-update manager over a component tree built in code and patch
 // descriptions of a local temporary source: which patches the walk hands
 // over, what installing them decides and logs, the prepare pass before any
-// change, the container-agent guard, the progress of the run and the
-// destructor over a damaged installed micro-updates file.
+// change, failing and cancelled shell items, the container-agent guard, the
+// progress of the run and the destructor over a damaged installed
+// micro-updates file.
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -25,7 +28,9 @@
 #include "components/component.h"
 #include "components/component_manager.h"
 #include "core/products_progress.h"
+#include "core/progress.h"
 #include "core/tests/test_support.h"
+#include "core/tests/time_factor.h"
 #include "core/tinybind.h"
 #include "installers/installer.h"
 #include "messages/messages.h"
@@ -370,42 +375,80 @@ TEST_F(Walk, PrepareBeforeApplyAndStopAtTheFirstFailure) {
   EXPECT_FALSE(MUInstalledDB::instance()->isInstalled(recorded));
 }
 
-// A shell item that fails (an exit status other than 0, or a signal) fails
-// its patch: the items after it are not applied and the patch is not
-// recorded, so the next run offers it again.
-TEST_F(Walk, AFailingShellItemFailsItsPatch) {
+// A shell item's exit status is logged, never examined: a command that
+// fails (an exit status other than 0, or a signal) does not fail its patch.
+// The items after it are applied, the shell items count as applied in the
+// summary, the patch is recorded and the panel restarted.
+TEST_F(Walk, AFailingShellItemDoesNotFailItsPatch) {
   struct Case {
     const char* command;
-    const char* failure;
+    const char* status;  // as the level-2 line gives it
   };
   const Case cases[] = {
-      {"exit 3", "exited with status 3."},
-      {"kill -9 $$", "was killed by signal 9."},
+      {"exit 3", "3"},
+      {"kill -9 $$", "137"},
+      {"true", "0"},
   };
   const boost::shared_ptr<MUPatch> recorded(new MUPatch("tarvo", "1.0", "1", ""));
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
     fresh();
     const boost::shared_ptr<Build> tarvo = buildOf("tarvo", "1.0");
     component(tarvo, "base");
+    const std::string out = files_ / "shell.out";
+    ::unlink(out.c_str());
     describe(tarvo, description("tarvo", "1.0",
-                                patch("1", shell(c.command) + shell("echo after >> " + files_ / "shell.out"))));
+                                patch("1", shell("echo before >> " + out) + shell(c.command) +
+                                               shell("echo after >> " + out))));
+    core_test::LogTail log;
     ::testing::internal::CaptureStderr();
-    const std::optional<error> failed = thrown_error([&] { manager().installPatches(nullptr, nullptr); });
+    const std::optional<error> failed =
+        thrown_error([&] { EXPECT_TRUE(manager().installPatches(nullptr, nullptr)); });
     ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(failed.has_value()) << c.command;
-    EXPECT_EQ(std::string("can't apply patch tarvo-1.0~patch1\nThe patch command '") + c.command + "' " +
-                  c.failure + "\n",
-              failed->getText());
-    EXPECT_FALSE(core_test::lexists(files_ / "shell.out")) << c.command;
-    EXPECT_FALSE(MUInstalledDB::instance()->isInstalled(recorded)) << c.command;
+    EXPECT_FALSE(failed.has_value()) << failed->getText();
+    EXPECT_EQ("before\nafter\n", read_file(out));
+    EXPECT_NE(std::string::npos,
+              log.text().find(std::string("Patch command exited with status ") + c.status + "\n"))
+        << log.text();
+    EXPECT_NE(std::string::npos,
+              log.text().find("Patch tarvo-1.0~patch1 installation summary: 3 items applied, 0 items skipped.\n"))
+        << log.text();
+    EXPECT_TRUE(MUInstalledDB::instance()->isInstalled(recorded));
+    EXPECT_EQ("restart\n", panelCalls());
   }
-  // A command that succeeds lets the patch be recorded.
-  fresh();
+}
+
+// A shell item that the user's cancel stops ends the run as a cancel: the
+// items after it are not applied, the patch is not recorded and the panel
+// is not restarted.
+TEST_F(Walk, ACancelledShellItemEndsTheRun) {
   const boost::shared_ptr<Build> tarvo = buildOf("tarvo", "1.0");
   component(tarvo, "base");
-  describe(tarvo, description("tarvo", "1.0", patch("1", shell("true"))));
-  manager().installPatches(nullptr, nullptr);
-  EXPECT_TRUE(MUInstalledDB::instance()->isInstalled(recorded));
+  const std::string started = files_ / "started";
+  const std::string out = files_ / "shell.out";
+  // The first item marks that it runs and then waits (at most 10 s).
+  describe(tarvo, description("tarvo", "1.0",
+                              patch("1", shell("touch " + started +
+                                               "; i=0; while [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done") +
+                                             shell("echo after >> " + out))));
+  std::thread canceller([&] {
+    for (int i = 0; i < core_test::time_bound(1000) && !core_test::lexists(started); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Progress::requestCancel(2);
+  });
+  ::testing::internal::CaptureStderr();
+  const std::optional<error> failure = thrown_error([&] { manager().installPatches(nullptr, nullptr); });
+  ::testing::internal::GetCapturedStderr();
+  canceller.join();
+  Progress::resetCancel();
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ("can't apply patch tarvo-1.0~patch1\nInterrupted by user\n", failure->getText());
+  EXPECT_EQ(2, failure->getClass());
+  EXPECT_FALSE(core_test::lexists(out));
+  const boost::shared_ptr<MUPatch> recorded(new MUPatch("tarvo", "1.0", "1", ""));
+  EXPECT_FALSE(MUInstalledDB::instance()->isInstalled(recorded));
+  EXPECT_EQ("", panelCalls());
 }
 
 // The installation's progress learns of each applied patch under its

@@ -69,24 +69,55 @@ TEST(DependencyLogical, ParsesNameOperatorAndVersion) {
   }
 }
 
-// Only the five comparisons are read: a word that merely ends like one
-// would otherwise be taken for the comparison its first character suggests
-// ("=>" for "=", ">>" for ">=", "foo=" for a dependency named "f"), and the
-// package would ask for something its author never wrote.
-TEST(DependencyLogical, AnyOtherComparisonIsAMalformedDependencyNamingTheText) {
-  const char* const texts[] = {"foo => 2",   "foo >> 2", "foo << 2",  "foo == 2", "foo =< 2",  "foo >=> 2",
-                               "foo= 2",     "foo> 2",   "foo<= 2",   "foo -> 2", "foo bar= 2", "ab> 2",
-                               "foo => "};
-  for (const char* text : texts) {
-    const auto e = thrown_error([&] { DependencyLogical dependency(text, nullptr); });
-    ASSERT_TRUE(e) << text;
-    EXPECT_EQ(codes(*e), (std::vector<int>{1, 1, 1, 3})) << text;
-    EXPECT_EQ(e->getMessages().back(), catalogue("err_dep_malformed", text)) << text;
+// A comparison word outside the five is read by its length and first
+// character, as the maker's header lists expect (Debian's ">>" and "<<"
+// among them), and the level-2 log line names it. A word with no blank
+// before it keeps the name whole: the comparison is the run of '<', '=' and
+// '>' that ends it, so "foo> 2" asks for foo, not for a package "f".
+TEST(DependencyLogical, AnyOtherComparisonIsReadByItsLengthAndFirstCharacter) {
+  struct Row {
+    std::string text;
+    std::string name;
+    DependencyLogical::op_t op;
+    std::string read;  // the comparison as printed
+    std::string word;  // named by the log line; "" for none
+  };
+  using D = DependencyLogical;
+  const Row rows[] = {
+      {"foo => 2", "foo", D::op_eq, "=", "=>"},
+      {"foo >> 2", "foo", D::op_ge, ">=", ">>"},
+      {"foo << 2", "foo", D::op_le, "<=", "<<"},
+      {"foo == 2", "foo", D::op_eq, "=", "=="},
+      {"foo =< 2", "foo", D::op_eq, "=", "=<"},
+      {"foo >=> 2", "foo", D::op_ge, ">=", ">=>"},
+      {"foo= 2", "foo", D::op_eq, "=", ""},
+      {"foo> 2", "foo", D::op_gt, ">", ""},
+      {"foo<= 2", "foo", D::op_le, "<=", ""},
+      {"foo -> 2", "foo", D::op_eq, "=", "->"},
+      {"foo bar= 2", "foo", D::op_eq, "=", "bar="},
+      {"ab> 2", "ab", D::op_gt, ">", ""},
+      {"foo=> 2", "foo", D::op_eq, "=", "=>"},
+  };
+  for (const Row& row : rows) {
+    core_test::LogTail tail;
+    DependencyLogical dependency(row.text, nullptr);
+    EXPECT_EQ(dependency.getName(), intern(row.name)) << row.text;
+    EXPECT_EQ(dependency.getOperator(), row.op) << row.text;
+    EXPECT_EQ(dependency.getVersion().getFullVersion(), "2") << row.text;
+    EXPECT_EQ(printed(dependency), row.name + " " + row.read + " 2") << row.text;
+    const std::size_t logged = tail.text().find("The dependency '" + row.text + "'");
+    if (row.word.empty()) {
+      EXPECT_EQ(logged, std::string::npos) << row.text << "\n" << tail.text();
+    } else {
+      const std::string line = "The dependency '" + row.text + "' compares with '" + row.word +
+                               "', none of =, <, <=, >=, >: it is read as '" + row.read + "'.\n";
+      EXPECT_NE(tail.text().find(line), std::string::npos) << line << tail.text();
+    }
   }
 }
 
 TEST(DependencyLogical, EmptyVersionAfterAnOperatorIsRefused) {
-  for (const char* text : {"foo >= ", "foo >=  "}) {
+  for (const char* text : {"foo >= ", "foo >=  ", "foo => "}) {
     const auto e = thrown_error([&] { DependencyLogical dependency(text, nullptr); });
     ASSERT_TRUE(e) << text;
     EXPECT_EQ(e->getMessages().back(), catalogue("err_empty_version")) << text;

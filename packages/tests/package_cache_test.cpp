@@ -95,6 +95,9 @@ TEST(PackageCache, BlocksGiveTheirPackage) {
       // Requirements: rpmlib( is dropped, a path is a file with mode 0.
       {"N:a\nV:1\nR:rpmlib(CompressedFileNames) <= 3.0.4-1\nR:/bin/sh\nR:perl >= 5.8\nC:b < 2\nO:c\nR:\nX:\n",
        "a-1.all rpm F=dummy_filename_a-1.rpm f=0 s=0 B=0 M=0 R[/bin/sh m=0 5=] R[perl >= 5.8] C[b < 2] O[c]", 9},
+      // A comparison outside the five, as Debian writes them, is read.
+      {"N:a\nV:1\nR:foo => 2\nR:bar >> 1.0\nX:\n",
+       "a-1.all rpm F=dummy_filename_a-1.rpm f=0 s=0 B=0 M=0 R[foo = 2] R[bar >= 1.0]", 5},
       // Provides: m and 5 lines make a file provide; without them a path is
       // a logical provide; the last m and 5 count.
       {"N:a\nV:1\nP:/usr/bin/a\nm:33261\n5:\nP:/usr/bin/b\n5:" + kDigest + "\nm:33188\nP:/usr/bin/c\nP:/usr/bin/l\n"
@@ -160,9 +163,6 @@ TEST(PackageCache, MalformedBlocksFailWithTheLineThatWasBeingRead) {
        "Error: empty data for dependency of package "},
       // A version printed as "(none)" is no version.
       {"N:a\nV: (none)\nX:\n", catalogue("err_cache_pkgvers"), "3: X:", cache, ""},
-      // A comparison that is none of the five.
-      {"N:a\nV:1\nR:foo => 2\nX:\n", catalogue("err_dep_malformed", "foo => 2"),
-       "3: R:foo => 2", cache, ""},
       {"N:a\nV:-1\nX:\n", catalogue("err_empty_version"), "3: X:", cache, ""},
   };
   for (const Row& row : rows) {

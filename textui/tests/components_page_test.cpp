@@ -1,7 +1,8 @@
 // The components page over a small tree built in code: the header with its
 // count, the numbering (required, radio members, legacy components left
 // out), the refusals of a required, an unavailable and an up-to-date
-// component, the up-to-date radio member, and the end when everything is
+// component, the up-to-date radio member, the switch away from a required
+// radio member, and the end when everything is
 // up to date; the letters at the top level and inside a subgroup, and the
 // product lines of two offered products.
 
@@ -86,10 +87,11 @@ TEST(ComponentsPage, NumberingAndTheRefusals) {
   EXPECT_TRUE(base->selected);
 }
 
-// A radio member whose sibling is required: toggling it (up to date or not)
-// is refused with the text that names the required member, before any
-// question about what it needs.
-TEST(ComponentsPage, TheRequiredAlternativeIsKept) {
+// A radio member whose sibling is required: toggling it switches the group
+// away from the required member, as any other toggle of a member does. The
+// member not installed asks first about what it needs (Y takes docs too);
+// the up-to-date one is chosen at once. No refusal is shown.
+TEST(ComponentsPage, ARequiredAlternativeIsSwitchedAwayFrom) {
   Page page;
   page.tree.top("base", kNew);
   RkComponent* apache = page.tree.make("apache", kNew);
@@ -99,19 +101,20 @@ TEST(ComponentsPage, TheRequiredAlternativeIsKept) {
   RkComponent* docs = page.tree.top("docs", kNew);
   nginx->requiredNames = {"docs"};
   apache->setRequired();
-  FakeConsole console("3\n\n4\n\nq\n");
+  FakeConsole console("3\ny\nq\n");
   EXPECT_EQ(page.show(), textui::kQuit);
   const std::string text = console.text();
-  std::size_t at = 0;
-  for (const char* refused : {"A/nginx", "A/lighttpd"}) {
-    const std::string message =
-        core_test::catalogue("err_comp_alternative_required", refused, "A/apache");
-    at = text.find("\n\n" + message + "\n", at);
-    ASSERT_NE(at, std::string::npos) << "missing in order: " << message << "\n" << text;
-  }
-  EXPECT_EQ(text.find(TextDialog::text("components_need_also")), std::string::npos) << text;
-  EXPECT_TRUE(apache->selected);
-  EXPECT_FALSE(nginx->selected || lighttpd->selected || docs->selected);
+  EXPECT_NE(text.find(TextDialog::text("components_need_also")), std::string::npos) << text;
+  EXPECT_NE(text.find(" 3. (*) nginx description\n"), std::string::npos) << text;
+  EXPECT_TRUE(nginx->selected && docs->selected);
+  EXPECT_FALSE(apache->selected || lighttpd->selected);
+  EXPECT_TRUE(apache->required);
+
+  FakeConsole again("4\nq\n");
+  EXPECT_EQ(page.show(), textui::kQuit);
+  EXPECT_NE(again.text().find(" 4. (*) lighttpd description\n"), std::string::npos) << again.text();
+  EXPECT_TRUE(lighttpd->selected);
+  EXPECT_FALSE(apache->selected || nginx->selected);
 }
 
 TEST(ComponentsPage, EverythingUpToDateEndsWithoutReading) {

@@ -425,10 +425,10 @@ TEST_F(PageCommandsTest, AKernelComponentIsTakenWithTheOption) {
   stop();
 }
 
-// A required member stays the choice of its radio group: a selection that
-// names the other member is answered with the error that names the required
-// one, and the next selection, which keeps it, is carried out.
-TEST_F(PageCommandsTest, ASelectionDoesNotReplaceARequiredAlternative) {
+// A selection that names the other member of a radio group whose selected
+// member is required is carried out: the named member becomes the group's
+// choice, and the required one is left out.
+TEST_F(PageCommandsTest, ASelectionReplacesARequiredAlternative) {
   startPages();
   ASSERT_EQ(Answer(ask("product_selection", "", selection("Custom"))).status(), "ok");
   probe([](WebBackend& backend) {
@@ -436,17 +436,11 @@ TEST_F(PageCommandsTest, ASelectionDoesNotReplaceARequiredAlternative) {
       if (component->name == "dblite") component->setRequired();
     }
   });
-  const Answer refused(ask("component_selection", "", componentChoice({"base", "dbfull"})));
-  EXPECT_EQ(refused.status(), "error") << refused.text;
-  EXPECT_EQ(refused.message(), core_test::catalogue("err_comp_alternative_required",
-                                                    "tarvo/dbfull", "tarvo/dblite") +
-                                   "\n");
-  EXPECT_EQ(refused.errorClass(), "user");
-  EXPECT_EQ(Answer(ask("component_selection", "", componentChoice({"base", "dblite"}))).status(),
-            "ok");
+  const Answer chosen(ask("component_selection", "", componentChoice({"base", "dbfull"})));
+  EXPECT_EQ(chosen.status(), "ok") << chosen.text;
   const Answer tree(ask("get_components_list"));
-  EXPECT_EQ(selectedOf(tree, "dblite"), "true");
-  EXPECT_EQ(selectedOf(tree, "dbfull"), "false");
+  EXPECT_EQ(selectedOf(tree, "dbfull"), "true");
+  EXPECT_EQ(selectedOf(tree, "dblite"), "false");
   stop();
 }
 

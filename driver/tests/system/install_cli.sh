@@ -2,7 +2,8 @@
 # System cases of the command-line installation of shell-script packages
 # over the script-package update source (tests/fixtures/script-source): the
 # README's demo run, what the scripts do and in which order, a failing
-# script, the XML report, the kernel rule and the disk-space check. One case
+# script, the XML report, a Debian comparison word in the header list, the
+# kernel rule and the disk-space check. One case
 # per call, each in its own sandbox:
 #   install_cli.sh CASE BUILD_DIR SOURCE_DIR
 
@@ -215,6 +216,21 @@ case_xml() {
     run "${S[@]}" --enable-xml-output --no-daemon --installation-type Typical
     expect_rc 0 "XML installation type"
     same /tmp/t.out "$XML_DECLARATION<ziradizi status=\"ok\" />"$'\n' "ok document"
+}
+
+# A header list written with Debian's comparison words: zf-base requires
+# "zf-dblite >> 1.0", read as ">=" with a level-2 line that names the word,
+# and Typical installs with zf-dblite.
+case_debian_comparison() {
+    prepare_source
+    sed -i '/^P:zf-base = 1.0-2$/a R:zf-dblite >> 1.0' "$DIST/tarvo.hdr" || fail "the requirement"
+    grep -qx 'R:zf-dblite >> 1.0' "$DIST/tarvo.hdr" || fail "the requirement"
+    finish_source
+    run "${S[@]}" --installation-type Typical
+    expect_rc 0 "Typical with a Debian comparison word"
+    has "$LOG" $'The dependency \'zf-dblite >> 1.0\' compares with \'>>\', none of =, <, <=, >=, >: it is read as \'>=\'.\n' \
+        "the level-2 line"
+    has "$INSTALLED" $'zf-dblite 5.0-1 installed\n' "the required package installed"
 }
 
 # A kernel package needs "--allow-kernel-install"; refused before anything

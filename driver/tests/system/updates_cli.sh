@@ -248,6 +248,24 @@ case_mu_failure_midway() {
     same /tmp/trv.calls $'restart\n' "the panel restarted"
 }
 
+# A shell item that fails does not fail its patch: on the first
+# installation, patch 1 of three shell items whose second exits with status
+# 3 runs all three, logs the status, is recorded and restarts the panel,
+# and the run succeeds.
+case_mu_failing_shell_item() {
+    install_trv
+    prepare_mu_source tarvo-1.0-shell.xml
+    run "${M[@]}" --installation-type Typical
+    expect_rc 0 "a failing shell item"
+    same /opt/zf/patch.log $'before\nafter\n' "every shell item ran"
+    has "$LOG" $'Patch command exited with status 3\n' "the status logged"
+    has "$LOG" $'Patch tarvo-1.0~patch1 installation summary: 3 items applied, 0 items skipped.\n' "summary"
+    printf '%s\n' "Installing patches..." "Patches were installed successfully." \
+        "The packages were installed successfully." | in_order /tmp/t.err
+    same "$MUDB" "$(mudb_with 1 "2011-09-10 09:00")"$'\n' "patch 1 recorded"
+    same /tmp/trv.calls $'restart\n' "panel restarted"
+}
+
 # A damaged installed micro-updates file is set aside with a warning that
 # names both files, and the component list goes on with an empty record.
 case_mu_damaged_record() {
