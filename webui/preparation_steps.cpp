@@ -120,7 +120,7 @@ StepOutcome startInstallationJob(WebBackend& backend) {
                                           state.configurator.get(), state.settings));
     auto job = std::make_unique<InstallationThread>(
         &*state.installer, &*state.components, &*state.microUpdates, &*state.catalogue,
-        &*state.repository, &*state.params, options.holdPackages, options.allowKernelInstall);
+        &*state.repository, &*state.params, options.holdPackages);
     // The first line of the job's console, before the job writes any.
     LogStream(0) << "Installation started in background\n";
     job->start();

@@ -561,41 +561,21 @@ case_nothing_to_install() {
     expect_rc 0 "exit"
 }
 
-# full_job: the "Full" installation type of the demo's tarvo (the x86_64
-# build, on this host without an override), which takes the kernel module,
-# and valid parameters: the answer that would start the job is in $A.
-full_job() {
+# A kernel component without "--allow-kernel-install", which is the
+# command line's rule: the "Full" installation type of the demo's tarvo (the
+# x86_64 build, on this host without an override), which takes the kernel
+# module, goes on to the parameters, and the job installs the kernel with
+# the rest.
+case_kernel() {
+    setup
+    start_web --without-ssl --source /tmp/source/products.inf3 --debug
     ask_doc "$(products_of "$(tarvo 'installation_type="Full" customize="false"')")" product_selection
     status_is ok "the Full installation type"
     page_is params "Full goes on to the parameters"
     ask_doc "$(products_of "<product id=\"tarvo\"><settings>$VALUES</settings></product>")" set_component_params
-}
-
-# A kernel component without "--allow-kernel-install": the "Full"
-# installation type, which takes the kernel module, is refused on the page
-# where it is chosen, with the releases again and the reason naming the
-# component; nothing is fetched or run. With the option the type goes on
-# and the kernel is installed.
-case_kernel() {
-    setup
-    local demo=(--without-ssl --source /tmp/source/products.inf3 --debug)
-    start_web "${demo[@]}"
-    ask_doc "$(products_of "$(tarvo 'installation_type="Full" customize="false"')")" product_selection
-    status_is warning "the Full installation type without --allow-kernel-install"
-    is "r.find('warning').text" "This web interface does not install kernels: the component Kernel module (tarvo/kmod) includes a new kernel of the operating system. Choose a selection without it." \
-        "the reason names the component"
-    is "r.find('products/product').get('id')" tarvo "the releases come with the reason"
-    page_is releases "the releases page stays"
-    [ ! -e /opt/zf/installed.log ] || fail "a script ran without --allow-kernel-install"
-    ! grep -q 'FileFetcher: get file .*\.sh$' "$LOG" || fail "a package was fetched without --allow-kernel-install"
-    stop_web
-    expect_rc 0 "exit"
-
-    start_web "${demo[@]}" --allow-kernel-install
-    full_job
-    status_is ok "the job starts with --allow-kernel-install"
+    status_is ok "the job starts"
     await_job_end
-    statuses_are "[('tarvo', 'completed')]" "a kernel with --allow-kernel-install"
+    statuses_are "[('tarvo', 'completed')]" "the Full installation"
     has /opt/zf/installed.log "kernel 2.6.18-1 installed" "the kernel script ran"
     stop_web
     expect_rc 0 "exit"
