@@ -581,9 +581,9 @@ case_kernel() {
     expect_rc 0 "exit"
 }
 
-# The build's disk-space entry asks more than the target's file system
-# has: the job does not start, and the answer says why; with
-# "--no-space-check" it starts.
+# The build's disk-space entry asks more than its file system has: the
+# table with the shortage goes to the log and the job starts all the same;
+# with "--no-space-check" no table is made.
 case_disk_space() {
     setup unfinished
     sed -i 's|<diskspace>.*</diskspace>|<diskspace><directory_use path="/opt/zf-small" value="100M"/></diskspace>|' \
@@ -594,23 +594,26 @@ case_disk_space() {
     finish_source
     mkdir -p /opt/zf-small || fail "mount point"
     mount -t tmpfs -o size=16m tmpfs /opt/zf-small || fail "tmpfs on /opt/zf-small"
+    local table=$'Following amount of diskpace required in directories:\n/opt/zf-small: 100.00 Mb.\nTotal required: 100.00 Mb, available 16.00 Mb.\nYou need to free up 84.00 Mb.\n'
     start_web "${W[@]}" --debug
     start_job "" base webmail spam
-    error_is error $'There is not enough free disk space to install the packages into the /root/holvantis directory.\n' \
-        system "a shortage of disk space"
-    has "$LOG" $'Following amount of diskpace required in directories:\n/opt/zf-small: 100.00 Mb.\n' \
-        "the disk-space table in the log"
-    ask get_progress
-    status_is bad_page "no job starts"
-    [ ! -e /opt/zf/installed.log ] || fail "a script ran although the space is short"
+    status_is ok "the job starts although the space is short"
+    await_job_end
+    statuses_are "[('tarvo', 'completed')]" "the job with the space short"
+    has "$LOG" "$table" "the disk-space table in the log"
+    has /opt/zf/installed.log "zf-base 1.0-2 installed" "the packages are installed"
     stop_web
     expect_rc 0 "exit"
 
+    local tables
+    tables=$(count_lines "$LOG" 'Following amount of diskpace required in directories:')
     start_web "${W[@]}" --debug --no-space-check
     start_job "" base webmail spam
     status_is ok "the job starts with --no-space-check"
     await_job_end
     statuses_are "[('tarvo', 'completed')]" "the job with --no-space-check"
+    [ "$(count_lines "$LOG" 'Following amount of diskpace required in directories:')" = "$tables" ] ||
+        fail "a disk-space table with --no-space-check"
     stop_web
     expect_rc 0 "exit"
 }
