@@ -283,13 +283,6 @@ class ComponentManager {
   // the RPM installer retypes them) the resolved `list` holds without a
   // selected component claiming them; sorted, no repeats.
   std::vector<std::string> needAlso(const cpkgs_t& list) const;
-  // The selected components that would install a kernel (Package::isKernel)
-  // of which the system has no same or newer version: among the packages
-  // that getPackagesToInstall would take for the component alone (its
-  // build packages, then the present key packages of its first set). In
-  // walk order; nothing is logged or counted. `configurator` may be null.
-  std::vector<const RkComponent*> getSelectedKernelComponents(
-      const Repository* repository, SystemSpecificConfigurator* configurator) const;
 
   // Adds the kilobytes to the directory's entry of the disk-space table.
   void addDiskSpace(const std::string& directory, int kilobytes);

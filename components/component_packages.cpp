@@ -292,39 +292,3 @@ std::vector<std::string> ComponentManager::needAlso(const cpkgs_t& list) const {
   line << std::endl;
   return std::vector<std::string>(components.begin(), components.end());
 }
-
-std::vector<const RkComponent*> ComponentManager::getSelectedKernelComponents(
-    const Repository* repository, SystemSpecificConfigurator* configurator) const {
-  class KernelComponents : public Visitor {
-   public:
-    KernelComponents(const Repository* repository, SystemSpecificConfigurator* configurator)
-        : repository_(repository), configurator_(configurator) {}
-    void visit(RkComponent* component) override {
-      if (component->selected && bringsKernel(component)) found.push_back(component);
-    }
-    std::vector<const RkComponent*> found;
-
-   private:
-    bool newKernel(const Package* candidate) const {
-      return candidate != nullptr && candidate->isKernel() &&
-             !installedIsCurrent(repository_->findSystemPackage(candidate->getName()), candidate);
-    }
-    bool bringsKernel(const RkComponent* component) const {
-      for (const Package* listed : component->packages) {
-        if (newKernel(buildCandidate(listed, *repository_))) return true;
-      }
-      if (!takesKeyPackages(component)) return false;
-      for (const std::string& name : component->keyPackageSets.front().present) {
-        if (newKernel(keyCandidate(component, name, &*repository_, configurator_))) return true;
-      }
-      return false;
-    }
-
-    checked_pointer<const Repository> repository_;
-    SystemSpecificConfigurator* configurator_;
-  };
-
-  KernelComponents query(repository, configurator);
-  accept(query);
-  return query.found;
-}

@@ -296,9 +296,6 @@ const MessageEntry entries[] = {
      "The packages selected for installation include a new kernel of the operating system.\n"
      "To allow the kernel installation, run the Holvantis Products Installer utility with the "
      "--allow-kernel-install option."},
-    {"err_web_kernel_component",
-     "This web interface does not install kernels: the component %s includes a new kernel of the "
-     "operating system. Choose a selection without it."},
     {"err_no_space", "There is not enough free disk space to install the packages into the %s directory."},
     {"err_no_space2",
      "File could not be downloaded, probably due to insufficient amount of free disk space.\n"},

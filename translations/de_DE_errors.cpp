@@ -292,9 +292,6 @@ constexpr MessageEntry entries[] = {
      "Die zur Installation ausgewählten Pakete enthalten einen neuen Kernel des Betriebssystems.\n"
      "Um die Installation des Kernels zu erlauben, führen Sie das Installationsprogramm für "
      "Holvantis-Produkte mit der Option --allow-kernel-install aus."},
-    {"err_web_kernel_component",
-     "Diese Weboberfläche installiert keine Kernel: Die Komponente %s enthält einen neuen Kernel "
-     "des Betriebssystems. Treffen Sie eine Auswahl ohne diese Komponente."},
     {"err_no_space",
      "Im Verzeichnis %s ist nicht genügend freier Speicherplatz für die Installation der Pakete vorhanden."},
     {"err_no_space2",

@@ -289,9 +289,6 @@ constexpr MessageEntry entries[] = {
      "Los paquetes seleccionados para la instalación incluyen un nuevo kernel del sistema operativo.\n"
      "Para permitir la instalación del kernel, ejecute la utilidad Instalador de Productos "
      "Holvantis con la opción --allow-kernel-install."},
-    {"err_web_kernel_component",
-     "Esta interfaz web no instala kernels: el componente %s incluye un nuevo kernel del sistema "
-     "operativo. Elija una selección sin este componente."},
     {"err_no_space",
      "No hay suficiente espacio libre en disco para instalar los paquetes en el directorio %s."},
     {"err_no_space2",

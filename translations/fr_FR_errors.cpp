@@ -296,9 +296,6 @@ constexpr MessageEntry entries[] = {
      "Les packages sélectionnés pour l'installation comprennent un nouveau noyau du système d'exploitation.\n"
      "Pour autoriser l'installation du noyau, lancez le programme d'installation des Produits "
      "Holvantis avec l'option --allow-kernel-install."},
-    {"err_web_kernel_component",
-     "Cette interface Web n'installe pas de noyaux : le composant %s comprend un nouveau noyau du "
-     "système d'exploitation. Choisissez une sélection sans ce composant."},
     {"err_no_space",
      "L'espace disque disponible est insuffisant pour installer les packages dans le répertoire %s."},
     {"err_no_space2",

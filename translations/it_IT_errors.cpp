@@ -302,9 +302,6 @@ constexpr MessageEntry entries[] = {
      "I pacchetti selezionati per l'installazione comprendono un nuovo kernel del sistema operativo.\n"
      "Per consentire l'installazione del kernel, eseguire l'utility Installer di Prodotti Holvantis "
      "con l'opzione --allow-kernel-install."},
-    {"err_web_kernel_component",
-     "Questa interfaccia Web non installa kernel: il componente %s comprende un nuovo kernel del "
-     "sistema operativo. Scegliere una selezione senza questo componente."},
     {"err_no_space",
      "Non c'è abbastanza spazio libero su disco per installare i pacchetti nella directory %s."},
     {"err_no_space2",

@@ -295,9 +295,6 @@ constexpr MessageEntry entries[] = {
     {"err_kern_inst",
      "De pakketten die voor installatie zijn geselecteerd bevatten een nieuwe kernel van het besturingssysteem.\n"
      "Om de installatie van de kernel toe te staan, voert u het hulpprogramma Holvantis Products Installer uit met de optie --allow-kernel-install."},
-    {"err_web_kernel_component",
-     "Deze webinterface installeert geen kernels: het component %s bevat een nieuwe kernel van het "
-     "besturingssysteem. Maak een selectie zonder dit component."},
     {"err_no_space",
      "Er is niet genoeg vrije schijfruimte om de pakketten in de map %s te installeren."},
     {"err_no_space2",

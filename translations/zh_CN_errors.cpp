@@ -215,8 +215,6 @@ constexpr MessageEntry entries[] = {
      "若要获取命令选项列表，请使用 --help 选项运行Holvantis产品安装程序实用程序。"},
     {"err_kern_inst", "选择安装的程序包中包括新的操作系统内核。\n"
      "若要允许安装内核，请使用 --allow-kernel-install 选项运行Holvantis产品安装程序实用程序。"},
-    {"err_web_kernel_component",
-     "此Web界面不安装内核：组件 %s 包括新的操作系统内核。请重新选择，不要包含该组件。"},
     {"err_no_space", "没有足够的可用磁盘空间将程序包安装到 %s 目录中。"},
     {"err_no_space2", "无法下载文件，可能是由于可用磁盘空间不足。\n"},
     {"err_mirr_src", "只能从网络更新来源进行镜像。\n"

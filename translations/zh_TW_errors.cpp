@@ -215,8 +215,6 @@ constexpr MessageEntry entries[] = {
      "若要獲取指令選項清單，請使用 --help 選項執行Holvantis產品安裝程式實用程式。"},
     {"err_kern_inst", "選擇安裝的程式包中包括新的作業系統內核。\n"
      "若要允許安裝內核，請使用 --allow-kernel-install 選項執行Holvantis產品安裝程式實用程式。"},
-    {"err_web_kernel_component",
-     "此Web介面不安裝內核：組件 %s 包括新的作業系統內核。請重新選擇，不要包含該組件。"},
     {"err_no_space", "沒有足夠的可用磁碟空間將程式包安裝到 %s 目錄中。"},
     {"err_no_space2", "無法下載檔案，可能是由於可用磁碟空間不足。\n"},
     {"err_mirr_src", "只能從網路更新來源進行鏡像。\n"

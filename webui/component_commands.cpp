@@ -21,11 +21,9 @@ namespace component_commands {
 
 namespace {
 
-using page_commands::kernelRefusal;
 using page_commands::recordAndAnswer;
 using page_commands::refuseDuringJob;
 using page_commands::requireComponents;
-using page_commands::SelectionSnapshot;
 using page_commands::sendComponentTree;
 
 // A failure of the component and parameter steps: logged, recorded and
@@ -224,22 +222,6 @@ void addRequiredComponents(ComponentManager& components,
   components.accept(closure);
 }
 
-// A selection that would install a kernel is refused where it is made:
-// the components page is answered again with the tree as the user chose it
-// and the reason, while the tree itself goes back to the selection it had
-// before (`before`). True when the selection was refused.
-bool refusedForKernel(WebBackend& backend, const SelectionSnapshot& before) {
-  WebBackendState& state = backend.state();
-  const std::string refusal = kernelRefusal(state, [](const RkComponent&) { return true; });
-  if (refusal.empty()) return false;
-  LogStream(1) << refusal << std::endl;
-  backend.answer().sendComponents(state.components.get(), state.presetProducts);
-  backend.answer().setWarningStatus(refusal);
-  before.restore();
-  state.requests.components.clear();
-  return true;
-}
-
 }  // namespace
 
 WebBackend::StepOutcome selectSpecifiedComponents(WebBackend& backend) {
@@ -258,7 +240,6 @@ WebBackend::StepOutcome selectSpecifiedComponents(WebBackend& backend) {
   LogStream(3) << "DEBUG: web_ui: select specified components\n";
   ComponentManager& components = *state.components;
   try {
-    const SelectionSnapshot before(components);
     for (const BackendProtocol::ComponentSelection& entry : requests.components) {
       const ComponentManager::nodes_t& nodes = components.getTopNodes();
       components.selectAll(nodes.begin(), nodes.end(), false, entry.productId);
@@ -266,7 +247,6 @@ WebBackend::StepOutcome selectSpecifiedComponents(WebBackend& backend) {
                                                           entry.components, 0);
       components.accept(mark);
     }
-    if (refusedForKernel(backend, before)) return WebBackend::StepOutcome::kGoOn;
     ComponentManager::NeedAlsoForSelected need;
     components.accept(need);
     const std::vector<std::pair<RkComponent*, RkComponent*> > pairs = need.getRequiredPairs();
@@ -282,8 +262,6 @@ WebBackend::StepOutcome selectSpecifiedComponents(WebBackend& backend) {
         return WebBackend::StepOutcome::kStartOver;
       }
       addRequiredComponents(components, pairs, true);
-      // What the selection needs may bring a kernel too.
-      if (refusedForKernel(backend, before)) return WebBackend::StepOutcome::kGoOn;
     }
     requests.components.clear();
     requests.warnedComponents.clear();

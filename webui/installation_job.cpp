@@ -33,16 +33,14 @@ void reportFailure(const error& failure) {
 InstallationThread::InstallationThread(Installer* installer, ComponentManager* components,
                                        MicroUpdateManager* microUpdates, BuildManager* catalogue,
                                        Repository* repository, ParamManager* params,
-                                       std::vector<std::string> holdPatterns,
-                                       bool allowKernelInstall)
+                                       std::vector<std::string> holdPatterns)
     : installer_(installer),
       components_(components),
       microUpdates_(microUpdates),
       catalogue_(catalogue),
       repository_(repository),
       params_(params),
-      holdPatterns_(std::move(holdPatterns)),
-      allowKernelInstall_(allowKernelInstall) {}
+      holdPatterns_(std::move(holdPatterns)) {}
 
 InstallationThread::~InstallationThread() {
   if (thread_.joinable()) thread_.join();
@@ -95,12 +93,6 @@ void InstallationThread::installSelection() {
   const std::vector<std::string> alsoNeeded = components_->needAlso(installer_->getResolvedList());
   if (!alsoNeeded.empty()) {
     LogStream(0) << Messages::getMessage("added_comps_by_deps") << alsoNeeded << std::endl;
-  }
-  // A new kernel only when the back end was started with
-  // "--allow-kernel-install", as on the command line: refused before
-  // anything is fetched or run.
-  if (installer_->resolvedListHasKernel() && !allowKernelInstall_) {
-    throw error(5, 1, 1, 2) << Messages::getMessage("err_kern_inst");
   }
   // The products' scripts read the values the user has just entered.
   params_->exportToFiles();

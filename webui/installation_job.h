@@ -38,12 +38,12 @@ class Repository;
 class InstallationThread {
  public:
   // The loop's objects the job works on; each must exist (the caller
-  // checks). `holdPatterns` and `allowKernelInstall` are the options'
-  // (HOLD_PACKAGES, "--allow-kernel-install"). Starts the console capture.
+  // checks). `holdPatterns` are the options' (HOLD_PACKAGES). Starts the
+  // console capture.
   InstallationThread(Installer* installer, ComponentManager* components,
                      MicroUpdateManager* microUpdates, BuildManager* catalogue,
                      Repository* repository, ParamManager* params,
-                     std::vector<std::string> holdPatterns, bool allowKernelInstall);
+                     std::vector<std::string> holdPatterns);
   // Joins the job thread when there is one (an unfinished installation is
   // waited for), logs "DEBUG: ~InstallationThread(), after join" (level 3)
   // and ends the console capture.
@@ -59,14 +59,14 @@ class InstallationThread {
   // install applies the micro-updates alone ("components_allready_installed",
   // tag 1, when none applies either); otherwise checks the set against the
   // hold patterns, logs the components added for their packages
-  // ("added_comps_by_deps"), refuses a new kernel in the set unless
-  // allowed ("err_kern_inst", as the command line does), exports the
-  // parameters, installs the error-report tool, installs with the
-  // components' actions, and does the micro-update bookkeeping and patches.
-  // Lets no exception escape: an `error` sends an error report (unless the
-  // run was cancelled or the error has tag 1), runs getenforce and logs
-  // "Error: " and its report at level 0 (unless it has tag 0); anything
-  // else is logged at level 1.
+  // ("added_comps_by_deps"), exports the parameters, installs the
+  // error-report tool, installs with the components' actions, and does the
+  // micro-update bookkeeping and patches. A new kernel in the set is
+  // installed like any other package ("--allow-kernel-install" is the
+  // command line's rule). Lets no exception escape: an `error` sends an
+  // error report (unless the run was cancelled or the error has tag 1),
+  // runs getenforce and logs "Error: " and its report at level 0 (unless it
+  // has tag 0); anything else is logged at level 1.
   // Always ends with `finished` set.
   void do_job();
 
@@ -93,7 +93,6 @@ class InstallationThread {
   Repository* repository_;
   ParamManager* params_;
   std::vector<std::string> holdPatterns_;
-  bool allowKernelInstall_;
   Log::ConsoleMessages console_;
   std::atomic<bool> finished_{false};
   std::atomic<bool> succeeded_{false};

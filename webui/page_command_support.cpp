@@ -1,12 +1,5 @@
 #include "webui/page_command_support.h"
 
-#include <boost/format.hpp>
-
-#include "components/component.h"
-#include "components/component_manager.h"
-#include "messages/messages.h"
-#include "services/options.h"
-
 namespace page_commands {
 
 void refuseDuringJob(const WebBackendState& state) {
@@ -35,32 +28,6 @@ void sendComponentTree(WebBackend& backend) {
     state.pages.reset();
     state.pages.setCurrent("components");
   }
-}
-
-SelectionSnapshot::SelectionSnapshot(const ComponentManager& components) {
-  for (const boost::shared_ptr<RkComponent>& component : components.components) {
-    selected_.emplace_back(component.get(), component->selected);
-  }
-}
-
-void SelectionSnapshot::restore() const {
-  for (const auto& entry : selected_) entry.first->selected = entry.second;
-}
-
-std::string kernelRefusal(const WebBackendState& state,
-                          const std::function<bool(const RkComponent&)>& chosen) {
-  if (Options::instance().allowKernelInstall) return std::string();
-  std::string names;
-  for (const RkComponent* component : state.components->getSelectedKernelComponents(
-           state.repository.get(), state.configurator.get())) {
-    if (!chosen(*component)) continue;
-    if (!names.empty()) names += ", ";
-    const std::string title = component->getTitle();
-    names += title.empty() ? component->getQualifiedName()
-                           : title + " (" + component->getQualifiedName() + ")";
-  }
-  if (names.empty()) return names;
-  return (boost::format(Messages::getMessage("err_web_kernel_component")) % names).str();
 }
 
 }  // namespace page_commands

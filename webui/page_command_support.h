@@ -4,16 +4,8 @@
 // What the commands and steps of the releases, components and parameters
 // pages share.
 
-#include <functional>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "core/error.h"
 #include "webui/web_backend.h"
-
-class ComponentManager;
-class RkComponent;
 
 namespace page_commands {
 
@@ -32,25 +24,6 @@ void recordAndAnswer(WebBackend& backend, const error& failure);
 // products); without an installation job the page history becomes
 // ["releases", "components"]. Needs the tree (requireComponents).
 void sendComponentTree(WebBackend& backend);
-
-// Which components of the tree are selected, taken when a selection step
-// begins, so that a selection it refuses leaves the tree as it found it.
-class SelectionSnapshot {
- public:
-  explicit SelectionSnapshot(const ComponentManager& components);
-  void restore() const;
-
- private:
-  std::vector<std::pair<RkComponent*, bool>> selected_;
-};
-
-// The web interface installs no kernel unless the back end was started
-// with "--allow-kernel-install". Without it: the text that refuses the
-// selected components that would install a new kernel and that `chosen`
-// holds for ("err_web_kernel_component", naming each by its title and its
-// product and name); empty when there is none, and always with the option.
-std::string kernelRefusal(const WebBackendState& state,
-                          const std::function<bool(const RkComponent&)>& chosen);
 
 }  // namespace page_commands
 

@@ -15,15 +15,12 @@
 #include <memory>
 #include <sstream>
 
-#include <boost/format.hpp>
-
 #include "catalogue/product.h"
 #include "catalogue/release.h"
 #include "core/error.h"
 #include "core/host_checks.h"
 #include "core/progress.h"
 #include "log/log.h"
-#include "messages/messages.h"
 #include "self_upgrade/self_upgrade.h"
 #include "services/factories.h"
 #include "services/options.h"
@@ -89,18 +86,16 @@ StepOutcome createCatalogue(WebBackend& backend) {
   return StepOutcome::kGoOn;
 }
 
-// The disk-space rule of an installation, as on the command line: the
-// builds' own entries against the free space; the table goes to the log.
-void checkDiskSpace(const WebBackendState& state) {
+// The disk-space check of an installation: the builds' own entries (an
+// estimate) against the free space. The table, with any shortage, goes to
+// the log; the verdict stops nothing.
+void logDiskSpace(const WebBackendState& state) {
   std::map<std::string, int> required;
   state.components->getDiskSpaceRequirements(required);
   if (required.empty()) return;
   std::ostringstream table;
-  const bool enough = check_disk_space(required, table);
-  LogStream(1) << table.str();
-  if (!enough) {
-    throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_no_space")) % state.target;
-  }
+  check_disk_space(required, table);
+  LogStream(0) << table.str();
 }
 
 // Step 11: the installation job, once every parameter has its value. A
@@ -115,12 +110,12 @@ StepOutcome startInstallationJob(WebBackend& backend) {
   Progress::stage(2, 3);
   try {
     const Options& options = Options::instance();
-    if (options.checkDiskSpace) checkDiskSpace(state);
+    if (options.checkDiskSpace) logDiskSpace(state);
     state.installer.reset(createInstaller(state.repository.get(), state.components.get(),
                                           state.configurator.get(), state.settings));
     auto job = std::make_unique<InstallationThread>(
         &*state.installer, &*state.components, &*state.microUpdates, &*state.catalogue,
-        &*state.repository, &*state.params, options.holdPackages, options.allowKernelInstall);
+        &*state.repository, &*state.params, options.holdPackages);
     // The first line of the job's console, before the job writes any.
     LogStream(0) << "Installation started in background\n";
     job->start();

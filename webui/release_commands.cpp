@@ -1,6 +1,5 @@
 #include "webui/release_commands.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,7 +7,6 @@
 
 #include "catalogue/build_manager.h"
 #include "catalogue/releases_compat.h"
-#include "components/component.h"
 #include "core/error.h"
 #include "package_tools/freebsd_ports/bsd_ports_configurator.h"
 #include "log/log.h"
@@ -179,11 +177,9 @@ WebBackend::StepOutcome applyInstallationTypePreset(WebBackend& backend) {
     return WebBackend::StepOutcome::kGoOn;
   }
   LogStream(3) << "DEBUG: web_ui: select components by product install types preset\n";
-  const std::vector<std::string> presetBefore = state.presetProducts;
   state.presetProducts.clear();
   bool customized = false;
   try {
-    const page_commands::SelectionSnapshot selectionBefore(*state.components);
     for (const BackendProtocol::ProductSelection& entry : state.requests.releases) {
       if (!entry.installationType.empty()) {
         selectComponentsByInstallationType(state.components.get(), entry.installationType,
@@ -194,26 +190,6 @@ WebBackend::StepOutcome applyInstallationTypePreset(WebBackend& backend) {
       } else {
         state.presetProducts.push_back(entry.productId);
       }
-    }
-    // A kernel is refused here, where the installation type is chosen,
-    // for what goes on without the components page: every selected
-    // component when no product is customized, else the preset products'
-    // (the components page does not show them). The releases page is
-    // answered again with the reason, and the tree is left as it was.
-    const std::vector<std::string>& preset = state.presetProducts;
-    const std::string refusal =
-        page_commands::kernelRefusal(state, [&](const RkComponent& component) {
-          return !customized || std::find(preset.begin(), preset.end(),
-                                          component.getProductId()) != preset.end();
-        });
-    if (!refusal.empty()) {
-      LogStream(1) << refusal << std::endl;
-      selectionBefore.restore();
-      state.presetProducts = presetBefore;
-      backend.answer().sendReleases(*state.catalogue, *state.fetcher);
-      backend.answer().setWarningStatus(refusal);
-      state.requests.releases.clear();
-      return WebBackend::StepOutcome::kGoOn;
     }
     state.pages.setCurrent("components");
     if (!customized) state.componentsChosen = true;

@@ -446,12 +446,13 @@ TEST_F(Jobs, AFailedJobReportsItsErrorAsItsKindSays) {
 }
 
 // The values typed on the parameters page outlive the installation they
-// were typed for. After an installation that the kernel rule refused (a
-// kernel that the packages need) and after one that failed, a new choice of
-// the product over the script-package source offers them again: the plain
-// ones as values, the secrets as stored (never in the answer); a form that
-// leaves the secrets empty starts the next installation with them.
-TEST_F(Jobs, TypedParameterValuesOutliveARefusedOrFailedInstallation) {
+// were typed for. After an installation that failed, with or without a
+// kernel among its packages (which the web job installs like any other
+// package, "--allow-kernel-install" being the command line's rule), a new
+// choice of the product over the script-package source offers them again:
+// the plain ones as values, the secrets as stored (never in the answer); a
+// form that leaves the secrets empty starts the next installation with them.
+TEST_F(Jobs, TypedParameterValuesOutliveAFailedInstallation) {
   const DebPackage kernel("kernel", "2.6.18-1");
   struct Row {
     const char* what;
@@ -459,7 +460,7 @@ TEST_F(Jobs, TypedParameterValuesOutliveARefusedOrFailedInstallation) {
     int installs;  // after both jobs
   };
   const std::vector<Row> rows = {
-      {"refused: the packages need a kernel", {&package_, &kernel}, 0},
+      {"failed in the package stage, a kernel among the packages", {&package_, &kernel}, 2},
       {"failed in the package stage", {&package_}, 2},
   };
   const std::string choice =

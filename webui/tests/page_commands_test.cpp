@@ -26,6 +26,7 @@
 #include "log/log.h"
 #include "packages/system_specific_configurator.h"
 #include "services/factories.h"
+#include "services/options.h"
 #include "services/settings_file.h"
 #include "sources/downloader.h"
 #include "webui/tests/backend_harness.h"
@@ -376,53 +377,28 @@ TEST_F(PageCommandsTest, ComponentsAndParameters) {
   EXPECT_FALSE(backend_->state().installationJob);
 }
 
-// A component that would install a kernel is refused where it is chosen:
-// for an installation type that goes on without the components page on the
-// releases page, for a selection on the components page. Each refusal
-// names the component, answers the page again with the reason, and leaves
-// the tree as it was, so that another choice goes on.
-TEST_F(PageCommandsTest, AKernelComponentIsRefusedWhereItIsChosen) {
-  startPages();
-  const std::string refusal =
-      core_test::catalogue("err_web_kernel_component", "Kernel module (tarvo/kmod)");
-  const auto reason = [](const Answer& answer) {
-    const TiXmlElement* warning = answer.find("warning");
-    return warning != nullptr && warning->GetText() != nullptr ? std::string(warning->GetText())
-                                                               : "(none)";
-  };
-  const Answer full(ask("product_selection", "", selection("Full")));
-  EXPECT_EQ(full.status(), "warning");
-  EXPECT_EQ(reason(full), refusal);
-  EXPECT_NE(full.find("release"), nullptr) << full.text;
-  EXPECT_EQ(currentPage(), "releases");
-  // The tree is as before the refused type: a type without the kernel goes
-  // on to the parameters.
-  EXPECT_EQ(Answer(ask("product_selection", "", selection("Typical"))).status(), "ok");
-  EXPECT_EQ(currentPage(), "params");
+// A component that would install a kernel is taken like any other, with or
+// without "--allow-kernel-install" (the command line's rule): the
+// installation type that takes the kernel module goes on to the
+// parameters, and so does a components page selection that holds it.
+TEST_F(PageCommandsTest, AKernelComponentIsTakenLikeAnyOther) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"--allow-kernel-install"}}) {
+    SCOPED_TRACE(args.empty() ? "without the option" : args.front());
+    Options::resetInstance();
+    startPages(args);
+    const Answer full(ask("product_selection", "", selection("Full")));
+    EXPECT_EQ(full.status(), "ok") << full.text;
+    EXPECT_EQ(currentPage(), "params");
 
-  // Customised, the components page decides.
-  EXPECT_EQ(Answer(ask("product_selection", "", selection("Full", true))).status(), "ok");
-  EXPECT_EQ(currentPage(), "components");
-  const Answer chosen(ask("component_selection", "", componentChoice({"base", "kmod"})));
-  EXPECT_EQ(chosen.status(), "warning");
-  EXPECT_EQ(reason(chosen), refusal);
-  // The tree of the answer is the one the user chose.
-  EXPECT_EQ(selectedOf(chosen, "kmod"), "true");
-  EXPECT_EQ(selectedOf(chosen, "webmail"), "false");
-  EXPECT_EQ(currentPage(), "components");
-  EXPECT_EQ(Answer(ask("component_selection", "", componentChoice({"base"}))).status(), "ok");
-  EXPECT_EQ(currentPage(), "params");
-  probe([](WebBackend& backend) { EXPECT_FALSE(backend.state().installationJob); });
-  stop();
-}
-
-// Started with "--allow-kernel-install", the web interface takes a kernel
-// component like any other.
-TEST_F(PageCommandsTest, AKernelComponentIsTakenWithTheOption) {
-  startPages({"--allow-kernel-install"});
-  EXPECT_EQ(Answer(ask("product_selection", "", selection("Full"))).status(), "ok");
-  EXPECT_EQ(currentPage(), "params");
-  stop();
+    EXPECT_EQ(Answer(ask("product_selection", "", selection("Full", true))).status(), "ok");
+    EXPECT_EQ(currentPage(), "components");
+    const Answer chosen(ask("component_selection", "", componentChoice({"base", "kmod"})));
+    EXPECT_EQ(chosen.status(), "ok") << chosen.text;
+    EXPECT_EQ(currentPage(), "params");
+    EXPECT_EQ(selectedOf(Answer(ask("get_components_list")), "kmod"), "true");
+    stop();
+  }
 }
 
 // A selection that names the other member of a radio group whose selected

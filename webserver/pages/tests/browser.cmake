@@ -26,8 +26,8 @@ ziradizi_browser_test(progress test_progress_browser.py $<TARGET_FILE:webserver_
 # installation), B (HTTPS, the secret link, a cancelled installation), C (a
 # second browser's login while the first stands at the parameters page), D
 # (the browser's Back and Continue after a finished installation), E and F
-# (the parameters page: a box's settings, the secret fields), G (a kernel
-# refused where it is chosen, typed values kept over a failed installation).
+# (the parameters page: a box's settings, the secret fields), G (typed values
+# kept over a failed installation, a kernel module chosen and installed).
 foreach(scenario A B C D E F G)
   ziradizi_browser_test(scenario.${scenario} test_scenarios.py Scenario${scenario})
 endforeach()

@@ -232,8 +232,8 @@ class ComponentPagesTest(PageCase):
         self.assertIn("Statistics: Database, Web server</li>", body)
 
     def test_refused_choice_shows_its_reason_with_the_tree(self):
-        # The back end answers a choice it refuses (a kernel) with the tree
-        # as chosen and the reason, which the page shows escaped.
+        # A choice the back end does not take is answered with the tree as
+        # chosen and the reason, which the page shows escaped.
         refused = ('<ziradizi status="warning"><products><product id="tarvo" name="Tarvo" action="install">'
                    '<components><component id="kmod" action="install" selected="true">'
                    '<description>Kernel module</description></component></components></product></products>'

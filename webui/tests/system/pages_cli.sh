@@ -561,49 +561,29 @@ case_nothing_to_install() {
     expect_rc 0 "exit"
 }
 
-# full_job: the "Full" installation type of the demo's tarvo (the x86_64
-# build, on this host without an override), which takes the kernel module,
-# and valid parameters: the answer that would start the job is in $A.
-full_job() {
+# A kernel component without "--allow-kernel-install", which is the
+# command line's rule: the "Full" installation type of the demo's tarvo (the
+# x86_64 build, on this host without an override), which takes the kernel
+# module, goes on to the parameters, and the job installs the kernel with
+# the rest.
+case_kernel() {
+    setup
+    start_web --without-ssl --source /tmp/source/products.inf3 --debug
     ask_doc "$(products_of "$(tarvo 'installation_type="Full" customize="false"')")" product_selection
     status_is ok "the Full installation type"
     page_is params "Full goes on to the parameters"
     ask_doc "$(products_of "<product id=\"tarvo\"><settings>$VALUES</settings></product>")" set_component_params
-}
-
-# A kernel component without "--allow-kernel-install": the "Full"
-# installation type, which takes the kernel module, is refused on the page
-# where it is chosen, with the releases again and the reason naming the
-# component; nothing is fetched or run. With the option the type goes on
-# and the kernel is installed.
-case_kernel() {
-    setup
-    local demo=(--without-ssl --source /tmp/source/products.inf3 --debug)
-    start_web "${demo[@]}"
-    ask_doc "$(products_of "$(tarvo 'installation_type="Full" customize="false"')")" product_selection
-    status_is warning "the Full installation type without --allow-kernel-install"
-    is "r.find('warning').text" "This web interface does not install kernels: the component Kernel module (tarvo/kmod) includes a new kernel of the operating system. Choose a selection without it." \
-        "the reason names the component"
-    is "r.find('products/product').get('id')" tarvo "the releases come with the reason"
-    page_is releases "the releases page stays"
-    [ ! -e /opt/zf/installed.log ] || fail "a script ran without --allow-kernel-install"
-    ! grep -q 'FileFetcher: get file .*\.sh$' "$LOG" || fail "a package was fetched without --allow-kernel-install"
-    stop_web
-    expect_rc 0 "exit"
-
-    start_web "${demo[@]}" --allow-kernel-install
-    full_job
-    status_is ok "the job starts with --allow-kernel-install"
+    status_is ok "the job starts"
     await_job_end
-    statuses_are "[('tarvo', 'completed')]" "a kernel with --allow-kernel-install"
+    statuses_are "[('tarvo', 'completed')]" "the Full installation"
     has /opt/zf/installed.log "kernel 2.6.18-1 installed" "the kernel script ran"
     stop_web
     expect_rc 0 "exit"
 }
 
-# The build's disk-space entry asks more than the target's file system
-# has: the job does not start, and the answer says why; with
-# "--no-space-check" it starts.
+# The build's disk-space entry asks more than its file system has: the
+# table with the shortage goes to the log and the job starts all the same;
+# with "--no-space-check" no table is made.
 case_disk_space() {
     setup unfinished
     sed -i 's|<diskspace>.*</diskspace>|<diskspace><directory_use path="/opt/zf-small" value="100M"/></diskspace>|' \
@@ -614,23 +594,26 @@ case_disk_space() {
     finish_source
     mkdir -p /opt/zf-small || fail "mount point"
     mount -t tmpfs -o size=16m tmpfs /opt/zf-small || fail "tmpfs on /opt/zf-small"
+    local table=$'Following amount of diskpace required in directories:\n/opt/zf-small: 100.00 Mb.\nTotal required: 100.00 Mb, available 16.00 Mb.\nYou need to free up 84.00 Mb.\n'
     start_web "${W[@]}" --debug
     start_job "" base webmail spam
-    error_is error $'There is not enough free disk space to install the packages into the /root/holvantis directory.\n' \
-        system "a shortage of disk space"
-    has "$LOG" $'Following amount of diskpace required in directories:\n/opt/zf-small: 100.00 Mb.\n' \
-        "the disk-space table in the log"
-    ask get_progress
-    status_is bad_page "no job starts"
-    [ ! -e /opt/zf/installed.log ] || fail "a script ran although the space is short"
+    status_is ok "the job starts although the space is short"
+    await_job_end
+    statuses_are "[('tarvo', 'completed')]" "the job with the space short"
+    has "$LOG" "$table" "the disk-space table in the log"
+    has /opt/zf/installed.log "zf-base 1.0-2 installed" "the packages are installed"
     stop_web
     expect_rc 0 "exit"
 
+    local tables
+    tables=$(count_lines "$LOG" 'Following amount of diskpace required in directories:')
     start_web "${W[@]}" --debug --no-space-check
     start_job "" base webmail spam
     status_is ok "the job starts with --no-space-check"
     await_job_end
     statuses_are "[('tarvo', 'completed')]" "the job with --no-space-check"
+    [ "$(count_lines "$LOG" 'Following amount of diskpace required in directories:')" = "$tables" ] ||
+        fail "a disk-space table with --no-space-check"
     stop_web
     expect_rc 0 "exit"
 }

@@ -20,9 +20,9 @@ sandbox:
      asks its settings, which the installation then receives;
   F  the parameters page: a secret field shows the "********" hint only
      while a value is stored for it;
-  G  the kernel module refused where it is chosen (the installation type,
-     then the components page), and the values typed on the parameters
-     page offered again after the installation failed.
+  G  the values typed on the parameters page offered again after the
+     installation failed, and the kernel module, checked on the components
+     page, installed with the rest.
 
 All run the installer over a copy of the script-package fixture, as the
 system tests' `prepare_source` and `finish_source` make it.
@@ -61,8 +61,6 @@ DB_USER = "fulluser"
 BAD_VALUES = "Some fields are empty or contain improper values. Please specify the required information."
 NOT_EMAIL = "Please specify an e-mail address in the format name@domain, for example: admin@example.com"
 ENDED = "The installation has ended. Its result is shown below."
-KERNEL_REFUSED = ("This web interface does not install kernels: the component Kernel module (tarvo/kmod) "
-                  "includes a new kernel of the operating system. Choose a selection without it.")
 WEBROOT = "/srv/typed-www"
 PASSWORD_REFUSED = ("Choose another password for the administrator account. - The specified password is too short. "
                     "The password should be at least 8 characters long.")
@@ -513,8 +511,8 @@ class ScenarioF(Scenario):
 
 
 class ScenarioG(Scenario):
-    """A kernel refused where it is chosen; typed values kept over a failed
-    installation."""
+    """The kernel module taken where it is chosen; typed values kept over a
+    failed installation."""
 
     name = "scenario-g"
 
@@ -525,47 +523,27 @@ if [ ! -e /tmp/zf-base-failed ]; then : >/tmp/zf-base-failed; echo "zf-base fail
 mkdir -p /opt/zf && echo "zf-base 1.0-2 installed" | tee -a /opt/zf/installed.log
 if [ -f /usr/local/zf/etc/params ]; then cp /usr/local/zf/etc/params /opt/zf/params.seen; fi' && """
 
-    def submit_tarvo(self, installation_type, preview, path):
-        if not self.b.find("#checker_tarvo").is_selected():
-            self.b.click("#checker_tarvo")
-        Select(self.b.find("#itypes_tarvo")).select_by_value(installation_type)
-        if preview:
-            self.b.click("#preview_tarvo")
-        self.click_and_load("#submitProds", path)
-
-    def test_kernel_refused_where_chosen_and_typed_values_kept(self):
+    def test_kernel_taken_where_chosen_and_typed_values_kept(self):
         self.start_program()
         b = self.start_browser()
         self.log_in()
-        # "Full" takes the kernel module: refused on the product page, whose
-        # rows stay for another choice.
-        self.click_and_load("a[href='iup.html']", "/iup.html")
-        self.submit_tarvo("Full", False, "/iup.html")
-        self.assertEqual(b.text_of("div.msg-warning"), KERNEL_REFUSED)
-        self.assertTrue(b.find("#checker_tarvo").is_displayed())
-        b.screenshot(self.name + "-kernel-refused-type")
-        # Customised, the components page refuses the module while it is
-        # checked, and takes the selection without it.
-        self.submit_tarvo("Full", True, "/select_components.html")
-        self.assertTrue(b.find("#tarvo_kmod").is_selected())
-        self.click_and_load("#continue_button", "/select_components.html")
-        self.assertEqual(b.text_of("div.msg-warning"), KERNEL_REFUSED)
-        self.assertTrue(b.find("#tarvo_kmod").is_selected())
-        b.screenshot(self.name + "-kernel-refused-components")
-        b.click("#tarvo_kmod")
-        self.click_and_load("#continue_button", "/cp.html")
-
+        self.choose_tarvo(installation_type="Typical")
         b.type_into("#tarvo_webroot", WEBROOT)
         self.fill_parameters(ADMIN_PASSWORD)
         self.click_and_load("#bottom_block button[type=submit]", "/install_progress.html")
         b.wait(lambda d: self.visible("#tarvo_error"), "the failed state", timeout=120)
         self.keep()
-        # The summary after the end, then the product again: its parameters
-        # page offers what was typed, the password as stored.
+        # The summary after the end, then the product again, all of it
+        # customised: the components page takes the kernel module checked,
+        # and the parameters page offers what was typed, the password as
+        # stored.
         b.open(self.base() + "/summary.html")
         b.open(self.base() + "/summary.html")
         self.at("/summary.html")
-        self.choose_tarvo(installation_type="Typical")
+        self.choose_tarvo(preview=True, installation_type="Full")
+        self.assertTrue(b.find("#tarvo_kmod").is_selected())
+        b.screenshot(self.name + "-kernel-module-chosen")
+        self.click_and_load("#continue_button", "/cp.html")
         self.assertEqual(b.find("#tarvo_webroot").get_attribute("value"), WEBROOT)
         self.assertEqual(b.find("#tarvo_admin_email").get_attribute("value"), ADMIN_EMAIL)
         self.assertEqual(b.find("#tarvo_admin_password").get_attribute("value"), "")
@@ -578,7 +556,7 @@ if [ -f /usr/local/zf/etc/params ]; then cp /usr/local/zf/etc/params /opt/zf/par
         self.assertIn(WEBROOT, seen)
         self.assertIn(ADMIN_EMAIL, seen)
         self.assertIn(ADMIN_PASSWORD, seen)
-        self.assertNotIn("kernel", read(INSTALLED))
+        self.assertIn("kernel 2.6.18-1 installed", read(INSTALLED))
         self.check_bodies_and_statuses()
 
 
