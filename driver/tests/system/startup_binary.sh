@@ -611,6 +611,18 @@ EOF_ROWS
     [ "$(grep -c 'started at' "$own")" = 4 ] || fail "the other user's log holds its four reports"
     has "$own" "Command line arguments: $OTHER_BIN --source " "the other user's log: its runs"
 
+    # A user whose home directory does not exist (nobody's is /nonexistent)
+    # keeps no log, without a word.
+    [ "$(getent passwd 65534 | cut -d: -f6)" = /nonexistent ] && [ ! -e /nonexistent ] ||
+        fail "nobody's home"
+    run setpriv --reuid=65534 --regid=65534 --clear-groups "$OTHER_BIN" "${select[@]}" --show-components
+    expect_rc 0 "nobody's report"
+    has /tmp/t.out "base              [up2date] - Base files" "nobody's report: its answer"
+    lacks /tmp/t.err "log file" "nobody's report: a word about the log"
+    [ ! -e /nonexistent ] || fail "nobody's report made its home"
+    [ "$(roots_state)" = "$before" ] || { roots_state >&2; fail "nobody's report: root's files changed"; }
+    [ "$(others)" = "$others_before" ] || { others >&2; fail "nobody's report: left something behind"; }
+
     # While root's installer runs, the reports say so.
     hold_slot0
     run as_other_user "$OTHER_BIN" "${select[@]}" --show-components
