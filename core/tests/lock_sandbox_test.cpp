@@ -437,20 +437,20 @@ std::string lock_file_identity() {
 // holders of root's file come from the kernel's lock table, while nothing at
 // the name is opened, made, replaced or taken. Only root's file counts.
 TEST_F(LockSandbox, AnotherUserTestsRootsSlotsWithoutTouchingTheFile) {
-  // Every slot as the stranger sees it, and what the look left at the name.
+  // The holder of every slot as the stranger sees it (or the error it got);
+  // the stranger never opens the file.
   auto seen_by_stranger = [] {
     Child stranger([](const Child::Link& link) {
       become_stranger();
-      for (int slot = 0; slot < Lock::kSlots; ++slot) link.say(outcome([&] {
-        link.say(slot_holder(slot));
-      }));
+      for (int slot = 0; slot < Lock::kSlots; ++slot) {
+        std::string holder;
+        const std::string result = outcome([&] { holder = slot_holder(slot); });
+        link.say(result == "ok" ? holder : result);
+      }
       link.say(Lock::fileOpen() ? "file open" : "file not open");
     });
     std::vector<std::string> seen;
-    for (int slot = 0; slot < Lock::kSlots; ++slot) {
-      seen.push_back(stranger.next());
-      EXPECT_EQ(stranger.next(), "ok");
-    }
+    for (int slot = 0; slot < Lock::kSlots; ++slot) seen.push_back(stranger.next());
     EXPECT_EQ(stranger.next(), "file not open");
     return seen;
   };
