@@ -505,6 +505,7 @@ std::string answerStatusRequest(const std::string& request, const StatusRecord& 
 }
 
 void startStatusServer(const std::string& cookie) {
+  if (!ownsSharedState()) return;
   Progress::setCookie(cookie);
   // A new run starts from stage 0: the previous run's finished state must
   // neither be reported as this run's nor end this run's server.

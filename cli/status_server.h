@@ -41,6 +41,9 @@ struct StatusRecord;
 // Returns in the installer process once the new server listens (or has
 // failed: the run goes on without it); throws `error` (4, 1, 1, 2)
 // "err_start_remote_monitor_server" when the process cannot fork.
+// A run of another user than root (ownsSharedState) publishes no status, so
+// it does nothing here: a server of its own would report an empty record
+// and hold the port that root's next run needs.
 //
 // Call it while the process runs a single thread: the server is a forked
 // copy of this process and takes its own lock slot and status accesses.

@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <boost/format.hpp>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <sstream>
 #include <string>
 
 #include "core/error.h"
@@ -48,66 +51,68 @@ error bad_slot() {
   return e;
 }
 
-// Why the open file may not serve as the lock file, or "" when it may: the
-// checks of the log file, a regular file with a single link owned by the
-// effective user.
-std::string unusable_reason(int fd) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return system_error_text(errno);
-  if (!S_ISREG(st.st_mode)) return "not a regular file";
-  if (st.st_nlink != 1) return "the file has more than one link";
-  if (st.st_uid != ::geteuid()) return "the file belongs to another user";
-  return "";
-}
-
-// O_NOFOLLOW refuses a symbolic link, O_NONBLOCK keeps a FIFO from blocking
-// the open (it fails with ENXIO without a reader); O_NONBLOCK is dropped
-// again once the file is accepted.
-constexpr int kOpenFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-
-// Removes what stands at the lock file's name and creates the file anew,
-// once; any failure is the open error.
-int recreate_lock_file() {
-  if (::unlink(Lock::kPath) != 0 && errno != ENOENT) {
-    throw system_error("err_lock_file", 4, 1, 1, 2, system_error_text(errno));
-  }
-  int fd = ::open(Lock::kPath, kOpenFlags | O_EXCL, 0600);
-  if (fd < 0) throw system_error("err_lock_file", 4, 1, 1, 2, system_error_text(errno));
-  std::string reason = unusable_reason(fd);
-  if (!reason.empty()) {
-    ::close(fd);
-    throw system_error("err_lock_file", 4, 1, 1, 2, reason);
-  }
-  return fd;
-}
-
 // Opens the lock file when it is not open. Called with the mutex held.
 //
 // root opens a predictable name in a world-writable directory, so whatever
 // stands there is checked before its slots count: another user's file (whose
 // owner could hold slot 0 for ever and make every run busy), a FIFO, a
 // socket, a symbolic link or a second name of some other file is removed and
-// the lock file created anew with O_EXCL. A directory cannot be removed
-// that way and fails with EISDIR.
+// the lock file created anew with O_EXCL (open_own_file). A directory cannot
+// be removed that way and fails with EISDIR.
 int open_if_needed(LockFile& state) {
   if (state.fd >= 0) return state.fd;
-  int fd = ::open(Lock::kPath, kOpenFlags, 0600);
-  if (fd < 0) {
-    int code = errno;
-    struct stat st;
-    // Nothing at the name: the directory itself is the trouble.
-    if (::lstat(Lock::kPath, &st) != 0) {
-      throw system_error("err_lock_file", 4, 1, 1, 2, system_error_text(code));
+  OwnFileOpening opening = open_own_file(Lock::kPath, 0, 0600);
+  if (opening.fd < 0) throw system_error("err_lock_file", 4, 1, 1, 2, opening.failure);
+  state.fd = opening.fd;
+  return state.fd;
+}
+
+// Parses the whole of `text` as an unsigned number in `base`.
+bool parse_number(const std::string& text, int base, unsigned long long& value) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtoull(text.c_str(), &end, base);
+  return errno == 0 && end == text.c_str() + text.size();
+}
+
+// The kernel's lock table, read whole.
+const char kLockTable[] = "/proc/locks";
+
+std::string read_lock_table() {
+  int fd = ::open(kLockTable, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw system_error("err_lock_test", 4, 2, 1, 2, system_error_text(errno));
+  std::string table;
+  char block[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int code = errno;
+      ::close(fd);
+      throw system_error("err_lock_test", 4, 2, 1, 2, system_error_text(code));
     }
-    fd = recreate_lock_file();
-  } else if (!unusable_reason(fd).empty()) {
-    ::close(fd);
-    fd = recreate_lock_file();
+    if (n == 0) break;
+    table.append(block, static_cast<std::size_t>(n));
   }
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  state.fd = fd;
-  return fd;
+  ::close(fd);
+  return table;
+}
+
+// Lock::test in a process that does not own the shared state: it looks at
+// root's file from outside. The name is only examined (lstat), so nothing is
+// opened, created or followed.
+pid_t test_from_outside(int slot) {
+  struct stat st;
+  if (::lstat(Lock::kPath, &st) != 0) {
+    if (errno == ENOENT) return 0;
+    throw system_error("err_lock_test", 4, 2, 1, 2, system_error_text(errno));
+  }
+  // Only root's lock file can be held by a run of root's: whatever else
+  // stands there, root's next run replaces it before it takes a slot.
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != 0) return 0;
+  return lockHolderInTable(read_lock_table(), major(st.st_dev), minor(st.st_dev),
+                           static_cast<unsigned long long>(st.st_ino), slot);
 }
 
 struct flock slot_request(short type, int slot) {
@@ -130,6 +135,52 @@ int set_lock(int fd, int command, struct flock request) {
 }
 
 }  // namespace
+
+bool ownsSharedState() { return ::geteuid() == 0; }
+
+// A line of the table, as the kernel writes it:
+//   "<id>: [-> ]<kind> <ADVISORY|MANDATORY> <READ|WRITE> <pid> <major>:<minor>:<inode> <start> <end|EOF>"
+// with the device numbers in hexadecimal.
+pid_t lockHolderInTable(const std::string& table, unsigned major, unsigned minor,
+                        unsigned long long inode, int slot) {
+  std::istringstream lines(table);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string id, kind, mode, access, pid, file, start, end;
+    if (!(fields >> id >> kind)) continue;
+    if (kind == "->") continue;  // a request that waits holds nothing
+    if (!(fields >> mode >> access >> pid >> file >> start >> end)) continue;
+    if (kind != "POSIX" && kind != "OFDLCK") continue;
+    if (access != "READ" && access != "WRITE") continue;
+
+    const std::size_t first = file.find(':');
+    const std::size_t second = first == std::string::npos ? first : file.find(':', first + 1);
+    if (second == std::string::npos) continue;
+    unsigned long long line_major, line_minor, line_inode, from, to;
+    if (!parse_number(file.substr(0, first), 16, line_major) ||
+        !parse_number(file.substr(first + 1, second - first - 1), 16, line_minor) ||
+        !parse_number(file.substr(second + 1), 10, line_inode)) {
+      continue;
+    }
+    if (line_major != major || line_minor != minor || line_inode != inode) continue;
+    if (!parse_number(start, 10, from)) continue;
+    if (end == "EOF") {
+      to = ~0ULL;
+    } else if (!parse_number(end, 10, to)) {
+      continue;
+    }
+    const unsigned long long byte = static_cast<unsigned long long>(slot);
+    if (byte < from || byte > to) continue;
+
+    char* rest = nullptr;
+    errno = 0;
+    const long holder = std::strtol(pid.c_str(), &rest, 10);
+    if (errno != 0 || pid.empty() || *rest != '\0') continue;
+    return static_cast<pid_t>(holder);
+  }
+  return 0;
+}
 
 namespace lock_seam {
 void setCloseFunction(CloseFunction function) {
@@ -220,6 +271,7 @@ void Lock::release() {
 
 pid_t Lock::test(int slot) {
   if (!valid_slot(slot)) throw bad_slot();
+  if (!ownsSharedState()) return test_from_outside(slot);
   LockFile& state = lock_file();
   std::lock_guard<std::mutex> guard(state.mutex);
   int fd = open_if_needed(state);

@@ -27,8 +27,26 @@
 // The descriptor and the number of live Lock objects are guarded by a mutex,
 // so threads may create and destroy Lock objects concurrently. A blocking
 // take does not hold that mutex while it waits.
+//
+// The lock file is root's, as the log file "/tmp/ziradizi3.log" and the
+// status segment are (ownsSharedState). A process of another user only
+// looks: its Lock::test reads root's file's locks from the kernel's table
+// ("/proc/locks") without opening, creating or removing anything, since
+// root's file (mode 0600) is not open to it and the sticky /tmp would not
+// let it remove the file anyway. The start-up takes no slot in such a run
+// and the status accesses take none either.
 
 #include <sys/types.h>
+
+#include <string>
+
+// Whether this process owns the names that every run of the installer on the
+// machine shares: the lock file, the log file "/tmp/ziradizi3.log" and the
+// status segment. Only root's runs do, as only root installs. A run of
+// another user (one that installs nothing: the reports, the status query)
+// works beside them: it takes, creates, changes and removes none of them,
+// so that root's next run finds them as root left them.
+bool ownsSharedState();
 
 class Lock {
  public:
@@ -67,6 +85,11 @@ class Lock {
   // is free or held only by this process. Opens the file when needed (that
   // opening is not counted; the file then stays open) and never takes or
   // releases anything. Throws "err_bad_semnum" or "err_lock_test".
+  // In a process that does not own the shared state the file is neither
+  // opened nor made: only a regular file of root's with one link counts,
+  // and its holder comes from the kernel's lock table (anything else at the
+  // name, or nothing, is a free slot); a table that cannot be read throws
+  // "err_lock_test".
   static pid_t test(int slot);
 
   // The number of live Lock objects in this process.
@@ -78,6 +101,15 @@ class Lock {
   int slot_;
   bool held_;
 };
+
+// The holder of byte `slot` of the file (device numbers `major`:`minor`,
+// inode `inode`) in the text of the kernel's lock table ("/proc/locks"): the
+// process id of the first lock of a process or open file description
+// (POSIX or OFDLCK, read or write) that covers the byte, or 0 when none
+// does. Waiting requests (lines with "->") hold nothing; lines of another
+// form are skipped.
+pid_t lockHolderInTable(const std::string& table, unsigned major, unsigned minor,
+                        unsigned long long inode, int slot);
 
 // Test seam: the function that closes the lock file's descriptor (::close
 // unless replaced), so that a failing close can be shown. Pass nullptr to

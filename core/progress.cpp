@@ -39,26 +39,57 @@ std::string field_text(const char* field, std::size_t size) {
   return std::string(field, ::strnlen(field, size));
 }
 
-// Gets the segment and checks that this user may use it: it must belong to
-// (and have been created by) the effective user, since it holds the cookie
-// that guards the remote status server; a wider mode is narrowed to 0600.
-// Returns the identifier, or -1 with the errno in `failure`.
-int get_segment(int& failure) {
-  int id = ::shmget(StatusShm::kKey, StatusShm::kSize, IPC_CREAT | 0600);
+// Whether the segment belongs to (and was made by) root. The creator counts
+// too: a user can hand its own segment over to root.
+bool roots_segment(const struct shmid_ds& info) {
+  return info.shm_perm.uid == 0 && info.shm_perm.cuid == 0;
+}
+
+// A segment under the key that is not root's: another user's, made before
+// root's first run or planted, with a mode and size of its choosing. Root
+// marks it for removal (the key is free at once; whoever has it attached
+// keeps a segment that no run uses any more) and makes its own with
+// IPC_EXCL, once. Returns the new identifier, or -1 with the errno in
+// `failure`.
+int replace_foreign_segment(int foreign, int& failure) {
+  if (::shmctl(foreign, IPC_RMID, nullptr) != 0) {
+    failure = errno;
+    return -1;
+  }
+  int id = ::shmget(StatusShm::kKey, StatusShm::kSize, IPC_CREAT | IPC_EXCL | 0600);
   if (id < 0) {
     failure = errno;
     return -1;
+  }
+  LogStream(1) << "Warning: the status segment " << static_cast<long>(StatusShm::kKey)
+               << " belonged to another user; it was removed and made anew." << std::endl;
+  return id;
+}
+
+// Gets the segment for a process of root's and checks that it is root's
+// (owned and created by root), since it holds the cookie that guards the
+// remote status server; a wider mode is narrowed to 0600. A segment that is
+// not root's is replaced, whatever its size; a segment of root's that does
+// not fit is left to its owner. Returns the identifier, or -1 with the errno
+// in `failure`.
+int get_segment(int& failure) {
+  failure = 0;
+  int id = ::shmget(StatusShm::kKey, StatusShm::kSize, IPC_CREAT | 0600);
+  if (id < 0) {
+    failure = errno;
+    // A segment of another size answers EINVAL: it is looked up by the key
+    // alone to learn whose it is.
+    if (failure != EINVAL) return -1;
+    id = ::shmget(StatusShm::kKey, 0, 0);
+    if (id < 0) return -1;
   }
   struct shmid_ds info;
   if (::shmctl(id, IPC_STAT, &info) != 0) {
     failure = errno;
     return -1;
   }
-  uid_t self = ::geteuid();
-  if (info.shm_perm.uid != self || info.shm_perm.cuid != self) {
-    failure = EACCES;
-    return -1;
-  }
+  if (!roots_segment(info)) return replace_foreign_segment(id, failure);
+  if (failure != 0) return -1;
   if ((info.shm_perm.mode & 0777) != 0600) {
     info.shm_perm.mode = (info.shm_perm.mode & ~0777u) | 0600;
     if (::shmctl(id, IPC_SET, &info) != 0) {
@@ -149,8 +180,16 @@ StatusShm::ThreadGuard::ThreadGuard() {
 
 StatusShm::ThreadGuard::~ThreadGuard() { t_in_access = false; }
 
-StatusShm::StatusShm() : guard_(), lock_(2, true), in_use_(false), shm_id_(-1), address_(nullptr) {
+StatusShm::StatusShm() : guard_(), in_use_(false), shm_id_(-1), address_(nullptr) {
   StatusState& state = status_state();
+  // A run of another user publishes nothing: root's segment is not open to
+  // it, and one it made would keep root's runs from theirs. Its progress
+  // stays in its own record, without a word, and slot 2 is not needed.
+  if (!ownsSharedState()) {
+    if (!state.private_record) state.private_record.reset(new StatusRecord());
+    return;
+  }
+  lock_.emplace(2, true);
   int failure = 0;
   int id = get_segment(failure);
   if (id < 0) {

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "core/lock.h"
@@ -65,11 +66,17 @@ void copyToField(char (&field)[N], const std::string& text) {
 
 // One access to the status record: takes the process-local mutex and lock
 // slot 2 (waiting), gets the segment (created when missing, mode 0600) and
-// attaches it; the destructor detaches it and releases both. When the segment
-// cannot be obtained (a segment of another size or another owner under the
-// key, limits), the access logs that at level 0 and works on a private record
-// of this process instead, which other processes do not see. A failing attach
-// throws `error` (4, 1, 1, 2) "Can't access to shm segment: <system error>".
+// attaches it; the destructor detaches it and releases both. The segment is
+// root's (ownsSharedState): in a process of root's, a segment under the key
+// that is not root's (its owner or its creator is another user, whatever its
+// size) is marked for removal and made anew, once, with one warning line at
+// level 1. When the segment cannot be obtained all the same (a segment of
+// root's of another size, limits), the access logs that at level 0 and works
+// on a private record of this process instead, which other processes do not
+// see. A process of another user never gets, makes or changes the segment
+// and takes no slot: every access works on its private record and logs
+// nothing. A failing attach throws `error` (4, 1, 1, 2) "Can't access to shm
+// segment: <system error>".
 //
 // Accesses must not nest within one thread (that throws an internal error).
 class StatusShm {
@@ -103,7 +110,7 @@ class StatusShm {
   };
 
   ThreadGuard guard_;
-  Lock lock_;
+  std::optional<Lock> lock_;  // slot 2; none in a process of another user
   bool in_use_;
   int shm_id_;
   void* address_;

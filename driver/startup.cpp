@@ -268,15 +268,42 @@ void startDaemonIfAsked(const Options& options) {
   }
 }
 
+// The log file's name within its directory: "ziradizi3.log", or with
+// "--separate-logs" one made from the start time.
 std::string logFileName(const Options& options) {
-  if (!options.separateLogs) return "/tmp/ziradizi3.log";
+  if (!options.separateLogs) return "ziradizi3.log";
   char name[4096] = "";
   struct tm local_time;
   if (::localtime_r(&g_start_time, &local_time) == nullptr ||
-      std::strftime(name, sizeof name, "/tmp/ziradizi3_%F_%H%M.log", &local_time) == 0) {
-    return "/tmp/ziradizi3.log";
+      std::strftime(name, sizeof name, "ziradizi3_%F_%H%M.log", &local_time) == 0) {
+    return "ziradizi3.log";
   }
   return name;
+}
+
+// Opens the run's log file. Root's runs write it in /tmp. The log there is
+// root's (ownsSharedState), so a run of another user writes its own in its
+// state directory "<home>/.ziradizi" (made when missing); a user whose home
+// directory does not exist (a service account such as nobody) keeps none.
+void openLogFile(const Options& options) {
+  const std::string name = logFileName(options);
+  if (ownsSharedState()) {
+    Log::open("/tmp/" + name, options.truncateLog);
+    return;
+  }
+  const std::string home = get_home_dir();
+  if (!fileops::is_directory(home)) {
+    Log::keepNoFile();
+    return;
+  }
+  std::string directory = home + "/.ziradizi";
+  try {
+    directory = fileops::create_state_directory(home);
+  } catch (const error&) {
+    // Logged where it failed; the open below names the file it could not
+    // make.
+  }
+  Log::open(directory + "/" + name, options.truncateLog);
 }
 
 // In a child forked from the installer: SIGTERM gets its default action
@@ -375,15 +402,19 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
   startDaemonIfAsked(*options);
 
   try {
-    try {
-      g_run_lock = new Lock(0, false);
-    } catch (const error&) {
-      // Another run took the slot between the busy check and here: it gets
-      // the same answer as one that held it before.
-      checkNotBusy(*options);
-      throw;
+    // Slot 0 is root's: a run of another user installs nothing and holds
+    // none, so that it works beside root's runs without touching their lock.
+    if (ownsSharedState()) {
+      try {
+        g_run_lock = new Lock(0, false);
+      } catch (const error&) {
+        // Another run took the slot between the busy check and here: it
+        // gets the same answer as one that held it before.
+        checkNotBusy(*options);
+        throw;
+      }
     }
-    Log::open(logFileName(*options), options->truncateLog);
+    openLogFile(*options);
     setProxyEnvironment(options->proxy);
     // Progress keeps its state in the shared status record; the reporter
     // needs no object of its own.

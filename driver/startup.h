@@ -32,7 +32,9 @@ struct WorkModeEntries {
 // The whole run: banner, options, the refusal of a run that would install
 // by a user other than root, informational answers, busy check, lock, log
 // file, proxy export, signal handling, the working run mode and the exit.
-// Ends the process on every path.
+// A run of another user (one that installs nothing) takes no lock and writes
+// its log in its own home, as root's lock file and log are root's alone
+// (ownsSharedState). Ends the process on every path.
 [[noreturn]] void runInstaller(int argc, char** argv, const WorkModeEntries& entries);
 
 // The start time of the run in seconds since the epoch, taken once at the

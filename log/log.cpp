@@ -244,35 +244,36 @@ class UmaskGuard {
   mode_t previous_;
 };
 
-// Opens the log file for appending without following a symbolic link and
-// checks that it is ours to write: a regular file with a single link, owned
-// by the effective user. Returns the descriptor, or -1 with the reason.
-int open_log_file(const std::string& path, bool truncate, std::string& reason) {
-  // O_NONBLOCK keeps a planted FIFO from blocking the open; cleared below.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                  0600);
-  if (fd < 0) {
-    reason = std::strerror(errno);
+// Opens the log file for appending as a file of the effective user's own
+// (open_own_file: whatever else stands at the name is replaced, never
+// followed) and empties it with `truncate`. Returns the descriptor, or -1
+// with the reason; `replaced` says what a replacement removed.
+int open_log_file(const std::string& path, bool truncate, std::string& reason,
+                  std::string& replaced) {
+  OwnFileOpening opening = open_own_file(path, O_APPEND, 0600);
+  replaced = opening.replaced;
+  if (opening.fd < 0) {
+    reason = opening.failure;
     return -1;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
+  if (truncate && ::ftruncate(opening.fd, 0) != 0) {
     reason = std::strerror(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    reason = "not a regular file";
-  } else if (st.st_nlink != 1) {
-    reason = "the file has more than one link";
-  } else if (st.st_uid != ::geteuid()) {
-    reason = "the file belongs to another user";
-  } else if (truncate && ::ftruncate(fd, 0) != 0) {
-    reason = std::strerror(errno);
-  } else {
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
+    ::close(opening.fd);
+    return -1;
   }
-  ::close(fd);
-  return -1;
+  return opening.fd;
+}
+
+// Writes out and closes the open log file, if any, and leaves the sink
+// without a descriptor. Called with the log mutex held.
+void close_file_sink() {
+  flush_file();
+  if (stream != nullptr) {
+    if (stream->fd >= 0) ::close(stream->fd);
+  } else {
+    stream = new FileSink;
+  }
+  stream->fd = -1;
 }
 
 }  // namespace
@@ -280,20 +281,15 @@ int open_log_file(const std::string& path, bool truncate, std::string& reason) {
 void open(const std::string& path, bool truncate) {
   LogState& s = state();
   std::string reason;
+  std::string replaced;
   {
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    flush_file();
-    if (stream != nullptr) {
-      if (stream->fd >= 0) ::close(stream->fd);
-    } else {
-      stream = new FileSink;
-    }
-    stream->fd = -1;
+    close_file_sink();
     s.file_name = path;
 
     {
       UmaskGuard umask_guard(077);
-      stream->fd = open_log_file(path, truncate, reason);
+      stream->fd = open_log_file(path, truncate, reason, replaced);
     }
     if (stream->fd >= 0) {
       write_all(stream->fd, s.pending.data(), s.pending.size());
@@ -303,7 +299,19 @@ void open(const std::string& path, bool truncate) {
   }
   if (!reason.empty()) {
     LogStream(0) << "Warning: cannot open the log file " << path << ": " << reason << std::endl;
+  } else if (!replaced.empty()) {
+    LogStream(1) << "Warning: the log file " << path << " was made anew (" << replaced << ")."
+                 << std::endl;
   }
+}
+
+void keepNoFile() {
+  LogState& s = state();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  close_file_sink();
+  s.file_name.clear();
+  s.pending.clear();
+  s.pending.shrink_to_fit();
 }
 
 std::string getFileName() {

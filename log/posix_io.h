@@ -20,4 +20,27 @@ int write_all(int fd, const std::string& text);
 // The system's text for an errno value, as strerror gives it.
 std::string system_error_text(int code);
 
+// What an open of OpenOwnFile found at the name.
+struct OwnFileOpening {
+  int fd = -1;           // the descriptor, -1 on failure
+  std::string failure;   // why there is no descriptor ("" when there is one)
+  std::string replaced;  // why what stood at the name was replaced, or ""
+};
+
+// Opens `path` for writing as a file of the effective user's own, at a name
+// that others may plant things at (a world-writable directory): `flags` are
+// added to O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, and a new file gets
+// `mode` (less the umask). What stands at the name is used only when it is a
+// regular file with a single link owned by the effective user. Anything
+// else (a symbolic link, a FIFO, a socket, a second name of some other file,
+// another user's file) is removed, never followed or opened, and the file
+// created anew with O_EXCL, once; `replaced` then says what stood there ("a
+// symbolic link", "not a regular file", "the file has more than one link",
+// "the file belongs to another user"). A name that cannot be removed (a
+// directory; for an unprivileged user another user's file in a sticky
+// directory) or a new file that loses a race to a planter fails with the
+// system's text in `failure`, and nothing is opened. The open never blocks on
+// a FIFO; the descriptor is left blocking.
+OwnFileOpening open_own_file(const std::string& path, int flags, unsigned mode);
+
 #endif

@@ -7,6 +7,12 @@ ziradizi_unit_test(progress_cancel_tests
   SOURCES tests/progress_cancel_test.cpp
   USES core)
 
+# How a process of another user reads a slot's holder from the kernel's lock
+# table: text only.
+ziradizi_unit_test(lock_table_tests
+  SOURCES tests/lock_table_test.cpp
+  USES core)
+
 ziradizi_test_program(lock_sandbox_tests
   SOURCES tests/lock_sandbox_test.cpp
   USES core)

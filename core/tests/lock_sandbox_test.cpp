@@ -425,6 +425,73 @@ TEST_F(LockSandbox, AnotherUsersHeldFileIsReplaced) {
   EXPECT_EQ(run.next(), "ok");
 }
 
+// What stands at the name, with its inode: what a look from outside must
+// leave as it was.
+std::string lock_file_identity() {
+  struct stat st;
+  if (::lstat(kPath.c_str(), &st) != 0) return "missing";
+  return lock_file_kind() + " inode " + std::to_string(st.st_ino);
+}
+
+// A process of another user than root tests root's slots from outside: the
+// holders of root's file come from the kernel's lock table, while nothing at
+// the name is opened, made, replaced or taken. Only root's file counts.
+TEST_F(LockSandbox, AnotherUserTestsRootsSlotsWithoutTouchingTheFile) {
+  // The holder of every slot as the stranger sees it (or the error it got);
+  // the stranger never opens the file.
+  auto seen_by_stranger = [] {
+    Child stranger([](const Child::Link& link) {
+      become_stranger();
+      for (int slot = 0; slot < Lock::kSlots; ++slot) {
+        std::string holder;
+        const std::string result = outcome([&] { holder = slot_holder(slot); });
+        link.say(result == "ok" ? holder : result);
+      }
+      link.say(Lock::fileOpen() ? "file open" : "file not open");
+    });
+    std::vector<std::string> seen;
+    for (int slot = 0; slot < Lock::kSlots; ++slot) seen.push_back(stranger.next());
+    EXPECT_EQ(stranger.next(), "file not open");
+    return seen;
+  };
+
+  EXPECT_EQ(seen_by_stranger(), (std::vector<std::string>{"0", "0", "0"}));
+  EXPECT_EQ(lock_file_kind(), "missing") << "a look makes no lock file";
+
+  Child run([](const Child::Link& link) {
+    Lock run_lock(0, false);
+    Lock status_lock(2, false);
+    link.say("held");
+    link.hear();
+  });
+  ASSERT_EQ(run.next(), "held");
+  const std::string before = lock_file_identity();
+  EXPECT_EQ(lock_file_kind(), "file 1 0 0600");
+  const std::string pid = std::to_string(run.pid());
+  EXPECT_EQ(seen_by_stranger(), (std::vector<std::string>{pid, "0", pid}));
+  EXPECT_EQ(lock_file_identity(), before);
+  run.tell("done");
+  run.wait();
+  EXPECT_EQ(seen_by_stranger(), (std::vector<std::string>{"0", "0", "0"}));
+  EXPECT_EQ(lock_file_identity(), before);
+
+  // A file of another user's, held: no run of root's holds it, and it stays
+  // for root's next run to replace.
+  remove_lock_path();
+  Child other([](const Child::Link& link) {
+    become_stranger();
+    Lock lock(0, false);
+    link.say("held");
+    link.hear();
+  });
+  ASSERT_EQ(other.next(), "held");
+  const std::string planted = lock_file_identity();
+  EXPECT_EQ(lock_file_kind(), "file 1 65534 0600");
+  EXPECT_EQ(seen_by_stranger(), (std::vector<std::string>{"0", "0", "0"}));
+  EXPECT_EQ(lock_file_identity(), planted);
+  other.tell("done");
+}
+
 // What cannot be removed is the lock error: a directory, and for an
 // unprivileged user another user's file in the sticky /tmp.
 TEST_F(LockSandbox, NamesThatCannotBeReplacedAreRefused) {

@@ -272,53 +272,128 @@ TEST_F(StatusSegment, FinishAndFailSetTheirFlags) {
 }
 
 // A segment that cannot be used makes every access log the two-line text at
-// level 0 and work on a private record that no other process sees.
+// level 0 and work on a private record that no other process sees. A segment
+// of root's that does not fit is such a one: root's runs leave it to its
+// owner.
 TEST_F(StatusSegment, UnusableSegmentFallsBackToAPrivateRecord) {
+  remove_segment();
+  plant_segment(100, 0, 0666);
+  const std::string before = raw_segment();
+  const std::string failure =
+      std::string("Error: Can't create/access to shm segment: Invalid argument\n") + kUnusable;
+
+  core_test::LogTail tail;
+  Progress::stage(2, 3);
+  Progress::step("checking_deps", "Checking dependencies");
+  EXPECT_EQ(tail.text(), failure + "Progress::stage: --- 2/4 (3 steps) Resolving package\n" +
+                             failure + "Progress::step: 1/3 Checking dependencies\n");
+  EXPECT_THAT(Log::getMailText(), HasSubstr(failure)) << "a console-level line";
+  {
+    StatusShm shm;
+    EXPECT_FALSE(shm.shared());
+    EXPECT_EQ(shm.record().step, 1u);
+    EXPECT_EQ(FIELD(shm.record(), step_id), "checking_deps");
+  }
+  EXPECT_EQ(raw_segment(), before) << "the unusable segment is left alone";
+  EXPECT_EQ(segment_info().mode, 0666u);
+
+  // Once the key is free again, the next access creates a fresh segment:
+  // nothing of this run reached the shared record.
+  remove_segment();
+  Child reader([](const Child::Link& link) {
+    StatusShm shm;
+    link.say(std::string(shm.shared() ? "shared" : "private") + " " +
+             std::to_string(shm.record().stage) + " [" + FIELD(shm.record(), stage_id) + "]");
+  });
+  EXPECT_EQ(reader.next(), "shared 0 []");
+}
+
+// A segment under the key that is not root's (another user made it before
+// root's first run, or planted it, whatever its size) is replaced by root's
+// first access, with one warning line, and the run's status is shared as
+// usual. Whoever keeps the old one attached sees nothing of the run.
+TEST_F(StatusSegment, ASegmentThatIsNotRootsIsReplacedOnce) {
   struct Case {
     const char* name;
     std::size_t size;
-    uid_t creator;
     int given_to;
-    const char* reason;
   };
   const Case cases[] = {
-      {"segment of another size", 100, 0, -1, "Invalid argument"},
-      {"segment of another user", kSize, 65534, -1, "Permission denied"},
-      {"another user's segment handed to this user", kSize, 65534, 0, "Permission denied"},
+      {"segment of another user", kSize, -1},
+      {"another user's segment handed to root", kSize, 0},
+      {"another user's segment of another size", 100, -1},
   };
+  const std::string warning =
+      "Warning: the status segment 321456 belonged to another user; it was removed and made "
+      "anew.\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     remove_segment();
-    plant_segment(c.size, c.creator, 0666, c.given_to);
-    const std::string before = raw_segment();
-    const std::string failure =
-        std::string("Error: Can't create/access to shm segment: ") + c.reason + "\n" + kUnusable;
+    plant_segment(c.size, 65534, 0666, c.given_to);
+    Child planter([](const Child::Link& link) {
+      if (::setuid(65534) != 0) return;
+      void* address = ::shmat(::shmget(kKey, 0, 0), nullptr, SHM_RDONLY);
+      link.say(address == reinterpret_cast<void*>(-1) ? "attach failed" : "attached");
+      link.hear();
+      link.say(std::to_string(static_cast<const StatusRecord*>(address)->stage));
+    });
+    ASSERT_EQ(planter.next(), "attached");
 
     core_test::LogTail tail;
     Progress::stage(2, 3);
     Progress::step("checking_deps", "Checking dependencies");
-    EXPECT_EQ(tail.text(), failure + "Progress::stage: --- 2/4 (3 steps) Resolving package\n" +
-                               failure + "Progress::step: 1/3 Checking dependencies\n");
-    EXPECT_THAT(Log::getMailText(), HasSubstr(failure)) << "a console-level line";
-    {
-      StatusShm shm;
-      EXPECT_FALSE(shm.shared());
-      EXPECT_EQ(shm.record().step, 1u);
-      EXPECT_EQ(FIELD(shm.record(), step_id), "checking_deps");
-    }
-    EXPECT_EQ(raw_segment(), before) << "the unusable segment is left alone";
-    EXPECT_EQ(segment_info().mode, 0666u);
+    EXPECT_EQ(tail.text(), warning + "Progress::stage: --- 2/4 (3 steps) Resolving package\n" +
+                               "Progress::step: 1/3 Checking dependencies\n");
 
-    // Once the key is free again, the next access creates a fresh segment:
-    // nothing of this run reached the shared record.
-    remove_segment();
-    Child reader([](const Child::Link& link) {
+    SegmentInfo info = segment_info();
+    EXPECT_EQ(info.size, kSize);
+    EXPECT_EQ(info.mode, 0600u);
+    EXPECT_EQ(info.uid, 0u);
+    EXPECT_TRUE(StatusShm().shared());
+    EXPECT_EQ(snapshot().step, 1u);
+    planter.tell("stage");
+    EXPECT_EQ(planter.next(), "0") << "the old segment is no longer the run's";
+  }
+}
+
+// A run of another user than root reports into a record of its own, without
+// a word: it neither makes nor changes nor reads root's segment, and takes
+// no lock slot (so it makes no lock file either).
+TEST_F(StatusSegment, AnotherUsersRunKeepsItsStatusToItself) {
+  auto run_as_another_user = [] {
+    // The scratch log is read here: the child may not open it by name.
+    core_test::LogTail tail;
+    Child run([](const Child::Link& link) {
+      if (::setuid(65534) != 0) return;
+      Progress::stage(2, 3);
+      Progress::step("checking_deps", "Checking dependencies");
+      Progress::setCookie("c");
+      Progress::fail("its own failure");
       StatusShm shm;
       link.say(std::string(shm.shared() ? "shared" : "private") + " " +
-               std::to_string(shm.record().stage) + " [" + FIELD(shm.record(), stage_id) + "]");
+               std::to_string(shm.record().stage) + " " + std::to_string(shm.record().step) + " " +
+               FIELD(shm.record(), error_text));
+      link.say(std::to_string(Lock::liveCount()) + (Lock::fileOpen() ? " open" : " closed"));
     });
-    EXPECT_EQ(reader.next(), "shared 0 []");
-  }
+    EXPECT_EQ(run.next(), "private 2 1 its own failure");
+    EXPECT_EQ(run.next(), "0 closed") << "no slot taken during an access";
+    EXPECT_EQ(tail.text(),
+              "Progress::stage: --- 2/4 (3 steps) Resolving package\n"
+              "Progress::step: 1/3 Checking dependencies\n");
+  };
+
+  ASSERT_FALSE(Lock::fileOpen());
+  ::unlink("/tmp/zoz-odavezoza.lock");
+  run_as_another_user();
+  EXPECT_FALSE(segment_info().exists) << "no segment made";
+  EXPECT_FALSE(core_test::lexists("/tmp/zoz-odavezoza.lock")) << "no lock file made";
+
+  Progress::stage(4, 5);
+  Progress::setCookie("root's");
+  const std::string roots = raw_segment();
+  run_as_another_user();
+  EXPECT_EQ(raw_segment(), roots) << "root's record left as it was";
+  EXPECT_EQ(segment_info().uid, 0u);
 }
 
 TEST_F(StatusSegment, WiderModeOfOwnSegmentIsNarrowed) {

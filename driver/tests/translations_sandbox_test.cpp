@@ -79,15 +79,33 @@ struct Outcome {
   int status = -1;
 };
 
+// The program for a run as another user: a copy in the sandbox's /tmp,
+// which every user reaches, whatever the modes of the directories above the
+// build tree (a clone in a home directory of mode 0700).
+std::string reachableBinary() {
+  static const std::string copy = [] {
+    const std::string directory = "/tmp/translations-reachable";
+    const std::string path = directory + "/zedeviduv_ozozirovi";
+    int status = -1;
+    command_output("mkdir -p -m 0755 " + directory + " && cp " + ZIRADIZI_BINARY + " " + path +
+                       " && chmod 0755 " + path,
+                   &status);
+    EXPECT_EQ(0, status) << "cannot copy the program to " << path;
+    return path;
+  }();
+  return copy;
+}
+
 // Runs the program with the clean environment and `locale` ("" for none),
 // through `runner` when one is given (a command that runs the program as
-// another user).
+// another user, which then runs the reachable copy).
 Outcome run(const std::string& localeAssignment, const std::string& arguments,
             const std::string& runner = "") {
   Outcome result;
   int status = -1;
+  const std::string program = runner.empty() ? std::string(ZIRADIZI_BINARY) : reachableBinary();
   result.out = command_output(std::string(kCleanEnvironment) + localeAssignment + " " + runner + " " +
-                                  ZIRADIZI_BINARY + " " + arguments + " 2>/tmp/translations.err",
+                                  program + " " + arguments + " 2>/tmp/translations.err",
                               &status);
   result.err = read_file("/tmp/translations.err");
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -242,6 +243,26 @@ TEST_F(FreshProcessLogTest, TruncateDropsOldContentButKeepsPendingText) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// A run that keeps no log file drops the pending text and what comes later,
+// without a word, while the other sinks keep working.
+TEST_F(FreshProcessLogTest, KeepingNoFileDropsThePendingAndLaterFileTextQuietly) {
+  EXPECT_EXIT(
+      {
+        LogStream(1) << "pending" << std::endl;
+        Log::keepNoFile();
+        LogStream(1) << "later" << std::endl;
+        const bool state = Log::getFileName().empty() && Log::fileDescriptor() == -1 &&
+                           Log::getMailText() == "pending\nlater\n";
+        // Nothing is left pending for a file opened afterwards.
+        TempDir* dir = new TempDir;
+        const std::string path = dir->file("after.log");
+        Log::open(path, false);
+        const std::string text = read_file(path);
+        finish_child(dir, state && text.empty(), text);
+      },
+      ::testing::ExitedWithCode(0), "^$");
+}
+
 TEST_F(FreshProcessLogTest, ACaptureBeforeTheLogFileIsOpenIsAProgrammingError) {
   EXPECT_DEATH({ Log::ConsoleMessages capture; }, "Log::stream");
 }
@@ -268,45 +289,81 @@ TEST_F(LogTest, ExistingFileOfOurOwnKeepsItsMode) {
   EXPECT_EQ(0640u, st.st_mode & 07777);
 }
 
-// Root opens a predictable name in a world-writable directory: a planted
-// link, a file of another user or a directory must be refused untouched.
-TEST_F(LogTest, UnsafeLogPathsAreRefusedWithAWarningAndOtherSinksKeepWorking) {
+// Root opens a predictable name in a world-writable directory. What stands
+// there without being root's own file (a planted link, a second name of some
+// file, another user's file, a FIFO) is removed, never followed, and the log
+// made anew, which one warning line in the new log tells; what it named is
+// left untouched.
+TEST_F(LogTest, WhatIsNotOurOwnFileAtTheNameIsReplacedWithoutFollowingIt) {
+  ASSERT_EQ(0u, ::geteuid()) << "the log tests run as root";
   const std::string victim = dir_.file("victim");
   write_file(victim, "precious\n");
+  const std::string path = dir_.file("ziradizi3.log");
 
   struct Case {
     const char* name;
-    std::string path;
+    std::function<void()> plant;
+    const char* reason;
   };
-  const std::string symlink_path = dir_.file("symlink.log");
-  const std::string hardlink_path = dir_.file("hardlink.log");
-  const std::string foreign_path = dir_.file("foreign.log");
-  const std::string dir_path = dir_.file("directory.log");
-  ASSERT_EQ(0, ::symlink(victim.c_str(), symlink_path.c_str()));
-  ASSERT_EQ(0, ::link(victim.c_str(), hardlink_path.c_str()));
-  write_file(foreign_path, "someone else's\n");
-  ASSERT_EQ(0, ::chown(foreign_path.c_str(), 12345, 12345)) << "the log tests run as root";
-  ASSERT_EQ(0, ::mkdir(dir_path.c_str(), 0755));
-
   const Case cases[] = {
-      {"symbolic link", symlink_path},
-      {"second hard link", hardlink_path},
-      {"another owner", foreign_path},
-      {"directory", dir_path},
+      {"symbolic link", [&] { ASSERT_EQ(0, ::symlink(victim.c_str(), path.c_str())); },
+       "a symbolic link"},
+      {"dangling symbolic link",
+       [&] { ASSERT_EQ(0, ::symlink(dir_.file("nothing").c_str(), path.c_str())); },
+       "a symbolic link"},
+      {"second hard link", [&] { ASSERT_EQ(0, ::link(victim.c_str(), path.c_str())); },
+       "the file has more than one link"},
+      {"another owner",
+       [&] {
+         write_file(path, "someone else's\n");
+         ASSERT_EQ(0, ::chown(path.c_str(), 12345, 12345));
+       },
+       "the file belongs to another user"},
+      {"fifo", [&] { ASSERT_EQ(0, ::mkfifo(path.c_str(), 0666)); }, "not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ::unlink(path.c_str());
+    c.plant();
     testing::internal::CaptureStderr();
-    Log::open(c.path, true);
-    LogStream(0) << "still on the console" << std::endl;
+    Log::open(path, false);
+    LogStream(1) << "after the open" << std::endl;
     const std::string err = testing::internal::GetCapturedStderr();
 
-    EXPECT_TRUE(contains(err, "Warning: cannot open the log file " + c.path + ": ")) << err;
-    EXPECT_TRUE(contains(err, "still on the console"));
-    EXPECT_TRUE(contains(Log::getMailText(), "Warning: cannot open the log file " + c.path));
+    EXPECT_EQ("", err) << "the console stays quiet";
+    struct stat st;
+    ASSERT_EQ(0, ::lstat(path.c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(1u, st.st_nlink);
+    EXPECT_EQ(0u, st.st_uid);
+    EXPECT_EQ(0600u, st.st_mode & 07777);
+    EXPECT_EQ("Warning: the log file " + path + " was made anew (" + c.reason +
+                  ").\nafter the open\n",
+              read_file(path));
   }
   EXPECT_EQ("precious\n", read_file(victim));
-  EXPECT_EQ("someone else's\n", read_file(foreign_path));
+  struct stat st;
+  ASSERT_EQ(0, ::stat(victim.c_str(), &st));
+  EXPECT_EQ(1u, st.st_nlink);
+  EXPECT_FALSE(contains(Log::getMailText(), "Warning: cannot open the log file"));
+}
+
+// What cannot be removed is a failure: the warning on the console, and the
+// other sinks keep working.
+TEST_F(LogTest, ADirectoryAtTheNameIsRefusedWithAWarningAndOtherSinksKeepWorking) {
+  const std::string path = dir_.file("directory.log");
+  ASSERT_EQ(0, ::mkdir(path.c_str(), 0755));
+  testing::internal::CaptureStderr();
+  Log::open(path, true);
+  LogStream(0) << "still on the console" << std::endl;
+  const std::string err = testing::internal::GetCapturedStderr();
+
+  EXPECT_TRUE(contains(err, "Warning: cannot open the log file " + path + ": ")) << err;
+  EXPECT_TRUE(contains(err, "still on the console"));
+  EXPECT_TRUE(contains(Log::getMailText(), "Warning: cannot open the log file " + path));
+  struct stat st;
+  ASSERT_EQ(0, ::lstat(path.c_str(), &st));
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
 TEST_F(LogTest, RawWriterFiltersEveryCopyButStandardError) {

@@ -193,8 +193,9 @@ case_lock_is_directory() {
 # An unprivileged user made the lock file and holds slot 0 of it: it is not
 # a file of root's, so the next run replaces it instead of reporting busy.
 case_lock_of_another_user() {
-    local lock=/tmp/zoz-odavezoza.lock stranger
-    coproc STRANGER { exec setpriv --reuid=65534 --regid=65534 --clear-groups "$LOCKTOOL" hold 0; }
+    local lock=/tmp/zoz-odavezoza.lock stranger locktool
+    locktool=$(reachable "$LOCKTOOL")
+    coproc STRANGER { exec setpriv --reuid=65534 --regid=65534 --clear-groups "$locktool" hold 0; }
     read -r stranger <&"${STRANGER[0]}" || fail "the unprivileged user did not take slot 0"
     [ "$(stat -c '%u %h %a' "$lock")" = "65534 1 600" ] || fail "the unprivileged user's lock file"
     run "$BIN" --query-status
@@ -453,14 +454,30 @@ case_launcher() {
     has /tmp/t.out 'status="ok" error_message="Holvantis Products Installer daemon launched."><data secret="' "XML launcher"
 }
 
-# A user other than root: every run that would install is refused at the
-# start and changes nothing; what only reads still answers.
-case_not_root() {
+# The account opr (uid 4242, its home /home/opr of mode 0755) for the runs
+# of a user other than root, and a copy of the program and of the demo's
+# source that it reaches (see `reachable`): OTHER_BIN, and OTHER_SELECT, the
+# options that select the demo's product.
+add_other_user() {
     echo 'opr:x:4242:4242::/home/opr:/bin/sh' >>/etc/passwd
     echo 'opr:x:4242:' >>/etc/group
     mkdir -m 0755 /home/opr && chown 4242:4242 /home/opr
-    local src=$SOURCE/tests/fixtures/script-source/products.inf3
-    local select=(--source "$src" --select-product-id tarvo --select-release-latest)
+    OTHER_BIN=$(reachable "$BIN")
+    local source
+    source=$(reachable "$SOURCE/tests/fixtures/script-source")
+    OTHER_SELECT=(--source "$source/products.inf3" --select-product-id tarvo --select-release-latest)
+}
+
+# as_other_user COMMAND...: runs the command as opr.
+as_other_user() {
+    setpriv --reuid=4242 --regid=4242 --clear-groups "$@"
+}
+
+# A user other than root: every run that would install is refused at the
+# start and changes nothing; what only reads still answers.
+case_not_root() {
+    add_other_user
+    local select=("${OTHER_SELECT[@]}")
     local refused=$'\nERROR: Holvantis Products Installer must be run as root to install or upgrade products.\nRun it again as root.\n\n'
     # What a run could leave behind: files in /tmp (the lock, the log, the
     # web interface's socket) and in the user's home, shared memory (the
@@ -485,7 +502,7 @@ case_not_root() {
     # road|arguments (eval'd, so "${select[@]}" expands to the source and
     # release selection)
     while IFS='|' read -r what args; do
-        eval "run timeout 20 setpriv --reuid=4242 --regid=4242 --clear-groups \"\$BIN\" $args"
+        eval "run as_other_user timeout 20 \"\$OTHER_BIN\" $args"
         expect_rc 1 "$what"
         same /tmp/t.out "$refused" "$what: the refusal"
         [ "$(state)" = "$before" ] || { state >&2; fail "$what: something changed"; }
@@ -502,15 +519,14 @@ EOF_ROWS
 
     # In XML mode the refusal is the XML report, with exit status 0 as
     # every XML answer; no daemon is started.
-    run setpriv --reuid=4242 --regid=4242 --clear-groups "$BIN" --enable-xml-output "${select[@]}" \
-        --installation-type Typical
+    run as_other_user "$OTHER_BIN" --enable-xml-output "${select[@]}" --installation-type Typical
     expect_rc 0 "XML install"
     has /tmp/t.out '<ziradizi status="error" error_message="Holvantis Products Installer must be run as root to install or upgrade products.&#x0A;Run it again as root.&#x0A;" error_class="user" />' "XML install: the refusal"
     [ "$(state)" = "$before" ] || { state >&2; fail "XML install: something changed"; }
 
     # What only reads answers as before.
     while IFS='|' read -r what args expected; do
-        eval "run setpriv --reuid=4242 --regid=4242 --clear-groups \"\$BIN\" $args"
+        eval "run as_other_user \"\$OTHER_BIN\" $args"
         expect_rc 0 "$what"
         has /tmp/t.out "$expected" "$what: its answer"
         lacks /tmp/t.out "must be run as root" "$what: refused"
@@ -520,6 +536,159 @@ EOF_ROWS
 --query-status|--query-status|Holvantis Products Installer is not running.
 --show-components|"${select[@]}" --show-components|base              [install] - Base files
 --show-packages of an install|"${select[@]}" --installation-type Typical --show-packages|zf-base
+EOF_ROWS
+}
+
+# What stands at root's shared names: the lock file and the log file (type,
+# owner, mode, inode, size, time of change) and the status segment (its
+# line of /proc/sysvipc/shm, whose times change with every attachment).
+roots_state() {
+    local file
+    for file in /tmp/zoz-odavezoza.lock "$LOG"; do
+        stat -c '%n %F %u %a %i %s %Z' "$file" 2>&1
+    done
+    awk '$1 == 321456' /proc/sysvipc/shm
+}
+
+# After root's first run, the reports of another user answer as they did
+# before it: they take, make and change none of root's lock file, log and
+# status segment, leave nothing in /tmp or shared memory and no process
+# behind, and keep their log in the user's home. While root's installer
+# runs, they answer busy as root's own reports do.
+case_reports_of_another_user_beside_root() {
+    add_other_user
+    local select=("${OTHER_SELECT[@]}")
+    run "$BIN" "${select[@]}" --installation-type Typical
+    expect_rc 0 "root's install"
+    [ "$(stat -c '%u %a' /tmp/zoz-odavezoza.lock "$LOG")" = $'0 600\n0 600' ] ||
+        fail "root's lock file and log"
+    [ "$(awk '$1 == 321456 { print $3, $8, $10 }' /proc/sysvipc/shm)" = "600 0 0" ] ||
+        fail "root's status segment"
+    # The install's status server would remove the segment whenever it
+    # ends: it ends now, and root's status query makes the segment anew.
+    stop_status_server
+    run "$BIN" --query-status
+    expect_rc 0 "root's status query"
+    local before others
+    before=$(roots_state)
+    # Anything else in /tmp and shared memory.
+    others() {
+        (
+            shopt -s nullglob dotglob
+            local file
+            for file in /tmp/* /dev/shm/*; do
+                case $file in /tmp/t.out | /tmp/t.err | "$LOG" | /tmp/zoz-odavezoza.lock) ;;
+                              *) echo "$file" ;; esac
+            done
+        )
+        awk '$1 != 321456' /proc/sysvipc/shm
+    }
+    local others_before what args expected
+    others_before=$(others)
+
+    # what|arguments (eval'd)|a line of the answer
+    while IFS='|' read -r what args expected; do
+        eval "run as_other_user \"\$OTHER_BIN\" $args"
+        expect_rc 0 "$what"
+        has /tmp/t.out "$expected" "$what: its answer"
+        lacks /tmp/t.out "Not all packages were installed" "$what: a failure report"
+        lacks /tmp/t.err "Can't create/access to shm segment" "$what: the status segment"
+        [ "$(roots_state)" = "$before" ] || { roots_state >&2; fail "$what: root's files changed"; }
+        [ "$(others)" = "$others_before" ] || { others >&2; fail "$what: left something behind"; }
+        [ -z "$(ps -u 4242 -o pid=)" ] || { ps -u 4242 -f >&2; fail "$what: a process left running"; }
+    done <<'EOF_ROWS'
+--show-components|"${select[@]}" --show-components|base              [up2date] - Base files
+--show-packages|"${select[@]}" --install-component graphs --show-packages|[I] zf-graphs-1.0-2.x86_64
+--check-updates|"${select[@]}" --check-updates|tarvo TARVO_1_0 (Tarvo 1.0)
+--show-releases|--source "${select[1]}" --show-releases|tarvo TARVO_1_0 (Tarvo 1.0)
+--query-status|--query-status|Holvantis Products Installer is not running.
+EOF_ROWS
+
+    # The user's own log, in its state directory: its four reports (the
+    # status query, root's as well, opens no log).
+    local own=/home/opr/.ziradizi/ziradizi3.log
+    [ "$(stat -c '%u %a' "$own")" = "4242 600" ] || fail "the other user's log"
+    [ "$(grep -c 'started at' "$own")" = 4 ] || fail "the other user's log holds its four reports"
+    has "$own" "Command line arguments: $OTHER_BIN --source " "the other user's log: its runs"
+
+    # A user whose home directory does not exist (nobody's is /nonexistent)
+    # keeps no log, without a word.
+    [ "$(getent passwd 65534 | cut -d: -f6)" = /nonexistent ] && [ ! -e /nonexistent ] ||
+        fail "nobody's home"
+    run setpriv --reuid=65534 --regid=65534 --clear-groups "$OTHER_BIN" "${select[@]}" --show-components
+    expect_rc 0 "nobody's report"
+    has /tmp/t.out "base              [up2date] - Base files" "nobody's report: its answer"
+    lacks /tmp/t.err "log file" "nobody's report: a word about the log"
+    [ ! -e /nonexistent ] || fail "nobody's report made its home"
+    [ "$(roots_state)" = "$before" ] || { roots_state >&2; fail "nobody's report: root's files changed"; }
+    [ "$(others)" = "$others_before" ] || { others >&2; fail "nobody's report: left something behind"; }
+
+    # While root's installer runs, the reports say so.
+    hold_slot0
+    run as_other_user "$OTHER_BIN" "${select[@]}" --show-components
+    expect_rc 1 "--show-components while root's installer runs"
+    same /tmp/t.out "$BUSY" "--show-components while root's installer runs"
+    run as_other_user "$OTHER_BIN" --query-status
+    expect_rc 0 "--query-status while root's installer runs"
+    same /tmp/t.out "$BUSY"$'\n' "--query-status while root's installer runs"
+    release_slot0
+    [ "$(roots_state)" = "$before" ] || { roots_state >&2; fail "busy answers: root's files changed"; }
+}
+
+# Root's run replaces a log file and a status segment that are not root's:
+# what a report of another user left there before, or a link, a file or a
+# FIFO and a segment that another user planted. A link is removed, never
+# followed; the run logs as usual, with one warning line for each
+# replacement and no segment error on the console.
+case_roots_run_replaces_what_another_user_left() {
+    add_other_user
+    local select=("${OTHER_SELECT[@]}")
+    # The other user's report first, then root's install.
+    run as_other_user "$OTHER_BIN" "${select[@]}" --show-components
+    expect_rc 0 "the other user's report"
+    run "$BIN" "${select[@]}" --installation-type Typical
+    expect_rc 0 "root's install"
+    lacks /tmp/t.err "Can't create/access to shm segment" "root's install: the status segment"
+    lacks /tmp/t.err "cannot open the log file" "root's install: the log file"
+    has "$LOG" "Command line arguments: $BIN --source " "root's log: the install's banner"
+    has "$LOG" "The packages were installed successfully." "root's log: the install"
+    [ "$(awk '$1 == 321456 { print $3, $8, $10 }' /proc/sysvipc/shm)" = "600 0 0" ] ||
+        fail "root's status segment"
+
+    printf 'precious\n' >/tmp/precious
+    chmod 0644 /tmp/precious
+    local what plant size
+    # what|how the log's name is planted|the planted segment's size
+    while IFS='|' read -r what plant size; do
+        # The last run's status server would replace the planted segment as
+        # it ends.
+        stop_status_server
+        rm -f "$LOG"
+        ipcrm -M 321456 2>/dev/null
+        eval "$plant" || fail "$what: planting"
+        as_other_user python3 -c 'import ctypes, sys
+libc = ctypes.CDLL(None, use_errno=True)
+sys.exit(0 if libc.shmget(321456, int(sys.argv[1]), 0o1000 | 0o666) >= 0 else 1)' "$size" ||
+            fail "$what: planting the segment"
+        run "$BIN" "${select[@]}" --show-components
+        expect_rc 0 "$what: root's report"
+        lacks /tmp/t.err "Can't create/access to shm segment" "$what: the status segment"
+        [ "$(stat -c '%F %u %h %a' "$LOG")" = "regular file 0 1 600" ] || fail "$what: the log made anew"
+        has "$LOG" "Command line arguments: $BIN --source " "$what: root's log"
+        [ "$(grep -c '^Warning: the log file /tmp/ziradizi3.log was made anew (' "$LOG")" = 1 ] ||
+            fail "$what: one warning for the log"
+        [ "$(grep -c '^Warning: the status segment 321456 belonged to another user' "$LOG")" = 1 ] ||
+            fail "$what: one warning for the segment"
+        lacks "$LOG" planted "$what: the planted file's text"
+        [ "$(awk '$1 == 321456 { print $3, $4, $8, $10 }' /proc/sysvipc/shm)" = "600 20564 0 0" ] ||
+            fail "$what: the status segment made anew"
+        same /tmp/precious $'precious\n' "$what: the link's target"
+        [ "$(stat -c '%u %h %a' /tmp/precious)" = "0 1 644" ] || fail "$what: the link's target"
+    done <<'EOF_ROWS'
+a symbolic link to a file of root's|as_other_user ln -s /tmp/precious "$LOG"|20564
+a file of the other user|as_other_user sh -c 'echo planted >"$1"' - "$LOG"|100
+a second name of a file of root's|ln /tmp/precious "$LOG"|20564
+a FIFO|as_other_user mkfifo "$LOG"|100
 EOF_ROWS
 }
 

@@ -317,6 +317,20 @@ release_slot0() {
     wait "$HOLD_PID"
 }
 
+# A run as another user than root (setpriv) reads copies of what it needs:
+# the source and build trees may lie below a directory that other users
+# cannot enter (a clone in a home directory of mode 0700, as Debian makes a
+# new user's), while every user reaches the sandbox's own /tmp.
+# reachable PATH: copies the file or directory into /tmp/reachable (mode
+# 0755, readable by all) and prints the copy's path.
+reachable() {
+    local copy=/tmp/reachable/${1##*/}
+    mkdir -p -m 0755 /tmp/reachable || fail "cannot make /tmp/reachable"
+    rm -rf "$copy"
+    { cp -R "$1" "$copy" && chmod -R a+rX "$copy"; } || fail "cannot copy $1 to /tmp/reachable"
+    printf '%s\n' "$copy"
+}
+
 install_standins() {
     cp "$STANDINS/mail" /usr/bin/mail
     cp "$STANDINS/getenforce" /usr/sbin/getenforce
@@ -363,6 +377,17 @@ status_server() {
             pid=${BASH_REMATCH[1]}
     done <"$LOG"
     [ -z "$pid" ] || printf '%s\n' "$pid"
+}
+
+# stop_status_server: ends the status server of the last run in the log,
+# which outlives a command-line run by design, and waits until it has gone
+# (it marks the status segment for removal as it ends).
+stop_status_server() {
+    local server
+    server=$(status_server)
+    [ -n "$server" ] && kill -0 "$server" 2>/dev/null || return 0
+    kill "$server"
+    wait_for_exit "$server"
 }
 
 # leftovers: the processes of the sandbox's PID namespace that are not PID 1,
