@@ -59,18 +59,25 @@ std::string error::getText() const {
   return text;
 }
 
-std::string error::getReport() const {
+std::string error::getReport(bool withSystemState) const {
   std::string report = getText();
   if (e_class_ == 2) return report;
 
-  switch (state_) {
-    case 1: report += Messages::getMessage("error_sys_stable"); break;
-    case 2: report += Messages::getMessage("error_sys_unsure"); break;
-    case 3: report += Messages::getMessage("error_sys_broken"); break;
-    default: break;
+  // Each sentence after the first stands on a line of its own; the text
+  // itself ends with a line end.
+  bool first = true;
+  if (withSystemState) {
+    first = false;
+    switch (state_) {
+      case 1: report += Messages::getMessage("error_sys_stable"); break;
+      case 2: report += Messages::getMessage("error_sys_unsure"); break;
+      case 3: report += Messages::getMessage("error_sys_broken"); break;
+      default: break;
+    }
   }
   if (retry_ == 2) {
-    report += '\n';
+    if (!first) report += '\n';
+    first = false;
     report += Messages::getMessage("error_rep_again");
   }
   const char* support_key = nullptr;
@@ -81,7 +88,7 @@ std::string error::getReport() const {
     default: break;
   }
   if (support_key != nullptr) {
-    report += '\n';
+    if (!first) report += '\n';
     report += Messages::getMessage(support_key);
   }
   return report;

@@ -58,7 +58,10 @@ class error {
   // All messages, newest first, each followed by a line end.
   std::string getText() const;
   // The full text plus the advice that the codes select (none for class 2).
-  std::string getReport() const;
+  // Without `withSystemState` the sentence on the packages' state is left
+  // out, and the advice follows the text directly: the report of a run that
+  // installs nothing.
+  std::string getReport(bool withSystemState = true) const;
   const char* getClassName() const;
 
   int getClass() const { return e_class_; }

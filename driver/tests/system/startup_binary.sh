@@ -633,6 +633,17 @@ EOF_ROWS
     same /tmp/t.out "$BUSY"$'\n' "--query-status while root's installer runs"
     release_slot0
     [ "$(roots_state)" = "$before" ] || { roots_state >&2; fail "busy answers: root's files changed"; }
+
+    # A report that fails, another user's or root's, says what failed, and
+    # not that packages were not installed: it installs nothing.
+    local who
+    for who in as_other_user env; do
+        run "$who" "$OTHER_BIN" --source /nonexistent/products.inf3 --select-product-id tarvo \
+            --select-release-latest --show-components
+        expect_rc 1 "$who: a report over a missing source"
+        has /tmp/t.out "/nonexistent/products.inf3 was not found" "$who: the report's failure"
+        lacks /tmp/t.out "Not all packages were installed" "$who: the report's failure"
+    done
 }
 
 # Root's run replaces a log file and a status segment that are not root's:
