@@ -581,6 +581,26 @@ case_kernel() {
     expect_rc 0 "exit"
 }
 
+# The "Full" installation type of the i386 build without the components
+# page: it takes the component "backup" of the lazy addon, whose package
+# source only a finished selection switches on, and the job installs its
+# package with the rest.
+case_full_with_lazy_addon() {
+    setup
+    start_web "${W[@]}" --debug
+    ask_doc "$(products_of "$(tarvo 'installation_type="Full" customize="false"')")" product_selection
+    status_is ok "the Full installation type"
+    page_is params "Full goes on to the parameters"
+    ask_doc "$(products_of "<product id=\"tarvo\"><settings>$VALUES</settings></product>")" set_component_params
+    status_is ok "the job starts"
+    await_job_end
+    statuses_are "[('tarvo', 'completed')]" "the Full installation"
+    has "$A" 'zf-backup 1.0-1' "the addon's script ran"
+    has /opt/zf/installed.log "zf-base 1.0-2 installed" "the product's scripts ran"
+    stop_web
+    expect_rc 0 "exit"
+}
+
 # The build's disk-space entry asks more than its file system has: the
 # table with the shortage goes to the log and the job starts all the same;
 # with "--no-space-check" no table is made.
