@@ -11,7 +11,6 @@
 #include "components/component_manager.h"
 #include "components/param_manager.h"
 #include "components/param_types.h"
-#include "loader/lazy_addon.h"
 #include "log/log.h"
 #include "messages/messages.h"
 #include "webui/page_command_support.h"
@@ -21,6 +20,7 @@ namespace component_commands {
 
 namespace {
 
+using page_commands::finishComponentSelection;
 using page_commands::recordAndAnswer;
 using page_commands::refuseDuringJob;
 using page_commands::requireComponents;
@@ -265,11 +265,7 @@ WebBackend::StepOutcome selectSpecifiedComponents(WebBackend& backend) {
     }
     requests.components.clear();
     requests.warnedComponents.clear();
-    LazyAddonProcessor lazy(state.repository.get(), state.fetcher.get(), state.sources.get(),
-                            state.configurator.get());
-    components.accept(lazy);
-    lazy.apply();
-    state.componentsChosen = true;
+    finishComponentSelection(state);
   } catch (...) {
     logRecordAndAnswer(backend, WebBackend::currentStepFailure());
   }

@@ -1,5 +1,7 @@
 #include "webui/page_command_support.h"
 
+#include "loader/lazy_addon.h"
+
 namespace page_commands {
 
 void refuseDuringJob(const WebBackendState& state) {
@@ -28,6 +30,14 @@ void sendComponentTree(WebBackend& backend) {
     state.pages.reset();
     state.pages.setCurrent("components");
   }
+}
+
+void finishComponentSelection(WebBackendState& state) {
+  LazyAddonProcessor lazy(state.repository.get(), state.fetcher.get(), state.sources.get(),
+                          state.configurator.get());
+  state.components->accept(lazy);
+  lazy.apply();
+  state.componentsChosen = true;
 }
 
 }  // namespace page_commands

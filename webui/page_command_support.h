@@ -24,6 +24,12 @@ void recordAndAnswer(WebBackend& backend, const error& failure);
 // products); without an installation job the page history becomes
 // ["releases", "components"]. Needs the tree (requireComponents).
 void sendComponentTree(WebBackend& backend);
+// The component selection is final (an installation type taken as it is,
+// or the components page's selection carried out): the package sources of
+// the lazy addons are switched on or off to match it, and the parameters
+// step takes it on (componentsChosen). The sources' and the configurator's
+// errors pass on, and the selection is then not handed on.
+void finishComponentSelection(WebBackendState& state);
 
 }  // namespace page_commands
 

@@ -21,6 +21,7 @@ namespace release_commands {
 
 namespace {
 
+using page_commands::finishComponentSelection;
 using page_commands::recordAndAnswer;
 using page_commands::refuseDuringJob;
 
@@ -192,7 +193,8 @@ WebBackend::StepOutcome applyInstallationTypePreset(WebBackend& backend) {
       }
     }
     state.pages.setCurrent("components");
-    if (!customized) state.componentsChosen = true;
+    // Taken as it is, the selection is final here.
+    if (!customized) finishComponentSelection(state);
     backend.answer().sendOk();
   } catch (...) {
     recordAndAnswer(backend, WebBackend::currentStepFailure());

@@ -39,7 +39,8 @@ void getProductIcon(WebBackend& backend, const tinybind::ConstElement& request);
 // over. An unknown release is answered, not recorded.
 WebBackend::StepOutcome selectRequestedReleases(WebBackend& backend);
 // Step 5: the requested installation types mark the loaded components; a
-// selection without customising goes on to the parameters.
+// selection without customising is final: the lazy addons' sources follow
+// it and it goes on to the parameters.
 WebBackend::StepOutcome applyInstallationTypePreset(WebBackend& backend);
 // Step 6: the release list of get_releases_list.
 WebBackend::StepOutcome sendReleaseList(WebBackend& backend);

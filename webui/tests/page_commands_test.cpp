@@ -17,12 +17,17 @@
 #include <utility>
 #include <vector>
 
+#include <boost/shared_ptr.hpp>
+
+#include "catalogue/build.h"
 #include "components/param_manager.h"
 #include "core/progress.h"
 #include "core/tests/test_support.h"
 #include "core/tests/time_factor.h"
 #include "core/xml_guard.h"
 #include "error_reports/error_report.h"
+#include "loader/source_manager.h"
+#include "loader/source_tarvo.h"
 #include "log/log.h"
 #include "packages/system_specific_configurator.h"
 #include "services/factories.h"
@@ -399,6 +404,41 @@ TEST_F(PageCommandsTest, AKernelComponentIsTakenLikeAnyOther) {
     EXPECT_EQ(selectedOf(Answer(ask("get_components_list")), "kmod"), "true");
     stop();
   }
+}
+
+// An installation type taken without the components page switches the
+// package sources of the lazy addon "tarvo-backup" on exactly when it takes
+// the addon's component, as a components page selection does: without
+// them the job finds no package for "backup".
+TEST_F(PageCommandsTest, AnInstallationTypeSwitchesTheLazyAddonsSources) {
+  startPages();
+  // The build descriptions whose build directory is a package source.
+  const auto buildSources = [this] {
+    std::vector<std::string> configs;
+    probe([&configs](WebBackend& backend) {
+      for (const auto& source : backend.state().sources->sources) {
+        const auto* dist = dynamic_cast<const SourceDistTarvo*>(source.get());
+        if (dist == nullptr) continue;
+        const boost::shared_ptr<Build> build = dist->getBuild().lock();
+        configs.push_back(build ? build->config : "(gone)");
+      }
+    });
+    return configs;
+  };
+  const std::string release = "tarvo/1.0/debian-i386.build.inf3";
+  const std::string addon = "addons/tarvo-backup/1.0/debian-i386.build.inf3";
+  struct Row {
+    const char* type;
+    std::vector<std::string> sources;
+  };
+  for (const Row& row : {Row{"Typical", {release}}, Row{"Full", {release, addon}}}) {
+    SCOPED_TRACE(row.type);
+    const Answer chosen(ask("product_selection", "", selection(row.type)));
+    EXPECT_EQ(chosen.status(), "ok") << chosen.text;
+    EXPECT_EQ(currentPage(), "params");
+    EXPECT_EQ(buildSources(), row.sources);
+  }
+  stop();
 }
 
 // A selection that names the other member of a radio group whose selected

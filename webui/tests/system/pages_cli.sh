@@ -561,6 +561,18 @@ case_nothing_to_install() {
     expect_rc 0 "exit"
 }
 
+# full_job: the "Full" installation type of tarvo without the components
+# page, with valid parameters; the job runs to its end and completes.
+full_job() {
+    ask_doc "$(products_of "$(tarvo 'installation_type="Full" customize="false"')")" product_selection
+    status_is ok "the Full installation type"
+    page_is params "Full goes on to the parameters"
+    ask_doc "$(products_of "<product id=\"tarvo\"><settings>$VALUES</settings></product>")" set_component_params
+    status_is ok "the job starts"
+    await_job_end
+    statuses_are "[('tarvo', 'completed')]" "the Full installation"
+}
+
 # A kernel component without "--allow-kernel-install", which is the
 # command line's rule: the "Full" installation type of the demo's tarvo (the
 # x86_64 build, on this host without an override), which takes the kernel
@@ -569,14 +581,22 @@ case_nothing_to_install() {
 case_kernel() {
     setup
     start_web --without-ssl --source /tmp/source/products.inf3 --debug
-    ask_doc "$(products_of "$(tarvo 'installation_type="Full" customize="false"')")" product_selection
-    status_is ok "the Full installation type"
-    page_is params "Full goes on to the parameters"
-    ask_doc "$(products_of "<product id=\"tarvo\"><settings>$VALUES</settings></product>")" set_component_params
-    status_is ok "the job starts"
-    await_job_end
-    statuses_are "[('tarvo', 'completed')]" "the Full installation"
+    full_job
     has /opt/zf/installed.log "kernel 2.6.18-1 installed" "the kernel script ran"
+    stop_web
+    expect_rc 0 "exit"
+}
+
+# The "Full" installation type of the i386 build without the components
+# page: it takes the component "backup" of the lazy addon, whose package
+# source only a finished selection switches on, and the job installs its
+# package with the rest.
+case_full_with_lazy_addon() {
+    setup
+    start_web "${W[@]}" --debug
+    full_job
+    has "$A" 'zf-backup 1.0-1' "the addon's script ran"
+    has /opt/zf/installed.log "zf-base 1.0-2 installed" "the product's scripts ran"
     stop_web
     expect_rc 0 "exit"
 }
