@@ -571,21 +571,26 @@ case_disk_space() {
 }
 
 # Invalid answers change nothing: the screen after them equals the one
-# before.
+# before. A page is drawn from its title down to its question, so a screen
+# is taken once the question stands on it, not as soon as the title does.
+page_screen() {
+    t wait "$1"
+    t wait '^Select an action( and press ENTER)? \[N\]:$'
+    t screen
+}
+
 case_invalid_answers() {
     setup
     local_source
     t start "${W[@]}"
     t wait '^Welcome to the Holvantis'
     t key Enter
-    t wait '^Updates source'
-    t screen >/tmp/before
+    page_screen '^Updates source' >/tmp/before
     t type x
     t wait '\(press Enter to continue\)'
     t key Enter
     t wait-gone '\(press Enter to continue\)'
-    t wait '^Updates source'
-    t screen >/tmp/after
+    page_screen '^Updates source' >/tmp/after
     cmp -s /tmp/before /tmp/after || fail "x on a page changed the page"
     t type no
     t wait 'Please type a number or letter:$'
@@ -602,25 +607,21 @@ case_invalid_answers() {
     t type /tmp/source/products.inf3
     t wait 'Install products from Local media'
     t key Enter
-    t wait '^Product versions'
-    t screen >/tmp/before
+    page_screen '^Product versions' >/tmp/before
     t type 42
     t wait 'There is no item with this number\.'
     t key Enter
     t wait-gone 'There is no item with this number\.'
-    t wait '^Product versions'
-    t screen >/tmp/after
+    page_screen '^Product versions' >/tmp/after
     cmp -s /tmp/before /tmp/after || fail "42 on the releases page changed the page"
     t type 1
     t key Enter
     t wait 'problems\? \[Yes\]:$'
     t key Enter
-    t wait '^Select the installation type for Tarvo'
-    t screen >/tmp/before
+    page_screen '^Select the installation type for Tarvo' >/tmp/before
     t type 9
     t wait-gone '^Select an action \[N\]: 9$'
-    t wait '^Select the installation type for Tarvo'
-    t screen >/tmp/after
+    page_screen '^Select the installation type for Tarvo' >/tmp/after
     cmp -s /tmp/before /tmp/after || fail "9 on the installation-types page"
     # A refused value says why before the question comes again: the build
     # description's message with the validation's own text, or, where it

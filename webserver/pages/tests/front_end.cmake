@@ -37,6 +37,17 @@ foreach(group SlowHttpTestBodyTest ConnectionFloodTest ConnectionFloodTlsTest La
     TIMEOUT 240)
 endforeach()
 
+# A flood takes what the machine has, and the floods' cases bound how long
+# the administrator waits beside one: two floods at once would measure each
+# other, so they take turns.
+set_tests_properties(webserver_pages_http.LoginFloodTest webserver_pages_http.LoginAddressFloodTest
+                     webserver_pages_http.SlowHttpTestBodyTest webserver_pages_http.ConnectionFloodTest
+                     webserver_pages_http.ConnectionFloodTlsTest webserver_pages_http.LargeBodyFloodTest
+                     webserver_pages_http.LargeBodyFloodV6Test webserver_pages_http.HeadAddressFloodTest
+                     webserver_pages_http.LanguageSwitchFloodTest webserver_pages_http.LanguageSwitchFloodTlsTest
+                     webserver_pages_http.LanguageLogFloodTest
+  PROPERTIES RESOURCE_LOCK web_flood)
+
 # The page driver over a real server and a scripted back end.
 ziradizi_test_program(webserver_pages_page_driver_tests
   SOURCES tests/page_driver_sandbox_test.cpp
