@@ -721,19 +721,33 @@ FLOOD_SECRET = "floodfloodfloodflood"
 
 class AddressFlood:
     """`count` fresh addresses, each posting wrong passwords in a loop, a
-    new connection each, until stop(). `answers` counts what they got."""
+    new connection each, until stop(). `answers` counts what they got. The
+    flood runs in a process of its own: its threads would otherwise hold the
+    interpreter that times the administrator's logins, and the bound would
+    measure this client instead of the server."""
+
+    KINDS = ("bad", "busy", "other")
 
     def __init__(self, fe, count):
         self.fe = fe
         self.addresses = ["127.1.%d.%d" % (i // 250, i % 250 + 1) for i in range(count)]
-        self.stopping = threading.Event()
-        self.answers = {"bad": 0, "busy": 0, "other": 0}
-        self.lock = threading.Lock()
-        self.threads = [threading.Thread(target=self.run, args=(address,)) for address in self.addresses]
+        self.stopping = multiprocessing.Event()
+        self.counts = {kind: multiprocessing.Value("l", 0) for kind in self.KINDS}
+        self.process = multiprocessing.Process(target=self.flood)
+
+    @property
+    def answers(self):
+        return {kind: count.value for kind, count in self.counts.items()}
 
     def start(self):
-        for thread in self.threads:
+        self.process.start()
+
+    def flood(self):
+        threads = [threading.Thread(target=self.run, args=(address,)) for address in self.addresses]
+        for thread in threads:
             thread.start()
+        for thread in threads:
+            thread.join()
 
     def run(self, address):
         try:
@@ -746,13 +760,13 @@ class AddressFlood:
             except OSError:
                 body = b""
             kind = "bad" if refused(body) else "busy" if BUSY_LOGIN in body else "other"
-            with self.lock:
-                self.answers[kind] += 1
+            with self.counts[kind].get_lock():
+                self.counts[kind].value += 1
 
     def stop(self):
         self.stopping.set()
-        for thread in self.threads:
-            thread.join()
+        if self.process.pid is not None:
+            self.process.join()
 
 
 class LoginAddressFloodTest(FrontEndCase):
