@@ -1433,8 +1433,10 @@ class HeadAddressFloodTest(SlowBodyCase):
         sys.stderr.write("heads held at most %d, closed by the server %d; the page answered %d of %d in time, "
                          "the login page %d of %d\n" % (most.value, closed.value, sum(pages), len(pages),
                                                         sum(forms), len(forms)))
-        # The flood stood to the end, and the server made room in a full table.
-        self.assertGreaterEqual(held.value, HEAD_FLOOD_STOOD)
+        # The flood stood to the end (each head it lost comes back a second
+        # later, so a busy machine sees a few dozen places free at any time),
+        # and the server made room in a full table.
+        self.assertGreaterEqual(held.value, 0.95 * CONNECTION_TABLE)
         self.assertGreater(closed.value, len(HEAD_FLOOD_ADDRESSES) - CONNECTION_TABLE)
         for name, results in [("page", pages), ("login page", forms)]:
             self.assertGreaterEqual(sum(results), 0.95 * len(results), "%s: %s" % (name, results))

@@ -47,6 +47,10 @@ set_tests_properties(webserver_pages_http.LoginFloodTest webserver_pages_http.Lo
                      webserver_pages_http.LanguageSwitchFloodTest webserver_pages_http.LanguageSwitchFloodTlsTest
                      webserver_pages_http.LanguageLogFloodTest
   PROPERTIES RESOURCE_LOCK web_flood)
+# The administrator's logins beside the address flood are bound to 2 s, less
+# than one refused check takes: on two cores shared with seven other cases
+# the bound measured the machine (up to 3 s), so this case runs alone.
+set_tests_properties(webserver_pages_http.LoginAddressFloodTest PROPERTIES RUN_SERIAL TRUE)
 
 # The page driver over a real server and a scripted back end.
 ziradizi_test_program(webserver_pages_page_driver_tests
