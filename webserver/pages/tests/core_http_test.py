@@ -1420,6 +1420,9 @@ class HeadAddressFloodTest(SlowBodyCase):
         while most.value < HEAD_FLOOD_STOOD and time.monotonic() < deadline:
             time.sleep(0.2)
         self.assertGreaterEqual(most.value, HEAD_FLOOD_STOOD, "the flood never stood")
+        # From here `most` counts the most heads held while the pages are fetched.
+        with most.get_lock():
+            most.value = held.value
         end = time.monotonic() + FLOOD_SECONDS
         pages, forms = [], []
         fetches = [threading.Thread(target=self.fetch_every_half_second,
@@ -1433,10 +1436,11 @@ class HeadAddressFloodTest(SlowBodyCase):
         sys.stderr.write("heads held at most %d, closed by the server %d; the page answered %d of %d in time, "
                          "the login page %d of %d\n" % (most.value, closed.value, sum(pages), len(pages),
                                                         sum(forms), len(forms)))
-        # The flood stood to the end (each head it lost comes back a second
-        # later, so a busy machine sees a few dozen places free at any time),
-        # and the server made room in a full table.
-        self.assertGreaterEqual(held.value, 0.95 * CONNECTION_TABLE)
+        # The flood stood while the pages were fetched (each head it lost
+        # comes back a second later, so how many it holds at the end says more
+        # about the machine's load than about the table), and the server made
+        # room in a full table.
+        self.assertGreaterEqual(most.value, HEAD_FLOOD_STOOD)
         self.assertGreater(closed.value, len(HEAD_FLOOD_ADDRESSES) - CONNECTION_TABLE)
         for name, results in [("page", pages), ("login page", forms)]:
             self.assertGreaterEqual(sum(results), 0.95 * len(results), "%s: %s" % (name, results))
