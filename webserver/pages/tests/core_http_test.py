@@ -1420,9 +1420,7 @@ class HeadAddressFloodTest(SlowBodyCase):
         while most.value < HEAD_FLOOD_STOOD and time.monotonic() < deadline:
             time.sleep(0.2)
         self.assertGreaterEqual(most.value, HEAD_FLOOD_STOOD, "the flood never stood")
-        # From here `most` counts the most heads held while the pages are fetched.
-        with most.get_lock():
-            most.value = held.value
+        closed_before = closed.value
         end = time.monotonic() + FLOOD_SECONDS
         pages, forms = [], []
         fetches = [threading.Thread(target=self.fetch_every_half_second,
@@ -1436,11 +1434,11 @@ class HeadAddressFloodTest(SlowBodyCase):
         sys.stderr.write("heads held at most %d, closed by the server %d; the page answered %d of %d in time, "
                          "the login page %d of %d\n" % (most.value, closed.value, sum(pages), len(pages),
                                                         sum(forms), len(forms)))
-        # The flood stood while the pages were fetched (each head it lost
-        # comes back a second later, so how many it holds at the end says more
-        # about the machine's load than about the table), and the server made
-        # room in a full table.
-        self.assertGreaterEqual(most.value, HEAD_FLOOD_STOOD)
+        # The flood stood while the pages were fetched: the server closed
+        # heads to make room, which it does only in a full table (how many the
+        # flood holds at the very end says more about the machine's load: each
+        # head it lost comes back a second later).
+        self.assertGreater(closed.value, closed_before, "no head was closed while the pages were fetched")
         self.assertGreater(closed.value, len(HEAD_FLOOD_ADDRESSES) - CONNECTION_TABLE)
         for name, results in [("page", pages), ("login page", forms)]:
             self.assertGreaterEqual(sum(results), 0.95 * len(results), "%s: %s" % (name, results))

@@ -40,7 +40,7 @@ endforeach()
 # A flood takes what the machine has, and the floods' cases bound how long
 # the administrator waits beside one: two floods at once would measure each
 # other, so they take turns.
-set_tests_properties(webserver_pages_http.LoginFloodTest webserver_pages_http.LoginAddressFloodTest
+set_tests_properties(webserver_pages_http.LoginFloodTest
                      webserver_pages_http.SlowHttpTestBodyTest webserver_pages_http.ConnectionFloodTest
                      webserver_pages_http.ConnectionFloodTlsTest webserver_pages_http.LargeBodyFloodTest
                      webserver_pages_http.LargeBodyFloodV6Test webserver_pages_http.HeadAddressFloodTest
@@ -49,7 +49,8 @@ set_tests_properties(webserver_pages_http.LoginFloodTest webserver_pages_http.Lo
   PROPERTIES RESOURCE_LOCK web_flood)
 # The administrator's logins beside the address flood are bound to 2 s, less
 # than one refused check takes: on two cores shared with seven other cases
-# the bound measured the machine (up to 3 s), so this case runs alone.
+# the bound measured the machine (up to 3 s), so this case runs alone (and
+# so apart from the other floods too).
 set_tests_properties(webserver_pages_http.LoginAddressFloodTest PROPERTIES RUN_SERIAL TRUE)
 
 # The page driver over a real server and a scripted back end.
