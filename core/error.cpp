@@ -59,25 +59,18 @@ std::string error::getText() const {
   return text;
 }
 
-std::string error::getReport(bool withSystemState) const {
+std::string error::getReport() const {
   std::string report = getText();
   if (e_class_ == 2) return report;
 
-  // Each sentence after the first stands on a line of its own; the text
-  // itself ends with a line end.
-  bool first = true;
-  if (withSystemState) {
-    first = false;
-    switch (state_) {
-      case 1: report += Messages::getMessage("error_sys_stable"); break;
-      case 2: report += Messages::getMessage("error_sys_unsure"); break;
-      case 3: report += Messages::getMessage("error_sys_broken"); break;
-      default: break;
-    }
+  switch (state_) {
+    case 1: report += Messages::getMessage("error_sys_stable"); break;
+    case 2: report += Messages::getMessage("error_sys_unsure"); break;
+    case 3: report += Messages::getMessage("error_sys_broken"); break;
+    default: break;
   }
   if (retry_ == 2) {
-    if (!first) report += '\n';
-    first = false;
+    report += '\n';
     report += Messages::getMessage("error_rep_again");
   }
   const char* support_key = nullptr;
@@ -88,7 +81,7 @@ std::string error::getReport(bool withSystemState) const {
     default: break;
   }
   if (support_key != nullptr) {
-    if (!first) report += '\n';
+    report += '\n';
     report += Messages::getMessage(support_key);
   }
   return report;

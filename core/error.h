@@ -58,10 +58,7 @@ class error {
   // All messages, newest first, each followed by a line end.
   std::string getText() const;
   // The full text plus the advice that the codes select (none for class 2).
-  // Without `withSystemState` the sentence on the packages' state is left
-  // out, and the advice follows the text directly: the report of a run that
-  // installs nothing.
-  std::string getReport(bool withSystemState = true) const;
+  std::string getReport() const;
   const char* getClassName() const;
 
   int getClass() const { return e_class_; }

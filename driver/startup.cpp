@@ -51,10 +51,6 @@ std::time_t g_start_time = 0;
 // Lock slot 0, held from the moment the working run mode is prepared until
 // the process ends; the top-level handlers give it up before they report.
 Lock* g_run_lock = nullptr;
-// Whether the run installs (installs()): known once the options are built;
-// until then a failure is one of the options, whose report has no sentence
-// on the packages anyway.
-bool g_run_installs = true;
 
 void logBanner(const std::vector<std::string>& arguments) {
   ::tzset();
@@ -87,20 +83,17 @@ error withSupportNeeded(const error& original) {
   return with_codes(original, original.getClass(), original.getRetry(), original.getSystemState(), 3);
 }
 
-FailureOutcome describeError(const error& failure, FailureStage stage, bool cancelled,
-                             bool runInstalls) {
+FailureOutcome describeError(const error& failure, FailureStage stage, bool cancelled) {
   FailureOutcome outcome;
   if (stage == FailureStage::kBusyCheck) {
     error pushed = failure;
     pushed.pushMessage(4, 1, 1, 2) << Messages::getMessage("err_chk_exclusive");
-    outcome.message = pushed.getReport(runInstalls);
+    outcome.message = pushed.getReport();
     outcome.log = !pushed.hasTag(0);
     outcome.logText = "Error: " + outcome.message;
     return outcome;
   }
-  // A run that installs nothing (a report, the status query) has left every
-  // package as it was: its report says nothing on the packages' state.
-  outcome.message = failure.getReport(runInstalls);
+  outcome.message = failure.getReport();
   outcome.errorClass = failure.getClassName();
   outcome.log = !failure.hasTag(0);
   outcome.logText = "Error: " + outcome.message;
@@ -132,7 +125,7 @@ void releaseRunLock() {
   std::exception_ptr failure = std::current_exception();
   if (stage == FailureStage::kWorking) releaseRunLock();
   FailureOutcome outcome =
-      describeFailure(failure, stage, Progress::isCancelled(), Reporter::xml_output, g_run_installs);
+      describeFailure(failure, stage, Progress::isCancelled(), Reporter::xml_output);
   if (outcome.timeout) {
     Log::setConsoleThreshold(0);
     LogStream(0) << outcome.logText << std::endl;
@@ -350,10 +343,10 @@ void runCommandLine(const std::function<void()>& flow) {
     flow();
   } catch (const error& failure) {
     if (!Progress::isCancelled() && !failure.hasTag(1)) {
-      ErrorReportStream(-1) << "ERROR: \n" << failure.getReport(g_run_installs) + "\n";
+      ErrorReportStream(-1) << "ERROR: \n" << failure.getReport() + "\n";
       sendErrorReport(failure.getText());
     }
-    Progress::fail(failure.getReport(g_run_installs));
+    Progress::fail(failure.getReport());
     throw;
   } catch (...) {
     Progress::fail("An unknown internal error has occurred.");
@@ -384,7 +377,6 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
   Options* options = nullptr;
   try {
     options = &Options::instance();
-    g_run_installs = installs(*options);
     if (options->workMode == Options::WM_BARE_VERSION) {
       std::cout << build_identity::kVersion << '\n';
       exitWithSuccess();
@@ -436,18 +428,18 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
 }
 
 FailureOutcome describeFailure(std::exception_ptr failure, FailureStage stage, bool cancelled,
-                               bool xmlOutput, bool runInstalls) {
+                               bool xmlOutput) {
   FailureOutcome outcome;
   try {
     std::rethrow_exception(failure);
   } catch (const http_error& http) {
     if (stage == FailureStage::kWorking && isDefaultServer404(http)) {
-      outcome = describeError(withSupportNeeded(http), stage, cancelled, runInstalls);
+      outcome = describeError(withSupportNeeded(http), stage, cancelled);
     } else {
-      outcome = describeError(http, stage, cancelled, runInstalls);
+      outcome = describeError(http, stage, cancelled);
     }
   } catch (const error& plain) {
-    outcome = describeError(plain, stage, cancelled, runInstalls);
+    outcome = describeError(plain, stage, cancelled);
   } catch (const tinybind::err& xml) {
     outcome = unexpected("An error occurred while parsing XML data: " + xml.text, true, false);
   } catch (const PkgManager::unhappy&) {

@@ -86,12 +86,9 @@ struct FailureOutcome {
 // as its stage says; every other failure as in the working modes, whatever
 // the stage. `cancelled` is whether
 // the run was cancelled (Progress::isCancelled), `xmlOutput` whether the
-// reports are XML, `runInstalls` whether the run installs (the wizard, the
-// web interface, the install command): the report of a run that installs
-// nothing leaves out the sentence on the packages' state ("Not all packages
-// were installed."). Never throws for any failure it is given.
+// reports are XML. Never throws for any failure it is given.
 FailureOutcome describeFailure(std::exception_ptr failure, FailureStage stage, bool cancelled,
-                               bool xmlOutput, bool runInstalls = true);
+                               bool xmlOutput);
 
 // Runs the working run mode `mode` (0 to 3) through its entry point with the
 // progress bookkeeping of that mode; any other value throws the internal

@@ -66,9 +66,6 @@ struct HandlerRow {
   std::string logText;
   bool getenforce;
   int exitStatus;
-  // Whether the run installs; a report run's failure says nothing on the
-  // packages.
-  bool installs = true;
 };
 
 TEST(HandlerTable, EveryCaughtFailureMapsToItsReportLogProbeAndStatus) {
@@ -83,10 +80,6 @@ TEST(HandlerTable, EveryCaughtFailureMapsToItsReportLogProbeAndStatus) {
                                  text("error_sys_stable") +
                                  "\n" + text("error_rep_again") + "\n" + text("error_supp_none");
   const std::string downloadText = "Can't fetch products.inf3\nHTTP error 404\n";
-  const std::string reportLockReport = text("err_chk_exclusive") + "\n" +
-                                       "Failed to lock the file /tmp/x due to system error: "
-                                       "Is a directory\n" + text("error_rep_again") + "\n" +
-                                       text("error_supp_none");
   error broken(4, 1, 3, 3);
   broken << "B";
 
@@ -116,18 +109,9 @@ TEST(HandlerTable, EveryCaughtFailureMapsToItsReportLogProbeAndStatus) {
        failureOf(download404("http://updates.holvantis.example.evil/products.inf3")),
        FailureStage::kWorking, false, false, downloadText + kStableMaybe, "repository", true,
        "Error: " + downloadText + kStableMaybe, true, 1},
-      {"404 of a mirror in a report run", failureOf(download404("http://mirror.test/products.inf3")),
-       FailureStage::kWorking, false, false, downloadText + text("error_supp_maybe"),
-       "repository", true, "Error: " + downloadText + text("error_supp_maybe"), true, 1,
-       false},
-      {"failure to test the lock in a report run", failureOf(lockFailure), FailureStage::kBusyCheck,
-       false, false, reportLockReport, "", true, "Error: " + reportLockReport, false, 1, false},
-      {"broken system in a report run", failureOf(broken), FailureStage::kWorking, false, true,
-       "B\n" + text("error_supp_need"), "system", true, "Error: B\n" + text("error_supp_need"),
-       true, 0, false},
-      {"broken system in an install run", failureOf(broken), FailureStage::kWorking, false, false,
+      {"broken system, XML report", failureOf(broken), FailureStage::kWorking, false, true,
        "B\n" + text("error_sys_broken") + "\n" + text("error_supp_need"), "system", true,
-       "Error: B\n" + text("error_sys_broken") + "\n" + text("error_supp_need"), true, 1},
+       "Error: B\n" + text("error_sys_broken") + "\n" + text("error_supp_need"), true, 0},
       {"XML parse failure", failureOf(tinybind::err(1, "bad")), FailureStage::kWorking, false,
        false, "An error occurred while parsing XML data: bad", "", true,
        "An error occurred while parsing XML data: bad", false, 1},
@@ -143,8 +127,7 @@ TEST(HandlerTable, EveryCaughtFailureMapsToItsReportLogProbeAndStatus) {
   };
   for (const HandlerRow& row : rows) {
     SCOPED_TRACE(row.name);
-    FailureOutcome outcome =
-        describeFailure(row.failure, row.stage, row.cancelled, row.xml, row.installs);
+    FailureOutcome outcome = describeFailure(row.failure, row.stage, row.cancelled, row.xml);
     EXPECT_FALSE(outcome.timeout);
     EXPECT_EQ(outcome.message, row.message);
     EXPECT_EQ(outcome.errorClass, row.errorClass);

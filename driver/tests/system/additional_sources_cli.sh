@@ -79,7 +79,7 @@ case_unresolved() {
     prepare
     run "${X[@]}" --show-packages
     expect_rc 1 "without an additional source"
-    same /tmp/t.out $'\nERROR: Unable to install the "zf-plugin-1.0-1.noarch" package.\n\nThe following could cause the installation failure:\n1) zf-plugin-1.0-1.noarch: No suitable solutions were found\nfor the "/usr/lib/zf-extra/plugin.so" dependency.\n\n2) The dependency for "/usr/lib/zf-extra/plugin.so" required\n by the "zf-plugin-1.0-1.noarch" package could not be resolved.\n\n\nPlease, contact product technical support.\n' \
+    same /tmp/t.out $'\nERROR: Unable to install the "zf-plugin-1.0-1.noarch" package.\n\nThe following could cause the installation failure:\n1) zf-plugin-1.0-1.noarch: No suitable solutions were found\nfor the "/usr/lib/zf-extra/plugin.so" dependency.\n\n2) The dependency for "/usr/lib/zf-extra/plugin.so" required\n by the "zf-plugin-1.0-1.noarch" package could not be resolved.\n\n\nNot all packages were installed.\nPlease, contact product technical support.\n' \
         "the report of the unresolved path"
     untouched "without an additional source"
 }

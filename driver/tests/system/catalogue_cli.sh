@@ -229,7 +229,7 @@ case_no_catalogue() {
     [[ $name == zedeviduv_ozozirovi_* ]] || fail "cached name '$name'"
     run "$BIN" --source /tmp/newer --show-all-releases
     expect_rc 1 "catalogue for a newer installer"
-    same /tmp/t.out $'\nERROR: The required version \'3.10.2\' was not found on the server.\nThis could happen because of configuration error at the download site.\nThe file /tmp/newer/'"$name"$'.md5sum was not found.\nPlease try installing packages again later.\nPlease resolve this issue and try installing the packages again.\n' "self-upgrade needed"
+    same /tmp/t.out $'\nERROR: The required version \'3.10.2\' was not found on the server.\nThis could happen because of configuration error at the download site.\nThe file /tmp/newer/'"$name"$'.md5sum was not found.\n'"$STABLE"$'\nPlease try installing packages again later.\nPlease resolve this issue and try installing the packages again.\n' "self-upgrade needed"
 }
 
 # A 404 from the built-in default update server needs product support; the
@@ -307,7 +307,7 @@ written_since() {
 # The report of a catalogue file that cannot be parsed, DESCRIPTION in
 # place of the parser's text.
 unparsable_report() {
-    printf '\nERROR: Can'"'"'t parse %s: %s\n%s\n' "$1" "$2" "$MAYBE"
+    printf '\nERROR: Can'"'"'t parse %s: %s\n%s\n%s\n' "$1" "$2" "$STABLE" "$MAYBE"
 }
 
 # A catalogue nested 60,000 levels deep, local and over HTTP, under the

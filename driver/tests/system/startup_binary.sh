@@ -634,15 +634,15 @@ EOF_ROWS
     release_slot0
     [ "$(roots_state)" = "$before" ] || { roots_state >&2; fail "busy answers: root's files changed"; }
 
-    # A report that fails, another user's or root's, says what failed, and
-    # not that packages were not installed: it installs nothing.
+    # A report that fails, another user's or root's, gives the whole report
+    # of its error: what failed, the packages' state, the advice.
     local who
     for who in as_other_user env; do
         run "$who" "$OTHER_BIN" --source /nonexistent/products.inf3 --select-product-id tarvo \
             --select-release-latest --show-components
         expect_rc 1 "$who: a report over a missing source"
         has /tmp/t.out "/nonexistent/products.inf3 was not found" "$who: the report's failure"
-        lacks /tmp/t.out "Not all packages were installed" "$who: the report's failure"
+        has /tmp/t.out "$STABLE" "$who: the report's failure"
     done
 }
 

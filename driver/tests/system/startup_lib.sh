@@ -349,10 +349,9 @@ UNSURE=$'Warning! Not all packages were installed.\nPlease check if your system 
 BROKEN=$'Attention! Your software might be inoperable.'
 NEED=$'Please, contact product technical support.'
 MAYBE=$'Please resolve this issue and try installing the packages again.\nIf you cannot resolve the issue on your own, contact product technical support for assistance.'
-# The report of a command-line report run (one that installs nothing, so it
-# says nothing on the packages' state) whose source, the empty directory
+# The report of a command-line run whose source, the empty directory
 # /tmp/empty-source, has no catalogue.
-NO_CATALOGUE="Failed to read product information from the file products.inf3, versions.inf3: Can't process products.inf3: The file /tmp/empty-source/products.inf3 was not found."$'\n\n'"Can't process versions.inf3: The file /tmp/empty-source/versions.inf3 was not found."$'\n\n\n'"$MAYBE"
+NO_CATALOGUE="Failed to read product information from the file products.inf3, versions.inf3: Can't process products.inf3: The file /tmp/empty-source/products.inf3 was not found."$'\n\n'"Can't process versions.inf3: The file /tmp/empty-source/versions.inf3 was not found."$'\n\n\n'"$STABLE"$'\n'"$MAYBE"
 
 # download_failure_404 URL SUPPORT WHAT: standard output is the report of
 # the 404 of URL: the download text with libcurl's text (one line naming the
@@ -362,7 +361,7 @@ download_failure_404() {
     out=$(content /tmp/t.out; printf x)
     out=${out%x}
     prefix=$'\nERROR: Failed to download the package '"$1"$':\n'
-    suffix=$'\nPlease try installing packages again later.\n'"$2"$'\n'
+    suffix=$'\n'"$STABLE"$'\nPlease try installing packages again later.\n'"$2"$'\n'
     middle=${out#"$prefix"}
     middle=${middle%"$suffix"}
     [[ "$out" == "$prefix$middle$suffix" && "$middle" == *404* && "$middle" != *$'\n'* ]] ||

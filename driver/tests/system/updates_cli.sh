@@ -552,7 +552,7 @@ case_selfupgrade_silent() {
     prepare_selfup_source
     marked_offer ""
     bad_offer "the downloaded installer gave no version"
-    same /tmp/t.out $'\nERROR: '"$NEEDS_NEWER"$'\nthe downloaded installer gave no version\nPlease, contact product technical support.\n' "the whole report"
+    same /tmp/t.out $'\nERROR: '"$NEEDS_NEWER"$'\nthe downloaded installer gave no version\n'"$STABLE"$'\nPlease, contact product technical support.\n' "the whole report"
     rejected_offer_gone 1
 }
 
@@ -832,7 +832,7 @@ case_feedback_markers() {
         printf 'a file\n' >"$CONSENT"
         run "$BIN" --$command-feedback
         expect_rc 1 "--$command-feedback over a file"
-        same /tmp/t.out $'\nERROR: Failed to open the file /var/holvantis/feedback-'"${command}d"$' for writing: Not a directory.\n'"$MAYBE"$'\n' \
+        same /tmp/t.out $'\nERROR: Failed to open the file /var/holvantis/feedback-'"${command}d"$' for writing: Not a directory.\n'"$STABLE"$'\n'"$MAYBE"$'\n' \
             "--$command-feedback over a file: the report"
         same "$CONSENT" $'a file\n' "--$command-feedback over a file: the file"
     done

@@ -34,9 +34,7 @@ I=("${C[@]}" --no-space-check)
 report() {
     printf '\nERROR: %s\n%s\n%s\n' "$1" "$STABLE" "$NEED"
 }
-# The agent's incorrect answer, met by --show-packages: a run that installs
-# nothing says nothing on the packages' state.
-INCORRECT=$(printf '\nERROR: %s\n%s\n' "Incorrect response from ZBAgent." "$NEED"; printf x)
+INCORRECT=$(report "Incorrect response from ZBAgent."; printf x)
 INCORRECT=${INCORRECT%x}
 SYSTEM_ROAD=$'  1. [I] zf-spam-1.0-2.i386\n'
 USING="Holvantis Containers were detected. Trying to connect to ZBAgent..."
@@ -190,7 +188,7 @@ case_unavailable_selection() {
     start_agent
     run with_shim "${C[@]}" --show-packages --install-component webmail
     expect_rc 1 "webmail cannot be selected"
-    same /tmp/t.out $'\nERROR: The component tarvo/webmail is not available.\n'"$MAYBE"$'\n' \
+    same /tmp/t.out $'\nERROR: The component tarvo/webmail is not available.\n'"$STABLE"$'\n'"$MAYBE"$'\n' \
         "the component's report"
 }
 
