@@ -57,13 +57,18 @@ error bad_slot() {
 // stands there is checked before its slots count: another user's file (whose
 // owner could hold slot 0 for ever and make every run busy), a FIFO, a
 // socket, a symbolic link or a second name of some other file is removed and
-// the lock file created anew with O_EXCL (open_own_file). A directory cannot
-// be removed that way and fails with EISDIR.
+// the lock file created anew with O_EXCL (open_own_file); another user's
+// directory is moved aside. One warning line in the log says so. A directory
+// of root's own is left alone and fails with EISDIR.
 int open_if_needed(LockFile& state) {
   if (state.fd >= 0) return state.fd;
   OwnFileOpening opening = open_own_file(Lock::kPath, 0, 0600);
   if (opening.fd < 0) throw system_error("err_lock_file", 4, 1, 1, 2, opening.failure);
   state.fd = opening.fd;
+  if (!opening.replaced.empty()) {
+    LogStream(1) << "Warning: the lock file " << Lock::kPath << " was made anew (" << opening.replaced
+                 << ")." << std::endl;
+  }
   return state.fd;
 }
 

@@ -21,8 +21,10 @@
 // it passes the log file's checks: a regular file with a single link, owned
 // by the effective user. Anything else at the name (another user's file, a
 // FIFO, a socket, a symbolic link, a second name of another file) is removed
-// once and the file created anew with O_EXCL; when that fails too, the
-// opening fails with "err_lock_file".
+// once, another user's directory moved aside with what it holds
+// ("<name>.moved-XXXXXX"), and the file created anew with O_EXCL, which one
+// level-1 warning line in the log tells; when that fails too (a directory of
+// root's own), the opening fails with "err_lock_file".
 //
 // The descriptor and the number of live Lock objects are guarded by a mutex,
 // so threads may create and destroy Lock objects concurrently. A blocking

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int write_all(int fd, const char* data, std::size_t size) {
@@ -48,6 +50,26 @@ std::string check_opened(int fd) {
   return not_own_reason(st);
 }
 
+// Moves `path`, a directory of another user's, out of the way: renamed onto
+// a new empty directory of this process's beside it (mkdtemp picks a name
+// nobody holds), so its contents stay whole and the name is free. A rename
+// only ever moves a directory onto that empty one: whatever was put at the
+// name in the meantime (a file, a link) fails the move. Returns the new
+// name, or "" with the reason in `failure`.
+std::string move_directory_aside(const std::string& path, std::string& failure) {
+  std::string aside = path + ".moved-XXXXXX";
+  if (::mkdtemp(&aside[0]) == nullptr) {
+    failure = system_error_text(errno);
+    return "";
+  }
+  if (::rename(path.c_str(), aside.c_str()) != 0) {
+    failure = system_error_text(errno);
+    ::rmdir(aside.c_str());
+    return "";
+  }
+  return aside;
+}
+
 }  // namespace
 
 OwnFileOpening open_own_file(const std::string& path, int flags, unsigned mode) {
@@ -76,6 +98,21 @@ OwnFileOpening open_own_file(const std::string& path, int flags, unsigned mode) 
       // An own file that cannot be opened: removing it would help nobody.
       result.failure = system_error_text(code);
       return result;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      // An own directory is left as it is; another user's cannot be
+      // unlinked, so it is moved aside.
+      if (st.st_uid == ::geteuid()) {
+        result.replaced.clear();
+        result.failure = system_error_text(code);
+        return result;
+      }
+      const std::string aside = move_directory_aside(path, result.failure);
+      if (aside.empty()) {
+        result.replaced.clear();
+        return result;
+      }
+      result.replaced = "a directory of another user, moved to " + aside;
     }
   }
   if (result.fd < 0) {

@@ -36,11 +36,14 @@ struct OwnFileOpening {
 // another user's file) is removed, never followed or opened, and the file
 // created anew with O_EXCL, once; `replaced` then says what stood there ("a
 // symbolic link", "not a regular file", "the file has more than one link",
-// "the file belongs to another user"). A name that cannot be removed (a
-// directory; for an unprivileged user another user's file in a sticky
-// directory) or a new file that loses a race to a planter fails with the
-// system's text in `failure`, and nothing is opened. The open never blocks on
-// a FIFO; the descriptor is left blocking.
+// "the file belongs to another user"). Another user's directory cannot be
+// removed that way: it is renamed, with what it holds, to a new name beside
+// it ("<path>.moved-XXXXXX"), which `replaced` gives ("a directory of
+// another user, moved to ..."). A directory of the effective user's own, a
+// name that cannot be removed or moved (for an unprivileged user another
+// user's file in a sticky directory) or a new file that loses a race to a
+// planter fails with the system's text in `failure`, and nothing is opened.
+// The open never blocks on a FIFO; the descriptor is left blocking.
 OwnFileOpening open_own_file(const std::string& path, int flags, unsigned mode);
 
 #endif

@@ -348,8 +348,45 @@ TEST_F(LogTest, WhatIsNotOurOwnFileAtTheNameIsReplacedWithoutFollowingIt) {
   EXPECT_FALSE(contains(Log::getMailText(), "Warning: cannot open the log file"));
 }
 
-// What cannot be removed is a failure: the warning on the console, and the
-// other sinks keep working.
+// Another user's directory cannot be removed: it is moved aside whole, to a
+// new name beside it that the warning line gives, and the log made anew.
+TEST_F(LogTest, AnotherUsersDirectoryAtTheNameIsMovedAsideWithWhatItHolds) {
+  ASSERT_EQ(0u, ::geteuid()) << "the log tests run as root";
+  const std::string path = dir_.file("ziradizi3.log");
+  ASSERT_EQ(0, ::mkdir(path.c_str(), 0755));
+  write_file(path + "/x", "kept\n");
+  ASSERT_EQ(0, ::chown((path + "/x").c_str(), 12345, 12345));
+  ASSERT_EQ(0, ::chown(path.c_str(), 12345, 12345));
+
+  testing::internal::CaptureStderr();
+  Log::open(path, false);
+  LogStream(1) << "after the open" << std::endl;
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+
+  struct stat st;
+  ASSERT_EQ(0, ::lstat(path.c_str(), &st));
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(0u, st.st_uid);
+  EXPECT_EQ(0600u, st.st_mode & 07777);
+  const std::string text = read_file(path);
+  const std::string prefix =
+      "Warning: the log file " + path + " was made anew (a directory of another user, moved to " + path +
+      ".moved-";
+  ASSERT_EQ(0u, text.rfind(prefix, 0)) << text;
+  const std::string::size_type end = text.find(").\n", prefix.size());
+  ASSERT_NE(std::string::npos, end) << text;
+  const std::string aside = path + ".moved-" + text.substr(prefix.size(), end - prefix.size());
+  EXPECT_EQ(6u, end - prefix.size()) << aside;
+  EXPECT_EQ("after the open\n", text.substr(end + 3));
+  ASSERT_EQ(0, ::lstat(aside.c_str(), &st));
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(12345u, st.st_uid);
+  EXPECT_EQ(0755u, st.st_mode & 07777);
+  EXPECT_EQ("kept\n", read_file(aside + "/x"));
+}
+
+// A directory of one's own is not moved: it is a failure, the warning on
+// the console, and the other sinks keep working.
 TEST_F(LogTest, ADirectoryAtTheNameIsRefusedWithAWarningAndOtherSinksKeepWorking) {
   const std::string path = dir_.file("directory.log");
   ASSERT_EQ(0, ::mkdir(path.c_str(), 0755));

@@ -703,6 +703,38 @@ a FIFO|as_other_user mkfifo "$LOG"|100
 EOF_ROWS
 }
 
+# Another user's directories at the lock file's and the log's names, each
+# with a file in it, cannot be removed: root's install moves them aside,
+# whole, makes its own files at the names and installs.
+case_roots_install_moves_another_users_directories() {
+    add_other_user
+    local name
+    for name in /tmp/zoz-odavezoza.lock "$LOG"; do
+        as_other_user mkdir "$name" || fail "planting $name"
+        as_other_user sh -c 'echo planted >"$1/x"' - "$name" || fail "planting $name/x"
+    done
+    run "$BIN" "${OTHER_SELECT[@]}" --installation-type Typical
+    expect_rc 0 "root's install"
+    lacks /tmp/t.out "Unable to check whether another copy" "root's install: the lock"
+    lacks /tmp/t.err "cannot open the log file" "root's install: the log file"
+    has /opt/zf/installed.log "zf-base" "root's install: the packages"
+    for name in /tmp/zoz-odavezoza.lock "$LOG"; do
+        [ -f "$name" ] && [ ! -L "$name" ] && [ "$(stat -c '%u %h %a' "$name")" = "0 1 600" ] ||
+            fail "$name made anew"
+    done
+    has "$LOG" "Command line arguments: $BIN --source " "root's log: the install's banner"
+    has "$LOG" "The packages were installed successfully." "root's log: the install"
+    local kind aside
+    for kind in "lock file /tmp/zoz-odavezoza.lock" "log file $LOG"; do
+        [ "$(grep -c "^Warning: the $kind was made anew (a directory of another user, moved to " "$LOG")" = 1 ] ||
+            fail "one warning for the $kind"
+        aside=$(sed -n "s|^Warning: the $kind was made anew (a directory of another user, moved to \(.*\))\.\$|\1|p" "$LOG")
+        [ -n "$aside" ] || fail "the $kind's directory: where it went"
+        [ "$(stat -c '%F %u' "$aside")" = "directory 4242" ] || fail "the $kind's directory moved aside"
+        same "$aside/x" $'planted\n' "the $kind's directory: what it holds"
+    done
+}
+
 # The deprecated mirroring mode: its notice, then the flow's own checks.
 case_mirroring() {
     run "$BIN" --source /srv/mirror --select-release-id r1 --mirror-os x
