@@ -23,6 +23,17 @@ WebUiTransport* pageDriverTransport = nullptr;
 WebUiTransport* currentPageTransport = nullptr;
 WebUiTransport* localeTransport = nullptr;
 
+// A visitor's text as a log line shows it: quoted, its control bytes
+// escaped, and past kShownVisitorBytes cut with the length it had, so that
+// one post writes one short line whatever it carries.
+constexpr std::size_t kShownVisitorBytes = 64;
+
+std::string shownVisitorText(const std::string& text) {
+  if (text.size() <= kShownVisitorBytes) return quote_string(text);
+  return quote_string(text.substr(0, kShownVisitorBytes)) + "... (" + std::to_string(text.size()) +
+         " bytes)";
+}
+
 error frontEndError(const std::string& text) {
   error e(4, 2, 1, 2);
   e << text;
@@ -230,7 +241,7 @@ std::string listedLocaleId(const std::string& choice, std::string* refusal) {
       if (language.first == id) return id;
     }
   }
-  const std::string line = "Web interface: refused the language " + quote_string(choice);
+  const std::string line = "Web interface: refused the language " + shownVisitorText(choice);
   if (refusal != nullptr) *refusal = line;
   else LogStream(2) << line << "\n";
   return "";

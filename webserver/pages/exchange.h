@@ -79,7 +79,8 @@ void switchLocale(const std::string& locale);
 // The language id of Messages::getLanguages that a client's choice names
 // (a form's "login_locale" or the query's "locale": "de_DE", "de_DE.UTF-8";
 // "", "C" and "POSIX" name "en_US"), or "" when it names none of them. A
-// refused choice is logged (level 2) escaped: any client may send it. With
+// refused choice is logged (level 2) escaped and, past 64 bytes, cut (with
+// the length it had): any client may send it. With
 // `refusal`, that line is put there instead, for a caller that bounds its
 // log.
 std::string listedLocaleId(const std::string& choice, std::string* refusal = nullptr);

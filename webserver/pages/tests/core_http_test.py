@@ -6,6 +6,7 @@ guard: the probe and the fake back end inside the sandbox, a raw client.
 """
 
 import asyncio
+import concurrent.futures
 import multiprocessing
 import os
 import re
@@ -925,6 +926,43 @@ class LanguageLogFloodTest(FrontEndCase):
             time.sleep(0.2)
         self.assertEqual(counts, {"switched": switcher.switched, "refused": 0})
         self.assertLessEqual(lines, 2 * (LANGUAGE_FLOOD_SECONDS / LOG_PERIOD_SECONDS + 2))
+
+
+LONG_LANGUAGE_ADDRESSES = 300
+LONG_LANGUAGE_BYTES = 65000
+LONG_LANGUAGE_LOG_BYTES = 1024 * 1024
+
+
+class LongLanguageLogTest(FrontEndCase):
+    """What a visitor posts as the login page's language is written into
+    the log cut short: one 65,000-byte post from each of 300 addresses
+    (each told at once) adds little to it."""
+
+    def post_long_language(self, address):
+        cookie, token = login_form_of(self.fe, source=address)
+        body = (b"login_locale=" + b"\x01" * LONG_LANGUAGE_BYTES + b"&login=root&password=&csrf_token="
+                + token.encode())
+        return self.fe.request("POST", "/summary.html", body=body, cookie=cookie, source=address,
+                               headers={"Content-Type": "application/x-www-form-urlencoded"})
+
+    def test_300_addresses_of_long_languages_grow_the_log_little(self):
+        self.fe.start()
+        before = os.path.getsize(self.fe.log_path)
+        addresses = ["127.0.%d.%d" % (10 + i // 200, 1 + i % 200) for i in range(LONG_LANGUAGE_ADDRESSES)]
+        with concurrent.futures.ThreadPoolExecutor(16) as pool:
+            answers = list(pool.map(self.post_long_language, addresses))
+        self.assertEqual([a.status for a in answers], [200] * len(addresses))
+        grown = os.path.getsize(self.fe.log_path) - before
+        log = self.fe.log()
+        sys.stderr.write("%d posts of %d bytes: the log grew by %d bytes\n"
+                         % (len(addresses), LONG_LANGUAGE_BYTES, grown))
+        self.assertLess(grown, LONG_LANGUAGE_LOG_BYTES)
+        # Every address's refusal is told at once, with the start of what it
+        # posted and its length.
+        shown = '"' + "\\x01" * 64 + '"... (%d bytes)' % LONG_LANGUAGE_BYTES
+        self.assertEqual(log.count("Web interface: refused the language " + shown + "\n"), len(addresses))
+        for address in addresses:
+            self.assertIn("login page language refused from %s\n" % address, log)
 
 
 # pam_faildelay makes each failure take 3.75 to 6.25 s, as pam_unix's delay

@@ -14,7 +14,7 @@ ziradizi_test_program(webserver_pages_probe
 # probe and the fake back end in a sandbox of their own per group.
 foreach(group ListeningTest HttpDetailsTest TlsTest SessionsAndLoginTest SecretLoginTest EmptySecretTest
               TakeOverTest GuardTest CurrentPageTest LanguageSwitchTest LoginThrottleTest LoginFloodTest
-              ProvenBrowserTest LoginAddressFloodTest
+              ProvenBrowserTest LoginAddressFloodTest LongLanguageLogTest
               BusyServerTest BusyServerTlsTest SlowBodyTest)
   ziradizi_system_test(webserver_pages_http.${group}
     COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/core_http_test.py

@@ -281,6 +281,29 @@ TEST(LanguageSelectorTest, CatalogueNamesOfEnglishSelectEnUs) {
   Messages::setLocale("en_US");
 }
 
+// A language that is not listed is refused with one line that shows what was
+// posted escaped, cut to its first 64 bytes once it is longer.
+TEST(LanguageSelectorTest, ARefusedChoiceIsToldInAShortLine) {
+  struct Case {
+    std::string choice;
+    std::string line;
+  };
+  const std::string long_choice = std::string(64, 'a') + std::string(65000 - 64, '\x01');
+  const std::vector<Case> cases = {
+      {"xx_XX", "Web interface: refused the language \"xx_XX\""},
+      {"../de_DE\n", "Web interface: refused the language \"../de_DE\\x0a\""},
+      {std::string(64, 'b'), "Web interface: refused the language \"" + std::string(64, 'b') + "\""},
+      {long_choice, "Web interface: refused the language \"" + std::string(64, 'a') + "\"... (65000 bytes)"},
+      {std::string(63, 'c') + "\x02" + std::string(100, 'd'),
+       "Web interface: refused the language \"" + std::string(63, 'c') + "\\x02\"... (164 bytes)"},
+  };
+  for (const Case& c : cases) {
+    std::string refusal;
+    EXPECT_EQ(listedLocaleId(c.choice, &refusal), "") << c.line;
+    EXPECT_EQ(refusal, c.line);
+  }
+}
+
 TEST(RequestDocumentTest, FramesOfBothKinds) {
   EXPECT_EQ(commandRequest("get_progress"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<request>  "
