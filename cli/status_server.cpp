@@ -178,6 +178,26 @@ long long steady_ms(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
 
+// The connections as the admission sees them.
+void fill_table(const std::vector<Connection>& connections,
+                std::vector<status_server::TableEntry>& table) {
+  table.clear();
+  for (const Connection& c : connections) {
+    table.push_back({c.client, c.phase == Connection::kReading, steady_ms(c.since)});
+  }
+}
+
+// Whether the table takes a newcomer now (see status_server::admissionOpensMs);
+// when not, `opens` is set to the moment it will.
+bool admits_now(const std::vector<status_server::TableEntry>& table, Clock::time_point& opens) {
+  const long long at = status_server::admissionOpensMs(table);
+  if (at == status_server::kAdmitsNow) return true;
+  const Clock::time_point when{std::chrono::milliseconds(at)};
+  if (Clock::now() >= when) return true;
+  opens = when;
+  return false;
+}
+
 Clock::time_point connection_deadline() {
   return Clock::now() + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
 }
@@ -248,14 +268,18 @@ bool advance(Connection& c) {
   }
 }
 
-// Takes the clients waiting on the listener, kAcceptBatch at most, each as
-// the admission decides (status_server::admitNewcomer): into a free place,
-// into the place of a connection that is closed for it, or closed at once.
-// A connection taken in is moved on at once: a request that came with the
-// connection is answered before the next client is looked at.
+// Takes the clients waiting on the listener, kAcceptBatch at most and while
+// the table takes newcomers, each as the admission decides
+// (status_server::admitNewcomer): into a free place, into the place of a
+// connection that is closed for it, or closed at once. A connection taken
+// in is moved on at once: a request that came with the connection is
+// answered before the next client is looked at.
 void accept_clients(int listener, std::vector<Connection>& connections) {
   std::vector<status_server::TableEntry> table;
   for (std::size_t taken = 0; taken < status_server::kAcceptBatch; ++taken) {
+    fill_table(connections, table);
+    Clock::time_point opens;
+    if (!admits_now(table, opens)) return;
     struct sockaddr_storage peer;
     socklen_t peer_size = sizeof peer;
     const int fd = ::accept4(listener, reinterpret_cast<struct sockaddr*>(&peer), &peer_size,
@@ -268,11 +292,6 @@ void accept_clients(int listener, std::vector<Connection>& connections) {
     Connection c{};
     c.fd = fd;
     c.client = shttpd::peer_key(peer);
-
-    table.clear();
-    for (const Connection& held : connections) {
-      table.push_back({held.client, held.phase == Connection::kReading, steady_ms(held.since)});
-    }
     const status_server::Admission admission = status_server::admitNewcomer(table, c.client);
     if (admission.outcome == status_server::Admission::kRefuse) {
       ::close(fd);
@@ -393,6 +412,7 @@ void report_listening(int& ready_fd) {
   ::alarm(status_server::kFirstAlarmSeconds);
 
   std::vector<Connection> connections;
+  std::vector<status_server::TableEntry> table;
   std::vector<struct pollfd> items;
   for (;;) {
     // The schedule's end stops the server only after the run: a client
@@ -421,13 +441,14 @@ void report_listening(int& ready_fd) {
       }
     }
 
-    // Waits for the listener (while no stop is asked: a full table makes
-    // room by the admission's rules), for every connection's socket, and
-    // for the nearest time limit.
+    // Waits for the listener (while no stop is asked and the table takes
+    // newcomers), for every connection's socket, and for the nearest time
+    // limit, or the moment the table takes newcomers again.
     items.clear();
-    const bool accepting = !g_stop;
-    if (accepting) items.push_back({listener, POLLIN, 0});
+    fill_table(connections, table);
     Clock::time_point nearest = Clock::time_point::max();
+    const bool accepting = !g_stop && admits_now(table, nearest);
+    if (accepting) items.push_back({listener, POLLIN, 0});
     for (const Connection& c : connections) {
       items.push_back({c.fd, static_cast<short>(c.phase == Connection::kWriting ? POLLOUT : POLLIN), 0});
       if (c.deadline < nearest) nearest = c.deadline;
@@ -549,6 +570,15 @@ Admission admitNewcomer(const std::vector<TableEntry>& table, const std::string&
   const int chosen = shttpd::choose_at_cap(candidates, newcomer_held, held_by);
   if (chosen == shttpd::REFUSE_NEWCOMER) return {Admission::kRefuse, 0};
   return {Admission::kReplace, static_cast<std::size_t>(chosen)};
+}
+
+long long admissionOpensMs(const std::vector<TableEntry>& table) {
+  if (table.size() < kMaxConnections) return kAdmitsNow;
+  long long oldest = kAdmitsNow;
+  for (const TableEntry& entry : table) {
+    if (entry.reading && (oldest == kAdmitsNow || entry.sinceMs < oldest)) oldest = entry.sinceMs;
+  }
+  return oldest == kAdmitsNow ? kAdmitsNow : oldest + kReaderGraceMs;
 }
 
 void reportListening(int fd, long pid) {

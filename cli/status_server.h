@@ -38,8 +38,15 @@
 //     it take the place of one of the address that holds the most, the
 //     longest idle first, and only if that address holds more than the
 //     newcomer's: otherwise the newcomer is closed.
+//   - the grace (the server's own): a reading connection gives its place
+//     up only once it has waited kReaderGraceMs; until the oldest has,
+//     a full table takes no newcomer, which waits in the listen backlog.
+//     A flood that connects again as fast as it is closed would otherwise
+//     turn the table over within milliseconds, faster than a busy monitor
+//     may get to send its request after its connect.
 // A monitor that sends its request as it connects is answered as it is
-// accepted, whoever floods the port.
+// accepted, whoever floods the port: the backlog ahead of it moves on by a
+// table every kReaderGraceMs at least.
 //
 // The server process holds lock slot 1 for its whole life. It ends by itself
 // after answering a request while the record says finished, on SIGTERM, or
@@ -115,10 +122,11 @@ constexpr std::size_t kMaxConnections = 64;
 // The connections that one address holds at most: an eighth of the table,
 // as in the web server.
 constexpr std::size_t kClientShare = kMaxConnections / 8;
-// Clients taken from the backlog in one turn of the loop, at most: fewer
-// than the table holds, so that a connection accepted in a turn is never
-// given up for a newcomer of the same turn before the loop has looked for
-// its request.
+// How long a reading connection keeps its place at least (see above).
+constexpr int kReaderGraceMs = 100;
+// Clients taken from the backlog in one turn of the loop, at most, so that
+// newcomers closed as they come (an address over its share that connects
+// again at once) do not hold the loop from the table's connections.
 constexpr std::size_t kAcceptBatch = kMaxConnections / 2;
 // Requests are read in chunks of this size.
 constexpr std::size_t kReadChunk = 4096;
@@ -144,6 +152,14 @@ struct Admission {
   std::size_t replaced;
 };
 Admission admitNewcomer(const std::vector<TableEntry>& table, const std::string& client);
+
+// When the table takes newcomers again (milliseconds of the clock of
+// `sinceMs`): kAdmitsNow while it has a free place or no reading
+// connection (the answering ones' rule then decides at the accept), else
+// the moment its oldest reading connection will have waited
+// kReaderGraceMs.
+constexpr long long kAdmitsNow = -1;
+long long admissionOpensMs(const std::vector<TableEntry>& table);
 
 // The start pipe: the server tells the installer that it listens, or why
 // it does not, in one line; the installer reads it (see startStatusServer).
