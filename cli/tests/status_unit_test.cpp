@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/progress.h"
+#include "core/tests/time_factor.h"
 #include "cli/status_server.h"
 
 namespace {
@@ -250,7 +251,9 @@ struct Pipe {
 };
 
 TEST(StatusServerStartReport, WhatTheServerSaysBecomesTheLogLine) {
-  constexpr int kTimeoutMs = 300;
+  // Long enough that the reports which end at once are not mistaken for
+  // the ones which wait for the limit.
+  const int timeout_ms = core_test::time_bound(500);
   const std::string not_started = "Server for reporting status did not start: port 10108: ";
   struct Case {
     const char* name;
@@ -273,7 +276,8 @@ TEST(StatusServerStartReport, WhatTheServerSaysBecomesTheLogLine) {
       {"ended within its line",
        [](int fd) { ASSERT_EQ(::write(fd, "listening 12", 12), 12); }, true,
        not_started + "it ended without reporting that it listens"},
-      {"silent", [](int) {}, false, not_started + "no report that it listens within 300 ms"},
+      {"silent", [](int) {}, false,
+       not_started + "no report that it listens within " + std::to_string(timeout_ms) + " ms"},
       {"not a report", [](int fd) { ASSERT_EQ(::write(fd, "listening 12x\n", 14), 14); }, true,
        not_started + "unreadable start report"},
   };
@@ -282,13 +286,13 @@ TEST(StatusServerStartReport, WhatTheServerSaysBecomesTheLogLine) {
     c.server(pipe.fds[1]);
     if (c.closes) pipe.closeWriter();
     const auto begun = std::chrono::steady_clock::now();
-    const status_server::StartReport report = status_server::readStartReport(pipe.fds[0], kTimeoutMs);
+    const status_server::StartReport report = status_server::readStartReport(pipe.fds[0], timeout_ms);
     const auto waited = std::chrono::steady_clock::now() - begun;
-    EXPECT_EQ(status_server::startLogLine(report, kTimeoutMs), c.line) << c.name;
+    EXPECT_EQ(status_server::startLogLine(report, timeout_ms), c.line) << c.name;
     if (c.closes || report.outcome != status_server::StartReport::kLate) {
-      EXPECT_LT(waited, std::chrono::milliseconds(kTimeoutMs)) << c.name << ": waited for the time limit";
+      EXPECT_LT(waited, std::chrono::milliseconds(timeout_ms)) << c.name << ": waited for the time limit";
     } else {
-      EXPECT_GE(waited, std::chrono::milliseconds(kTimeoutMs)) << c.name << ": gave up early";
+      EXPECT_GE(waited, std::chrono::milliseconds(timeout_ms)) << c.name << ": gave up early";
     }
   }
 }

@@ -80,7 +80,7 @@ listener.bind(("0.0.0.0", 10108))
 listener.listen(1)
 time.sleep(300)' &
     local holder=$!
-    wait_until "$holder" 10 "the other program to listen on port 10108" listens_on 10108
+    wait_until - 10 "the other program to listen on port 10108" listens_on 10108
     readme_demo
     expect_rc 0 "README demo beside the port's holder"
     same "$INSTALLED" $'zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\nzf-spam 1.0-2 installed\n' \
