@@ -23,6 +23,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/error.h"
@@ -33,6 +34,7 @@
 #include "log/posix_io.h"
 #include "messages/messages.h"
 #include "sources/downloader.h"
+#include "webserver/httpd/admission.h"
 
 namespace {
 
@@ -162,10 +164,39 @@ struct Connection {
   Phase phase;
   Clock::time_point deadline;  // of the current phase
   Clock::time_point drainDeadline;
+  // The key of the peer's address (shttpd::peer_key).
+  std::string client;
+  // Reading: the accept; answering: the last move of bytes (see
+  // status_server::TableEntry).
+  Clock::time_point since;
   std::string request;
   std::string answer;
   std::size_t sent;
 };
+
+long long steady_ms(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+// The connections as the admission sees them.
+void fill_table(const std::vector<Connection>& connections,
+                std::vector<status_server::TableEntry>& table) {
+  table.clear();
+  for (const Connection& c : connections) {
+    table.push_back({c.client, c.phase == Connection::kReading, steady_ms(c.since)});
+  }
+}
+
+// Whether the table takes a newcomer now (see status_server::admissionOpensMs);
+// when not, `opens` is set to the moment it will.
+bool admits_now(const std::vector<status_server::TableEntry>& table, Clock::time_point& opens) {
+  const long long at = status_server::admissionOpensMs(table);
+  if (at == status_server::kAdmitsNow) return true;
+  const Clock::time_point when{std::chrono::milliseconds(at)};
+  if (Clock::now() >= when) return true;
+  opens = when;
+  return false;
+}
 
 Clock::time_point connection_deadline() {
   return Clock::now() + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
@@ -201,15 +232,18 @@ bool advance(Connection& c) {
     std::string().swap(c.request);
     c.phase = Connection::kWriting;
     c.deadline = connection_deadline();
+    c.since = Clock::now();
   }
   if (c.phase == Connection::kWriting) {
     while (c.sent < c.answer.size()) {
       const ssize_t n = ::send(c.fd, c.answer.data() + c.sent, c.answer.size() - c.sent,
                                MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n >= 0) {
+      if (n > 0) {
         c.sent += static_cast<std::size_t>(n);
+        c.since = Clock::now();
         continue;
       }
+      if (n == 0) return Clock::now() < c.deadline;
       if (errno == EINTR) continue;
       // The client went away, or took in nothing for the time limit: only
       // this connection is affected.
@@ -224,18 +258,32 @@ bool advance(Connection& c) {
   char buffer[status_server::kReadChunk];
   for (;;) {
     const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, 0);
-    if (got > 0) continue;
+    if (got > 0) {
+      c.since = Clock::now();
+      continue;
+    }
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Clock::now() < c.deadline;
     return false;
   }
 }
 
-// Takes the clients waiting on the listener, as many as there are free
-// slots.
+// Takes the clients waiting on the listener, kAcceptBatch at most and while
+// the table takes newcomers, each as the admission decides
+// (status_server::admitNewcomer): into a free place, into the place of a
+// connection that is closed for it, or closed at once. A connection taken
+// in is moved on at once: a request that came with the connection is
+// answered before the next client is looked at.
 void accept_clients(int listener, std::vector<Connection>& connections) {
-  while (connections.size() < status_server::kMaxConnections) {
-    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  std::vector<status_server::TableEntry> table;
+  for (std::size_t taken = 0; taken < status_server::kAcceptBatch; ++taken) {
+    fill_table(connections, table);
+    Clock::time_point opens;
+    if (!admits_now(table, opens)) return;
+    struct sockaddr_storage peer;
+    socklen_t peer_size = sizeof peer;
+    const int fd = ::accept4(listener, reinterpret_cast<struct sockaddr*>(&peer), &peer_size,
+                             SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
@@ -243,11 +291,28 @@ void accept_clients(int listener, std::vector<Connection>& connections) {
     }
     Connection c{};
     c.fd = fd;
+    c.client = shttpd::peer_key(peer);
+    const status_server::Admission admission = status_server::admitNewcomer(table, c.client);
+    if (admission.outcome == status_server::Admission::kRefuse) {
+      ::close(fd);
+      continue;
+    }
+    if (admission.outcome == status_server::Admission::kReplace) {
+      ::close(connections[admission.replaced].fd);
+      connections[admission.replaced] = std::move(connections.back());
+      connections.pop_back();
+    }
+
     c.phase = Connection::kReading;
     c.deadline = connection_deadline();
     c.drainDeadline = c.deadline;
+    c.since = Clock::now();
     c.sent = 0;
-    connections.push_back(std::move(c));
+    if (advance(c)) {
+      connections.push_back(std::move(c));
+    } else {
+      ::close(c.fd);
+    }
   }
 }
 
@@ -286,19 +351,18 @@ void install_handler(int signal, void (*handler)(int)) {
   ::sigaction(signal, &action, nullptr);
 }
 
-// Tells the installer that the server listens: its pid on the start pipe,
-// which is then closed (the installer also reads the end of the pipe when
-// the server fails before).
+// Tells the installer that the server listens (its pid) on the start pipe,
+// which is then closed.
 void report_listening(int& ready_fd) {
   if (ready_fd < 0) return;
-  pid_t self = ::getpid();
-  ssize_t ignored = ::write(ready_fd, &self, sizeof self);
-  (void)ignored;
+  status_server::reportListening(ready_fd, static_cast<long>(::getpid()));
   ::close(ready_fd);
   ready_fd = -1;
 }
 
-[[noreturn]] void run_server(int ready_fd) {
+// `ready_fd` is the start pipe until the server has reported on it, then
+// -1.
+[[noreturn]] void run_server(int& ready_fd) {
   if (::daemon(0, 0) != 0) throw socket_error("ERROR detaching: ", errno);
 
   // The installer's lock slots and status accesses stay with the installer:
@@ -348,6 +412,7 @@ void report_listening(int& ready_fd) {
   ::alarm(status_server::kFirstAlarmSeconds);
 
   std::vector<Connection> connections;
+  std::vector<status_server::TableEntry> table;
   std::vector<struct pollfd> items;
   for (;;) {
     // The schedule's end stops the server only after the run: a client
@@ -376,12 +441,14 @@ void report_listening(int& ready_fd) {
       }
     }
 
-    // Waits for the listener (while a slot is free and no stop is asked),
-    // for every connection's socket, and for the nearest time limit.
+    // Waits for the listener (while no stop is asked and the table takes
+    // newcomers), for every connection's socket, and for the nearest time
+    // limit, or the moment the table takes newcomers again.
     items.clear();
-    const bool accepting = !g_stop && connections.size() < status_server::kMaxConnections;
-    if (accepting) items.push_back({listener, POLLIN, 0});
+    fill_table(connections, table);
     Clock::time_point nearest = Clock::time_point::max();
+    const bool accepting = !g_stop && admits_now(table, nearest);
+    if (accepting) items.push_back({listener, POLLIN, 0});
     for (const Connection& c : connections) {
       items.push_back({c.fd, static_cast<short>(c.phase == Connection::kWriting ? POLLOUT : POLLIN), 0});
       if (c.deadline < nearest) nearest = c.deadline;
@@ -423,40 +490,40 @@ void report_listening(int& ready_fd) {
 }
 
 // The forked child: the server inside a handler that catches everything.
-// Nothing returns into the installer's code.
+// A failure before the server listens goes to the installer on the start
+// pipe; later ones have nobody to tell (standard error is /dev/null once the
+// server has detached). Nothing returns into the installer's code.
 [[noreturn]] void server_child(int ready_fd) {
+  std::string failure;
   try {
     run_server(ready_fd);
   } catch (const error& e) {
-    std::cerr << "Error in Status reporting server: " << e.getText() << std::endl;
+    failure = e.getText();
   } catch (const std::exception& e) {
-    std::cerr << "Error in Status reporting server: " << e.what() << std::endl;
+    failure = e.what();
   } catch (...) {
-    std::cerr << "Unknown error in Status reporting server" << std::endl;
+    failure = "unknown error";
   }
-  std::cerr.flush();
+  if (ready_fd >= 0) {
+    status_server::reportStartFailure(ready_fd, failure);
+    ::close(ready_fd);
+  } else {
+    std::cerr << "Error in Status reporting server: " << failure << std::endl;
+    std::cerr.flush();
+  }
   ::_exit(1);
 }
 
-// Reads the server's pid from the start pipe; false when the server ended
-// (or took longer than a connection may) without reporting it.
-bool read_start_report(int fd, pid_t& pid) {
-  Clock::time_point deadline =
-      Clock::now() + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
-  char buffer[sizeof(pid_t)];
-  std::size_t got = 0;
-  while (got < sizeof buffer) {
-    struct pollfd item = {fd, POLLIN, 0};
-    int ready = ::poll(&item, 1, remaining_ms(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    ssize_t n = ::read(fd, buffer + got, sizeof buffer - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += static_cast<std::size_t>(n);
-  }
-  std::memcpy(&pid, buffer, sizeof pid);
-  return true;
+// The start report's line is at most this long; a longer reason is cut.
+constexpr std::size_t kMaxStartReport = 1024;
+const char kListeningWord[] = "listening ";
+const char kFailedWord[] = "failed ";
+
+// Writes one line, as much of it as the pipe takes.
+void write_start_line(int fd, const std::string& line) {
+  std::string text = line.substr(0, kMaxStartReport - 1);
+  text += '\n';
+  write_all(fd, text);
 }
 
 // Says in the log that the server answers every request of this run,
@@ -472,7 +539,116 @@ void log_unchecked_answers(const std::string& cookie) {
 
 namespace status_server {
 
+// The share is the web server's part of its table.
+static_assert(kClientShare == kMaxConnections / shttpd::CLIENT_SHARE_DIVISOR);
+
 unsigned nextAlarmDelay(int count) { return count <= kLastRearm ? kAlarmIntervalSeconds : 0; }
+
+Admission admitNewcomer(const std::vector<TableEntry>& table, const std::string& client) {
+  std::unordered_map<std::string, int> held;
+  for (const TableEntry& entry : table) ++held[entry.client];
+  const auto held_by = [&held](const std::string& key) {
+    const auto at = held.find(key);
+    return at != held.end() ? at->second : 0;
+  };
+  const int newcomer_held = held_by(client);
+  if (newcomer_held >= static_cast<int>(kClientShare)) {
+    return {Admission::kRefuse, 0};
+  }
+  if (table.size() < kMaxConnections) return {Admission::kAdmit, 0};
+
+  // The web server's choice at its cap: a reading connection's request has
+  // not come whole, an answering one's is answered.
+  std::vector<shttpd::cap_candidate> candidates;
+  candidates.reserve(table.size());
+  for (const TableEntry& entry : table) {
+    candidates.push_back({&entry.client,
+                          entry.reading ? shttpd::request_state::unfinished
+                                        : shttpd::request_state::answered,
+                          static_cast<int64_t>(entry.sinceMs)});
+  }
+  const int chosen = shttpd::choose_at_cap(candidates, newcomer_held, held_by);
+  if (chosen == shttpd::REFUSE_NEWCOMER) return {Admission::kRefuse, 0};
+  return {Admission::kReplace, static_cast<std::size_t>(chosen)};
+}
+
+long long admissionOpensMs(const std::vector<TableEntry>& table) {
+  if (table.size() < kMaxConnections) return kAdmitsNow;
+  long long oldest = kAdmitsNow;
+  for (const TableEntry& entry : table) {
+    if (entry.reading && (oldest == kAdmitsNow || entry.sinceMs < oldest)) oldest = entry.sinceMs;
+  }
+  return oldest == kAdmitsNow ? kAdmitsNow : oldest + kReaderGraceMs;
+}
+
+void reportListening(int fd, long pid) {
+  write_start_line(fd, kListeningWord + std::to_string(pid));
+}
+
+void reportStartFailure(int fd, const std::string& reason) {
+  // One line: the line ends inside a longer error text become spaces, and
+  // those at its end go.
+  std::string line = reason;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  write_start_line(fd, kFailedWord + line);
+}
+
+StartReport readStartReport(int fd, int timeoutMs) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::string line;
+  bool whole = false;
+  while (!whole && line.size() < kMaxStartReport) {
+    struct pollfd item = {fd, POLLIN, 0};
+    const int ready = ::poll(&item, 1, remaining_ms(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    // The wait is whole milliseconds, rounded down: the limit is kept to
+    // its end.
+    if (ready == 0 && Clock::now() < deadline) continue;
+    if (ready <= 0) return {StartReport::kLate, 0, ""};
+    char buffer[256];
+    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, kMaxStartReport - line.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    line.append(buffer, static_cast<std::size_t>(n));
+    const std::size_t end = line.find('\n');
+    if (end != std::string::npos) {
+      line.erase(end);
+      whole = true;
+    }
+  }
+  if (!whole) return {StartReport::kEnded, 0, ""};
+  const std::size_t listening = sizeof kListeningWord - 1;
+  if (line.compare(0, listening, kListeningWord) == 0) {
+    char* end = nullptr;
+    const long pid = std::strtol(line.c_str() + listening, &end, 10);
+    if (pid > 0 && end != line.c_str() + listening && *end == '\0') {
+      return {StartReport::kListening, pid, ""};
+    }
+  }
+  const std::size_t failed = sizeof kFailedWord - 1;
+  if (line.compare(0, failed, kFailedWord) == 0) {
+    return {StartReport::kFailed, 0, line.substr(failed)};
+  }
+  return {StartReport::kFailed, 0, "unreadable start report"};
+}
+
+std::string startLogLine(const StartReport& report, int timeoutMs) {
+  if (report.outcome == StartReport::kListening) {
+    return "Server for reporting status run OK: pid=" + std::to_string(report.pid);
+  }
+  std::string line =
+      "Server for reporting status did not start: port " + std::to_string(kPort) + ": ";
+  switch (report.outcome) {
+    case StartReport::kFailed:
+      return line + report.reason;
+    case StartReport::kLate:
+      return line + "no report that it listens within " + std::to_string(timeoutMs) + " ms";
+    default:
+      return line + "it ended without reporting that it listens";
+  }
+}
 
 bool stopRequested() { return g_stop != 0; }
 
@@ -519,20 +695,24 @@ void startStatusServer(const std::string& cookie) {
     return;
   }
 
-  // The server reports on this pipe once it listens, so that this run
-  // returns with the port open and slot 1 taken (a start pipe that cannot
-  // be made only loses that wait).
+  // The server reports on this pipe whether it listens, so that this run
+  // returns with the port open and slot 1 taken, or knows why not. Without
+  // the pipe nobody would learn that, so no server is started.
   int ready[2] = {-1, -1};
-  if (::pipe2(ready, O_CLOEXEC) != 0) ready[0] = ready[1] = -1;
+  if (::pipe2(ready, O_CLOEXEC) != 0) {
+    const status_server::StartReport report{status_server::StartReport::kFailed, 0,
+                                            "no start pipe: " + system_error_text(errno)};
+    LogStream(2) << status_server::startLogLine(report, status_server::kConnectionTimeoutMs)
+                 << std::endl;
+    return;
+  }
   std::cout.flush();
   std::cerr.flush();
   pid_t child = ::fork();
   if (child < 0) {
     int code = errno;
-    if (ready[0] >= 0) {
-      ::close(ready[0]);
-      ::close(ready[1]);
-    }
+    ::close(ready[0]);
+    ::close(ready[1]);
     LogStream(2) << "Can't run server for reporting status: fork fails: " << system_error_text(code)
                  << std::endl;
     error e(4, 1, 1, 2);
@@ -540,25 +720,24 @@ void startStatusServer(const std::string& cookie) {
     throw e;
   }
   if (child == 0) {
-    if (ready[0] >= 0) ::close(ready[0]);
+    ::close(ready[0]);
     server_child(ready[1]);
   }
 
+  // Only the server holds the pipe's writing end now: its end (or its
+  // exit) ends the report.
+  ::close(ready[1]);
   // The child detaches at once (its own child is the server); collect it so
   // that it does not stay behind as a zombie.
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  pid_t server = child;
-  if (ready[0] >= 0) {
-    ::close(ready[1]);
-    pid_t reported = 0;
-    if (read_start_report(ready[0], reported)) server = reported;
-    ::close(ready[0]);
-  }
-  LogStream(2) << "Server for reporting status run OK: pid=" << static_cast<long>(server)
+  const status_server::StartReport report =
+      status_server::readStartReport(ready[0], status_server::kConnectionTimeoutMs);
+  ::close(ready[0]);
+  LogStream(2) << status_server::startLogLine(report, status_server::kConnectionTimeoutMs)
                << std::endl;
-  log_unchecked_answers(cookie);
+  if (report.outcome == status_server::StartReport::kListening) log_unchecked_answers(cookie);
 }
 
 void stopStatusServer() {

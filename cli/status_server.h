@@ -22,6 +22,32 @@
 // is empty (ZIRADIZI_STATUS_COOKIE not set) every request is, from any
 // host, and the start says so in the log at level 2.
 //
+// Connections: the server holds at most kMaxConnections at once, each at
+// its own pace, with bounds of size and time: the request is cut at
+// kMaxRequestBytes, and a connection has kConnectionTimeoutMs from its
+// accept to end its request and as long again to take in the answer. Since
+// idle clients would otherwise hold the table against a monitor for those
+// limits, the table follows the web server's admission rules
+// (webserver/httpd/admission.h), the client being the peer's address:
+//   - the share: one address holds at most an eighth of the table
+//     (kClientShare); its newer connections are closed at once;
+//   - the cap: a newcomer to a full table takes the place of the
+//     connection whose request has waited longest, from its accept,
+//     without coming whole (one still in its reading phase); only when
+//     every connection is answering (writing its answer or draining) does
+//     it take the place of one of the address that holds the most, the
+//     longest idle first, and only if that address holds more than the
+//     newcomer's: otherwise the newcomer is closed.
+//   - the grace (the server's own): a reading connection gives its place
+//     up only once it has waited kReaderGraceMs; until the oldest has,
+//     a full table takes no newcomer, which waits in the listen backlog.
+//     A flood that connects again as fast as it is closed would otherwise
+//     turn the table over within milliseconds, faster than a busy monitor
+//     may get to send its request after its connect.
+// A monitor that sends its request as it connects is answered as it is
+// accepted, whoever floods the port: the backlog ahead of it moves on by a
+// table every kReaderGraceMs at least.
+//
 // The server process holds lock slot 1 for its whole life. It ends by itself
 // after answering a request while the record says finished, on SIGTERM, or
 // at the 22nd alarm (about 21 minutes after it began); it then marks the
@@ -29,6 +55,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class TiXmlElement;
 struct StatusRecord;
@@ -37,10 +64,18 @@ struct StatusRecord;
 // record, resets the record to stage 0 (so that a previous run's finished
 // state is neither reported nor able to end this run's server), and starts
 // the server unless one already runs (lock slot 1 held: its pid is logged).
-// Without a cookie it logs that requests are answered unchecked.
-// Returns in the installer process once the new server listens (or has
-// failed: the run goes on without it); throws `error` (4, 1, 1, 2)
-// "err_start_remote_monitor_server" when the process cannot fork.
+// Returns in the installer process once the new server has reported on the
+// start pipe that it listens, or that it failed (its own error text, such
+// as "ERROR on binding: Address already in use" while another program
+// holds the port), or has ended or taken longer than kConnectionTimeoutMs
+// without a report. The log says at level 2 which: "Server for reporting
+// status run OK: pid=N" for a server that listens, else "Server for
+// reporting status did not start: port 10108: REASON" on one line; the run
+// goes on either way (without a start pipe no server is started, with such
+// a line). Only a server that listens (the new one, or the one already
+// running) is said in the log to answer requests unchecked when the cookie
+// is empty. Throws `error` (4, 1, 1, 2) "err_start_remote_monitor_server"
+// when the process cannot fork.
 // A run of another user than root (ownsSharedState) publishes no status, so
 // it does nothing here: a server of its own would report an empty record
 // and hold the port that root's next run needs.
@@ -81,11 +116,68 @@ constexpr int kBacklog = 256;
 // again to take in the answer.
 constexpr std::size_t kMaxRequestBytes = 65536;
 constexpr int kConnectionTimeoutMs = 5000;
-// Connections served at once, each at its own pace; while all are taken,
-// new clients wait in the listen backlog.
+// Connections served at once, each at its own pace; a newcomer to a full
+// table takes a place by the rules above or is closed.
 constexpr std::size_t kMaxConnections = 64;
+// The connections that one address holds at most: an eighth of the table,
+// as in the web server.
+constexpr std::size_t kClientShare = kMaxConnections / 8;
+// How long a reading connection keeps its place at least (see above).
+constexpr int kReaderGraceMs = 100;
+// Clients taken from the backlog in one turn of the loop, at most, so that
+// newcomers closed as they come (an address over its share that connects
+// again at once) do not hold the loop from the table's connections.
+constexpr std::size_t kAcceptBatch = kMaxConnections / 2;
 // Requests are read in chunks of this size.
 constexpr std::size_t kReadChunk = 4096;
+
+// A connection of the table as the admission sees it: its client (the key
+// of its peer's address), whether its request is still coming (the
+// reading phase) or it is answering (writing, draining), and since when it
+// has waited: a reading one from its accept, an answering one from the
+// last move of its bytes (milliseconds of a monotonic clock).
+struct TableEntry {
+  std::string client;
+  bool reading;
+  long long sinceMs;
+};
+
+// What becomes of a newcomer of `client` at the table: it is admitted to
+// a free place, takes the place of the connection `replaced` (an index of
+// the table), or is refused (its address holds its share, or the table is
+// full and no place is given up for it). The rules are those above.
+struct Admission {
+  enum Outcome { kAdmit, kReplace, kRefuse };
+  Outcome outcome;
+  std::size_t replaced;
+};
+Admission admitNewcomer(const std::vector<TableEntry>& table, const std::string& client);
+
+// When the table takes newcomers again (milliseconds of the clock of
+// `sinceMs`): kAdmitsNow while it has a free place or no reading
+// connection (the answering ones' rule then decides at the accept), else
+// the moment its oldest reading connection will have waited
+// kReaderGraceMs.
+constexpr long long kAdmitsNow = -1;
+long long admissionOpensMs(const std::vector<TableEntry>& table);
+
+// The start pipe: the server tells the installer that it listens, or why
+// it does not, in one line; the installer reads it (see startStatusServer).
+void reportListening(int fd, long pid);
+void reportStartFailure(int fd, const std::string& reason);
+
+// The report read from the start pipe: the server listens (with its pid),
+// failed (with its reason, on one line), ended without a report, or sent
+// none within the time limit.
+struct StartReport {
+  enum Outcome { kListening, kFailed, kEnded, kLate };
+  Outcome outcome;
+  long pid;
+  std::string reason;
+};
+StartReport readStartReport(int fd, int timeoutMs);
+// The log line (without its line end) of a start report.
+std::string startLogLine(const StartReport& report, int timeoutMs);
 
 // The alarm schedule: the first alarm comes kFirstAlarmSeconds after the
 // loop begins, each alarm whose counter value (the number of alarms before

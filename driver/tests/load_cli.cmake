@@ -1,11 +1,23 @@
 # Load on the single-instance lock (fifty installations started at once)
 # and on the remote status server (status_load_client: 200 clients for
-# 10 s beside 50 that send a byte a second), each case in a sandbox of its
-# own (tests/system/load_cli.sh).
+# 10 s beside 50 that send a byte a second; status_flood_client: floods of
+# idle connections beside a monitor), each case in a sandbox of its own
+# (tests/system/load_cli.sh).
 add_executable(status_load_client tests/status_load_client.cpp)
 target_link_libraries(status_load_client PRIVATE status_test_client Threads::Threads)
 target_include_directories(status_load_client PRIVATE ${PROJECT_SOURCE_DIR})
 set_target_properties(status_load_client PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
 ziradizi_warnings(status_load_client)
 
+add_executable(status_flood_client tests/status_flood_client.cpp)
+target_link_libraries(status_flood_client PRIVATE Threads::Threads)
+target_include_directories(status_flood_client PRIVATE ${PROJECT_SOURCE_DIR})
+set_target_properties(status_flood_client PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+ziradizi_warnings(status_flood_client)
+
 ziradizi_system_script(tests/system/load_cli.sh TIMEOUT 180)
+# The flood cases bound how long the monitor waits beside a flood: they
+# take turns with the web server's floods (webserver/pages/tests/front_end.cmake),
+# so that no two floods measure each other.
+set_tests_properties(load_cli.status_idle_flood load_cli.status_address_flood
+  PROPERTIES RESOURCE_LOCK web_flood)

@@ -7,8 +7,12 @@
 // For SECONDS, FAST clients in parallel each send well-formed requests, one
 // per connection, as fast as they are answered, while SLOW clients each
 // send a well-formed request one byte a second, on a new connection each
-// time the server ends the last one. The server's resident memory is read
-// from /proc every 50 ms. Afterwards one more request must be answered.
+// time the server ends the last one. The clients come from loopback
+// addresses of their own, as clients on many hosts would (the server gives
+// one address only a share of its table): two fast clients to each address
+// of 127.0.1.x, one slow client to each of 127.0.2.x. The server's
+// resident memory is read from /proc every 50 ms. Afterwards one more
+// request must be answered.
 //
 // It prints the figures and exits 0 when: every request of a fast client
 // was answered with the progress element; every slow connection was ended
@@ -123,11 +127,17 @@ long msBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration_cast<milliseconds>(to - from).count();
 }
 
-// One request on a new connection, its answer read to the end; false when
-// the connection failed or the answer did not come within 15 s (in the
-// plain build).
-bool roundTrip(std::string& answer) {
-  const int fd = status_client::connectTo("127.0.0.1", status_server::kPort, 5000);
+// The source address of the client `index` of a kind: `per_address`
+// clients to each address of 127.0.`network`.x, from x = 1 upwards.
+std::string sourceAddress(int network, int index, int per_address) {
+  return "127.0." + std::to_string(network) + "." + std::to_string(1 + index / per_address);
+}
+
+// One request on a new connection from `source` ("" for any), its answer
+// read to the end; false when the connection failed or the answer did not
+// come within 15 s (in the plain build).
+bool roundTrip(std::string& answer, const std::string& source = "") {
+  const int fd = status_client::connectFrom(source, "127.0.0.1", status_server::kPort, 5000);
   if (fd < 0) {
     answer = std::string("(no connection: ") + std::strerror(errno) + ")";
     return false;
@@ -156,11 +166,11 @@ bool roundTrip(std::string& answer) {
   return ok;
 }
 
-void fastClient(Clock::time_point end, Totals& totals) {
+void fastClient(Clock::time_point end, const std::string& source, Totals& totals) {
   while (Clock::now() < end) {
     std::string answer;
     const Clock::time_point begun = Clock::now();
-    if (!roundTrip(answer) || !isProgress(answer)) {
+    if (!roundTrip(answer, source) || !isProgress(answer)) {
       ++totals.failed;
       totals.fail("a fast request got '" + answer + "'");
       continue;
@@ -172,8 +182,8 @@ void fastClient(Clock::time_point end, Totals& totals) {
 
 // One slow connection: a byte a second until the server answers and ends
 // it. Returns false when the client's own time was up first.
-bool slowConnection(Clock::time_point end, Totals& totals) {
-  const int fd = status_client::connectTo("127.0.0.1", status_server::kPort, 5000);
+bool slowConnection(Clock::time_point end, const std::string& source, Totals& totals) {
+  const int fd = status_client::connectFrom(source, "127.0.0.1", status_server::kPort, 5000);
   if (fd < 0) {
     totals.slowEnd({Clock::now(), Clock::now(), false, "(no connection)"});
     return true;
@@ -210,8 +220,8 @@ bool slowConnection(Clock::time_point end, Totals& totals) {
   return Clock::now() < end;
 }
 
-void slowClient(Clock::time_point end, Totals& totals) {
-  while (slowConnection(end, totals)) {
+void slowClient(Clock::time_point end, const std::string& source, Totals& totals) {
+  while (slowConnection(end, source, totals)) {
   }
 }
 
@@ -226,6 +236,10 @@ int main(int argc, char** argv) {
   const int fast = std::atoi(argv[2]);
   const int slow = std::atoi(argv[3]);
   const int seconds = std::atoi(argv[4]);
+  if (fast < 0 || slow < 0 || fast > 2 * 254 || slow > 254) {
+    std::cerr << "status_load_client: at most 508 fast and 254 slow clients" << std::endl;
+    return 2;
+  }
 
   std::string answer;
   if (!roundTrip(answer) || !isProgress(answer)) {
@@ -248,8 +262,12 @@ int main(int argc, char** argv) {
   const Clock::time_point begin = Clock::now();
   const Clock::time_point end = begin + std::chrono::seconds(seconds);
   std::vector<std::thread> clients;
-  for (int i = 0; i < slow; ++i) clients.emplace_back(slowClient, end, std::ref(totals));
-  for (int i = 0; i < fast; ++i) clients.emplace_back(fastClient, end, std::ref(totals));
+  for (int i = 0; i < slow; ++i) {
+    clients.emplace_back(slowClient, end, sourceAddress(2, i, 1), std::ref(totals));
+  }
+  for (int i = 0; i < fast; ++i) {
+    clients.emplace_back(fastClient, end, sourceAddress(1, i, 2), std::ref(totals));
+  }
   for (std::thread& client : clients) client.join();
   const double elapsed =
       std::chrono::duration_cast<milliseconds>(Clock::now() - begin).count() / 1000.0;

@@ -18,7 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int try_connect(const std::string& address, int port) {
+int try_connect(const std::string& address, int port, const std::string& source = "") {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   struct sockaddr_in peer;
@@ -28,6 +28,21 @@ int try_connect(const std::string& address, int port) {
   if (::inet_pton(AF_INET, address.c_str(), &peer.sin_addr) != 1) {
     ::close(fd);
     return -1;
+  }
+  if (!source.empty()) {
+    struct sockaddr_in local;
+    std::memset(&local, 0, sizeof local);
+    local.sin_family = AF_INET;
+    // The port is chosen at the connect, for the whole four-tuple.
+    int on = 1;
+    ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
+    if (::inet_pton(AF_INET, source.c_str(), &local.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<struct sockaddr*>(&local), sizeof local) != 0) {
+      int code = errno;
+      ::close(fd);
+      errno = code;
+      return -1;
+    }
   }
   if (::connect(fd, reinterpret_cast<struct sockaddr*>(&peer), sizeof peer) != 0) {
     int code = errno;
@@ -45,9 +60,13 @@ void pause_ms(int ms) { ::poll(nullptr, 0, ms); }
 }  // namespace
 
 int connectTo(const std::string& address, int port, int retry_ms) {
+  return connectFrom("", address, port, retry_ms);
+}
+
+int connectFrom(const std::string& source, const std::string& address, int port, int retry_ms) {
   const Clock::time_point deadline = Clock::now() + core_test::time_bound(std::chrono::milliseconds(retry_ms));
   for (;;) {
-    int fd = try_connect(address, port);
+    int fd = try_connect(address, port, source);
     if (fd >= 0) return fd;
     if (errno != ECONNREFUSED || Clock::now() >= deadline) return -1;
     pause_ms(10);

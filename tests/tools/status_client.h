@@ -12,6 +12,9 @@ namespace status_client {
 // Connects to address:port, retrying refused connections for up to
 // `retry_ms` while a server starts. Returns the descriptor or -1.
 int connectTo(const std::string& address, int port, int retry_ms);
+// The same from the local address `source` (any port), as a client of that
+// address would connect ("" leaves the choice to the system).
+int connectFrom(const std::string& source, const std::string& address, int port, int retry_ms);
 
 // One round trip on a new connection: connect (with retry), send the
 // request, end the writing side, read to the end. false when the connection

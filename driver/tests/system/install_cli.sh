@@ -3,8 +3,8 @@
 # over the script-package update source (tests/fixtures/script-source): the
 # README's demo run, what the scripts do and in which order, a failing
 # script, the XML report, a Debian comparison word in the header list, the
-# kernel rule and the disk-space check. One case
-# per call, each in its own sandbox:
+# kernel rule, the disk-space check and the demo while another program holds
+# the status server's port. One case per call, each in its own sandbox:
 #   install_cli.sh CASE BUILD_DIR SOURCE_DIR
 
 . "${0%/*}/script_lib.sh"
@@ -67,6 +67,30 @@ case_readme() {
     typical_progress x86_64 | in_order /tmp/t.err
     same "$INSTALLED" $'zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\nzf-spam 1.0-2 installed\n' \
         "README demo: what the scripts wrote"
+}
+
+# Another user's program listens on the status server's port before the
+# demo: the run installs as ever, without a status server, and its log
+# says why there is none instead of naming a server that never listened.
+case_status_port_taken() {
+    setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 -c '
+import socket, time
+listener = socket.socket()
+listener.bind(("0.0.0.0", 10108))
+listener.listen(1)
+time.sleep(300)' &
+    local holder=$!
+    wait_until - 10 "the other program to listen on port 10108" listens_on 10108
+    readme_demo
+    expect_rc 0 "README demo beside the port's holder"
+    same "$INSTALLED" $'zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\nzf-spam 1.0-2 installed\n' \
+        "the demo's scripts"
+    has "$LOG" $'\nServer for reporting status did not start: port 10108: ERROR on binding: Address already in use\n' \
+        "why the run has no status server"
+    lacks "$LOG" "Server for reporting status run OK" "a status server said to run"
+    lacks "$LOG" "answers requests without a cookie" "requests said to be answered"
+    [ "$("$LOCKTOOL" test 1)" = 0 ] || fail "a process holds the status server's lock slot"
+    kill "$holder"
 }
 
 # After the README's demo the product reads as installed in every front

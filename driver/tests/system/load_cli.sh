@@ -7,12 +7,20 @@
 #   status_server  200 clients sending well-formed requests for 10 s and 50
 #                  sending one byte a second (status_load_client): every
 #                  request answered, the slow ones cut at the connection's
-#                  limit, the server's memory held, and it answers after.
+#                  limit, the server's memory held, and it answers after;
+#   status_idle_flood     200 idle connections from 100 addresses, each made
+#                  again when the server closes it, beside a monitor on an
+#                  address of its own that asks every 0.5 s for 10 s
+#                  (status_flood_client): 95 % of its requests answered
+#                  within 1 s, while the flood fills the server's table;
+#   status_address_flood  the same with 64 idle connections from one
+#                  address, which holds its share of the table meanwhile.
 #   load_cli.sh CASE BUILD_DIR SOURCE_DIR
 
 . "${0%/*}/faults_lib.sh"
 
 LOAD_CLIENT=$BUILD/tests/status_load_client
+FLOOD_CLIENT=$BUILD/tests/status_flood_client
 STATUS_SERVER_START=$BUILD/tests/tools/status_server_start
 RUNS=50
 
@@ -96,6 +104,31 @@ case_status_server() {
     cat /tmp/t.out
     expect_rc 0 "the load"
     kill -0 "$server" || fail "the status server ended"
+}
+
+# status_flood ADDRESSES PER_ADDRESS HELD: the flood beside the monitor,
+# over a server that reports a run in its installation stage.
+status_flood() {
+    "$STATUS_SERVER_START" || fail "starting the status server"
+    "$STATUS_FIXTURE" stage 4 5 step install_install_package "Installing the package zf-base" ||
+        fail "the status record"
+    local server
+    server=$("$LOCKTOOL" test 1)
+    [ "$server" != 0 ] || fail "no status server"
+    run "$FLOOD_CLIENT" "$server" "$1" "$2" 10 "$3"
+    cat /tmp/t.out
+    expect_rc 0 "the monitor beside the flood"
+    kill -0 "$server" || fail "the status server ended"
+}
+
+case_status_idle_flood() {
+    # The whole table (64) is taken by the flood's connections.
+    status_flood 100 2 64
+}
+
+case_status_address_flood() {
+    # One address holds an eighth of the table.
+    status_flood 1 64 8
 }
 
 run_case
