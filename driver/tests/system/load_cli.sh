@@ -92,33 +92,33 @@ case_fifty_runs() {
         "the status at the end"
 }
 
-case_status_server() {
+# start_reporting_server: starts the status server over a run in its
+# installation stage (the start set the record to stage 0); SERVER is its
+# pid.
+start_reporting_server() {
     "$STATUS_SERVER_START" || fail "starting the status server"
-    # A run in its installation stage (the start set the record to stage 0).
     "$STATUS_FIXTURE" stage 4 5 step install_install_package "Installing the package zf-base" ||
         fail "the status record"
-    local server
-    server=$("$LOCKTOOL" test 1)
-    [ "$server" != 0 ] || fail "no status server"
-    run "$LOAD_CLIENT" "$server" 200 50 10
+    SERVER=$("$LOCKTOOL" test 1)
+    [ "$SERVER" != 0 ] || fail "no status server"
+}
+
+case_status_server() {
+    start_reporting_server
+    run "$LOAD_CLIENT" "$SERVER" 200 50 10
     cat /tmp/t.out
     expect_rc 0 "the load"
-    kill -0 "$server" || fail "the status server ended"
+    kill -0 "$SERVER" || fail "the status server ended"
 }
 
 # status_flood ADDRESSES PER_ADDRESS HELD: the flood beside the monitor,
 # over a server that reports a run in its installation stage.
 status_flood() {
-    "$STATUS_SERVER_START" || fail "starting the status server"
-    "$STATUS_FIXTURE" stage 4 5 step install_install_package "Installing the package zf-base" ||
-        fail "the status record"
-    local server
-    server=$("$LOCKTOOL" test 1)
-    [ "$server" != 0 ] || fail "no status server"
-    run "$FLOOD_CLIENT" "$server" "$1" "$2" 10 "$3"
+    start_reporting_server
+    run "$FLOOD_CLIENT" "$SERVER" "$1" "$2" 10 "$3"
     cat /tmp/t.out
     expect_rc 0 "the monitor beside the flood"
-    kill -0 "$server" || fail "the status server ended"
+    kill -0 "$SERVER" || fail "the status server ended"
 }
 
 case_status_idle_flood() {
