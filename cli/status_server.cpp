@@ -32,7 +32,7 @@
 #include "log/log.h"
 #include "log/posix_io.h"
 #include "messages/messages.h"
-#include "sources/downloader.h"
+#include "log/url_mask.h"
 
 namespace {
 
