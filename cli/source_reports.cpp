@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/opsys.h"
+#include "log/url_mask.h"
 
 namespace {
 
@@ -72,14 +73,15 @@ AddSourcesReporter::~AddSourcesReporter() = default;
 std::ostream& AddSourcesReporter::put(std::ostream& out) const {
   const SourceList& sources = *sources_;
 
-  // Only type, priority and URL: the login and the password stay private.
+  // Only type, priority and URL: the login and the password stay private,
+  // and so does a password written into the URL.
   if (xml_output) {
     TiXmlElement list("sources");
     for (const Options::AdditionalSource& entry : sources) {
       TiXmlElement source("source");
       source.SetAttribute("type", entry.type);
       source.SetAttribute("priority", entry.priority);
-      source.SetAttribute("url", entry.url);
+      source.SetAttribute("url", maskUrlPasswords(entry.url));
       list.InsertEndChild(source);
     }
     return putXml(out, &list);
@@ -89,7 +91,7 @@ std::ostream& AddSourcesReporter::put(std::ostream& out) const {
   out << std::setw(16) << "Type" << std::setw(16) << "Priority" << std::setw(16) << "URL" << '\n';
   for (const Options::AdditionalSource& entry : sources) {
     out << std::setw(16) << entry.type << std::setw(16) << entry.priority << std::setw(16)
-        << entry.url << '\n';
+        << maskUrlPasswords(entry.url) << '\n';
   }
   return out;
 }

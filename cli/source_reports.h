@@ -5,8 +5,9 @@
 //   AddSourceTypesReporter  "--show-additional-source-types": the source
 //                           types that can be added on this OS;
 //   AddSourcesReporter      "--show-additional-sources": the additional
-//                           sources the options hold (type, priority, URL;
-//                           never the login or the password).
+//                           sources the options hold (type, priority, URL
+//                           with its password masked; never the login or
+//                           the password).
 // Both are ok reports. Text form: left-aligned columns padded with blanks;
 // XML form: the status document with a "sources" element of "source" rows.
 

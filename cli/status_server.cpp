@@ -32,8 +32,8 @@
 #include "core/xml_guard.h"
 #include "log/log.h"
 #include "log/posix_io.h"
+#include "log/url_mask.h"
 #include "messages/messages.h"
-#include "sources/downloader.h"
 #include "webserver/httpd/admission.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "core/error.h"
 #include "log/log.h"
 #include "log/posix_io.h"
+#include "log/url_mask.h"
 #include "messages/messages.h"
 
 namespace {
@@ -310,7 +311,9 @@ void Progress::fail(const std::string& text) {
     StatusRecord& record = shm.record();
     record.finished = 1;
     record.failed = 1;
-    copyToField(record.error_text, text);
+    // Masked before the field cuts the text: a cut between a password and
+    // its '@' would leave the password unrecognisable to a later mask.
+    copyToField(record.error_text, maskUrlPasswords(text));
   } catch (...) {
     log_interrupted("fail");
   }

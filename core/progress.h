@@ -150,7 +150,9 @@ class Progress {
   static void step(const std::string& id, const std::string& title);
   // Marks the run finished without failure. Never throws.
   static void finish();
-  // Marks the run finished and failed with the error text. Never throws.
+  // Marks the run finished and failed with the error text, the passwords of
+  // its URLs masked (maskUrlPasswords of log/url_mask.h) before it is cut to
+  // the field's size: the status server sends it out. Never throws.
   static void fail(const std::string& text);
   // Stores the secure cookie that remote status requests must carry. Errors
   // pass.

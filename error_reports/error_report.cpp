@@ -20,6 +20,7 @@
 #include "core/shell_quote.h"
 #include "error_reports/feedback_allowed.h"
 #include "log/log.h"
+#include "log/url_mask.h"
 
 // The image of the tool, generated at build time from the built
 // send_error_report program.
@@ -191,8 +192,10 @@ void sendErrorReport(const std::string& summary) {
     if (!canSendErrorReports() || lines.empty()) return;
     const std::string path = writeErrorReportTool();
     checkToolIsOurs(path, toolImage());
-    const std::string report =
-        summary + "\n" + banner() + "\n" + getCommandLineText() + "\n" + "\n" + lines;
+    // The summary and the command line come from the caller: masked here
+    // like the lines, which were masked piece by piece.
+    const std::string report = maskUrlPasswords(summary + "\n" + banner() + "\n" +
+                                                getCommandLineText() + "\n" + "\n" + lines);
     runInBackground(shell_operand(path) + " install", &report);
   } catch (const std::exception& e) {
     LogStream(2) << "Error occured while trying to analyse error report: " << e.what() << "\n";

@@ -50,7 +50,8 @@ void installErrorReportTool();
 
 // When the consent allows it and the buffer holds lines, starts the tool
 // with the report on its standard input: the summary (the error's text),
-// "\n", the banner, "\n", the command line text, "\n\n", the buffer. Does
+// "\n", the banner, "\n", the command line text, "\n\n", the buffer, the
+// whole with the passwords of its URLs masked (maskUrlPasswords). Does
 // not wait for the tool. The buffer is emptied in every case. Never throws:
 // a failure is logged at level 2.
 void sendErrorReport(const std::string& summary);

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "log/log.h"
+#include "log/url_mask.h"
 
 namespace {
 
@@ -29,8 +30,11 @@ ErrorReportStream& ErrorReportStream::write(const std::string& text) {
       LogStream(level) << text;
     }
     if (!text.empty()) {
+      // The report leaves the machine: the buffer keeps the piece as the
+      // log shows it, its URL passwords masked.
+      const std::string masked = maskUrlPasswords(text);
       std::lock_guard<std::mutex> lock(bufferMutex());
-      buffer() += text;
+      buffer() += masked;
     }
   } catch (...) {
     // A report line must never turn into a failure of its own (the writers

@@ -12,9 +12,10 @@
 //
 // Every piece is written to the log through a LogStream of its own, at the
 // stream's level when that level is 0 or more (-1: the report only), and
-// every non-empty piece is appended to the buffer. Pieces of different
-// threads may interleave between pieces, never within one. Writing never
-// throws.
+// every non-empty piece is appended to the buffer, with the passwords of its
+// URLs masked as the log masks them (maskUrlPasswords of log/url_mask.h;
+// a URL is written as one piece). Pieces of different threads may
+// interleave between pieces, never within one. Writing never throws.
 
 #include <ostream>
 #include <sstream>

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "log/posix_io.h"
+#include "log/url_mask.h"
 
 namespace {
 
@@ -116,19 +117,19 @@ LogStream::~LogStream() {
 
 void LogStream::write(int level, const std::string& text) {
   LogState& s = state();
-  const std::string& piece = text.empty() ? kEmptyPiece : text;
-  if (level <= s.console_threshold.load(std::memory_order_relaxed)) {
-    write_all(STDERR_FILENO, piece.data(), piece.size());
-  }
-  if (level <= kMailThreshold) {
-    s.mail += piece;
-  }
-  if (level <= s.file_threshold.load(std::memory_order_relaxed)) {
-    fileWrite(piece.data(), piece.size());
-  }
-  if (s.capture && level <= kCaptureThreshold) {
-    *s.capture += piece;
-  }
+  const bool to_console = level <= s.console_threshold.load(std::memory_order_relaxed);
+  const bool to_mail = level <= kMailThreshold;
+  const bool to_file = level <= s.file_threshold.load(std::memory_order_relaxed);
+  const bool to_capture = s.capture && level <= kCaptureThreshold;
+  // A piece no sink takes (debug text of a quiet run) costs no masking.
+  if (!to_console && !to_mail && !to_file && !to_capture) return;
+  // Every sink may leave the machine (the mail, a console read by a
+  // monitoring tool, the log file attached to a report).
+  const std::string piece = maskUrlPasswords(text.empty() ? kEmptyPiece : text);
+  if (to_console) write_all(STDERR_FILENO, piece.data(), piece.size());
+  if (to_mail) s.mail += piece;
+  if (to_file) fileWrite(piece.data(), piece.size());
+  if (to_capture) *s.capture += piece;
 }
 
 void LogStream::write(const char* data, int length) {
@@ -136,16 +137,20 @@ void LogStream::write(const char* data, int length) {
   if (length <= 0 || level_ > s.file_threshold.load(std::memory_order_relaxed)) return;
   const std::size_t size = static_cast<std::size_t>(length);
   if (level_ <= s.console_threshold.load(std::memory_order_relaxed)) {
-    write_all(STDERR_FILENO, data, size);
+    const std::string shown = maskUrlPasswords(std::string(data, size));
+    write_all(STDERR_FILENO, shown.data(), shown.size());
   }
   // Printable ASCII and line feeds only: terminal control sequences, carriage
   // returns and multi-byte characters of tool output stay on the console.
-  std::string filtered;
-  filtered.reserve(size);
+  // Masked after the filter, as dropping a control character may join the
+  // parts of a URL.
+  std::string kept;
+  kept.reserve(size);
   for (std::size_t i = 0; i < size; ++i) {
     unsigned char c = static_cast<unsigned char>(data[i]);
-    if ((c >= 0x20 && c <= 0x7F) || c == '\n') filtered.push_back(static_cast<char>(c));
+    if ((c >= 0x20 && c <= 0x7F) || c == '\n') kept.push_back(static_cast<char>(c));
   }
+  const std::string filtered = maskUrlPasswords(kept);
   if (level_ == 0) s.mail += filtered;
   fileWrite(filtered.data(), filtered.size());
   // A command's output is in the file as soon as it arrives.

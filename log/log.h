@@ -15,6 +15,10 @@
 // Levels: 0 console text for the user, 1 the normal log, 2 detailed notices,
 // 3 debug texts ("DEBUG: <area>: ...").
 //
+// Every sink gets each piece with the passwords of its URLs masked
+// (maskUrlPasswords of log/url_mask.h): a URL whose parts are written as
+// separate pieces is not recognised, so a URL is written as one piece.
+//
 // A LogStream holds the log's recursive mutex for its whole life, so lines of
 // different threads never mix. Nothing is added at the end of a line: the
 // writer ends it with std::endl.
@@ -66,13 +70,15 @@ class LogStream {
   }
 
   // The central writer: one piece of text at a level (an empty piece is
-  // written as "~empty"). Call only through a live LogStream, which holds the
-  // log mutex.
+  // written as "~empty"), its URL passwords masked. Call only through a live
+  // LogStream, which holds the log mutex.
   void write(int level, const std::string& text);
 
   // The raw writer for child-process output, at this line's level: standard
-  // error gets the bytes unchanged, the other sinks a copy that keeps only
-  // printable ASCII and line feeds. Nothing at all is written above the file
+  // error gets the bytes unchanged but for the masked URL passwords, the
+  // other sinks a copy that keeps only printable ASCII and line feeds,
+  // masked in turn. Each chunk is masked on its own: a URL cut between two
+  // chunks is not recognised. Nothing at all is written above the file
   // threshold; the e-mail buffer takes raw output only at level 0.
   void write(const char* data, int length);
 

@@ -14,6 +14,7 @@
 #include "core/opsys.h"
 #include "core/utils.h"
 #include "log/log.h"
+#include "log/url_mask.h"
 #include "messages/messages.h"
 #include "services/options.h"
 #include "services/rc_file.h"
@@ -169,6 +170,8 @@ std::vector<std::string> maskSecretArguments(const std::vector<std::string>& arg
       break;
     }
   }
+  // A URL's password, in "--source" or any other word, is a secret too.
+  for (std::string& word : masked) word = maskUrlPasswords(word);
   return masked;
 }
 

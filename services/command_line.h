@@ -15,7 +15,9 @@ inline constexpr char kMaskedSecret[] = "********";
 // prefix from "--proxy-pa") becomes "********", and so does the value part
 // of the "name=value" argument of "--set-option" (from "--set-o"; the name
 // stays), wherever they stand (also after "--", which may be another
-// option's argument). The vector itself is left as it is.
+// option's argument); in every word the passwords of URLs are masked
+// ("--source=http://u:***@host/", maskUrlPasswords of log/url_mask.h). The
+// vector itself is left as it is.
 std::vector<std::string> maskSecretArguments(const std::vector<std::string>& arguments);
 
 #endif

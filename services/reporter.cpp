@@ -4,14 +4,18 @@
 
 #include <iostream>
 
+#include "log/url_mask.h"
+
 bool Reporter::xml_output = false;
 std::string Reporter::status_prefix;
 
 Reporter::Reporter(int status, const std::string& message, const char* errorClass)
-    : status_(status), message_(message), error_class_(errorClass != nullptr ? errorClass : "") {}
+    : status_(status),
+      message_(maskUrlPasswords(message)),
+      error_class_(errorClass != nullptr ? errorClass : "") {}
 
 Reporter::Reporter(int status, const char* message)
-    : status_(status), message_(message != nullptr ? message : "") {}
+    : status_(status), message_(maskUrlPasswords(message != nullptr ? message : "")) {}
 
 Reporter::~Reporter() = default;
 

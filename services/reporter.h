@@ -29,7 +29,9 @@ class Reporter {
   enum { STATUS_OK = 0, STATUS_ERROR = 1, STATUS_BUSY = 2 };
 
   // errorClass: the error class name as `error` gives it ("user",
-  // "internal", ...), or null or "" for none.
+  // "internal", ...), or null or "" for none. The message is kept with the
+  // passwords of its URLs masked (maskUrlPasswords of log/url_mask.h): a
+  // report may be read by whoever drives the installer.
   Reporter(int status, const std::string& message, const char* errorClass);
   // A report without an error class; a null message is empty.
   Reporter(int status, const char* message);

@@ -13,6 +13,7 @@
 #include "core/fileops.h"
 #include "core/progress.h"
 #include "log/log.h"
+#include "log/url_mask.h"
 #include "messages/messages.h"
 
 namespace {
@@ -112,7 +113,7 @@ void CurlDownloader::download() {
     throw error(3, 1, 1, 3) << Messages::getMessage("err_srcs_empty");
   }
   const std::string url = baseUrls_.front() + relPath_;
-  const std::string shown = maskUrlPassword(url);
+  const std::string shown = maskUrlPasswords(url);
   LogStream(3) << "CurlDownloader: save url '" << shown << "' to file '" << localPath_ << "'"
                << std::endl;
 

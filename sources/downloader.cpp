@@ -105,52 +105,6 @@ void Downloader::globalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-namespace {
-
-// The password of the user information that begins at `start` (just after
-// "://") and ends before the first of `ends` (or the text's end): the
-// positions of its first character and of the '@' after it, or npos.
-std::pair<std::string::size_type, std::string::size_type> passwordAt(const std::string& text,
-                                                                     std::string::size_type start,
-                                                                     const char* ends) {
-  const auto none = std::make_pair(std::string::npos, std::string::npos);
-  std::string::size_type end = text.find_first_of(ends, start);
-  if (end == std::string::npos) end = text.size();
-  const std::string::size_type at = text.rfind('@', end);
-  if (at == std::string::npos || at < start) return none;
-  const std::string::size_type colon = text.find(':', start);
-  if (colon == std::string::npos || colon > at) return none;
-  return {colon + 1, at};
-}
-
-}  // namespace
-
-std::string maskUrlPassword(const std::string& url) {
-  const std::string::size_type scheme = url.find("://");
-  if (scheme == std::string::npos) return url;
-  const auto [from, at] = passwordAt(url, scheme + 3, "/?#");
-  if (from == std::string::npos) return url;
-  return url.substr(0, from) + "***" + url.substr(at);
-}
-
-std::string maskUrlPasswords(const std::string& text) {
-  std::string out;
-  std::string::size_type copied = 0;
-  std::string::size_type next = 0;
-  for (;;) {
-    const std::string::size_type scheme = text.find("://", next);
-    if (scheme == std::string::npos) break;
-    next = scheme + 3;
-    const auto [from, at] = passwordAt(text, next, "/?#\n");
-    if (from == std::string::npos) continue;
-    out.append(text, copied, from - copied);
-    out += "***";
-    copied = next = at;
-  }
-  out.append(text, copied, std::string::npos);
-  return out;
-}
-
 http_error::http_error(const std::string& failed_url, int response_code, int e_class, int retry,
                        int state, int support)
     : error(e_class, retry, state, support), url(failed_url), code(response_code) {}

@@ -106,17 +106,6 @@ class Downloader {
   std::string password_;
 };
 
-// The URL with the password of its user information ("scheme://user:pw@host")
-// shown as "***", for log lines and error texts. Other texts are returned
-// unchanged.
-std::string maskUrlPassword(const std::string& url);
-
-// A text (an error, a command line, a command's output) with every URL in
-// it masked as maskUrlPassword masks one: after each "://", the user
-// information up to the next '/', '?', '#' or line end loses its password.
-// For the reports and answers that may leave the machine.
-std::string maskUrlPasswords(const std::string& text);
-
 // A download that failed for good: an `error` (by default class repository,
 // retry 2, stable, support maybe) that also carries the full URL and the
 // HTTP response code of the last transfer (0 when none was obtained, always

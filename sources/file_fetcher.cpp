@@ -150,7 +150,7 @@ FileFetcher::FileFetcher(const SourceUrl& source, const std::string& target)
   fileops::ensure_trailing(targetDir, '/');
   baseUrls.push_back(mainSource.getDirectory());
   LogStream(2) << "FileFetcher new object: " << "target_dir=" << targetDir << ", "
-               << "main_source_url=" << maskUrlPassword(baseUrls.front()) << std::endl;
+               << "main_source_url=" << baseUrls.front() << std::endl;
 }
 
 void FileFetcher::appendSubdirsOffset(const std::string& dir) {

@@ -22,6 +22,7 @@
 #include "core/utils.h"
 #include "core/xml_stream.h"
 #include "log/log.h"
+#include "log/url_mask.h"
 #include "messages/messages.h"
 #include "packages/dependency.h"
 #include "packages/number_text.h"
@@ -159,8 +160,8 @@ SourceRepodata::SourceRepodata(Repository* repository, const std::string& url,
     : Source(repository),
       fetcher_(SourceUrl(url), targetDirectory),
       os_(os),
-      shownUrl_(maskUrlPassword(url)),
-      shownBaseUrl_(maskUrlPassword(fetcher_.baseUrls.front())) {
+      shownUrl_(maskUrlPasswords(url)),
+      shownBaseUrl_(maskUrlPasswords(fetcher_.baseUrls.front())) {
   LogStream(1) << "Use additional source: " << shownUrl_ << "\n";
   LogStream(3) << "DEBUG: new SourceRepodata: " << address_text(this)
                << ", target_dir=" << targetDirectory << "\n";

@@ -75,9 +75,9 @@ SourceUrl::SourceUrl() = default;
 SourceUrl::SourceUrl(const char* location) : SourceUrl(std::string(location ? location : "")) {}
 
 SourceUrl::SourceUrl(const std::string& location) {
-  // One piece, so that an empty input is logged as nothing after the text.
-  // A password written into the URL stays out of the log.
-  LogStream(2) << ("SourceUrl: original source url is " + maskUrlPassword(location)) << std::endl;
+  // One piece, so that an empty input is logged as nothing after the text
+  // (and the log masks a password written into the URL).
+  LogStream(2) << ("SourceUrl: original source url is " + location) << std::endl;
   if (location.empty()) {
     return;
   }
@@ -106,7 +106,7 @@ SourceUrl::SourceUrl(const std::string& location) {
                     "specified.\n";
     url_ = normalise_network(text);
   }
-  LogStream(2) << "SourceUrl: fixed url is " << maskUrlPassword(url_) << std::endl;
+  LogStream(2) << "SourceUrl: fixed url is " << url_ << std::endl;
 }
 
 bool SourceUrl::isLocal() const { return !url_.empty() && url_[0] == '/'; }
@@ -123,4 +123,4 @@ std::string SourceUrl::getDirectory() const {
 
 std::ostream& operator<<(std::ostream& out, const SourceUrl& url) { return out << url.str(); }
 
-void log_print(LogStream& stream, const SourceUrl& url) { stream << maskUrlPassword(url.str()); }
+void log_print(LogStream& stream, const SourceUrl& url) { stream << url.str(); }

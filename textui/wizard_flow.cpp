@@ -26,6 +26,7 @@
 #include "loader/lazy_addon.h"
 #include "loader/source_manager.h"
 #include "log/log.h"
+#include "log/url_mask.h"
 #include "messages/messages.h"
 #include "micro_updates/micro_update_manager.h"
 #include "packages/repository.h"
@@ -242,7 +243,8 @@ void Wizard::handle(error& e) {
     Progress::fail(e.getReport());
     throw;
   }
-  TextDialog::out() << e.getReport() << "\n";
+  // The screen may be shared or recorded: URL passwords are masked as in the log.
+  TextDialog::out() << maskUrlPasswords(e.getReport()) << "\n";
   if (ask(maker_.makeYesNo(Messages::getMessage("install_again"))) != kYes) throw;
   LogStream(2) << "The product configuration was changed. This could happen because there is a "
                   "new version available."
@@ -333,7 +335,7 @@ void Wizard::releasesStep() {
       restartUpgraded();
     } catch (const error& e) {
       if (Progress::isCancelled()) throw;
-      ask(maker_.makeMessage(e.getReport()));
+      ask(maker_.makeMessage(maskUrlPasswords(e.getReport())));
       throw GoToStep{2};
     }
     releasesPage_ = maker_.makeReleases(run_.catalogue.get(), run_.repository.get());

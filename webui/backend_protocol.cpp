@@ -8,6 +8,7 @@
 #include "components/component.h"
 #include "core/utils.h"
 #include "log/log.h"
+#include "log/url_mask.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void BackendProtocol::sendError(const std::string& message, const std::string& e
   LogStream(3) << "BackendProtocol::sendError: " << message << std::endl;
   TiXmlElement& root = rootElement().require();
   root.SetAttribute("status", "error");
-  root.SetAttribute("error_message", message);
+  root.SetAttribute("error_message", maskUrlPasswords(message));
   root.SetAttribute("error_class", errorClass);
 }
 

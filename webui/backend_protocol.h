@@ -67,8 +67,9 @@ class BackendProtocol {
   // Leaves the answer as it is.
   void sendOk();
   // Logs "BackendProtocol::sendError: <message>" at level 3 and sets
-  // `status` "error", `error_message` and `error_class`, in this order
-  // (values replaced in place when already set).
+  // `status` "error", `error_message` (the message with its URL passwords
+  // masked, maskUrlPasswords of log/url_mask.h) and `error_class`, in this
+  // order (values replaced in place when already set).
   void sendError(const std::string& message, const std::string& errorClass);
   // Appends `page id="<id>"`; the status stays.
   void sendPage(const std::string& id);

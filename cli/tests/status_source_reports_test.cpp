@@ -83,7 +83,7 @@ TEST_F(SourceReports, TypesAsXml) {
 }
 
 std::vector<Options::AdditionalSource> sample_sources() {
-  std::vector<Options::AdditionalSource> sources(3);
+  std::vector<Options::AdditionalSource> sources(4);
   sources[0].type = "directory";
   sources[0].priority = 500;
   sources[0].url = "/srv/pkgs";
@@ -97,6 +97,9 @@ std::vector<Options::AdditionalSource> sample_sources() {
   sources[2].url = "u";
   sources[2].login = "second-login";
   sources[2].password = "second-password";
+  sources[3].type = "repomd";
+  sources[3].priority = 10;
+  sources[3].url = "ftp://zz:S3cr/et@m/r/";  // a password in the URL, with a raw '/'
   return sources;
 }
 
@@ -110,8 +113,9 @@ TEST_F(SourceReports, SourcesAsText) {
             "Type            Priority        URL             \n"
             "directory       500             /srv/pkgs       \n"
             "repomd          20              http://mirror.example.com/repo/\n"
-            "repository-type-x-7              u               \n");
-  for (const char* secret : {"user-login", "pass-word", "second-login", "second-password"}) {
+            "repository-type-x-7              u               \n"
+            "repomd          10              ftp://zz:***@m/r/\n");
+  for (const char* secret : {"user-login", "pass-word", "second-login", "second-password", "S3cr"}) {
     EXPECT_EQ(text.find(secret), std::string::npos) << secret;
   }
 }
@@ -126,8 +130,9 @@ TEST_F(SourceReports, SourcesAsXml) {
                 "<source type=\"directory\" priority=\"500\" url=\"/srv/pkgs\" />"
                 "<source type=\"repomd\" priority=\"20\" url=\"http://mirror.example.com/repo/\" />"
                 "<source type=\"repository-type-x\" priority=\"-7\" url=\"u\" />"
+                "<source type=\"repomd\" priority=\"10\" url=\"ftp://zz:***@m/r/\" />"
                 "</sources></ziradizi>\n");
-  for (const char* secret : {"login", "pass-word", "password"}) {
+  for (const char* secret : {"login", "pass-word", "password", "S3cr"}) {
     EXPECT_EQ(text.find(secret), std::string::npos) << secret;
   }
 

@@ -307,4 +307,18 @@ TEST(StatusServerStartReport, ALongReasonIsCut) {
   EXPECT_EQ(report.reason, std::string(1023 - 7, 'e'));
 }
 
+// The answer crosses the network: the error text's URL passwords are
+// masked, whatever the record holds.
+TEST_F(ProgressElement, TheServersAnswerMasksTheUrlPasswordsOfTheErrorText) {
+  record_.finished = 1;
+  record_.failed = 1;
+  copyToField(record_.error_text,
+              "Cannot parse /m/http_/zz_S3cret@h_9/t.inf3 of http://zz:S3cr/et@h:9/ [mail a@b]");
+  const std::string answer = answerStatusRequest("<status/>", record_);
+  EXPECT_NE(answer.find("<error>Cannot parse /m/http_/zz_***@h_9/t.inf3 of http://zz:***@h:9/ "
+                        "[mail a@b]</error>"),
+            std::string::npos)
+      << answer;
+}
+
 }  // namespace

@@ -259,6 +259,18 @@ TEST_F(StatusSegment, LongTextsAreCutToTheFieldSizeLessOne) {
   }
 }
 
+// The status server sends the error text out. It is masked before the
+// field cuts it: a cut inside a password, before its '@', would leave the
+// start of the password where no later mask recognises it.
+TEST_F(StatusSegment, TheErrorTextIsMaskedBeforeItIsCut) {
+  // Unmasked, the field would end in "http://zz:S3cret".
+  const std::string prefix(8095 - std::string("http://zz:S3cret").size(), '.');
+  Progress::fail(prefix + "http://zz:S3cretS3cret@h/x");
+  const std::string kept = FIELD(snapshot(), error_text);
+  ASSERT_EQ(kept.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(kept.substr(prefix.size()), "http://zz:***@h/") << "the field keeps 8095 bytes";
+}
+
 TEST_F(StatusSegment, FinishAndFailSetTheirFlags) {
   Progress::fail("first");
   StatusRecord record = snapshot();

@@ -379,6 +379,11 @@ TEST(SecretMasking, ArgumentVectors) {
       {{"p", "--set-o", "a=b=c", "--set-opt=x"}, {"p", "--set-o", "a=********", "--set-opt=********"}},
       {{"p", "--set", "a=b", "--set-user-interaction-mode", "textUI"},
        {"p", "--set", "a=b", "--set-user-interaction-mode", "textUI"}},
+      // The password of a URL, as the next word or after "=", of any option.
+      {{"p", "--source", "http://zz:S3cr/et@h:9/products.inf3", "--proxy-host=http://u:pw@px"},
+       {"p", "--source", "http://zz:***@h:9/products.inf3", "--proxy-host=http://u:***@px"}},
+      {{"p", "--source=ftp://u@h/", "--target", "/m/http_/zz_S3cret@h_9"},
+       {"p", "--source=ftp://u@h/", "--target", "/m/http_/zz_***@h_9"}},
   };
   for (const auto& [in, out] : cases) {
     EXPECT_EQ(out, maskSecretArguments(in)) << ::testing::PrintToString(in);

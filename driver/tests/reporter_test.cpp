@@ -108,6 +108,22 @@ TEST_F(ReporterTest, XmlDocumentBytesByStatusPrefixAndClass) {
   }
 }
 
+// Whoever drives the installer reads the report: the passwords of the URLs
+// in its message are masked in every form, the copy on standard error too.
+TEST_F(ReporterTest, UrlPasswordsOfTheMessageAreMaskedInEveryForm) {
+  const std::string message = "Cannot parse /m/http_/zz_S3cret@h_9/t.inf3 of http://zz:S3cr/et@h:9/";
+  const std::string masked = "Cannot parse /m/http_/zz_***@h_9/t.inf3 of http://zz:***@h:9/";
+  EXPECT_EQ(masked, Reporter(1, message, "user").getMessage());
+  EXPECT_EQ(masked, Reporter(1, message.c_str()).getMessage());
+  EXPECT_EQ("\nERROR: " + masked + "\n", print(Reporter(1, message, "user")).out);
+  Reporter::xml_output = true;
+  const Printed xml = print(Reporter(1, message, "user"));
+  EXPECT_EQ(kDeclaration + "<ziradizi status=\"error\" error_message=\"" + masked +
+                "\" error_class=\"user\" />\n",
+            xml.out);
+  EXPECT_EQ("ERROR: " + masked + "\n", xml.err);
+}
+
 TEST_F(ReporterTest, TheTwoConstructorsAgree) {
   Reporter withoutClass(1, "msg");
   Reporter nullClass(1, std::string("msg"), nullptr);

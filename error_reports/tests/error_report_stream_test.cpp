@@ -49,6 +49,22 @@ TEST(ErrorReportStreamTest, PiecesReachTheLogAtTheirLevelAndAlwaysTheBuffer) {
   }
 }
 
+// The report leaves the machine: a URL's password is masked in the buffer
+// as in the log.
+TEST(ErrorReportStreamTest, UrlPasswordsAreMaskedInTheBufferAndTheLog) {
+  core_test::LogTail log;
+  const std::string added = appended([] {
+    ErrorReportStream(1) << "Error: " << "Failed http://zz:S3cr/et@h:9/p.inf3 [a@b]" << std::endl;
+    ErrorReportStream(-1) << "Output:\n" << "Get:1 http://u:hush@m bookworm\n/m/http_/zz_S3cret@h_9/\n";
+  });
+  EXPECT_EQ("Error: Failed http://zz:***@h:9/p.inf3 [a@b]\n"
+            "Output:\nGet:1 http://u:***@m bookworm\n/m/http_/zz_***@h_9/\n",
+            added);
+  EXPECT_NE(std::string::npos, log.text().find("Error: Failed http://zz:***@h:9/p.inf3 [a@b]\n"))
+      << log.text();
+  EXPECT_EQ(std::string::npos, log.text().find("S3cr")) << log.text();
+}
+
 // The pieces of one line are written one by one and nothing is added to
 // them; empty pieces leave the buffer unchanged.
 TEST(ErrorReportStreamTest, FormatsEachValueAsAStreamWouldAndSkipsEmptyPieces) {

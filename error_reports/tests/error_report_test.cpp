@@ -196,6 +196,17 @@ TEST_F(ErrorReports, AReportHoldsSummaryBannerArgumentsAndTheLines) {
   EXPECT_THAT(log.text(), Not(HasSubstr("report-only line")));
 }
 
+// What the tool gets is masked whole: the summary, the command line and a
+// URL whose parts were written as separate pieces of a line.
+TEST_F(ErrorReports, TheReportSentHasNoUrlPassword) {
+  setCommandLine({"zedeviduv_ozozirovi", "--source", "http://zz:S3cr/et@h:9/p.inf3"});
+  ErrorReportStream(-1) << "Get " << "http://u:" << "hush@m/x" << std::endl;
+  sendErrorReport("Cannot parse /m/http_/zz_S3cret@h_9/t.inf3\n");
+  EXPECT_EQ(std::string("Cannot parse /m/http_/zz_***@h_9/t.inf3\n\n") + kBanner +
+                "\nzedeviduv_ozozirovi --source http://zz:***@h:9/p.inf3 \n\nGet http://u:***@m/x\n",
+            report());
+}
+
 // A process that fails again (the web interface lives on) reports only the
 // lines since the previous report, through the tool it wrote once.
 TEST_F(ErrorReports, ASecondFailureSendsOnlyItsOwnLinesThroughTheSameTool) {

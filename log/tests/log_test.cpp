@@ -446,6 +446,33 @@ TEST_F(LogTest, RawWriterFiltersEveryCopyButStandardError) {
   EXPECT_EQ("ab\ncd\n", capture.get_all());
 }
 
+// The passwords of URLs reach no sink: neither in a line's pieces nor in
+// either copy of a command's raw output (standard error's, which keeps a
+// control character inside the password, and the filtered one's).
+TEST_F(LogTest, EverySinkGetsTheUrlPasswordsMasked) {
+  const std::string path = dir_.file("masked.log");
+  Log::open(path, true);
+  Log::ConsoleMessages capture;
+  const std::string mail_before = Log::getMailText();
+  const char raw[] = "Get:1 http://u:hunter2@mirror bookworm [a@b]\nErr http://u:hu\x1bnter2@m\n";
+  const int length = sizeof(raw) - 1;
+
+  testing::internal::CaptureStderr();
+  {
+    LogStream line(0);
+    line << "Failed http://zz:S3cr/et@h:9/p.inf3 in /m/http_/zz_S3cret@h_9/" << std::endl;
+    line.write(raw, length);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+
+  const std::string piece = "Failed http://zz:***@h:9/p.inf3 in /m/http_/zz_***@h_9/\n";
+  const std::string copied = "Get:1 http://u:***@mirror bookworm [a@b]\nErr http://u:***@m\n";
+  EXPECT_EQ(piece + copied, err);
+  EXPECT_EQ(piece + copied, read_file(path));
+  EXPECT_EQ(mail_before + piece + copied, Log::getMailText());
+  EXPECT_EQ(piece + copied, capture.get_all());
+}
+
 TEST_F(LogTest, CaptureIsReadInChunksOf256KiB) {
   Log::open(dir_.file("capture.log"), true);
   Log::setConsoleThreshold(-1);

@@ -22,7 +22,6 @@
 #include "packages/dependency.h"
 #include "packages/intern.h"
 #include "packages/repository.h"
-#include "sources/downloader.h"
 
 namespace {
 
@@ -189,11 +188,11 @@ const cpkgs_t& InstallDeb::resolveAll() {
 void InstallDeb::planningFailed(const error& failure, const std::string& command,
                                 const std::string& output) {
   // The report may leave the machine, and the source lines of private
-  // mirrors carry passwords: every text in it is masked.
+  // mirrors carry passwords: the report's lines mask them (ErrorReportStream).
   ErrorReportStream(-1) << "Apt failed to resolve packages:" << std::endl;
-  ErrorReportStream(-1) << "Error: " << maskUrlPasswords(failure.getText()) << std::endl;
-  ErrorReportStream(-1) << "Command line: " << maskUrlPasswords(command) << std::endl;
-  ErrorReportStream(-1) << "Output:\n" << maskUrlPasswords(output) << std::endl;
+  ErrorReportStream(-1) << "Error: " << failure.getText() << std::endl;
+  ErrorReportStream(-1) << "Command line: " << command << std::endl;
+  ErrorReportStream(-1) << "Output:\n" << output << std::endl;
   {
     LogStream log(0);
     log << "---X--- `apt-get` output ---------------------\n";
@@ -212,7 +211,7 @@ void InstallDeb::planningFailed(const error& failure, const std::string& command
     } catch (const error& e) {
       LogStream(1) << e.getText() << std::endl;
     }
-    ErrorReportStream(-1) << maskUrlPasswords(capture.str()) << std::endl;
+    ErrorReportStream(-1) << capture.str() << std::endl;
   };
   detail("Sources list:\n", "cat /etc/apt/sources.list");
   detail("Installed in system packages:\n", "dpkg -l");
@@ -275,10 +274,10 @@ void InstallDeb::installPackages(cpkgs_t& packages, bool systemOnly) {
   } catch (const error& e) {
     if (!Progress::isCancelled()) {
       ErrorReportStream(-1) << "Apt failed to install packages:" << std::endl;
-      ErrorReportStream(-1) << "Error: " << maskUrlPasswords(e.getText()) << std::endl;
-      ErrorReportStream(-1) << "Command line: " << maskUrlPasswords(command) << std::endl;
+      ErrorReportStream(-1) << "Error: " << e.getText() << std::endl;
+      ErrorReportStream(-1) << "Command line: " << command << std::endl;
       ErrorReportStream(-1) << "Return code: " << status << std::endl;
-      ErrorReportStream(-1) << "Output:\n" << maskUrlPasswords(capture.str()) << std::endl;
+      ErrorReportStream(-1) << "Output:\n" << capture.str() << std::endl;
     }
     throw;
   }

@@ -253,7 +253,7 @@ void BSDPortsConfigurator::deploySystemPorts(const std::string& archive) {
       }
       download.reset(new PrivateTmpDir());
       local = download->path() + "/" + file;
-      LogStream(0) << message("download_file") << maskUrlPassword(archive) << ": ";
+      LogStream(0) << message("download_file") << archive << ": ";
       const std::unique_ptr<Downloader> downloader(Downloader::create(local, file));
       downloader->addUrl(base);
       downloader->useDefaultProgress();

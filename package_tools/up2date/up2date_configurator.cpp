@@ -16,8 +16,8 @@
 #include "loader/source_manager.h"
 #include "loader/source_tarvo.h"
 #include "log/log.h"
+#include "log/url_mask.h"
 #include "messages/messages.h"
-#include "sources/downloader.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ std::string up2dateSourceLine(bool local, const std::string& releaseId, char kin
   if (has_control_byte(releaseId) || has_control_byte(directoryUrl)) {
     throw error(1, 1, 1, 3) << "Unable to configure sources to up2date: a source line holds a "
                                "control character: "
-                            << quote_string(maskUrlPassword(line));
+                            << quote_string(maskUrlPasswords(line));
   }
   return line;
 }
@@ -171,8 +171,8 @@ void Up2dateConfigurator::editSourcesFile() {
   try {
     if (!existed) fileops::create_empty_file(kCreatedMarkerPath);
     for (const std::string& line : lines) {
-      // The file gets the real URL; the log may leave the machine.
-      LogStream(1) << "add line '" << maskUrlPassword(line) << "' to up2date's sources\n";
+      // The file gets the real URL; the log masks its password.
+      LogStream(1) << "add line '" << line << "' to up2date's sources\n";
     }
     const std::string block = up2dateSourcesBlock(lines);
     FileHandle out(kSourcesPath, "a", true);

@@ -384,26 +384,6 @@ TEST_F(DownloaderTest, PasswordInTheUrlIsMaskedInTextsOnly) {
   EXPECT_EQ(prefix, e->getText().substr(0, prefix.size()));
   EXPECT_EQ(std::string::npos, log.text().find("hush"));
   EXPECT_NE(std::string::npos, log.text().find("someone:***@"));
-
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"ftp://u:p@h/x", "ftp://u:***@h/x"},
-      {"http://u@h/x", "http://u@h/x"},
-      {"http://h/a:b@c", "http://h/a:b@c"},
-      {"https://u:p:q@h:8/", "https://u:***@h:8/"},
-      {"/local/a:b@c", "/local/a:b@c"},
-  };
-  for (const auto& [url, shown] : cases) EXPECT_EQ(shown, maskUrlPassword(url)) << url;
-
-  // In a text every URL is masked; a line end closes the user information.
-  const std::vector<std::pair<std::string, std::string>> texts = {
-      {"Failed http://u:p@h/x, then ftp://v:q@g/y\nproxy http://w:r@px:3128",
-       "Failed http://u:***@h/x, then ftp://v:***@g/y\nproxy http://w:***@px:3128"},
-      {"deb http://h/a bookworm main\nuser a:b@c", "deb http://h/a bookworm main\nuser a:b@c"},
-      {"'https://u:p@ss:w@h:8/' and http://x@h/", "'https://u:***@h:8/' and http://x@h/"},
-      {"no address at all", "no address at all"},
-      {"ends at http://u:p@", "ends at http://u:***@"},
-  };
-  for (const auto& [text, shown] : texts) EXPECT_EQ(shown, maskUrlPasswords(text)) << text;
 }
 
 TEST_F(DownloaderTest, FtpServedAndMissing) {

@@ -70,6 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "<ziradizi status=\"error\" error_message=\"second&#x0A;line\" "
                    "error_class=\"system\" />"},
+        AnswerCase{"ErrorMessageHasItsUrlPasswordsMasked",
+                   [](BackendProtocol& p) {
+                     p.sendError("Cannot parse /m/http_/zz_S3cret@h_9/t.inf3 of http://zz:S3cr/et@h:9/",
+                                 "user");
+                   },
+                   "<ziradizi status=\"error\" error_message=\"Cannot parse "
+                   "/m/http_/zz_***@h_9/t.inf3 of http://zz:***@h:9/\" error_class=\"user\" />"},
         AnswerCase{"BadPageSetsTheStatusAndNamesThePage",
                    [](BackendProtocol& p) { p.sendBadPage("params"); },
                    "<ziradizi status=\"bad_page\"><page id=\"params\" /></ziradizi>"},

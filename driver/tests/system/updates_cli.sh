@@ -910,4 +910,44 @@ case_report_masks_the_proxy_password() {
     ! grep -r -q S3cr3t "$SPOOL" || fail "the password in the spool"
 }
 
+# No text that leaves the process shows a URL's password: the source's, nor
+# that of a product file named by its URL, typed with a raw '/', whose
+# mirror directory carries it in its name. The install's report (its
+# argument line), its output and its log, then the output and the log of a
+# catalogue read that fails on that product file, naming its mirror copy.
+case_report_masks_url_passwords() {
+    prepare_reporting_source
+    start_server source /usr/bin/python3 "${0%/*}/fixture_server.py" "$SRC" /tmp/source.requests
+    local source="http://zz:S3cr3t@127.0.0.1:$PORT/products.inf3"
+    # The server takes the product file's URL for a path below its root.
+    local served="$SRC/http:/zz:R3f/pw@127.0.0.1:$PORT"
+    mkdir -p "$served" && cp -r "$SRC/other" "$served/" || fail "the product file's copy"
+    sed -i "s|reference=\"other/other.inf3\"|reference=\"http://zz:R3f/pw@127.0.0.1:$PORT/other/other.inf3\"|" \
+        "$SRC/products.inf3" || fail "the product file's URL"
+
+    run "$BIN" --source "$source" --override-os-arch i686 --select-product-id tarvo \
+        --select-release-latest --installation-type Typical
+    expect_spam_failure "install over URLs with passwords"
+    await_report
+    has "$REPORT" " --source http://zz:***@127.0.0.1:$PORT/products.inf3 " "the masked source"
+    has "$LOG" "File downloading http://zz:***@127.0.0.1:$PORT/other/other.inf3: 100% was finished." \
+        "the masked product file's URL"
+    local file
+    for file in /tmp/t.out /tmp/t.err "$LOG" "$REPORT"; do
+        lacks "$file" S3cr3t "the source's password in $file"
+        lacks "$file" R3f "the product file's password in $file"
+    done
+
+    local mirror="/root/holvantis/http_/zz_R3f/pw@127.0.0.1_$PORT/other/other.inf3"
+    [ -f "$mirror" ] || fail "the mirror copy $mirror"
+    printf '<product' >"$served/other/other.inf3"
+    run "$BIN" --source "$source" --show-all-releases
+    expect_rc 1 "a product file that cannot be parsed"
+    has /tmp/t.out "Syntax error in file /root/holvantis/http_/zz_***@127.0.0.1_$PORT/other/other.inf3:" \
+        "the masked mirror copy"
+    for file in /tmp/t.out /tmp/t.err "$LOG"; do
+        lacks "$file" R3f "the product file's password in $file, after the failed read"
+    done
+}
+
 run_case
