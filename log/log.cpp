@@ -125,7 +125,12 @@ void LogStream::write(int level, const std::string& text) {
   if (!to_console && !to_mail && !to_file && !to_capture) return;
   // Every sink may leave the machine (the mail, a console read by a
   // monitoring tool, the log file attached to a report).
-  const std::string piece = maskUrlPasswords(text.empty() ? kEmptyPiece : text);
+  // Most pieces hold no '@' and so no password: they are written as they
+  // are, without a copy.
+  const std::string& raw = text.empty() ? kEmptyPiece : text;
+  std::string masked;
+  if (raw.find('@') != std::string::npos) masked = maskUrlPasswords(raw);
+  const std::string& piece = masked.empty() ? raw : masked;
   if (to_console) write_all(STDERR_FILENO, piece.data(), piece.size());
   if (to_mail) s.mail += piece;
   if (to_file) fileWrite(piece.data(), piece.size());

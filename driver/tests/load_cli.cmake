@@ -10,7 +10,7 @@ set_target_properties(status_load_client PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${P
 ziradizi_warnings(status_load_client)
 
 add_executable(status_flood_client tests/status_flood_client.cpp)
-target_link_libraries(status_flood_client PRIVATE Threads::Threads)
+target_link_libraries(status_flood_client PRIVATE status_test_client Threads::Threads)
 target_include_directories(status_flood_client PRIVATE ${PROJECT_SOURCE_DIR})
 set_target_properties(status_flood_client PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
 ziradizi_warnings(status_flood_client)

@@ -44,6 +44,7 @@
 
 #include "core/tests/time_factor.h"
 #include "cli/status_server.h"
+#include "tests/tools/status_client.h"
 
 namespace {
 
@@ -73,11 +74,11 @@ sockaddr_in address_of(const std::string& text, int port) {
 
 const sockaddr_in kServer = address_of("127.0.0.1", status_server::kPort);
 
-// A socket of `source` (any port) that starts its connection to the server;
-// `blocking` waits for the connection. -1 when it failed.
-int open_from(const sockaddr_in& source, bool blocking, bool& made) {
+// A non-blocking socket of `source` (any port) that starts its connection
+// to the server; `made` says whether it is made already. -1 when it failed.
+int open_from(const sockaddr_in& source, bool& made) {
   made = false;
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK), 0);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   // The port is chosen at the connect, for the four-tuple: a flood on one
   // address makes far more connections than it has ports.
@@ -91,7 +92,7 @@ int open_from(const sockaddr_in& source, bool blocking, bool& made) {
     made = true;
     return fd;
   }
-  if (!blocking && errno == EINPROGRESS) return fd;
+  if (errno == EINPROGRESS) return fd;
   ::close(fd);
   return -1;
 }
@@ -127,7 +128,7 @@ class Flood {
     std::vector<pollfd> items;
     while (!stop) {
       for (Slot& s : slots_) {
-        if (s.fd < 0) s.fd = open_from(s.source, false, s.made);
+        if (s.fd < 0) s.fd = open_from(s.source, s.made);
         if (s.fd < 0) ++failures_;
       }
       items.clear();
@@ -192,25 +193,17 @@ struct Request {
   int serverHeld = 0;
 };
 
-bool is_progress(const std::string& answer) {
-  return answer.compare(0, 9, "<progress") == 0 && answer.size() >= 11 &&
-         answer.compare(answer.size() - 11, 11, "</progress>") == 0;
-}
-
-// One monitor request, from `source`: connect, send, end the writing
-// side, read to the end (for kMonitorGiveUp at most).
-void ask(const sockaddr_in& source, Request& request) {
+// One monitor request, from the monitor's address: connect, send, end the
+// writing side, read to the end (for kMonitorGiveUp at most).
+void ask(Request& request) {
   const Clock::time_point begun = Clock::now();
   const Clock::time_point give_up = begun + core_test::time_bound(kMonitorGiveUp);
-  bool made = false;
-  const int fd = open_from(source, true, made);
+  const int fd = status_client::connectFrom(kMonitorAddress, "127.0.0.1", status_server::kPort, 0);
   if (fd < 0) {
     request.answer = std::string("(no connection: ") + std::strerror(errno) + ")";
     return;
   }
-  const char text[] = "<status/>";
-  if (::send(fd, text, sizeof text - 1, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof text - 1) ||
-      ::shutdown(fd, SHUT_WR) != 0) {
+  if (!status_client::sendAll(fd, "<status/>") || ::shutdown(fd, SHUT_WR) != 0) {
     request.answer = "(the request was not sent)";
     ::close(fd);
     return;
@@ -254,8 +247,6 @@ int main(int argc, char** argv) {
     std::cerr << "status_flood_client: bad arguments" << std::endl;
     return 2;
   }
-  const sockaddr_in monitor = address_of(kMonitorAddress, 0);
-
   Flood flood(addresses, per_address);
   std::atomic<bool> stop{false};
   std::thread flooding([&] { flood.run(stop); });
@@ -272,7 +263,7 @@ int main(int argc, char** argv) {
     Request& request = requests[static_cast<std::size_t>(i)];
     request.floodMade = flood.made();
     request.serverHeld = server_connections(server);
-    asking.emplace_back(ask, std::cref(monitor), std::ref(request));
+    asking.emplace_back(ask, std::ref(request));
   }
   std::this_thread::sleep_until(begin + count * kMonitorInterval);
   for (std::thread& t : asking) t.join();
@@ -280,7 +271,7 @@ int main(int argc, char** argv) {
   flooding.join();
 
   Request after;
-  ask(monitor, after);
+  ask(after);
 
   std::vector<double> times;
   int in_time = 0, unanswered = 0, fewest_made = flood.size();
@@ -290,7 +281,7 @@ int main(int argc, char** argv) {
   for (const Request& r : requests) {
     fewest_made = std::min(fewest_made, r.floodMade);
     held_at.push_back(r.serverHeld);
-    if (r.seconds < 0 || !is_progress(r.answer)) {
+    if (r.seconds < 0 || !status_client::isProgress(r.answer)) {
       ++unanswered;
       if (first_failure.empty()) first_failure = "a request got '" + r.answer + "'";
       continue;
@@ -313,12 +304,12 @@ int main(int argc, char** argv) {
   std::printf("monitor: %d requests, %d answered within %.1f s (%.0f %%), unanswered %d, "
               "median %.3f s, slowest %.3f s\n",
               count, in_time, bound, share, unanswered, median, slowest);
-  std::printf("answered after the flood: %s\n", is_progress(after.answer) ? "yes" : "no");
+  std::printf("answered after the flood: %s\n", status_client::isProgress(after.answer) ? "yes" : "no");
   if (!first_failure.empty()) std::printf("first failure: %s\n", first_failure.c_str());
 
   bool ok = true;
   if (in_time * 100 < 95 * count) ok = false;
   if (median_held < held) ok = false;
-  if (!is_progress(after.answer)) ok = false;
+  if (!status_client::isProgress(after.answer)) ok = false;
   return ok ? 0 : 1;
 }

@@ -81,11 +81,6 @@ long residentKiB(pid_t pid) {
   return -1;
 }
 
-bool isProgress(const std::string& answer) {
-  return answer.compare(0, 9, "<progress") == 0 &&
-         answer.size() >= 11 && answer.compare(answer.size() - 11, 11, "</progress>") == 0;
-}
-
 // A fast request: when its connection was begun and when it was answered.
 struct Trip {
   Clock::time_point begun;
@@ -170,7 +165,7 @@ void fastClient(Clock::time_point end, const std::string& source, Totals& totals
   while (Clock::now() < end) {
     std::string answer;
     const Clock::time_point begun = Clock::now();
-    if (!roundTrip(answer, source) || !isProgress(answer)) {
+    if (!roundTrip(answer, source) || !status_client::isProgress(answer)) {
       ++totals.failed;
       totals.fail("a fast request got '" + answer + "'");
       continue;
@@ -242,7 +237,7 @@ int main(int argc, char** argv) {
   }
 
   std::string answer;
-  if (!roundTrip(answer) || !isProgress(answer)) {
+  if (!roundTrip(answer) || !status_client::isProgress(answer)) {
     std::cerr << "the server does not answer before the load: '" << answer << "'" << std::endl;
     return 1;
   }
@@ -303,7 +298,7 @@ int main(int argc, char** argv) {
   const long cuts = static_cast<long>(totals.slowEnds.size());
 
   answer.clear();
-  const bool after = roundTrip(answer) && isProgress(answer);
+  const bool after = roundTrip(answer) && status_client::isProgress(answer);
 
   std::printf("requests answered: %ld in %.1f s (%.0f per second), unanswered: %ld\n",
               totals.answered.load(), elapsed, totals.answered.load() / elapsed,

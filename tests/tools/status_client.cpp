@@ -73,6 +73,11 @@ int connectFrom(const std::string& source, const std::string& address, int port,
   }
 }
 
+bool isProgress(const std::string& answer) {
+  return answer.compare(0, 9, "<progress") == 0 && answer.size() >= 11 &&
+         answer.compare(answer.size() - 11, 11, "</progress>") == 0;
+}
+
 bool sendAll(int fd, const std::string& data) {
   std::size_t sent = 0;
   while (sent < data.size()) {

@@ -22,6 +22,9 @@ int connectFrom(const std::string& source, const std::string& address, int port,
 bool roundTrip(const std::string& request, std::string& answer,
                const std::string& address = "127.0.0.1", int port = 10108, int retry_ms = 5000);
 
+// Whether an answer is the progress element, whole ("<progress...</progress>").
+bool isProgress(const std::string& answer);
+
 // Sends all bytes; false on failure.
 bool sendAll(int fd, const std::string& data);
 // Reads until the end of the stream; false when a read fails.
