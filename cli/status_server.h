@@ -91,8 +91,10 @@ void startStatusServer(const std::string& cookie);
 void stopStatusServer();
 
 // The answer to one request text: the cookie check against the record, then
-// the progress element, its error text masked (maskUrlPasswords). When the record says finished, the server's stop
-// flag is set (see status_server::stopRequested). Opens one status access.
+// the progress element, its error text masked (maskUrlPasswords) once more,
+// whoever wrote the record. When the record says finished, the server's
+// stop flag is set (see status_server::stopRequested). Opens one status
+// access.
 std::string answerStatusRequest(const std::string& request);
 // The same against a given record, without a status access (the request
 // handling alone, for tests and fuzzing).
@@ -100,8 +102,9 @@ std::string answerStatusRequest(const std::string& request, const StatusRecord& 
 
 // Fills `progress` (an element named "progress", empty) from the record:
 // the attributes finished and failed, the children error, stage and step.
-// The status report's element; the server's answer is the same but for its
-// masked error text.
+// The status report's element, with the error text as the record holds it
+// (Progress::fail has masked its URL passwords); the server's answer masks
+// it once more.
 void fillProgressElement(TiXmlElement& progress, const StatusRecord& record);
 
 namespace status_server {
