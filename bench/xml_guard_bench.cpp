@@ -54,7 +54,7 @@ void scan(benchmark::State& state, const std::vector<const Text*>& texts) {
   for (auto _ : state) {
     for (const Text* text : texts) {
       const char* begin = text->content.data();
-      benchmark::DoNotOptimize(tinybind::xml_guard_detail::firstTooDeep(
+      benchmark::DoNotOptimize(tinybind::xml_guard_detail::firstRefused(
           begin, begin + text->size, TIXML_DEFAULT_ENCODING, tinybind::kXmlMaxDepth));
       bytes += text->size;
     }

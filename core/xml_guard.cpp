@@ -19,10 +19,13 @@ namespace tinybind {
 namespace {
 using xml_scan::kTextPadding;
 
-// The first element too deep in a whole text: the scan from its start, as
-// TiXmlDocument::Parse reads it (a byte order mark sets UTF-8 mode).
-const char* firstTooDeepIn(const char* begin, const char* end, TiXmlEncoding encoding,
-                           int maxDepth) {
+static_assert(kXmlMaxAttributes == xml_scan::kMaxAttributes);
+
+// The first element refused in a whole text (too deep, or with too many
+// attributes: `why`), the scan from its start, as TiXmlDocument::Parse reads
+// it (a byte order mark sets UTF-8 mode).
+const char* firstRefusedIn(const char* begin, const char* end, TiXmlEncoding encoding,
+                           int maxDepth, xml_scan::Scan::Refusal* why = nullptr) {
   xml_scan::Scan scan(end, encoding);
   const auto* u = reinterpret_cast<const unsigned char*>(begin);
   if (encoding == TIXML_ENCODING_UNKNOWN && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
@@ -38,7 +41,10 @@ const char* firstTooDeepIn(const char* begin, const char* end, TiXmlEncoding enc
       continue;
     }
     p = scan.markup(p, maxDepth);
-    if (p == nullptr) return scan.tooDeep();
+    if (p == nullptr) {
+      if (why != nullptr) *why = scan.refusal();
+      return scan.refused();
+    }
     p = scan.skipWhite(p);
   }
   return nullptr;
@@ -76,7 +82,8 @@ std::recursive_mutex& whiteSpaceMutex() {
 ParseResult parseBuffer(TiXmlDocument& document, const char* begin, std::size_t length,
                         TiXmlEncoding encoding, int maxDepth = kXmlMaxDepth) {
   const char* end = begin + length;
-  const char* deep = firstTooDeepIn(begin, end, encoding, maxDepth);
+  xml_scan::Scan::Refusal why = xml_scan::Scan::Refusal::kNone;
+  const char* deep = firstRefusedIn(begin, end, encoding, maxDepth, &why);
   if (deep != nullptr) {
     const auto rows = std::count(begin, deep, '\n');
     const char* lineStart = begin;
@@ -86,7 +93,9 @@ ParseResult parseBuffer(TiXmlDocument& document, const char* begin, std::size_t 
         break;
       }
     }
-    return failure(document, TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, xmlTooDeepText(),
+    return failure(document, TiXmlBase::TIXML_ERROR_PARSING_ELEMENT,
+                   why == xml_scan::Scan::Refusal::kTooDeep ? xmlTooDeepText()
+                                                            : xmlTooManyAttributesText(),
                    static_cast<int>(rows + 1), static_cast<int>(deep - lineStart + 1));
   }
   document.Clear();
@@ -221,6 +230,12 @@ const std::string& xmlTooDeepText() {
   return text;
 }
 
+const std::string& xmlTooManyAttributesText() {
+  static const std::string text =
+      "XML element with more than " + std::to_string(kXmlMaxAttributes) + " attributes";
+  return text;
+}
+
 const std::string& xmlTooLargeText() {
   static const std::string text = tooLargeTextFor(kXmlMaxFileBytes);
   return text;
@@ -265,8 +280,8 @@ WhiteSpaceKept::~WhiteSpaceKept() { TiXmlBase::SetCondenseWhiteSpace(previous_);
 
 namespace xml_guard_detail {
 
-const char* firstTooDeep(const char* begin, const char* end, TiXmlEncoding encoding, int maxDepth) {
-  return firstTooDeepIn(begin, end, encoding, maxDepth);
+const char* firstRefused(const char* begin, const char* end, TiXmlEncoding encoding, int maxDepth) {
+  return firstRefusedIn(begin, end, encoding, maxDepth);
 }
 
 std::string tooLargeText(std::uint64_t maxFileBytes) { return tooLargeTextFor(maxFileBytes); }

@@ -5,19 +5,23 @@
 // TinyXML.
 //
 // TinyXML parses nested elements by recursion (and frees and prints them by
-// recursion too), so a document nested deep enough overflows the stack. The
-// guard scans the text first, in one linear pass that steps through it as
-// TinyXML's parser does, and refuses a document whose elements nest deeper
-// than kXmlMaxDepth levels before TinyXML sees any of it: the root element is
-// level 1, and an element inside the 256th (self-closing or not) is level
-// 257. Comments, CDATA sections, processing instructions, the document type
-// declaration and attribute values do not count. A file larger than
-// kXmlMaxFileBytes is refused before it is read whole.
+// recursion too), so a document nested deep enough overflows the stack; and
+// it looks each attribute of a start tag up among the ones before it, so a
+// start tag's cost grows with the square of its attributes (a 64 KiB tag of
+// short attributes takes a third of a second). The guard scans the text
+// first, in one linear pass that steps through it as TinyXML's parser does,
+// and refuses a document whose elements nest deeper than kXmlMaxDepth levels,
+// or one with a start tag of more than kXmlMaxAttributes attributes, before
+// TinyXML sees any of it: the root element is level 1, and an element inside
+// the 256th (self-closing or not) is level 257. Comments, CDATA sections,
+// processing instructions, the document type declaration and attribute
+// values do not count; neither do the attributes of a declaration. A file
+// larger than kXmlMaxFileBytes is refused before it is read whole.
 //
 // A refusal is reported like a TinyXML parse error, with the guard's
-// description (xmlTooDeepText() or xmlTooLargeText() below) in place of
-// TinyXML's, so that every reader's own parse-error path and message carries
-// it unchanged.
+// description (xmlTooDeepText(), xmlTooManyAttributesText() or
+// xmlTooLargeText() below) in place of TinyXML's, so that every reader's own
+// parse-error path and message carries it unchanged.
 //
 // TinyXML always gets a copy of the text cut at its first NUL byte and
 // followed by NUL bytes: in UTF-8 mode a lead byte right before the end takes
@@ -34,19 +38,25 @@ namespace tinybind {
 
 // The deepest element level accepted (the root element is level 1).
 constexpr int kXmlMaxDepth = 256;
+// The most attributes accepted on one element (the files the program reads
+// carry a few dozen at most).
+constexpr int kXmlMaxAttributes = 64;
 // The largest file accepted, in bytes (64 MiB).
 constexpr std::uint64_t kXmlMaxFileBytes = std::uint64_t(64) * 1024 * 1024;
 
-// The descriptions of the two refusals, made from the limits: "XML elements
-// nested deeper than 256 levels" and "XML file larger than 67108864 bytes".
+// The descriptions of the refusals, made from the limits: "XML elements
+// nested deeper than 256 levels", "XML element with more than 64
+// attributes" and "XML file larger than 67108864 bytes".
 const std::string& xmlTooDeepText();
+const std::string& xmlTooManyAttributesText();
 const std::string& xmlTooLargeText();
 
 // The outcome of a guarded parse: id 0 when the document was parsed, else
 // the error. A TinyXML error gives TinyXML's id, description and location
-// (counted from 1; 0 and 0 when it has none). A document nested too deep gives
-// TIXML_ERROR_PARSING_ELEMENT, xmlTooDeepText() and the row and column (from
-// 1, in bytes) of the first element too deep; a file too large gives
+// (counted from 1; 0 and 0 when it has none). A document nested too deep, or
+// with too many attributes on an element, gives TIXML_ERROR_PARSING_ELEMENT,
+// xmlTooDeepText() or xmlTooManyAttributesText() and the row and column (from
+// 1, in bytes) of the first element refused; a file too large gives
 // TIXML_ERROR_OPENING_FILE, xmlTooLargeText(), row 0 and column 0.
 struct ParseResult {
   int id = 0;
@@ -111,11 +121,12 @@ ParseResult loadWithin(TiXmlDocument& document, const std::string& path,
 // The description of the size refusal for another limit.
 std::string tooLargeText(std::uint64_t maxFileBytes);
 
-// The depth scan alone, for the tests: the '<' of the first element that
-// TinyXML would place deeper than `maxDepth` levels (at most kXmlMaxDepth)
-// in the text [begin, end), where *end is NUL and [begin, end) holds none;
-// null when there is none. The scan stops where TinyXML's parser would stop.
-const char* firstTooDeep(const char* begin, const char* end, TiXmlEncoding encoding, int maxDepth);
+// The guard's scan alone, for the tests: the '<' of the first element that
+// TinyXML would place deeper than `maxDepth` levels (at most kXmlMaxDepth),
+// or whose start tag carries more than kXmlMaxAttributes attributes, in the
+// text [begin, end), where *end is NUL and [begin, end) holds none; null
+// when there is none. The scan stops where TinyXML's parser would stop.
+const char* firstRefused(const char* begin, const char* end, TiXmlEncoding encoding, int maxDepth);
 
 }  // namespace xml_guard_detail
 

@@ -100,7 +100,8 @@ void Scan::reset(const char* end) {
   classes_ = byteClasses();
   depth_ = 0;
   reachedEnd_ = false;
-  tooDeep_ = nullptr;
+  refused_ = nullptr;
+  refusal_ = Refusal::kNone;
   endTagFailure_ = nullptr;
   encodingSwitch_ = nullptr;
 }
@@ -327,14 +328,19 @@ const char* Scan::endTag(const char* p) {
 
 // TiXmlElement::Parse up to the end of its start tag.
 const char* Scan::startTag(const char* p, int maxDepth) {
+  const char* const tag = p;
   if (depth_ >= std::min(maxDepth, kMaxOpen)) {
-    tooDeep_ = p;
+    refused_ = tag;
+    refusal_ = Refusal::kTooDeep;
     return nullptr;
   }
   const char* start = skipWhite(p + 1);
   const char* after = name(start);
   if (after == nullptr) return nullptr;
   p = after;
+  // Counted where the parser begins an attribute: the outcome does not
+  // depend on the text after it.
+  int attributes = 0;
   for (;;) {
     p = skipWhite(p);
     if (p >= end_) return ended();
@@ -345,6 +351,11 @@ const char* Scan::startTag(const char* p, int maxDepth) {
     if (*p == '>') {
       open_[depth_++] = {start, static_cast<std::size_t>(after - start)};
       return p + 1;
+    }
+    if (++attributes > kMaxAttributes) {
+      refused_ = tag;
+      refusal_ = Refusal::kTooManyAttributes;
+      return nullptr;
     }
     p = attribute(p, nullptr);
     if (p == nullptr) return nullptr;

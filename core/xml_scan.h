@@ -32,10 +32,16 @@ constexpr std::size_t kTextPadding = 8;
 
 // The deepest level the scan keeps names for: the guard's limit.
 constexpr int kMaxOpen = 256;
+// The most attributes an element's start tag may carry: the guard's limit.
+// TinyXML looks every new attribute up among those before it, so the cost
+// of a start tag grows with the square of its attributes.
+constexpr int kMaxAttributes = 64;
 
 class Scan {
  public:
   enum class Kind { kDeclaration, kComment, kCData, kUnknown, kElement };
+  // Why markup() refused a start tag.
+  enum class Refusal { kNone, kTooDeep, kTooManyAttributes };
 
   Scan(const char* end, TiXmlEncoding encoding);
 
@@ -56,8 +62,10 @@ class Scan {
 
   bool reachedEnd() const { return reachedEnd_; }
   void clearReachedEnd() { reachedEnd_ = false; }
-  // The '<' of the start tag that markup() refused as too deep, else null.
-  const char* tooDeep() const { return tooDeep_; }
+  // The '<' of the start tag that markup() refused (too deep, or with more
+  // than kMaxAttributes attributes), else null; refusal() says which.
+  const char* refused() const { return refused_; }
+  Refusal refusal() const { return refusal_; }
   // After markup() failed on an end tag: where TinyXML reports the error
   // (null where the parser has no position for it: the text ends right
   // after the name).
@@ -81,7 +89,8 @@ class Scan {
   // with an element open, the end tag of the innermost one (closing it).
   // Returns the position after it, or null where the parser fails or the
   // text ends. A start tag that would open more than `maxDepth` levels
-  // (at most kMaxOpen) returns null with tooDeep() at its '<'.
+  // (at most kMaxOpen), or that carries more than kMaxAttributes
+  // attributes, returns null with refused() at its '<'.
   const char* markup(const char* p, int maxDepth);
 
  private:
@@ -117,7 +126,8 @@ class Scan {
   const unsigned char* classes_;
   int depth_ = 0;
   bool reachedEnd_ = false;
-  const char* tooDeep_ = nullptr;
+  const char* refused_ = nullptr;
+  Refusal refusal_ = Refusal::kNone;
   const char* endTagFailure_ = nullptr;
   const char* encodingSwitch_ = nullptr;
   Name open_[kMaxOpen];

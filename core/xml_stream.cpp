@@ -392,10 +392,13 @@ class ElementStream::Impl {
     linesAt_ = offset;
   }
 
-  [[noreturn]] void refuseTooDeep(const char* element) {
+  // The guard's refusal of the element at `element` (too deep, or with too
+  // many attributes), where the whole load reports it.
+  [[noreturn]] void refuse(const char* element, Scan::Refusal why) {
     const std::uint64_t offset = offsetOf(element);
     countLines(offset);
-    throw parse_err(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, xmlTooDeepText(),
+    throw parse_err(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT,
+                    why == Scan::Refusal::kTooDeep ? xmlTooDeepText() : xmlTooManyAttributesText(),
                     static_cast<int>(lines_ + 1), static_cast<int>(offset - lineStart_ + 1));
   }
 
@@ -426,8 +429,11 @@ class ElementStream::Impl {
     ParseResult result =
         guardedParsePart(document, part, static_cast<std::size_t>(partEnd - part), encoding_,
                          levelsAbove);
-    // The scan refused anything too deep before.
-    if (result.description == xmlTooDeepText()) throw INTERNAL_ERROR();
+    // The scan refused anything too deep or with too many attributes before.
+    if (result.description == xmlTooDeepText() ||
+        result.description == xmlTooManyAttributesText()) {
+      throw INTERNAL_ERROR();
+    }
     const std::uint64_t start = offsetOf(part);
     walkTo(start);
     const PartPlace place(part, partEnd, walk_,
@@ -517,7 +523,7 @@ class ElementStream::Impl {
       // The walk looks a few bytes past the end.
       return eof_ || end() - q >= 4 ? Scanned::kDone : Scanned::kMargin;
     }
-    if (scan_.tooDeep() != nullptr) refuseTooDeep(scan_.tooDeep());
+    if (scan_.refused() != nullptr) refuse(scan_.refused(), scan_.refusal());
     if (scan_.reachedEnd() && !eof_) return Scanned::kMore;
     return Scanned::kFailed;
   }

@@ -118,6 +118,54 @@ TEST(XmlGuard, RefusesElementsDeeperThan256LevelsAndCountsOnlyElements) {
   EXPECT_EQ(deep, "XML elements nested deeper than 256 levels");
 }
 
+// Start tags of more attributes than the limit are refused before TinyXML,
+// whose cost for one grows with the square of its attributes.
+TEST(XmlGuard, RefusesAStartTagOfMoreThan64Attributes) {
+  const std::string many = tinybind::xmlTooManyAttributesText();
+  EXPECT_EQ(many, "XML element with more than 64 attributes");
+  const auto attributes = [](int count, const char* quote = "\"") {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=" + quote + quote;
+    return text;
+  };
+  struct Case {
+    const char* label;
+    std::string text;
+    bool refused;
+    int row = 0;  // of the refused element, when refused
+    int col = 0;
+  };
+  const Case cases[] = {
+      {"64 attributes", "<r" + attributes(64) + "/>", false},
+      {"65 attributes", "<r" + attributes(65) + "/>", true, 1, 1},
+      {"65 on a child, on its second line", "<r>\n <e" + attributes(65, "'") + "></e></r>", true, 2, 2},
+      {"64 on each of many elements", "<r>" + repeat("<e" + attributes(64) + "/>", 50) + "</r>", false},
+      {"a declaration's attributes do not count",
+       "<?xml" + attributes(100) + " version=\"1.0\"?><r/>", false},
+      {"nor does text that looks like them", "<r>" + attributes(100) + "</r>", false},
+      {"a start tag whose 65th attribute is broken is still refused", "<r" + attributes(64) + " b=>",
+       true, 1, 1},
+      {"one broken before is TinyXML's error", "<r a=>" + attributes(65), false},
+      // The costly tag: 64 KiB of short attributes.
+      {"a 64 KiB start tag", "<s" + attributes(9000) + "/>", true, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TiXmlDocument document;
+    const ParseResult result = tinybind::guardedParse(document, c.text);
+    if (c.refused) {
+      EXPECT_EQ(result.id, TiXmlBase::TIXML_ERROR_PARSING_ELEMENT);
+      EXPECT_EQ(result.description, many);
+      EXPECT_EQ(result.row, c.row);
+      EXPECT_EQ(result.col, c.col);
+      EXPECT_EQ(document.FirstChild(), nullptr) << "a refused text reached TinyXML";
+    } else {
+      EXPECT_NE(result.description, many);
+      EXPECT_EQ(result.ok(), !document.Error());
+    }
+  }
+}
+
 // A text is cut at its first NUL byte, so nothing after one reaches TinyXML
 // (which otherwise steps over a NUL that ends a UTF-8 lead byte).
 TEST(XmlGuard, TextIsCutAtItsFirstNulByte) {
@@ -161,15 +209,15 @@ TEST(XmlGuard, ScanCountsTheLevelsTinyXmlBuilds) {
     const int depth = treeDepth(document);
     const char* begin = buffer.c_str();
     const char* end = begin + text.size();
-    using tinybind::xml_guard_detail::firstTooDeep;
+    using tinybind::xml_guard_detail::firstRefused;
     if (depth > 0) {
-      ASSERT_NE(firstTooDeep(begin, end, encoding, depth - 1), nullptr)
+      ASSERT_NE(firstRefused(begin, end, encoding, depth - 1), nullptr)
           << "TinyXML built " << depth << " levels of: " << ::testing::PrintToString(text)
           << " (encoding " << encoding << ")";
     }
     if (!document.Error()) {
       ++parsed;
-      ASSERT_EQ(firstTooDeep(begin, end, encoding, depth), nullptr)
+      ASSERT_EQ(firstRefused(begin, end, encoding, depth), nullptr)
           << "counted more than TinyXML's " << depth
           << " levels of: " << ::testing::PrintToString(text) << " (encoding " << encoding << ")";
     }

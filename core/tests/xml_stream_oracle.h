@@ -117,7 +117,10 @@ inline std::string difference(const Outcome& whole, const Outcome& stream) {
   if (stream.repeated != stream.error) return "a later call gave \"" + stream.repeated + "\"";
   std::size_t compared = whole.children.size();
   if (!whole.error.empty()) {
-    if (whole.error.find(tinybind::xmlTooDeepText()) != std::string::npos) return "";
+    if (whole.error.find(tinybind::xmlTooDeepText()) != std::string::npos ||
+        whole.error.find(tinybind::xmlTooManyAttributesText()) != std::string::npos) {
+      return "";
+    }
     if (stream.children.size() > whole.children.size()) {
       return "more children than TinyXML built before the failure";
     }

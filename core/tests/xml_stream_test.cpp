@@ -116,6 +116,13 @@ std::string package(int n, int files = 2) {
   return text + "  </format>\n</package>\n";
 }
 
+// ` a0="0" a1="1" ...`: `count` attributes of a start tag.
+std::string attributes(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  return text;
+}
+
 std::string document(const std::string& children) {
   return kDeclaration + std::string(kMetadata) + children + "</metadata>\n";
 }
@@ -189,6 +196,10 @@ std::vector<Case> cases() {
       {"a broken element, then elements too deep", document("<a b='1/>" + nest(300))},
       {"elements too deep", document(package(1) + nest(256) + package(2))},
       {"elements too deep after the root", good + nest(257)},
+      {"a child of too many attributes", document(package(1) + "<a" + attributes(65) + "/>" + package(2))},
+      {"a grandchild of too many attributes", document("<a><b" + attributes(70) + "></b></a>")},
+      {"a root of too many attributes", "<metadata" + attributes(65) + "><x/></metadata>"},
+      {"a child of as many attributes as allowed", document("<a" + attributes(64) + "/>" + package(1))},
       {"a duplicate attribute on the root", "<metadata a='1' a='2'><x/></metadata>"},
       {"a broken root start tag", "<metadata a><x/></metadata>"},
       {"a declaration that fails inside the root", document("<a/><?xml version></a>")},
