@@ -174,6 +174,16 @@ struct Connection {
   std::size_t sent;
 };
 
+// Closes a connection that the server gives up before it has answered (a
+// newcomer refused, a place given up for a newcomer) with a reset: nothing
+// is owed to its client, and neither end keeps its remains (TIME-WAIT) for
+// the minutes that a flood of them would fill.
+void close_given_up(int fd) {
+  const struct linger reset = {1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  ::close(fd);
+}
+
 long long steady_ms(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
@@ -185,17 +195,6 @@ void fill_table(const std::vector<Connection>& connections,
   for (const Connection& c : connections) {
     table.push_back({c.client, c.phase == Connection::kReading, steady_ms(c.since)});
   }
-}
-
-// Whether the table takes a newcomer now (see status_server::admissionOpensMs);
-// when not, `opens` is set to the moment it will.
-bool admits_now(const std::vector<status_server::TableEntry>& table, Clock::time_point& opens) {
-  const long long at = status_server::admissionOpensMs(table);
-  if (at == status_server::kAdmitsNow) return true;
-  const Clock::time_point when{std::chrono::milliseconds(at)};
-  if (Clock::now() >= when) return true;
-  opens = when;
-  return false;
 }
 
 Clock::time_point connection_deadline() {
@@ -268,18 +267,18 @@ bool advance(Connection& c) {
   }
 }
 
-// Takes the clients waiting on the listener, kAcceptBatch at most and while
-// the table takes newcomers, each as the admission decides
-// (status_server::admitNewcomer): into a free place, into the place of a
-// connection that is closed for it, or closed at once. A connection taken
-// in is moved on at once: a request that came with the connection is
-// answered before the next client is looked at.
+// Takes the clients waiting on the listener, kAcceptBatch at most in one
+// turn, so that the table's connections move on between batches. No client
+// is left in the listen backlog because the table is full: each is taken
+// at once and moved on as far as its socket allows. One whose request came
+// whole with its connection is answered and closed there without needing a
+// place; one that still needs time (its request not ended, its answer not
+// taken in) gets a place as the admission decides
+// (status_server::admitNewcomer): a free one, the place of a connection
+// that is closed for it, or none, and it is closed.
 void accept_clients(int listener, std::vector<Connection>& connections) {
   std::vector<status_server::TableEntry> table;
   for (std::size_t taken = 0; taken < status_server::kAcceptBatch; ++taken) {
-    fill_table(connections, table);
-    Clock::time_point opens;
-    if (!admits_now(table, opens)) return;
     struct sockaddr_storage peer;
     socklen_t peer_size = sizeof peer;
     const int fd = ::accept4(listener, reinterpret_cast<struct sockaddr*>(&peer), &peer_size,
@@ -292,27 +291,27 @@ void accept_clients(int listener, std::vector<Connection>& connections) {
     Connection c{};
     c.fd = fd;
     c.client = shttpd::peer_key(peer);
-    const status_server::Admission admission = status_server::admitNewcomer(table, c.client);
-    if (admission.outcome == status_server::Admission::kRefuse) {
-      ::close(fd);
-      continue;
-    }
-    if (admission.outcome == status_server::Admission::kReplace) {
-      ::close(connections[admission.replaced].fd);
-      connections[admission.replaced] = std::move(connections.back());
-      connections.pop_back();
-    }
-
     c.phase = Connection::kReading;
     c.deadline = connection_deadline();
     c.drainDeadline = c.deadline;
     c.since = Clock::now();
     c.sent = 0;
-    if (advance(c)) {
-      connections.push_back(std::move(c));
-    } else {
+    if (!advance(c)) {
       ::close(c.fd);
+      continue;
     }
+    fill_table(connections, table);
+    const status_server::Admission admission = status_server::admitNewcomer(table, c.client);
+    if (admission.outcome == status_server::Admission::kRefuse) {
+      close_given_up(c.fd);
+      continue;
+    }
+    if (admission.outcome == status_server::Admission::kReplace) {
+      close_given_up(connections[admission.replaced].fd);
+      connections[admission.replaced] = std::move(connections.back());
+      connections.pop_back();
+    }
+    connections.push_back(std::move(c));
   }
 }
 
@@ -412,7 +411,6 @@ void report_listening(int& ready_fd) {
   ::alarm(status_server::kFirstAlarmSeconds);
 
   std::vector<Connection> connections;
-  std::vector<status_server::TableEntry> table;
   std::vector<struct pollfd> items;
   for (;;) {
     // The schedule's end stops the server only after the run: a client
@@ -441,13 +439,11 @@ void report_listening(int& ready_fd) {
       }
     }
 
-    // Waits for the listener (while no stop is asked and the table takes
-    // newcomers), for every connection's socket, and for the nearest time
-    // limit, or the moment the table takes newcomers again.
+    // Waits for the listener (while no stop is asked), for every
+    // connection's socket, and for the nearest time limit.
     items.clear();
-    fill_table(connections, table);
     Clock::time_point nearest = Clock::time_point::max();
-    const bool accepting = !g_stop && admits_now(table, nearest);
+    const bool accepting = !g_stop;
     if (accepting) items.push_back({listener, POLLIN, 0});
     for (const Connection& c : connections) {
       items.push_back({c.fd, static_cast<short>(c.phase == Connection::kWriting ? POLLOUT : POLLIN), 0});
@@ -570,15 +566,6 @@ Admission admitNewcomer(const std::vector<TableEntry>& table, const std::string&
   const int chosen = shttpd::choose_at_cap(candidates, newcomer_held, held_by);
   if (chosen == shttpd::REFUSE_NEWCOMER) return {Admission::kRefuse, 0};
   return {Admission::kReplace, static_cast<std::size_t>(chosen)};
-}
-
-long long admissionOpensMs(const std::vector<TableEntry>& table) {
-  if (table.size() < kMaxConnections) return kAdmitsNow;
-  long long oldest = kAdmitsNow;
-  for (const TableEntry& entry : table) {
-    if (entry.reading && (oldest == kAdmitsNow || entry.sinceMs < oldest)) oldest = entry.sinceMs;
-  }
-  return oldest == kAdmitsNow ? kAdmitsNow : oldest + kReaderGraceMs;
 }
 
 void reportListening(int fd, long pid) {

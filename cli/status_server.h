@@ -25,10 +25,16 @@
 // Connections: the server holds at most kMaxConnections at once, each at
 // its own pace, with bounds of size and time: the request is cut at
 // kMaxRequestBytes, and a connection has kConnectionTimeoutMs from its
-// accept to end its request and as long again to take in the answer. Since
-// idle clients would otherwise hold the table against a monitor for those
-// limits, the table follows the web server's admission rules
-// (webserver/httpd/admission.h), the client being the peer's address:
+// accept to end its request and as long again to take in the answer. The
+// parse of a request is bounded before it begins by the guarded parse's
+// limits (depth, attributes per element). No client waits in the listen
+// backlog because the table is full: the server takes every client at
+// once and moves it on as far as its socket allows. A client whose request
+// came whole with its connection (a monitor that sends its request as it
+// connects) is answered there and closed, without a place in the table.
+// Only a client that still needs time takes a place, by the web server's
+// admission rules (webserver/httpd/admission.h), the client being the
+// peer's address:
 //   - the share: one address holds at most an eighth of the table
 //     (kClientShare); its newer connections are closed at once;
 //   - the cap: a newcomer to a full table takes the place of the
@@ -38,15 +44,8 @@
 //     it take the place of one of the address that holds the most, the
 //     longest idle first, and only if that address holds more than the
 //     newcomer's: otherwise the newcomer is closed.
-//   - the grace (the server's own): a reading connection gives its place
-//     up only once it has waited kReaderGraceMs; until the oldest has,
-//     a full table takes no newcomer, which waits in the listen backlog.
-//     A flood that connects again as fast as it is closed would otherwise
-//     turn the table over within milliseconds, faster than a busy monitor
-//     may get to send its request after its connect.
-// A monitor that sends its request as it connects is answered as it is
-// accepted, whoever floods the port: the backlog ahead of it moves on by a
-// table every kReaderGraceMs at least.
+// Idle clients thus never hold the table or the backlog against a
+// monitor, whoever floods the port.
 //
 // The server process holds lock slot 1 for its whole life. It ends by itself
 // after answering a request while the record says finished, on SIGTERM, or
@@ -110,10 +109,14 @@ void fillProgressElement(TiXmlElement& progress, const StatusRecord& record);
 namespace status_server {
 
 constexpr int kPort = 10108;
-// Clients waiting for their accept. A burst of clients larger than the
-// queue has some of its connections reset by the kernel (SYN cookies that
-// fail), so the queue holds a busy monitoring load: hundreds of clients.
-constexpr int kBacklog = 256;
+// Clients waiting for their accept: the kernel's own ceiling
+// (net.core.somaxconn, 4096 by default, clamps it). A full queue drops a
+// new client's SYN, which its system sends again only a second later; and a
+// flood that reconnects whatever the server closes keeps the queue full
+// once it holds more connections than the table and the queue. So the
+// queue holds thousands: a monitor then finds room behind the flood, which
+// the server takes in at once.
+constexpr int kBacklog = 4096;
 // Limits of one connection: the request is cut at this many bytes, a
 // client gets this long from its accept to end its request, and as long
 // again to take in the answer.
@@ -125,8 +128,6 @@ constexpr std::size_t kMaxConnections = 64;
 // The connections that one address holds at most: an eighth of the table,
 // as in the web server.
 constexpr std::size_t kClientShare = kMaxConnections / 8;
-// How long a reading connection keeps its place at least (see above).
-constexpr int kReaderGraceMs = 100;
 // Clients taken from the backlog in one turn of the loop, at most, so that
 // newcomers closed as they come (an address over its share that connects
 // again at once) do not hold the loop from the table's connections.
@@ -155,14 +156,6 @@ struct Admission {
   std::size_t replaced;
 };
 Admission admitNewcomer(const std::vector<TableEntry>& table, const std::string& client);
-
-// When the table takes newcomers again (milliseconds of the clock of
-// `sinceMs`): kAdmitsNow while it has a free place or no reading
-// connection (the answering ones' rule then decides at the accept), else
-// the moment its oldest reading connection will have waited
-// kReaderGraceMs.
-constexpr long long kAdmitsNow = -1;
-long long admissionOpensMs(const std::vector<TableEntry>& table);
 
 // The start pipe: the server tells the installer that it listens, or why
 // it does not, in one line; the installer reads it (see startStatusServer).

@@ -205,32 +205,6 @@ TEST(StatusServerAdmission, ShareCapAndTheConnectionThatGivesItsPlaceUp) {
   }
 }
 
-// A full table takes a newcomer only once its oldest reader has had its
-// grace; answering connections neither hold newcomers back nor count.
-TEST(StatusServerAdmission, AFullTableOfYoungReadersTakesNoNewcomerUntilTheOldestHadItsGrace) {
-  const int full = static_cast<int>(status_server::kMaxConnections);
-  const long long grace = status_server::kReaderGraceMs;
-  ASSERT_EQ(grace, 100);
-  struct Case {
-    const char* name;
-    std::vector<TableEntry> table;
-    long long opens;
-  };
-  const Case cases[] = {
-      {"an empty table", {}, status_server::kAdmitsNow},
-      {"a free place among readers", spread(full - 1, "f", true, 1000), status_server::kAdmitsNow},
-      {"a full table of readers", spread(full, "f", true, 1000), 1000 + grace},
-      {"the oldest reader anywhere in the table",
-       joined({spread(full - 1, "f", true, 1000), entries(1, "r", true, 400)}), 400 + grace},
-      {"answering ones, however idle, do not count",
-       joined({spread(full - 1, "a", false, 0), entries(1, "r", true, 700)}), 700 + grace},
-      {"no reader at all", spread(full, "a", false, 0), status_server::kAdmitsNow},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(status_server::admissionOpensMs(c.table), c.opens) << c.name;
-  }
-}
-
 // ---- The start report between the server and the installer.
 
 // A pipe, as the server and the installer share it.

@@ -1,7 +1,7 @@
 # Load on the single-instance lock (fifty installations started at once)
 # and on the remote status server (status_load_client: 200 clients for
 # 10 s beside 50 that send a byte a second; status_flood_client: floods of
-# idle connections beside a monitor), each case in a sandbox of its own
+# idle, slow, filling and costly connections beside a monitor), each case in a sandbox of its own
 # (tests/system/load_cli.sh).
 add_executable(status_load_client tests/status_load_client.cpp)
 target_link_libraries(status_load_client PRIVATE status_test_client Threads::Threads)
@@ -20,4 +20,6 @@ ziradizi_system_script(tests/system/load_cli.sh TIMEOUT 180)
 # take turns with the web server's floods (webserver/pages/tests/front_end.cmake),
 # so that no two floods measure each other.
 set_tests_properties(load_cli.status_idle_flood load_cli.status_address_flood
+  load_cli.status_wide_idle_flood load_cli.status_share_flood load_cli.status_bytes_flood
+  load_cli.status_fill_flood load_cli.status_costly_flood load_cli.status_beyond_backlog_flood
   PROPERTIES RESOURCE_LOCK web_flood)

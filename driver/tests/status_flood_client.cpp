@@ -1,20 +1,29 @@
-// status_flood_client: idle connections flood the remote status server
-// while a monitor asks it for the status, for the flood cases of
+// status_flood_client: floods the remote status server while a monitor
+// asks it for the status, for the flood cases of
 // driver/tests/system/load_cli.sh (run in the sandbox; it speaks to the
 // server on 127.0.0.1:10108 from loopback addresses of its own).
 //
-//   status_flood_client SERVER_PID ADDRESSES PER_ADDRESS SECONDS HELD
+//   status_flood_client SERVER_PID KIND ADDRESSES PER_ADDRESS SECONDS HELD [WITHIN_MS]
 //
-// The flood: from each of ADDRESSES source addresses (127.0.0.2 upwards)
-// PER_ADDRESS connections that send nothing, each made again at once
-// whenever the server closes it. Once the flood has stood for a second, the
-// monitor (from 127.0.0.250) sends "<status/>" on a new connection every
-// 0.5 s for SECONDS, ends its side at once and reads the answer; its time
-// runs from the start of the connection to the end of the answer.
+// The flood: from each of ADDRESSES source addresses (127.1.0.1 upwards)
+// PER_ADDRESS connections, each made again at once whenever the server
+// closes it, of the KIND:
+//   idle        they send nothing;
+//   bytes       they send a request that never ends, one byte every 100 ms;
+//   fill        every other one sends 64 KiB of a request that never ends
+//               and then neither sends nor reads; the rest are idle;
+//   attributes  they send the costliest request at the size limit (one
+//               start tag of thousands of short attributes, 64 KiB), end it
+//               and read the answer, again and again as fast as they are
+//               answered.
+// Once the flood has stood for a second, the monitor (from 127.0.0.250)
+// sends "<status/>" on a new connection every 0.5 s for SECONDS, ends its
+// side at once and reads the answer; its time runs from the start of the
+// connection to the end of the answer.
 //
 // It prints the figures and exits 0 when at least 95 % of the monitor's
-// requests got the progress element within 1 s (in the plain build;
-// multiplied by the build's time factor), when the flood stood while the
+// requests got the progress element within WITHIN_MS (1000 unless given; in
+// the plain build, multiplied by the build's time factor), when the flood stood while the
 // monitor asked (at the median request the server held at least HELD
 // connections besides its listener, counted in /proc/SERVER_PID/fd), and
 // when a request after the flood is answered. Otherwise it says what failed
@@ -26,6 +35,7 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,7 +63,7 @@ using std::chrono::milliseconds;
 
 const char kMonitorAddress[] = "127.0.0.250";
 const milliseconds kMonitorInterval(500);
-const milliseconds kAnsweredWithin(1000);
+const milliseconds kDefaultWithin(1000);
 // How long one monitor request is waited for at most: longer than a
 // connection's whole life in the server, so that a late answer is still
 // measured.
@@ -114,35 +124,68 @@ int server_connections(pid_t server) {
   return sockets - 1;
 }
 
+enum class Kind { kIdle, kBytes, kFill, kAttributes };
+
+// The flood's request at the size limit: one start tag of short attributes.
+std::string costly_request() {
+  std::string text = "<s";
+  for (int i = 0;; ++i) {
+    const std::string attribute = " a" + std::to_string(i) + "=''";
+    if (text.size() + attribute.size() + 2 > status_server::kMaxRequestBytes) break;
+    text += attribute;
+  }
+  return text + "/>";
+}
+
+// The i-th flood address: 127.1.0.1 upwards, 250 to a block.
+std::string flood_address(int i) {
+  return "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+}
+
 // The flood's connections, kept standing by one thread.
 class Flood {
  public:
-  Flood(int addresses, int per_address) {
+  Flood(Kind kind, int addresses, int per_address) : kind_(kind), costly_(costly_request()) {
     for (int a = 0; a < addresses; ++a) {
-      const sockaddr_in source = address_of("127.0.0." + std::to_string(2 + a), 0);
-      for (int i = 0; i < per_address; ++i) slots_.push_back({source, -1, false});
+      const sockaddr_in source = address_of(flood_address(a), 0);
+      for (int i = 0; i < per_address; ++i) {
+        Slot slot{};
+        slot.source = source;
+        slot.fd = -1;
+        // In a fill flood every other connection fills; the rest are idle.
+        slot.fills = kind == Kind::kFill && slots_.size() % 2 == 0;
+        slots_.push_back(slot);
+      }
     }
   }
 
   void run(const std::atomic<bool>& stop) {
     std::vector<pollfd> items;
     while (!stop) {
+      const Clock::time_point now = Clock::now();
       for (Slot& s : slots_) {
-        if (s.fd < 0) s.fd = open_from(s.source, s.made);
+        if (s.fd < 0) {
+          s.fd = open_from(s.source, s.made);
+          s.sent = 0;
+          s.nextByte = now;
+          s.ended = false;
+          s.peerEnded = false;
+        }
         if (s.fd < 0) ++failures_;
       }
       items.clear();
       int made = 0;
-      for (const Slot& s : slots_) {
-        items.push_back({s.fd, static_cast<short>(s.made ? POLLIN : POLLOUT), 0});
+      for (Slot& s : slots_) {
+        items.push_back({s.fd, events(s, now), 0});
         made += s.made ? 1 : 0;
       }
       made_ = made;
       if (::poll(items.data(), items.size(), 10) < 0 && errno != EINTR) break;
       for (std::size_t i = 0; i < slots_.size(); ++i) {
         Slot& s = slots_[i];
-        if (s.fd < 0 || items[i].revents == 0) continue;
+        if (s.fd < 0) continue;
         if (!s.made) {
+          if (items[i].revents == 0) continue;
           int code = 0;
           socklen_t size = sizeof code;
           ::getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &code, &size);
@@ -151,12 +194,9 @@ class Flood {
             continue;
           }
           ++failures_;
+        } else if (keep(s, items[i].revents)) {
+          continue;
         } else {
-          // Whatever the server sends before it closes (the answer to a
-          // cut request) is dropped.
-          char buffer[512];
-          const ssize_t got = ::recv(s.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-          if (got > 0 || (got < 0 && (errno == EAGAIN || errno == EINTR))) continue;
           ++closed_;
         }
         ::close(s.fd);
@@ -173,17 +213,106 @@ class Flood {
   int made() const { return made_; }
   long closed() const { return closed_; }
   long failures() const { return failures_; }
+  long answered() const { return answered_; }
 
  private:
   struct Slot {
     sockaddr_in source;
     int fd;
     bool made;
+    bool fills;
+    std::size_t sent;  // bytes of its request sent
+    bool ended;        // its request is sent whole and ended
+    bool peerEnded;    // a filling one: the server has ended its side
+    Clock::time_point nextByte;
   };
+
+  // What a made connection waits for: its peer's close, and the room to
+  // send what it sends next.
+  short events(const Slot& s, Clock::time_point now) const {
+    if (!s.made) return POLLOUT;
+    short wanted = POLLRDHUP;
+    // A filling connection reads nothing. Once the server has ended its
+    // side (its answer to the cut request), the connection stays, as long
+    // as the server keeps it: a byte every interval finds out when it is
+    // gone.
+    if (s.fills && s.peerEnded) return now >= s.nextByte ? POLLOUT : 0;
+    if (s.fills) return static_cast<short>(wanted | (s.sent < costly_.size() ? POLLOUT : 0));
+    if (kind_ == Kind::kBytes && now >= s.nextByte) wanted |= POLLOUT;
+    if (kind_ == Kind::kAttributes) wanted |= s.ended ? POLLIN : POLLOUT;
+    if (kind_ == Kind::kIdle || kind_ == Kind::kFill || kind_ == Kind::kBytes) wanted |= POLLIN;
+    return wanted;
+  }
+
+  // Moves a made connection on; false when it is over (the server closed
+  // it, or it failed).
+  bool keep(Slot& s, short revents) {
+    if (revents == 0) return true;
+    if (s.fills) {
+      if ((revents & (POLLHUP | POLLERR)) != 0) return false;
+      if (s.peerEnded) {
+        s.nextByte = Clock::now() + kByteInterval;
+        // One byte past the request: refused once the server has closed.
+        const ssize_t n = ::send(s.fd, "x", 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+        return n == 1 || (n < 0 && (errno == EAGAIN || errno == EINTR));
+      }
+      if ((revents & POLLRDHUP) != 0) {
+        s.peerEnded = true;
+        s.nextByte = Clock::now() + kByteInterval;
+        return true;
+      }
+      return send_some(s, costly_.size() - s.sent);
+    }
+    if ((revents & POLLOUT) != 0) {
+      if (kind_ == Kind::kBytes) {
+        // A request that never ends: one byte of the costly one at a time,
+        // from its start again when it is sent whole.
+        if (s.sent >= costly_.size()) s.sent = 0;
+        if (!send_some(s, 1)) return false;
+        s.nextByte = Clock::now() + kByteInterval;
+      } else if (kind_ == Kind::kAttributes) {
+        if (!send_some(s, costly_.size() - s.sent)) return false;
+        if (s.sent == costly_.size() && !s.ended) {
+          if (::shutdown(s.fd, SHUT_WR) != 0) return false;
+          s.ended = true;
+        }
+      }
+    }
+    if ((revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+      // Whatever the server sends before it closes (the answer) is dropped;
+      // its close ends the connection, which is then made again.
+      char buffer[4096];
+      for (;;) {
+        const ssize_t got = ::recv(s.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+        if (got == 0 && s.ended) ++answered_;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Sends up to `count` more bytes of the costly request; false when the
+  // connection failed.
+  bool send_some(Slot& s, std::size_t count) {
+    if (count == 0) return true;
+    const ssize_t n = ::send(s.fd, costly_.data() + s.sent, count, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n > 0) {
+      s.sent += static_cast<std::size_t>(n);
+      return true;
+    }
+    return n < 0 && (errno == EAGAIN || errno == EINTR);
+  }
+
+  static constexpr milliseconds kByteInterval{100};
+  const Kind kind_;
+  const std::string costly_;
   std::vector<Slot> slots_;
   std::atomic<int> made_{0};
   std::atomic<long> closed_{0};
   std::atomic<long> failures_{0};
+  std::atomic<long> answered_{0};
 };
 
 struct Request {
@@ -231,23 +360,52 @@ void ask(Request& request) {
   ::close(fd);
 }
 
+// Raises the limit of open descriptors to its hard limit: the flood holds
+// thousands of sockets.
+void raise_descriptor_limit() {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+bool kind_named(const std::string& name, Kind& kind) {
+  const std::pair<const char*, Kind> kinds[] = {{"idle", Kind::kIdle},
+                                                {"bytes", Kind::kBytes},
+                                                {"fill", Kind::kFill},
+                                                {"attributes", Kind::kAttributes}};
+  for (const auto& [known, k] : kinds) {
+    if (name == known) {
+      kind = k;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::cerr << "usage: status_flood_client SERVER_PID ADDRESSES PER_ADDRESS SECONDS HELD" << std::endl;
+  if (argc != 7 && argc != 8) {
+    std::cerr << "usage: status_flood_client SERVER_PID KIND ADDRESSES PER_ADDRESS SECONDS HELD "
+                 "[WITHIN_MS]"
+              << std::endl;
     return 2;
   }
   const pid_t server = static_cast<pid_t>(std::atol(argv[1]));
-  const int addresses = std::atoi(argv[2]);
-  const int per_address = std::atoi(argv[3]);
-  const int seconds = std::atoi(argv[4]);
-  const int held = std::atoi(argv[5]);
-  if (addresses < 1 || addresses > 240 || per_address < 1 || seconds < 1) {
+  Kind kind;
+  const int addresses = std::atoi(argv[3]);
+  const int per_address = std::atoi(argv[4]);
+  const int seconds = std::atoi(argv[5]);
+  const int held = std::atoi(argv[6]);
+  const milliseconds within = argc == 8 ? milliseconds(std::atol(argv[7])) : kDefaultWithin;
+  if (!kind_named(argv[2], kind) || addresses < 1 || addresses > 10000 || per_address < 1 ||
+      seconds < 1 || within.count() < 1) {
     std::cerr << "status_flood_client: bad arguments" << std::endl;
     return 2;
   }
-  Flood flood(addresses, per_address);
+  raise_descriptor_limit();
+  Flood flood(kind, addresses, per_address);
   std::atomic<bool> stop{false};
   std::thread flooding([&] { flood.run(stop); });
   std::this_thread::sleep_for(kWarmUp);
@@ -277,7 +435,7 @@ int main(int argc, char** argv) {
   int in_time = 0, unanswered = 0, fewest_made = flood.size();
   std::vector<int> held_at;
   std::string first_failure;
-  const double bound = std::chrono::duration<double>(core_test::time_bound(kAnsweredWithin)).count();
+  const double bound = std::chrono::duration<double>(core_test::time_bound(within)).count();
   for (const Request& r : requests) {
     fewest_made = std::min(fewest_made, r.floodMade);
     held_at.push_back(r.serverHeld);
@@ -296,9 +454,10 @@ int main(int argc, char** argv) {
   const int median_held = held_at[held_at.size() / 2];
   const double share = 100.0 * in_time / count;
 
-  std::printf("flood: %d connections from %d addresses, at the requests %d to %d made, "
-              "closed by the server %ld times, failed connections %ld\n",
-              flood.size(), addresses, fewest_made, flood.size(), flood.closed(), flood.failures());
+  std::printf("flood (%s): %d connections from %d addresses, at the requests %d to %d made, "
+              "closed by the server %ld times (%ld after an answer), failed connections %ld\n",
+              argv[2], flood.size(), addresses, fewest_made, flood.size(), flood.closed(),
+              flood.answered(), flood.failures());
   std::printf("server connections at the requests: %d to %d, median %d (at least %d asked)\n",
               held_at.front(), held_at.back(), median_held, held);
   std::printf("monitor: %d requests, %d answered within %.1f s (%.0f %%), unanswered %d, "

@@ -16,10 +16,16 @@
 //
 // It prints the figures and exits 0 when: every request of a fast client
 // was answered with the progress element; every slow connection was ended
-// by the server with the parse-error answer (the request was cut) after
-// the connection's time limit, neither sooner nor much later; the server's
-// peak resident memory stayed within 2 MiB of its idle figure; and the last
-// request was answered. Otherwise it says what failed and exits 1.
+// by the server, either with the parse-error answer (the request was cut)
+// after the connection's time limit, neither sooner nor much later, or
+// without a byte of answer (a full table gave its place to a newcomer: the
+// server takes every client at once, and a fast client whose request had
+// not come yet holds a place while it comes, so 50 slow connections and a
+// few such fast ones fill the table, and the slow one that has waited
+// longest goes), and at least one slow connection was cut at the limit;
+// the server's peak resident memory stayed within 2 MiB of its idle
+// figure; and the last request was answered. Otherwise it says what failed
+// and exits 1.
 //
 // The server's limit runs from its accept, and a connection may wait in the
 // listen backlog behind the fast clients first; the client cannot see the
@@ -269,10 +275,15 @@ int main(int argc, char** argv) {
   sampling = false;
   sampler.join();
 
-  // Every slow connection judged: not cut before the limit from its
-  // connection, nor later than the slack after the limit from its accept.
-  long shortestCutMs = -1, longestCutMs = -1, longestQueueMs = 0;
+  // Every slow connection judged: given up without an answer, or cut not
+  // before the limit from its connection, nor later than the slack after
+  // the limit from its accept.
+  long shortestCutMs = -1, longestCutMs = -1, longestQueueMs = 0, givenUp = 0;
   for (const SlowEnd& e : totals.slowEnds) {
+    if (e.endedByServer && e.answer.empty()) {
+      ++givenUp;
+      continue;
+    }
     Clock::time_point accepted = e.connected;
     bool later = false;
     for (const Trip& t : totals.trips) {
@@ -295,7 +306,7 @@ int main(int argc, char** argv) {
                   e.answer + "'");
     }
   }
-  const long cuts = static_cast<long>(totals.slowEnds.size());
+  const long cuts = static_cast<long>(totals.slowEnds.size()) - givenUp;
 
   answer.clear();
   const bool after = roundTrip(answer) && status_client::isProgress(answer);
@@ -304,8 +315,8 @@ int main(int argc, char** argv) {
               totals.answered.load(), elapsed, totals.answered.load() / elapsed,
               totals.failed.load());
   std::printf("slow connections cut: %ld, after %ld to %ld ms (at most %ld ms of it in the backlog), "
-              "wrong: %ld\n",
-              cuts, shortestCutMs, longestCutMs, longestQueueMs, totals.badCuts);
+              "wrong: %ld; given up for newcomers: %ld\n",
+              cuts, shortestCutMs, longestCutMs, longestQueueMs, totals.badCuts, givenUp);
   std::printf("server RSS: idle %ld KiB, peak %ld KiB, growth %ld KiB\n", idle, peak.load(),
               peak.load() - idle);
   std::printf("answered afterwards: %s\n", after ? "yes" : "no");

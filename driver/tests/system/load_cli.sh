@@ -7,14 +7,33 @@
 #   status_server  200 clients sending well-formed requests for 10 s and 50
 #                  sending one byte a second (status_load_client): every
 #                  request answered, the slow ones cut at the connection's
-#                  limit, the server's memory held, and it answers after;
+#                  limit (or given up without an answer for a newcomer at a
+#                  full table), the server's memory held, and it answers
+#                  after;
 #   status_idle_flood     200 idle connections from 100 addresses, each made
 #                  again when the server closes it, beside a monitor on an
 #                  address of its own that asks every 0.5 s for 10 s
 #                  (status_flood_client): 95 % of its requests answered
 #                  within 1 s, while the flood fills the server's table;
 #   status_address_flood  the same with 64 idle connections from one
-#                  address, which holds its share of the table meanwhile.
+#                  address, which holds its share of the table meanwhile;
+#   status_wide_idle_flood  1,000 idle connections from 1,000 addresses,
+#                  far more than the table and the listen backlog hold;
+#   status_share_flood  1,024 idle connections from 16 addresses, 64 each;
+#   status_bytes_flood  1,000 requests from 1,000 addresses that never end,
+#                  sent a byte at a time;
+#   status_fill_flood  1,000 connections from 1,000 addresses, every other
+#                  one sending 64 KiB of a request that never ends and then
+#                  holding its connection without reading, the rest idle;
+#   status_costly_flood  8 clients sending the costliest request at the
+#                  size limit (one start tag of thousands of attributes)
+#                  over and over: each floods beside the same monitor, with
+#                  the same bound;
+#   status_beyond_backlog_flood  6,000 idle connections from 6,000
+#                  addresses, more than the table and the listen backlog
+#                  hold together: the monitor's SYN may find the queue full
+#                  and come again a second later, so 95 % of its requests
+#                  are to be answered within 2 s.
 #   load_cli.sh CASE BUILD_DIR SOURCE_DIR
 
 . "${0%/*}/faults_lib.sh"
@@ -111,11 +130,11 @@ case_status_server() {
     kill -0 "$SERVER" || fail "the status server ended"
 }
 
-# status_flood ADDRESSES PER_ADDRESS HELD: the flood beside the monitor,
-# over a server that reports a run in its installation stage.
+# status_flood KIND ADDRESSES PER_ADDRESS HELD [WITHIN_MS]: the flood beside
+# the monitor, over a server that reports a run in its installation stage.
 status_flood() {
     start_reporting_server
-    run "$FLOOD_CLIENT" "$SERVER" "$1" "$2" 10 "$3"
+    run "$FLOOD_CLIENT" "$SERVER" "$1" "$2" "$3" 10 "$4" ${5:+"$5"}
     cat /tmp/t.out
     expect_rc 0 "the monitor beside the flood"
     kill -0 "$SERVER" || fail "the status server ended"
@@ -123,12 +142,38 @@ status_flood() {
 
 case_status_idle_flood() {
     # The whole table (64) is taken by the flood's connections.
-    status_flood 100 2 64
+    status_flood idle 100 2 64
 }
 
 case_status_address_flood() {
     # One address holds an eighth of the table.
-    status_flood 1 64 8
+    status_flood idle 1 64 8
+}
+
+case_status_wide_idle_flood() {
+    status_flood idle 1000 1 64
+}
+
+case_status_share_flood() {
+    # Each address holds its share of the table: 16 of them more than fill it.
+    status_flood idle 16 64 64
+}
+
+case_status_bytes_flood() {
+    status_flood bytes 1000 1 64
+}
+
+case_status_fill_flood() {
+    status_flood fill 1000 1 64
+}
+
+case_status_beyond_backlog_flood() {
+    status_flood idle 6000 1 64 2000
+}
+
+case_status_costly_flood() {
+    # Each request is answered whole as it comes: the table stays empty.
+    status_flood attributes 8 1 0
 }
 
 run_case
