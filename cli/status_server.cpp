@@ -528,7 +528,7 @@ void log_unchecked_answers(const std::string& cookie) {
   if (!cookie.empty()) return;
   LogStream(2) << "Server for reporting status answers requests without a cookie on port "
                << status_server::kPort
-               << " of every address (ZIRADIZI_STATUS_COOKIE is not set)" << std::endl;
+               << " of every IPv4 address (ZIRADIZI_STATUS_COOKIE is not set)" << std::endl;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 // missing or wrong cookie). Everything is printed in TinyXML's compact
 // stream form on one line.
 //
-// The server listens on every address, since monitors on other hosts are
+// The server listens on every IPv4 address, since monitors on other hosts are
 // its purpose. The record's cookie alone decides who is answered: while it
 // is empty (ZIRADIZI_STATUS_COOKIE not set) every request is, from any
 // host, and the start says so in the log at level 2.

@@ -166,7 +166,7 @@ TEST(StatusDaemon, CommandLineRunWithoutCookieAnswersUnchecked) {
   EXPECT_EQ(answer.find("<progress finished=\"true\" failed=\"true\"><error>"), 0u) << answer;
   EXPECT_TRUE(status_client::refusedWithin("127.0.0.1", 10108, 2000));
   EXPECT_NE(read_file("/tmp/ziradizi3.log").find("Server for reporting status answers requests "
-                                                 "without a cookie on port 10108 of every address"),
+                                                 "without a cookie on port 10108 of every IPv4 address"),
             std::string::npos);
 }
 
@@ -181,7 +181,7 @@ TEST(StatusDaemon, EveryAddressIsServedAndTheCookieDecides) {
             0);
   const std::string progress = std::string("<progress>") + kStageInit + "</progress>";
   const std::string unchecked =
-      "Server for reporting status answers requests without a cookie on port 10108 of every "
+      "Server for reporting status answers requests without a cookie on port 10108 of every IPv4 "
       "address (ZIRADIZI_STATUS_COOKIE is not set)\n";
 
   struct Case {
