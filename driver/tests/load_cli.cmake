@@ -22,4 +22,5 @@ ziradizi_system_script(tests/system/load_cli.sh TIMEOUT 180)
 set_tests_properties(load_cli.status_idle_flood load_cli.status_address_flood
   load_cli.status_wide_idle_flood load_cli.status_share_flood load_cli.status_bytes_flood
   load_cli.status_fill_flood load_cli.status_costly_flood load_cli.status_beyond_backlog_flood
+  load_cli.status_elements_flood
   PROPERTIES RESOURCE_LOCK web_flood)

@@ -12,10 +12,12 @@
 //   bytes       they send a request that never ends, one byte every 100 ms;
 //   fill        every other one sends 64 KiB of a request that never ends
 //               and then neither sends nor reads; the rest are idle;
-//   attributes  they send the costliest request at the size limit (one
-//               start tag of thousands of short attributes, 64 KiB), end it
-//               and read the answer, again and again as fast as they are
-//               answered.
+//   attributes  they send a request at the size limit that costs TinyXML
+//               the square of its size (one start tag of thousands of short
+//               attributes, 64 KiB), end it and read the answer, again and
+//               again as fast as they are answered;
+//   elements    the same with the costliest request that the parse takes
+//               in (64 KiB of empty elements, thousands of nodes).
 // Once the flood has stood for a second, the monitor (from 127.0.0.250)
 // sends "<status/>" on a new connection every 0.5 s for SECONDS, ends its
 // side at once and reads the answer; its time runs from the start of the
@@ -124,17 +126,20 @@ int server_connections(pid_t server) {
   return sockets - 1;
 }
 
-enum class Kind { kIdle, kBytes, kFill, kAttributes };
+enum class Kind { kIdle, kBytes, kFill, kAttributes, kElements };
 
-// The flood's request at the size limit: one start tag of short attributes.
-std::string costly_request() {
-  std::string text = "<s";
+// The flood's request at the size limit: one start tag of short attributes,
+// or for kElements a root of empty elements.
+std::string costly_request(Kind kind) {
+  const bool elements = kind == Kind::kElements;
+  std::string text = elements ? "<s>" : "<s";
+  const std::string end = elements ? "</s>" : "/>";
   for (int i = 0;; ++i) {
-    const std::string attribute = " a" + std::to_string(i) + "=''";
-    if (text.size() + attribute.size() + 2 > status_server::kMaxRequestBytes) break;
-    text += attribute;
+    const std::string piece = elements ? "<a/>" : " a" + std::to_string(i) + "=''";
+    if (text.size() + piece.size() + end.size() > status_server::kMaxRequestBytes) break;
+    text += piece;
   }
-  return text + "/>";
+  return text + end;
 }
 
 // The i-th flood address: 127.1.0.1 upwards, 250 to a block.
@@ -145,7 +150,7 @@ std::string flood_address(int i) {
 // The flood's connections, kept standing by one thread.
 class Flood {
  public:
-  Flood(Kind kind, int addresses, int per_address) : kind_(kind), costly_(costly_request()) {
+  Flood(Kind kind, int addresses, int per_address) : kind_(kind), costly_(costly_request(kind)) {
     for (int a = 0; a < addresses; ++a) {
       const sockaddr_in source = address_of(flood_address(a), 0);
       for (int i = 0; i < per_address; ++i) {
@@ -239,7 +244,7 @@ class Flood {
     if (s.fills && s.peerEnded) return now >= s.nextByte ? POLLOUT : 0;
     if (s.fills) return static_cast<short>(wanted | (s.sent < costly_.size() ? POLLOUT : 0));
     if (kind_ == Kind::kBytes && now >= s.nextByte) wanted |= POLLOUT;
-    if (kind_ == Kind::kAttributes) wanted |= s.ended ? POLLIN : POLLOUT;
+    if (sendsWhole()) wanted |= s.ended ? POLLIN : POLLOUT;
     if (kind_ == Kind::kIdle || kind_ == Kind::kFill || kind_ == Kind::kBytes) wanted |= POLLIN;
     return wanted;
   }
@@ -270,7 +275,7 @@ class Flood {
         if (s.sent >= costly_.size()) s.sent = 0;
         if (!send_some(s, 1)) return false;
         s.nextByte = Clock::now() + kByteInterval;
-      } else if (kind_ == Kind::kAttributes) {
+      } else if (sendsWhole()) {
         if (!send_some(s, costly_.size() - s.sent)) return false;
         if (s.sent == costly_.size() && !s.ended) {
           if (::shutdown(s.fd, SHUT_WR) != 0) return false;
@@ -292,6 +297,9 @@ class Flood {
     }
     return true;
   }
+
+  // Whether its connections send their request whole and read the answer.
+  bool sendsWhole() const { return kind_ == Kind::kAttributes || kind_ == Kind::kElements; }
 
   // Sends up to `count` more bytes of the costly request; false when the
   // connection failed.
@@ -373,7 +381,8 @@ bool kind_named(const std::string& name, Kind& kind) {
   const std::pair<const char*, Kind> kinds[] = {{"idle", Kind::kIdle},
                                                 {"bytes", Kind::kBytes},
                                                 {"fill", Kind::kFill},
-                                                {"attributes", Kind::kAttributes}};
+                                                {"attributes", Kind::kAttributes},
+                                                {"elements", Kind::kElements}};
   for (const auto& [known, k] : kinds) {
     if (name == known) {
       kind = k;

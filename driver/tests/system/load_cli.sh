@@ -25,10 +25,12 @@
 #   status_fill_flood  1,000 connections from 1,000 addresses, every other
 #                  one sending 64 KiB of a request that never ends and then
 #                  holding its connection without reading, the rest idle;
-#   status_costly_flood  8 clients sending the costliest request at the
-#                  size limit (one start tag of thousands of attributes)
-#                  over and over: each floods beside the same monitor, with
-#                  the same bound;
+#   status_costly_flood  8 clients sending a request at the size limit that
+#                  costs TinyXML the square of its size (one start tag of
+#                  thousands of attributes) over and over;
+#   status_elements_flood  the same with the costliest request the parse
+#                  takes in (64 KiB of empty elements): each floods beside
+#                  the same monitor, with the same bound;
 #   status_beyond_backlog_flood  6,000 idle connections from 6,000
 #                  addresses, more than the table and the listen backlog
 #                  hold together: the monitor's SYN may find the queue full
@@ -174,6 +176,10 @@ case_status_beyond_backlog_flood() {
 case_status_costly_flood() {
     # Each request is answered whole as it comes: the table stays empty.
     status_flood attributes 8 1 0
+}
+
+case_status_elements_flood() {
+    status_flood elements 8 1 0
 }
 
 run_case
