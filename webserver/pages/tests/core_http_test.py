@@ -1085,10 +1085,10 @@ class GuardTest(FrontEndCase):
     URLS = ["/", "/summary.html", "/preferences.html", "/iup.html", "/select_components.html",
             "/update_components.html", "/add_components.html", "/cp.html",
             "/install_progress.html", "/percentage.html", "/log.html", "/cancel.html",
-            "/clear.html", "/get_enabled_product_icon?prod_id=x",
-            "/get_disabled_product_icon?prod_id=x"]
+            "/clear.html"]
 
-    def test_every_url_needs_a_login(self):
+    # The product icons answer any visitor (progress_http_test.py, IconTest).
+    def test_every_page_url_needs_a_login(self):
         self.fe.start()
         for url in self.URLS:
             with self.subTest(url=url):
