@@ -407,6 +407,15 @@ void installSelection(const Options& options, CommandLineServices& services) {
   logText(0, "install_ok");
 }
 
+// The end of a run that answered with a report (a show command, the
+// feedback switches): it ends the process itself, so it marks the status
+// finished as main does after a run that returns, and a monitor's next
+// answer tells the run is over (and ends the status server).
+[[noreturn]] void endWithReport() {
+  Progress::finish();
+  exitWithSuccess();
+}
+
 }  // namespace
 
 bool runCatalogueSteps(const Options& options, CommandLineServices& services,
@@ -516,7 +525,7 @@ void command_line() {
   if (options.command == Options::CMD_ENABLE_FEEDBACK ||
       options.command == Options::CMD_DISABLE_FEEDBACK) {
     setFeedbackEnabled(options.command == Options::CMD_ENABLE_FEEDBACK);
-    exitWithSuccess();
+    endWithReport();
   }
   setFeedbackAgreed();
 
@@ -535,7 +544,7 @@ void command_line() {
   // A show command's end releases nothing (the objects stay alive until the
   // process ends); a normal end or a failure releases the services in the
   // holder's order.
-  if (runCommandLineSteps(options, services, readInstalled, std::cout)) exitWithSuccess();
+  if (runCommandLineSteps(options, services, readInstalled, std::cout)) endWithReport();
 }
 
 }  // namespace driver

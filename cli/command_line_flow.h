@@ -130,8 +130,9 @@ bool runCatalogueSteps(const Options& options, CommandLineServices& services,
 bool runCommandLineSteps(const Options& options, CommandLineServices& services,
                          const InstalledPackagesReader& readInstalled, std::ostream& out);
 
-// The flow as main runs it; ends the process through exitWithSuccess after a
-// report.
+// The flow as main runs it; after a report (a show command, the feedback
+// switches) it marks the status finished and ends the process through
+// exitWithSuccess.
 void command_line();
 
 }  // namespace driver

@@ -20,7 +20,8 @@ ziradizi_test_program(status_daemon_tests
 target_compile_definitions(status_daemon_tests PRIVATE
   STATUS_SERVER_START="$<TARGET_FILE:status_server_start>"
   STATUS_FIXTURE="$<TARGET_FILE:status_fixture>"
-  ZIRADIZI_BINARY="$<TARGET_FILE:zedeviduv_ozozirovi>")
+  ZIRADIZI_BINARY="$<TARGET_FILE:zedeviduv_ozozirovi>"
+  ZIRADIZI_SCRIPT_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/script-source")
 add_dependencies(status_daemon_tests status_server_start status_fixture locktool zedeviduv_ozozirovi)
 ziradizi_system_test_cases(status_daemon_tests)
 

@@ -170,6 +170,34 @@ TEST(StatusDaemon, CommandLineRunWithoutCookieAnswersUnchecked) {
             std::string::npos);
 }
 
+// A report run that ends well marks the run finished: a monitor's next
+// answer says so, and that answer ends the server, as after an install.
+TEST(StatusDaemon, AReportRunThatEndsWellLeavesAServerThatReportsItFinished) {
+  // The script-package fixture with its header lists compressed, as an
+  // update source serves them.
+  ASSERT_EQ(run(std::string("cp -r ") + ZIRADIZI_SCRIPT_SOURCE +
+                " /tmp/source && find /tmp/source -name '*.hdr' -exec gzip -n {} +"),
+            0);
+  const std::string tarvo =
+      " --source /tmp/source/products.inf3 --override-os-arch i686 --select-product-id tarvo "
+      "--select-release-latest";
+  const std::vector<std::string> reports = {" --disable-feedback", " --enable-feedback",
+                                             tarvo + " --show-all-releases", tarvo + " --show-releases",
+                                             tarvo + " --show-components"};
+  for (const std::string& arguments : reports) {
+    SCOPED_TRACE(arguments);
+    ASSERT_EQ(run(ZIRADIZI_BINARY + arguments + " >/tmp/report.out"), 0) << read_file("/tmp/report.out");
+    ASSERT_NE(Lock::test(1), 0) << "no status server holds slot 1";
+    const std::string answer = ask("<status/>");
+    // The server lives on otherwise: the case stops here rather than wait
+    // for it.
+    ASSERT_EQ(answer.find("<progress finished=\"true\"><stage "), 0u) << answer;
+    ASSERT_TRUE(status_client::refusedWithin("127.0.0.1", 10108, 2000));
+    wait_for_server_end();
+    EXPECT_FALSE(segment_exists()) << "the segment was not marked for removal";
+  }
+}
+
 // The server listens on every address, and the cookie alone decides who is
 // answered: a monitor on another host gets the status without a cookie while
 // the run has none, and is refused without it while the run has one.

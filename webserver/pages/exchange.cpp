@@ -87,6 +87,21 @@ bool plainFileName(const std::string& name) {
   return true;
 }
 
+// The checks of a parsed answer that runPage and askBackend share: a
+// broken answer and "error" throw; "ok", "warning" and "bad_values" give the
+// root's first child element, every other status null.
+TiXmlElement* answerElement(TiXmlDocument& document, std::string& status) {
+  std::string errorText;
+  TiXmlElement* root = const_cast<TiXmlElement*>(answerRoot(document, errorText));
+  if (root == nullptr) throw frontEndError(errorText);
+  status = root->Attribute("status");
+  if (status == "ok" || status == "warning" || status == "bad_values") {
+    return root->FirstChildElement();
+  }
+  if (status == "error") throw frontEndError(backendErrorText(root));
+  return nullptr;
+}
+
 }  // namespace
 
 bool selfUpgradeStatus(const std::string& status) {
@@ -171,16 +186,14 @@ TiXmlElement* runPage(url_callback_arg* arg, TiXmlDocument& document, const std:
   }
   if (!loaded) parseAnswer(document, sendToBackend(&pageDriverTransport, request));
 
-  std::string errorText;
-  TiXmlElement* root = const_cast<TiXmlElement*>(answerRoot(document, errorText));
-  if (root == nullptr) throw frontEndError(errorText);
-  status = root->Attribute("status");
-  if (status == "ok" || status == "warning" || status == "bad_values") {
-    return root->FirstChildElement();
-  }
-  if (status == "error") throw frontEndError(backendErrorText(root));
+  TiXmlElement* element = answerElement(document, status);
   if (status == "bad_page") redirectToCurrentPage(arg);
-  return nullptr;
+  return element;
+}
+
+TiXmlElement* askBackend(TiXmlDocument& document, const std::string& request, std::string& status) {
+  parseAnswer(document, sendToBackend(&pageDriverTransport, request));
+  return answerElement(document, status);
 }
 
 const char* currentPageUrl() {

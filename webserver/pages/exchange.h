@@ -67,6 +67,14 @@ TiXmlElement* runPage(url_callback_arg* arg, TiXmlDocument& document, const std:
                       std::string& status, std::string& fieldError,
                       const FormHandler& handler = FormHandler());
 
+// The back end's answer to `request` alone, for a URL that answers visitors
+// without a session: no "unit" file is read and nothing is written to the
+// reply. The answer is parsed into `document` and checked as runPage checks
+// it (broken answers and "error" throw the same errors); "ok", "warning" and
+// "bad_values" return the root's first child element, every other status
+// null, with `status` set.
+TiXmlElement* askBackend(TiXmlDocument& document, const std::string& request, std::string& status);
+
 // The URL of the page the back end stands at ("/summary.html" on any
 // failure). Never throws.
 const char* currentPageUrl();

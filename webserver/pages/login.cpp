@@ -234,15 +234,12 @@ void showLoginPage(url_callback_arg* arg, WebSession& session) {
     loginForm(arg, session, runningUserName(), plainBox(session));
     return;
   }
-  std::string locale;
-  if (!postValue(arg, "login_locale", locale)) {
-    loginForm(arg, session, login, LoginBox::none);
-    return;
-  }
   // Anyone may post this form: a language that is not listed changes
-  // nothing.
+  // nothing. A post without the selector's field (a script's login, a
+  // browser that left the select out) chooses the empty name, English, as
+  // an empty selection does.
   std::string refusal;
-  const std::string chosen = listedLocaleId(trim(locale), &refusal);
+  const std::string chosen = listedLocaleId(trim(postValue(arg, "login_locale")), &refusal);
   // Another language than the current one: the selector submitted the form.
   const bool otherLanguage = !chosen.empty() && chosen != currentLocaleId();
   const std::string password = postValue(arg, "password");

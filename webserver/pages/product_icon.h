@@ -24,7 +24,7 @@ std::string productIconRequest(const std::string& productId, bool enabled);
 
 // The built-in picture of the flag, as an image/gif reply.
 void replyDefaultProductIcon(url_callback_arg* arg, bool enabled);
-// The whole icon request (after the login guard).
+// The whole icon request, for any visitor: no login guard, no session.
 void replyProductIcon(url_callback_arg* arg, bool enabled);
 
 #endif

@@ -13,7 +13,6 @@
 #include "core/tinybind.h"
 #include "webserver/pages/exchange.h"
 #include "webserver/pages/form_value.h"
-#include "webserver/pages/login.h"
 #include "webserver/pages/pages.h"
 #include "webserver/pages/reply.h"
 
@@ -79,7 +78,11 @@ void replyDefaultProductIcon(url_callback_arg* arg, bool enabled) {
 }
 
 void replyProductIcon(url_callback_arg* arg, bool enabled) {
-  if (!requireLogin(arg)) return;
+  // Served to any visitor, like the static pictures: no session is needed.
+  // So that this opens nothing else, the request reaches only the back
+  // end's get_product_icon for the product named (the back end looks it up
+  // in the catalogue): no login or session is touched, no local answer file
+  // is read and no redirect tells the back end's current page.
   const std::string productId = queryValue(arg, "prod_id");
   if (productId.empty()) {
     replyDefaultProductIcon(arg, enabled);
@@ -87,15 +90,12 @@ void replyProductIcon(url_callback_arg* arg, bool enabled) {
   }
   TiXmlDocument document;
   std::string status;
-  std::string message;
   TiXmlElement* data = nullptr;
   try {
-    data = runPage(arg, document, productIconRequest(productId, enabled), status, message);
+    data = askBackend(document, productIconRequest(productId, enabled), status);
   } catch (const error&) {
     data = nullptr;
-    status.clear();
   }
-  if (status == "bad_page" || status == "redirect") return;
   if (data == nullptr || status != "ok") {
     replyDefaultProductIcon(arg, enabled);
     return;

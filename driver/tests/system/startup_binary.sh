@@ -435,9 +435,10 @@ case_launcher() {
     [[ "$out" =~ ^$'Holvantis Products Installer daemon launched.\nThe secret is valid for 30 minutes.\nSecret: '([a-z]{20})$ ]] || { cat -A /tmp/t.out >&2; fail "launcher answer"; }
     local secret=${BASH_REMATCH[1]}
     wait_until - 60 "the background run's back end" test -S "$WEBUI_SOCKET"
+    # Its web server is named in the log once forked, after the socket.
+    wait_until - 30 "the background run's web server" yields web_server_pid
     local server
-    server=$(sed -n 's/^DEBUG: web server PID: \([0-9]*\)$/\1/p' "$LOG")
-    [ -n "$server" ] || fail "the background run started its web server"
+    server=$(web_server_pid)
     webui exit >/tmp/exit.answer
     has /tmp/exit.answer '<ziradizi status="ok" />' "the background run answers exit"
     wait_until - 30 "the background run's end" holds "$LOG" 'DEBUG: web server PID='"$server"' was stopped.'

@@ -368,15 +368,26 @@ download_failure_404() {
         { cat -A /tmp/t.out >&2; fail "$3"; }
 }
 
-# The status server's process id, from the run's log (the last such line).
-status_server() {
+# logged_pid PREFIX: the process id that ends the last line of the run's
+# log made of PREFIX and digits; nothing while there is none.
+logged_pid() {
     local line pid=""
     [ -r "$LOG" ] || return 0
     while IFS= read -r line; do
-        [[ $line =~ ^Server\ for\ reporting\ status\ run\ OK:\ pid=([0-9]*)$ ]] &&
-            pid=${BASH_REMATCH[1]}
+        [[ $line == "$1"* && ${line#"$1"} =~ ^[0-9]+$ ]] && pid=${line#"$1"}
     done <"$LOG"
     [ -z "$pid" ] || printf '%s\n' "$pid"
+}
+
+# The status server's process id, from the run's log.
+status_server() {
+    logged_pid "Server for reporting status run OK: pid="
+}
+
+# The web-server process's id, from the run's log. The back end writes the
+# line after it forked the process, which is after its socket listens.
+web_server_pid() {
+    logged_pid "DEBUG: web server PID: "
 }
 
 # stop_status_server: ends the status server of the last run in the log,

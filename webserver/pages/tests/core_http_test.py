@@ -277,7 +277,7 @@ class SessionsAndLoginTest(FrontEndCase):
             ({"login_locale": "en_US", "login": "root", "password": hs.ROOT_PASSWORD}, None, "plain"),
             ({"login_locale": "en_US", "login": "root", "password": hs.ROOT_PASSWORD}, other_token,
              "plain"),
-            ({"login": "root", "password": hs.ROOT_PASSWORD}, token, "plain"),
+            ({"login": "root", "password": "wrong"}, token, "bad"),
         ]
         for form, form_token, expected in cases:
             with self.subTest(form=form, token=form_token == token):
@@ -294,6 +294,23 @@ class SessionsAndLoginTest(FrontEndCase):
         self.assertEqual(self.fe.requests(), [], "the back end was never told")
         self.assertIn("DEBUG: pam_authenticate failed. facilyty=common-auth: ", self.fe.log())
         self.assertNotIn(hs.ROOT_PASSWORD, self.fe.log())
+
+    def test_a_login_without_the_language_field_logs_in_in_english(self):
+        # A script's post, or a browser that left the selector out, chooses
+        # the empty name: English, whatever the front end showed before.
+        self.fe.backend({"get_current_page": [page("releases")], "*": ['<ziradizi status="ok" />']})
+        self.fe.start()
+        cookie, token = login_form_of(self.fe)
+        self.fe.post("/summary.html", {"login_locale": "de_DE", "login": "root", "password": ""},
+                     cookie=cookie, token=token)
+        answer = self.fe.post("/summary.html", {"login": "root", "password": hs.ROOT_PASSWORD},
+                              cookie=cookie, token=token)
+        self.assertTrue(logged_in(self.fe, answer, cookie), answer.raw[:300])
+        self.assertIn(b'content="0; url=/summary.html"', answer.body)
+        self.assertEqual([r for r in self.fe.requests() if "set_locale" in r],
+                         [DECLARATION + '<request>  <command value="set_locale" />  '
+                          '<locale name="en_US" /></request>'])
+        self.assertIn(b'<option value="en_US" selected>', self.fe.get("/summary.html").body)
 
     def test_language_change_on_the_login_form(self):
         self.fe.backend({"get_current_page": [page("releases")], "*": ['<ziradizi status="ok" />']})
@@ -1085,10 +1102,10 @@ class GuardTest(FrontEndCase):
     URLS = ["/", "/summary.html", "/preferences.html", "/iup.html", "/select_components.html",
             "/update_components.html", "/add_components.html", "/cp.html",
             "/install_progress.html", "/percentage.html", "/log.html", "/cancel.html",
-            "/clear.html", "/get_enabled_product_icon?prod_id=x",
-            "/get_disabled_product_icon?prod_id=x"]
+            "/clear.html"]
 
-    def test_every_url_needs_a_login(self):
+    # The product icons answer any visitor (progress_http_test.py, IconTest).
+    def test_every_page_url_needs_a_login(self):
         self.fe.start()
         for url in self.URLS:
             with self.subTest(url=url):

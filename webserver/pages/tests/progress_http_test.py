@@ -452,9 +452,9 @@ class LogTest(LoggedInCase):
 
 
 class IconTest(LoggedInCase):
-    def icon(self, path, answers):
+    def icon(self, path, answers, cookie=True):
         self.backend({"get_product_icon": answers})
-        return self.fe.get(path, cookie=True)
+        return self.fe.get(path, cookie=cookie)
 
     def builtin(self, enabled):
         name = "icon_default_product.gif" if enabled else "icon_default_product_disabled.gif"
@@ -493,11 +493,36 @@ class IconTest(LoggedInCase):
                 self.assertEqual(self.new_requests(), [])
                 self.assertGif(response, self.builtin(enabled))
         for answer in ["progress_error.xml", "progress_self_upgrade.xml", "!close",
-                       "progress_garbage.xml"]:
+                       "progress_garbage.xml", "progress_bad_page_releases.xml"]:
             for enabled, path in [(True, "/get_enabled_product_icon?prod_id=x"),
                                   (False, "/get_disabled_product_icon?prod_id=x")]:
                 with self.subTest(answer=answer, path=path):
                     self.assertGif(self.icon(path, [answer]), self.builtin(enabled))
+
+    def test_any_visitor_gets_the_icon_and_reaches_nothing_else(self):
+        # An answer file in the front end's working directory, which a
+        # page's "unit" parameter would read instead of asking the back end.
+        with open(os.path.join(self.fe.workdir, "unit.xml"), "w") as f:
+            f.write('<ziradizi status="ok"><data encoding="base64">UFdORUQ=</data></ziradizi>')
+        icon = answer_file("progress_icon.bin")
+        for cookie in [False, "unknownunknownunknownunk"]:
+            for path, flag in [("/get_enabled_product_icon?prod_id=tarvo", "true"),
+                               ("/get_disabled_product_icon?prod_id=tarvo&unit=unit.xml", "false")]:
+                with self.subTest(cookie=cookie, path=path):
+                    response = self.icon(path, ["progress_icon_lines.xml"], cookie=cookie)
+                    self.assertGif(response, icon)
+                    self.assertIsNone(response.header("set-cookie"), "no session is opened")
+                    self.assertEqual(self.new_requests(), [
+                        DECLARATION[:-1] + '<request><command value="get_product_icon" '
+                        'prod_id="tarvo" enabled="%s" /></request>' % flag])
+            with self.subTest(cookie=cookie, answer="bad_page"):
+                # No redirect tells the back end's current page.
+                response = self.icon("/get_enabled_product_icon?prod_id=x",
+                                     ["progress_bad_page_releases.xml"], cookie=cookie)
+                self.assertGif(response, self.builtin(True))
+                self.assertEqual(len(self.new_requests()), 1, self.new_requests())
+        # The visitors logged nobody out.
+        self.assertEqual(self.fe.get("/", cookie=True).status, 303)
 
     def test_two_text_nodes_give_the_internal_error_page(self):
         response = self.icon("/get_enabled_product_icon?prod_id=x", ["progress_icon_two_texts.xml"])

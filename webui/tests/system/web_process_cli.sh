@@ -13,11 +13,6 @@ WEBUI_SEND=$BUILD/tests/tools/webui_send
 # The web interface over the script-package source, for the i386 builds.
 W_ARGS=(--without-ssl --source /tmp/source/products.inf3 --override-os-arch i686)
 
-# web_server_pid: the web-server process's id, from the log.
-web_server_pid() {
-    sed -n 's/^DEBUG: web server PID: \([0-9]*\)$/\1/p' "$LOG" | tail -n 1
-}
-
 # parent_of PID
 parent_of() {
     ps -o ppid= -p "$1" | tr -d ' '
