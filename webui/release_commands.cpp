@@ -114,7 +114,8 @@ void productSelection(WebBackend& backend, const tinybind::ConstElement& request
 }
 
 void getProductIcon(WebBackend& backend, const tinybind::ConstElement& request) {
-  sendProductIcon(backend.answer(), backend.state().catalogue.get(), request);
+  sendProductIcon(backend.answer(), backend.state().catalogue.get(), request,
+                  backend.state().productIcons);
 }
 
 WebBackend::StepOutcome selectRequestedReleases(WebBackend& backend) {

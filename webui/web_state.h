@@ -31,6 +31,7 @@
 #include "webui/installation_job.h"
 #include "webui/page_history.h"
 #include "webui/page_requests.h"
+#include "webui/product_icon.h"
 #include "webui/self_upgrade_job.h"
 
 struct WebBackendState : RunServices {
@@ -77,6 +78,9 @@ struct WebBackendState : RunServices {
   // or any new selection, the parameters page offers them again. Secret
   // values among them are kept in memory only, never logged or answered.
   BackendProtocol::ComponentParams typedParameters;
+  // The product icons downloaded, for the whole run (any visitor of the web
+  // pages may ask for them).
+  ProductIconCache productIcons;
 
   // ---- What a command leaves for the preparation pass.
   PageRequests requests;

@@ -1,6 +1,6 @@
 // The command get_product_icon over the loopback scripted HTTP server: the
 // icons, the size cap, error statuses, other protocols, redirects, a silent
-// server and the refusals.
+// server and the refusals; what the icon cache downloads again.
 
 #include "webui/product_icon.h"
 
@@ -78,8 +78,9 @@ class ProductIconTest : public ::testing::Test {
   }
 
   // The answer's root to a request for the product's icon, or the failure.
+  // Each request has a cache of its own unless `cache` is given.
   std::string ask(const BuildManager& catalogue, const std::string& attributes,
-                  std::optional<error>* failure = nullptr) {
+                  std::optional<error>* failure = nullptr, ProductIconCache* cache = nullptr) {
     TiXmlDocument request;
     EXPECT_TRUE(tinybind::guardedParse(request, "<request><command value=\"get_product_icon\" " +
                                                     attributes + "/></request>")
@@ -88,8 +89,10 @@ class ProductIconTest : public ::testing::Test {
     protocol.startAnswer();
     DownloadUrl::Limits limits;
     limits.totalSeconds = 1;
+    ProductIconCache own;
     const auto thrown = core_test::thrown_error([&] {
-      sendProductIcon(protocol, &catalogue, tinybind::ConstElement(request.RootElement()), limits);
+      sendProductIcon(protocol, &catalogue, tinybind::ConstElement(request.RootElement()),
+                      cache != nullptr ? *cache : own, limits);
     });
     if (failure != nullptr) *failure = thrown;
     EXPECT_EQ(thrown.has_value(), failure != nullptr) << (thrown ? thrown->getText() : "");
@@ -204,9 +207,62 @@ TEST_F(ProductIconTest, RefusedRequests) {
                   .ok());
   BackendProtocol protocol;
   protocol.startAnswer();
-  EXPECT_THROW(sendProductIcon(protocol, &catalogue, tinybind::ConstElement(request.RootElement())),
-               tinybind::err);
+  ProductIconCache icons;
+  EXPECT_THROW(
+      sendProductIcon(protocol, &catalogue, tinybind::ConstElement(request.RootElement()), icons),
+      tinybind::err);
   EXPECT_TRUE(server.requests().empty());
+}
+
+// Any visitor may ask for the icons: a URL is downloaded once, a failed one
+// again only after a minute, and the cache holds its bounds by dropping the
+// icon used longest ago.
+TEST_F(ProductIconTest, TheCacheDownloadsAUrlOnceAndAFailureOnlyAfterAMinute) {
+  using Clock = ProductIconCache::Clock;
+  const DownloadUrl::Limits limits;
+  const std::string on = server.url("/files/on.png"), missing = server.url("/files/none.png");
+  ProductIconCache icons;
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(icons.fetch(on, limits, start), bytesOf("enabled icon \x01\x02\xff"));
+  EXPECT_EQ(server.count("/files/on.png"), 1);
+
+  const auto failure = [&](Clock::time_point at) {
+    return core_test::thrown_error([&] { icons.fetch(missing, limits, at); });
+  };
+  const auto first = failure(start);
+  ASSERT_TRUE(first);
+  const auto again = failure(start + ProductIconCache::kRetryAfter - std::chrono::seconds(1));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->getText(), first->getText());
+  EXPECT_EQ(server.count("/files/none.png"), 1);
+  EXPECT_TRUE(failure(start + ProductIconCache::kRetryAfter));
+  EXPECT_EQ(server.count("/files/none.png"), 2);
+
+  // Four icons of the largest size fill the bytes kept: a fifth drops the
+  // one used longest ago (max-0; on.png was used since), which is then
+  // downloaded again, and the small one is not.
+  static_assert(ProductIconCache::kMaxBytes == 4 * DownloadUrl::kMaxBytes);
+  for (int i = 0; i < 4; ++i) {
+    core_test::write_file(files.path() + "/max-" + std::to_string(i) + ".png",
+                          core_test::pattern(DownloadUrl::kMaxBytes - 100));
+  }
+  for (int i = 0; i < 4; ++i) icons.fetch(server.url("/files/max-" + std::to_string(i) + ".png"), limits);
+  icons.fetch(on, limits);
+  icons.fetch(server.url("/files/max.png"), limits);
+  icons.fetch(server.url("/files/max-0.png"), limits);
+  icons.fetch(on, limits);
+  EXPECT_EQ(server.count("/files/max-0.png"), 2);
+  EXPECT_EQ(server.count("/files/on.png"), 1);
+
+  // As many URLs as the cache holds icons, and one more: the first goes.
+  for (std::size_t i = 0; i <= ProductIconCache::kMaxIcons; ++i) {
+    core_test::write_file(files.path() + "/n" + std::to_string(i), "icon");
+    icons.fetch(server.url("/files/n" + std::to_string(i)), limits);
+  }
+  icons.fetch(server.url("/files/n" + std::to_string(ProductIconCache::kMaxIcons)), limits);
+  icons.fetch(server.url("/files/n0"), limits);
+  EXPECT_EQ(server.count("/files/n" + std::to_string(ProductIconCache::kMaxIcons)), 1);
+  EXPECT_EQ(server.count("/files/n0"), 2);
 }
 
 }  // namespace

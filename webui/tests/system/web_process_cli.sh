@@ -13,6 +13,14 @@ WEBUI_SEND=$BUILD/tests/tools/webui_send
 # The web interface over the script-package source, for the i386 builds.
 W_ARGS=(--without-ssl --source /tmp/source/products.inf3 --override-os-arch i686)
 
+# await_web_server: waits (bounded) for the back end's log line of its
+# web-server process, which comes after its socket listens; WEB_SERVER is
+# that process's id.
+await_web_server() {
+    wait_until "$WEB_PID" 10 "the web server's log line" yields web_server_pid
+    WEB_SERVER=$(web_server_pid)
+}
+
 # parent_of PID
 parent_of() {
     ps -o ppid= -p "$1" | tr -d ' '
@@ -71,8 +79,8 @@ case_announce() {
     set_up_web
     start_web "${W_ARGS[@]}"
     local server
-    wait_until "$WEB_PID" 10 "the web server's log line" yields web_server_pid
-    server=$(web_server_pid)
+    await_web_server
+    server=$WEB_SERVER
     [ "$(parent_of "$server")" = "$WEB_PID" ] || fail "the web server is the installer's child"
     wait_until "$WEB_PID" 10 "the web server's port" listens_on 8447
     webui get_current_page >/tmp/page.answer
@@ -101,8 +109,8 @@ case_secret_out_of_proc() {
     WEB_SECRET=abcdefghijabcdefghij start_web "${W_ARGS[@]}"
     wait_until "$WEB_PID" 10 "the web server's port" listens_on 8447
     local server
-    server=$(web_server_pid)
-    [ -n "$server" ] || fail "the web server's process id"
+    await_web_server
+    server=$WEB_SERVER
     environ_lacks "$server" abcdefghijabcdefghij || fail "the secret in the web server's environment"
     wait_until "$WEB_PID" 10 "the secret's removal from the back end's environment" \
         environ_lacks "$WEB_PID" abcdefghijabcdefghij
@@ -189,7 +197,8 @@ case_sigint() {
     set_up_web
     start_web "${W_ARGS[@]}"
     local server
-    server=$(web_server_pid)
+    await_web_server
+    server=$WEB_SERVER
     # The back end waits for a request once it has answered one.
     webui get_current_page >/dev/null
     kill -INT "$WEB_PID"
@@ -227,7 +236,8 @@ case_backend_killed() {
     set_up_web
     start_web "${W_ARGS[@]}"
     local server
-    server=$(web_server_pid)
+    await_web_server
+    server=$WEB_SERVER
     [ -n "$server" ] && kill -0 "$server" || fail "the web server runs"
     kill -KILL "$WEB_PID"
     wait "$WEB_PID" 2>/dev/null
@@ -322,7 +332,8 @@ case_self_upgrade() {
     prepare_upgrade /tmp/fake-installer
     WEB_SECRET=abcdefghijabcdefghij start_web "${W_ARGS[@]}"
     local server
-    server=$(web_server_pid)
+    await_web_server
+    server=$WEB_SERVER
     webui set_locale >/tmp/answer.xml
     has /tmp/answer.xml '<ziradizi status="ok" />' "set_locale while the job runs"
     # The command that sees the download's end restarts the installer: each
