@@ -38,7 +38,7 @@ class FakeConfigurator : public SystemSpecificConfigurator {
  public:
   explicit FakeConfigurator(std::string name) : name(std::move(name)) { ++live; }
   ~FakeConfigurator() override { --live; }
-  void reconfigure() override {}
+  void doReconfigure() override {}
   InstallerPtr createInstaller(ComponentManager*) override { return {nullptr, nullptr}; }
 
   std::string name;
