@@ -514,7 +514,7 @@ void Installer::runGroupCommand(const cpkgs_t& group) {
 
   if (first->getType() == 'd') {
     cmd = "rpm -e --allmatches " + verbose;
-    LogStream(3) << "installPackages: removers found in installGroup, use 'rpm -e'\n" << std::endl;
+    LogStream(3) << "installPackages: removers found in installGroup, use 'rpm -e'\n";
     const Dependency* removed = first->getObsolete(0);
     if (removed == nullptr) throw internal_error("Installer", 478);
     files = shell_operand(removed->name());
@@ -529,14 +529,14 @@ void Installer::runGroupCommand(const cpkgs_t& group) {
         if (!package->isKernel()) throw error(5, 1, 1, 3) << message("err_kernel_depsproblem");
       }
       cmd = "rpm -i " + verbose;
-      LogStream(3) << "installPackages: kernel installation detected, use 'rpm -i'\n" << std::endl;
+      LogStream(3) << "installPackages: kernel installation detected, use 'rpm -i'\n";
     } else {
       const Opsys os;
       if (os.getVendor() == "FedoraCore" && os.getVersion() == "7" &&
           std::string(first->getName()) == "xml-commons-apis" && first->hasVersion() &&
           first->getVersion().getVersionPart() == "1.3.03") {
         cmd = "rpm -i " + verbose;
-        LogStream(3) << "Notice: install xml-commons-apis-1.3.03 with rpm -i flag\n" << std::endl;
+        LogStream(3) << "Notice: install xml-commons-apis-1.3.03 with rpm -i flag\n";
       }
     }
     std::string title = message("install_install_package");

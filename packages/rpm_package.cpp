@@ -135,14 +135,15 @@ void RPMPackage::readInfo() {
     if (fd != nullptr) Fclose(fd);
     throw failure;
   }
-  // Signatures are not checked (no key is needed, so a package signed with
-  // a key that is not installed reads like an unsigned one); the header and
-  // payload digests still are.
   // librpm keeps the messages of earlier failures; drop them, so that the
   // message appended below belongs to this file.
   rpmlogClose();
   std::unique_ptr<rpmts_s, TsDeleter> ts(rpmtsCreate());
-  rpmtsSetVSFlags(ts.get(), RPMVSF_MASK_NOSIGNATURES);
+  // Every digest and every signature is checked, whatever the system's rpm
+  // configuration turns off: a signature whose key is in the rpm database
+  // must hold. A package signed with a key that is not installed (NOKEY)
+  // reads like an unsigned one.
+  rpmtsSetVSFlags(ts.get(), RPMVSF_DEFAULT);
   Header rawHeader = nullptr;
   const rpmRC rc = rpmReadPackageFile(ts.get(), fd, file.c_str(), &rawHeader);
   Fclose(fd);

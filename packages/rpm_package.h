@@ -28,9 +28,11 @@ class RPMPackage : public Package {
 
   // Reads the .rpm file named by the file name (see the class comment),
   // then the file's modification time, MD5 and size (readFileInfo).
-  // Unsigned packages and packages signed with a key that is not installed
-  // are read like verified ones. Failures:
-  //   - the file cannot be opened, or librpm cannot read its header: (4, 1,
+  // The header's digests and signatures are checked against the keys of
+  // the rpm database; unsigned packages and packages signed with a key that
+  // is not installed are read like verified ones. Failures:
+  //   - the file cannot be opened, or librpm cannot read its header, or a
+  //     digest or a signature whose key is installed does not hold: (4, 1,
   //     1, 2) "err_pkgread" with the file name, then ": " and the system's
   //     or librpm's error text;
   //   - a value the header must have is missing: (3, 1, 1, 2) "can't get

@@ -23,8 +23,17 @@ void SystemSpecificConfigurator::prepare() {
 
 void SystemSpecificConfigurator::doPrepareSystem() {}
 
+void SystemSpecificConfigurator::reconfigure() {
+  // Forgotten before the tool changes: a reconfiguration that fails half way
+  // leaves sources that no earlier answer knew.
+  answers_.clear();
+  doReconfigure();
+}
+
 void SystemSpecificConfigurator::restore() {
-  if (configured_) doRestoreSystem();
+  if (!configured_) return;
+  answers_.clear();
+  doRestoreSystem();
 }
 
 Package* SystemSpecificConfigurator::getPackage(const std::string& name) {
@@ -32,15 +41,16 @@ Package* SystemSpecificConfigurator::getPackage(const std::string& name) {
   if (!configured_) throw error(3, 1, 1, 3) << Messages::getMessage("err_sysconf_init");
   // A lookup may run the system's package tool; the component layer asks
   // for the same key package again and again.
-  auto known = packages_.find(name);
-  if (known != packages_.end()) return known->second.get();
+  auto known = answers_.find(name);
+  if (known != answers_.end()) return known->second;
   std::unique_ptr<Package> found(findPackage(name));
   Package* answer = found.get();
-  packages_.emplace(name, std::move(found));
+  if (found != nullptr) packages_.push_back(std::move(found));
+  answers_.emplace(name, answer);
   return answer;
 }
 
-void auto_configurator::DummyConfigurator::reconfigure() {}
+void auto_configurator::DummyConfigurator::doReconfigure() {}
 
 InstallerPtr auto_configurator::DummyConfigurator::createInstaller(
     ComponentManager* /*componentManager*/) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "packages/package.h"
 
@@ -33,8 +34,10 @@ class SystemSpecificConfigurator {
   SystemSpecificConfigurator& operator=(const SystemSpecificConfigurator&) = delete;
 
   // Re-applies the configuration after the set of active package sources
-  // changed.
-  virtual void reconfigure() = 0;
+  // changed (doReconfigure). The tool's earlier answers to getPackage are
+  // forgotten first: they may name packages of sources now gone, or miss
+  // those of sources just added.
+  void reconfigure();
   // The configurator's own installer, or null.
   virtual InstallerPtr createInstaller(ComponentManager* componentManager) = 0;
 
@@ -46,17 +49,22 @@ class SystemSpecificConfigurator {
   // call is an internal error.
   void prepare();
   // Runs doRestoreSystem when configured, else nothing; configured stays
-  // set, so a second call restores again.
+  // set, so a second call restores again. The tool's earlier answers are
+  // forgotten, as by reconfigure.
   void restore();
   // The system tool's package of that name, or null. Before configure it is
   // the error "err_sysconf_init" (3, 1, 1, 3). Lookup failures pass on and
-  // are not remembered. Each name is asked of the tool once: the answer
-  // (null too) is kept, owned by the configurator, for its lifetime.
+  // are not remembered. While the tool's sources stay as they are, each name
+  // is asked of the tool once and the answer (null too) is given again;
+  // reconfigure and restore end those answers. Every package the tool
+  // returned stays owned by the configurator, and valid, for its lifetime.
   Package* getPackage(const std::string& name);
   bool isConfigured() const { return configured_; }
   bool isPrepared() const { return prepared_; }
 
  protected:
+  // Points the tool at the package sources as they are now.
+  virtual void doReconfigure() = 0;
   // The system tool's package of that name, or null. A package returned is
   // new and passes to the configurator, which keeps it for getPackage.
   virtual Package* findPackage(const std::string& name) = 0;
@@ -69,8 +77,12 @@ class SystemSpecificConfigurator {
  private:
   bool configured_ = false;
   bool prepared_ = false;
-  // The tool's answers by name, null answers included.
-  std::map<std::string, std::unique_ptr<Package>> packages_;
+  // The tool's answers by name for its sources as they are, null answers
+  // included.
+  std::map<std::string, Package*> answers_;
+  // Every package the tool returned, current answer or not: a caller may
+  // still hold one.
+  std::vector<std::unique_ptr<Package>> packages_;
 };
 
 // Holder of the active configurator. It never holds null: an empty request
@@ -83,10 +95,10 @@ class auto_configurator {
   // package.
   class DummyConfigurator : public SystemSpecificConfigurator {
    public:
-    void reconfigure() override;
     InstallerPtr createInstaller(ComponentManager* componentManager) override;
 
    protected:
+    void doReconfigure() override;
     Package* findPackage(const std::string& name) override;
     void doConfigureSystem() override;
     void doRestoreSystem() override;

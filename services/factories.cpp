@@ -111,8 +111,15 @@ int osMajorVersion(const std::string& version) {
 bool yumApplies(const std::string& vendor, const std::string& version, bool useYum) {
   if (vendor == "CloudLinux") return true;
   if (vendor != "CentOS" && vendor != "RedHat") return false;
-  const int major = osMajorVersion(version);
-  return major > 5 || (major == 5 && useYum);
+  if (version.empty()) return false;
+  // A release number compares as a number ("10" is newer than "5"); any
+  // other text by its first character, so that Red Hat's "el5.5" and "es4",
+  // whose letters sort after every digit, take Yum.
+  if (std::isdigit(static_cast<unsigned char>(version[0]))) {
+    const int major = osMajorVersion(version);
+    return major > 5 || (major == 5 && useYum);
+  }
+  return version[0] > '5';
 }
 
 namespace {

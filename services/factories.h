@@ -83,8 +83,11 @@ InstallerPtr createInstaller(Repository* repository, ComponentManager* component
 // 5, "es4" 4, "10" 10); 0 without digits.
 int osMajorVersion(const std::string& version);
 
-// Whether Yum is the package tool: CentOS or RedHat from major version 6, or
-// 5 when the rc key USE_YUM allows it; CloudLinux always.
+// Whether Yum is the package tool: CloudLinux always; CentOS or RedHat when
+// the version text begins with a number above 5, or 5 when the rc key USE_YUM
+// allows it, and when it begins with anything that sorts after the character
+// '5' (Red Hat's "el5.5", "es4"; up2date is asked before this). An empty
+// version text takes no Yum.
 bool yumApplies(const std::string& vendor, const std::string& version, bool useYum);
 
 // The inputs of the configurator choice. Every make... callable returns a

@@ -209,7 +209,7 @@ class RecordingConfigurator : public SystemSpecificConfigurator {
       : record_(record), makeInstaller_(std::move(makeInstaller)) {}
   ~RecordingConfigurator() override { record_->deleted = true; }
 
-  void reconfigure() override {}
+  void doReconfigure() override {}
   InstallerPtr createInstaller(ComponentManager* components) override {
     if (!makeInstaller_) return {nullptr, nullptr};
     return InstallerPtr(makeInstaller_(components), [](Installer* installer) { delete installer; });

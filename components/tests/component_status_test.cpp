@@ -188,7 +188,7 @@ class ToolDouble : public SystemSpecificConfigurator {
   explicit ToolDouble(bool configured) {
     if (configured) configure();
   }
-  void reconfigure() override {}
+  void doReconfigure() override {}
   InstallerPtr createInstaller(ComponentManager*) override { return {nullptr, nullptr}; }
 
   std::vector<std::unique_ptr<Package>> known;

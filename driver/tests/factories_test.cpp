@@ -38,7 +38,7 @@ class FakeConfigurator : public SystemSpecificConfigurator {
  public:
   explicit FakeConfigurator(std::string name) : name(std::move(name)) { ++live; }
   ~FakeConfigurator() override { --live; }
-  void reconfigure() override {}
+  void doReconfigure() override {}
   InstallerPtr createInstaller(ComponentManager*) override { return {nullptr, nullptr}; }
 
   std::string name;
@@ -145,8 +145,8 @@ TEST_F(ConfiguratorChoiceTest, ChoosesTheFirstConfiguratorThatApplies) {
        kDeb, "", "deb", false},
       {"registered Red Hat before 5", "RedHat", "es4", "", true, true, false, true, false, true,
        kRpm, "", "up2date", false},
-      {"up2date not allowed", "RedHat", "es4", "", true, false, false, true, false, true, kRpm, "",
-       "", false},
+      {"up2date not allowed: Yum", "RedHat", "es4", "", true, false, false, true, false, true,
+       kRpm, "", "yum", false},
       {"CentOS 4.8", "CentOS", "4.8", "", true, true, true, true, false, false, kRpm, "", "",
        false},
       {"CentOS 5.5 without USE_YUM", "CentOS", "5.5", "", true, true, false, true, false, false,
@@ -154,11 +154,13 @@ TEST_F(ConfiguratorChoiceTest, ChoosesTheFirstConfiguratorThatApplies) {
       {"CentOS 5.5 with USE_YUM", "CentOS", "5.5", "", true, true, true, true, false, false, kRpm,
        "", "yum", false},
       {"RedHat el5.5 without USE_YUM", "RedHat", "el5.5", "", true, true, false, true, false,
-       false, kRpm, "", "", false},
+       false, kRpm, "", "yum", false},
       {"RedHat el5.5 with USE_YUM", "RedHat", "el5.5", "", true, true, true, true, false, false,
        kRpm, "", "yum", false},
       {"RedHat es4 with USE_YUM", "RedHat", "es4", "", true, true, true, true, false, false, kRpm,
-       "", "", false},
+       "", "yum", false},
+      {"RedHat es4 without USE_YUM", "RedHat", "es4", "", true, true, false, true, false, false,
+       kRpm, "", "yum", false},
       {"RedHat el6.2", "RedHat", "el6.2", "", true, true, false, true, false, false, kRpm, "",
        "yum", false},
       {"CentOS 10", "CentOS", "10", "", true, true, false, true, false, false, kRpm, "", "yum",

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -363,6 +364,20 @@ std::vector<std::string> linesAfter(const std::string& log, const std::string& p
   return out;
 }
 
+// `line` stands in `log` as a line of its own, once, and no empty line
+// follows it.
+void expectOneLogLine(const std::string& log, const std::string& line) {
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  for (std::string each; std::getline(in, each);) lines.push_back(each);
+  const auto at = std::find(lines.begin(), lines.end(), line);
+  ASSERT_NE(at, lines.end()) << log;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << log;
+  if (at + 1 != lines.end()) {
+    EXPECT_NE(at[1], "") << log;
+  }
+}
+
 // A group that removes packages, through the group installer: a single
 // removal runs "rpm -e" with its test run first and reports the "removing"
 // step and then the "install_remove" one; a removal with a replacement goes
@@ -405,6 +420,10 @@ TEST(RpmTransaction, RemovalGroupsThroughTheGroupInstaller) {
     ASSERT_FALSE(failure) << failure->getText();
 
     EXPECT_EQ(c.commands, linesAfter(log.text(), "Execute command "));
+    // The "rpm -e" command says why in one debug line.
+    if (!c.commands.empty()) {
+      expectOneLogLine(log.text(), "installPackages: removers found in installGroup, use 'rpm -e'");
+    }
     std::vector<std::string> steps;
     for (const std::string& line : linesAfter(log.text(), "Progress::step: ")) {
       steps.push_back(line.substr(line.find(' ') + 1));  // after "N/M "
@@ -442,6 +461,9 @@ TEST(RpmTransaction, CommandGroupsThroughTheGroupInstaller) {
     std::string report;
     std::string output;
     bool fedoraCore7 = false;  // the detected system is FedoraCore 7
+    // The debug line that says why the group goes in with "rpm -i": one
+    // line of the log, not followed by an empty one.
+    const char* notice = nullptr;
   };
   const std::vector<Case> cases = {
       {"an upgrade", [](ScratchRpmBase& b) { return cpkgs_t{b.build("txup", "1.1-1", "txup-1.1-1.noarch.rpm")}; },
@@ -457,7 +479,12 @@ TEST(RpmTransaction, CommandGroupsThroughTheGroupInstaller) {
        },
        false, {"rpm -i  --test -- " + up + " ", "rpm -i -- " + up + " "},
        "txbase-1.0-1\ntxold-1.0-1\ntxup-1.0-1\ntxup-1.1-1\ntxuser-1.0-1\n", nullptr, {}, "", "",
-       true},
+       true, "Notice: install xml-commons-apis-1.3.03 with rpm -i flag"},
+      {"a kernel package alone goes in with 'rpm -i'",
+       [](ScratchRpmBase& b) { return cpkgs_t{b.build("kernel", "2.6.18-1", "txup-1.1-1.noarch.rpm")}; },
+       false, {"rpm -i  --test -- " + up + " ", "rpm -i -- " + up + " "},
+       "txbase-1.0-1\ntxold-1.0-1\ntxup-1.0-1\ntxup-1.1-1\ntxuser-1.0-1\n", nullptr, {}, "", "",
+       false, "installPackages: kernel installation detected, use 'rpm -i'"},
       {"a kernel package with another package",
        [](ScratchRpmBase& b) {
          return cpkgs_t{b.build("kernel", "2.6.18-1", "txup-1.1-1.noarch.rpm"),
@@ -511,6 +538,7 @@ TEST(RpmTransaction, CommandGroupsThroughTheGroupInstaller) {
     const std::string report = errorReportText().substr(reportBefore.size());
 
     EXPECT_EQ(c.commands, linesAfter(log.text(), "Execute command "));
+    if (c.notice != nullptr) expectOneLogLine(log.text(), c.notice);
     EXPECT_EQ(base.installed(), c.installedAfter);
     if (c.errorKey == nullptr) {
       EXPECT_FALSE(failure) << failure->getText();

@@ -41,7 +41,7 @@ boost::shared_ptr<Build> fixtureBuild(const std::string& config) {
 // Counts reconfigure calls; may fail them.
 class RecordingConfigurator : public SystemSpecificConfigurator {
  public:
-  void reconfigure() override {
+  void doReconfigure() override {
     ++reconfigured;
     if (fail) throw error(4, 1, 1, 3) << "reconfigure failed";
   }

@@ -223,7 +223,7 @@ DebianAPTConfigurator::DebianAPTConfigurator(const std::string& source,
       aptDirectory_(aptDirectory),
       runner_(runner != nullptr ? runner : &AptCommandRunner::standard()) {}
 
-void DebianAPTConfigurator::reconfigure() {
+void DebianAPTConfigurator::doReconfigure() {
   restoreSourcesList();
   writeAptSources();
   runAptGetUpdate(true);

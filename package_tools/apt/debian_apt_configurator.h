@@ -113,7 +113,6 @@ class DebianAPTConfigurator : public SystemSpecificConfigurator {
                         const RunSettings& settings, const std::string& aptDirectory = "/etc/apt",
                         AptCommandRunner* runner = nullptr);
 
-  void reconfigure() override;
   InstallerPtr createInstaller(ComponentManager* componentManager) override;
 
   // The "deb" line of one APT record for this run's update source and OS.
@@ -129,6 +128,7 @@ class DebianAPTConfigurator : public SystemSpecificConfigurator {
   AptCommandRunner& runner() const { return *runner_; }
 
  protected:
+  void doReconfigure() override;
   Package* findPackage(const std::string& name) override;
   void doConfigureSystem() override;
   void doRestoreSystem() override;

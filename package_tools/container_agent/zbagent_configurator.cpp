@@ -11,7 +11,7 @@ ZBAgentConfigurator::ZBAgentConfigurator(Repository* repository, ComponentManage
       sourceManager(sourceManager),
       settings_(settings) {}
 
-void ZBAgentConfigurator::reconfigure() {}
+void ZBAgentConfigurator::doReconfigure() {}
 
 InstallerPtr ZBAgentConfigurator::createInstaller(ComponentManager* components) {
   return makeInstaller<InstallZBAgent>(&*repository, components, this, settings_);

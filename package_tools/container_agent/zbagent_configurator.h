@@ -27,8 +27,6 @@ class ZBAgentConfigurator : public SystemSpecificConfigurator {
   ZBAgentConfigurator(Repository* repository, ComponentManager* componentManager,
                       SourceManager* sourceManager, const RunSettings& settings);
 
-  // Does nothing.
-  void reconfigure() override;
   // A new InstallZBAgent, owned by the caller.
   InstallerPtr createInstaller(ComponentManager* componentManager) override;
   // True when the container agent can serve the installation; the absent
@@ -37,6 +35,8 @@ class ZBAgentConfigurator : public SystemSpecificConfigurator {
   bool isUsable();
 
  protected:
+  // Does nothing.
+  void doReconfigure() override;
   // The agent's package of that name for the container's OS template.
   Package* findPackage(const std::string& name) override;
   // Marks the absent components again.

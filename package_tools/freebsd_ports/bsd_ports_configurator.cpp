@@ -181,7 +181,7 @@ void BSDPortsConfigurator::overrideConfiguration(const PortsConfiguration& ports
                << std::endl;
 }
 
-void BSDPortsConfigurator::reconfigure() {
+void BSDPortsConfigurator::doReconfigure() {
   restore_make_conf();
   tuneMakeConf();
   preparePkgtoolsConf();

@@ -99,7 +99,6 @@ class BSDPortsConfigurator : public SystemSpecificConfigurator {
   // The web interface's settings, applied before configure.
   void overrideConfiguration(const PortsConfiguration& ports);
 
-  void reconfigure() override;
   InstallerPtr createInstaller(ComponentManager* componentManager) override;
 
   // What the web interface shows of the current ports preferences.
@@ -191,6 +190,7 @@ class BSDPortsConfigurator : public SystemSpecificConfigurator {
   void runMakeTarget(const std::string& port, const std::string& target);
 
  protected:
+  void doReconfigure() override;
   // A port path ("category/port") read from the ports tree; null for any
   // other name.
   Package* findPackage(const std::string& name) override;

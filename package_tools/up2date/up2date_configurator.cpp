@@ -92,7 +92,7 @@ Up2dateConfigurator::Up2dateConfigurator(const std::string& source, SourceManage
   restoreSourcesFile();
 }
 
-void Up2dateConfigurator::reconfigure() {
+void Up2dateConfigurator::doReconfigure() {
   restoreSourcesFile();
   doConfigureSystem();
 }

@@ -86,11 +86,11 @@ class Up2dateConfigurator : public SystemSpecificConfigurator {
   Up2dateConfigurator(const std::string& source, SourceManager* sourceManager,
                       Repository* repository, const RunSettings& settings);
 
-  // restoreSourcesFile, then doConfigureSystem.
-  void reconfigure() override;
   InstallerPtr createInstaller(ComponentManager* componentManager) override;
 
  protected:
+  // restoreSourcesFile, then doConfigureSystem.
+  void doReconfigure() override;
   // null: up2date cannot be asked.
   Package* findPackage(const std::string& name) override;
   void doConfigureSystem() override;

@@ -135,7 +135,7 @@ YumConfigurator::YumConfigurator(const std::string& source, SourceManager* sourc
       repository_(repository),
       settings_(settings) {}
 
-void YumConfigurator::reconfigure() { doConfigureSystem(); }
+void YumConfigurator::doReconfigure() { doConfigureSystem(); }
 
 InstallerPtr YumConfigurator::createInstaller(ComponentManager* componentManager) {
   const checked_pointer<Repository> repository(repository_);

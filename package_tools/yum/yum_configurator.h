@@ -75,7 +75,6 @@ class YumConfigurator : public SystemSpecificConfigurator {
   YumConfigurator(const std::string& source, SourceManager* sourceManager, Repository* repository,
                   const RunSettings& settings);
 
-  void reconfigure() override;
   InstallerPtr createInstaller(ComponentManager* componentManager) override;
   // Makes a usable yum available or throws an `error`: "err_yum_not_found"
   // or "err_yum_version_unsupported" (4, 1, 1, 2), or the error of the
@@ -86,6 +85,7 @@ class YumConfigurator : public SystemSpecificConfigurator {
   const std::set<std::string>& repoIds() const { return repoIds_; }
 
  protected:
+  void doReconfigure() override;
   Package* findPackage(const std::string& name) override;
   void doConfigureSystem() override;
   void doRestoreSystem() override;

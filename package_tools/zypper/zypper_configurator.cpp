@@ -104,7 +104,7 @@ ZypperConfigurator::ZypperConfigurator(const std::string& /*source*/, SourceMana
                                        Repository* repository, const RunSettings& settings)
     : sourceManager_(sourceManager), repository_(repository), settings_(settings) {}
 
-void ZypperConfigurator::reconfigure() { doConfigureSystem(); }
+void ZypperConfigurator::doReconfigure() { doConfigureSystem(); }
 
 InstallerPtr ZypperConfigurator::createInstaller(ComponentManager* componentManager) {
   const checked_pointer<Repository> repository(repository_);

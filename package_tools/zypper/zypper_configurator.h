@@ -63,7 +63,6 @@ class ZypperConfigurator : public SystemSpecificConfigurator {
   ZypperConfigurator(const std::string& source, SourceManager* sourceManager,
                      Repository* repository, const RunSettings& settings);
 
-  void reconfigure() override;
   InstallerPtr createInstaller(ComponentManager* componentManager) override;
   // Throws "err_zypper_not_found" without "/usr/bin/zypper", and
   // "err_zypper_version_unsupported" (4, 1, 1, 2) when the installed "zypper"
@@ -74,6 +73,7 @@ class ZypperConfigurator : public SystemSpecificConfigurator {
   std::vector<std::string> repositoryIds() const;
 
  protected:
+  void doReconfigure() override;
   Package* findPackage(const std::string& name) override;
   void doConfigureSystem() override;
   void doRestoreSystem() override;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <rpm/rpmmacro.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -370,6 +372,83 @@ TEST_F(RpmFixtures, SignedWithAMissingKeyReads) {
   unsignedText << *unsignedPackage;
   EXPECT_EQ(signedText.str(), unsignedText.str());
   EXPECT_EQ(texts(*signedPackage, &Package::getProvide), texts(*unsignedPackage, &Package::getProvide));
+}
+
+// An rpm database of the test's own, which librpm's reads in this process
+// take their keys from while it lives: the database path is pushed over the
+// configuration that the reader read, and popped at the end.
+class ScratchRpmDatabase {
+ public:
+  ScratchRpmDatabase() {
+    commandOutput("rpm --dbpath " + shell_quote(dir.path()) + " --initdb");
+    RPMPackage::readRpmConfig();
+    rpmPushMacro(nullptr, "_dbpath", nullptr, dir.path().c_str(), RMIL_CMDLINE);
+  }
+  ~ScratchRpmDatabase() { rpmPopMacro(nullptr, "_dbpath"); }
+  ScratchRpmDatabase(const ScratchRpmDatabase&) = delete;
+  ScratchRpmDatabase& operator=(const ScratchRpmDatabase&) = delete;
+
+  void importKey(const std::string& key) {
+    commandOutput("rpm --dbpath " + shell_quote(dir.path()) + " --import " + shell_quote(key));
+  }
+  // What "rpm -Kv" says of a package file against this database.
+  std::string check(const std::string& file) {
+    return commandOutput("rpm --dbpath " + shell_quote(dir.path()) + " -Kv " + shell_quote(file) + " 2>&1 || true");
+  }
+
+  TempDir dir;
+};
+
+// A copy of a signed package whose header signature has its last byte
+// changed: the signature no longer holds, while the digests of the header
+// and the payload, which do not cover the signature, still do.
+void writeWithDamagedSignature(const std::string& file, const std::string& copy) {
+  const std::string hex = commandOutput("rpm -qp --nosignature --queryformat '%{DSAHEADER}' " + shell_quote(file));
+  ASSERT_GT(hex.size(), 2u) << "no header signature in " << file;
+  std::string signature;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    signature += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  std::string bytes = core_test::read_file(file);
+  const std::size_t at = bytes.find(signature);
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + signature.size() - 1] ^= 1;
+  core_test::write_file(copy, bytes);
+}
+
+// With the signer's key in the rpm database, the signature must hold: the
+// package reads as the unsigned one does, while a copy with a damaged
+// signature is refused with librpm's word for it. Without the key the
+// damaged copy cannot be checked and reads (NOKEY).
+TEST_F(RpmFixtures, ASignatureWhoseKeyIsInstalledMustHold) {
+  const std::string signedFile = fixture("signed/gamma-2.0.1-7.el8.noarch.rpm");
+  if (!core_test::lexists(signedFile)) GTEST_SKIP() << "no signed fixture (gpg is not installed)";
+  TempDir work;
+  const std::string damaged = work / "gamma-2.0.1-7.el8.noarch.rpm";
+  writeWithDamagedSignature(signedFile, damaged);
+  ScratchRpmDatabase database;
+
+  EXPECT_THAT(database.check(damaged), ::testing::HasSubstr("NOKEY"));
+  EXPECT_NO_THROW(readFixture(damaged));
+
+  database.importKey(fixture("signed/signer.asc"));
+  const std::string verdict = database.check(damaged);
+  EXPECT_THAT(verdict, ::testing::HasSubstr("Signature, key ID"));
+  EXPECT_THAT(verdict, ::testing::HasSubstr(": BAD"));
+  EXPECT_THAT(verdict, ::testing::Not(::testing::HasSubstr("digest: BAD")));
+  EXPECT_THAT(verdict, ::testing::HasSubstr("Header SHA256 digest: OK"));
+
+  std::unique_ptr<Package> package(Package::createPackageObject("unread", "0.0", damaged));
+  const auto e = thrown_error([&] { package->readInfo(); });
+  ASSERT_TRUE(e) << "a damaged signature was read";
+  EXPECT_EQ(codes(*e), (std::vector<int>{4, 1, 1, 2}));
+  ASSERT_EQ(e->getMessages().size(), 1u);
+  const std::string& message = e->getMessages().back();
+  EXPECT_THAT(message, ::testing::StartsWith(core_test::catalogue("err_pkgread", damaged) + ": "));
+  EXPECT_THAT(message, ::testing::HasSubstr("BAD"));
+
+  EXPECT_THAT(database.check(signedFile), ::testing::HasSubstr("Signature, key ID"));
+  EXPECT_EQ(text(*readFixture(signedFile)), text(*readFixture(fixture("gamma-2.0.1-7.el8.noarch.rpm"))));
 }
 
 // A package file that librpm cannot read, or that is not there: class 4,

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -22,7 +23,7 @@ class JournalConfigurator : public SystemSpecificConfigurator {
       : journal_(journal), name_(std::move(name)) {}
   ~JournalConfigurator() override { journal_.push_back(name_ + " deleted"); }
 
-  void reconfigure() override { journal_.push_back(name_ + " reconfigure"); }
+  void doReconfigure() override { journal_.push_back(name_ + " reconfigure"); }
   InstallerPtr createInstaller(ComponentManager*) override { return {nullptr, nullptr}; }
 
   bool failConfigure = false;
@@ -31,14 +32,15 @@ class JournalConfigurator : public SystemSpecificConfigurator {
   bool failFind = false;
   // Thrown by doRestoreSystem instead of an `error` when set.
   bool restoreThrowsStd = false;
+  // The names the tool knows; a test adds one when it adds a source.
+  std::set<std::string> known = {"known"};
 
  protected:
-  // Knows one package, "known"; a new one per answer, as a tool's reader
-  // gives it.
+  // A new package per answer, as a tool's reader gives it.
   Package* findPackage(const std::string& name) override {
     journal_.push_back(name_ + " find " + name);
     if (failFind) throw error(4, 1, 1, 2) << "lookup failed";
-    return name == "known" ? new Package("known", "1.0") : nullptr;
+    return known.count(name) != 0 ? new Package(name, "1.0") : nullptr;
   }
   void doConfigureSystem() override {
     journal_.push_back(name_ + " configure");
@@ -145,6 +147,35 @@ TEST(SystemSpecificConfiguratorTest, PackagesAreLookedUpOnlyOnceConfigured) {
   // Each name reaches the tool once; its answers, null ones too, are kept.
   EXPECT_EQ(journal,
             (std::vector<std::string>{"c configure", "c find known", "c find www/other"}));
+}
+
+// A lazy addon's sources added after the first look-ups: the answers given
+// before end with reconfigure (and restore), so the tool is asked again and
+// the new package is found; a package handed out before stays valid.
+TEST(SystemSpecificConfiguratorTest, ReconfigureAndRestoreEndTheToolsEarlierAnswers) {
+  std::vector<std::string> journal;
+  JournalConfigurator c(journal, "c");
+  c.configure();
+  const Package* before = c.getPackage("known");
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(c.getPackage("addon"), nullptr);
+
+  c.known.insert("addon");
+  c.reconfigure();
+  const Package* addon = c.getPackage("addon");
+  ASSERT_NE(addon, nullptr);
+  EXPECT_STREQ(addon->getName(), "addon");
+  EXPECT_EQ(c.getPackage("addon"), addon);
+  EXPECT_NE(c.getPackage("known"), nullptr);
+  EXPECT_STREQ(before->getName(), "known");
+
+  c.known.erase("addon");
+  c.restore();
+  EXPECT_EQ(c.getPackage("addon"), nullptr);
+  EXPECT_STREQ(addon->getName(), "addon");
+  EXPECT_EQ(journal, (std::vector<std::string>{"c configure", "c find known", "c find addon",
+                                               "c reconfigure", "c find addon", "c find known",
+                                               "c restore", "c find addon"}));
 }
 
 TEST(AutoConfiguratorTest, TheDummyChangesNothingAndKnowsNoPackage) {

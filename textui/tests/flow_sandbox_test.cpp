@@ -70,7 +70,7 @@ std::vector<Released> releasedSinceLastPage;
 class RecordingConfigurator : public SystemSpecificConfigurator {
  public:
   explicit RecordingConfigurator(int number) : number_(std::to_string(number)) {}
-  void reconfigure() override {}
+  void doReconfigure() override {}
   InstallerPtr createInstaller(ComponentManager*) override { return {nullptr, nullptr}; }
 
  protected:

@@ -108,7 +108,7 @@ class ScriptedConfigurator : public SystemSpecificConfigurator {
  public:
   explicit ScriptedConfigurator(std::shared_ptr<Script> script) : script_(std::move(script)) {}
   ~ScriptedConfigurator() override { ++script_->deletions; }
-  void reconfigure() override {}
+  void doReconfigure() override {}
   InstallerPtr createInstaller(ComponentManager* components) override {
     return makeInstaller<ScriptedInstaller>(components, script_);
   }

@@ -639,7 +639,7 @@ class RecordingConfigurator : public SystemSpecificConfigurator {
   RecordingConfigurator(Journal& journal, int number)
       : journal_(journal), name_("c" + std::to_string(number)) {}
   ~RecordingConfigurator() override { journal_.add(name_ + " deleted"); }
-  void reconfigure() override {}
+  void doReconfigure() override {}
   InstallerPtr createInstaller(ComponentManager*) override { return {nullptr, nullptr}; }
 
  protected:
@@ -701,7 +701,7 @@ class ScriptedConfigurator : public SystemSpecificConfigurator {
  public:
   explicit ScriptedConfigurator(std::function<void()> configure)
       : configure_(std::move(configure)) {}
-  void reconfigure() override {}
+  void doReconfigure() override {}
   InstallerPtr createInstaller(ComponentManager*) override { return {nullptr, nullptr}; }
 
  protected:

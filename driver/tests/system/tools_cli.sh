@@ -378,18 +378,22 @@ case_up2date_local_source() {
     tool_restored_up2date
 }
 
-# The rc file forbids up2date: the chooser falls through to the program's
-# own RPM installer, which installs through librpm, and up2date's files
-# stay untouched.
+# The rc file forbids up2date on a registered RedHat el4: the chooser goes
+# on to Yum (the version text begins with a letter, which sorts after "5"),
+# and up2date's files stay untouched.
 case_up2date_not_allowed() {
     tool_base
     tool_setup_up2date
+    # The yum helper's python in the place of up2date's link to python3.
+    rm /usr/bin/python || fail "up2date's python"
+    yum_system
     printf 'ALLOW_TO_USE_UP2DATE=no\n' >/root/.ziradizirc
     tool_run up2date
     expect_rc 0
     [ ! -e "$UP2DATE/record" ] || fail "up2date-nox ran"
-    same <(installed_names; echo) "sysbase trv-hotfix-1 trv-updates-zt zt-base zt-boot zt-extra zt-lib zt-old "$'\n' \
-        "installed by the program's own installer"
+    has "$LOG" "Notice: seems yum is ready to use" "the chooser's yum configurator"
+    in_order "$FAKE_YUM_RECORD" <<<$'install trv-updates-zt\nremove zt-old marked=1\nprocessTransaction 0'
+    yum_restored
     same "$RHN/sources" $'up2date default\n' "up2date's sources untouched"
     same "$RHN/up2date" $'noReplaceConfig=1\npkgSkipList=["kernel*"]\n' "the client configuration untouched"
 }
