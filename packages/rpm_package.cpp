@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <boost/format.hpp>
 
@@ -98,13 +100,44 @@ struct HeaderDeleter {
   void operator()(headerToken_s* header) const { headerFree(header); }
 };
 
-// librpm's last log message without its line end.
-std::string lastRpmMessage() {
-  const char* message = rpmlogMessage();
+// A message of librpm without its line end.
+std::string withoutLineEnd(const char* message) {
   std::string text = message != nullptr ? message : "";
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }
+
+// librpm's last log message without its line end.
+std::string lastRpmMessage() { return withoutLineEnd(rpmlogMessage()); }
+
+// While it lives, librpm's messages are kept here instead of going to the
+// console: a read of a package signed with a key that is not installed has
+// librpm warn of it ("NOKEY") every time, which the console of an
+// installation is no place for. The reader logs them. One read at a time
+// holds it, as librpm's callback is one for the process.
+class RpmMessages {
+ public:
+  RpmMessages() : lock_(mutex()) { previous_ = rpmlogSetCallback(&RpmMessages::keep, this); }
+  ~RpmMessages() { rpmlogSetCallback(previous_, nullptr); }
+  RpmMessages(const RpmMessages&) = delete;
+  RpmMessages& operator=(const RpmMessages&) = delete;
+
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  static std::mutex& mutex() {
+    static std::mutex reads;
+    return reads;
+  }
+  static int keep(rpmlogRec record, rpmlogCallbackData data) {
+    static_cast<RpmMessages*>(data)->lines_.push_back(withoutLineEnd(rpmlogRecMessage(record)));
+    return 0;
+  }
+
+  std::lock_guard<std::mutex> lock_;
+  rpmlogCallback previous_ = nullptr;
+  std::vector<std::string> lines_;
+};
 
 }  // namespace
 
@@ -135,6 +168,7 @@ void RPMPackage::readInfo() {
     if (fd != nullptr) Fclose(fd);
     throw failure;
   }
+  RpmMessages messages;
   // librpm keeps the messages of earlier failures; drop them, so that the
   // message appended below belongs to this file.
   rpmlogClose();
@@ -152,6 +186,7 @@ void RPMPackage::readInfo() {
     failure << ": " << lastRpmMessage();
     throw failure;
   }
+  for (const std::string& line : messages.lines()) LogStream(2) << "librpm: " << line << std::endl;
   Header h = header.get();
 
   setName(RpmTagData(h, RPMTAG_NAME).getString());

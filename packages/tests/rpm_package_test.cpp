@@ -365,7 +365,10 @@ TEST_F(RpmFixtures, SignedWithAMissingKeyReads) {
   if (!core_test::lexists(signedFile)) GTEST_SKIP() << "no signed fixture (gpg is not installed)";
   EXPECT_THAT(commandOutput("rpm -Kv " + shell_quote(signedFile) + " 2>&1 || true"), ::testing::HasSubstr("NOKEY"));
 
+  // librpm's warning of the key goes to the log, not to the console.
+  ::testing::internal::CaptureStderr();
   const std::unique_ptr<Package> signedPackage = readFixture(signedFile);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   const std::unique_ptr<Package> unsignedPackage = readFixture(fixture("gamma-2.0.1-7.el8.noarch.rpm"));
   std::ostringstream signedText, unsignedText;
   signedText << *signedPackage;
