@@ -124,7 +124,7 @@ Installer::Installer(Repository* repository, ComponentManager* componentManager,
       componentManager(componentManager),
       configurator(configurator),
       runSettings(settings) {
-  LogStream(3) << "Installer::Installer: create ProductsProgress \n" << std::endl;
+  LogStream(3) << "Installer::Installer: create ProductsProgress \n";
   productsProgress = std::make_unique<ProductsProgress>();
 }
 
@@ -181,7 +181,7 @@ void Installer::installResolvedPackages(bool systemOnly) {
   try {
     installPackages(resolvedList, systemOnly);
   } catch (const error&) {
-    LogStream(3) << "DEBUG: Bootstrapper::performPkgsFailureActions\n" << std::endl;
+    LogStream(3) << "DEBUG: Bootstrapper::performPkgsFailureActions\n";
     Bootstrapper::performPkgsFailureActions(*checked_pointer<ComponentManager>(componentManager));
     throw;
   }
@@ -293,7 +293,7 @@ void Installer::installPackages(cpkgs_t& packages, bool systemOnly) {
     line << std::endl;
   }
 
-  LogStream(3) << "installPackages: find non-system package to installation\n" << std::endl;
+  LogStream(3) << "installPackages: find non-system package to installation\n";
   cpkgs_t installList;
   for (const Package* package : packages) {
     if (package->getType() == 's' || isRequirer(package)) continue;
@@ -436,7 +436,7 @@ cpkgs_t Installer::resolveStepPackage(const Package* package, const Package* par
     LogStream(3) << "DEBUG: (" << needed->getType() << ") " << needed->getFilename()
                  << std::endl;
   }
-  LogStream(3) << "DEBUG: ----  end of resolving results ---- \n" << std::endl;
+  LogStream(3) << "DEBUG: ----  end of resolving results ---- \n";
   return necessaryList;
 }
 

@@ -395,6 +395,12 @@ TEST_F(InstallRunTest, GroupsFollowTheDependencies) {
     EXPECT_NE(log.text().find("Progress::stage: --- 4/4 (" + std::to_string(c.steps) + " steps) "),
               std::string::npos)
         << log.text();
+    // The run's debug texts are one log line each.
+    for (const std::string line : {"Installer::Installer: create ProductsProgress \n",
+                                   "installPackages: find non-system package to installation\n"}) {
+      EXPECT_NE(log.text().find(line), std::string::npos) << line;
+      EXPECT_EQ(log.text().find(line + "\n"), std::string::npos) << "an empty line after " << line;
+    }
   }
 }
 

@@ -515,7 +515,9 @@ TEST_F(InstallDebTest, InstallationRuns) {
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(c.error + "\n", failure->getText());
     if (!c.codes.empty()) { EXPECT_EQ(c.codes, codes(*failure)); }
+    // One log line, with no empty one after it.
     EXPECT_THAT(logged, HasSubstr("DEBUG: Bootstrapper::performPkgsFailureActions\n"));
+    EXPECT_THAT(logged, Not(HasSubstr("DEBUG: Bootstrapper::performPkgsFailureActions\n\n")));
     EXPECT_THAT(logged, Not(HasSubstr("Install command execution success")));
   }
 }
