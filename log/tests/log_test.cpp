@@ -291,8 +291,8 @@ TEST_F(LogTest, ExistingFileOfOurOwnKeepsItsMode) {
 
 // Root opens a predictable name in a world-writable directory. What stands
 // there without being root's own file (a planted link, a second name of some
-// file, another user's file, a FIFO) is removed, never followed, and the log
-// made anew, which one warning line in the new log tells; what it named is
+// file, another user's file, a FIFO) is replaced by a new log, never
+// followed, which one warning line in the new log tells; what it named is
 // left untouched.
 TEST_F(LogTest, WhatIsNotOurOwnFileAtTheNameIsReplacedWithoutFollowingIt) {
   ASSERT_EQ(0u, ::geteuid()) << "the log tests run as root";
@@ -348,8 +348,8 @@ TEST_F(LogTest, WhatIsNotOurOwnFileAtTheNameIsReplacedWithoutFollowingIt) {
   EXPECT_FALSE(contains(Log::getMailText(), "Warning: cannot open the log file"));
 }
 
-// Another user's directory cannot be removed: it is moved aside whole, to a
-// new name beside it that the warning line gives, and the log made anew.
+// Another user's directory cannot be removed: it changes places with the new
+// log and stands whole at a new name beside it that the warning line gives.
 TEST_F(LogTest, AnotherUsersDirectoryAtTheNameIsMovedAsideWithWhatItHolds) {
   ASSERT_EQ(0u, ::geteuid()) << "the log tests run as root";
   const std::string path = dir_.file("ziradizi3.log");

@@ -735,6 +735,59 @@ case_roots_install_moves_another_users_directories() {
     done
 }
 
+# A local user who plants at the lock file's and the log's names in a loop,
+# while root's files are missing (a fresh /tmp, or after a cleaner removed
+# them), no longer keeps root's runs from their lock and their log: root's
+# file takes the name in one step, whatever stands there then. Two loops of
+# the user's run at once, one making directories, one making and removing
+# directories and symbolic links by turns; of 20 installs of root's, each
+# after the cleaner, at least 19 go on, each with its log.
+case_roots_installs_beside_planting_loops() {
+    add_other_user
+    local lock=/tmp/zoz-odavezoza.lock how i ok=0 planters=()
+    printf 'precious\n' >/tmp/precious
+    for how in directories turns; do
+        # Niced: the loops take what the runs leave of the processors.
+        as_other_user nice -n 19 python3 -c 'import os, sys
+how, names = sys.argv[1], sys.argv[2:]
+open("/tmp/planter." + how, "w").close()
+while True:
+    for name in names:
+        try:
+            os.mkdir(name)
+        except OSError:
+            pass
+        if how == "turns":
+            for step in (os.rmdir, lambda n: os.symlink("/tmp/precious", n), os.unlink):
+                try:
+                    step(name)
+                except OSError:
+                    pass
+' "$how" "$lock" "$LOG" &
+        planters+=($!)
+        wait_until - 10 "the $how planter's start" test -e "/tmp/planter.$how"
+    done
+    for ((i = 0; i < 20; i++)); do
+        # The cleaner: root's files and the demo's package go; the planters
+        # find the names free.
+        rm -f "$lock" "$LOG" 2>/dev/null
+        dpkg --purge zf-base >/dev/null 2>&1
+        run "$BIN" "${OTHER_SELECT[@]}" --install-component base
+        if [ "$rc" = 0 ] && holds "$LOG" "Command line arguments: $BIN --source " &&
+            holds "$LOG" "The packages were installed successfully."; then
+            ok=$((ok + 1))
+        else
+            echo "run $i: exit status $rc" >&2
+            cat /tmp/t.out /tmp/t.err >&2
+        fi
+    done
+    kill "${planters[@]}"
+    wait "${planters[@]}" 2>/dev/null
+    echo "$ok of 20 runs went on in $SECONDS s"
+    [ "$ok" -ge 19 ] || fail "$ok of 20 runs went on"
+    same /tmp/precious $'precious\n' "the links' target"
+}
+
 # The deprecated mirroring mode: its notice, then the flow's own checks.
 case_mirroring() {
     run "$BIN" --source /srv/mirror --select-release-id r1 --mirror-os x
