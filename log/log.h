@@ -106,6 +106,14 @@ namespace Log {
 // line and the other sinks keep working.
 void open(const std::string& path, bool truncate);
 
+// The line (its line end included) that tells on standard error that a
+// write to the log file failed, from the file's name and the system's reason
+// ("No space left on device"). The first failed write of the process is told
+// so, once; the text written afterwards is lost as before. Without a notice
+// nothing is told.
+using FileFailureNotice = std::string (*)(const std::string& path, const std::string& reason);
+void setFileFailureNotice(FileFailureNotice notice);
+
 // Keeps no log file in this run: the pending text is dropped, and so is the
 // file text written afterwards, as after a failed open() but without a
 // warning. getFileName() stays "".

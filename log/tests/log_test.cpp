@@ -1,5 +1,6 @@
 #include "log/log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -261,6 +262,43 @@ TEST_F(FreshProcessLogTest, KeepingNoFileDropsThePendingAndLaterFileTextQuietly)
         finish_child(dir, state && text.empty(), text);
       },
       ::testing::ExitedWithCode(0), "^$");
+}
+
+// A log file that stops taking text (a full /tmp) is told once on standard
+// error, with the file's name and the system's reason, by the notice the
+// program set: not for every line that is lost, and not again for the lines
+// that the notice itself logs. The other sinks go on.
+TEST_F(FreshProcessLogTest, TheFirstFailedWriteToTheFileIsToldOnceOnStandardError) {
+  EXPECT_EXIT(
+      {
+        TempDir* dir = new TempDir;
+        const std::string path = dir->file("full.log");
+        const std::string err_path = dir->file("stderr");
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || ::dup2(err, STDERR_FILENO) < 0) finish_child(dir, false, "no stderr file");
+        Log::setFileFailureNotice([](const std::string& file, const std::string& reason) {
+          LogStream(1) << "logged by the notice" << std::endl;
+          return "lost " + file + ": " + reason + "\n";
+        });
+        Log::open(path, true);
+        LogStream(1) << "written" << std::endl;
+        const int full = ::open("/dev/full", O_WRONLY);
+        if (full < 0 || ::dup2(full, Log::fileDescriptor()) < 0) finish_child(dir, false, "no /dev/full");
+        LogStream(1) << "lost" << std::endl;
+        LogStream(2) << "lost too" << std::endl;
+        {
+          LogStream line(2);
+          line.write("command output\n", 15);
+        }
+        LogStream(0) << "on the console" << std::endl;
+        const std::string told = read_file(err_path);
+        const std::string expected = "lost " + path + ": No space left on device\non the console\n";
+        finish_child(dir,
+                     told == expected && read_file(path) == "written\n" &&
+                         Log::getMailText() == "written\nlost\nlogged by the notice\non the console\n",
+                     told + "|" + read_file(path) + "|" + Log::getMailText());
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FreshProcessLogTest, ACaptureBeforeTheLogFileIsOpenIsAProgrammingError) {

@@ -788,6 +788,23 @@ while True:
     same /tmp/precious $'precious\n' "the links' target"
 }
 
+# A full /tmp: root's run goes on without its log, and standard error tells
+# so once, with the log file's name and the system's reason. The run's
+# output goes to /run, as /tmp takes nothing.
+case_full_tmp_is_told_once() {
+    mount -t tmpfs -o size=64k tmpfs /tmp || fail "tmpfs on /tmp"
+    dd if=/dev/zero of=/tmp/filler bs=4k >/dev/null 2>&1
+    "$BIN" --source "$SOURCE/tests/fixtures/script-source/products.inf3" --select-product-id tarvo \
+        --select-release-latest --show-components </dev/null >/run/t.out 2>/run/t.err
+    rc=$?
+    [ "$rc" = 0 ] || { cat /run/t.out /run/t.err >&2; fail "the report: exit status $rc"; }
+    has /run/t.out "  base              [install] - Base files" "the report"
+    [ -f "$LOG" ] && [ ! -s "$LOG" ] || fail "the log file is there, empty"
+    # Told where the log lost its first text, the banner of the start.
+    [ "$(line1 /run/t.err)" = "Warning: cannot write to the log file /tmp/ziradizi3.log: No space left on device. The log of this run is incomplete." ] &&
+        [ "$(grep -c 'log file' /run/t.err)" = 1 ] || { cat /run/t.err >&2; fail "the lost log told once"; }
+}
+
 # The deprecated mirroring mode: its notice, then the flow's own checks.
 case_mirroring() {
     run "$BIN" --source /srv/mirror --select-release-id r1 --mirror-os x
