@@ -56,9 +56,9 @@ error bad_slot() {
 // root opens a predictable name in a world-writable directory, so whatever
 // stands there is checked before its slots count: another user's file (whose
 // owner could hold slot 0 for ever and make every run busy), a FIFO, a
-// socket, a symbolic link or a second name of some other file is removed and
-// the lock file created anew with O_EXCL (open_own_file); another user's
-// directory is moved aside. One warning line in the log says so. A directory
+// socket, a symbolic link or a second name of some other file is replaced by
+// a new lock file in one step (open_own_file); another user's directory
+// changes places with it. One warning line in the log says so. A directory
 // of root's own is left alone and fails with EISDIR.
 int open_if_needed(LockFile& state) {
   if (state.fd >= 0) return state.fd;
@@ -139,6 +139,18 @@ int set_lock(int fd, int command, struct flock request) {
   }
 }
 
+// Whether the lock file's name still leads to the file open as `fd`.
+bool name_leads_to(int fd) {
+  struct stat opened;
+  struct stat named;
+  return ::fstat(fd, &opened) == 0 && ::lstat(Lock::kPath, &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// How often a take starts over when the name no longer leads to the file it
+// locked.
+constexpr int kTakeAttempts = 10;
+
 }  // namespace
 
 bool ownsSharedState() { return ::geteuid() == 0; }
@@ -198,27 +210,41 @@ void setCloseFunction(CloseFunction function) {
 Lock::Lock(int slot, bool wait) : slot_(slot), held_(false) {
   LockFile& state = lock_file();
   std::unique_lock<std::mutex> guard(state.mutex);
-  int fd = open_if_needed(state);
-  if (!valid_slot(slot)) throw bad_slot();
+  for (int attempt = 1;; ++attempt) {
+    int fd = open_if_needed(state);
+    if (!valid_slot(slot)) throw bad_slot();
 
-  struct flock request = slot_request(F_WRLCK, slot);
-  if (wait) {
-    // Wait without the mutex, so that other threads can take and release
-    // their slots meanwhile; `waiting` keeps the descriptor open.
-    ++state.waiting;
-    guard.unlock();
-    int failure = set_lock(fd, F_SETLKW, request);
-    guard.lock();
-    --state.waiting;
-    if (failure != 0) throw system_error("err_lock_failed", 4, 2, 1, 2, system_error_text(failure));
-  } else {
-    int failure = set_lock(fd, F_SETLK, request);
-    if (failure == EAGAIN || failure == EACCES) {
-      error e(4, 2, 1, 1);
-      e << Messages::getMessage("err_lock_locked");
-      throw e;
+    struct flock request = slot_request(F_WRLCK, slot);
+    if (wait) {
+      // Wait without the mutex, so that other threads can take and release
+      // their slots meanwhile; `waiting` keeps the descriptor open.
+      ++state.waiting;
+      guard.unlock();
+      int failure = set_lock(fd, F_SETLKW, request);
+      guard.lock();
+      --state.waiting;
+      if (failure != 0) throw system_error("err_lock_failed", 4, 2, 1, 2, system_error_text(failure));
+    } else {
+      int failure = set_lock(fd, F_SETLK, request);
+      if (failure == EAGAIN || failure == EACCES) {
+        error e(4, 2, 1, 1);
+        e << Messages::getMessage("err_lock_locked");
+        throw e;
+      }
+      if (failure != 0) throw system_error("err_lock_failed", 4, 2, 1, 2, system_error_text(failure));
     }
-    if (failure != 0) throw system_error("err_lock_failed", 4, 2, 1, 2, system_error_text(failure));
+    // The slot counts only on the file that the name leads to, the one
+    // every later run tests: a file that another run of root's replaced
+    // (two runs that made it at one moment) or that a cleaner removed since
+    // this process opened it is given up and the name opened again. While
+    // this process holds other slots of its file, the file stays, as
+    // closing it would drop them.
+    if (state.live != 0 || state.waiting != 0 || name_leads_to(fd)) break;
+    state.fd = -1;
+    ::close(fd);
+    if (attempt == kTakeAttempts) {
+      throw system_error("err_lock_failed", 4, 2, 1, 2, system_error_text(EAGAIN));
+    }
   }
   ++state.live;
   held_ = true;

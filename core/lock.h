@@ -19,12 +19,20 @@
 //
 // The name lies in a world-writable directory, so the file is used only when
 // it passes the log file's checks: a regular file with a single link, owned
-// by the effective user. Anything else at the name (another user's file, a
-// FIFO, a socket, a symbolic link, a second name of another file) is removed
-// once, another user's directory moved aside with what it holds
-// ("<name>.moved-XXXXXX"), and the file created anew with O_EXCL, which one
-// level-1 warning line in the log tells; when that fails too (a directory of
-// root's own), the opening fails with "err_lock_file".
+// by the effective user; such a file is never replaced. Anything else at the
+// name (another user's file, a FIFO, a socket, a symbolic link, a second
+// name of another file) is replaced in one step by a file made beside it,
+// another user's directory changes places with that file and stands beside
+// the name with what it holds ("<name>.moved-XXXXXX"), so the name is never
+// free for a planter (open_own_file); one level-1 warning line in the log
+// tells it. When that fails (a directory of root's own), the opening fails
+// with "err_lock_file".
+//
+// A slot counts only on the file that the name leads to: a take that finds
+// the name leading to another file after it locked (two runs that made the
+// file at one moment, a cleaner that removed it after this process opened
+// it) gives its file up and starts over with the name's, unless the process
+// holds other slots of its file.
 //
 // The descriptor and the number of live Lock objects are guarded by a mutex,
 // so threads may create and destroy Lock objects concurrently. A blocking
@@ -59,9 +67,10 @@ class Lock {
   // open. With `wait` it blocks until the slot is free (interrupting signals
   // do not end the wait); without it, a slot held by another process throws
   // "err_lock_locked" (4, 2, 1, 1) at once. Other failures: "err_lock_file"
-  // (the file can neither be opened nor made anew; a directory under the
-  // name is not removed), "err_bad_semnum" (slot out of range),
-  // "err_lock_failed". A failed take holds nothing and leaves the live count
+  // (the file can neither be opened nor made anew; a directory of root's own
+  // under the name is not removed), "err_bad_semnum" (slot out of range),
+  // "err_lock_failed" (also when the name led to another file after each of
+  // ten takes). A failed take holds nothing and leaves the live count
   // unchanged.
   Lock(int slot, bool wait);
 

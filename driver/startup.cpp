@@ -281,11 +281,18 @@ std::string logFileName(const Options& options) {
   return name;
 }
 
+// The line that tells, in the run's language, that the log file stopped
+// taking text (a full /tmp): its name and the system's reason.
+std::string logFileFailureLine(const std::string& path, const std::string& reason) {
+  return (boost::format(message("warn_log_file_write")) % path % reason).str() + "\n";
+}
+
 // Opens the run's log file. Root's runs write it in /tmp. The log there is
 // root's (ownsSharedState), so a run of another user writes its own in its
 // state directory "<home>/.ziradizi" (made when missing); a user whose home
 // directory does not exist (a service account such as nobody) keeps none.
 void openLogFile(const Options& options) {
+  Log::setFileFailureNotice(logFileFailureLine);
   const std::string name = logFileName(options);
   if (ownsSharedState()) {
     Log::open("/tmp/" + name, options.truncateLog);

@@ -41,6 +41,9 @@ struct LogState {
   std::atomic<int> console_threshold{0};
   std::atomic<int> file_threshold{2};
   std::atomic<int> trial_depth{0};
+  Log::FileFailureNotice file_failure_notice = nullptr;
+  // Whether a failed write to the log file has been told.
+  bool file_failure_told = false;
 };
 
 // Built on first use and never destroyed, so that lines logged from static
@@ -62,7 +65,8 @@ FileSink* stream = nullptr;
 namespace {
 
 // The sinks never report failures: a write that cannot be completed is
-// dropped (write_all's result is ignored).
+// dropped. Only the log file's first failed write is told, once per process,
+// on standard error (see tell_file_failure).
 //
 // Text for the open log file is gathered under the log mutex and written
 // when a piece ends with a line feed, so a line costs one system call, not
@@ -71,13 +75,34 @@ namespace {
 // before anything else reads or writes the file (see flush_file).
 constexpr std::size_t kFileBufferLimit = 65536;
 
+// Tells on standard error, once per process, that a write to the log file
+// failed with `code`: the log lacks text from there on (a full /tmp). The
+// text comes from the notice that the program set, if any. Called with the
+// log mutex held; a notice that logs finds the failure told already.
+void tell_file_failure(int code) {
+  LogState& s = state();
+  if (s.file_failure_told) return;
+  s.file_failure_told = true;
+  if (s.file_failure_notice == nullptr) return;
+  try {
+    const std::string text = s.file_failure_notice(s.file_name, system_error_text(code));
+    write_all(STDERR_FILENO, text);
+  } catch (...) {
+    // A sink never throws.
+  }
+}
+
 void flush_file() {
   LogState& s = state();
   if (s.file_buffer.empty()) return;
+  int failure = 0;
   if (Log::stream != nullptr && Log::stream->fd >= 0) {
-    write_all(Log::stream->fd, s.file_buffer.data(), s.file_buffer.size());
+    failure = write_all(Log::stream->fd, s.file_buffer.data(), s.file_buffer.size());
   }
+  // Emptied before a failure is told, so that a notice that logs does not
+  // write the same text again.
   s.file_buffer.clear();
+  if (failure != 0) tell_file_failure(failure);
 }
 
 void file_write(const char* data, std::size_t size) {
@@ -301,11 +326,10 @@ void open(const std::string& path, bool truncate) {
       UmaskGuard umask_guard(077);
       stream->fd = open_log_file(path, truncate, reason, replaced);
     }
-    if (stream->fd >= 0) {
-      write_all(stream->fd, s.pending.data(), s.pending.size());
-    }
+    const int failure = stream->fd >= 0 ? write_all(stream->fd, s.pending.data(), s.pending.size()) : 0;
     s.pending.clear();
     s.pending.shrink_to_fit();
+    if (failure != 0) tell_file_failure(failure);
   }
   if (!reason.empty()) {
     LogStream(0) << "Warning: cannot open the log file " << path << ": " << reason << std::endl;
@@ -313,6 +337,11 @@ void open(const std::string& path, bool truncate) {
     LogStream(1) << "Warning: the log file " << path << " was made anew (" << replaced << ")."
                  << std::endl;
   }
+}
+
+void setFileFailureNotice(FileFailureNotice notice) {
+  std::lock_guard<std::recursive_mutex> lock(state().mutex);
+  state().file_failure_notice = notice;
 }
 
 void keepNoFile() {

@@ -98,13 +98,21 @@ namespace Log {
 // buffer) is written to the start of the new content. The file is opened
 // without following symbolic links and is used only when it is a regular
 // file with a single link owned by the effective user; anything else at the
-// name (a link, another user's file, a FIFO) is removed, another user's
-// directory moved aside, and the file made anew with O_EXCL (open_own_file
+// name (a link, another user's file, a FIFO) is replaced in one step by a
+// new file, another user's directory changes places with it (open_own_file
 // of posix_io.h), which one level-1 warning line in the new file tells. A
 // new file gets mode 0600. A failure (a directory of the user's own at the
-// name, a name that cannot be removed) is logged as one level-0 warning line
-// and the other sinks keep working.
+// name, a name that cannot be replaced) is logged as one level-0 warning
+// line and the other sinks keep working.
 void open(const std::string& path, bool truncate);
+
+// The line (its line end included) that tells on standard error that a
+// write to the log file failed, from the file's name and the system's reason
+// ("No space left on device"). The first failed write of the process is told
+// so, once; the text written afterwards is lost as before. Without a notice
+// nothing is told.
+using FileFailureNotice = std::string (*)(const std::string& path, const std::string& reason);
+void setFileFailureNotice(FileFailureNotice notice);
 
 // Keeps no log file in this run: the pending text is dropped, and so is the
 // file text written afterwards, as after a failed open() but without a

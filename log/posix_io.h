@@ -29,21 +29,27 @@ struct OwnFileOpening {
 
 // Opens `path` for writing as a file of the effective user's own, at a name
 // that others may plant things at (a world-writable directory): `flags` are
-// added to O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, and a new file gets
-// `mode` (less the umask). What stands at the name is used only when it is a
-// regular file with a single link owned by the effective user. Anything
-// else (a symbolic link, a FIFO, a socket, a second name of some other file,
-// another user's file) is removed, never followed or opened, and the file
-// created anew with O_EXCL, once; `replaced` then says what stood there ("a
-// symbolic link", "not a regular file", "the file has more than one link",
-// "the file belongs to another user"). Another user's directory cannot be
-// removed that way: it is renamed, with what it holds, to a new name beside
-// it ("<path>.moved-XXXXXX"), which `replaced` gives ("a directory of
-// another user, moved to ..."). A directory of the effective user's own, a
-// name that cannot be removed or moved (for an unprivileged user another
-// user's file in a sticky directory) or a new file that loses a race to a
-// planter fails with the system's text in `failure`, and nothing is opened.
-// The open never blocks on a FIFO; the descriptor is left blocking.
+// added to O_WRONLY | O_NOFOLLOW | O_CLOEXEC. What stands at the name is
+// used as it is only when it is a regular file with a single link owned by
+// the effective user. The name never stands free between a removal and a
+// creation: a new file is made beside it ("<path>.moved-XXXXXX", exclusive
+// create, `mode` less the umask) and put in place with one rename, which
+// takes a free name and replaces, never follows or opens, anything else (a
+// symbolic link, a FIFO, a socket, a second name of some other file,
+// another user's file); `replaced` then says what stood there ("a symbolic
+// link", "not a regular file", "the file has more than one link", "the file
+// belongs to another user"). Another user's directory cannot be replaced
+// that way: it changes places with the new file in one step
+// (renameat2 RENAME_EXCHANGE; a file system without it fails with the
+// system's text) and stands, with what it holds, at the new file's former
+// name, which `replaced` gives ("a directory of another user, moved to
+// ..."). What changes between the look at the name and the step is looked
+// at again, a bounded number of times. A directory of the effective user's
+// own, an own file that cannot be opened, a name that cannot be replaced
+// (for an unprivileged user another user's file in a sticky directory) or a
+// new file given a second name before it stood at the name fails with the
+// system's text (or the reason) in `failure`, and nothing is opened. The
+// open never blocks on a FIFO; the descriptor is left blocking.
 OwnFileOpening open_own_file(const std::string& path, int flags, unsigned mode);
 
 #endif

@@ -519,6 +519,8 @@ const MessageEntry entries[] = {
     {"warn_param_file_replaced",
      "Warning: %s is no longer the parameters "
      "file this run wrote; it is left in place"},
+    {"warn_log_file_write",
+     "Warning: cannot write to the log file %s: %s. The log of this run is incomplete."},
 
     // Deprecated command-line options and rc file settings.
     {"warn_deprecated_option", "Warning: '%s' is deprecated and has no effect.\n"},

@@ -690,6 +690,9 @@ constexpr MessageEntry entries[] = {
     {"warn_param_file_replaced",
      "Warnung: %s ist nicht mehr die Parameterdatei, die dieser Lauf geschrieben hat; sie "
      "bleibt erhalten"},
+    {"warn_log_file_write",
+     "Warnung: In die Protokolldatei %s kann nicht geschrieben werden: %s. "
+     "Das Protokoll dieses Laufs ist unvollständig."},
 
     {"warn_deprecated_option", "Warnung: '%s' ist veraltet und hat keine Wirkung.\n"},
 };

@@ -685,6 +685,9 @@ constexpr MessageEntry entries[] = {
     {"warn_param_file_replaced",
      "Aviso: %s ya no es el archivo de parámetros que escribió esta ejecución; se deja en su "
      "lugar"},
+    {"warn_log_file_write",
+     "Aviso: no se puede escribir en el archivo de registro %s: %s. "
+     "El registro de esta ejecución está incompleto."},
 
     {"warn_deprecated_option", "Aviso: '%s' está obsoleto y no tiene ningún efecto.\n"},
 };

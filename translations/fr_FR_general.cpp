@@ -692,6 +692,9 @@ constexpr MessageEntry entries[] = {
     {"warn_param_file_replaced",
      "Attention : %s n'est plus le fichier de paramètres écrit par cette exécution ; il est "
      "laissé en place"},
+    {"warn_log_file_write",
+     "Attention : impossible d'écrire dans le fichier journal %s : %s. "
+     "Le journal de cette exécution est incomplet."},
 
     {"warn_deprecated_option", "Attention : '%s' est obsolète et n'a aucun effet.\n"},
 };

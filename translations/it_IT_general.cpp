@@ -645,6 +645,9 @@ constexpr MessageEntry entries[] = {
     {"warn_param_file_replaced",
      "Attenzione: %s non è più il file dei parametri scritto da questa esecuzione; viene "
      "lasciato al suo posto"},
+    {"warn_log_file_write",
+     "Attenzione: impossibile scrivere nel file di registro %s: %s. "
+     "Il registro di questa esecuzione è incompleto."},
 
     {"warn_deprecated_option", "Attenzione: '%s' è deprecato e non ha alcun effetto.\n"},
 };

@@ -574,6 +574,7 @@ constexpr MessageEntry entries[] = {
     {"file_writable_by_others", "グループまたは他のユーザーが変更できます"},
     {"err_settings_unreadable", "%s は読み込めないため、変更されずに残されます: %s"},
     {"warn_param_file_replaced", "警告： %s はこの実行で書き込んだパラメータファイルではなくなっています。そのまま残されます"},
+    {"warn_log_file_write", "警告： ログファイル %s に書き込めません: %s。この実行のログは不完全です。"},
     {"warn_deprecated_option", "警告： 「%s」は廃止予定であり、効果はありません。\n"},
 };
 

@@ -637,6 +637,9 @@ constexpr MessageEntry entries[] = {
     {"warn_param_file_replaced",
      "Waarschuwing: %s is niet meer het parameterbestand dat deze uitvoering heeft "
      "geschreven; het blijft staan"},
+    {"warn_log_file_write",
+     "Waarschuwing: kan niet schrijven naar het logbestand %s: %s. "
+     "Het logbestand van deze uitvoering is onvolledig."},
     {"warn_deprecated_option", "Waarschuwing: '%s' is verouderd en heeft geen effect.\n"},
 };
 

@@ -517,6 +517,7 @@ constexpr MessageEntry entries[] = {
     {"file_writable_by_others", "其所属组或其他用户可以修改它"},
     {"err_settings_unreadable", "无法读取 %s，保持不变: %s"},
     {"warn_param_file_replaced", "警告: %s 已不再是本次运行写入的参数文件；保留在原处"},
+    {"warn_log_file_write", "警告: 无法写入日志文件 %s: %s。本次运行的日志不完整。"},
     {"warn_deprecated_option", "警告：“%s”已不推荐使用，且不起作用。\n"},
 };
 

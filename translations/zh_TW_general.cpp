@@ -517,6 +517,7 @@ constexpr MessageEntry entries[] = {
     {"file_writable_by_others", "其所屬群組或其他使用者可以修改它"},
     {"err_settings_unreadable", "無法讀取 %s，保持不變: %s"},
     {"warn_param_file_replaced", "警告: %s 已不再是本次執行寫入的參數檔案；保留在原處"},
+    {"warn_log_file_write", "警告: 無法寫入日誌檔案 %s: %s。本次執行的日誌不完整。"},
     {"warn_deprecated_option", "警告：“%s”已不推薦使用，且不起作用。\n"},
 };
 

@@ -5,6 +5,7 @@
 // forked child that starts without the file open, reports what it sees over
 // a pipe and leaves the asserting to the parent.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gmock/gmock.h>
@@ -340,8 +341,8 @@ std::string lock_file_kind() {
 
 // Whatever stands under the lock file's name without passing the log
 // file's checks (a regular file with one link, owned by the effective user)
-// is removed and the file made anew before any slot counts, by every way in;
-// what a link names is neither opened nor changed.
+// is replaced by a new file before any slot counts, by every way in; what a
+// link names is neither opened nor changed.
 TEST_F(LockSandbox, PlantedNamesAreReplaced) {
   const std::string target = "/tmp/lock-target";
   const std::string dangling = "/tmp/lock-dangling-target";
@@ -425,6 +426,50 @@ TEST_F(LockSandbox, AnotherUsersHeldFileIsReplaced) {
   EXPECT_EQ(run.next(), "ok");
 }
 
+// A run's busy check opens the lock file; when the name leads to another
+// file by the time the run takes slot 0 (a cleaner removed the file, and
+// maybe another run made it anew at the same moment and holds slot 0), the
+// take counts on the name's file, never on the one the run opened: the run
+// is busy beside the other run, and alone it holds the slot that every later
+// run tests.
+TEST_F(LockSandbox, ATakeCountsOnTheFileTheNameLeadsTo) {
+  for (const bool other_run : {false, true}) {
+    SCOPED_TRACE(other_run ? "another run made the file anew and holds slot 0" : "the file was removed");
+    Child run([](const Child::Link& link) {
+      link.say(slot_holder(0));
+      link.hear();
+      link.say(outcome([&] {
+        Lock lock(0, false);
+        link.say("running");
+        link.hear();
+      }));
+    });
+    ASSERT_EQ(run.next(), "0");
+    remove_lock_path();
+    std::unique_ptr<Child> other;
+    if (other_run) {
+      other = std::make_unique<Child>([](const Child::Link& link) {
+        Lock lock(0, false);
+        link.say("running");
+        link.hear();
+      });
+      ASSERT_EQ(other->next(), "running");
+    }
+    run.tell("take");
+    if (other_run) {
+      EXPECT_EQ(run.next(), locked());
+      EXPECT_EQ(holders(), (std::vector<std::string>{std::to_string(other->pid()), "0", "0"}));
+      other->tell("done");
+    } else {
+      EXPECT_EQ(run.next(), "running");
+      EXPECT_EQ(holders(), (std::vector<std::string>{std::to_string(run.pid()), "0", "0"}));
+      run.tell("done");
+      EXPECT_EQ(run.next(), "ok");
+    }
+    EXPECT_EQ(lock_file_kind(), "file 1 0 0600");
+  }
+}
+
 // What stands at the name, with its inode: what a look from outside must
 // leave as it was.
 std::string lock_file_identity() {
@@ -492,6 +537,19 @@ TEST_F(LockSandbox, AnotherUserTestsRootsSlotsWithoutTouchingTheFile) {
   other.tell("done");
 }
 
+// The names in /tmp that begin with the lock file's name and a dot.
+std::vector<std::string> names_beside_the_lock_file() {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir("/tmp");
+  if (dir == nullptr) return {"cannot read /tmp"};
+  const std::string prefix = kPath.substr(std::strlen("/tmp/")) + ".";
+  while (const struct dirent* entry = ::readdir(dir)) {
+    if (std::string(entry->d_name).rfind(prefix, 0) == 0) names.push_back(entry->d_name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
 // What cannot be removed is the lock error: a directory, and for an
 // unprivileged user another user's file in the sticky /tmp.
 TEST_F(LockSandbox, NamesThatCannotBeReplacedAreRefused) {
@@ -512,6 +570,9 @@ TEST_F(LockSandbox, NamesThatCannotBeReplacedAreRefused) {
             }),
             open_failure(EPERM));
   EXPECT_EQ(lock_file_kind(), "file 1 0 0600");
+  // The file the stranger made to take the name's place is gone with the
+  // refusal.
+  EXPECT_EQ(names_beside_the_lock_file(), std::vector<std::string>{});
 }
 
 TEST_F(LockSandbox, KilledHolderLeavesTheSlotFree) {

@@ -1,5 +1,6 @@
 #include "log/log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -263,6 +264,43 @@ TEST_F(FreshProcessLogTest, KeepingNoFileDropsThePendingAndLaterFileTextQuietly)
       ::testing::ExitedWithCode(0), "^$");
 }
 
+// A log file that stops taking text (a full /tmp) is told once on standard
+// error, with the file's name and the system's reason, by the notice the
+// program set: not for every line that is lost, and not again for the lines
+// that the notice itself logs. The other sinks go on.
+TEST_F(FreshProcessLogTest, TheFirstFailedWriteToTheFileIsToldOnceOnStandardError) {
+  EXPECT_EXIT(
+      {
+        TempDir* dir = new TempDir;
+        const std::string path = dir->file("full.log");
+        const std::string err_path = dir->file("stderr");
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || ::dup2(err, STDERR_FILENO) < 0) finish_child(dir, false, "no stderr file");
+        Log::setFileFailureNotice([](const std::string& file, const std::string& reason) {
+          LogStream(1) << "logged by the notice" << std::endl;
+          return "lost " + file + ": " + reason + "\n";
+        });
+        Log::open(path, true);
+        LogStream(1) << "written" << std::endl;
+        const int full = ::open("/dev/full", O_WRONLY);
+        if (full < 0 || ::dup2(full, Log::fileDescriptor()) < 0) finish_child(dir, false, "no /dev/full");
+        LogStream(1) << "lost" << std::endl;
+        LogStream(2) << "lost too" << std::endl;
+        {
+          LogStream line(2);
+          line.write("command output\n", 15);
+        }
+        LogStream(0) << "on the console" << std::endl;
+        const std::string told = read_file(err_path);
+        const std::string expected = "lost " + path + ": No space left on device\non the console\n";
+        finish_child(dir,
+                     told == expected && read_file(path) == "written\n" &&
+                         Log::getMailText() == "written\nlost\nlogged by the notice\non the console\n",
+                     told + "|" + read_file(path) + "|" + Log::getMailText());
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(FreshProcessLogTest, ACaptureBeforeTheLogFileIsOpenIsAProgrammingError) {
   EXPECT_DEATH({ Log::ConsoleMessages capture; }, "Log::stream");
 }
@@ -291,8 +329,8 @@ TEST_F(LogTest, ExistingFileOfOurOwnKeepsItsMode) {
 
 // Root opens a predictable name in a world-writable directory. What stands
 // there without being root's own file (a planted link, a second name of some
-// file, another user's file, a FIFO) is removed, never followed, and the log
-// made anew, which one warning line in the new log tells; what it named is
+// file, another user's file, a FIFO) is replaced by a new log, never
+// followed, which one warning line in the new log tells; what it named is
 // left untouched.
 TEST_F(LogTest, WhatIsNotOurOwnFileAtTheNameIsReplacedWithoutFollowingIt) {
   ASSERT_EQ(0u, ::geteuid()) << "the log tests run as root";
@@ -348,8 +386,8 @@ TEST_F(LogTest, WhatIsNotOurOwnFileAtTheNameIsReplacedWithoutFollowingIt) {
   EXPECT_FALSE(contains(Log::getMailText(), "Warning: cannot open the log file"));
 }
 
-// Another user's directory cannot be removed: it is moved aside whole, to a
-// new name beside it that the warning line gives, and the log made anew.
+// Another user's directory cannot be removed: it changes places with the new
+// log and stands whole at a new name beside it that the warning line gives.
 TEST_F(LogTest, AnotherUsersDirectoryAtTheNameIsMovedAsideWithWhatItHolds) {
   ASSERT_EQ(0u, ::geteuid()) << "the log tests run as root";
   const std::string path = dir_.file("ziradizi3.log");

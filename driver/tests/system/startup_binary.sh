@@ -736,6 +736,76 @@ case_roots_install_moves_another_users_directories() {
     done
 }
 
+# A local user who plants at the lock file's and the log's names in a loop,
+# while root's files are missing (a fresh /tmp, or after a cleaner removed
+# them), no longer keeps root's runs from their lock and their log: root's
+# file takes the name in one step, whatever stands there then. Two loops of
+# the user's run at once, one making directories, one making and removing
+# directories and symbolic links by turns; of 20 installs of root's, each
+# after the cleaner, at least 19 go on, each with its log.
+case_roots_installs_beside_planting_loops() {
+    add_other_user
+    local lock=/tmp/zoz-odavezoza.lock how i ok=0 planters=()
+    printf 'precious\n' >/tmp/precious
+    for how in directories turns; do
+        # Niced: the loops take what the runs leave of the processors.
+        as_other_user nice -n 19 python3 -c 'import os, sys
+how, names = sys.argv[1], sys.argv[2:]
+open("/tmp/planter." + how, "w").close()
+while True:
+    for name in names:
+        try:
+            os.mkdir(name)
+        except OSError:
+            pass
+        if how == "turns":
+            for step in (os.rmdir, lambda n: os.symlink("/tmp/precious", n), os.unlink):
+                try:
+                    step(name)
+                except OSError:
+                    pass
+' "$how" "$lock" "$LOG" &
+        planters+=($!)
+        wait_until - 10 "the $how planter's start" test -e "/tmp/planter.$how"
+    done
+    for ((i = 0; i < 20; i++)); do
+        # The cleaner: root's files and the demo's package go; the planters
+        # find the names free.
+        rm -f "$lock" "$LOG" 2>/dev/null
+        dpkg --purge zf-base >/dev/null 2>&1
+        run "$BIN" "${OTHER_SELECT[@]}" --install-component base
+        if [ "$rc" = 0 ] && holds "$LOG" "Command line arguments: $BIN --source " &&
+            holds "$LOG" "The packages were installed successfully."; then
+            ok=$((ok + 1))
+        else
+            echo "run $i: exit status $rc" >&2
+            cat /tmp/t.out /tmp/t.err >&2
+        fi
+    done
+    kill "${planters[@]}"
+    wait "${planters[@]}" 2>/dev/null
+    echo "$ok of 20 runs went on in $SECONDS s"
+    [ "$ok" -ge 19 ] || fail "$ok of 20 runs went on"
+    same /tmp/precious $'precious\n' "the links' target"
+}
+
+# A full /tmp: root's run goes on without its log, and standard error tells
+# so once, with the log file's name and the system's reason. The run's
+# output goes to /run, as /tmp takes nothing.
+case_full_tmp_is_told_once() {
+    mount -t tmpfs -o size=64k tmpfs /tmp || fail "tmpfs on /tmp"
+    dd if=/dev/zero of=/tmp/filler bs=4k >/dev/null 2>&1
+    "$BIN" --source "$SOURCE/tests/fixtures/script-source/products.inf3" --select-product-id tarvo \
+        --select-release-latest --show-components </dev/null >/run/t.out 2>/run/t.err
+    rc=$?
+    [ "$rc" = 0 ] || { cat /run/t.out /run/t.err >&2; fail "the report: exit status $rc"; }
+    has /run/t.out "  base              [install] - Base files" "the report"
+    [ -f "$LOG" ] && [ ! -s "$LOG" ] || fail "the log file is there, empty"
+    # Told where the log lost its first text, the banner of the start.
+    [ "$(line1 /run/t.err)" = "Warning: cannot write to the log file /tmp/ziradizi3.log: No space left on device. The log of this run is incomplete." ] &&
+        [ "$(grep -c 'log file' /run/t.err)" = 1 ] || { cat /run/t.err >&2; fail "the lost log told once"; }
+}
+
 # The deprecated mirroring mode: its notice, then the flow's own checks.
 case_mirroring() {
     run "$BIN" --source /srv/mirror --select-release-id r1 --mirror-os x
