@@ -19,6 +19,7 @@
 #include "services/options.h"
 #include "services/rc_file.h"
 #include "services/reporter.h"
+#include "sources/source_url.h"
 
 namespace {
 
@@ -170,8 +171,9 @@ std::vector<std::string> maskSecretArguments(const std::vector<std::string>& arg
       break;
     }
   }
-  // A URL's password, in "--source" or any other word, is a secret too.
-  for (std::string& word : masked) word = maskUrlPasswords(word);
+  // A URL's password, in "--source" or any other word, is a secret too. A
+  // word is one value: a blank in it ends no URL.
+  for (std::string& word : masked) word = maskUrlPasswordsInValue(word);
   return masked;
 }
 
@@ -242,6 +244,8 @@ bool applySourceOption(ParseContext& context, const ScannedOption& option) {
     case 't':  // source-type
       return true;
     case 's':
+      // Refused before SourceUrl logs it: the log would show its password.
+      refuseBlankInUserInformation(option.argument);
       options.source = SourceUrl(option.argument);
       return true;
     case 'g':
@@ -575,7 +579,8 @@ void refuseRemainingWords(const OptionScanner& scanner) {
   error e;
   e << Messages::getMessage("err_unkn_arg");
   for (int i = scanner.firstRemainingWord(); i < scanner.wordCount(); ++i) {
-    e << scanner.word(i) << "\n";
+    // A URL typed without its option may hold a password with a blank.
+    e << maskUrlPasswordsInValue(scanner.word(i)) << "\n";
   }
   throw e;
 }

@@ -2,6 +2,7 @@
 
 #include "sources/downloader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,12 +80,15 @@ bool has_network_prefix(const std::string& text) {
   return begins_with(text, "http://") || begins_with(text, "ftp://");
 }
 
-// Whether the constructor below takes `text` for a local path.
+// Whether the constructor below takes `text` for a local path. The file
+// system is asked without fileops::exists, which logs the text: it may hold
+// the password that the caller is about to refuse.
 bool is_local_location(const std::string& text) {
   if (text.empty() || begins_with(text, "file://")) return true;
   if (has_network_prefix(text)) return false;
+  struct stat status;
   return text[0] == '/' || (text.size() > 2 && text[1] == ':' && text[2] == '\\') ||
-         fileops::exists(text);
+         ::stat(text.c_str(), &status) == 0;
 }
 
 // Where the user information of a network location would start: after its

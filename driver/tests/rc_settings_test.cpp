@@ -355,6 +355,10 @@ TEST(SecretMasking, SourceDefinitions) {
   }
   EXPECT_EQ("********", maskRcValue("PROXY_PASSWORD", "x"));
   EXPECT_EQ("x", maskRcValue("PROXY_USER", "x"));
+  // The values that hold one URL: a blank in it ends no URL.
+  EXPECT_EQ("http://us:***@h/", maskRcValue("SOURCE", "http://us:pa ss@h/"));
+  EXPECT_EQ("repomd,10,http://us:***@h/r/,user,********",
+            maskRcValue("ADDITIONAL_SOURCE", "repomd,10,http://us:pa ss@h/r/,user,rcpass"));
 }
 
 TEST(SecretMasking, ArgumentVectors) {
@@ -384,6 +388,9 @@ TEST(SecretMasking, ArgumentVectors) {
        {"p", "--source", "http://zz:***@h:9/products.inf3", "--proxy-host=http://u:***@px"}},
       {{"p", "--source=ftp://u@h/", "--target", "/m/http_/zz_S3cret@h_9"},
        {"p", "--source=ftp://u@h/", "--target", "/m/http_/zz_***@h_9"}},
+      // A word is one value: a blank in it ends no URL.
+      {{"p", "--source", "http://us:pa ss@h/x/", "--add-source=repomd,1,ftp://u:p\tw@h/"},
+       {"p", "--source", "http://us:***@h/x/", "--add-source=repomd,1,ftp://u:***@h/"}},
   };
   for (const auto& [in, out] : cases) {
     EXPECT_EQ(out, maskSecretArguments(in)) << ::testing::PrintToString(in);

@@ -133,6 +133,11 @@ TEST_F(SourceUrlTest, ABlankInTheUserInformationIsRefusedWithTheUrlMasked) {
       {"an existing relative path", "repo", ""},
       {"a password without blanks", "http://u:pw@h/", ""},
   };
+  // The check itself logs nothing: the location is not yet fit for the log.
+  // (The catalogue's first look-up logs the locale: it is done before.)
+  core_test::catalogue("err_url_userinfo_blank", "");
+  const core_test::FileThreshold everything(3);
+  const core_test::LogTail log;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(!c.shown.empty(), hasBlankInUserInformation(c.location)) << c.location;
@@ -145,6 +150,7 @@ TEST_F(SourceUrlTest, ABlankInTheUserInformationIsRefusedWithTheUrlMasked) {
     EXPECT_EQ(text + "\n", refusal->getText());
     EXPECT_EQ((std::vector<int>{2, 1, 1, 2}), core_test::codes(*refusal));
   }
+  EXPECT_EQ("", log.text());
 }
 
 TEST(HttpError, KeepsItsTypeAndFieldsWhenTextIsAppended) {
