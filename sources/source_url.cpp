@@ -173,14 +173,19 @@ bool hasBlankInUserInformation(const std::string& location) {
   return false;
 }
 
+std::string maskLocationPassword(const std::string& location) {
+  if (location.find("://") != std::string::npos || is_local_location(location)) {
+    return maskUrlPasswordsInValue(location);
+  }
+  // The scheme that the constructor would put before it, taken off again.
+  return maskUrlPasswordsInValue("http://" + location).substr(7);
+}
+
 std::string blankInUserInformationText(const std::string& location) {
   if (!hasBlankInUserInformation(location)) return std::string();
-  // Masked as the URL that the location becomes, with the scheme that the
-  // constructor would put before it taken off again.
-  const bool schemeless = location.find("://") == std::string::npos;
-  std::string shown = maskUrlPasswordsInValue(schemeless ? "http://" + location : location);
-  if (schemeless) shown.erase(0, 7);
-  return (boost::format(Messages::getMessage("err_url_userinfo_blank")) % shown).str();
+  return (boost::format(Messages::getMessage("err_url_userinfo_blank")) %
+          maskLocationPassword(location))
+      .str();
 }
 
 void refuseBlankInUserInformation(const std::string& location) {

@@ -73,6 +73,11 @@ void log_print(LogStream& stream, const SourceUrl& url);
 // "http://host/a b@c" is not refused).
 bool hasBlankInUserInformation(const std::string& location);
 
+// The location with the password of its URL masked as a value given whole
+// (maskUrlPasswordsInValue); one without a scheme is masked as the URL that
+// it becomes ("u:***@host/").
+std::string maskLocationPassword(const std::string& location);
+
 // The refusal of such a location, naming it with its password masked
 // ("err_url_userinfo_blank"); empty for any other location.
 std::string blankInUserInformationText(const std::string& location);
