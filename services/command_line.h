@@ -20,4 +20,11 @@ inline constexpr char kMaskedSecret[] = "********";
 // vector itself is left as it is.
 std::vector<std::string> maskSecretArguments(const std::vector<std::string>& arguments);
 
+// A copy of an argument vector without "--proxy-password" and its value, in
+// each of the forms that maskSecretArguments knows: for the command line of
+// an installer that this one starts, which every local user can read; the
+// password goes to it in the environment (kProxyPasswordVariable of
+// self_upgrade/self_upgrade.h).
+std::vector<std::string> withoutProxyPassword(const std::vector<std::string>& arguments);
+
 #endif

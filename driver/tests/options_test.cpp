@@ -94,9 +94,10 @@ TEST_F(OptionsTest, LaterInputsOverrideSingleValuesAndListsAccumulate) {
               ElementsAre(Pair("only_file", "kept"), Pair("shared", "from cli")));
 }
 
-// A restarted installer finds its proxy password in the environment rather
-// than in its arguments; a password of the rc file or the command line wins,
-// and the variable is gone afterwards, so no command of the run inherits it.
+// A started installer finds its proxy password in the environment rather
+// than in its arguments: the starting run's password, which wins over the
+// rc file's, as the command line's wins over it; the variable is gone
+// afterwards, so no command of the run inherits it.
 TEST_F(OptionsTest, TheProxyPasswordFromTheEnvironmentYieldsAndDisappears) {
   struct Case {
     const char* rc;
@@ -105,7 +106,7 @@ TEST_F(OptionsTest, TheProxyPasswordFromTheEnvironmentYieldsAndDisappears) {
   };
   const Case cases[] = {
       {"", {}, "from-env"},
-      {"PROXY_PASSWORD=from-rc\n", {}, "from-rc"},
+      {"PROXY_PASSWORD=from-rc\n", {}, "from-env"},
       {"", {"--proxy-password", "from-cli"}, "from-cli"},
   };
   for (const Case& c : cases) {

@@ -397,6 +397,28 @@ TEST(SecretMasking, ArgumentVectors) {
   }
 }
 
+// The command line of an installer that this one starts keeps everything
+// but the proxy password, in each form that the masking knows.
+TEST(SecretMasking, TheProxyPasswordLeavesAStartedInstallersArguments) {
+  using V = std::vector<std::string>;
+  const std::vector<std::pair<V, V> > cases = {
+      {{"p", "--proxy-user", "u", "--proxy-password", "s", "--target", "t"},
+       {"p", "--proxy-user", "u", "--target", "t"}},
+      {{"p", "--proxy-password=s", "--proxy-pa", "s2", "--proxy-passw=s3", "--service-mode"},
+       {"p", "--service-mode"}},
+      {{"p", "--target", "--", "--proxy-password", "s"}, {"p", "--target", "--"}},
+      {{"p", "--proxy-password"}, {"p"}},
+      // Not the password: another option, a shorter prefix, the set-option
+      // values (the launcher's web interface needs them).
+      {{"p", "--proxy-port", "3128", "--proxy-p", "x", "--set-option", "a=b"},
+       {"p", "--proxy-port", "3128", "--proxy-p", "x", "--set-option", "a=b"}},
+      {{"--proxy-password", "p"}, {"--proxy-password", "p"}},  // the program path
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(out, withoutProxyPassword(in)) << ::testing::PrintToString(in);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The per-product settings file.
 

@@ -454,6 +454,62 @@ case_launcher() {
     has /tmp/t.out 'status="ok" error_message="Holvantis Products Installer daemon launched."><data secret="' "XML launcher"
 }
 
+# The proxy password reaches the web interface that the launcher starts in
+# the environment, never in a command line, which every local user reads in
+# /proc for as long as the web interface runs; the command line's password
+# wins over the rc file's there as here. A proxy (a few lines of python3)
+# serves the script-package source for any host and records each request's
+# Proxy-Authorization header.
+case_launcher_proxy_password() {
+    prepare_source
+    finish_source
+    mkdir -p /root/.ziradizi /root/.config && : >/root/.ziradizi/ziradizi.pem
+    printf '%s\n' 'PROXY_PASSWORD=Pr0xyOld1' >/root/.config/.ziradizirc
+    cat >/tmp/proxy.py <<'EOF_PROXY'
+import http.server, os, sys, urllib.parse
+root, log = sys.argv[1], sys.argv[2]
+class Proxy(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+    def do_GET(self):
+        with open(log, "a") as record:
+            record.write(self.headers.get("Proxy-Authorization", "none") + "\n")
+        path = os.path.join(root, urllib.parse.urlsplit(self.path).path.lstrip("/"))
+        data = open(path, "rb").read() if os.path.isfile(path) else None
+        self.send_response(200 if data is not None else 404)
+        self.send_header("Content-Length", str(len(data or b"")))
+        self.end_headers()
+        self.wfile.write(data or b"")
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Proxy)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+EOF_PROXY
+    start_server proxy /usr/bin/python3 /tmp/proxy.py /tmp/source /tmp/proxy.auth
+    run "$BIN" --service-mode --source http://updates.example/products.inf3 --override-os-arch i686 \
+        --proxy-host 127.0.0.1 --proxy-port "$PORT" --proxy-user u --proxy-password Pr0xyOld2 \
+        --proxy-pa=Pr0xyNew
+    expect_rc 0 "launcher"
+    wait_until - 60 "the background run's back end" test -S "$WEBUI_SOCKET"
+    local file words cmdline started=""
+    for file in /proc/[0-9]*/cmdline; do
+        mapfile -d '' -t words 2>/dev/null <"$file" || continue
+        cmdline="${words[*]}"
+        [[ $cmdline == *" --web-interface --with-ssl --disable-browser"* ]] && started=1
+        [[ $cmdline != *Pr0xy* ]] || fail "a proxy password in the command line of ${file%/cmdline}: $cmdline"
+    done
+    [ -n "$started" ] || fail "no process of the web interface"
+    webui get_releases_list >/tmp/releases.answer
+    has /tmp/releases.answer 'status="ok"' "the releases through the proxy"
+    local auth
+    auth="Basic $(printf 'u:Pr0xyNew' | base64)"
+    [ "$(sort -u /tmp/proxy.auth)" = "$auth" ] ||
+        { cat /tmp/proxy.auth >&2; fail "a request through the proxy without the command line's password"; }
+    webui exit >/tmp/exit.answer
+    has /tmp/exit.answer '<ziradizi status="ok" />' "the background run answers exit"
+    wait_until - 30 "the background run's end" holds "$LOG" 'was stopped.'
+    lacks "$LOG" Pr0xy "a proxy password in the log"
+}
+
 # The account opr (uid 4242, its home /home/opr of mode 0755) for the runs
 # of a user other than root, and a copy of the program and of the demo's
 # source that it reaches (see `reachable`): OTHER_BIN, and OTHER_SELECT, the
