@@ -141,6 +141,55 @@ case_option_errors() {
     no_log "option errors"
 }
 
+# A URL given with a blank or a control character in its user information
+# can never be fetched: it is refused at once, named with its password
+# masked, and the password shows nowhere: not in the report (text or XML),
+# on standard error or in the status answer; the run ends before its log
+# file opens. Rows: what|rc file line|arguments (eval'd)|the URL as the
+# refusal names it. A run that goes on logs such a URL in its banner
+# masked.
+case_blank_in_url_password() {
+    install_standins
+    mkdir -p /root/.config
+    local what rc args shown file
+    while IFS='|' read -r what rc args shown; do
+        printf '%s\n' "$rc" >/root/.config/.ziradizirc
+        eval "run \"\$BIN\" --debug $args"
+        expect_rc 1 "$what"
+        has /tmp/t.out "The URL $shown has a blank or a control character"$'\nin its user name or password, so it cannot be fetched.\n' \
+            "$what: the refusal names the URL masked"
+        cp /tmp/t.out /tmp/text.out
+        cp /tmp/t.err /tmp/text.err
+        if [[ $rc == "#"* ]]; then
+            eval "run \"\$BIN\" --enable-xml-output $args"
+            expect_rc 0 "$what, XML"
+            has /tmp/t.out '<ziradizi status="error" error_message="The URL '"$shown"' has a blank' \
+                "$what: the XML refusal"
+        fi
+        rm /root/.config/.ziradizirc
+        run "$BIN" --query-status
+        expect_rc 0 "$what: the status"
+        for file in /tmp/text.out /tmp/text.err /tmp/t.out /tmp/t.err; do
+            lacks "$file" "pa ss" "$what: the password in $file"
+            lacks "$file" "ss@" "$what: the password in $file"
+            lacks "$file" "rcpass" "$what: the additional source's password in $file"
+        done
+        no_log "$what"
+    done <<'EOF_ROWS'
+--source|# none|--source 'http://us:pa ss@host/tarvo/products.inf3' --show-releases|http://us:***@host/tarvo/products.inf3
+--source=, no scheme|# none|'--source=us:pa ss@host/tarvo/' --show-releases|us:***@host/tarvo/
+SOURCE|SOURCE=http://us:pa ss@host/tarvo/products.inf3|--show-releases|http://us:***@host/tarvo/products.inf3
+--add-source|# none|--add-source 'repomd,10,"http://us:pa ss@h/r/"' --show-releases|http://us:***@h/r/
+ADDITIONAL_SOURCE|ADDITIONAL_SOURCE=repomd,10,"http://us:pa ss@h/r/",user,rcpass|--show-releases|http://us:***@h/r/
+EOF_ROWS
+
+    run "$BIN" --proxy-host 'http://us:pa ss@proxy.test'
+    expect_rc 1 "wizard at the end of input"
+    has "$LOG" "Command line arguments: $BIN --proxy-host http://us:***@proxy.test "$'\n\n' "the banner masks the URL"
+    lacks "$LOG" "pa ss" "the password in the log"
+    lacks "$LOG" "ss@" "the password in the log"
+}
+
 # Another installer holds slot 0: working runs answer busy and exit 1, 0 in
 # XML mode, without creating the log file.
 case_busy() {
