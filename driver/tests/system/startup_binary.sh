@@ -506,34 +506,15 @@ case_launcher() {
 # The proxy password reaches the web interface that the launcher starts in
 # the environment, never in a command line, which every local user reads in
 # /proc for as long as the web interface runs; the command line's password
-# wins over the rc file's there as here. A proxy (a few lines of python3)
-# serves the script-package source for any host and records each request's
-# Proxy-Authorization header.
+# wins over the rc file's there as here. The fixture server, as a proxy,
+# records each request's Proxy-Authorization header.
 case_launcher_proxy_password() {
     prepare_source
     finish_source
     mkdir -p /root/.ziradizi /root/.config && : >/root/.ziradizi/ziradizi.pem
     printf '%s\n' 'PROXY_PASSWORD=Pr0xyOld1' >/root/.config/.ziradizirc
-    cat >/tmp/proxy.py <<'EOF_PROXY'
-import http.server, os, sys, urllib.parse
-root, log = sys.argv[1], sys.argv[2]
-class Proxy(http.server.BaseHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-    def do_GET(self):
-        with open(log, "a") as record:
-            record.write(self.headers.get("Proxy-Authorization", "none") + "\n")
-        path = os.path.join(root, urllib.parse.urlsplit(self.path).path.lstrip("/"))
-        data = open(path, "rb").read() if os.path.isfile(path) else None
-        self.send_response(200 if data is not None else 404)
-        self.send_header("Content-Length", str(len(data or b"")))
-        self.end_headers()
-        self.wfile.write(data or b"")
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Proxy)
-print(server.server_address[1], flush=True)
-server.serve_forever()
-EOF_PROXY
-    start_server proxy /usr/bin/python3 /tmp/proxy.py /tmp/source /tmp/proxy.auth
+    start_server proxy /usr/bin/python3 "$SOURCE/driver/tests/system/fixture_server.py" --proxy-auth \
+        /tmp/source /tmp/proxy.log
     run "$BIN" --service-mode --source http://updates.example/products.inf3 --override-os-arch i686 \
         --proxy-host 127.0.0.1 --proxy-port "$PORT" --proxy-user u --proxy-password Pr0xyOld2 \
         --proxy-pa=Pr0xyNew
@@ -549,10 +530,13 @@ EOF_PROXY
     [ -n "$started" ] || fail "no process of the web interface"
     webui get_releases_list >/tmp/releases.answer
     has /tmp/releases.answer 'status="ok"' "the releases through the proxy"
-    local auth
-    auth="Basic $(printf 'u:Pr0xyNew' | base64)"
-    [ "$(sort -u /tmp/proxy.auth)" = "$auth" ] ||
-        { cat /tmp/proxy.auth >&2; fail "a request through the proxy without the command line's password"; }
+    # Every request through the proxy carries the command line's password.
+    local auth requests
+    auth="Proxy-Authorization: Basic $(printf 'u:Pr0xyNew' | base64)"
+    requests=$(count_lines /tmp/proxy.log http://updates.example/)
+    [ "$requests" -gt 0 ] && [ "$(count_lines /tmp/proxy.log Proxy-Authorization)" = "$requests" ] &&
+        [ "$(count_lines /tmp/proxy.log "$auth")" = "$requests" ] ||
+        { cat /tmp/proxy.log >&2; fail "a request through the proxy without the command line's password"; }
     webui exit >/tmp/exit.answer
     has /tmp/exit.answer '<ziradizi status="ok" />' "the background run answers exit"
     wait_until - 30 "the background run's end" holds "$LOG" 'was stopped.'
