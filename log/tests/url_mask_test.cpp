@@ -13,12 +13,13 @@ struct MaskCase {
   std::string shown;
 };
 
-void expect_masked(const std::vector<MaskCase>& cases) {
+void expect_masked(const std::vector<MaskCase>& cases,
+                   std::string (*mask)(const std::string&) = maskUrlPasswords) {
   for (const MaskCase& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(c.shown, maskUrlPasswords(c.text)) << c.text;
+    EXPECT_EQ(c.shown, mask(c.text)) << c.text;
     // A masked text is masked already: a second pass keeps it as it is.
-    EXPECT_EQ(c.shown, maskUrlPasswords(c.shown)) << c.shown;
+    EXPECT_EQ(c.shown, mask(c.shown)) << c.shown;
   }
 }
 
@@ -113,26 +114,18 @@ TEST(UrlMask, AnyWhitespaceEndsTheUserInformation) {
 // A value given whole (an argument, an rc file's value, a form's field) is
 // one word: a blank in it ends no URL.
 TEST(UrlMask, AValueGivenWholeIsMaskedAcrossItsBlanks) {
-  struct ValueCase {
-    const char* why;
-    std::string value;
-    std::string shown;
-  };
-  const ValueCase cases[] = {
-      {"a blank in the password", "http://us:pa ss@host/p/", "http://us:***@host/p/"},
-      {"a tab and a line feed", "--source=ftp://u:a\tb\nc@h/", "--source=ftp://u:***@h/"},
-      {"a blank in the user name", "http://us er:pw@h/", "http://us er:***@h/"},
-      {"an additional source", "repomd,10,http://u:pa ss@h/r/,login,VAR",
-       "repomd,10,http://u:***@h/r/,login,VAR"},
-      {"a blank in the path", "http://h/a b@c", "http://h/a b@c"},
-      {"an '@' in the path after a blank", "http://u:pw@h/a b@c", "http://u:***"},
-      {"no URL", "admin@example.org and more", "admin@example.org and more"},
-  };
-  for (const ValueCase& c : cases) {
-    SCOPED_TRACE(c.why);
-    EXPECT_EQ(c.shown, maskUrlPasswordsInValue(c.value)) << c.value;
-    EXPECT_EQ(c.shown, maskUrlPasswordsInValue(c.shown)) << c.shown;
-  }
+  expect_masked(
+      {
+          {"a blank in the password", "http://us:pa ss@host/p/", "http://us:***@host/p/"},
+          {"a tab and a line feed", "--source=ftp://u:a\tb\nc@h/", "--source=ftp://u:***@h/"},
+          {"a blank in the user name", "http://us er:pw@h/", "http://us er:***@h/"},
+          {"an additional source", "repomd,10,http://u:pa ss@h/r/,login,VAR",
+           "repomd,10,http://u:***@h/r/,login,VAR"},
+          {"a blank in the path", "http://h/a b@c", "http://h/a b@c"},
+          {"an '@' in the path after a blank", "http://u:pw@h/a b@c", "http://u:***"},
+          {"no URL", "admin@example.org and more", "admin@example.org and more"},
+      },
+      maskUrlPasswordsInValue);
   // The log's masking of the same value leaves a password with a blank
   // whole: whoever has the value whole masks it so.
   EXPECT_EQ("http://us:pa ss@host/p/", maskUrlPasswords("http://us:pa ss@host/p/"));
