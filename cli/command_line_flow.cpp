@@ -189,7 +189,7 @@ void createReleaseServices(const Options& options, CommandLineServices& services
   // handed on the same way, which the new program reads with the same
   // precedence and takes out again.
   if (!options.proxy.password.empty()) {
-    set_env("ZIRADIZI_PROXY_PASSWORD", options.proxy.password);
+    set_env(kProxyPasswordVariable, options.proxy.password);
   }
   SelfUpgrade::restart(SelfUpgrade::startupArgumentVector());
 }

@@ -144,7 +144,7 @@ void printVersion() {
 
 // Run mode 4: starts the web interface in the background and prints its
 // login secret.
-void launchWebInterface() {
+void launchWebInterface(const Options& options) {
   if (Lock::test(0) != 0) {
     printReport(StatusReporter(Reporter::STATUS_BUSY, Messages::getMessage("status_busy")));
     return;
@@ -153,14 +153,19 @@ void launchWebInterface() {
   // A new secret has its full lifetime: no deadline of an earlier one.
   unset_env(kSecretDeadlineVariable);
   // Every argument is quoted as one shell word, so that what the user typed
-  // reaches the background run unchanged and runs nothing on the way.
+  // reaches the background run unchanged and runs nothing on the way. The
+  // command lines of the web interface and of its shell are every local
+  // user's to read for as long as it runs: the proxy password goes to it in
+  // the environment instead, and leaves this one's once it is started.
   std::string command;
-  for (const std::string& argument : Options::savedArguments()) {
+  for (const std::string& argument : withoutProxyPassword(Options::savedArguments())) {
     command += shell_quote(argument);
     command += ' ';
   }
   command += " --web-interface --with-ssl --disable-browser";
+  if (!options.proxy.password.empty()) set_env(kProxyPasswordVariable, options.proxy.password);
   runInBackground(command, nullptr);
+  unset_env(kProxyPasswordVariable);
   // The caller expects the web interface to be starting when the answer
   // comes, so the answer waits a moment.
   msleep(1);
@@ -208,7 +213,7 @@ void refuseToInstallUnlessRoot(const Options& options) {
 void answerInformational(const Options& options) {
   switch (options.workMode) {
     case Options::WM_LAUNCHER:
-      launchWebInterface();
+      launchWebInterface(options);
       break;
     case Options::WM_VERSION:
       printVersion();

@@ -50,9 +50,74 @@ size_type user_start(const std::string& text, size_type i, bool& mirror) {
   return std::string::npos;
 }
 
-}  // namespace
+// Whether text[from, to) can be a host with an optional port: a bracketed
+// address, or a name, each followed by nothing or by a separator (':', or
+// '_' in a mirror directory name) and digits only.
+bool could_be_host_and_port(const std::string& text, size_type from, size_type to, bool mirror) {
+  size_type separator = to;
+  if (from < to && text[from] == '[') {
+    size_type close = from;
+    while (close < to && text[close] != ']') ++close;
+    if (close == to) return false;
+    if (close + 1 == to) return true;
+    if (text[close + 1] != ':') return false;
+    separator = close + 1;
+  } else {
+    for (size_type k = to; k > from; --k) {
+      if (text[k - 1] == ':' || (mirror && text[k - 1] == '_')) {
+        separator = k - 1;
+        break;
+      }
+    }
+    if (separator == to) return true;
+  }
+  for (size_type k = separator + 1; k < to; ++k) {
+    if (text[k] < '0' || text[k] > '9') return false;
+  }
+  return true;
+}
 
-std::string maskUrlPasswords(const std::string& text) {
+// Where the password of a URL whose user information starts at `user` and
+// ends at the '@' at `at` begins (just after its separator): npos when it
+// has none. A bracketed address at `user` is skipped, as its ':' separate
+// no password.
+size_type password_start(const std::string& text, size_type user, size_type at, bool mirror) {
+  size_type j = user;
+  if (!mirror && j < at && text[j] == '[') {
+    size_type close = j + 1;
+    while (close < at && text[close] != ']' && !ends_authority_part(text[close])) ++close;
+    if (close < at && text[close] == ']') j = close + 1;
+  }
+  // The first separator, unless a host or path character comes first.
+  while (j < at && text[j] != ':' && !(mirror && text[j] == '_') && !ends_authority_part(text[j])) {
+    ++j;
+  }
+  if (j >= at || ends_authority_part(text[j])) return std::string::npos;
+  return j + 1;
+}
+
+// Whether the password text[password, at) must be masked to the end of its
+// word: it holds a '/', '?' or '#' and the text before the first of them
+// reads as an authority of its own (user information up to an '@' of its
+// own, then a host and maybe a port of digits), so that the '@' at `at`
+// stands in the path.
+bool masks_to_word_end(const std::string& text, size_type user, size_type password, size_type at,
+                       bool mirror) {
+  size_type path = password;
+  while (path < at && !ends_authority_part(text[path])) ++path;
+  if (path == at) return false;
+  size_type host = user;
+  for (size_type k = path; k > user; --k) {
+    if (text[k - 1] == '@') {
+      host = k;
+      break;
+    }
+  }
+  return could_be_host_and_port(text, host, path, mirror);
+}
+
+// The masking; with `whole_value` the text is one word, whitespace and all.
+std::string mask(const std::string& text, bool whole_value) {
   if (text.find('@') == std::string::npos) return text;
   const size_type n = text.size();
   std::string out;
@@ -60,9 +125,12 @@ std::string maskUrlPasswords(const std::string& text) {
   bool masked = false;
   size_type start = 0;
   while (start < n) {
-    while (start < n && is_blank(text[start])) ++start;
-    size_type end = start;
-    while (end < n && !is_blank(text[end])) ++end;
+    size_type end = n;
+    if (!whole_value) {
+      while (start < n && is_blank(text[start])) ++start;
+      end = start;
+      while (end < n && !is_blank(text[end])) ++end;
+    }
     // The word's last '@' ends the user information of any URL in it.
     size_type after_at = end;
     while (after_at > start && text[after_at - 1] != '@') --after_at;
@@ -72,21 +140,15 @@ std::string maskUrlPasswords(const std::string& text) {
         bool mirror = false;
         const size_type user = user_start(text, i, mirror);
         if (user == std::string::npos) continue;
-        // The first separator, unless a host or path character comes first.
-        // The scan stops before the next URL's start at the latest, as each
-        // start holds a ':' or a '/': the whole loop stays linear.
-        size_type j = user;
-        while (j < at && text[j] != ':' && !(mirror && text[j] == '_') &&
-               !ends_authority_part(text[j])) {
-          ++j;
-        }
-        if (j < at && !ends_authority_part(text[j])) {
-          out.append(text, copied, j + 1 - copied);
-          out += "***";
-          copied = at;
-          masked = true;
-          break;
-        }
+        // The scans stop before the next URL's start at the latest, as each
+        // start holds a '/': the whole loop stays linear.
+        const size_type password = password_start(text, user, at, mirror);
+        if (password == std::string::npos) continue;
+        out.append(text, copied, password - copied);
+        out += "***";
+        copied = masks_to_word_end(text, user, password, at, mirror) ? end : at;
+        masked = true;
+        break;
       }
     }
     start = end;
@@ -95,3 +157,9 @@ std::string maskUrlPasswords(const std::string& text) {
   out.append(text, copied, std::string::npos);
   return out;
 }
+
+}  // namespace
+
+std::string maskUrlPasswords(const std::string& text) { return mask(text, false); }
+
+std::string maskUrlPasswordsInValue(const std::string& value) { return mask(value, true); }

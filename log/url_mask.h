@@ -8,6 +8,7 @@
 //
 // Where user information starts:
 //   - after each "://" (any scheme), with ':' between user and password;
+//     a bracketed address ("[::1]") there is a host, never a user name;
 //   - after "http_/", "https_/" or "ftp_/" (any case, followed by any
 //     number of '/'): the name the fetcher gives a URL's mirror directory,
 //     where ':' became '_' and "//" collapsed ("http_/zz_S3cret@host_9/"),
@@ -18,9 +19,17 @@
 // everything from just after that separator to that '@' ("***" in its
 // place). A password typed with a raw '/', '#' or '@' is thus masked whole,
 // and a blank ends the URL, so an '@' further on the line (a mail address)
-// takes nothing with it. A little more than the password may go with a URL
-// that has an '@' in its path ("http://h:8080/a@b" reads "http://h:***@b"):
-// harmless, where a password left whole is not.
+// takes nothing with it.
+//
+// Where that stretch holds a '/', '?' or '#', the text up to the first of
+// them may also read as an authority of its own: a host, with a port of
+// digits ("http://h:8080/a@b"), or after an earlier '@' ("http://u:pw@h/
+// f,a@b"). The '@' then stands in the path and what follows it is no host
+// of the URL's: everything from the separator to the end of the word goes
+// ("http://h:***", "http://u:***"), so that a masked text never names a
+// host that the URL did not. Where that reading is no valid authority
+// ("http://u:S3cr/et@h/", the port would be "S3cr"), the '/' belongs to
+// the password and the host after the '@' stays.
 //
 // A masked text comes back unchanged ("***" stays "***"); a text without
 // '@' is returned as it is. Linear in the text's length.
@@ -28,5 +37,11 @@
 #include <string>
 
 std::string maskUrlPasswords(const std::string& text);
+
+// The same masking over one value that the administrator gave as a whole
+// (an argument, an rc file's value, a field of a form): whitespace inside it
+// does not end a URL, so a password typed with a blank ("http://u:pa ss@h/")
+// is masked whole ("http://u:***@h/").
+std::string maskUrlPasswordsInValue(const std::string& value);
 
 #endif

@@ -347,6 +347,10 @@ const MessageEntry entries[] = {
      "You specified an additional source incorrectly:\n"
      "you need to specify three or five parameters."},
     {"err_src_args", "Incorrect definition of the additional source: '%s'"},
+    {"err_url_userinfo_blank",
+     "The URL %s has a blank or a control character\n"
+     "in its user name or password, so it cannot be fetched.\n"
+     "Write such a character percent-encoded."},
     {"err_src_priority",
      "You specified an additional source using the --add-source option incorrectly:\n"
      "you need to specify priority in the range from 1 to 999."},

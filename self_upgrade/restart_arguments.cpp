@@ -24,11 +24,6 @@ namespace {
 // The product that the option parser takes when none is named.
 const char* const kPanelProduct = "tarvo";
 
-// The environment variable through which the proxy password reaches the
-// restarted program: an environment is readable by its owner alone, an
-// argument vector by every local user.
-const char* const kProxyPasswordVariable = "ZIRADIZI_PROXY_PASSWORD";
-
 // The arguments of the last call, and the texts it added to the start-up
 // ones; both stay as they are until the next call (a deque never moves the
 // texts it holds while it grows).

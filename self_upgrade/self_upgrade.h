@@ -32,6 +32,13 @@
 #include "catalogue/required_installer.h"
 #include "sources/downloader.h"
 
+// The environment variable through which the proxy password reaches an
+// installer that this one starts (a restart, the web interface that
+// "--service-mode" launches), rather than its arguments: an environment is
+// readable by its owner alone, an argument vector by every local user. The
+// started installer takes it out of its environment once read.
+inline constexpr char kProxyPasswordVariable[] = "ZIRADIZI_PROXY_PASSWORD";
+
 class BuildManager;
 class Opsys;
 class SourceUrl;

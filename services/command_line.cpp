@@ -19,6 +19,7 @@
 #include "services/options.h"
 #include "services/rc_file.h"
 #include "services/reporter.h"
+#include "sources/source_url.h"
 
 namespace {
 
@@ -147,12 +148,24 @@ std::string maskedArgument(const SecretOption& option, const std::string& argume
 // ---------------------------------------------------------------------------
 // Masking.
 
-std::vector<std::string> maskSecretArguments(const std::vector<std::string>& arguments) {
-  std::vector<std::string> masked = arguments;
-  for (std::size_t i = 1; i < masked.size(); ++i) {
-    // No stop at "--": it may itself be an option's argument, and masking a
-    // word too many is harmless where a password left in the log is not.
-    const std::string word = masked[i];
+namespace {
+
+// A secret option in an argument vector: the word that names it, the word
+// that holds its argument (the same word after "="; none when the vector
+// ends first) and where "=" stands in the naming word.
+struct SecretPlace {
+  const SecretOption* option;
+  std::size_t nameWord;
+  std::size_t argumentWord;
+  std::string::size_type equals;
+};
+
+std::vector<SecretPlace> findSecretOptions(const std::vector<std::string>& arguments) {
+  std::vector<SecretPlace> places;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    // No stop at "--": it may itself be an option's argument, and a word too
+    // many is harmless where a password left in view is not.
+    const std::string& word = arguments[i];
     const std::string::size_type equals = word.find('=');
     const std::string option = word.substr(0, equals);
     for (const SecretOption& secret : kSecretOptions) {
@@ -161,18 +174,46 @@ std::vector<std::string> maskSecretArguments(const std::vector<std::string>& arg
           full.compare(0, option.size(), option) != 0) {
         continue;
       }
-      if (equals != std::string::npos) {
-        masked[i] = word.substr(0, equals + 1) + maskedArgument(secret, word.substr(equals + 1));
-      } else if (i + 1 < masked.size()) {
-        ++i;
-        masked[i] = maskedArgument(secret, masked[i]);
-      }
+      const std::size_t argument = equals != std::string::npos ? i : i + 1;
+      places.push_back({&secret, i, argument < arguments.size() ? argument : i, equals});
+      if (equals == std::string::npos && argument < arguments.size()) ++i;
       break;
     }
   }
-  // A URL's password, in "--source" or any other word, is a secret too.
-  for (std::string& word : masked) word = maskUrlPasswords(word);
+  return places;
+}
+
+}  // namespace
+
+std::vector<std::string> maskSecretArguments(const std::vector<std::string>& arguments) {
+  std::vector<std::string> masked = arguments;
+  for (const SecretPlace& place : findSecretOptions(arguments)) {
+    std::string& word = masked[place.argumentWord];
+    if (place.equals != std::string::npos) {
+      word = word.substr(0, place.equals + 1) +
+             maskedArgument(*place.option, word.substr(place.equals + 1));
+    } else if (place.argumentWord != place.nameWord) {
+      word = maskedArgument(*place.option, word);
+    }
+  }
+  // A URL's password, in "--source" or any other word, is a secret too. A
+  // word is one value: a blank in it ends no URL.
+  for (std::string& word : masked) word = maskUrlPasswordsInValue(word);
   return masked;
+}
+
+std::vector<std::string> withoutProxyPassword(const std::vector<std::string>& arguments) {
+  std::vector<bool> dropped(arguments.size(), false);
+  for (const SecretPlace& place : findSecretOptions(arguments)) {
+    if (std::string(place.option->name) != "--proxy-password") continue;
+    dropped[place.nameWord] = true;
+    dropped[place.argumentWord] = true;
+  }
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (!dropped[i]) kept.push_back(arguments[i]);
+  }
+  return kept;
 }
 
 // ---------------------------------------------------------------------------
@@ -242,6 +283,8 @@ bool applySourceOption(ParseContext& context, const ScannedOption& option) {
     case 't':  // source-type
       return true;
     case 's':
+      // Refused before SourceUrl logs it: the log would show its password.
+      refuseBlankInUserInformation(option.argument);
       options.source = SourceUrl(option.argument);
       return true;
     case 'g':
@@ -575,7 +618,8 @@ void refuseRemainingWords(const OptionScanner& scanner) {
   error e;
   e << Messages::getMessage("err_unkn_arg");
   for (int i = scanner.firstRemainingWord(); i < scanner.wordCount(); ++i) {
-    e << scanner.word(i) << "\n";
+    // A URL typed without its option may hold a password with a blank.
+    e << maskUrlPasswordsInValue(scanner.word(i)) << "\n";
   }
   throw e;
 }

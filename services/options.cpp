@@ -8,9 +8,11 @@
 #include "core/split.h"
 #include "core/utils.h"
 #include "log/log.h"
+#include "log/url_mask.h"
 #include "messages/messages.h"
 #include "services/command_line.h"
 #include "services/rc_file.h"
+#include "sources/source_url.h"
 #include "webserver/certificate/certificate.h"
 
 namespace {
@@ -274,6 +276,7 @@ void Options::addAdditionalSource(const std::string& definition, bool from_comma
     source_entry.type = fields[0];
     source_entry.priority = string_to_int(fields[1]);
     source_entry.url = fields[2];
+    refuseBlankInUserInformation(source_entry.url);
     if (fields.size() == 5) {
       source_entry.login = fields[3];
       source_entry.password = fields[4];
@@ -290,8 +293,10 @@ void Options::addAdditionalSource(const std::string& definition, bool from_comma
       source_entry.password = value;
     }
   } catch (error& e) {
-    // From the rc file the fifth field is the password itself.
-    const std::string shown = from_command_line ? definition : maskSourcePassword(definition);
+    // From the rc file the fifth field is the password itself; the URL's
+    // password may hold a blank.
+    const std::string shown =
+        maskUrlPasswordsInValue(from_command_line ? definition : maskSourcePassword(definition));
     e.pushMessage(2, 1, 1, 2) << boost::format(Messages::getMessage("err_src_args")) % shown;
     throw;
   }

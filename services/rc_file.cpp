@@ -14,9 +14,11 @@
 #include "core/split.h"
 #include "core/utils.h"
 #include "log/log.h"
+#include "log/url_mask.h"
 #include "messages/messages.h"
 #include "services/command_line.h"
 #include "services/options.h"
+#include "sources/source_url.h"
 
 namespace {
 
@@ -75,7 +77,11 @@ using Entry = const std::string&;
 
 const RcKey kRcKeys[] = {
     {"SOURCE_TYPE", nullptr},
-    {"SOURCE", [](Options& o, Entry, Entry value) { o.source = SourceUrl(value); }},
+    {"SOURCE",
+     [](Options& o, Entry, Entry value) {
+       refuseBlankInUserInformation(value);
+       o.source = SourceUrl(value);
+     }},
     {"USE_TARVO_UPDATES", setYesNo<&Options::useProductUpdates>},
     {"ADDITIONAL_SOURCE",
      [](Options& o, Entry, Entry value) { o.addAdditionalSource(value, false); }},
@@ -197,8 +203,12 @@ std::string maskRcValue(const std::string& name, const std::string& value) {
   if (name == "PROXY_PASSWORD" || findRcKey(name) == nullptr) {
     return kMaskedSecret;
   }
+  // The values that hold one URL each, a blank in it or not.
+  if (name == "SOURCE") {
+    return maskUrlPasswordsInValue(value);
+  }
   if (name == "ADDITIONAL_SOURCE") {
-    return maskSourcePassword(value);
+    return maskUrlPasswordsInValue(maskSourcePassword(value));
   }
   return value;
 }

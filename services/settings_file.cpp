@@ -14,6 +14,7 @@
 #include "core/fileops.h"
 #include "log/log.h"
 #include "messages/messages.h"
+#include "self_upgrade/self_upgrade.h"
 #include "services/command_line.h"
 #include "services/options.h"
 
@@ -53,13 +54,15 @@ void Options::readEnvironment() {
   if (const char* cookie = std::getenv("ZIRADIZI_STATUS_COOKIE")) {
     statusCookie = cookie;
   }
-  // A restarted installer gets the proxy password here rather than in its
-  // arguments, which every local user can read. The rc file's password, read
-  // before, and the command line's, read after, win over it. It is taken out
-  // of the environment, so that no command this run starts inherits it.
-  if (const char* password = std::getenv("ZIRADIZI_PROXY_PASSWORD")) {
-    if (proxy.password.empty()) proxy.password = password;
-    ::unsetenv("ZIRADIZI_PROXY_PASSWORD");
+  // An installer that another one started (a restart, the web interface of
+  // "--service-mode") gets the proxy password here rather than in its
+  // arguments, which every local user can read. It is the password that the
+  // starting run used, its rc file's already read, so it wins over the rc
+  // file's; the command line's, read after, wins over it. It is taken out of
+  // the environment, so that no command this run starts inherits it.
+  if (const char* password = std::getenv(kProxyPasswordVariable)) {
+    proxy.password = password;
+    ::unsetenv(kProxyPasswordVariable);
   }
 }
 

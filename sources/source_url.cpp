@@ -2,15 +2,21 @@
 
 #include "sources/downloader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <vector>
 
+#include <boost/format.hpp>
+
+#include "core/error.h"
 #include "core/fileops.h"
 #include "core/utils.h"
 #include "log/log.h"
+#include "log/url_mask.h"
+#include "messages/messages.h"
 
 namespace {
 
@@ -66,6 +72,31 @@ std::string normalise_network(const std::string& text) {
   }
   fileops::ensure_trailing(result, '/');
   return result;
+}
+
+// The prefixes that make a location a network one without a look at the
+// file system.
+bool has_network_prefix(const std::string& text) {
+  return begins_with(text, "http://") || begins_with(text, "ftp://");
+}
+
+// Whether the constructor below takes `text` for a local path. The file
+// system is asked without fileops::exists, which logs the text: it may hold
+// the password that the caller is about to refuse.
+bool is_local_location(const std::string& text) {
+  if (text.empty() || begins_with(text, "file://")) return true;
+  if (has_network_prefix(text)) return false;
+  struct stat status;
+  return text[0] == '/' || (text.size() > 2 && text[1] == ':' && text[2] == '\\') ||
+         ::stat(text.c_str(), &status) == 0;
+}
+
+// Where the user information of a network location would start: after its
+// first "://", or at its start when it has none (the constructor puts
+// "http://" before it).
+std::string::size_type user_information_start(const std::string& text) {
+  const std::string::size_type scheme_end = text.find("://");
+  return scheme_end == std::string::npos ? 0 : scheme_end + 3;
 }
 
 }  // namespace
@@ -124,3 +155,40 @@ std::string SourceUrl::getDirectory() const {
 std::ostream& operator<<(std::ostream& out, const SourceUrl& url) { return out << url.str(); }
 
 void log_print(LogStream& stream, const SourceUrl& url) { stream << url.str(); }
+
+bool hasBlankInUserInformation(const std::string& location) {
+  if (is_local_location(location)) return false;
+  const std::string::size_type start = user_information_start(location);
+  const std::string::size_type at = location.rfind('@');
+  if (at == std::string::npos || at < start) return false;
+  for (std::string::size_type k = start; k < at; ++k) {
+    const char c = location[k];
+    if (c == ':') break;
+    if (c == '/' || c == '?' || c == '#') return false;
+  }
+  for (std::string::size_type k = start; k < at; ++k) {
+    const unsigned char c = static_cast<unsigned char>(location[k]);
+    if (c <= 0x20 || c == 0x7f) return true;
+  }
+  return false;
+}
+
+std::string maskLocationPassword(const std::string& location) {
+  if (location.find("://") != std::string::npos || is_local_location(location)) {
+    return maskUrlPasswordsInValue(location);
+  }
+  // The scheme that the constructor would put before it, taken off again.
+  return maskUrlPasswordsInValue("http://" + location).substr(7);
+}
+
+std::string blankInUserInformationText(const std::string& location) {
+  if (!hasBlankInUserInformation(location)) return std::string();
+  return (boost::format(Messages::getMessage("err_url_userinfo_blank")) %
+          maskLocationPassword(location))
+      .str();
+}
+
+void refuseBlankInUserInformation(const std::string& location) {
+  const std::string text = blankInUserInformationText(location);
+  if (!text.empty()) throw error(2, 1, 1, 2) << text;
+}

@@ -59,4 +59,31 @@ class SourceUrl {
 std::ostream& operator<<(std::ostream& out, const SourceUrl& url);
 void log_print(LogStream& stream, const SourceUrl& url);
 
+// A URL whose user name or password holds a blank or a control character
+// (a byte up to 0x20, or 0x7f) can never be fetched, and the log and the
+// reports, which end a URL at a blank, would show its password. Where the
+// administrator gives a location (the options, the rc file, the wizard's
+// and the web interface's source fields), it is refused before it is used
+// or logged.
+//
+// A location is read as SourceUrl reads it: a local one has no user
+// information; a network one has it from just after its first "://" (from
+// its start without one) to its last '@', unless a '/', '?' or '#' comes
+// before the first ':' there (the '@' then stands in the path:
+// "http://host/a b@c" is not refused).
+bool hasBlankInUserInformation(const std::string& location);
+
+// The location with the password of its URL masked as a value given whole
+// (maskUrlPasswordsInValue); one without a scheme is masked as the URL that
+// it becomes ("u:***@host/").
+std::string maskLocationPassword(const std::string& location);
+
+// The refusal of such a location, naming it with its password masked
+// ("err_url_userinfo_blank"); empty for any other location.
+std::string blankInUserInformationText(const std::string& location);
+
+// Throws that refusal as an error (2, 1, 1, 2); does nothing for any other
+// location.
+void refuseBlankInUserInformation(const std::string& location);
+
 #endif

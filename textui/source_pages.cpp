@@ -51,8 +51,17 @@ void TextDlgSource::changeSource() {
   } else if (choice == 2) {
     source = SourceUrl(kDefaultUpdateSource);
   } else {
-    const std::string typed = askString(text("source_enter_url"), "");
-    source = SourceUrl(typed.empty() ? std::string(kDefaultUpdateSource) : typed);
+    // A URL that can never be fetched is asked again; its refusal shows it
+    // masked, and nothing logs it.
+    for (;;) {
+      const std::string typed = askString(text("source_enter_url"), "");
+      const std::string refusal = blankInUserInformationText(typed);
+      if (refusal.empty()) {
+        source = SourceUrl(typed.empty() ? std::string(kDefaultUpdateSource) : typed);
+        break;
+      }
+      out() << refusal << "\n";
+    }
   }
 }
 

@@ -345,6 +345,10 @@ constexpr MessageEntry entries[] = {
      "Sie haben eine zusätzliche Quelle falsch angegeben:\n"
      "Sie müssen drei oder fünf Parameter angeben."},
     {"err_src_args", "Falsche Definition der zusätzlichen Quelle: '%s'"},
+    {"err_url_userinfo_blank",
+     "Die URL %s enthält im Benutzernamen oder Kennwort\n"
+     "ein Leerzeichen oder ein Steuerzeichen und kann daher nicht abgerufen werden.\n"
+     "Schreiben Sie solche Zeichen prozentkodiert."},
     {"err_src_priority",
      "Sie haben mit der Option --add-source eine zusätzliche Quelle falsch angegeben:\n"
      "Die Priorität muss im Bereich von 1 bis 999 liegen."},

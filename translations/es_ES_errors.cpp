@@ -342,6 +342,10 @@ constexpr MessageEntry entries[] = {
      "Ha indicado una fuente adicional de forma incorrecta:\n"
      "debe indicar tres o cinco parámetros."},
     {"err_src_args", "Definición incorrecta de la fuente adicional: '%s'"},
+    {"err_url_userinfo_blank",
+     "La URL %s contiene un espacio o un carácter de control\n"
+     "en el nombre de usuario o la contraseña, por lo que no se puede descargar.\n"
+     "Escriba esos caracteres con codificación porcentual."},
     {"err_src_priority",
      "Ha indicado una fuente adicional con la opción --add-source de forma incorrecta:\n"
      "debe indicar una prioridad en el intervalo de 1 a 999."},

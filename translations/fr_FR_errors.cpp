@@ -350,6 +350,10 @@ constexpr MessageEntry entries[] = {
      "Vous avez indiqué une source supplémentaire de façon incorrecte :\n"
      "vous devez indiquer trois ou cinq paramètres."},
     {"err_src_args", "Définition incorrecte de la source supplémentaire : '%s'"},
+    {"err_url_userinfo_blank",
+     "L'URL %s contient un espace ou un caractère de contrôle\n"
+     "dans le nom d'utilisateur ou le mot de passe : elle ne peut donc pas\n"
+     "être téléchargée. Écrivez ces caractères avec l'encodage pourcent."},
     {"err_src_priority",
      "Vous avez indiqué une source supplémentaire de façon incorrecte avec l'option --add-source :\n"
      "vous devez indiquer une priorité comprise entre 1 et 999."},

@@ -355,6 +355,10 @@ constexpr MessageEntry entries[] = {
      "La sorgente addizionale non è stata specificata correttamente:\n"
      "è necessario specificare tre o cinque parametri."},
     {"err_src_args", "Definizione errata della sorgente addizionale: '%s'"},
+    {"err_url_userinfo_blank",
+     "L'URL %s contiene uno spazio o un carattere di controllo\n"
+     "nel nome utente o nella password, quindi non può essere scaricato.\n"
+     "Scrivere tali caratteri con la codifica percentuale."},
     {"err_src_priority",
      "Hai specificato una sorgente addizionale usando erroneamente l'opzione --add-source:\n"
      "è necessario specificare la priorità nell'intervallo da 1 a 999."},

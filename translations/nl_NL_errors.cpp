@@ -345,6 +345,10 @@ constexpr MessageEntry entries[] = {
      "U hebt een extra bron onjuist opgegeven:\n"
      "u moet drie of vijf parameters opgeven."},
     {"err_src_args", "Onjuiste definitie van de extra bron: '%s'"},
+    {"err_url_userinfo_blank",
+     "De URL %s bevat een spatie of een besturingsteken\n"
+     "in de gebruikersnaam of het wachtwoord en kan daarom niet worden opgehaald.\n"
+     "Schrijf zulke tekens procentgecodeerd."},
     {"err_src_priority",
      "U hebt een extra bron met de optie --add-source onjuist opgegeven:\n"
      "u moet een prioriteit opgeven in het bereik van 1 tot 999."},

@@ -250,6 +250,10 @@ constexpr MessageEntry entries[] = {
     {"err_bad_src_nargs", "您指定的其他来源不正确：\n"
      "请指定三或五个参数。"},
     {"err_src_args", "其他来源的定义不正确：'%s'"},
+    {"err_url_userinfo_blank",
+     "URL %s 的用户名或密码中\n"
+     "含有空格或控制字符，因此无法获取。\n"
+     "请将这些字符写成百分号编码形式。"},
     {"err_src_priority", "您使用 --add-source 选项指定了错误的其他来源：\n"
      "您需要在从 1 到 999 的范围内指定优先级。"},
     {"err_src_xmlblist", "您不能同时使用选项 --enable-xml-output 和 --show-os-list。"},

@@ -250,6 +250,10 @@ constexpr MessageEntry entries[] = {
     {"err_bad_src_nargs", "您指定的其他來源不正確：\n"
      "請指定三或五個參數。"},
     {"err_src_args", "其他來源的定義不正確：'%s'"},
+    {"err_url_userinfo_blank",
+     "URL %s 的使用者名稱或密碼中\n"
+     "含有空格或控制字元，因此無法取得。\n"
+     "請將這些字元寫成百分比編碼形式。"},
     {"err_src_priority", "您使用 --add-source 選項指定了錯誤的其他來源：\n"
      "您需要在從 1 到 999 的範圍內指定優先順序。"},
     {"err_src_xmlblist", "您不能同時使用選項 --enable-xml-output 和 --show-os-list。"},

@@ -95,7 +95,17 @@ void readSourceSection(const tinybind::Element& source, BackendProtocol::Prefere
   if (type == "tarvo") {
     record.source = kDefaultUpdateSource;
   } else if (type == "mirror") {
-    record.source = tinybind::attribute(tinybind::requiredChild(source, "mirror"), "src");
+    const tinybind::Element mirror = tinybind::requiredChild(source, "mirror");
+    const std::string src = tinybind::attribute(mirror, "src");
+    const std::string refusal = blankInUserInformationText(src);
+    if (refusal.empty()) {
+      record.source = src;
+    } else {
+      // The refusal echoes the request: the URL goes back masked.
+      ++errors;
+      mirror->SetAttribute("src", maskLocationPassword(src));
+      BackendProtocol::ElementErrorStream(mirror) << refusal;
+    }
   } else if (type == "local") {
     record.source = tinybind::attribute(tinybind::requiredChild(source, "source"), "path");
   } else {

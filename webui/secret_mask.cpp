@@ -9,6 +9,8 @@
 #include "components/component.h"
 #include "components/param.h"
 #include "components/param_manager.h"
+#include "log/url_mask.h"
+#include "sources/source_url.h"
 
 namespace {
 
@@ -29,7 +31,20 @@ void maskAttribute(TiXmlElement& element, const char* name) {
   if (element.Attribute(name) != nullptr) element.SetAttribute(name, kMaskedSecret);
 }
 
+// Every value is masked as one given whole, blanks and all: a form's URL
+// field ("src") as the location it names, even without its scheme.
+void maskUrlPasswordsOf(TiXmlElement& element) {
+  for (TiXmlAttribute* attribute = element.FirstAttribute(); attribute != nullptr;
+       attribute = attribute->Next()) {
+    const std::string value = attribute->ValueStr();
+    const std::string masked = attribute->NameTStr() == "src" ? maskLocationPassword(value)
+                                                              : maskUrlPasswordsInValue(value);
+    if (masked != value) attribute->SetValue(masked);
+  }
+}
+
 void maskTree(TiXmlElement& element, const std::string& product, const std::set<ParamKey>& plain) {
+  maskUrlPasswordsOf(element);
   maskAttribute(element, "password");
   std::string inProduct = product;
   if (element.ValueStr() == "product" && element.Attribute("id") != nullptr) {

@@ -5,7 +5,9 @@
 // keep no secret: every `password` attribute, and the `value` and `default`
 // of a `setting` whose parameter is secret (looked up by the id of the
 // `product` it sits in and its own id; a parameter that cannot be found
-// counts as secret), read "********".
+// counts as secret), read "********"; the password of a URL in any other
+// attribute reads "***", also where it holds a blank (the log, which ends
+// a URL at a blank, would show it).
 
 #include <string>
 

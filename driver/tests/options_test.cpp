@@ -94,9 +94,10 @@ TEST_F(OptionsTest, LaterInputsOverrideSingleValuesAndListsAccumulate) {
               ElementsAre(Pair("only_file", "kept"), Pair("shared", "from cli")));
 }
 
-// A restarted installer finds its proxy password in the environment rather
-// than in its arguments; a password of the rc file or the command line wins,
-// and the variable is gone afterwards, so no command of the run inherits it.
+// A started installer finds its proxy password in the environment rather
+// than in its arguments: the starting run's password, which wins over the
+// rc file's, as the command line's wins over it; the variable is gone
+// afterwards, so no command of the run inherits it.
 TEST_F(OptionsTest, TheProxyPasswordFromTheEnvironmentYieldsAndDisappears) {
   struct Case {
     const char* rc;
@@ -105,7 +106,7 @@ TEST_F(OptionsTest, TheProxyPasswordFromTheEnvironmentYieldsAndDisappears) {
   };
   const Case cases[] = {
       {"", {}, "from-env"},
-      {"PROXY_PASSWORD=from-rc\n", {}, "from-rc"},
+      {"PROXY_PASSWORD=from-rc\n", {}, "from-env"},
       {"", {"--proxy-password", "from-cli"}, "from-cli"},
   };
   for (const Case& c : cases) {
@@ -402,6 +403,64 @@ TEST_F(OptionsTest, RcFifthFieldIsThePasswordAndIsMaskedInErrors) {
   EXPECT_THAT(e->getText(),
               HasSubstr(catalogue("err_src_args", "repomd,0,http://h/r/,user,********")));
   EXPECT_EQ(catalogue("err_rc_syntax"), e->getMessages().back());
+}
+
+// A URL with a blank or a control character in its user information is
+// refused where the administrator gives it (the main source and the
+// additional sources, on the command line and in the rc file), named with
+// its password masked; neither the error nor the log shows the password.
+TEST_F(OptionsTest, AUrlWithABlankInItsUserInformationIsRefusedWithItsPasswordMasked) {
+  const auto refusal = [](const std::string& shown) {
+    return catalogue("err_url_userinfo_blank", shown);
+  };
+  struct Case {
+    const char* why;
+    std::string rc;
+    std::vector<std::string> args;
+    std::vector<std::string> messages;  // oldest first
+  };
+  const Case cases[] = {
+      {"--source", "", {"--source", "http://us:pa ss@host/x/"}, {refusal("http://us:***@host/x/")}},
+      {"--source=, a tab", "", {"--source=ftp://u:pa\tss@h/"}, {refusal("ftp://u:***@h/")}},
+      {"--source without a scheme", "", {"--source", "us:pa ss@host/x"},
+       {refusal("us:***@host/x")}},
+      {"SOURCE", "SOURCE=http://us:pa ss@host/x/\n", {},
+       {refusal("http://us:***@host/x/"), catalogue("err_rc_syntax")}},
+      {"--add-source", "", {"--add-source", "repomd,10,\"http://us:pa ss@h/r/\""},
+       {refusal("http://us:***@h/r/"),
+        catalogue("err_src_args", "repomd,10,\"http://us:***@h/r/\"")}},
+      {"ADDITIONAL_SOURCE", "ADDITIONAL_SOURCE=repomd,10,\"http://us:pa ss@h/r/\",user,PW\n", {},
+       {refusal("http://us:***@h/r/"),
+        catalogue("err_src_args", "repomd,10,\"http://us:***@h/r/\",user,********"),
+        catalogue("err_rc_syntax")}},
+      {"--add-source, the blank unquoted", "", {"--add-source", "repomd,10,http://us:pa ss@h/r/"},
+       {catalogue("err_csv_no_quote"), catalogue("err_src_args", "repomd,10,http://us:***@h/r/")}},
+      // Not refused, but never shown whole either.
+      {"a URL without its option", "", {"--show-releases", "http://us:pa ss@host/x/"},
+       {catalogue("err_unkn_arg") + "http://us:***@host/x/\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    writeRc(c.rc);
+    const core_test::FileThreshold everything(3);
+    const core_test::LogTail log;
+    const auto e = buildError(c.args);
+    if (!e) {
+      ADD_FAILURE() << "accepted";
+      continue;
+    }
+    EXPECT_EQ(c.messages, std::vector<std::string>(e->getMessages().begin(), e->getMessages().end()));
+    if (c.args.empty() || c.args.front() != "--show-releases") {
+      EXPECT_EQ((std::vector<int>{2, 1, 1, 2}), core_test::codes(*e)) << e->getText();
+    }
+    for (const std::string& shown : {e->getReport(), log.text()}) {
+      EXPECT_THAT(shown, Not(HasSubstr("pa ss"))) << shown;
+      EXPECT_THAT(shown, Not(HasSubstr("ss@"))) << shown;
+      EXPECT_THAT(shown, Not(HasSubstr("pa\tss"))) << shown;
+    }
+  }
+  // A blank in the path, after the user information, is no reason.
+  EXPECT_EQ("http://u:pw@h/a b/", build({"--source", "http://u:pw@h/a b"}).source.str());
 }
 
 // ---------------------------------------------------------------------------

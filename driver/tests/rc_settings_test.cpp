@@ -355,6 +355,10 @@ TEST(SecretMasking, SourceDefinitions) {
   }
   EXPECT_EQ("********", maskRcValue("PROXY_PASSWORD", "x"));
   EXPECT_EQ("x", maskRcValue("PROXY_USER", "x"));
+  // The values that hold one URL: a blank in it ends no URL.
+  EXPECT_EQ("http://us:***@h/", maskRcValue("SOURCE", "http://us:pa ss@h/"));
+  EXPECT_EQ("repomd,10,http://us:***@h/r/,user,********",
+            maskRcValue("ADDITIONAL_SOURCE", "repomd,10,http://us:pa ss@h/r/,user,rcpass"));
 }
 
 TEST(SecretMasking, ArgumentVectors) {
@@ -384,9 +388,34 @@ TEST(SecretMasking, ArgumentVectors) {
        {"p", "--source", "http://zz:***@h:9/products.inf3", "--proxy-host=http://u:***@px"}},
       {{"p", "--source=ftp://u@h/", "--target", "/m/http_/zz_S3cret@h_9"},
        {"p", "--source=ftp://u@h/", "--target", "/m/http_/zz_***@h_9"}},
+      // A word is one value: a blank in it ends no URL.
+      {{"p", "--source", "http://us:pa ss@h/x/", "--add-source=repomd,1,ftp://u:p\tw@h/"},
+       {"p", "--source", "http://us:***@h/x/", "--add-source=repomd,1,ftp://u:***@h/"}},
   };
   for (const auto& [in, out] : cases) {
     EXPECT_EQ(out, maskSecretArguments(in)) << ::testing::PrintToString(in);
+  }
+}
+
+// The command line of an installer that this one starts keeps everything
+// but the proxy password, in each form that the masking knows.
+TEST(SecretMasking, TheProxyPasswordLeavesAStartedInstallersArguments) {
+  using V = std::vector<std::string>;
+  const std::vector<std::pair<V, V> > cases = {
+      {{"p", "--proxy-user", "u", "--proxy-password", "s", "--target", "t"},
+       {"p", "--proxy-user", "u", "--target", "t"}},
+      {{"p", "--proxy-password=s", "--proxy-pa", "s2", "--proxy-passw=s3", "--service-mode"},
+       {"p", "--service-mode"}},
+      {{"p", "--target", "--", "--proxy-password", "s"}, {"p", "--target", "--"}},
+      {{"p", "--proxy-password"}, {"p"}},
+      // Not the password: another option, a shorter prefix, the set-option
+      // values (the launcher's web interface needs them).
+      {{"p", "--proxy-port", "3128", "--proxy-p", "x", "--set-option", "a=b"},
+       {"p", "--proxy-port", "3128", "--proxy-p", "x", "--set-option", "a=b"}},
+      {{"--proxy-password", "p"}, {"--proxy-password", "p"}},  // the program path
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(out, withoutProxyPassword(in)) << ::testing::PrintToString(in);
   }
 }
 

@@ -13,12 +13,13 @@ struct MaskCase {
   std::string shown;
 };
 
-void expect_masked(const std::vector<MaskCase>& cases) {
+void expect_masked(const std::vector<MaskCase>& cases,
+                   std::string (*mask)(const std::string&) = maskUrlPasswords) {
   for (const MaskCase& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(c.shown, maskUrlPasswords(c.text)) << c.text;
+    EXPECT_EQ(c.shown, mask(c.text)) << c.text;
     // A masked text is masked already: a second pass keeps it as it is.
-    EXPECT_EQ(c.shown, maskUrlPasswords(c.shown)) << c.shown;
+    EXPECT_EQ(c.shown, mask(c.shown)) << c.shown;
   }
 }
 
@@ -36,8 +37,29 @@ TEST(UrlMask, OneUrlLosesThePasswordOfItsUserInformationOnly) {
       {"a URL in a query is a URL of its own", "http://h/x?u=ftp://v:q@g/y",
        "http://h/x?u=ftp://v:***@g/y"},
       {"three slashes: no user information", "file:///a:b@c", "file:///a:b@c"},
-      // Too much rather than too little: a port and a path up to an '@'.
-      {"an '@' in the path after a port", "http://h:8080/a@b", "http://h:***@b"},
+      {"a bracketed address without user information", "http://[::1]/x@y", "http://[::1]/x@y"},
+  });
+}
+
+// An '@' in the path is no end of user information when the text before the
+// path reads as an authority of its own: the word is masked to its end
+// rather than show, as the URL's host, what follows that '@'.
+TEST(UrlMask, AMaskedTextNamesNoHostThatTheUrlDidNot) {
+  expect_masked({
+      {"an '@' in the path after a password", "http://u:pw@host/file,admin@example.com",
+       "http://u:***"},
+      {"an '@' in the path after a port", "http://host:8080/path/user@example.com/file",
+       "http://host:***"},
+      {"the same, short", "http://h:8080/a@b", "http://h:***"},
+      {"a bracketed address with a port", "http://[::1]:8080/x@y", "http://[::1]:***"},
+      {"an empty port", "http://h:/a@b", "http://h:***"},
+      {"a query after a port", "http://h:80?to=a@b", "http://h:***"},
+      {"up to the word's end only", "GET http://h:8080/a@b: 404 from a@b",
+       "GET http://h:*** 404 from a@b"},
+      {"a mirror directory name", "/m/http_/zz_pw@host_9/a@b/t.inf3", "/m/http_/zz_***"},
+      // The text before the '/' is no authority: the '/' is the password's.
+      {"a password with a raw '/' after an '@'", "http://me@mail:pw/x@host/p",
+       "http://me@mail:***@host/p"},
   });
 }
 
@@ -87,6 +109,26 @@ TEST(UrlMask, AnyWhitespaceEndsTheUserInformation) {
       {"no address at all", "no address at all", "no address at all"},
       {"a mail address alone", "mail admin@example.org", "mail admin@example.org"},
   });
+}
+
+// A value given whole (an argument, an rc file's value, a form's field) is
+// one word: a blank in it ends no URL.
+TEST(UrlMask, AValueGivenWholeIsMaskedAcrossItsBlanks) {
+  expect_masked(
+      {
+          {"a blank in the password", "http://us:pa ss@host/p/", "http://us:***@host/p/"},
+          {"a tab and a line feed", "--source=ftp://u:a\tb\nc@h/", "--source=ftp://u:***@h/"},
+          {"a blank in the user name", "http://us er:pw@h/", "http://us er:***@h/"},
+          {"an additional source", "repomd,10,http://u:pa ss@h/r/,login,VAR",
+           "repomd,10,http://u:***@h/r/,login,VAR"},
+          {"a blank in the path", "http://h/a b@c", "http://h/a b@c"},
+          {"an '@' in the path after a blank", "http://u:pw@h/a b@c", "http://u:***"},
+          {"no URL", "admin@example.org and more", "admin@example.org and more"},
+      },
+      maskUrlPasswordsInValue);
+  // The log's masking of the same value leaves a password with a blank
+  // whole: whoever has the value whole masks it so.
+  EXPECT_EQ("http://us:pa ss@host/p/", maskUrlPasswords("http://us:pa ss@host/p/"));
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 
 #include <unistd.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "core/tests/test_support.h"
 #include "log/log.h"
 #include "sources/downloader.h"
@@ -101,6 +105,52 @@ TEST_F(SourceUrlTest, APasswordInTheUrlStaysOutOfTheLog) {
   EXPECT_NE(std::string::npos, url.str().find("s3cret"));
   EXPECT_EQ(std::string::npos, log.text().find("s3cret")) << log.text();
   EXPECT_NE(std::string::npos, log.text().find("ftp://admin:***@mirror.example.com/pub"));
+}
+
+// A blank or control character in the user information of a location the
+// administrator gives is refused at once, the location named with its
+// password masked; a local path and a blank elsewhere in a URL are not.
+TEST_F(SourceUrlTest, ABlankInTheUserInformationIsRefusedWithTheUrlMasked) {
+  struct Case {
+    const char* why;
+    std::string location;
+    std::string shown;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"a blank in the password", "http://us:pa ss@host/p/", "http://us:***@host/p/"},
+      {"a tab in the password", "ftp://u:p\tw@h/", "ftp://u:***@h/"},
+      {"a line feed in the user name", "http://u\nx:pw@h/", "http://u\nx:***@h/"},
+      {"a blank in a user name alone", "http://us er@h/", "http://us er@h/"},
+      {"a delete character", std::string("https://u:p") + '\x7f' + "w@h/", "https://u:***@h/"},
+      {"no scheme", "us:pa ss@host/tarvo", "us:***@host/tarvo"},
+      {"a '/' in the password", "http://u:a/b c@h/", "http://u:***@h/"},
+      {"an '@' in the path, the host not shown", "http://u:p w@h/f,a@example.com", "http://u:***"},
+      {"a blank in the path", "http://host/a b@c/", ""},
+      {"a blank after the user information", "http://u:pw@h/a b/", ""},
+      {"no user information", "http://h/a b/", ""},
+      {"a local path", "/srv/my repo@x/", ""},
+      {"a local path by its scheme", "file:///srv/u:p w@x/", ""},
+      {"an existing relative path", "repo", ""},
+      {"a password without blanks", "http://u:pw@h/", ""},
+  };
+  // The check itself logs nothing: the location is not yet fit for the log.
+  // (The catalogue's first look-up logs the locale: it is done before.)
+  core_test::catalogue("err_url_userinfo_blank", "");
+  const core_test::FileThreshold everything(3);
+  const core_test::LogTail log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(!c.shown.empty(), hasBlankInUserInformation(c.location)) << c.location;
+    const std::string text = blankInUserInformationText(c.location);
+    EXPECT_EQ(c.shown.empty() ? "" : core_test::catalogue("err_url_userinfo_blank", c.shown), text);
+    const std::optional<error> refusal =
+        core_test::thrown_error([&] { refuseBlankInUserInformation(c.location); });
+    EXPECT_EQ(!c.shown.empty(), refusal.has_value());
+    if (!refusal) continue;
+    EXPECT_EQ(text + "\n", refusal->getText());
+    EXPECT_EQ((std::vector<int>{2, 1, 1, 2}), core_test::codes(*refusal));
+  }
+  EXPECT_EQ("", log.text());
 }
 
 TEST(HttpError, KeepsItsTypeAndFieldsWhenTextIsAppended) {

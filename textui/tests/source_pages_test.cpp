@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/tests/test_support.h"
 #include "sources/source_url.h"
 #include "textui/tests/console_fixture.h"
 #include "textui/text_dialog.h"
@@ -90,6 +91,25 @@ TEST(SourcePage, Answers) {
         "Please type one of the listed characters.\n"
         "Please type one of the listed characters.\n";
     EXPECT_NE(console.text().find(choice), std::string::npos) << console.text();
+  }
+}
+
+// A URL with a blank in its password is refused with the URL masked and
+// asked for again; neither the console nor the log shows the password.
+TEST(SourcePage, AnotherServerWithABlankInItsPasswordIsAskedAgain) {
+  const core_test::FileThreshold everything(3);
+  const core_test::LogTail log;
+  FakeConsole console("s\n3\nhttp://us:pa ss@h/p/\nftp://h/p/products.inf3\nn\n");
+  textui::TextDlgSource page("/srv/s/products.inf3", "/tmp");
+  EXPECT_EQ(page.show(), textui::kNext);
+  EXPECT_EQ(page.source.str(), "ftp://h/p/products.inf3");
+  const std::string asked = TextDialog::text("source_enter_url") + ": ";
+  const std::string refused =
+      asked + core_test::catalogue("err_url_userinfo_blank", "http://us:***@h/p/") + "\n" + asked;
+  EXPECT_NE(console.text().find(refused), std::string::npos) << console.text();
+  for (const std::string& shown : {console.text(), log.text()}) {
+    EXPECT_EQ(shown.find("pa ss"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("ss@"), std::string::npos) << shown;
   }
 }
 

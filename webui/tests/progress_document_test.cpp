@@ -204,6 +204,22 @@ TEST(SecretMaskTest, PasswordsAndSettingValuesAreMasked) {
             "password=\"********\" /></proxy></request>");
 }
 
+// A URL's password is masked in any attribute, also where it holds a blank
+// that would end the URL for the log; a form's URL field ("src") also
+// without its scheme.
+TEST(SecretMaskTest, UrlPasswordsWithBlanksAreMaskedInEveryAttribute) {
+  TiXmlDocument document;
+  tinybind::guardedParse(
+      document,
+      "<request><command value=\"set_preferences\"/><preferences><source type=\"mirror\">"
+      "<mirror src=\"us:pa ss@m.test/\"/><target path=\"/t a\"/></source>"
+      "<proxy use=\"true\" host=\"http://u:p w@px\"/></preferences></request>");
+  EXPECT_EQ(maskedForLog(*document.RootElement(), nullptr),
+            "<request><command value=\"set_preferences\" /><preferences><source "
+            "type=\"mirror\"><mirror src=\"us:***@m.test/\" /><target path=\"/t a\" />"
+            "</source><proxy use=\"true\" host=\"http://u:***@px\" /></preferences></request>");
+}
+
 // With the parameters: a known plain parameter shows its value; a secret
 // one (a password, a "secure" string), one of another product and an
 // unknown id do not.

@@ -152,6 +152,14 @@ struct PreferencesCase {
   std::string refusal;
 };
 
+// A text as the answer prints it in an element: its line ends as entities.
+std::string printedText(std::string text) {
+  for (std::string::size_type at = 0; (at = text.find('\n', at)) != std::string::npos;) {
+    text.replace(at, 1, "&#x0A;");
+  }
+  return text;
+}
+
 TEST(PreferencesReaderTest, Table) {
   const auto none = [](BackendProtocol::Preferences&) {};
   const PreferencesCase cases[] = {
@@ -174,6 +182,23 @@ TEST(PreferencesReaderTest, Table) {
          r.target = "/t";
        },
        ""},
+      // A mirror that can never be fetched: refused, and echoed masked.
+      {"a blank in a mirror's password",
+       "<preferences><source type=\"mirror\"><mirror src=\"http://us:pa ss@m.test/\"/>"
+       "<target path=\"/t\"/></source></preferences>",
+       false, [](auto& r) { r.target = "/t"; },
+       "<ziradizi status=\"bad_values\"><preferences><source type=\"mirror\">"
+       "<mirror src=\"http://us:***@m.test/\"><error>" +
+           printedText(core_test::catalogue("err_url_userinfo_blank", "http://us:***@m.test/")) +
+           "</error></mirror><target path=\"/t\" /></source></preferences></ziradizi>"},
+      {"a tab in a mirror's password, no scheme",
+       "<preferences><source type=\"mirror\"><mirror src=\"us:pa&#x09;ss@m.test\"/>"
+       "<target path=\"/t\"/></source></preferences>",
+       false, [](auto& r) { r.target = "/t"; },
+       "<ziradizi status=\"bad_values\"><preferences><source type=\"mirror\">"
+       "<mirror src=\"us:***@m.test\"><error>" +
+           printedText(core_test::catalogue("err_url_userinfo_blank", "us:***@m.test")) +
+           "</error></mirror><target path=\"/t\" /></source></preferences></ziradizi>"},
       {"a local source",
        "<preferences><source type=\"local\"><source path=\"/srv/p.inf3\"/>"
        "<target path=\"/t\"/></source></preferences>",

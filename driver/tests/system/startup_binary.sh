@@ -141,6 +141,55 @@ case_option_errors() {
     no_log "option errors"
 }
 
+# A URL given with a blank or a control character in its user information
+# can never be fetched: it is refused at once, named with its password
+# masked, and the password shows nowhere: not in the report (text or XML),
+# on standard error or in the status answer; the run ends before its log
+# file opens. Rows: what|rc file line|arguments (eval'd)|the URL as the
+# refusal names it. A run that goes on logs such a URL in its banner
+# masked.
+case_blank_in_url_password() {
+    install_standins
+    mkdir -p /root/.config
+    local what rc args shown file
+    while IFS='|' read -r what rc args shown; do
+        printf '%s\n' "$rc" >/root/.config/.ziradizirc
+        eval "run \"\$BIN\" --debug $args"
+        expect_rc 1 "$what"
+        has /tmp/t.out "The URL $shown has a blank or a control character"$'\nin its user name or password, so it cannot be fetched.\n' \
+            "$what: the refusal names the URL masked"
+        cp /tmp/t.out /tmp/text.out
+        cp /tmp/t.err /tmp/text.err
+        if [[ $rc == "#"* ]]; then
+            eval "run \"\$BIN\" --enable-xml-output $args"
+            expect_rc 0 "$what, XML"
+            has /tmp/t.out '<ziradizi status="error" error_message="The URL '"$shown"' has a blank' \
+                "$what: the XML refusal"
+        fi
+        rm /root/.config/.ziradizirc
+        run "$BIN" --query-status
+        expect_rc 0 "$what: the status"
+        for file in /tmp/text.out /tmp/text.err /tmp/t.out /tmp/t.err; do
+            lacks "$file" "pa ss" "$what: the password in $file"
+            lacks "$file" "ss@" "$what: the password in $file"
+            lacks "$file" "rcpass" "$what: the additional source's password in $file"
+        done
+        no_log "$what"
+    done <<'EOF_ROWS'
+--source|# none|--source 'http://us:pa ss@host/tarvo/products.inf3' --show-releases|http://us:***@host/tarvo/products.inf3
+--source=, no scheme|# none|'--source=us:pa ss@host/tarvo/' --show-releases|us:***@host/tarvo/
+SOURCE|SOURCE=http://us:pa ss@host/tarvo/products.inf3|--show-releases|http://us:***@host/tarvo/products.inf3
+--add-source|# none|--add-source 'repomd,10,"http://us:pa ss@h/r/"' --show-releases|http://us:***@h/r/
+ADDITIONAL_SOURCE|ADDITIONAL_SOURCE=repomd,10,"http://us:pa ss@h/r/",user,rcpass|--show-releases|http://us:***@h/r/
+EOF_ROWS
+
+    run "$BIN" --proxy-host 'http://us:pa ss@proxy.test'
+    expect_rc 1 "wizard at the end of input"
+    has "$LOG" "Command line arguments: $BIN --proxy-host http://us:***@proxy.test "$'\n\n' "the banner masks the URL"
+    lacks "$LOG" "pa ss" "the password in the log"
+    lacks "$LOG" "ss@" "the password in the log"
+}
+
 # Another installer holds slot 0: working runs answer busy and exit 1, 0 in
 # XML mode, without creating the log file.
 case_busy() {
@@ -453,6 +502,46 @@ case_launcher() {
     run "$BIN" --enable-xml-output --service-mode
     expect_rc 0 "XML launcher"
     has /tmp/t.out 'status="ok" error_message="Holvantis Products Installer daemon launched."><data secret="' "XML launcher"
+}
+
+# The proxy password reaches the web interface that the launcher starts in
+# the environment, never in a command line, which every local user reads in
+# /proc for as long as the web interface runs; the command line's password
+# wins over the rc file's there as here. The fixture server, as a proxy,
+# records each request's Proxy-Authorization header.
+case_launcher_proxy_password() {
+    prepare_source
+    finish_source
+    mkdir -p /root/.ziradizi /root/.config && : >/root/.ziradizi/ziradizi.pem
+    printf '%s\n' 'PROXY_PASSWORD=Pr0xyOld1' >/root/.config/.ziradizirc
+    start_server proxy /usr/bin/python3 "$SOURCE/driver/tests/system/fixture_server.py" --proxy-auth \
+        /tmp/source /tmp/proxy.log
+    run "$BIN" --service-mode --source http://updates.example/products.inf3 --override-os-arch i686 \
+        --proxy-host 127.0.0.1 --proxy-port "$PORT" --proxy-user u --proxy-password Pr0xyOld2 \
+        --proxy-pa=Pr0xyNew
+    expect_rc 0 "launcher"
+    wait_until - 60 "the background run's back end" test -S "$WEBUI_SOCKET"
+    local file words cmdline started=""
+    for file in /proc/[0-9]*/cmdline; do
+        mapfile -d '' -t words 2>/dev/null <"$file" || continue
+        cmdline="${words[*]}"
+        [[ $cmdline == *" --web-interface --with-ssl --disable-browser"* ]] && started=1
+        [[ $cmdline != *Pr0xy* ]] || fail "a proxy password in the command line of ${file%/cmdline}: $cmdline"
+    done
+    [ -n "$started" ] || fail "no process of the web interface"
+    webui get_releases_list >/tmp/releases.answer
+    has /tmp/releases.answer 'status="ok"' "the releases through the proxy"
+    # Every request through the proxy carries the command line's password.
+    local auth requests
+    auth="Proxy-Authorization: Basic $(printf 'u:Pr0xyNew' | base64)"
+    requests=$(count_lines /tmp/proxy.log http://updates.example/)
+    [ "$requests" -gt 0 ] && [ "$(count_lines /tmp/proxy.log Proxy-Authorization)" = "$requests" ] &&
+        [ "$(count_lines /tmp/proxy.log "$auth")" = "$requests" ] ||
+        { cat /tmp/proxy.log >&2; fail "a request through the proxy without the command line's password"; }
+    webui exit >/tmp/exit.answer
+    has /tmp/exit.answer '<ziradizi status="ok" />' "the background run answers exit"
+    wait_until - 30 "the background run's end" holds "$LOG" 'was stopped.'
+    lacks "$LOG" Pr0xy "a proxy password in the log"
 }
 
 # The account opr (uid 4242, its home /home/opr of mode 0755) for the runs

@@ -357,6 +357,31 @@ case_proxy() {
     lacks "$LOG" 'p@ss:w' "password in the log"
 }
 
+# Another server's URL with a blank in its password can never be fetched:
+# the wizard refuses it at once, names it masked and asks again; the log
+# never holds the password.
+case_url_with_blank_password() {
+    setup
+    local_source
+    t start "${W[@]}" --debug
+    t wait '^Welcome to the Holvantis'
+    t key Enter
+    t wait '^Updates source'
+    t type S
+    t wait '\(3\) Another server:$'
+    t type 3
+    t wait 'Enter the URL of the server.*:$'
+    t type 'http://us:pa ss@mirror.test/x/'
+    t wait 'The URL http://us:\*\*\*@mirror\.test/x/ has a blank or a control character\nin its user name or password, so it cannot be fetched\.\nWrite such a character percent-encoded\.\nEnter the URL of the server.*:$'
+    t key Enter
+    t wait 'Install products from Holvantis server'
+    t type Q
+    [ "$(t exit-status)" = 0 ] || fail "quit after the refusal"
+    has "$LOG" 'Command line arguments:' "the run's log"
+    lacks "$LOG" 'pa ss' "the password in the log"
+    lacks "$LOG" 'ss@' "the password in the log"
+}
+
 # Clearing: every page starts a clean screen; with "--no-clear" (or the rc
 # entry) the pages follow each other after five empty lines.
 case_clearing() {

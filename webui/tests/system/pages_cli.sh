@@ -146,6 +146,18 @@ case_set_preferences() {
     ask_doc '<preferences><proxy use="true" host="p.test" port="x"/></preferences>' set_preferences
     error_is error $'Invalid number format.\n' "e_class broken" "a port that is not a number"
 
+    # A mirror with a blank in its password can never be fetched: refused,
+    # echoed masked, logged nowhere (--debug logs every request).
+    ask_doc "<preferences><source type=\"mirror\"><mirror src=\"http://us:pa ss@mirror.test/x/\"/>$target</source></preferences>" set_preferences
+    status_is bad_values "a blank in a mirror's password"
+    is "r.find('preferences/source/mirror').get('src')" "http://us:***@mirror.test/x/" "the mirror echoed masked"
+    is "r.find('preferences/source/mirror/error').text.startswith('The URL http://us:***@mirror.test/x/ has a blank')" \
+        True "the refusal names the mirror masked"
+    lacks "$A" "pa ss" "the password in the answer"
+    lacks "$A" "ss@" "the password in the answer"
+    ask get_preferences
+    is "r.find('preferences/source/mirror').get('src')" "$url" "the source stays"
+
     ask_doc "<preferences><source type=\"mirror\"><mirror src=\"$url\"/>$target</source></preferences>" set_preferences
     status_is ok "the same source and target"
     ask get_releases_list
@@ -182,6 +194,8 @@ case_set_preferences() {
     has "$LOG" "DEBUG: web_ui: command arrives:" "the requests are logged"
     lacks "$LOG" '"pw"' "the proxy password is not logged"
     lacks "$LOG" "u:pw" "the proxy password is not logged"
+    lacks "$LOG" "pa ss" "the mirror's password is not logged"
+    lacks "$LOG" "ss@" "the mirror's password is not logged"
 }
 
 case_product_selection() {
