@@ -49,18 +49,46 @@ int treeDepth(const TiXmlNode& root) {
   return deepest;
 }
 
-// ---- The guard's own table.
+// ---- The guard's own tables.
+
+// A text and whether the guard refuses it (with `refusal` as its
+// description, at the element's row and column when given), or hands it to
+// TinyXML, whose own outcome it then is.
+struct RefusalCase {
+  const char* label;
+  std::string text;
+  bool refused;
+  int row = 0;  // of the refused element, when refused
+  int col = 0;
+};
+
+void expectRefusals(const std::vector<RefusalCase>& cases, const std::string& refusal) {
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    TiXmlDocument document;
+    const ParseResult result = tinybind::guardedParse(document, c.text);
+    if (c.refused) {
+      EXPECT_EQ(result.id, TiXmlBase::TIXML_ERROR_PARSING_ELEMENT);
+      EXPECT_EQ(result.description, refusal);
+      if (c.row != 0) {
+        EXPECT_EQ(result.row, c.row);
+        EXPECT_EQ(result.col, c.col);
+      }
+      EXPECT_TRUE(document.Error());
+      EXPECT_EQ(document.FirstChild(), nullptr) << "a refused text reached TinyXML";
+    } else {
+      EXPECT_NE(result.description, refusal);
+      EXPECT_EQ(result.ok(), !document.Error());
+      if (!result.ok()) {
+        EXPECT_EQ(result.description, document.ErrorDesc());
+      }
+    }
+  }
+}
 
 TEST(XmlGuard, RefusesElementsDeeperThan256LevelsAndCountsOnlyElements) {
   const std::string deep = tinybind::xmlTooDeepText();
-  struct Case {
-    const char* label;
-    std::string text;
-    bool refused;
-    int row = 0;  // of the refused element, when refused
-    int col = 0;
-  };
-  const Case cases[] = {
+  const std::vector<RefusalCase> cases = {
       {"256 levels", nest(256), false},
       {"257 levels", nest(257), true, 1, 3 * 256 + 1},
       {"a self-closing element at level 256", nest(255, "<f/>"), false},
@@ -94,27 +122,7 @@ TEST(XmlGuard, RefusesElementsDeeperThan256LevelsAndCountsOnlyElements) {
       {"no declaration: the same bytes are Latin-1 text", repeat("<e>\xC2</e>", 257), false},
       {"text between top-level nodes ends the parse", "<e/>text" + nest(300), false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    TiXmlDocument document;
-    const ParseResult result = tinybind::guardedParse(document, c.text);
-    if (c.refused) {
-      EXPECT_EQ(result.id, TiXmlBase::TIXML_ERROR_PARSING_ELEMENT);
-      EXPECT_EQ(result.description, deep);
-      if (c.row != 0) {
-        EXPECT_EQ(result.row, c.row);
-        EXPECT_EQ(result.col, c.col);
-      }
-      EXPECT_TRUE(document.Error());
-      EXPECT_EQ(document.FirstChild(), nullptr) << "a refused text reached TinyXML";
-    } else {
-      EXPECT_NE(result.description, deep);
-      EXPECT_EQ(result.ok(), !document.Error());
-      if (!result.ok()) {
-        EXPECT_EQ(result.description, document.ErrorDesc());
-      }
-    }
-  }
+  expectRefusals(cases, deep);
   EXPECT_EQ(deep, "XML elements nested deeper than 256 levels");
 }
 
@@ -128,14 +136,7 @@ TEST(XmlGuard, RefusesAStartTagOfMoreThan64Attributes) {
     for (int i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=" + quote + quote;
     return text;
   };
-  struct Case {
-    const char* label;
-    std::string text;
-    bool refused;
-    int row = 0;  // of the refused element, when refused
-    int col = 0;
-  };
-  const Case cases[] = {
+  const std::vector<RefusalCase> cases = {
       {"64 attributes", "<r" + attributes(64) + "/>", false},
       {"65 attributes", "<r" + attributes(65) + "/>", true, 1, 1},
       {"65 on a child, on its second line", "<r>\n <e" + attributes(65, "'") + "></e></r>", true, 2, 2},
@@ -149,21 +150,7 @@ TEST(XmlGuard, RefusesAStartTagOfMoreThan64Attributes) {
       // The costly tag: 64 KiB of short attributes.
       {"a 64 KiB start tag", "<s" + attributes(9000) + "/>", true, 1, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    TiXmlDocument document;
-    const ParseResult result = tinybind::guardedParse(document, c.text);
-    if (c.refused) {
-      EXPECT_EQ(result.id, TiXmlBase::TIXML_ERROR_PARSING_ELEMENT);
-      EXPECT_EQ(result.description, many);
-      EXPECT_EQ(result.row, c.row);
-      EXPECT_EQ(result.col, c.col);
-      EXPECT_EQ(document.FirstChild(), nullptr) << "a refused text reached TinyXML";
-    } else {
-      EXPECT_NE(result.description, many);
-      EXPECT_EQ(result.ok(), !document.Error());
-    }
-  }
+  expectRefusals(cases, many);
 }
 
 // A text is cut at its first NUL byte, so nothing after one reaches TinyXML
