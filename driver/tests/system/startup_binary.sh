@@ -837,9 +837,12 @@ case_roots_installs_beside_planting_loops() {
     local lock=/tmp/zoz-odavezoza.lock how i ok=0 planters=()
     printf 'precious\n' >/tmp/precious
     for how in directories turns; do
-        # Niced: the loops take what the runs leave of the processors.
-        as_other_user nice -n 19 python3 -c 'import os, sys
+        # Niced once started: the loops take what the runs leave of the
+        # processors (a niced start of Python can take many seconds on a
+        # busy machine).
+        as_other_user python3 -c 'import os, sys
 how, names = sys.argv[1], sys.argv[2:]
+os.nice(19)
 open("/tmp/planter." + how, "w").close()
 while True:
     for name in names:
@@ -855,7 +858,7 @@ while True:
                     pass
 ' "$how" "$lock" "$LOG" &
         planters+=($!)
-        wait_until - 10 "the $how planter's start" test -e "/tmp/planter.$how"
+        wait_until - 60 "the $how planter's start" test -e "/tmp/planter.$how"
     done
     for ((i = 0; i < 20; i++)); do
         # The cleaner: root's files and the demo's package go; the planters
