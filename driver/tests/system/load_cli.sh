@@ -134,7 +134,11 @@ case_status_server() {
 
 # status_flood KIND ADDRESSES PER_ADDRESS HELD [WITHIN_MS]: the flood beside
 # the monitor, over a server that reports a run in its installation stage.
+# The bound measures the server beside its flood, not the suite's other
+# cases that share the processors: the case (which takes turns with the
+# other floods) runs ahead of them, server, flood and monitor alike.
 status_flood() {
+    renice --priority -10 -p $$ >/dev/null || fail "raising the case's priority"
     start_reporting_server
     run "$FLOOD_CLIENT" "$SERVER" "$1" "$2" "$3" 10 "$4" ${5:+"$5"}
     cat /tmp/t.out

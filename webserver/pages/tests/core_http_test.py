@@ -39,11 +39,21 @@ def page(page_id, status="ok"):
     return '<ziradizi status="%s"><page id="%s" /></ziradizi>' % (status, page_id)
 
 
+# A flood's case bounds how long the administrator waits beside the flood:
+# the suite's other cases that share the processors are no part of that, so
+# the flood's case (which takes turns with the other floods) runs ahead of
+# them, its server, flood and probes all at this priority.
+FLOOD_PRIORITY = -10
+
+
 class FrontEndCase(unittest.TestCase):
     extra_env = None
     cert = None
+    floods = False
 
     def setUp(self):
+        if self.floods:
+            os.setpriority(os.PRIO_PROCESS, 0, FLOOD_PRIORITY)
         self.fe = hs.FrontEnd(PROBE, tls_cert=self.cert, extra_env=self.extra_env)
         self.addCleanup(self.fe.stop)
 
@@ -602,6 +612,8 @@ ADMINISTRATOR = "127.0.0.6"
 
 
 class LoginFloodTest(FrontEndCase):
+    floods = True
+
     def administrator_login(self):
         """The administrator's login with the right password: (answer,
         whether it logged in)."""
@@ -880,6 +892,7 @@ class LanguageSwitcher:
 class LanguageSwitchFloodTest(FrontEndCase):
     """A visitor who switches the login page's language keeps no password
     from being checked."""
+    floods = True
 
     def test_the_administrator_logs_in_while_a_visitor_switches_the_language(self):
         self.fe.start()
@@ -917,6 +930,7 @@ LANGUAGE_FLOOD_LOG_BYTES = 256 * 1024
 class LanguageLogFloodTest(FrontEndCase):
     """Language switches as fast as four clients of one address post them
     add a bounded number of lines to the log, and every switch is told."""
+    floods = True
     extra_env = {"ZIRADIZI_PROBE_LOGIN_LOG_SECONDS": str(LOG_PERIOD_SECONDS)}
 
     def test_the_log_grows_little_and_counts_every_switch(self):
@@ -1312,6 +1326,7 @@ class SlowBodyTest(SlowBodyCase):
 
 class SlowHttpTestBodyTest(SlowBodyCase):
     """slowhttptest's slow-body mode with 1000 connections for 60 s."""
+    floods = True
 
     def test_login_page_is_served_throughout_the_attack(self):
         self.fe.start()
@@ -1330,6 +1345,7 @@ FLOOD_SECONDS = int(os.environ.get("ZIRADIZI_FLOOD_SECONDS", "30"))
 class ConnectionFloodTest(SlowBodyCase):
     """slowhttptest's slow-body mode with 4,000 connections from one address:
     the connection table never fills with one client's connections."""
+    floods = True
 
     def test_login_page_is_served_throughout_the_attack(self):
         self.fe.start()
@@ -1355,6 +1371,7 @@ BODY_FLOOD_V6 = ["fd00:0:0:%d::%d" % (net, host) for net in range(1, 5) for host
 class LargeBodyFloodTest(SlowBodyCase):
     """Four clients post bodies larger than any form of the pages, eight
     connections each: 70,000 bytes at once, then a byte a second."""
+    floods = True
     sources = BODY_FLOOD_V4
     per_source = 8
 
@@ -1436,6 +1453,7 @@ class HeadAddressFloodTest(SlowBodyCase):
     """The administrator's browser, which opens a connection for every page,
     keeps being served while slow heads from more addresses than the
     connection table has places fill it."""
+    floods = True
 
     def setUp(self):
         super().setUp()

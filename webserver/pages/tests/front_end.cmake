@@ -39,7 +39,9 @@ endforeach()
 
 # A flood takes what the machine has, and the floods' cases bound how long
 # the administrator waits beside one: two floods at once would measure each
-# other, so they take turns.
+# other, so they take turns; and each runs ahead of the suite's other cases
+# on the processors (its program raises its own priority), so that on two
+# cores shared with seven other cases the bound still measures the server.
 set_tests_properties(webserver_pages_http.LoginFloodTest
                      webserver_pages_http.SlowHttpTestBodyTest webserver_pages_http.ConnectionFloodTest
                      webserver_pages_http.ConnectionFloodTlsTest webserver_pages_http.LargeBodyFloodTest
