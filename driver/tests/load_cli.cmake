@@ -16,10 +16,11 @@ set_target_properties(status_flood_client PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${
 ziradizi_warnings(status_flood_client)
 
 ziradizi_system_script(tests/system/load_cli.sh TIMEOUT 180)
-# The flood cases bound how long the monitor waits beside a flood: they
-# take turns with the web server's floods (webserver/pages/tests/front_end.cmake),
-# so that no two floods measure each other.
-set_tests_properties(load_cli.status_idle_flood load_cli.status_address_flood
+# The load and flood cases bound how long the clients wait beside the load:
+# they take turns with the web server's floods (webserver/pages/tests/front_end.cmake),
+# so that no two floods measure each other, and each runs ahead of the
+# suite's other cases (run_ahead in the script).
+set_tests_properties(load_cli.status_server load_cli.status_idle_flood load_cli.status_address_flood
   load_cli.status_wide_idle_flood load_cli.status_share_flood load_cli.status_bytes_flood
   load_cli.status_fill_flood load_cli.status_costly_flood load_cli.status_beyond_backlog_flood
   load_cli.status_elements_flood

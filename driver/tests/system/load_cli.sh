@@ -124,7 +124,16 @@ start_reporting_server() {
     [ "$SERVER" != 0 ] || fail "no status server"
 }
 
+# run_ahead: the rest of the case runs ahead of the suite's other cases on
+# the processors, server, clients and all. A load case bounds what its
+# clients wait for beside the load, which the other cases that share the
+# processors are no part of (the load cases take turns among themselves).
+run_ahead() {
+    renice --priority -10 -p $$ >/dev/null || fail "raising the case's priority"
+}
+
 case_status_server() {
+    run_ahead
     start_reporting_server
     run "$LOAD_CLIENT" "$SERVER" 200 50 10
     cat /tmp/t.out
@@ -134,11 +143,8 @@ case_status_server() {
 
 # status_flood KIND ADDRESSES PER_ADDRESS HELD [WITHIN_MS]: the flood beside
 # the monitor, over a server that reports a run in its installation stage.
-# The bound measures the server beside its flood, not the suite's other
-# cases that share the processors: the case (which takes turns with the
-# other floods) runs ahead of them, server, flood and monitor alike.
 status_flood() {
-    renice --priority -10 -p $$ >/dev/null || fail "raising the case's priority"
+    run_ahead
     start_reporting_server
     run "$FLOOD_CLIENT" "$SERVER" "$1" "$2" "$3" 10 "$4" ${5:+"$5"}
     cat /tmp/t.out
