@@ -129,7 +129,7 @@ start_reporting_server() {
 # clients wait for beside the load, which the other cases that share the
 # processors are no part of (the load cases take turns among themselves).
 run_ahead() {
-    renice --priority -10 -p $$ >/dev/null || fail "raising the case's priority"
+    renice --priority -5 -p $$ >/dev/null || fail "raising the case's priority"
 }
 
 case_status_server() {

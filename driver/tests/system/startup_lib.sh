@@ -292,14 +292,16 @@ signal_when() {
     rc=$?
 }
 
-# Waits (bounded) until the file exists and is not empty.
+# Waits (bounded) until the file exists and is not empty. The bound only
+# says when to give up: it leaves room for a machine whose processors a
+# flood's case shares (those run ahead of the others).
 wait_for_file() {
-    wait_until - 10 "$1" test -s "$1"
+    wait_until - 30 "$1" test -s "$1"
 }
 
-# Waits (bounded) until the process has ended.
+# Waits (bounded, as above) until the process has ended.
 wait_for_exit() {
-    wait_until - 10 "process $1 to end" ended "$1"
+    wait_until - 30 "process $1 to end" ended "$1"
 }
 ended() {
     ! kill -0 "$1" 2>/dev/null

@@ -43,7 +43,7 @@ def page(page_id, status="ok"):
 # the suite's other cases that share the processors are no part of that, so
 # the flood's case (which takes turns with the other floods) runs ahead of
 # them, its server, flood and probes all at this priority.
-FLOOD_PRIORITY = -10
+FLOOD_PRIORITY = -5
 
 
 class FrontEndCase(unittest.TestCase):
