@@ -55,21 +55,6 @@ std::string check_opened(int fd) {
   return not_own_reason(st);
 }
 
-// Six letters or digits that nobody can foretell.
-bool random_suffix(char (&suffix)[7]) {
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[6];
-  std::size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += static_cast<std::size_t>(n);
-  }
-  for (std::size_t i = 0; i < sizeof bytes; ++i) suffix[i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
-  suffix[6] = '\0';
-  return true;
-}
 
 // The new file made beside the name ("<path>.moved-XXXXXX", exclusive
 // create) before it is put in place with one rename. Until then it is
@@ -189,6 +174,21 @@ int open_once(const std::string& path, int open_flags, unsigned mode, NewFile& m
 }
 
 }  // namespace
+
+bool random_suffix(char (&suffix)[7]) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  for (std::size_t i = 0; i < sizeof bytes; ++i) suffix[i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
+  suffix[6] = '\0';
+  return true;
+}
 
 OwnFileOpening open_own_file(const std::string& path, int flags, unsigned mode) {
   // O_NONBLOCK keeps a planted FIFO from blocking the open (without a reader

@@ -27,6 +27,10 @@ struct OwnFileOpening {
   std::string replaced;  // why what stood at the name was replaced, or ""
 };
 
+// Six letters or digits that nobody can foretell, for a new name beside a
+// fixed one; false when the system gives no random bytes.
+bool random_suffix(char (&suffix)[7]);
+
 // Opens `path` for writing as a file of the effective user's own, at a name
 // that others may plant things at (a world-writable directory): `flags` are
 // added to O_WRONLY | O_NOFOLLOW | O_CLOEXEC. What stands at the name is

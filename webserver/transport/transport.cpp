@@ -44,6 +44,9 @@ error socketError(const char* what, int code) {
   return e;
 }
 
+// New names tried for the socket beside its path before binding gives up.
+constexpr int kBindAttempts = 100;
+
 // Fills a Unix socket address; a path too long for it is ENAMETOOLONG.
 int socketAddress(const std::string& path, sockaddr_un& address) {
   std::memset(&address, 0, sizeof(address));
@@ -124,31 +127,52 @@ WebUiTransport::tcp::tcp(int mode, const Settings& settings) : settings_(setting
     throw socketError("BackendProtocol: bind socket failed: ", code);
   }
   removeStaleFile();
+  // The socket is bound at a new name beside the path and put at the path
+  // with one rename once it listens: a client that finds the socket at its
+  // name is never refused for coming between the bind and the listen.
+  std::string bound;
+  int code = 0;
   {
     UmaskScope privateFiles(077);
-    if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-      throw socketError("BackendProtocol: bind socket failed: ", errno);
+    for (int attempt = 0; attempt < kBindAttempts; ++attempt) {
+      char suffix[7];
+      if (!random_suffix(suffix)) {
+        code = errno;
+        break;
+      }
+      bound = path + "." + suffix;
+      if ((code = socketAddress(bound, address)) != 0) break;
+      if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+        code = 0;
+        break;
+      }
+      code = errno;
+      bound.clear();
+      if (code != EADDRINUSE) break;
     }
+    if (bound.empty()) throw socketError("BackendProtocol: bind socket failed: ", code);
     if (::listen(listener.get(), 2) != 0) {
-      const int code = errno;
-      ::unlink(path.c_str());
+      code = errno;
+      ::unlink(bound.c_str());
       throw socketError("BackendProtocol: listen on socket failed: ", code);
     }
   }
-  // The mode is set explicitly as well, and the path checked, so that the
+  // The mode is set explicitly as well, and the socket checked, so that the
   // socket that root controls the installer through is never reachable by
   // others, whatever was at the path or the umask said.
   struct stat status;
-  int code = 0;
-  if (::chmod(path.c_str(), 0600) != 0) {
+  if (::chmod(bound.c_str(), 0600) != 0) {
     code = errno;
-  } else if (::lstat(path.c_str(), &status) != 0) {
+  } else if (::lstat(bound.c_str(), &status) != 0) {
     code = errno;
   } else if (!S_ISSOCK(status.st_mode) || status.st_uid != ::geteuid() ||
              (status.st_mode & 07777) != 0600) {
     code = EPERM;
+  } else if (::rename(bound.c_str(), path.c_str()) != 0) {
+    code = errno;
   }
   if (code != 0) {
+    ::unlink(bound.c_str());
     throw socketError("BackendProtocol: bind socket failed: ", code);
   }
   listener_ = listener.release();

@@ -773,6 +773,10 @@ class AddressFlood:
         self.process.start()
 
     def flood(self):
+        # The flood's own processing is this machine's only because client and
+        # server share it: it yields the processors to the server and to the
+        # administrator's client, whose waits the case bounds.
+        os.nice(10)
         threads = [threading.Thread(target=self.run, args=(address,)) for address in self.addresses]
         for thread in threads:
             thread.start()

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -160,6 +161,45 @@ TEST(WebUiTransportSocketTest, ReplacesAStaleFileWithAPrivateSocketAndKeepsTheUm
     }
     EXPECT_FALSE(core_test::lexists(settings.socketPath));
   }
+}
+
+// A client that finds the socket at its name may connect at once: the
+// socket comes to the name by a rename once it listens (never created
+// there, where a client could come between the bind and the listen), and no
+// other name is left beside it.
+TEST(WebUiTransportSocketTest, TheSocketComesToItsNameListening) {
+  TempDir dir;
+  WebUiTransport::Settings settings;
+  settings.socketPath = dir / "socket";
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  WebUiTransport backend(1, settings);
+  std::vector<std::string> arrivals;  // "created NAME" or "moved NAME", in order
+  alignas(inotify_event) char buffer[4096];
+  ssize_t got;
+  while ((got = ::read(watch, buffer, sizeof buffer)) > 0) {
+    for (char* at = buffer; at < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      const std::string name = event->len ? event->name : "";
+      arrivals.push_back(std::string(event->mask & IN_MOVED_TO ? "moved " : "created ") +
+                         (name == "socket" ? "socket" : "another name"));
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  ::close(watch);
+  EXPECT_EQ(arrivals, (std::vector<std::string>{"created another name", "moved socket"}));
+  std::set<std::string> names;
+  DIR* directory = ::opendir(dir.path().c_str());
+  ASSERT_NE(directory, nullptr);
+  while (dirent* entry = ::readdir(directory)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      names.insert(entry->d_name);
+    }
+  }
+  ::closedir(directory);
+  EXPECT_EQ(names, std::set<std::string>{"socket"});
+  EXPECT_NO_THROW(webui_test::RawClient client(settings.socketPath));
 }
 
 TEST(WebUiTransportSocketTest, ListenerAndAcceptedConnectionsAreCloseOnExec) {
