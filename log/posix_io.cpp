@@ -55,7 +55,6 @@ std::string check_opened(int fd) {
   return not_own_reason(st);
 }
 
-
 // The new file made beside the name ("<path>.moved-XXXXXX", exclusive
 // create) before it is put in place with one rename. Until then it is
 // removed when the opening ends.

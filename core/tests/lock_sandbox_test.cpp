@@ -5,7 +5,6 @@
 // forked child that starts without the file open, reports what it sees over
 // a pipe and leaves the asserting to the parent.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gmock/gmock.h>
@@ -540,13 +539,10 @@ TEST_F(LockSandbox, AnotherUserTestsRootsSlotsWithoutTouchingTheFile) {
 // The names in /tmp that begin with the lock file's name and a dot.
 std::vector<std::string> names_beside_the_lock_file() {
   std::vector<std::string> names;
-  DIR* dir = ::opendir("/tmp");
-  if (dir == nullptr) return {"cannot read /tmp"};
   const std::string prefix = kPath.substr(std::strlen("/tmp/")) + ".";
-  while (const struct dirent* entry = ::readdir(dir)) {
-    if (std::string(entry->d_name).rfind(prefix, 0) == 0) names.push_back(entry->d_name);
+  for (const std::string& name : core_test::directory_names("/tmp")) {
+    if (name.rfind(prefix, 0) == 0) names.push_back(name);
   }
-  ::closedir(dir);
   return names;
 }
 

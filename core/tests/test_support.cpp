@@ -104,6 +104,18 @@ bool lexists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+std::set<std::string> directory_names(const std::string& path) {
+  std::set<std::string> names;
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return names;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.insert(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
 int open_descriptor_count() {
   DIR* dir = ::opendir("/proc/self/fd");
   if (dir == nullptr) throw std::runtime_error("cannot list /proc/self/fd");

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +80,10 @@ std::string nest(int levels, const std::string& inner = "");
 unsigned mode_of(const std::string& path);
 // Whether anything, a dangling symbolic link included, is at the path.
 bool lexists(const std::string& path);
+
+// The names in a directory, "." and ".." left out (none when it cannot be
+// read).
+std::set<std::string> directory_names(const std::string& path);
 // The number of descriptors this process has open.
 int open_descriptor_count();
 // Whether this process runs inside the test sandbox.

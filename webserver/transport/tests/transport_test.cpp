@@ -189,16 +189,7 @@ TEST(WebUiTransportSocketTest, TheSocketComesToItsNameListening) {
   }
   ::close(watch);
   EXPECT_EQ(arrivals, (std::vector<std::string>{"created another name", "moved socket"}));
-  std::set<std::string> names;
-  DIR* directory = ::opendir(dir.path().c_str());
-  ASSERT_NE(directory, nullptr);
-  while (dirent* entry = ::readdir(directory)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-      names.insert(entry->d_name);
-    }
-  }
-  ::closedir(directory);
-  EXPECT_EQ(names, std::set<std::string>{"socket"});
+  EXPECT_EQ(core_test::directory_names(dir.path()), std::set<std::string>{"socket"});
   EXPECT_NO_THROW(webui_test::RawClient client(settings.socketPath));
 }
 
