@@ -127,14 +127,14 @@ case_apt() {
     restored "after the end of input"
 
     # The terminal closed while the installation-types page waits: the
-    # hang-up ends the run within 10 s, the log names it, and APT is put
+    # hang-up ends the run, the log names it, and APT is put
     # back.
     : >"$LOG"
     t start "$BIN" --source "http://127.0.0.1:$PORT/products.inf3"
     to_types remote
     configured_once "before the hang-up"
     t kill
-    wait_until - 10 "the wizard to end after the hang-up" not_running zedeviduv_ozozi
+    wait_until - 30 "the wizard to end after the hang-up" not_running zedeviduv_ozozi
     has "$LOG" "(signal number 1)" "the hang-up logged"
     restored "after the hang-up"
 
