@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -107,13 +109,23 @@ bool lexists(const std::string& path) {
 std::set<std::string> directory_names(const std::string& path) {
   std::set<std::string> names;
   DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return names;
+  if (dir == nullptr) throw std::runtime_error("cannot list " + path + ": " + std::strerror(errno));
   while (const struct dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name != "." && name != "..") names.insert(name);
   }
   ::closedir(dir);
   return names;
+}
+
+std::vector<std::string> files_ending_in(const std::string& directory, const std::string& suffix) {
+  std::vector<std::string> files;
+  for (const std::string& name : directory_names(directory)) {
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      files.push_back(directory + "/" + name);
+    }
+  }
+  return files;
 }
 
 int open_descriptor_count() {

@@ -81,9 +81,12 @@ unsigned mode_of(const std::string& path);
 // Whether anything, a dangling symbolic link included, is at the path.
 bool lexists(const std::string& path);
 
-// The names in a directory, "." and ".." left out (none when it cannot be
-// read).
+// The names in a directory, sorted, "." and ".." left out; throws when it
+// cannot be read.
 std::set<std::string> directory_names(const std::string& path);
+// The paths of the files in `directory` whose names end in `suffix` (and are
+// longer than it), sorted; throws when the directory cannot be read.
+std::vector<std::string> files_ending_in(const std::string& directory, const std::string& suffix);
 // The number of descriptors this process has open.
 int open_descriptor_count();
 // Whether this process runs inside the test sandbox.

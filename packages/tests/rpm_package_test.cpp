@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -45,18 +44,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
 }
 
 // The .rpm files of the fixture directory, sorted.
-std::vector<std::string> fixtureFiles() {
-  std::vector<std::string> files;
-  if (DIR* dir = opendir(kFixtures.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".rpm") == 0) files.push_back(kFixtures + "/" + name);
-    }
-    closedir(dir);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<std::string> fixtureFiles() { return core_test::files_ending_in(kFixtures, ".rpm"); }
 
 std::string fixture(const std::string& name) { return kFixtures + "/" + name; }
 

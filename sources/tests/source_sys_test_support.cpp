@@ -1,9 +1,7 @@
 #include "sources/tests/source_sys_test_support.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,16 +18,8 @@
 namespace source_sys_test {
 
 std::vector<std::string> rpmFixtures() {
-  std::vector<std::string> files;
   const std::string dir = ZIRADIZI_RPM_FIXTURES_DIR;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* entry = ::readdir(d)) {
-      const std::string name = entry->d_name;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".rpm") == 0) files.push_back(dir + "/" + name);
-    }
-    ::closedir(d);
-  }
-  std::sort(files.begin(), files.end());
+  const std::vector<std::string> files = core_test::files_ending_in(dir, ".rpm");
   EXPECT_FALSE(files.empty()) << "no .rpm fixtures in " << dir;
   return files;
 }

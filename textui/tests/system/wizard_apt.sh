@@ -127,8 +127,7 @@ case_apt() {
     restored "after the end of input"
 
     # The terminal closed while the installation-types page waits: the
-    # hang-up ends the run, the log names it, and APT is put
-    # back.
+    # hang-up ends the run, the log names it, and APT is put back.
     : >"$LOG"
     t start "$BIN" --source "http://127.0.0.1:$PORT/products.inf3"
     to_types remote

@@ -1,7 +1,6 @@
 // The web certificate: what a generation writes, its failures, and the check
 // that decides whether an existing default file is used or made anew.
 
-#include <dirent.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <openssl/core_names.h>
@@ -10,6 +9,7 @@
 
 #include <ctime>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,15 +33,8 @@ struct KeyBits {
 };
 
 std::vector<std::string> entriesOf(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  return names;
+  const std::set<std::string> names = core_test::directory_names(directory);
+  return {names.begin(), names.end()};
 }
 
 std::string extensionText(X509_EXTENSION* extension) {
