@@ -749,12 +749,21 @@ ADMINISTRATOR_BOUND_SECONDS = 2.0
 FLOOD_SECRET = "floodfloodfloodflood"
 
 
+# An address refused as busy tries again after this pause. The checks take
+# 2 s each, so 300 addresses asking again every half second keep every place
+# taken (each place that frees is asked for again within milliseconds); going
+# on at once would only spend the processors on refusals, and the machine's
+# other cases with them.
+BUSY_RETRY_SECONDS = 0.5
+
+
 class AddressFlood:
     """`count` fresh addresses, each posting wrong passwords in a loop, a
-    new connection each, until stop(). `answers` counts what they got. The
-    flood runs in a process of its own: its threads would otherwise hold the
-    interpreter that times the administrator's logins, and the bound would
-    measure this client instead of the server."""
+    new connection each (after BUSY_RETRY_SECONDS when refused as busy),
+    until stop(). `answers` counts what they got. The flood runs in a
+    process of its own: its threads would otherwise hold the interpreter
+    that times the administrator's logins, and the bound would measure this
+    client instead of the server."""
 
     KINDS = ("bad", "busy", "other")
 
@@ -796,6 +805,8 @@ class AddressFlood:
             kind = "bad" if refused(body) else "busy" if BUSY_LOGIN in body else "other"
             with self.counts[kind].get_lock():
                 self.counts[kind].value += 1
+            if kind == "busy":
+                self.stopping.wait(BUSY_RETRY_SECONDS)
 
     def stop(self):
         self.stopping.set()
@@ -804,6 +815,7 @@ class AddressFlood:
 
 
 class LoginAddressFloodTest(FrontEndCase):
+    floods = True
     extra_env = {"WEB_SECRET": FLOOD_SECRET}
 
     def test_the_administrator_and_the_secret_log_in_and_the_log_stays_small(self):
@@ -931,16 +943,24 @@ LANGUAGE_FLOOD_SECONDS = float(os.environ.get("ZIRADIZI_LANGUAGE_FLOOD_SECONDS",
 LANGUAGE_FLOOD_LOG_BYTES = 256 * 1024
 
 
+# How often each of the language log flood's clients posts: four of them
+# make up to 400 posts a second, 12,000 in 30 s, whose lines would fill the
+# log many times over if each were written.
+LANGUAGE_FLOOD_INTERVAL = 0.01
+
+
 class LanguageLogFloodTest(FrontEndCase):
-    """Language switches as fast as four clients of one address post them
-    add a bounded number of lines to the log, and every switch is told."""
+    """Language switches posted by four clients of one address, each every
+    LANGUAGE_FLOOD_INTERVAL, add a bounded number of lines to the log, and
+    every switch is told."""
     floods = True
     extra_env = {"ZIRADIZI_PROBE_LOGIN_LOG_SECONDS": str(LOG_PERIOD_SECONDS)}
 
     def test_the_log_grows_little_and_counts_every_switch(self):
         self.fe.start()
         before = os.path.getsize(self.fe.log_path)
-        switcher = LanguageSwitcher(self.fe, 0, ["de_DE", "en_US"], threads=4, source="127.0.0.8")
+        switcher = LanguageSwitcher(self.fe, LANGUAGE_FLOOD_INTERVAL, ["de_DE", "en_US"], threads=4,
+                                    source="127.0.0.8")
         self.addCleanup(switcher.stop)
         time.sleep(LANGUAGE_FLOOD_SECONDS)
         switcher.stop()

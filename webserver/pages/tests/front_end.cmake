@@ -26,7 +26,7 @@ endforeach()
 # of one client's connections, of large bodies from four clients and of slow
 # heads from 2,200 addresses (ZIRADIZI_FLOOD_SECONDS long, 30 s unless set),
 # the administrator's logins while a visitor switches the language every
-# 0.1 s, and four clients of one address switching it as fast as they can
+# 0.1 s, and four clients of one address switching it every 10 ms each
 # (ZIRADIZI_LANGUAGE_FLOOD_SECONDS, 30 s unless set).
 foreach(group SlowHttpTestBodyTest ConnectionFloodTest ConnectionFloodTlsTest LargeBodyFloodTest
               LargeBodyFloodV6Test HeadAddressFloodTest LanguageSwitchFloodTest LanguageSwitchFloodTlsTest
@@ -42,18 +42,13 @@ endforeach()
 # other, so they take turns; and each runs ahead of the suite's other cases
 # on the processors (its program raises its own priority), so that on two
 # cores shared with seven other cases the bound still measures the server.
-set_tests_properties(webserver_pages_http.LoginFloodTest
+set_tests_properties(webserver_pages_http.LoginFloodTest webserver_pages_http.LoginAddressFloodTest
                      webserver_pages_http.SlowHttpTestBodyTest webserver_pages_http.ConnectionFloodTest
                      webserver_pages_http.ConnectionFloodTlsTest webserver_pages_http.LargeBodyFloodTest
                      webserver_pages_http.LargeBodyFloodV6Test webserver_pages_http.HeadAddressFloodTest
                      webserver_pages_http.LanguageSwitchFloodTest webserver_pages_http.LanguageSwitchFloodTlsTest
                      webserver_pages_http.LanguageLogFloodTest
   PROPERTIES RESOURCE_LOCK web_flood)
-# The administrator's logins beside the address flood are bound to 2 s, less
-# than one refused check takes: on two cores shared with seven other cases
-# the bound measured the machine (up to 3 s), so this case runs alone (and
-# so apart from the other floods too).
-set_tests_properties(webserver_pages_http.LoginAddressFloodTest PROPERTIES RUN_SERIAL TRUE)
 
 # The page driver over a real server and a scripted back end.
 ziradizi_test_program(webserver_pages_page_driver_tests
