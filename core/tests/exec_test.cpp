@@ -37,7 +37,7 @@ using commands_test::EnvOverride;
 using commands_test::Fifo;
 using commands_test::seconds_in;
 using commands_test::StderrCapture;
-using commands_test::HeldPipe;
+using commands_test::HeldLock;
 using core_test::catalogue;
 using core_test::codes;
 using core_test::LogTail;
@@ -317,13 +317,13 @@ TEST(ExecuteCommand, LargeOutputIsCapturedWhole) {
 }
 
 TEST(ExecuteCommand, RunnerKilledWithoutCancelIsASystemError) {
-  HeldPipe hold;
+  HeldLock hold;
   LogTail log;
   std::optional<error> e;
   // The shell kills its parent, the runner, and stays behind holding the
   // output pipe.
   const double seconds =
-      seconds_in([&] { e = thrown_error([&] { executeCommand(("kill -TERM $PPID; read x " + hold.input()).c_str(), false, false, nullptr); }); });
+      seconds_in([&] { e = thrown_error([&] { executeCommand(("kill -TERM $PPID; " + hold.waiter()).c_str(), false, false, nullptr); }); });
   hold.release();
   ASSERT_TRUE(e);
   EXPECT_EQ(e->getText(), catalogue("err_exec_signal") + "\n");
@@ -345,8 +345,8 @@ TEST(ExecuteCommand, OutputOfProcessesLeftBehind) {
 
   // A silent process holding the pipe does not keep the call waiting past
   // the quiet period.
-  HeldPipe hold;
-  const std::string command = "read x " + hold.input() + " & echo started";
+  HeldLock hold;
+  const std::string command = hold.waiter() + " & echo started";
   const double seconds = seconds_in([&] { executeCommand(command.c_str(), false, true, nullptr); });
   hold.release();
   EXPECT_LT(seconds, core_test::time_bound(0.6));
@@ -849,14 +849,39 @@ TEST(ChildProcess, OutputStillInThePipesAtTheEndIsCollected) {
   EXPECT_EQ(out.str().size(), 1048576u);
 
   // A process left behind holding the pipes does not keep wait() waiting.
-  HeldPipe hold;
+  HeldLock hold;
   std::istringstream in2;
   std::ostringstream out2;
-  ChildProcess leaves("read x " + hold.input() + " & echo x", &in2, &out2, &out2);
+  ChildProcess leaves(hold.waiter() + " & echo x", &in2, &out2, &out2);
   const double seconds = seconds_in([&] { EXPECT_EQ(exit_code(leaves.wait(false)), 0); });
   hold.release();
   EXPECT_EQ(out2.str(), "x\n");
   EXPECT_LT(seconds, core_test::time_bound(1.0));
+}
+
+// The lock's waiter also ends when it comes to the lock only after the
+// release, as a command that a busy machine starts late does.
+TEST(HeldLock, AWaiterThatComesAfterTheReleaseEnds) {
+  HeldLock hold;
+  const std::string command = "sleep 0.2; " + hold.waiter();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  hold.release();
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + core_test::time_bound(std::chrono::seconds(5));
+  while (::waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (status == -1) {
+    ::kill(-pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    FAIL() << "the waiter still waited after 5 s";
+  }
+  EXPECT_EQ(exit_code(status), 0);
 }
 
 TEST(ChildProcess, IdleWaitUsesLittleCpu) {

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -95,34 +96,33 @@ class Fifo {
   std::string path_;
 };
 
-// A named pipe in a directory of its own that this process holds open for
-// writing: a command running "read x " + input() blocks until release()
-// closes it (the reader then sees the end). Commands that a test leaves
-// running end that way instead of lingering. (Commands inherit no
-// descriptor of the installer, so the pipe is reached by its name.)
-class HeldPipe {
+// A lock file in a directory of its own that this process holds
+// exclusively: a command running waiter() blocks, silent, until release()
+// lets the lock go (the waiter then takes it and ends). Commands that a test
+// leaves running end that way instead of lingering, also one that comes to
+// the lock only after release(): a waiter on a named pipe would then wait
+// for a writer for ever. (Commands inherit no descriptor of the installer,
+// so the lock is reached by its name.)
+class HeldLock {
  public:
-  HeldPipe() {
-    char pattern[] = "/tmp/held-pipe.XXXXXX";
+  HeldLock() {
+    char pattern[] = "/tmp/held-lock.XXXXXX";
     if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
-    path_ = dir_ + "/pipe";
-    if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
-    // Read and write: the open does not wait for a reader, and the pipe
-    // has a writer until release().
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0) throw std::runtime_error("open of the named pipe failed");
+    path_ = dir_ + "/lock";
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) throw std::runtime_error("cannot take " + path_);
   }
-  ~HeldPipe() {
+  ~HeldLock() {
     release();
     ::unlink(path_.c_str());
     ::rmdir(dir_.c_str());
   }
-  HeldPipe(const HeldPipe&) = delete;
-  HeldPipe& operator=(const HeldPipe&) = delete;
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
 
-  // The redirection that makes a command read the pipe: "<PATH".
-  std::string input() const { return "<" + path_; }
+  // The command that waits for release().
+  std::string waiter() const { return "flock -s " + path_ + " true"; }
 
   void release() {
     if (fd_ < 0) return;

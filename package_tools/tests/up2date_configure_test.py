@@ -14,6 +14,7 @@ works too), each row in a scratch directory of its own.
 import argparse
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -95,10 +96,18 @@ def read_config(path):
 
 
 def run_row(row, options):
+    scratch = tempfile.mkdtemp(prefix="up2date-configure.")
+    try:
+        return check_row(row, options, scratch)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def check_row(row, options, scratch):
+    """The row's run in the directory `scratch`: its failures."""
     name, arguments, before, after, stdout, status = row[:6]
     extra = row[6] if len(row) > 6 else {}
     failures = []
-    scratch = tempfile.mkdtemp(prefix="up2date-configure.")
     config = os.path.join(scratch, "up2date")
     record = os.path.join(scratch, "record")
     write_config(config, before)

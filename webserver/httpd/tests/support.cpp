@@ -10,9 +10,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "core/tests/time_factor.h"
 #include "webserver/httpd/httpd_testing.h"
@@ -210,12 +212,39 @@ void wait_for(const std::function<bool()>& done, int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+namespace {
+
+// The scratch directories that this test program made, removed when it
+// ends. A forked server child that returns from main shares the list but
+// not the directories: only the process that made them removes them.
+struct ScratchDirs {
+  pid_t owner = getpid();
+  std::vector<std::string> dirs;
+  ~ScratchDirs() {
+    if (getpid() != owner) return;
+    for (const std::string& dir : dirs) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
+  }
+};
+
+ScratchDirs& scratch_dirs() {
+  static ScratchDirs made;
+  return made;
+}
+
+}  // namespace
+
 std::string scratch_dir(const std::string& name) {
   const char* base = getenv("TMPDIR");
   std::string dir = std::string(base != nullptr ? base : "/tmp") + "/httpd-test-" +
                     std::to_string(getpid()) + "-" + name;
-  std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
-  if (system(cmd.c_str()) != 0) throw std::runtime_error("cannot make " + dir);
+  std::error_code error;
+  std::filesystem::remove_all(dir, error);
+  if (!error) std::filesystem::create_directories(dir, error);
+  if (error) throw std::runtime_error("cannot make " + dir + ": " + error.message());
+  scratch_dirs().dirs.push_back(dir);
   return dir;
 }
 
