@@ -872,11 +872,12 @@ TEST(HeldLock, AWaiterThatComesAfterTheReleaseEnds) {
   }
   ASSERT_GT(pid, 0);
   hold.release();
-  int status = -1;
+  int status = 0;
+  pid_t ended = 0;
   const auto deadline = std::chrono::steady_clock::now() + core_test::time_bound(std::chrono::seconds(5));
-  while (::waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+  while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (status == -1) {
+  if (ended != pid) {
     ::kill(-pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     FAIL() << "the waiter still waited after 5 s";

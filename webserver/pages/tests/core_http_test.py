@@ -944,8 +944,8 @@ LANGUAGE_FLOOD_LOG_BYTES = 256 * 1024
 
 
 # How often each of the language log flood's clients posts: four of them
-# make up to 400 posts a second, 12,000 in 30 s, whose lines would fill the
-# log many times over if each were written.
+# make up to 400 posts a second (about 10,000 in 30 s on two cores), whose
+# lines would grow the log by twice its bound if each were written.
 LANGUAGE_FLOOD_INTERVAL = 0.01
 
 
