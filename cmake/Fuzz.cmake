@@ -25,9 +25,13 @@ if(ZIRADIZI_FUZZ)
 endif()
 
 # The replay programs' main, compiled once and linked into each of them.
+# The replay programs' own files are compiled as test code (see
+# ziradizi_test_code): the readers they feed come from the libraries, built
+# with the build type's flags, and a replay of the corpus takes no time.
 add_library(fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
 target_link_libraries(fuzz_replay_main PUBLIC Boost::filesystem)
 ziradizi_warnings(fuzz_replay_main)
+ziradizi_test_code(fuzz_replay_main)
 
 # ziradizi_fuzz_target(<name> SOURCES ... [USES <libraries>] [CORPUS <dirs or files>...]
 #                      [DICT <file>])
@@ -41,6 +45,7 @@ function(ziradizi_fuzz_target name)
   add_executable(fuzz_replay_${name} ${ARG_SOURCES})
   target_link_libraries(fuzz_replay_${name} PRIVATE fuzz_replay_main ${ARG_USES})
   ziradizi_warnings(fuzz_replay_${name})
+  ziradizi_test_code(fuzz_replay_${name})
   add_test(NAME fuzz_replay.${name}
            COMMAND fuzz_replay_${name} ${ARG_CORPUS}
                    --optional ${PROJECT_SOURCE_DIR}/fuzz/regressions/${name})
