@@ -12,17 +12,7 @@
 #      guide the fuzzer. scripts/fuzz configures such a build directory of
 #      its own and runs the campaigns.
 
-option(ZIRADIZI_FUZZ "Build the libFuzzer programs of fuzz/ (clang only)" OFF)
-
-if(ZIRADIZI_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    message(FATAL_ERROR "ZIRADIZI_FUZZ needs clang as the C++ compiler (CXX=clang++)")
-  endif()
-  set(ZIRADIZI_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
-                          -fno-omit-frame-pointer)
-  add_compile_options(${ZIRADIZI_FUZZ_FLAGS} -fsanitize=fuzzer-no-link)
-  add_link_options(${ZIRADIZI_FUZZ_FLAGS})
-endif()
+# ZIRADIZI_FUZZ and its compiler flags: cmake/FuzzFlags.cmake.
 
 # The replay programs' main, compiled once and linked into each of them.
 # The replay programs' own files are compiled as test code (see
