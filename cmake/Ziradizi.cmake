@@ -26,7 +26,7 @@ endfunction()
 # One static library per folder; headers are included as "<folder>/<header>".
 # The library's files are compiled as one unit: the headers they share (the
 # folder's own, Boost's, TinyXML's) are parsed once instead of once a file,
-# which takes a quarter off a full build. The files named in SEPARATE (within
+# which takes nearly half off compiling the libraries. The files named in SEPARATE (within
 # SOURCES, relative to the folder) are compiled on their own: one whose
 # file-local names clash with another file's, or one that a program replaces
 # at link time with its own.

@@ -14,7 +14,6 @@ works too), each row in a scratch directory of its own.
 import argparse
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -96,11 +95,8 @@ def read_config(path):
 
 
 def run_row(row, options):
-    scratch = tempfile.mkdtemp(prefix="up2date-configure.")
-    try:
+    with tempfile.TemporaryDirectory(prefix="up2date-configure.", ignore_cleanup_errors=True) as scratch:
         return check_row(row, options, scratch)
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
 
 
 def check_row(row, options, scratch):
