@@ -100,19 +100,34 @@ function(ziradizi_test_program name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
 endfunction()
 
-# ziradizi_unit_test(<name> SOURCES ... USES ...): a GoogleTest executable whose
-# cases CTest discovers one by one under the label "unit". A parameterised
-# case is named by its parameter's name, without the printed value (which,
-# for a struct, holds addresses that change from build to build).
+# ziradizi_unit_test(<name> SOURCES ... USES ...): a GoogleTest executable that
+# CTest runs whole under the label "unit" (see ziradizi_unit_cases).
 function(ziradizi_unit_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;USES" ${ARGN})
   ziradizi_test_program(${name} SOURCES ${ARG_SOURCES} USES ${ARG_USES})
-  gtest_discover_tests(${name}
-    NO_PRETTY_VALUES
-    TEST_PREFIX "${name}."
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS unit
-    DISCOVERY_TIMEOUT 60)
+  ziradizi_unit_cases(${name})
+endfunction()
+
+# ziradizi_unit_cases(<program> [TIMEOUT <s>] [FIXTURES <name>...]): one CTest
+# test, named <program> and labelled "unit", that runs all the cases of a
+# GoogleTest program in one process from its build folder, after the CTest
+# fixtures named. A unit case touches nothing outside its own temporary
+# directories, so the cases need no process of their own; starting the
+# program once per case cost the suite more than the cases themselves
+# (--output-on-failure shows which case failed; --gtest_filter picks cases
+# when running the program by hand).
+function(ziradizi_unit_cases program)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "FIXTURES" ${ARGN})
+  add_test(NAME ${program} COMMAND ${program}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${program} PROPERTIES LABELS unit)
+  if(ARG_TIMEOUT)
+    ziradizi_timeout(timeout ${ARG_TIMEOUT})
+    set_tests_properties(${program} PROPERTIES TIMEOUT ${timeout})
+  endif()
+  if(ARG_FIXTURES)
+    set_tests_properties(${program} PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
 endfunction()
 
 # ziradizi_system_test(<name> COMMAND <command> [args...] [TIMEOUT <s>]): a test
@@ -165,8 +180,9 @@ endfunction()
 # Each case runs alone in a sandbox of its own, in English and in UTC as the
 # product's tests expect, and requires the CTest fixtures named. A case
 # renamed or added in the source is registered as it is (a parameterised case
-# by its parameter's name, as with ziradizi_unit_test); a program that lists
-# no case registers a test that fails.
+# by its parameter's name, without the printed value, which for a struct holds
+# addresses that change from build to build); a program that lists no case
+# registers a test that fails.
 function(ziradizi_system_test_cases program)
   cmake_parse_arguments(ARG "" "TIMEOUT" "FIXTURES" ${ARGN})
   if(NOT ARG_TIMEOUT)

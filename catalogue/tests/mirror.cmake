@@ -8,9 +8,4 @@ ziradizi_test_program(catalogue_mirror_tests
 target_compile_definitions(catalogue_mirror_tests PRIVATE
   ZIRADIZI_SOURCES_TEST_SERVERS="${PROJECT_SOURCE_DIR}/sources/tests/servers"
   ZIRADIZI_RPM_FIXTURES_DIR="${ZIRADIZI_RPM_FIXTURES_DIR}")
-gtest_discover_tests(catalogue_mirror_tests
-  NO_PRETTY_VALUES
-  TEST_PREFIX "catalogue_mirror_tests."
-  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-  PROPERTIES LABELS unit FIXTURES_REQUIRED packages_rpm_fixtures
-  DISCOVERY_TIMEOUT 60)
+ziradizi_unit_cases(catalogue_mirror_tests FIXTURES packages_rpm_fixtures)

@@ -14,8 +14,4 @@ ziradizi_test_program(installers_rpm_transaction_tests
   USES installers)
 target_compile_definitions(installers_rpm_transaction_tests PRIVATE
   ZIRADIZI_RPMTX_FIXTURES_DIR="${ZIRADIZI_RPMTX_FIXTURES_DIR}")
-gtest_discover_tests(installers_rpm_transaction_tests
-  TEST_PREFIX "installers_rpm_transaction_tests."
-  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-  PROPERTIES LABELS unit FIXTURES_REQUIRED installers_rpmtx_fixtures
-  DISCOVERY_TIMEOUT 60)
+ziradizi_unit_cases(installers_rpm_transaction_tests FIXTURES installers_rpmtx_fixtures)

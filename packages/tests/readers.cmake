@@ -17,11 +17,7 @@ ziradizi_test_program(packages_rpm_reader_tests
   USES packages)
 target_compile_definitions(packages_rpm_reader_tests PRIVATE
   ZIRADIZI_RPM_FIXTURES_DIR="${ZIRADIZI_RPM_FIXTURES_DIR}")
-gtest_discover_tests(packages_rpm_reader_tests
-  TEST_PREFIX "packages_rpm_reader_tests."
-  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-  PROPERTIES LABELS unit FIXTURES_REQUIRED packages_rpm_fixtures
-  DISCOVERY_TIMEOUT 60)
+ziradizi_unit_cases(packages_rpm_reader_tests FIXTURES packages_rpm_fixtures)
 
 # DebPackage on .deb files that dpkg-deb builds at test time, StdPackage's
 # file-name rule, and PkgPackage over the fixture ports tree through the

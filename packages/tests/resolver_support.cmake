@@ -19,16 +19,12 @@ target_link_libraries(resolver_test_harness PUBLIC resolver_test_support package
 ziradizi_warnings(resolver_test_harness)
 
 # The resolver on generated universes: checked results, determinism, the
-# limits. TIMEOUT is the guard against a resolution that never ends.
-ziradizi_timeout(resolver_timeout_300 300)
-ziradizi_timeout(resolver_timeout_900 900)
+# limits. TIMEOUT, for all the cases together, is the guard against a
+# resolution that never ends.
 ziradizi_test_program(resolver_checked_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/resolver_generated_test.cpp
   USES resolver_test_harness)
-gtest_discover_tests(resolver_checked_tests
-  TEST_PREFIX "resolver_checked_tests."
-  PROPERTIES LABELS unit TIMEOUT ${resolver_timeout_300}
-  DISCOVERY_TIMEOUT 60)
+ziradizi_unit_cases(resolver_checked_tests TIMEOUT 600)
 
 # The resolver on this machine's APT universe, through the benchmark's
 # converter and the cache source of installed packages. It only reads
@@ -36,7 +32,4 @@ gtest_discover_tests(resolver_checked_tests
 ziradizi_test_program(resolver_real_universe_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/resolver_real_universe_test.cpp
   USES resolver_test_harness bench_apt_universe sources)
-gtest_discover_tests(resolver_real_universe_tests
-  TEST_PREFIX "resolver_real_universe_tests."
-  PROPERTIES LABELS unit TIMEOUT ${resolver_timeout_900}
-  DISCOVERY_TIMEOUT 60)
+ziradizi_unit_cases(resolver_real_universe_tests TIMEOUT 900)

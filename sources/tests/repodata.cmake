@@ -22,9 +22,4 @@ ziradizi_test_program(source_repodata_tests
 target_compile_definitions(source_repodata_tests PRIVATE
   ZIRADIZI_SOURCES_TEST_SERVERS="${CMAKE_CURRENT_SOURCE_DIR}/tests/servers"
   ZIRADIZI_REPODATA_FIXTURES_DIR="${ZIRADIZI_REPODATA_FIXTURES_DIR}")
-gtest_discover_tests(source_repodata_tests
-  NO_PRETTY_VALUES
-  TEST_PREFIX "source_repodata_tests."
-  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-  PROPERTIES LABELS unit FIXTURES_REQUIRED repodata_rpm_fixtures
-  DISCOVERY_TIMEOUT 60)
+ziradizi_unit_cases(source_repodata_tests FIXTURES repodata_rpm_fixtures)

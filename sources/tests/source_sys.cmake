@@ -17,11 +17,7 @@ ziradizi_test_program(source_sys_tests
   USES source_sys_test_support sources)
 target_compile_definitions(source_sys_tests PRIVATE
   ZIRADIZI_RPM_FIXTURES_DIR="${ZIRADIZI_RPM_FIXTURES_DIR}")
-gtest_discover_tests(source_sys_tests
-  TEST_PREFIX "source_sys_tests."
-  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-  PROPERTIES LABELS unit FIXTURES_REQUIRED packages_rpm_fixtures
-  DISCOVERY_TIMEOUT 60)
+ziradizi_unit_cases(source_sys_tests FIXTURES packages_rpm_fixtures)
 
 ziradizi_test_program(source_sys_sandbox_tests
   SOURCES tests/source_sys_sandbox_test.cpp
