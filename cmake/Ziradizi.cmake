@@ -26,11 +26,11 @@ endfunction()
 # One static library per folder; headers are included as "<folder>/<header>".
 # The library's files are compiled as one unit: the headers they share (the
 # folder's own, Boost's, TinyXML's) are parsed once instead of once a file,
-# which takes nearly half off compiling the libraries. The files named in SEPARATE (within
-# SOURCES, relative to the folder) are compiled on their own: one whose
-# file-local names clash with another file's, one that a program replaces
-# at link time with its own, or one whose code, inlined into the others, a
-# compiler check misreads.
+# which takes nearly half off compiling the libraries. The files named in
+# SEPARATE (within SOURCES, relative to the folder) are compiled on their
+# own: one whose file-local names clash with another file's, one that a
+# program replaces at link time with its own, or one whose code, inlined
+# into the others, a compiler check misreads.
 function(ziradizi_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;SEPARATE;USES;EXTERNAL" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
