@@ -44,6 +44,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -209,7 +210,7 @@ class PackageState {
   // container's root) give the same name.
   std::string stateKey() const {
     std::vector<std::string> lines;
-    for (const std::string& dir : present_) collect(dir, lines);
+    for (const std::string& dir : present_) collect(AT_FDCWD, dir.c_str(), dir, lines);
     std::sort(lines.begin(), lines.end());
     std::uint64_t hash = 1469598103934665603ull;
     for (const std::string& line : lines) {
@@ -221,14 +222,18 @@ class PackageState {
     return name;
   }
 
-  static bool leftOut(const std::string& path, const struct stat& st) {
-    return S_ISREG(st.st_mode) && parentOf(path) == kDownloadCache && path.size() > 4 &&
-           path.compare(path.size() - 4, 4, ".deb") == 0;
+  static bool isPackageFile(const std::string& name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".deb") == 0;
   }
 
-  static void collect(const std::string& path, std::vector<std::string>& lines) {
+  // Adds the entry `name` of the directory open at `dir` (AT_FDCWD for a
+  // whole path), which is `path`, and what lies below it. Each entry is
+  // looked at relative to its directory, not by its whole path again, and a
+  // downloaded package file is passed over on its directory entry's type,
+  // unlooked at: a launch walks some five thousand entries.
+  static void collect(int dir, const char* name, const std::string& path, std::vector<std::string>& lines) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || leftOut(path, st)) return;
+    if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || leftOut(path, st)) return;
     char line[160];
     std::snprintf(line, sizeof line, "\t%o %u %u", static_cast<unsigned>(st.st_mode),
                   static_cast<unsigned>(st.st_uid), static_cast<unsigned>(st.st_gid));
@@ -240,7 +245,28 @@ class PackageState {
       return;
     }
     lines.push_back(path + line);
-    for (const std::string& name : entries(path)) collect(path + "/" + name, lines);
+    const int fd = openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* stream = fdopendir(fd);
+    if (!stream) {
+      close(fd);
+      return;
+    }
+    std::vector<std::pair<std::string, unsigned char>> children;
+    while (dirent* entry = readdir(stream)) {
+      std::string entryName = entry->d_name;
+      if (entryName != "." && entryName != "..") children.emplace_back(std::move(entryName), entry->d_type);
+    }
+    const bool isDownloadCache = path == kDownloadCache;
+    for (const auto& [entryName, type] : children) {
+      if (isDownloadCache && type == DT_REG && isPackageFile(entryName)) continue;
+      collect(dirfd(stream), entryName.c_str(), path + "/" + entryName, lines);
+    }
+    closedir(stream);
+  }
+
+  static bool leftOut(const std::string& path, const struct stat& st) {
+    return S_ISREG(st.st_mode) && parentOf(path) == kDownloadCache && isPackageFile(path);
   }
 
   static std::vector<std::string> entries(const std::string& dir) {

@@ -467,11 +467,21 @@ stop_serving() {
 # with several programs on each signature check, which made every
 # `apt-get update` cost seconds of CPU. The machine's hooks after an update
 # or a dpkg run (AppStream and PackageKit refreshes) go too: they have
-# nothing to refresh in a sandbox.
+# nothing to refresh in a sandbox. APT is told the architectures dpkg
+# reports (its own and the foreign ones, asked once here): without them
+# every apt-get, apt-cache and apt-config start asks dpkg again, and
+# apt-key alone starts apt-config eight times a signature check.
 trust_apt_key() {
     rm -f /etc/apt/trusted.gpg.d/*.asc /etc/apt/trusted.gpg.d/*.gpg /etc/apt/trusted.gpg
     install -m 0644 "$1" /etc/apt/trusted.gpg.d/ziradizi-test.asc || fail "the source's key"
+    local native foreign arch archs=
+    native=$(dpkg --print-architecture) && foreign=$(dpkg --print-foreign-architectures) &&
+        [ -n "$native" ] || fail "dpkg's architectures"
+    for arch in $native $foreign; do
+        archs="$archs \"$arch\";"
+    done
     printf '%s\n' '#clear APT::Update::Post-Invoke-Success;' '#clear DPkg::Post-Invoke;' \
+        "APT::Architectures {$archs };" \
         >/etc/apt/apt.conf.d/99zz-ziradizi-tests || fail "the sandbox's APT settings"
 }
 
