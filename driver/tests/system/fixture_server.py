@@ -17,13 +17,19 @@ lets the OS choose) and prints the port on the first line of standard output.
 --drip PATH   answers the requests whose path is PATH one byte a second, so
               that a client stays in the middle of that download.
 """
-import http.server
-import os
-import socketserver
 import sys
-import threading
-import time
-import urllib.parse
+
+# The server speaks plain HTTP. Importing http.server imports http.client,
+# which would load the ssl module too: a third of the server's start, and
+# hundreds of cases start one.
+sys.modules.setdefault("ssl", None)
+
+import http.server  # noqa: E402
+import os  # noqa: E402
+import socketserver  # noqa: E402
+import threading  # noqa: E402
+import time  # noqa: E402
+import urllib.parse  # noqa: E402
 
 ARGS = sys.argv[1:]
 PROXY_AUTH = "--proxy-auth" in ARGS

@@ -31,10 +31,12 @@ FBSD_JOURNAL=$FBSD_STATE/fbsd-standin.journal
 FBSD_CONTROL=$FBSD_STATE/fbsd-standin.control
 FBSD_BLOCKED=$FBSD_STATE/fbsd-standin.blocked
 FBSD_RELEASE=$FBSD_STATE/fbsd-standin.release
-FBSD_TAB=$(printf '\t')
+FBSD_TAB='	'  # a tab
 # The stand-in system make files, beside the tools (standin_bin is the
-# directory of the sourcing tool).
-FBSD_STANDIN_MK=$(cd "${standin_bin:-.}/../mk" 2>/dev/null && pwd)
+# directory of the sourcing tool, an absolute path). The tools work out
+# their paths with no subshell: a port's build calls them some thousand
+# times in a run of the tests, and each fork is a process.
+FBSD_STANDIN_MK=${standin_bin:-$PWD}/../mk
 
 # standin_start TOOL SUBJECT ARGUMENTS...: journals the call and obeys the
 # control file.
@@ -42,7 +44,7 @@ standin_start() {
     standin_tool=$1
     standin_subject=$2
     shift 2
-    standin_line="$standin_tool$FBSD_TAB$(pwd)$FBSD_TAB$*"
+    standin_line="$standin_tool$FBSD_TAB$PWD$FBSD_TAB$*"
     for standin_var in PORTSDIR PACKAGESITE PKGTOOLS_CONF BATCH PACKAGE_BUILDING MASTER_SITES MASTER_SITE_OVERRIDE; do
         eval "standin_set=\${$standin_var+x}"
         if [ -n "$standin_set" ]; then
