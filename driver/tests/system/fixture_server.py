@@ -20,8 +20,8 @@ lets the OS choose) and prints the port on the first line of standard output.
 import sys
 
 # The server speaks plain HTTP. Importing http.server imports http.client,
-# which would load the ssl module too: a third of the server's start, and
-# hundreds of cases start one.
+# which would load the ssl module too: a third of the server's start, which
+# many cases pay.
 sys.modules.setdefault("ssl", None)
 
 import http.server  # noqa: E402
