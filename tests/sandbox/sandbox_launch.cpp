@@ -252,13 +252,8 @@ class PackageState {
       close(fd);
       return;
     }
-    std::vector<std::pair<std::string, unsigned char>> children;
-    while (dirent* entry = readdir(stream)) {
-      std::string entryName = entry->d_name;
-      if (entryName != "." && entryName != "..") children.emplace_back(std::move(entryName), entry->d_type);
-    }
     const bool isDownloadCache = path == kDownloadCache;
-    for (const auto& [entryName, type] : children) {
+    for (const auto& [entryName, type] : typedEntries(stream)) {
       if (isDownloadCache && type == DT_REG && isPackageFile(entryName)) continue;
       collect(dirfd(stream), entryName.c_str(), path + "/" + entryName, lines);
     }
@@ -269,14 +264,22 @@ class PackageState {
     return S_ISREG(st.st_mode) && parentOf(path) == kDownloadCache && isPackageFile(path);
   }
 
+  // The entries of an open directory but "." and "..", each with its type as
+  // the directory tells it (DT_UNKNOWN where it does not).
+  static std::vector<std::pair<std::string, unsigned char>> typedEntries(DIR* stream) {
+    std::vector<std::pair<std::string, unsigned char>> found;
+    while (dirent* entry = readdir(stream)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") found.emplace_back(std::move(name), entry->d_type);
+    }
+    return found;
+  }
+
   static std::vector<std::string> entries(const std::string& dir) {
     std::vector<std::string> names;
     DIR* stream = opendir(dir.c_str());
     if (!stream) return names;
-    while (dirent* entry = readdir(stream)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
+    for (auto& entry : typedEntries(stream)) names.push_back(std::move(entry.first));
     closedir(stream);
     return names;
   }
