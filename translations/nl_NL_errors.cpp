@@ -476,7 +476,7 @@ constexpr MessageEntry entries[] = {
      "Voer hiervoor de opdracht bestandsnaam_van_installer --web-interface --ssl-cert\n"
      "/root/mijn_servercertificaat.pem uit, waarbij /root/mijn_servercertificaat.pem het zoekpad is\n"
      "naar het SSL-certificaatbestand dat wordt gebruikt voor de beveiligde\n"
-     "verbinding met het Panel. Dit moet een geldig SSL-certificaat zijn dat is\n"
+     "verbinding met Holvantis Panel. Dit moet een geldig SSL-certificaat zijn dat is\n"
      "uitgegeven door een certificeringsinstantie, of een zelfondertekend SSL-certificaat.\n"
      "Als u de beveiligingsrisico's begrijpt en geen beveiligde verbinding wilt gebruiken,\n"
      "voer dan de opdracht bestandsnaam_van_installer --web-interface --without-ssl uit.\n"},

@@ -134,6 +134,28 @@ TEST_F(TranslatedPlacesTest, PiecesJoinedAroundAValueReadInTheProgramOrder) {
   }
 }
 
+// Dutch names the maker's panel where English says "the Panel": every such
+// text says "Holvantis Panel" and never the bare "het Panel".
+TEST_F(TranslatedPlacesTest, DutchNamesThePanelWhereEnglishSaysThePanel) {
+  const translation_checker::Tables english = translation_checker::englishTables();
+  const translation_checker::Tables dutch =
+      translation_checker::tablesOf(translation_checker::language("nl"));
+  int named = 0;
+  for (int part = 0; part < 3; ++part) {
+    for (const translation_checker::Row& row : english.part[part]) {
+      if (row.text.find("the Panel") == std::string::npos) continue;
+      for (const translation_checker::Row& nl : dutch.part[part]) {
+        if (nl.key != row.key) continue;
+        SCOPED_TRACE(row.key);
+        ++named;
+        EXPECT_NE(std::string::npos, nl.text.find("Holvantis Panel")) << nl.text;
+        EXPECT_EQ(std::string::npos, nl.text.find("het Panel")) << nl.text;
+      }
+    }
+  }
+  EXPECT_GT(named, 0) << "no Dutch text carries a key whose English says \"the Panel\"";
+}
+
 TEST_F(TranslatedPlacesTest, MarkedUpWebTextsKeepTheirBreaksAndLink) {
   const std::string ja = formatted("ja_JP.UTF-8", "web_releases_no_avail", {"Debian 12 x86_64"});
   EXPECT_NE(std::string::npos, ja.find("<br>( Debian 12 x86_64 ) 入手可能です。<br>")) << ja;
