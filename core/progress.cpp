@@ -53,8 +53,14 @@ bool roots_segment(const struct shmid_ds& info) {
 // How many times a process of root's looks at the key again when what
 // stands there changed between the look and the step that acts on it:
 // another user's loop that makes a segment under the key whenever it is
-// free, as the lock file's name is looked at again (open_own_file).
-constexpr int kSegmentAttempts = 100;
+// free, as the lock file's name is looked at again (open_own_file). Such a
+// loop wins the freed key far more often than a planter wins a rename
+// race: it waits on the kernel's lock of the keys while root removes the
+// segment and takes the key as that lock is released. On a machine with
+// nine times more runnable processes than cores, a take needed more than
+// 100 looks once in a hundred, and none of 11000 needed more than 1000; a
+// look is four system calls, so even the bound is a matter of milliseconds.
+constexpr int kSegmentAttempts = 10000;
 
 // Whether a control call failed because the segment is gone (removed since
 // the look): the key is looked at again.

@@ -71,7 +71,8 @@ void copyToField(char (&field)[N], const std::string& text) {
 // that is not root's (its owner or its creator is another user, whatever its
 // size) is marked for removal and root's own made exclusively (IPC_EXCL);
 // when another user's segment takes the key in between (a loop of theirs),
-// the key is looked at again, up to 100 times, as the lock file's name is.
+// the key is looked at again, up to 10000 times (such a loop can take the
+// freed key first many times in a row).
 // The first replacement of the process is told by one warning line at level
 // 1, later ones are not. When the segment cannot be obtained all the same
 // (a segment of root's of another size, limits, a key that never held
