@@ -101,26 +101,40 @@ function(ziradizi_test_program name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
 endfunction()
 
-# ziradizi_unit_test(<name> SOURCES ... USES ...): a GoogleTest executable that
-# CTest runs whole under the label "unit" (see ziradizi_unit_cases).
+# ziradizi_unit_test(<name> [SANDBOX] SOURCES ... USES ...): a GoogleTest
+# executable that CTest runs whole under the label "unit" (see
+# ziradizi_unit_cases, which SANDBOX is handed to).
 function(ziradizi_unit_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;USES" ${ARGN})
+  cmake_parse_arguments(ARG "SANDBOX" "" "SOURCES;USES" ${ARGN})
   ziradizi_test_program(${name} SOURCES ${ARG_SOURCES} USES ${ARG_USES})
-  ziradizi_unit_cases(${name})
+  if(ARG_SANDBOX)
+    ziradizi_unit_cases(${name} SANDBOX)
+  else()
+    ziradizi_unit_cases(${name})
+  endif()
 endfunction()
 
-# ziradizi_unit_cases(<program> [TIMEOUT <s>] [FIXTURES <name>...]): one CTest
-# test, named <program> and labelled "unit", that runs all the cases of a
-# GoogleTest program in one process from its build folder, after the CTest
-# fixtures named. A unit case touches nothing outside its own temporary
-# directories, so the cases need no process of their own; starting the
-# program once per case cost the suite more than the cases themselves
+# ziradizi_unit_cases(<program> [SANDBOX] [TIMEOUT <s>] [FIXTURES <name>...]):
+# one CTest test, named <program> and labelled "unit", that runs all the
+# cases of a GoogleTest program in one process from its build folder, after
+# the CTest fixtures named. A unit case touches nothing outside its own
+# temporary directories, so the cases need no process of their own; starting
+# the program once per case cost the suite more than the cases themselves
 # (--output-on-failure shows which case failed; --gtest_filter picks cases
-# when running the program by hand).
+# when running the program by hand). SANDBOX runs the program whole in one
+# throwaway sandbox (run-in-sandbox, as root): for a program whose code
+# under test reports progress or takes lock slots, so that it uses the
+# sandbox's lock file and status segment, never the machine's, where a root
+# installer may be running.
 function(ziradizi_unit_cases program)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "FIXTURES" ${ARGN})
-  add_test(NAME ${program} COMMAND ${program}
-           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  cmake_parse_arguments(ARG "SANDBOX" "TIMEOUT" "FIXTURES" ${ARGN})
+  if(ARG_SANDBOX)
+    add_test(NAME ${program} COMMAND ${ZIRADIZI_SANDBOX} $<TARGET_FILE:${program}>
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  else()
+    add_test(NAME ${program} COMMAND ${program}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
   set_tests_properties(${program} PROPERTIES LABELS unit)
   if(ARG_TIMEOUT)
     ziradizi_timeout(timeout ${ARG_TIMEOUT})

@@ -24,6 +24,10 @@ struct StatusState {
   // first such failure, zero-filled, kept for the life of the process.
   std::unique_ptr<StatusRecord> private_record;
   status_shm_seam::AttachFunction attach = nullptr;
+  // Whether this run has told of a segment that was not root's, and of a
+  // segment it could not obtain: each is told once, not at every access.
+  bool told_replaced = false;
+  bool told_unusable = false;
 };
 
 StatusState& status_state() {
@@ -46,59 +50,82 @@ bool roots_segment(const struct shmid_ds& info) {
   return info.shm_perm.uid == 0 && info.shm_perm.cuid == 0;
 }
 
-// A segment under the key that is not root's: another user's, made before
-// root's first run or planted, with a mode and size of its choosing. Root
-// marks it for removal (the key is free at once; whoever has it attached
-// keeps a segment that no run uses any more) and makes its own with
-// IPC_EXCL, once. Returns the new identifier, or -1 with the errno in
-// `failure`.
-int replace_foreign_segment(int foreign, int& failure) {
-  if (::shmctl(foreign, IPC_RMID, nullptr) != 0) {
-    failure = errno;
-    return -1;
-  }
-  int id = ::shmget(StatusShm::kKey, StatusShm::kSize, IPC_CREAT | IPC_EXCL | 0600);
-  if (id < 0) {
-    failure = errno;
-    return -1;
-  }
-  LogStream(1) << "Warning: the status segment " << static_cast<long>(StatusShm::kKey)
-               << " belonged to another user; it was removed and made anew." << std::endl;
-  return id;
-}
+// How many times a process of root's looks at the key again when what
+// stands there changed between the look and the step that acts on it:
+// another user's loop that makes a segment under the key whenever it is
+// free, as the lock file's name is looked at again (open_own_file). Such a
+// loop wins the freed key far more often than a planter wins a rename
+// race: it waits on the kernel's lock of the keys while root removes the
+// segment and takes the key as that lock is released. On a machine with
+// nine times more runnable processes than cores, a take needed more than
+// 100 looks once in a hundred, and none of 11000 needed more than 1000; a
+// look is four system calls, so even the bound is a matter of milliseconds.
+constexpr int kSegmentAttempts = 10000;
+
+// Whether a control call failed because the segment is gone (removed since
+// the look): the key is looked at again.
+bool segment_gone(int code) { return code == EINVAL || code == EIDRM; }
 
 // Gets the segment for a process of root's and checks that it is root's
 // (owned and created by root), since it holds the cookie that guards the
-// remote status server; a wider mode is narrowed to 0600. A segment that is
-// not root's is replaced, whatever its size; a segment of root's that does
-// not fit is left to its owner. Returns the identifier, or -1 with the errno
-// in `failure`.
-int get_segment(int& failure) {
+// remote status server; a wider mode is narrowed to 0600. A segment under
+// the key that is not root's (another user's, made before root's first run
+// or planted, with a mode and size of its choosing) is marked for removal
+// (the key is free at once; whoever has it attached keeps a segment that no
+// run uses any more) and root's own is made with IPC_EXCL; when another
+// segment took the key in between, the key is looked at again. A segment of
+// root's that does not fit is left to its owner. Returns the identifier, or
+// -1 with the errno in `failure`; `replaced` tells whether a segment of
+// another user was removed.
+int get_segment(int& failure, bool& replaced) {
   failure = 0;
-  int id = ::shmget(StatusShm::kKey, StatusShm::kSize, IPC_CREAT | 0600);
-  if (id < 0) {
-    failure = errno;
-    // A segment of another size answers EINVAL: it is looked up by the key
-    // alone to learn whose it is.
-    if (failure != EINVAL) return -1;
-    id = ::shmget(StatusShm::kKey, 0, 0);
-    if (id < 0) return -1;
-  }
-  struct shmid_ds info;
-  if (::shmctl(id, IPC_STAT, &info) != 0) {
-    failure = errno;
-    return -1;
-  }
-  if (!roots_segment(info)) return replace_foreign_segment(id, failure);
-  if (failure != 0) return -1;
-  if ((info.shm_perm.mode & 0777) != 0600) {
-    info.shm_perm.mode = (info.shm_perm.mode & ~0777u) | 0600;
-    if (::shmctl(id, IPC_SET, &info) != 0) {
+  replaced = false;
+  for (int attempt = 0; attempt < kSegmentAttempts; ++attempt) {
+    failure = 0;
+    int id = ::shmget(StatusShm::kKey, StatusShm::kSize, IPC_CREAT | 0600);
+    if (id < 0) {
+      failure = errno;
+      // A segment of another size answers EINVAL: it is looked up by the
+      // key alone to learn whose it is.
+      if (failure != EINVAL) return -1;
+      id = ::shmget(StatusShm::kKey, 0, 0);
+      if (id < 0) {
+        if (errno == ENOENT) continue;
+        failure = errno;
+        return -1;
+      }
+    }
+    struct shmid_ds info;
+    if (::shmctl(id, IPC_STAT, &info) != 0) {
+      if (segment_gone(errno)) continue;
       failure = errno;
       return -1;
     }
+    if (!roots_segment(info)) {
+      if (::shmctl(id, IPC_RMID, nullptr) != 0) {
+        if (segment_gone(errno)) continue;
+        failure = errno;
+        return -1;
+      }
+      replaced = true;
+      id = ::shmget(StatusShm::kKey, StatusShm::kSize, IPC_CREAT | IPC_EXCL | 0600);
+      if (id >= 0) return id;
+      failure = errno;
+      if (failure == EEXIST) continue;
+      return -1;
+    }
+    if (failure != 0) return -1;
+    if ((info.shm_perm.mode & 0777) != 0600) {
+      info.shm_perm.mode = (info.shm_perm.mode & ~0777u) | 0600;
+      if (::shmctl(id, IPC_SET, &info) != 0) {
+        failure = errno;
+        return -1;
+      }
+    }
+    return id;
   }
-  return id;
+  // The key never held still for a step (the errno of the last one).
+  return -1;
 }
 
 // The stage table: id and title key of stages 0 to 4.
@@ -171,6 +198,13 @@ void setAttachFunction(AttachFunction function) {
   std::lock_guard<std::mutex> guard(state.mutex);
   state.attach = function;
 }
+
+void forgetWhatWasTold() {
+  StatusState& state = status_state();
+  std::lock_guard<std::mutex> guard(state.mutex);
+  state.told_replaced = false;
+  state.told_unusable = false;
+}
 }  // namespace status_shm_seam
 
 StatusShm::ThreadGuard::ThreadGuard() {
@@ -192,11 +226,20 @@ StatusShm::StatusShm() : guard_(), in_use_(false), shm_id_(-1), address_(nullptr
   }
   lock_.emplace(2, true);
   int failure = 0;
-  int id = get_segment(failure);
+  bool replaced = false;
+  int id = get_segment(failure, replaced);
+  if (replaced && id >= 0 && !state.told_replaced) {
+    state.told_replaced = true;
+    LogStream(1) << "Warning: the status segment " << static_cast<long>(kKey)
+                 << " belonged to another user; it was removed and made anew." << std::endl;
+  }
   if (id < 0) {
-    LogStream(0) << "Error: Can't create/access to shm segment: " << system_error_text(failure)
-                 << "\n"
-                 << "Remove status reporter feature will unavailable." << std::endl;
+    if (!state.told_unusable) {
+      state.told_unusable = true;
+      LogStream(0) << "Error: Can't create/access to shm segment: " << system_error_text(failure)
+                   << "\n"
+                   << "Remove status reporter feature will unavailable." << std::endl;
+    }
     if (!state.private_record) state.private_record.reset(new StatusRecord());
     return;
   }

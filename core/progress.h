@@ -69,14 +69,19 @@ void copyToField(char (&field)[N], const std::string& text) {
 // attaches it; the destructor detaches it and releases both. The segment is
 // root's (ownsSharedState): in a process of root's, a segment under the key
 // that is not root's (its owner or its creator is another user, whatever its
-// size) is marked for removal and made anew, once, with one warning line at
-// level 1. When the segment cannot be obtained all the same (a segment of
-// root's of another size, limits), the access logs that at level 0 and works
-// on a private record of this process instead, which other processes do not
-// see. A process of another user never gets, makes or changes the segment
-// and takes no slot: every access works on its private record and logs
-// nothing. A failing attach throws `error` (4, 1, 1, 2) "Can't access to shm
-// segment: <system error>".
+// size) is marked for removal and root's own made exclusively (IPC_EXCL);
+// when another user's segment takes the key in between (a loop of theirs),
+// the key is looked at again, up to 10000 times (such a loop can take the
+// freed key first many times in a row).
+// The first replacement of the process is told by one warning line at level
+// 1, later ones are not. When the segment cannot be obtained all the same
+// (a segment of root's of another size, limits, a key that never held
+// still), the access works on a private record of this process instead,
+// which other processes do not see; the first such access of the process
+// logs that at level 0, later ones do not. A process of another user never
+// gets, makes or changes the segment and takes no slot: every access works
+// on its private record and logs nothing. A failing attach throws `error`
+// (4, 1, 1, 2) "Can't access to shm segment: <system error>".
 //
 // Accesses must not nest within one thread (that throws an internal error).
 class StatusShm {
@@ -122,6 +127,9 @@ class StatusShm {
 namespace status_shm_seam {
 using AttachFunction = void* (*)(int, const void*, int);
 void setAttachFunction(AttachFunction function);
+// Forgets that this process has told of a replaced or an unusable segment,
+// so that a test case that stands for a run of its own is told again.
+void forgetWhatWasTold();
 }  // namespace status_shm_seam
 
 // The operations of progress reporting and cancellation. Progress holds no

@@ -37,14 +37,19 @@ namespace {
 // between the look and the step that acts on it (a planter at work).
 constexpr int kAttempts = 100;
 
-// Why the file `st` describes is not one of the effective user's own, or ""
-// when it is.
-std::string not_own_reason(const struct stat& st) {
+// Why the node `st` describes is not one of the effective user's own of
+// `type` (S_IFREG, S_IFSOCK), or "" when it is.
+std::string not_own_reason(const struct stat& st, mode_t type = S_IFREG) {
   if (S_ISLNK(st.st_mode)) return "a symbolic link";
-  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if ((st.st_mode & S_IFMT) != type) return type == S_IFSOCK ? "not a socket" : "not a regular file";
   if (st.st_nlink != 1) return "the file has more than one link";
   if (st.st_uid != ::geteuid()) return "the file belongs to another user";
   return "";
+}
+
+// A directory of the effective user's own: never moved aside.
+bool own_directory(const struct stat& st) {
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
 // Keeps the descriptor when it is an own file; otherwise closes it and says
@@ -70,9 +75,7 @@ class NewFile {
   bool make(const std::string& path, int flags, unsigned mode) {
     if (fd_ >= 0) return true;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      char suffix[7];
-      if (!random_suffix(suffix)) return false;
-      name_ = path + ".moved-" + suffix;
+      if (!name_beside(path, name_)) return false;
       fd_ = ::open(name_.c_str(), flags | O_CREAT | O_EXCL, static_cast<mode_t>(mode));
       if (fd_ >= 0) return true;
       if (errno != EEXIST) return false;
@@ -109,6 +112,51 @@ int fail(OwnFileOpening& result, int code) {
   return 0;
 }
 
+// The step that puts the new node `made` at `path` over what the look found
+// there (`found`, nullptr when nothing stood there; never a directory of
+// one's own), which is not kept: `reason` says why. Returns 0 when the step
+// is settled, with `failure` set when it failed for good; else the errno of
+// a step that found the name changed since the look.
+int put_once(const std::string& made, const std::string& path, const struct stat* found,
+             const std::string& reason, mode_t type, std::string& replaced,
+             std::string& failure) {
+  if (found == nullptr) {
+    if (rename_to_free_name(made, path) == 0) return 0;
+    if (errno == EEXIST) return EEXIST;
+    failure = system_error_text(errno);
+    return 0;
+  }
+  if (!S_ISDIR(found->st_mode)) {
+    // Replaced by one rename, never followed or opened.
+    if (::rename(made.c_str(), path.c_str()) == 0) {
+      replaced = reason;
+      return 0;
+    }
+    if (errno == EISDIR) return EISDIR;
+    failure = system_error_text(errno);
+    return 0;
+  }
+  // Another user's directory cannot be removed: it changes places with the
+  // new node in one step and stands beside the name with what it holds.
+  if (::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0) {
+    if (errno == ENOENT) return ENOENT;
+    failure = system_error_text(errno);
+    return 0;
+  }
+  struct stat moved;
+  if (::lstat(made.c_str(), &moved) != 0) {
+    replaced = reason;
+  } else if (S_ISDIR(moved.st_mode)) {
+    replaced = "a directory of another user, moved to " + made;
+  } else {
+    // Something else came at the name meanwhile: it goes, as a rename over
+    // it would have removed it.
+    replaced = not_own_reason(moved, type);
+    ::unlink(made.c_str());
+  }
+  return 0;
+}
+
 // One look at the name and the step it calls for. Returns 0 when the opening
 // is settled (`result` holds the descriptor or the failure), else the errno
 // of a step that found the name changed since the look.
@@ -124,52 +172,26 @@ int open_once(const std::string& path, int open_flags, unsigned mode, NewFile& m
     ::close(fd);
   }
   struct stat st;
+  const struct stat* found = &st;
+  std::string reason;
   if (::lstat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) return fail(result, errno);
-    if (!made.make(path, open_flags, mode)) return fail(result, errno);
-    if (rename_to_free_name(made.name(), path) != 0) {
-      return errno == EEXIST ? EEXIST : fail(result, errno);
-    }
-    result.fd = made.take();
-    return 0;
-  }
-  const std::string reason = not_own_reason(st);
-  if (reason.empty()) {
-    // An own file that came after the open is looked at again; one that
-    // cannot be opened stays, as replacing it would help nobody.
-    return fd >= 0 || code == ENOENT ? ENOENT : fail(result, code);
-  }
-  // A directory of one's own is left as it is.
-  if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) return fail(result, EISDIR);
-  if (!made.make(path, open_flags, mode)) return fail(result, errno);
-  if (!S_ISDIR(st.st_mode)) {
-    // Replaced by one rename, never followed or opened.
-    if (::rename(made.name().c_str(), path.c_str()) != 0) {
-      return errno == EISDIR ? EISDIR : fail(result, errno);
-    }
-    result.fd = made.take();
-    result.replaced = reason;
-    return 0;
-  }
-  // Another user's directory cannot be removed: it changes places with the
-  // new file in one step and stands beside the name with what it holds.
-  if (::renameat2(AT_FDCWD, made.name().c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0) {
-    return errno == ENOENT ? ENOENT : fail(result, errno);
-  }
-  const std::string aside = made.name();
-  result.fd = made.take();
-  struct stat moved;
-  if (::lstat(aside.c_str(), &moved) != 0) {
-    result.replaced = reason;
-  } else if (S_ISDIR(moved.st_mode)) {
-    result.replaced = "a directory of another user, moved to " + aside;
+    found = nullptr;
   } else {
-    // Something else came at the name meanwhile: it goes, as a rename over
-    // it would have removed it.
-    result.replaced = not_own_reason(moved);
-    ::unlink(aside.c_str());
+    reason = not_own_reason(st);
+    if (reason.empty()) {
+      // An own file that came after the open is looked at again; one that
+      // cannot be opened stays, as replacing it would help nobody.
+      return fd >= 0 || code == ENOENT ? ENOENT : fail(result, code);
+    }
+    // A directory of one's own is left as it is.
+    if (own_directory(st)) return fail(result, EISDIR);
   }
-  return 0;
+  if (!made.make(path, open_flags, mode)) return fail(result, errno);
+  const int changed = put_once(made.name(), path, found, reason, S_IFREG, result.replaced,
+                               result.failure);
+  if (changed == 0 && result.failure.empty()) result.fd = made.take();
+  return changed;
 }
 
 }  // namespace
@@ -187,6 +209,41 @@ bool random_suffix(char (&suffix)[7]) {
   for (std::size_t i = 0; i < sizeof bytes; ++i) suffix[i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
   suffix[6] = '\0';
   return true;
+}
+
+bool name_beside(const std::string& path, std::string& name) {
+  char suffix[7];
+  if (!random_suffix(suffix)) return false;
+  name = path + ".moved-" + suffix;
+  return true;
+}
+
+NodePlacing put_in_place(const std::string& made, const std::string& path, unsigned type) {
+  NodePlacing result;
+  int changed = 0;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    struct stat st;
+    const struct stat* found = &st;
+    std::string reason;
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) {
+        result.failure = system_error_text(errno);
+        return result;
+      }
+      found = nullptr;
+    } else if (own_directory(st)) {
+      result.failure = system_error_text(EISDIR);
+      return result;
+    } else {
+      reason = not_own_reason(st, static_cast<mode_t>(type));
+    }
+    changed = put_once(made, path, found, reason, static_cast<mode_t>(type), result.replaced,
+                       result.failure);
+    if (changed == 0) return result;
+  }
+  // A name that never held still for a step.
+  result.failure = system_error_text(changed);
+  return result;
 }
 
 OwnFileOpening open_own_file(const std::string& path, int flags, unsigned mode) {

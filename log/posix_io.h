@@ -31,6 +31,34 @@ struct OwnFileOpening {
 // fixed one; false when the system gives no random bytes.
 bool random_suffix(char (&suffix)[7]);
 
+// A new name beside `path` that nobody can foretell, "<path>.moved-XXXXXX"
+// (random_suffix): where a node is made before it takes the fixed name, and
+// where another user's directory found at the name then stands. False, with
+// errno set, when the system gives no random bytes.
+bool name_beside(const std::string& path, std::string& name);
+
+// What put_in_place found at the name.
+struct NodePlacing {
+  std::string failure;   // why the node is not at the name ("" when it is)
+  std::string replaced;  // why what stood at the name was replaced, or ""
+};
+
+// Puts the node that the caller made at `made` (a name_beside of `path`,
+// such as a socket bound there) at `path` in one step, whatever stands
+// there, as open_own_file puts its new file: a free name is taken (a rename
+// that replaces nothing), anything else is replaced by one rename, never
+// followed or opened, and another user's directory changes places with the
+// node (RENAME_EXCHANGE) and stands at `made` with what it holds. A node of
+// the effective user's own of `type` (S_IFSOCK, say: an old one of an
+// earlier run) is replaced without a word; for anything else `replaced`
+// says what stood there, as open_own_file's does ("not a socket", "a
+// directory of another user, moved to ..."). What changes between the look
+// and the step is looked at again, a bounded number of times. A directory of
+// the effective user's own is left alone and fails with EISDIR's text in
+// `failure`, as any other failure fails with the system's text; the node
+// then stays at `made`.
+NodePlacing put_in_place(const std::string& made, const std::string& path, unsigned type);
+
 // Opens `path` for writing as a file of the effective user's own, at a name
 // that others may plant things at (a world-writable directory): `flags` are
 // added to O_WRONLY | O_NOFOLLOW | O_CLOEXEC. What stands at the name is

@@ -1,5 +1,9 @@
 #include "textui/wizard_flow.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -17,7 +21,6 @@
 #include "components/component_manager.h"
 #include "components/param_manager.h"
 #include "package_tools/freebsd_ports/freebsd_settings.h"
-#include "core/fileops.h"
 #include "core/host_checks.h"
 #include "core/progress.h"
 #include "error_reports/error_report.h"
@@ -26,6 +29,7 @@
 #include "loader/lazy_addon.h"
 #include "loader/source_manager.h"
 #include "log/log.h"
+#include "log/posix_io.h"
 #include "log/url_mask.h"
 #include "messages/messages.h"
 #include "micro_updates/micro_update_manager.h"
@@ -37,6 +41,7 @@
 #include "services/options.h"
 #include "services/run_services.h"
 #include "sources/file_fetcher.h"
+#include "sources/source_sys.h"
 #include "textui/text_dialog.h"
 #include "textui/text_dialogs.h"
 
@@ -56,6 +61,29 @@ ReleaseObserver& releaseObserver() {
 
 void released(const char* what) {
   if (releaseObserver()) releaseObserver()(what);
+}
+
+// The installed packages' cache of the RPM systems once stood at this name
+// in /tmp; it now lives in a directory of each run's own (SourceSysRPM), so
+// what stands here is an older installer's cache or someone else's. Only a
+// regular file of the user's own (root's) is such a cache and goes: the
+// name is looked at with lstat (a link is not followed), and in the sticky
+// /tmp nobody else can swap root's file. Anything else stays, with a
+// warning line in the log; nothing here fails the finished installation.
+void removeOldPackageCache() {
+  const std::string path = SourceSysRPM::kCacheFile;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return;
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    LogStream(1) << "Warning: " << path
+                 << " is not a package cache of this installer; it is left as it is." << std::endl;
+    return;
+  }
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    const int code = errno;
+    LogStream(1) << "Warning: the old package cache " << path
+                 << " could not be removed: " << system_error_text(code) << std::endl;
+  }
 }
 
 // The end of the wizard without an error (quit, a declined question,
@@ -607,7 +635,7 @@ void Wizard::installStep() {
   run_.microUpdates->cleanInstalledMUDB(run_.catalogue.get());
   run_.microUpdates->installPatches(run_.installer.get(), run_.repository.get());
   logText(0, "install_ok");
-  fileops::remove("/tmp/ziradizi_system_packages.cache");
+  removeOldPackageCache();
   throw WizardEnd();
 }
 

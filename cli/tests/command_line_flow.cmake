@@ -2,7 +2,7 @@
 # copies of it, local and served by the download tests' loopback HTTP
 # server): the catalogue steps, the configurator guard of the component
 # steps, and the installation steps with a recording installer.
-ziradizi_unit_test(command_line_flow_tests
+ziradizi_unit_test(command_line_flow_tests SANDBOX
   SOURCES tests/command_line_flow_test.cpp
   USES download_test_support driver)
 target_compile_definitions(command_line_flow_tests PRIVATE

@@ -117,6 +117,7 @@ class StatusSegment : public ::testing::Test {
     ASSERT_EQ(::geteuid(), 0u) << "the owner checks need a second user";
     Messages::createIfNeeded();  // its start-up lines are not part of the checks
     status_shm_seam::setAttachFunction(nullptr);
+    status_shm_seam::forgetWhatWasTold();  // each case stands for a run of its own
     remove_segment();
   }
   void TearDown() override {
@@ -283,10 +284,10 @@ TEST_F(StatusSegment, FinishAndFailSetTheirFlags) {
   EXPECT_EQ(FIELD(record, error_text), "first") << "finish leaves the text";
 }
 
-// A segment that cannot be used makes every access log the two-line text at
-// level 0 and work on a private record that no other process sees. A segment
-// of root's that does not fit is such a one: root's runs leave it to its
-// owner.
+// A segment that cannot be used makes every access work on a private record
+// that no other process sees; the first access of the run says so with the
+// two-line text at level 0, the later ones say nothing. A segment of root's
+// that does not fit is such a one: root's runs leave it to its owner.
 TEST_F(StatusSegment, UnusableSegmentFallsBackToAPrivateRecord) {
   remove_segment();
   plant_segment(100, 0, 0666);
@@ -298,7 +299,7 @@ TEST_F(StatusSegment, UnusableSegmentFallsBackToAPrivateRecord) {
   Progress::stage(2, 3);
   Progress::step("checking_deps", "Checking dependencies");
   EXPECT_EQ(tail.text(), failure + "Progress::stage: --- 2/4 (3 steps) Resolving package\n" +
-                             failure + "Progress::step: 1/3 Checking dependencies\n");
+                             "Progress::step: 1/3 Checking dependencies\n");
   EXPECT_THAT(Log::getMailText(), HasSubstr(failure)) << "a console-level line";
   {
     StatusShm shm;
@@ -340,6 +341,7 @@ TEST_F(StatusSegment, ASegmentThatIsNotRootsIsReplacedOnce) {
       "anew.\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    status_shm_seam::forgetWhatWasTold();
     remove_segment();
     plant_segment(c.size, 65534, 0666, c.given_to);
     Child planter([](const Child::Link& link) {
@@ -366,6 +368,50 @@ TEST_F(StatusSegment, ASegmentThatIsNotRootsIsReplacedOnce) {
     planter.tell("stage");
     EXPECT_EQ(planter.next(), "0") << "the old segment is no longer the run's";
   }
+}
+
+// Another user who makes a segment under the key in a loop whenever it is
+// free no longer keeps root's runs from their status: each of 20 runs,
+// started while the loop's segment stands under the key (a cleaner removed
+// root's), gets a segment of its own, looking at the key again whenever the
+// loop takes it between the removal and the exclusive creation, and says so
+// in one warning line, without the error text.
+TEST_F(StatusSegment, RootsRunsGetTheirSegmentBesideAnotherUsersCreatingLoop) {
+  Child planter([](const Child::Link& link) {
+    if (::setuid(65534) != 0) return;
+    link.say("planting");
+    for (;;) ::shmget(kKey, kSize, IPC_CREAT | 0666);
+  });
+  ASSERT_EQ(planter.next(), "planting");
+  const std::string warning = "Warning: the status segment 321456 belonged to another user";
+  for (int run = 1; run <= 20; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    remove_segment();  // the cleaner
+    for (int look = 0; segment_info().uid != 65534u; ++look) {
+      ASSERT_LT(look, core_test::time_bound(20000)) << "the loop took the free key";
+      ::usleep(100);
+    }
+    core_test::LogTail tail;
+    Child roots([](const Child::Link& link) {
+      Progress::stage(2, 3);
+      Progress::step("checking_deps", "Checking dependencies");
+      StatusShm shm;
+      link.say(std::string(shm.shared() ? "shared" : "private") + " " +
+               std::to_string(shm.record().step));
+    });
+    EXPECT_EQ(roots.next(), "shared 1");
+    roots.wait();
+    const std::string text = tail.text();
+    EXPECT_EQ(text.find("Error: Can't create/access to shm segment"), std::string::npos) << text;
+    const std::size_t first = text.find(warning);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(warning, first + 1), std::string::npos) << "told once: " << text;
+    const SegmentInfo info = segment_info();
+    EXPECT_EQ(info.uid, 0u);
+    EXPECT_EQ(info.mode, 0600u);
+    EXPECT_EQ(info.size, kSize);
+  }
+  planter.kill(SIGKILL);
 }
 
 // A run of another user than root reports into a record of its own, without

@@ -14,4 +14,4 @@ ziradizi_test_program(installers_rpm_transaction_tests
   USES installers)
 target_compile_definitions(installers_rpm_transaction_tests PRIVATE
   ZIRADIZI_RPMTX_FIXTURES_DIR="${ZIRADIZI_RPMTX_FIXTURES_DIR}")
-ziradizi_unit_cases(installers_rpm_transaction_tests FIXTURES installers_rpmtx_fixtures)
+ziradizi_unit_cases(installers_rpm_transaction_tests SANDBOX FIXTURES installers_rpmtx_fixtures)

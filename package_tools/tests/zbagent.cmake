@@ -7,7 +7,7 @@ target_include_directories(zbagent_test_support PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zbagent_test_support PUBLIC core Threads::Threads)
 ziradizi_warnings(zbagent_test_support)
 
-ziradizi_unit_test(zbagent_tests
+ziradizi_unit_test(zbagent_tests SANDBOX
   SOURCES tests/zbagent_gate_test.cpp tests/zbagent_client_test.cpp
   USES package_tools zbagent_test_support)
 

@@ -4,7 +4,10 @@
 // configurator. The scripts really run, so this program runs only inside
 // the throwaway sandbox.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
@@ -22,6 +25,7 @@
 #include "components/param_manager.h"
 #include "core/md5.h"
 #include "core/progress.h"
+#include "core/tests/lock_child.h"
 #include "core/tests/test_support.h"
 #include "driver/tests/options_support.h"
 #include "error_reports/error_report_stream.h"
@@ -205,6 +209,18 @@ int enterParameters(Dialog& page) {
   return textui::kNext;
 }
 
+// Typical for tarvo, every page left with Next (the parameters filled in)
+// up to the packages page, which `packages` answers.
+std::vector<Step> typicalRoad(const std::function<int(Dialog&)>& packages = next) {
+  return {{"hello", next},
+          {"source", next},
+          {"releases", selectTarvo},
+          {"types", next},
+          {"disk space", next},
+          {"parameters", enterParameters},
+          {"packages", packages}};
+}
+
 class WizardFlow : public options_test::OptionsTest {
  protected:
   void SetUp() override {
@@ -273,13 +289,7 @@ class WizardFlow : public options_test::OptionsTest {
 };
 
 TEST_F(WizardFlow, StraightThroughWithTypical) {
-  ScriptedMaker maker({{"hello", next},
-                       {"source", next},
-                       {"releases", selectTarvo},
-                       {"types", next},
-                       {"disk space", next},
-                       {"parameters", enterParameters},
-                       {"packages", next}});
+  ScriptedMaker maker(typicalRoad());
   run(maker);
   EXPECT_EQ(pages(), (std::vector<std::string>{"hello", "source", "releases", "types",
                                                "disk space", "parameters", "packages"}));
@@ -518,13 +528,7 @@ TEST_F(WizardFlow, AFailingInstallationIsReported) {
                "$/s:" + std::to_string(std::filesystem::file_size(script)) +
                "/' tarvo.hdr && gzip -n tarvo.hdr")
                   .c_str());
-  ScriptedMaker maker({{"hello", next},
-                       {"source", next},
-                       {"releases", selectTarvo},
-                       {"types", next},
-                       {"disk space", next},
-                       {"parameters", enterParameters},
-                       {"packages", next}});
+  ScriptedMaker maker(typicalRoad());
   // The restore on the way out fails too: it is logged, and the failure of
   // the installation is what leaves.
   restoreFails = true;
@@ -586,16 +590,6 @@ TEST_F(WizardFlow, TheEndReleasesThePagesThenRestoresThenSaves) {
     std::function<int(Dialog&)> packages;
     bool installs;
   };
-  // Typical for tarvo up to the packages page, which `packages` answers.
-  const auto typicalRoad = [&](const std::function<int(Dialog&)>& packages) {
-    return ScriptedMaker({{"hello", next},
-                          {"source", next},
-                          {"releases", selectTarvo},
-                          {"types", next},
-                          {"disk space", next},
-                          {"parameters", enterParameters},
-                          {"packages", packages}});
-  };
   const std::vector<Row> rows = {
       {"success", next, true},
       {"quit", quit, false},
@@ -608,7 +602,7 @@ TEST_F(WizardFlow, TheEndReleasesThePagesThenRestoresThenSaves) {
     configurators_ = 0;
     resetProcessWide();
     std::system("rm -rf /opt/zf /root/.ziradizi /usr/local/zf/etc/params");
-    ScriptedMaker maker = typicalRoad(row.packages);
+    ScriptedMaker maker(typicalRoad(row.packages));
     const core_test::LogTail tail;
     log = &tail;
     const auto failure = core_test::thrown_error([&] { run(maker); });
@@ -628,7 +622,7 @@ TEST_F(WizardFlow, TheEndReleasesThePagesThenRestoresThenSaves) {
   configurators_ = 0;
   resetProcessWide();
   std::system("rm -rf /opt/zf /root/.ziradizi && touch /root/.ziradizi");
-  ScriptedMaker maker = typicalRoad(rows.back().packages);
+  ScriptedMaker maker(typicalRoad(rows.back().packages));
   const core_test::LogTail tail;
   log = &tail;
   const auto failure = core_test::thrown_error([&] { run(maker); });
@@ -640,6 +634,102 @@ TEST_F(WizardFlow, TheEndReleasesThePagesThenRestoresThenSaves) {
       << tail.text();
   checkTheEnd(maker, false, false);
   EXPECT_EQ(count("restore"), 1);
+}
+
+// After an installation the package cache's old name in /tmp loses only a
+// regular file of root's own there (an older installer's cache); another
+// user's file, directory or link stays as it was (the link not followed),
+// with a warning line in the log, and the installation ends well. So it
+// does, run after run, while that user plants things at the name in a loop.
+TEST_F(WizardFlow, OnlyRootsOwnFileGoesFromTheOldPackageCacheName) {
+  const std::string cache = "/tmp/ziradizi_system_packages.cache";
+  const std::string warning = "Warning: " + cache +
+                              " is not a package cache of this installer; it is left as it is.\n";
+  core_test::write_file("/tmp/precious", "precious\n");
+  // One installation of Typical; what the log said meanwhile.
+  const auto install = [&] {
+    resetProcessWide();
+    std::system("rm -rf /opt/zf /root/.ziradizi");
+    ScriptedMaker maker(typicalRoad());
+    const core_test::LogTail log;
+    const auto failure = core_test::thrown_error([&] { run(maker); });
+    EXPECT_FALSE(failure) << failure->getText();
+    EXPECT_EQ(core_test::read_file("/opt/zf/installed.log"),
+              "zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\nzf-spam 1.0-2 installed\n");
+    return log.text();
+  };
+
+  struct Row {
+    const char* what;
+    const char* plant;  // shell commands; $CACHE is the name
+    bool byAnotherUser;
+    const char* kept;   // what the name holds after the installation, "" for nothing
+  };
+  const Row rows[] = {
+      {"root's old cache", "echo old >$CACHE", false, ""},
+      {"another user's file", "echo theirs >$CACHE", true, "theirs\n"},
+      {"another user's directory", "mkdir $CACHE && echo theirs >$CACHE/x", true, "directory"},
+      {"another user's link to root's file", "ln -s /tmp/precious $CACHE", true, "link"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::system(("rm -rf " + cache).c_str());
+    std::string plant = "CACHE=" + cache + "; " + row.plant;
+    if (row.byAnotherUser) plant = "setpriv --reuid=65534 --regid=65534 --clear-groups sh -c '" + plant + "'";
+    ASSERT_EQ(std::system(plant.c_str()), 0);
+    const std::string log = install();
+    const std::string kept = row.kept;
+    struct stat st;
+    if (kept.empty()) {
+      EXPECT_FALSE(core_test::lexists(cache));
+      EXPECT_EQ(log.find(warning), std::string::npos) << log;
+      continue;
+    }
+    ASSERT_EQ(::lstat(cache.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    if (kept == "directory") {
+      EXPECT_EQ(core_test::read_file(cache + "/x"), "theirs\n");
+    } else if (kept == "link") {
+      EXPECT_TRUE(S_ISLNK(st.st_mode));
+    } else {
+      EXPECT_EQ(core_test::read_file(cache), kept);
+    }
+    EXPECT_NE(log.find(warning), std::string::npos) << log;
+  }
+
+  // The other user's loop: a directory with a file in it, a link, a file,
+  // each made and removed by turns.
+  std::system(("rm -rf " + cache).c_str());
+  core_test::Child planter([&cache](const core_test::Child::Link& link) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) return;
+    link.say("planting");
+    const std::string inside = cache + "/x";
+    for (;;) {
+      if (::mkdir(cache.c_str(), 0755) == 0) {
+        ::close(::open(inside.c_str(), O_WRONLY | O_CREAT, 0644));
+        // The directory stands with what it holds for most of the turn.
+        for (int look = 0; look < 16; ++look) ::access(inside.c_str(), F_OK);
+        ::unlink(inside.c_str());
+        ::rmdir(cache.c_str());
+      }
+      if (::symlink("/tmp/precious", cache.c_str()) == 0) ::unlink(cache.c_str());
+      const int fd = ::open(cache.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (fd >= 0) {
+        ::close(fd);
+        ::unlink(cache.c_str());
+      }
+      ::usleep(20);  // a turn each few tens of microseconds is race enough
+    }
+  });
+  ASSERT_EQ(planter.next(), "planting");
+  for (int run = 1; run <= 10; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run) + " beside the loop");
+    install();
+  }
+  planter.kill(SIGKILL);
+  EXPECT_EQ(core_test::read_file("/tmp/precious"), "precious\n");
+  // What the loop left, which the later cases would find.
+  std::system(("rm -rf " + cache + " /tmp/precious").c_str());
 }
 
 // Typical's components installed already (their packages at the build's

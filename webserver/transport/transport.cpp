@@ -8,7 +8,6 @@
 #include <tinyxml.h>
 #include <unistd.h>
 
-#include <boost/format.hpp>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -20,7 +19,6 @@
 #include "core/umask_scope.h"
 #include "log/log.h"
 #include "log/posix_io.h"
-#include "messages/messages.h"
 #include "webserver/transport/frame_reader.h"
 
 namespace {
@@ -103,7 +101,6 @@ class WebUiTransport::tcp : public WebUiTransport::rep {
   void detach();
 
  private:
-  void removeStaleFile();
   void acceptClient(Clock::time_point now);
   // Closes the client connection with one level-0 line.
   void dropClient(const std::string& line);
@@ -126,22 +123,25 @@ WebUiTransport::tcp::tcp(int mode, const Settings& settings) : settings_(setting
   if (const int code = socketAddress(path, address)) {
     throw socketError("BackendProtocol: bind socket failed: ", code);
   }
-  removeStaleFile();
   // The socket is bound at a new name beside the path and put at the path
-  // with one rename once it listens: a client that finds the socket at its
-  // name is never refused for coming between the bind and the listen.
+  // with one step once it listens: a client that finds the socket at its
+  // name is never refused for coming between the bind and the listen, and
+  // the name, in a directory where everyone may plant things, never stands
+  // free between a removal and a creation.
   std::string bound;
   int code = 0;
   {
     UmaskScope privateFiles(077);
     for (int attempt = 0; attempt < kBindAttempts; ++attempt) {
-      char suffix[7];
-      if (!random_suffix(suffix)) {
+      if (!name_beside(path, bound)) {
         code = errno;
+        bound.clear();
         break;
       }
-      bound = path + "." + suffix;
-      if ((code = socketAddress(bound, address)) != 0) break;
+      if ((code = socketAddress(bound, address)) != 0) {
+        bound.clear();
+        break;
+      }
       if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
         code = 0;
         break;
@@ -159,21 +159,30 @@ WebUiTransport::tcp::tcp(int mode, const Settings& settings) : settings_(setting
   }
   // The mode is set explicitly as well, and the socket checked, so that the
   // socket that root controls the installer through is never reachable by
-  // others, whatever was at the path or the umask said.
+  // others, whatever the umask said.
   struct stat status;
+  std::string failure;
   if (::chmod(bound.c_str(), 0600) != 0) {
-    code = errno;
+    failure = system_error_text(errno);
   } else if (::lstat(bound.c_str(), &status) != 0) {
-    code = errno;
+    failure = system_error_text(errno);
   } else if (!S_ISSOCK(status.st_mode) || status.st_uid != ::geteuid() ||
              (status.st_mode & 07777) != 0600) {
-    code = EPERM;
-  } else if (::rename(bound.c_str(), path.c_str()) != 0) {
-    code = errno;
+    failure = system_error_text(EPERM);
+  } else {
+    // Whatever stands at the path goes in the same step: an old socket of
+    // an earlier run, a file or a link of anyone; another user's directory
+    // is moved aside whole. A directory of the user's own stays and fails.
+    const NodePlacing placing = put_in_place(bound, path, S_IFSOCK);
+    failure = placing.failure;
+    if (failure.empty() && !placing.replaced.empty()) {
+      LogStream(1) << "Warning: the socket " << path << " was made anew (" << placing.replaced
+                   << ")." << std::endl;
+    }
   }
-  if (code != 0) {
+  if (!failure.empty()) {
     ::unlink(bound.c_str());
-    throw socketError("BackendProtocol: bind socket failed: ", code);
+    throw error(4, 2, 1, 2) << "BackendProtocol: bind socket failed: " << failure;
   }
   listener_ = listener.release();
   chunk_.resize(kReadChunk);
@@ -193,21 +202,6 @@ WebUiTransport::tcp::~tcp() {
   } catch (const std::exception& e) {
     LogStream(1) << "Unable to delete the file " << settings_.socketPath << ": " << e.what()
                  << std::endl;
-  }
-}
-
-void WebUiTransport::tcp::removeStaleFile() {
-  const std::string& path = settings_.socketPath;
-  struct stat status;
-  if (::lstat(path.c_str(), &status) != 0) return;
-  if (S_ISDIR(status.st_mode)) {
-    fileops::remove(path);
-    return;
-  }
-  // A link is removed itself, whatever it points to.
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_rmfile2")) % path %
-                                   system_error_text(errno);
   }
 }
 

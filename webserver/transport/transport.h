@@ -72,10 +72,16 @@ class WebUiTransport {
   // Makes the process-wide transport in `mode` (1 back end, anything else
   // front end) with the product's settings, or with `settings`, unless one
   // exists already; either way counts this handle. Making a back-end
-  // transport creates the socket: any file left at its path is removed,
-  // the socket is bound under umask 077 (the process umask is restored),
-  // then given mode 0600 and checked to be a socket owned by the effective
-  // user. Both the listener and every accepted connection are
+  // transport creates the socket: it is bound at a new name beside its
+  // path under umask 077 (the process umask is restored), listens, is given
+  // mode 0600 and checked to be a socket owned by the effective user, and
+  // then takes the path in one step whatever stands there (put_in_place of
+  // log/posix_io.h): an old socket, a file or a link is replaced, never
+  // followed, and another user's directory, empty or not, is moved aside
+  // whole to the socket's former name; but for an old socket of the user's
+  // own, one level-1 warning line says what stood there. A directory of the
+  // user's own at the path stays, and the bind fails with the system's
+  // reason. Both the listener and every accepted connection are
   // close-on-exec. Failures are `error` (4, 2, 1, 2): "BackendProtocol:
   // create socket failed: ", "BackendProtocol: bind socket failed: " or
   // "BackendProtocol: listen on socket failed: " and the reason.

@@ -18,7 +18,7 @@ target_compile_definitions(webui_golden_documents_tests PRIVATE
   ZIRADIZI_SCRIPT_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/script-source"
   ZIRADIZI_FIXTURE_UPDATE_SOURCE="${PROJECT_SOURCE_DIR}/tests/fixtures/update-source")
 # The page commands through the command loop in the test process.
-ziradizi_unit_test(webui_page_commands_tests
+ziradizi_unit_test(webui_page_commands_tests SANDBOX
   SOURCES tests/page_commands_test.cpp
   USES webui_backend_harness webui)
 target_compile_definitions(webui_page_commands_tests PRIVATE

@@ -9,7 +9,7 @@ ziradizi_test_support(webui_backend_harness
 # socket from the test's thread (the harness of backend_harness.h), over
 # the shared fixture update source; the web-server process with stand-in
 # bodies.
-ziradizi_unit_test(webui_backend_tests
+ziradizi_unit_test(webui_backend_tests SANDBOX
   SOURCES tests/web_backend_test.cpp tests/web_server_test.cpp
   USES webui_backend_harness webui)
 target_compile_definitions(webui_backend_tests PRIVATE
@@ -19,7 +19,7 @@ target_compile_definitions(webui_backend_tests PRIVATE
 # installer and download; also built with ThreadSanitizer
 # (-DZIRADIZI_SANITIZE=thread) for the flags, the console capture, the
 # error-report buffer and the environment that the threads share.
-ziradizi_unit_test(webui_backend_job_tests
+ziradizi_unit_test(webui_backend_job_tests SANDBOX
   SOURCES tests/jobs_test.cpp
   USES webui_backend_harness webui)
 target_compile_definitions(webui_backend_job_tests PRIVATE

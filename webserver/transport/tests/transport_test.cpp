@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <future>
@@ -161,6 +162,83 @@ TEST(WebUiTransportSocketTest, ReplacesAStaleFileWithAPrivateSocketAndKeepsTheUm
     }
     EXPECT_FALSE(core_test::lexists(settings.socketPath));
   }
+}
+
+// What another user left at the path gives way in the one step that puts
+// the listening socket there, and one warning line in the log says what
+// stood there: a file or a link is replaced (the link never followed), a
+// directory, empty or not, is moved aside whole to the socket's former name
+// beside the path. A directory of the back end's own user stays: the bind
+// fails with the system's reason, and nothing is left beside it.
+TEST(WebUiTransportSocketTest, WhatAnotherUserLeftAtThePathGivesWayInOneStep) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant as another user";
+  struct Case {
+    const char* name;
+    const char* plant;  // shell commands run as user 65534 in the directory
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"directory with a file", "mkdir socket && echo kept >socket/x", "a directory of another user"},
+      {"empty directory", "mkdir socket", "a directory of another user"},
+      {"file", "echo theirs >socket", "not a socket"},
+      {"symbolic link", "ln -s precious socket", "a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+    core_test::write_file(dir / "precious", "precious\n");
+    const std::string plant = std::string("cd '") + dir.path() + "' && setpriv --reuid=65534 " +
+                              "--regid=65534 --clear-groups sh -c '" + c.plant + "'";
+    ASSERT_EQ(std::system(plant.c_str()), 0);
+    WebUiTransport::Settings settings;
+    settings.socketPath = dir / "socket";
+    LogTail log;
+    {
+      WebUiTransport backend(1, settings);
+      struct stat status;
+      ASSERT_EQ(::lstat(settings.socketPath.c_str(), &status), 0);
+      EXPECT_TRUE(S_ISSOCK(status.st_mode));
+      EXPECT_EQ(status.st_uid, 0u);
+      EXPECT_NO_THROW(RawClient client(settings.socketPath));
+      const std::string text = log.text();
+      const std::string prefix = "Warning: the socket " + settings.socketPath + " was made anew (" +
+                                 c.reason;
+      ASSERT_EQ(text.find(prefix), 0u) << text;
+      ASSERT_EQ(text.find('\n'), text.size() - 1) << "one line: " << text;
+      if (c.reason == "a directory of another user") {
+        const std::string aside = text.substr(prefix.size() + std::strlen(", moved to "),
+                                              text.size() - prefix.size() - 3 -
+                                                  std::strlen(", moved to "));
+        EXPECT_EQ(aside.rfind(settings.socketPath + ".moved-", 0), 0u) << text;
+        EXPECT_EQ(aside.size(), settings.socketPath.size() + 13) << text;
+        ASSERT_EQ(::lstat(aside.c_str(), &status), 0) << aside;
+        EXPECT_TRUE(S_ISDIR(status.st_mode));
+        EXPECT_EQ(status.st_uid, 65534u);
+        if (std::string(c.plant).find("socket/x") != std::string::npos) {
+          EXPECT_EQ(core_test::read_file(aside + "/x"), "kept\n");
+        }
+      } else {
+        EXPECT_EQ(text, prefix + ").\n");
+        EXPECT_EQ(core_test::directory_names(dir.path()),
+                  (std::set<std::string>{"precious", "socket"}));
+      }
+    }
+    EXPECT_EQ(core_test::read_file(dir / "precious"), "precious\n");
+  }
+
+  TempDir dir;
+  WebUiTransport::Settings settings;
+  settings.socketPath = dir / "socket";
+  ASSERT_EQ(::mkdir(settings.socketPath.c_str(), 0755), 0);
+  const auto failure = core_test::thrown_error([&] { WebUiTransport backend(1, settings); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->getText(), "BackendProtocol: bind socket failed: Is a directory\n");
+  EXPECT_EQ(core_test::codes(*failure), (std::vector<int>{4, 2, 1, 2}));
+  EXPECT_EQ(core_test::directory_names(dir.path()), std::set<std::string>{"socket"});
+  struct stat status;
+  ASSERT_EQ(::lstat(settings.socketPath.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISDIR(status.st_mode));
 }
 
 // A client that finds the socket at its name may connect at once: the

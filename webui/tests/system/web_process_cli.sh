@@ -73,6 +73,92 @@ EOF
     expect_rc 0 "exit after an old socket"
 }
 
+# planted_by_nobody: what stands at the socket's name is the other user's.
+planted_by_nobody() {
+    [ "$(stat -c %u "$WEBUI_SOCKET" 2>/dev/null)" = 65534 ]
+}
+
+# segment_of UID: the status segment under the key 321456 is that user's.
+segment_of() {
+    local key _id _perms _size _cpid _lpid _nattch uid
+    while read -r key _id _perms _size _cpid _lpid _nattch uid _; do
+        [[ $key == 321456 && $uid == "$1" ]] && return 0
+    done </proc/sysvipc/shm
+    return 1
+}
+
+# Another user who, whenever they are free, plants things at the socket's
+# name (a directory with a file in it, an empty one, a link, a file) and
+# makes a status segment under its key, in one loop, no longer keeps the web
+# interface from starting nor root's run from its status: the socket takes
+# its name in one step whatever stands there (the user's directory moved
+# aside whole, a link or a file replaced, the link not followed), and the
+# run replaces the user's segment, told at most once, without the error
+# text. Ten starts, two of them through --service-mode, each while the
+# user's things stand at both names (root's segment removed by a cleaner
+# before), all start, answer "exit" and end well.
+case_starts_beside_a_planting_loop() {
+    set_up_web
+    printf 'precious\n' >/tmp/precious
+    setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 -c 'import ctypes, os, sys, time
+name = sys.argv[1]
+libc = ctypes.CDLL(None)
+os.nice(19)
+open("/tmp/planter.ready", "w").close()
+def tries(*steps):
+    for step in steps:
+        try:
+            step()
+        except OSError:
+            pass
+# Each state stands a while (the directory with its file longest), and
+# between them a segment is made under the key whenever it is free.
+states = (
+    (0.005, lambda: os.mkdir(name), lambda: open(name + "/x", "x").close()),
+    (0.001, lambda: os.unlink(name + "/x")),
+    (0.001, lambda: os.rmdir(name), lambda: os.symlink("/tmp/precious", name)),
+    (0.001, lambda: os.unlink(name), lambda: open(name, "x").close()),
+    (0, lambda: os.unlink(name)),
+)
+while True:
+    for pause, *steps in states:
+        libc.shmget(321456, 20564, 0o1000 | 0o666)
+        tries(*steps)
+        time.sleep(pause)
+' "$WEBUI_SOCKET" &
+    local planter=$! i
+    wait_until - 60 "the planter's start" test -e /tmp/planter.ready
+    for ((i = 1; i <= 10; i++)); do
+        rm -f "$LOG"
+        ipcrm -M 321456 2>/dev/null
+        wait_until - 30 "start $i: the loop's segment" segment_of 65534
+        wait_until - 30 "start $i: the loop's plant" planted_by_nobody
+        if ((i % 5 == 0)); then
+            run "$BIN" --service-mode "${W_ARGS[@]}"
+            expect_rc 0 "start $i: the launcher"
+            wait_until - 60 "start $i: the background run's socket" test -S "$WEBUI_SOCKET"
+            webui exit >/tmp/exit.answer
+            has /tmp/exit.answer '<ziradizi status="ok" />' "start $i: exit is answered"
+            wait_until - 30 "start $i: the background run's end" no_leftovers
+        else
+            start_web "${W_ARGS[@]}"
+            stop_web
+            expect_rc 0 "start $i"
+        fi
+        lacks "$LOG" "Can't create/access to shm segment" "start $i: the status segment"
+        lacks "$LOG" "bind socket failed" "start $i: the socket"
+        [ "$(awk '$1 == 321456 { print $3, $4, $8, $10 }' /proc/sysvipc/shm)" = "600 20564 0 0" ] ||
+            fail "start $i: root's status segment"
+        [ "$(grep -c '^Warning: the status segment 321456 belonged to another user' "$LOG")" = 1 ] ||
+            fail "start $i: one warning for the segment"
+        [ "$(grep -c '^Warning: the socket /tmp/zizezore_dezad_erirez was made anew (' "$LOG")" -le 1 ] ||
+            fail "start $i: at most one warning for the socket"
+    done
+    kill "$planter"
+    wait "$planter" 2>/dev/null
+    same /tmp/precious $'precious\n' "the links' target"
+}
+
 # The web-server process: a child of the installer listening on 8447,
 # announced on standard error, nothing after it; "exit" ends both.
 case_announce() {
