@@ -378,6 +378,41 @@ case_self_upgrade_used_secret() {
         "the secret withheld"
 }
 
+# Product icons whose hosts never answer, drop SYNs or trickle hold no
+# other visitor: while anonymous icon requests come twice a second for 40 s
+# (icon_hosts.py), the login page is answered within a second in 95 % of
+# tries; an icon whose host answers at once is served at once, the trickled
+# one once it has arrived, each host gets one connection however often its
+# icon is asked for, and "exit" ends the web interface at once while the
+# download from the host that never answers still waits.
+case_icon_hosts() {
+    hostname web.test || fail "hostname"
+    prepare_source
+    coproc ICONS { exec /usr/bin/python3 "$SOURCE/webui/tests/system/icon_hosts.py" "$SOURCE" "$TIME_FACTOR" 2>/tmp/icons.err; }
+    local stall drop trickle fast verdict begin end
+    read -r -t 10 -u "${ICONS[0]}" stall drop trickle fast || fail "the icon hosts did not start"
+    sed -i "s|<keypackages>|<active_icon src=\"http://127.0.0.1:$stall/on.gif\"/><disabled_icon src=\"http://127.0.0.1:$drop/off.gif\"/>&|" \
+        /tmp/source/tarvo/tarvo.inf3
+    sed -i "s|<keypackages>|<active_icon src=\"http://127.0.0.1:$trickle/on.gif\"/><disabled_icon src=\"http://127.0.0.1:$fast/off.gif\"/>&|" \
+        /tmp/source/other/other.inf3
+    finish_source
+    start_web "${W_ARGS[@]}"
+    wait_until "$WEB_PID" 10 "the web server's port" listens_on 8447
+    # The catalogue is read before the load begins.
+    webui get_current_page >/dev/null
+    echo go >&"${ICONS[1]}"
+    read -r -t $((90 * TIME_FACTOR)) -u "${ICONS[0]}" verdict || fail "the icon load did not end"
+    [ "$verdict" = ok ] || { cat /tmp/icons.err >&2; fail "$verdict"; }
+    begin=$(date +%s%N)
+    stop_web
+    end=$(date +%s%N)
+    expect_rc 0 "exit"
+    [ $(((end - begin) / 1000000)) -lt $((2000 * TIME_FACTOR)) ] ||
+        fail "exit took $(((end - begin) / 1000000)) ms with a stalled icon download"
+    echo done >&"${ICONS[1]}"
+    wait "$ICONS_PID"
+}
+
 # A download that fails answers every command but set_locale with its
 # error, for the rest of the run.
 case_self_upgrade_failed() {
