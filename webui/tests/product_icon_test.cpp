@@ -37,6 +37,28 @@ std::vector<unsigned char> bytesOf(const std::string& text) {
   return std::vector<unsigned char>(text.begin(), text.end());
 }
 
+// A cache whose requests wait for their downloads (as long as a test may
+// take), for the tests of what a download gives.
+ProductIconCache::Settings waitingForDownloads() {
+  ProductIconCache::Settings settings;
+  settings.arrivalWait = core_test::time_bound(std::chrono::milliseconds(10000));
+  return settings;
+}
+
+// The icon at `url` once its download has ended (asked every 50 ms, for
+// 10 s at most); none when it did not arrive.
+std::optional<std::vector<unsigned char>> arrival(ProductIconCache& icons, const std::string& url) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + core_test::time_bound(std::chrono::seconds(10));
+  std::optional<std::vector<unsigned char>> arrived;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const auto failure = core_test::thrown_error([&] { arrived = icons.fetch(url, DownloadUrl::Limits()); });
+    if (!failure || failure->getRetry() != 2) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return arrived;
+}
+
 class ProductIconTest : public ::testing::Test {
  protected:
   ProductIconTest() : server(files.path()) {
@@ -67,7 +89,7 @@ class ProductIconTest : public ::testing::Test {
     protocol.startAnswer();
     DownloadUrl::Limits limits;
     limits.totalSeconds = 1;
-    ProductIconCache own;
+    ProductIconCache own(waitingForDownloads());
     const auto thrown = core_test::thrown_error([&] {
       sendProductIcon(protocol, &catalogue, tinybind::ConstElement(request.RootElement()),
                       cache != nullptr ? *cache : own, limits);
@@ -199,7 +221,7 @@ TEST_F(ProductIconTest, TheCacheDownloadsAUrlOnceAndAFailedOneAfterLongerPauses)
   using std::chrono::seconds;
   const DownloadUrl::Limits limits;
   const std::string on = server.url("/files/on.png"), missing = server.url("/files/none.png");
-  ProductIconCache icons;
+  ProductIconCache icons(waitingForDownloads());
   const Clock::time_point start = Clock::now();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(icons.fetch(on, limits, start), bytesOf("enabled icon \x01\x02\xff"));
   EXPECT_EQ(server.count("/files/on.png"), 1);
@@ -291,20 +313,13 @@ TEST_F(ProductIconTest, DownloadsRunBesideTheRequests) {
   const auto stopping = std::chrono::steady_clock::now();
   icons.stopDownloads();
   EXPECT_LT(millisecondsSince(stopping), core_test::time_bound(milliseconds(500)).count());
-  EXPECT_EQ(icons.fetch(fast, limits), bytesOf("disabled icon"));
+  EXPECT_EQ(arrival(icons, fast), bytesOf("disabled icon"));
 
   // 24 KiB in 1 KiB pieces, 50 ms apart.
   core_test::write_file(files.path() + "/slow.png", core_test::pattern(24 * 1024));
   const std::string slow = server.url("/slow/slow.png");
   notYet(slow, milliseconds(1000), "a slow icon");
-  const auto deadline = std::chrono::steady_clock::now() + core_test::time_bound(std::chrono::seconds(10));
-  std::optional<std::vector<unsigned char>> arrived;
-  while (!arrived && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(milliseconds(100));
-    if (!core_test::thrown_error([&] { arrived = icons.fetch(slow, limits); })) break;
-  }
-  ASSERT_TRUE(arrived) << "the slow icon was not served";
-  EXPECT_EQ(*arrived, bytesOf(core_test::pattern(24 * 1024)));
+  EXPECT_EQ(arrival(icons, slow), bytesOf(core_test::pattern(24 * 1024)));
   EXPECT_EQ(server.count("/slow/slow.png"), 1);
 }
 

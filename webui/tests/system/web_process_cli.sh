@@ -391,10 +391,8 @@ case_icon_hosts() {
     coproc ICONS { exec /usr/bin/python3 "$SOURCE/webui/tests/system/icon_hosts.py" "$SOURCE" "$TIME_FACTOR" 2>/tmp/icons.err; }
     local stall drop trickle fast verdict begin end
     read -r -t 10 -u "${ICONS[0]}" stall drop trickle fast || fail "the icon hosts did not start"
-    sed -i "s|<keypackages>|<active_icon src=\"http://127.0.0.1:$stall/on.gif\"/><disabled_icon src=\"http://127.0.0.1:$drop/off.gif\"/>&|" \
-        /tmp/source/tarvo/tarvo.inf3
-    sed -i "s|<keypackages>|<active_icon src=\"http://127.0.0.1:$trickle/on.gif\"/><disabled_icon src=\"http://127.0.0.1:$fast/off.gif\"/>&|" \
-        /tmp/source/other/other.inf3
+    product_icons tarvo "http://127.0.0.1:$stall/on.gif" "http://127.0.0.1:$drop/off.gif"
+    product_icons other "http://127.0.0.1:$trickle/on.gif" "http://127.0.0.1:$fast/off.gif"
     finish_source
     start_web "${W_ARGS[@]}"
     wait_until "$WEB_PID" 10 "the web server's port" listens_on 8447
