@@ -2,9 +2,9 @@
 # The web-interface run mode of the executable in the sandbox: its socket,
 # the web-server process it forks and announces, the browser it opens, its
 # end by "exit", by SIGINT and by a port already taken, the requests it
-# refuses, and the self-upgrade that restarts it (handing on only an unused
-# login secret). One case per call, each
-# in its own sandbox:
+# refuses, the self-upgrade that restarts it (handing on only an unused
+# login secret), and icon hosts that hold their downloads. One case per
+# call, each in its own sandbox:
 #   web_process_cli.sh CASE BUILD_DIR SOURCE_DIR
 
 . "${0%/*}/../../../driver/tests/system/startup_lib.sh"
@@ -401,12 +401,12 @@ case_icon_hosts() {
     echo go >&"${ICONS[1]}"
     read -r -t $((90 * TIME_FACTOR)) -u "${ICONS[0]}" verdict || fail "the icon load did not end"
     [ "$verdict" = ok ] || { cat /tmp/icons.err >&2; fail "$verdict"; }
-    begin=$(date +%s%N)
+    begin=${EPOCHREALTIME//[.,]/}
     stop_web
-    end=$(date +%s%N)
+    end=${EPOCHREALTIME//[.,]/}
     expect_rc 0 "exit"
-    [ $(((end - begin) / 1000000)) -lt $((2000 * TIME_FACTOR)) ] ||
-        fail "exit took $(((end - begin) / 1000000)) ms with a stalled icon download"
+    [ $(((end - begin) / 1000)) -lt $((2000 * TIME_FACTOR)) ] ||
+        fail "exit took $(((end - begin) / 1000)) ms with a stalled icon download"
     echo done >&"${ICONS[1]}"
     wait "$ICONS_PID"
 }
