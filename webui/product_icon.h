@@ -87,10 +87,10 @@ class ProductIconCache {
   struct Entry {
     std::vector<unsigned char> bytes;
     std::optional<error> failure;
-    int failures = 0;                // in a row
-    Clock::time_point retryAt;       // while `failure` is set
-    std::shared_ptr<Download> download;  // while one runs
-    std::thread worker;                  // the download's thread
+    int failures = 0;                      // in a row
+    Clock::time_point retryAt;             // while `failure` is set
+    std::shared_ptr<Download> download;    // until its end is collected
+    std::thread worker;                    // the download's thread
     std::list<std::string>::iterator use;  // its place in uses_
   };
 
