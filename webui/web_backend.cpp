@@ -184,6 +184,7 @@ void WebBackend::restartFromCache() {
   settings_.stopWebServer(webServerPid_);
   webServerPid_ = 0;
   state_->selfUpgradeJob->join();
+  state_->productIcons.stopDownloads();
 
   char** arguments = SelfUpgrade::get_arguments_with_state("webUI", state_->source, state_->target,
                                                            Downloader::proxy, state_->catalogue);
@@ -216,6 +217,7 @@ void WebBackend::teardown() {
   webServerPid_ = 0;
   transport_.reset();
   answerStarted_ = false;
+  state_->productIcons.stopDownloads();
   if (state_->selfUpgradeJob) state_->selfUpgradeJob->join();
   state_->selfUpgradeJob.reset();
   state_->release();

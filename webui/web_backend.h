@@ -30,9 +30,10 @@
 // activity; while an installation job is unfinished the time-out is
 // ignored, otherwise the loop ends with WebUiTransport::timeout. Every end
 // (exit, time-out, a failure that leaves the loop) tears the state down in
-// a fixed order: web server stopped, socket removed, self-upgrade download
-// stopped and joined, installation job joined, then the service objects
-// (the configurator restored unless "--skip-cleanup").
+// a fixed order: web server stopped, socket removed, icon downloads
+// stopped, self-upgrade download stopped and joined, installation job
+// joined, then the service objects (the configurator restored unless
+// "--skip-cleanup").
 
 #include <chrono>
 #include <exception>

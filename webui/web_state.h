@@ -79,7 +79,7 @@ struct WebBackendState : RunServices {
   // values among them are kept in memory only, never logged or answered.
   BackendProtocol::ComponentParams typedParameters;
   // The product icons downloaded, for the whole run (any visitor of the web
-  // pages may ask for them).
+  // pages may ask for them); each download runs in a thread of its own.
   ProductIconCache productIcons;
 
   // ---- What a command leaves for the preparation pass.

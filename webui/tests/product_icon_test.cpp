@@ -1,21 +1,20 @@
 // The command get_product_icon over the loopback scripted HTTP server: the
-// icons, the size cap, error statuses, other protocols, redirects, a silent
-// server and the refusals; what the icon cache downloads again.
+// icons, the size cap, error statuses, other protocols, redirects and the
+// refusals; the environment's proxy; the icon cache: downloads beside the
+// requests, what it downloads again and when.
 
 #include "webui/product_icon.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <tinyxml.h>
-#include <unistd.h>
 
 #include <boost/make_shared.hpp>
 #include <chrono>
+#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "catalogue/build_manager.h"
@@ -38,26 +37,27 @@ std::vector<unsigned char> bytesOf(const std::string& text) {
   return std::vector<unsigned char>(text.begin(), text.end());
 }
 
-// A listener that accepts connections into its queue and never answers.
-class SilentListener {
- public:
-  SilentListener() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), length), 0);
-    EXPECT_EQ(listen(fd_, 4), 0);
-    EXPECT_EQ(getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentListener() { close(fd_); }
-  int port() const { return port_; }
+// A cache whose requests wait for their downloads (as long as a test may
+// take), for the tests of what a download gives.
+ProductIconCache::Settings waitingForDownloads() {
+  ProductIconCache::Settings settings;
+  settings.arrivalWait = core_test::time_bound(std::chrono::milliseconds(10000));
+  return settings;
+}
 
- private:
-  int fd_;
-  int port_ = 0;
-};
+// The icon at `url` once its download has ended (asked every 50 ms, for
+// 10 s at most); none when it did not arrive.
+std::optional<std::vector<unsigned char>> arrival(ProductIconCache& icons, const std::string& url) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + core_test::time_bound(std::chrono::seconds(10));
+  std::optional<std::vector<unsigned char>> arrived;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const auto failure = core_test::thrown_error([&] { arrived = icons.fetch(url, DownloadUrl::Limits()); });
+    if (!failure || failure->getRetry() != 2) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return arrived;
+}
 
 class ProductIconTest : public ::testing::Test {
  protected:
@@ -89,7 +89,7 @@ class ProductIconTest : public ::testing::Test {
     protocol.startAnswer();
     DownloadUrl::Limits limits;
     limits.totalSeconds = 1;
-    ProductIconCache own;
+    ProductIconCache own(waitingForDownloads());
     const auto thrown = core_test::thrown_error([&] {
       sendProductIcon(protocol, &catalogue, tinybind::ConstElement(request.RootElement()),
                       cache != nullptr ? *cache : own, limits);
@@ -141,7 +141,6 @@ TEST_F(ProductIconTest, EnabledAndDisabledIconsAndTheCap) {
 
 TEST_F(ProductIconTest, DownloadFailuresAreSystemErrorsNamingTheUrl) {
   core_test::write_file(files.path() + "/secret", "root:secret-hash:19000");
-  SilentListener silent;
   struct Case {
     const char* what;
     std::string url;
@@ -151,8 +150,8 @@ TEST_F(ProductIconTest, DownloadFailuresAreSystemErrorsNamingTheUrl) {
       {"an error status", server.url("/status/404/on.png"),
        "The requested URL returned error: 404"},
       {"another protocol", "file://" + files.path() + "/secret", "Protocol \"file\" not supported"},
-      {"a silent server", "http://127.0.0.1:" + std::to_string(silent.port()) + "/on.png",
-       "Operation timed out"},
+      {"a closed port", "http://127.0.0.1:" + std::to_string(download_test::closed_port()) + "/on.png",
+       "Failed to connect to 127.0.0.1 port"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -215,28 +214,38 @@ TEST_F(ProductIconTest, RefusedRequests) {
 }
 
 // Any visitor may ask for the icons: a URL is downloaded once, a failed one
-// again only after a minute, and the cache holds its bounds by dropping the
-// icon used longest ago.
-TEST_F(ProductIconTest, TheCacheDownloadsAUrlOnceAndAFailureOnlyAfterAMinute) {
+// again only after a pause that doubles with each failure, and the cache
+// holds its bounds by dropping the icon used longest ago.
+TEST_F(ProductIconTest, TheCacheDownloadsAUrlOnceAndAFailedOneAfterLongerPauses) {
   using Clock = ProductIconCache::Clock;
+  using std::chrono::seconds;
   const DownloadUrl::Limits limits;
   const std::string on = server.url("/files/on.png"), missing = server.url("/files/none.png");
-  ProductIconCache icons;
+  ProductIconCache icons(waitingForDownloads());
   const Clock::time_point start = Clock::now();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(icons.fetch(on, limits, start), bytesOf("enabled icon \x01\x02\xff"));
   EXPECT_EQ(server.count("/files/on.png"), 1);
 
-  const auto failure = [&](Clock::time_point at) {
-    return core_test::thrown_error([&] { icons.fetch(missing, limits, at); });
-  };
-  const auto first = failure(start);
-  ASSERT_TRUE(first);
-  const auto again = failure(start + ProductIconCache::kRetryAfter - std::chrono::seconds(1));
-  ASSERT_TRUE(again);
-  EXPECT_EQ(again->getText(), first->getText());
-  EXPECT_EQ(server.count("/files/none.png"), 1);
-  EXPECT_TRUE(failure(start + ProductIconCache::kRetryAfter));
-  EXPECT_EQ(server.count("/files/none.png"), 2);
+  // Failures at 0, 60 and 180 s: each is answered until its pause is over.
+  Clock::time_point failedAt = start;
+  int tries = 0;
+  for (const seconds pause : {seconds(60), seconds(120)}) {
+    const auto first = core_test::thrown_error([&] { icons.fetch(missing, limits, failedAt); });
+    ASSERT_TRUE(first);
+    EXPECT_EQ(server.count("/files/none.png"), ++tries);
+    const auto again =
+        core_test::thrown_error([&] { icons.fetch(missing, limits, failedAt + pause - seconds(1)); });
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getText(), first->getText());
+    EXPECT_EQ(server.count("/files/none.png"), tries) << "tried again before " << pause.count() << " s";
+    failedAt += pause;
+  }
+  EXPECT_TRUE(core_test::thrown_error([&] { icons.fetch(missing, limits, failedAt); }));
+  EXPECT_EQ(server.count("/files/none.png"), 3);
+  // The pause doubles up to a ceiling of 16 minutes.
+  std::vector<long> pauses;
+  for (int failures = 1; failures <= 7; ++failures) pauses.push_back(icons.retryPause(failures).count());
+  EXPECT_EQ(pauses, (std::vector<long>{60, 120, 240, 480, 960, 960, 960}));
 
   // Four icons of the largest size fill the bytes kept: a fifth drops the
   // one used longest ago (max-0; on.png was used since), which is then
@@ -263,6 +272,102 @@ TEST_F(ProductIconTest, TheCacheDownloadsAUrlOnceAndAFailureOnlyAfterAMinute) {
   icons.fetch(server.url("/files/n0"), limits);
   EXPECT_EQ(server.count("/files/n" + std::to_string(ProductIconCache::kMaxIcons)), 1);
   EXPECT_EQ(server.count("/files/n0"), 2);
+}
+
+// A download never holds a request longer than the moment the request that
+// starts it waits: hosts that stall are answered "not yet" at once, however
+// often they are asked, with one download each and a bounded number in all;
+// stopping them ends them at once, and an icon that comes slowly is served
+// once it has arrived.
+TEST_F(ProductIconTest, DownloadsRunBesideTheRequests) {
+  using std::chrono::milliseconds;
+  ProductIconCache::Settings settings;
+  settings.arrivalWait = milliseconds(200);
+  settings.maxDownloads = 2;
+  ProductIconCache icons(settings);
+  const DownloadUrl::Limits limits;  // 30 s in all
+  const std::string stalled = server.url("/stallafter/0/on.png");
+  const std::string alsoStalled = server.url("/stallafter/3/off.png");
+  const std::string fast = server.url("/files/off.png");
+
+  const auto millisecondsSince = [](std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count();
+  };
+  // A call answered "not yet" within `bound`.
+  const auto notYet = [&](const std::string& url, milliseconds bound, const char* what) {
+    SCOPED_TRACE(what);
+    const auto started = std::chrono::steady_clock::now();
+    const auto failure = core_test::thrown_error([&] { icons.fetch(url, limits); });
+    EXPECT_LT(millisecondsSince(started), core_test::time_bound(bound).count());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->getText(), "The product icon has not been downloaded yet.\n");
+    EXPECT_EQ(core_test::codes(*failure), (std::vector<int>{4, 2, 1, 1}));
+  };
+  notYet(stalled, milliseconds(1000), "the request that starts a download waits a moment");
+  for (int i = 0; i < 3; ++i) notYet(stalled, milliseconds(100), "a download under way");
+  notYet(alsoStalled, milliseconds(1000), "a second download");
+  notYet(fast, milliseconds(100), "no third download at once");
+  EXPECT_EQ(server.count("/stallafter/0/on.png"), 1);
+  EXPECT_EQ(server.count("/files/off.png"), 0);
+
+  const auto stopping = std::chrono::steady_clock::now();
+  icons.stopDownloads();
+  EXPECT_LT(millisecondsSince(stopping), core_test::time_bound(milliseconds(500)).count());
+  EXPECT_EQ(arrival(icons, fast), bytesOf("disabled icon"));
+
+  // 24 KiB in 1 KiB pieces, 50 ms apart.
+  core_test::write_file(files.path() + "/slow.png", core_test::pattern(24 * 1024));
+  const std::string slow = server.url("/slow/slow.png");
+  notYet(slow, milliseconds(1000), "a slow icon");
+  EXPECT_EQ(arrival(icons, slow), bytesOf(core_test::pattern(24 * 1024)));
+  EXPECT_EQ(server.count("/slow/slow.png"), 1);
+}
+
+// The download takes the proxy of the environment as libcurl would (never
+// the upper-case HTTP_PROXY), read before the transfer starts.
+TEST_F(ProductIconTest, TheEnvironmentsProxyAsLibcurlChoosesIt) {
+  const char* const names[] = {"http_proxy", "HTTP_PROXY",  "https_proxy", "HTTPS_PROXY",
+                               "all_proxy",  "ALL_PROXY",   "no_proxy",    "NO_PROXY"};
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> environment;
+    const char* url;
+    const char* proxy;
+    const char* noProxy;
+  };
+  const Case cases[] = {
+      {{{"HTTP_PROXY", "upper"}}, "http://h/i", "", ""},
+      {{{"http_proxy", "lower"}, {"HTTPS_PROXY", "tls"}}, "http://h/i", "lower", ""},
+      {{{"HTTPS_PROXY", "tls"}}, "https://h/i", "tls", ""},
+      {{{"https_proxy", "lower"}, {"HTTPS_PROXY", "tls"}}, "HTTPS://h/i", "lower", ""},
+      {{{"http_proxy", ""}, {"all_proxy", "all"}, {"ALL_PROXY", "ALL"}}, "http://h/i", "all", ""},
+      {{{"ALL_PROXY", "ALL"}, {"NO_PROXY", "spared"}}, "https://h/i", "ALL", "spared"},
+      {{{"no_proxy", "lower"}, {"NO_PROXY", "spared"}}, "http://h/i", "", "lower"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url + std::string(" ") + c.proxy);
+    std::vector<std::unique_ptr<core_test::ScopedEnv>> environment;
+    for (const char* name : names) environment.push_back(std::make_unique<core_test::ScopedEnv>(name));
+    for (const auto& [name, value] : c.environment) {
+      environment.push_back(std::make_unique<core_test::ScopedEnv>(name, value));
+    }
+    const DownloadUrl::Proxy chosen = DownloadUrl::environmentProxy(c.url);
+    EXPECT_EQ(chosen.proxy, c.proxy);
+    EXPECT_EQ(chosen.noProxy, c.noProxy);
+  }
+
+  // Through the scripted server as the proxy, unless the host is spared.
+  const std::string url = "http://127.0.0.1:" + std::to_string(download_test::closed_port()) + "/i.png";
+  std::vector<std::unique_ptr<core_test::ScopedEnv>> environment;
+  for (const char* name : names) environment.push_back(std::make_unique<core_test::ScopedEnv>(name));
+  core_test::ScopedEnv proxy("http_proxy", "http://127.0.0.1:" + std::to_string(server.port()));
+  EXPECT_EQ(icon(catalogueWith(url, url), "prod_id=\"tarvo\" enabled=\"true\""),
+            bytesOf("proxied " + url + " none\n"));
+  core_test::ScopedEnv spared("no_proxy", "127.0.0.1");
+  std::optional<error> failure;
+  ask(catalogueWith(url, url), "prod_id=\"tarvo\" enabled=\"true\"", &failure);
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->getText().find("Failed to connect to 127.0.0.1 port"), std::string::npos)
+      << failure->getText();
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ ziradizi_unit_test(webui_backend_documents_tests
 
 # The web-interface run mode of the executable, one sandbox per case:
 # socket, web-server process, announcement, browser, ends, refused requests
-# (through tests/tools/webui_send), self-upgrade.
+# (through tests/tools/webui_send), self-upgrade, icon hosts that hold their
+# downloads (tests/system/icon_hosts.py).
 ziradizi_system_script(tests/system/web_process_cli.sh TIMEOUT 120)
 add_dependencies(webui_backend_tests zedeviduv_ozozirovi webui_send startup_probe)

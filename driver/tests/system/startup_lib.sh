@@ -666,6 +666,14 @@ replace_script() {
     restamp_script "$release/dist-sh" "$release/debian-i386.build.inf3" "$file"
 }
 
+# product_icons PRODUCT ACTIVE DISABLED: in the copy /tmp/source, before
+# `finish_source`, the catalogue gives the product the icon URLs ACTIVE and
+# DISABLED.
+product_icons() {
+    sed -i "s|<keypackages>|<active_icon src=\"$2\"/><disabled_icon src=\"$3\"/>&|" \
+        "/tmp/source/$1/$1.inf3" || fail "the icons of $1"
+}
+
 # declare_db_user [DIR]: in the copy DIR (/tmp/source when none is named),
 # before `finish_source`, the two alternatives of the radio group "db",
 # dblite (the default) and dbfull, both declare the setting db_user, each

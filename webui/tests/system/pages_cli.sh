@@ -726,6 +726,17 @@ case_missing_build_of_installed_release() {
     expect_rc 0 "exit"
 }
 
+# ask_icon ATTR=VALUE...: asks for an icon until its download has ended
+# (at most 10 s): the answer of the icon or of its failure in $A.
+ask_icon() {
+    local tries=0
+    while ask get_product_icon "$@"; grep -q 'has not been downloaded yet' "$A"; do
+        tries=$((tries + 1))
+        [ $tries -le $((100 * TIME_FACTOR)) ] || fail "the icon's download did not end"
+        nap 0.1
+    done
+}
+
 # The icons of a product whose icon URLs point to the scripted server.
 case_icons() {
     setup unfinished
@@ -734,26 +745,24 @@ case_icons() {
     printf 'disabled icon' >/tmp/icons/off.png
     start_server icons /usr/bin/python3 "$SCRIPTED_HTTP" /tmp/icons /tmp/icons.requests
     local base="http://127.0.0.1:$PORT"
-    sed -i "s|<keypackages>|<active_icon src=\"$base/files/on.png\"/><disabled_icon src=\"$base/status/404/off.png\"/>&|" \
-        /tmp/source/tarvo/tarvo.inf3
-    sed -i "s|<keypackages>|<active_icon src=\"file:///etc/passwd\"/><disabled_icon src=\"\"/>&|" \
-        /tmp/source/other/other.inf3
+    product_icons tarvo "$base/files/on.png" "$base/status/404/off.png"
+    product_icons other "file:///etc/passwd" ""
     finish_source
     start_web "${W[@]}"
 
-    ask get_product_icon prod_id=tarvo enabled=true
+    ask_icon prod_id=tarvo enabled=true
     status_is ok "the enabled icon"
     is "__import__('base64').b64decode(r.find('data').text) == open('/tmp/icons/on.png', 'rb').read()" \
         True "the enabled icon's bytes"
     is "r.find('data').get('encoding')" base64 "the enabled icon"
 
-    ask get_product_icon prod_id=tarvo enabled=false
+    ask_icon prod_id=tarvo enabled=false
     status_is error "an error status"
     is "r.get('error_class')" system "an error status"
     is "'Failed to download the package $base/status/404/off.png:' in r.get('error_message') and 'The requested URL returned error: 404' in r.get('error_message')" \
         True "an error status names the URL and the status"
 
-    ask get_product_icon prod_id=other enabled=true
+    ask_icon prod_id=other enabled=true
     status_is error "a file URL"
     is "'Protocol \"file\" not supported' in r.get('error_message')" True "a file URL"
     lacks "$A" "root:" "no file content is answered"

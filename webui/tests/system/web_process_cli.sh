@@ -2,9 +2,9 @@
 # The web-interface run mode of the executable in the sandbox: its socket,
 # the web-server process it forks and announces, the browser it opens, its
 # end by "exit", by SIGINT and by a port already taken, the requests it
-# refuses, and the self-upgrade that restarts it (handing on only an unused
-# login secret). One case per call, each
-# in its own sandbox:
+# refuses, the self-upgrade that restarts it (handing on only an unused
+# login secret), and icon hosts that hold their downloads. One case per
+# call, each in its own sandbox:
 #   web_process_cli.sh CASE BUILD_DIR SOURCE_DIR
 
 . "${0%/*}/../../../driver/tests/system/startup_lib.sh"
@@ -462,6 +462,39 @@ case_self_upgrade_used_secret() {
     lacks /tmp/restart.txt 'WEB_SECRET' "the used secret handed on"
     has "$LOG" "The one-time login secret was used or has expired: the restarted installer does not get it." \
         "the secret withheld"
+}
+
+# Product icons whose hosts never answer, drop SYNs or trickle hold no
+# other visitor: while anonymous icon requests come twice a second for 40 s
+# (icon_hosts.py), the login page is answered within a second in 95 % of
+# tries; an icon whose host answers at once is served at once, the trickled
+# one once it has arrived, each host gets one connection however often its
+# icon is asked for, and "exit" ends the web interface at once while the
+# download from the host that never answers still waits.
+case_icon_hosts() {
+    hostname web.test || fail "hostname"
+    prepare_source
+    coproc ICONS { exec /usr/bin/python3 "$SOURCE/webui/tests/system/icon_hosts.py" "$SOURCE" "$TIME_FACTOR" 2>/tmp/icons.err; }
+    local stall drop trickle fast verdict begin end
+    read -r -t 10 -u "${ICONS[0]}" stall drop trickle fast || fail "the icon hosts did not start"
+    product_icons tarvo "http://127.0.0.1:$stall/on.gif" "http://127.0.0.1:$drop/off.gif"
+    product_icons other "http://127.0.0.1:$trickle/on.gif" "http://127.0.0.1:$fast/off.gif"
+    finish_source
+    start_web "${W_ARGS[@]}"
+    wait_until "$WEB_PID" 10 "the web server's port" listens_on 8447
+    # The catalogue is read before the load begins.
+    webui get_current_page >/dev/null
+    echo go >&"${ICONS[1]}"
+    read -r -t $((90 * TIME_FACTOR)) -u "${ICONS[0]}" verdict || fail "the icon load did not end"
+    [ "$verdict" = ok ] || { cat /tmp/icons.err >&2; fail "$verdict"; }
+    begin=${EPOCHREALTIME//[.,]/}
+    stop_web
+    end=${EPOCHREALTIME//[.,]/}
+    expect_rc 0 "exit"
+    [ $(((end - begin) / 1000)) -lt $((2000 * TIME_FACTOR)) ] ||
+        fail "exit took $(((end - begin) / 1000)) ms with a stalled icon download"
+    echo done >&"${ICONS[1]}"
+    wait "$ICONS_PID"
 }
 
 # A download that fails answers every command but set_locale with its
