@@ -127,8 +127,12 @@ std::size_t tags_in(const char* text, std::size_t size) {
 // when it names another.
 std::string answer_request(const std::string& request, const StatusRecord* fixed = nullptr) {
   // A monitor's request is one small element: a larger one is refused
-  // before the parse, whose cost it would set.
-  if (over_bounds(request.size(), tags_in(request.data(), request.size()))) return kParseError;
+  // before the parse, whose cost it would set; nothing (a client that ended
+  // its side at once, or a connection cut idle) needs no parse to be
+  // refused.
+  if (request.empty() || over_bounds(request.size(), tags_in(request.data(), request.size()))) {
+    return kParseError;
+  }
   TiXmlDocument document;
   if (!tinybind::guardedParse(document, request).ok()) return kParseError;
 
