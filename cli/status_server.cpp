@@ -6,6 +6,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -17,10 +19,14 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <optional>
+#include <queue>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -107,9 +113,26 @@ bool run_has_ended() {
 
 void on_terminate(int) { g_stop = 1; }
 
+// Whether a request of that many bytes and '<' characters lies beyond what
+// a request may hold.
+bool over_bounds(std::size_t bytes, std::size_t tags) {
+  return bytes > status_server::kMaxRequestBytes || tags > status_server::kMaxRequestTags;
+}
+
+std::size_t tags_in(const char* text, std::size_t size) {
+  return static_cast<std::size_t>(std::count(text, text + size, '<'));
+}
+
 // The answer to one request against the shared record, or against `fixed`
 // when it names another.
 std::string answer_request(const std::string& request, const StatusRecord* fixed = nullptr) {
+  // A monitor's request is one small element: a larger one is refused
+  // before the parse, whose cost it would set; nothing (a client that ended
+  // its side at once, or a connection cut idle) needs no parse to be
+  // refused.
+  if (request.empty() || over_bounds(request.size(), tags_in(request.data(), request.size()))) {
+    return kParseError;
+  }
   TiXmlDocument document;
   if (!tinybind::guardedParse(document, request).ok()) return kParseError;
 
@@ -149,27 +172,38 @@ int remaining_ms(Clock::time_point deadline) {
   return left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
 
+long long steady_ms(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
 // One client of the server, from its accept to its close. The request is
-// read until the client ends its side, the size limit or the connection's
-// time limit, whichever comes first; then the answer is written, and what
-// the client still sends is read and dropped until it closes or the time
-// is up, so that the close does not reset the connection and destroy the
-// answer in flight. A client that never reads gets as long again to take
-// in the answer. Every socket is non-blocking: a slow client holds its own
-// slot, never the loop.
+// read until the client ends its side, it crosses a bound or the
+// connection's time is up, whichever comes first; then it is due for its
+// answer, which is built in its turn (AnswerQueue), and written;
+// unless the client had ended its side, what it still sends is then read
+// and dropped until it closes or the time is up, so that the close does not
+// reset the connection and destroy the answer in flight. A client that
+// never reads gets as long again to take in the answer. Every socket is
+// non-blocking: a slow client holds its own place, never the loop.
 struct Connection {
-  enum Phase { kReading, kWriting, kDraining };
+  enum Phase { kReading, kDue, kWriting, kDraining };
 
   int fd;
+  // Tells this connection from a later one that gets the same descriptor.
+  std::uint64_t serial;
   Phase phase;
   Clock::time_point deadline;  // of the current phase
   Clock::time_point drainDeadline;
   // The key of the peer's address (shttpd::peer_key).
   std::string client;
-  // Reading: the accept; answering: the last move of bytes (see
-  // status_server::TableEntry).
-  Clock::time_point since;
   std::string request;
+  std::size_t tags;
+  // The client ended its side: its request came whole.
+  bool ended;
+  // It holds a place of the table, and the events it waits for (0: none
+  // asked yet).
+  bool placed;
+  std::uint32_t watched;
   std::string answer;
   std::size_t sent;
 };
@@ -184,72 +218,73 @@ void close_given_up(int fd) {
   ::close(fd);
 }
 
-long long steady_ms(Clock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-}
-
-// The connections as the admission sees them.
-void fill_table(const std::vector<Connection>& connections,
-                std::vector<status_server::TableEntry>& table) {
-  table.clear();
-  for (const Connection& c : connections) {
-    table.push_back({c.client, c.phase == Connection::kReading, steady_ms(c.since)});
+// Raises the soft limit of open descriptors towards what the table needs,
+// as far as the hard limit allows; returns the soft limit then in force.
+unsigned long long raise_descriptor_limit() {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  const rlim_t wanted = status_server::kMaxConnections + status_server::kReservedDescriptors;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+    const rlim_t previous = limit.rlim_cur;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) limit.rlim_cur = previous;
   }
+  return limit.rlim_cur == RLIM_INFINITY ? ULLONG_MAX : limit.rlim_cur;
 }
 
-Clock::time_point connection_deadline() {
-  return Clock::now() + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
-}
+enum class ReadOutcome {
+  kMore,    // the request is still coming
+  kEnded,   // the client ended its side
+  kOver,    // the request crossed a bound
+  kTimeUp,  // the connection's time is up
+  kFailed,  // the read failed
+};
 
-// Reads what the socket holds into the request. True while the request is
-// still coming: the client has not ended its side, the size limit is not
-// reached and the connection's time is not up.
-bool read_more(Connection& c) {
+// Reads what the socket holds into the request.
+ReadOutcome read_more(Connection& c) {
   char buffer[status_server::kReadChunk];
   for (;;) {
-    const std::size_t room = status_server::kMaxRequestBytes - c.request.size();
-    if (room == 0) return false;
-    const ssize_t got = ::recv(c.fd, buffer, room < sizeof buffer ? room : sizeof buffer, 0);
+    const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, 0);
     if (got > 0) {
-      c.request.append(buffer, static_cast<std::size_t>(got));
+      const std::size_t size = static_cast<std::size_t>(got);
+      c.tags += tags_in(buffer, size);
+      if (over_bounds(c.request.size() + size, c.tags)) return ReadOutcome::kOver;
+      c.request.append(buffer, size);
       continue;
     }
-    if (got == 0) return false;
+    if (got == 0) return ReadOutcome::kEnded;
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return Clock::now() < c.deadline;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      return Clock::now() < c.deadline ? ReadOutcome::kMore : ReadOutcome::kTimeUp;
+    }
     std::cerr << "ERROR reading from socket: " << system_error_text(errno) << std::endl;
-    return false;
+    return ReadOutcome::kFailed;
   }
 }
 
-// Moves one connection on as far as its socket allows without waiting.
-// Returns false when it is done (the caller closes it).
-bool advance(Connection& c) {
-  if (c.phase == Connection::kReading) {
-    if (read_more(c)) return true;
-    c.answer = answer_request(c.request);
-    std::string().swap(c.request);
-    c.phase = Connection::kWriting;
-    c.deadline = connection_deadline();
-    c.since = Clock::now();
-  }
+// Moves an answering connection on as far as its socket allows without
+// waiting; false when it is done (the caller closes it). `moved` tells
+// whether bytes moved.
+bool answer_more(Connection& c, bool& moved) {
+  moved = false;
   if (c.phase == Connection::kWriting) {
     while (c.sent < c.answer.size()) {
       const ssize_t n = ::send(c.fd, c.answer.data() + c.sent, c.answer.size() - c.sent,
                                MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n > 0) {
         c.sent += static_cast<std::size_t>(n);
-        c.since = Clock::now();
+        moved = true;
         continue;
       }
-      if (n == 0) return Clock::now() < c.deadline;
-      if (errno == EINTR) continue;
+      if (n < 0 && errno == EINTR) continue;
       // The client went away, or took in nothing for the time limit: only
       // this connection is affected.
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-      return Clock::now() < c.deadline;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Clock::now() < c.deadline;
+      return false;
     }
     std::string().swap(c.answer);
+    // A client that ended its side sends nothing more.
+    if (c.ended) return false;
     ::shutdown(c.fd, SHUT_WR);
     c.phase = Connection::kDraining;
     c.deadline = c.drainDeadline;
@@ -258,7 +293,7 @@ bool advance(Connection& c) {
   for (;;) {
     const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, 0);
     if (got > 0) {
-      c.since = Clock::now();
+      moved = true;
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -267,53 +302,363 @@ bool advance(Connection& c) {
   }
 }
 
-// Takes the clients waiting on the listener, kAcceptBatch at most in one
-// turn, so that the table's connections move on between batches. No client
-// is left in the listen backlog because the table is full: each is taken
-// at once and moved on as far as its socket allows. One whose request came
-// whole with its connection is answered and closed there without needing a
-// place; one that still needs time (its request not ended, its answer not
-// taken in) gets a place as the admission decides
-// (status_server::admitNewcomer): a free one, the place of a connection
-// that is closed for it, or none, and it is closed.
-void accept_clients(int listener, std::vector<Connection>& connections) {
-  std::vector<status_server::TableEntry> table;
-  for (std::size_t taken = 0; taken < status_server::kAcceptBatch; ++taken) {
-    struct sockaddr_storage peer;
-    socklen_t peer_size = sizeof peer;
-    const int fd = ::accept4(listener, reinterpret_cast<struct sockaddr*>(&peer), &peer_size,
-                             SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-      throw socket_error("ERROR on accept: ", errno);
-    }
-    Connection c{};
-    c.fd = fd;
-    c.client = shttpd::peer_key(peer);
-    c.phase = Connection::kReading;
-    c.deadline = connection_deadline();
-    c.drainDeadline = c.deadline;
-    c.since = Clock::now();
-    c.sent = 0;
-    if (!advance(c)) {
-      ::close(c.fd);
-      continue;
-    }
-    fill_table(connections, table);
-    const status_server::Admission admission = status_server::admitNewcomer(table, c.client);
-    if (admission.outcome == status_server::Admission::kRefuse) {
-      close_given_up(c.fd);
-      continue;
-    }
-    if (admission.outcome == status_server::Admission::kReplace) {
-      close_given_up(connections[admission.replaced].fd);
-      connections[admission.replaced] = std::move(connections.back());
-      connections.pop_back();
-    }
-    connections.push_back(std::move(c));
+// Whether an accept failure concerns only the connection it would have
+// given (it is gone: the next one may come at once), not the server.
+bool connection_failure(int code) {
+  switch (code) {
+    case EINTR:
+    case ECONNABORTED:
+    case EPROTO:
+    case EPERM:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENONET:
+    case EOPNOTSUPP:
+      return true;
+    default:
+      return false;
   }
 }
+
+// The server's loop over its listener and its connections: epoll, with the
+// time limits in a heap; the rules of the table in ConnectionTable and
+// AnswerQueue (status_server.h).
+class ServerLoop {
+ public:
+  ServerLoop(int listener, std::size_t capacity) : listener_(listener), table_(capacity) {
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epoll_ < 0) throw socket_error("ERROR opening socket: ", errno);
+    watchListener(EPOLLIN);
+  }
+
+  // Serves until a stop is asked and every answer already built is
+  // written; `waiting_mask` is the signal mask while it waits.
+  void run(const sigset_t& waiting_mask) {
+    std::vector<struct epoll_event> events(kEvents);
+    for (;;) {
+      // The schedule's end stops the server only after the run: a client
+      // that watches a long installation keeps its status. Until then the
+      // question comes back every interval.
+      if (g_expired) {
+        g_expired = 0;
+        if (run_has_ended()) {
+          g_stop = 1;
+        } else {
+          ::alarm(status_server::kAlarmIntervalSeconds);
+        }
+      }
+      // A stop ends the server once the answers already built are written:
+      // the one that reported a finished run above all.
+      if (g_stop) {
+        if (accepting_) {
+          accepting_ = false;
+          watchListener(0);
+        }
+        if (!answering()) return;
+      }
+
+      const int ready = ::epoll_pwait(epoll_, events.data(), static_cast<int>(events.size()),
+                                      waitMs(), &waiting_mask);
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        throw socket_error("ERROR waiting for clients: ", errno);
+      }
+      now_ = Clock::now();
+      bool listener_ready = false;
+      for (int i = 0; i < ready; ++i) {
+        const int fd = events[static_cast<std::size_t>(i)].data.fd;
+        if (fd == listener_) {
+          listener_ready = true;
+        } else {
+          moveOn(fd);
+        }
+      }
+      expireDeadlines();
+      // The listener's rest ends at its time, or as soon as a place is
+      // free when it waited for one.
+      if (paused_ && accepting_ &&
+          (now_ >= pauseEnd_ || (waitingForPlace_ && table_.fullUntil(steady_ms(now_)) == 0))) {
+        paused_ = false;
+        watchListener(EPOLLIN);
+        listener_ready = true;
+      }
+      if (listener_ready && accepting_ && !paused_) acceptClients();
+      answerDue();
+    }
+  }
+
+ private:
+  static constexpr int kEvents = 256;
+
+  struct Timer {
+    Clock::time_point at;
+    int fd;
+    std::uint64_t serial;
+    bool operator>(const Timer& other) const { return at > other.at; }
+  };
+
+  Connection* find(int fd, std::uint64_t serial) {
+    const auto at = connections_.find(fd);
+    if (at == connections_.end() || at->second.serial != serial) return nullptr;
+    return &at->second;
+  }
+
+  bool answering() const {
+    for (const auto& entry : connections_) {
+      if (entry.second.phase != Connection::kReading) return true;
+    }
+    return false;
+  }
+
+  // The wait until the nearest time limit, or the end of the listener's
+  // pause; -1 for none. Rounded up, so that the wait does not end before.
+  int waitMs() const {
+    // Requests waiting for their answer are answered in the next turn.
+    if (!due_.empty()) return 0;
+    Clock::time_point nearest = Clock::time_point::max();
+    if (!timers_.empty()) nearest = timers_.top().at;
+    if (paused_ && pauseEnd_ < nearest) nearest = pauseEnd_;
+    if (nearest == Clock::time_point::max()) return -1;
+    const long long left =
+        std::chrono::duration_cast<std::chrono::microseconds>(nearest - Clock::now()).count();
+    if (left <= 0) return 0;
+    return static_cast<int>(std::min<long long>((left + 999) / 1000, INT_MAX));
+  }
+
+  void watchListener(std::uint32_t events) {
+    struct epoll_event event = {};
+    event.events = events;
+    event.data.fd = listener_;
+    ::epoll_ctl(epoll_, listenerWatched_ ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, listener_, &event);
+    listenerWatched_ = true;
+  }
+
+  // Waits for what the connection's phase needs.
+  void watch(Connection& c) {
+    const std::uint32_t wanted = c.phase == Connection::kWriting ? EPOLLOUT : EPOLLIN;
+    if (c.watched == wanted) return;
+    struct epoll_event event = {};
+    event.events = wanted;
+    event.data.fd = c.fd;
+    ::epoll_ctl(epoll_, c.watched == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, c.fd, &event);
+    c.watched = wanted;
+  }
+
+  void arm(const Connection& c) { timers_.push({c.deadline, c.fd, c.serial}); }
+
+  // Ends a connection: with a reset when it is given up unanswered.
+  void close(Connection& c, bool given_up) {
+    if (c.placed) table_.leave(c.fd);
+    const int fd = c.fd;
+    connections_.erase(fd);
+    if (given_up) {
+      close_given_up(fd);
+    } else {
+      ::close(fd);
+    }
+  }
+
+  // Finds a place for a connection that still needs time, or gives it up.
+  void place(Connection& c) {
+    const bool reading = c.phase == Connection::kReading;
+    const status_server::Admission admission = table_.admit(c.client, steady_ms(now_));
+    if (admission.outcome == status_server::Admission::kRefuse) {
+      close(c, true);
+      return;
+    }
+    if (admission.outcome == status_server::Admission::kReplace) {
+      const auto replaced = connections_.find(admission.replaced);
+      if (replaced != connections_.end()) close(replaced->second, true);
+    }
+    table_.enter(c.fd, c.client, reading, steady_ms(now_));
+    c.placed = true;
+    watch(c);
+    arm(c);
+  }
+
+  // What comes of a read: the connection waits on, is due for its answer,
+  // or is answered with the parse error at once.
+  void afterRead(Connection& c, ReadOutcome outcome) {
+    if (outcome == ReadOutcome::kMore) {
+      if (!c.placed) place(c);
+      return;
+    }
+    if (outcome == ReadOutcome::kOver) {
+      std::string().swap(c.request);
+      startAnswer(c, kParseError);
+      return;
+    }
+    c.ended = outcome == ReadOutcome::kEnded;
+    c.phase = Connection::kDue;
+    // It no longer waits for its request: a newcomer does not take its
+    // place as a reader's.
+    if (c.placed) table_.answering(c.fd, steady_ms(now_));
+    // An address with its part of requests waiting already has this one
+    // closed unanswered.
+    if (!due_.add(c.client, {c.fd, c.serial})) close(c, true);
+  }
+
+  // Writes the answer; a connection that still needs time then takes or
+  // keeps its place.
+  void startAnswer(Connection& c, std::string answer) {
+    c.answer = std::move(answer);
+    c.sent = 0;
+    c.phase = Connection::kWriting;
+    c.deadline = now_ + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
+    bool moved = false;
+    if (!answer_more(c, moved)) {
+      close(c, false);
+      return;
+    }
+    if (!c.placed) {
+      place(c);
+      return;
+    }
+    table_.answering(c.fd, steady_ms(now_));
+    watch(c);
+    arm(c);
+  }
+
+  // An event of a connection's socket.
+  void moveOn(int fd) {
+    const auto at = connections_.find(fd);
+    if (at == connections_.end()) return;
+    Connection& c = at->second;
+    if (c.phase == Connection::kReading) {
+      afterRead(c, read_more(c));
+    } else if (c.phase != Connection::kDue) {
+      answerOn(c);
+    }
+  }
+
+  void answerOn(Connection& c) {
+    const Connection::Phase before = c.phase;
+    bool moved = false;
+    if (!answer_more(c, moved)) {
+      close(c, false);
+      return;
+    }
+    if (moved) table_.answering(c.fd, steady_ms(now_));
+    if (c.phase != before) {
+      watch(c);
+      arm(c);
+    }
+  }
+
+  // The connections whose time is up end their phase.
+  void expireDeadlines() {
+    while (!timers_.empty() && timers_.top().at <= now_) {
+      const Timer timer = timers_.top();
+      timers_.pop();
+      Connection* c = find(timer.fd, timer.serial);
+      // A later phase has a later limit, with its own timer.
+      if (c == nullptr || c->deadline > now_) continue;
+      if (c->phase == Connection::kReading) {
+        afterRead(*c, read_more(*c));
+      } else if (c->phase != Connection::kDue) {
+        answerOn(*c);
+      }
+    }
+  }
+
+  // Takes the clients waiting on the listener, kAcceptBatch at most in one
+  // turn. Each is moved on as far as its socket allows: one whose request
+  // came whole is due for its answer in this turn, one beyond the bounds is
+  // answered at once, one that still needs time gets a place as the table
+  // decides, or none, and it is closed.
+  void acceptClients() {
+    for (std::size_t taken = 0; taken < status_server::kAcceptBatch; ++taken) {
+      // While every place is held by a reader that has not had its time,
+      // the clients wait in the backlog, where their requests come: a
+      // monitor's is whole when its turn comes.
+      const long long until = table_.fullUntil(steady_ms(now_));
+      if (until != 0) {
+        rest(now_ + std::chrono::milliseconds(until - steady_ms(now_)), true);
+        return;
+      }
+      struct sockaddr_storage peer;
+      socklen_t peer_size = sizeof peer;
+      const int fd = ::accept4(listener_, reinterpret_cast<struct sockaddr*>(&peer), &peer_size,
+                               SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd < 0) {
+        if (connection_failure(errno)) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+        // The requests waiting for their answer hold descriptors until
+        // they are answered: the next turn tries again at once.
+        if (!due_.empty()) return;
+        acceptFailed(errno);
+        return;
+      }
+      Connection& c = connections_[fd];
+      c.fd = fd;
+      c.serial = ++serials_;
+      c.phase = Connection::kReading;
+      c.deadline = now_ + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
+      c.drainDeadline = c.deadline;
+      c.client = shttpd::peer_key(peer);
+      c.tags = 0;
+      c.ended = false;
+      c.placed = false;
+      c.watched = 0;
+      c.sent = 0;
+      afterRead(c, read_more(c));
+    }
+  }
+
+  // An accept failed for want of a resource (descriptors, memory): the log
+  // says so once a minute at most, and the listener rests for a moment
+  // while the connections are served.
+  void acceptFailed(int code) {
+    if (!failureLogged_ || now_ - lastFailureLog_ >= std::chrono::minutes(1)) {
+      LogStream(2) << "Server for reporting status cannot accept a connection: "
+                   << system_error_text(code) << "; it tries again every "
+                   << status_server::kAcceptPauseMs << " ms" << std::endl;
+      failureLogged_ = true;
+      lastFailureLog_ = now_;
+    }
+    rest(now_ + std::chrono::milliseconds(status_server::kAcceptPauseMs), false);
+  }
+
+  // The listener is left alone until `end`, while the connections are
+  // served; `forPlace`: or until a place is free.
+  void rest(Clock::time_point end, bool forPlace) {
+    paused_ = true;
+    waitingForPlace_ = forPlace;
+    pauseEnd_ = end;
+    watchListener(0);
+  }
+
+  // Answers the requests that came whole, one address after the other, a
+  // part of each address's in this turn (AnswerQueue).
+  void answerDue() {
+    for (const auto& [fd, serial] : due_.turn()) {
+      Connection* c = find(fd, serial);
+      if (c == nullptr) continue;
+      std::string request;
+      request.swap(c->request);
+      startAnswer(*c, answer_request(request));
+    }
+  }
+
+  const int listener_;
+  int epoll_ = -1;
+  bool listenerWatched_ = false;
+  bool accepting_ = true;
+  bool paused_ = false;
+  bool waitingForPlace_ = false;
+  Clock::time_point pauseEnd_;
+  bool failureLogged_ = false;
+  Clock::time_point lastFailureLog_;
+  Clock::time_point now_ = Clock::now();
+  std::uint64_t serials_ = 0;
+  status_server::ConnectionTable table_;
+  std::unordered_map<int, Connection> connections_;
+  std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>> timers_;
+  status_server::AnswerQueue due_;
+};
 
 // Closes the descriptors inherited from the installer (pipes of its
 // commands, its caller's descriptors), keeping the lock file, whose record
@@ -368,6 +713,8 @@ void report_listening(int& ready_fd) {
   // this process takes its own.
   Lock server_slot(1, false);
   close_inherited_descriptors(ready_fd);
+  // The table holds what the process may open, less a reserve.
+  const std::size_t capacity = status_server::tableCapacity(raise_descriptor_limit());
 
   int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (listener < 0) throw socket_error("ERROR opening socket: ", errno);
@@ -388,11 +735,12 @@ void report_listening(int& ready_fd) {
   if (::listen(listener, status_server::kBacklog) != 0) {
     throw socket_error("ERROR listen on socket: ", errno);
   }
+  ServerLoop loop(listener, capacity);
   report_listening(ready_fd);
 
   // SIGALRM and SIGTERM are delivered only while the loop waits for a
-  // client (ppoll unblocks them atomically), so a stop request is never
-  // lost between the flag test and the wait.
+  // client (epoll_pwait unblocks them atomically), so a stop request is
+  // never lost between the flag test and the wait.
   sigset_t handled, waiting_mask;
   sigemptyset(&handled);
   sigaddset(&handled, SIGALRM);
@@ -410,79 +758,13 @@ void report_listening(int& ready_fd) {
   g_expired = 0;
   ::alarm(status_server::kFirstAlarmSeconds);
 
-  std::vector<Connection> connections;
-  std::vector<struct pollfd> items;
-  for (;;) {
-    // The schedule's end stops the server only after the run: a client
-    // that watches a long installation keeps its status. Until then the
-    // question comes back every interval.
-    if (g_expired) {
-      g_expired = 0;
-      if (run_has_ended()) {
-        g_stop = 1;
-      } else {
-        ::alarm(status_server::kAlarmIntervalSeconds);
-      }
-    }
-    // A stop ends the server once the answers already built are written:
-    // the one that reported a finished run above all.
-    if (g_stop) {
-      bool answering = false;
-      for (const Connection& c : connections) answering |= c.phase != Connection::kReading;
-      if (!answering) {
-        {
-          StatusShm shm;
-          shm.markForRemoval();
-        }
-        std::cerr.flush();
-        ::_exit(0);
-      }
-    }
-
-    // Waits for the listener (while no stop is asked), for every
-    // connection's socket, and for the nearest time limit.
-    items.clear();
-    Clock::time_point nearest = Clock::time_point::max();
-    const bool accepting = !g_stop;
-    if (accepting) items.push_back({listener, POLLIN, 0});
-    for (const Connection& c : connections) {
-      items.push_back({c.fd, static_cast<short>(c.phase == Connection::kWriting ? POLLOUT : POLLIN), 0});
-      if (c.deadline < nearest) nearest = c.deadline;
-    }
-    struct timespec wait_time;
-    struct timespec* timeout = nullptr;
-    if (!connections.empty()) {
-      const long long left = std::max<long long>(
-          0, std::chrono::duration_cast<std::chrono::nanoseconds>(nearest - Clock::now()).count());
-      wait_time.tv_sec = static_cast<time_t>(left / 1000000000LL);
-      wait_time.tv_nsec = static_cast<long>(left % 1000000000LL);
-      timeout = &wait_time;
-    }
-    if (::ppoll(items.data(), items.size(), timeout, &waiting_mask) < 0) {
-      if (errno == EINTR) continue;
-      throw socket_error("ERROR on accept: ", errno);
-    }
-
-    // Every connection moves on (those whose time is up end their phase),
-    // then the new clients come in.
-    const Clock::time_point now = Clock::now();
-    const std::size_t first = accepting ? 1 : 0;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < connections.size(); ++i) {
-      Connection& c = connections[i];
-      const bool ready = items[first + i].revents != 0 || now >= c.deadline;
-      if (ready && !advance(c)) {
-        ::close(c.fd);
-        continue;
-      }
-      if (kept != i) connections[kept] = std::move(c);
-      ++kept;
-    }
-    connections.resize(kept);
-    if (accepting && (items[0].revents & POLLIN) != 0) {
-      accept_clients(listener, connections);
-    }
+  loop.run(waiting_mask);
+  {
+    StatusShm shm;
+    shm.markForRemoval();
   }
+  std::cerr.flush();
+  ::_exit(0);
 }
 
 // The forked child: the server inside a handler that catches everything.
@@ -535,37 +817,117 @@ void log_unchecked_answers(const std::string& cookie) {
 
 namespace status_server {
 
-// The share is the web server's part of its table.
-static_assert(kClientShare == kMaxConnections / shttpd::CLIENT_SHARE_DIVISOR);
-
 unsigned nextAlarmDelay(int count) { return count <= kLastRearm ? kAlarmIntervalSeconds : 0; }
 
-Admission admitNewcomer(const std::vector<TableEntry>& table, const std::string& client) {
-  std::unordered_map<std::string, int> held;
-  for (const TableEntry& entry : table) ++held[entry.client];
-  const auto held_by = [&held](const std::string& key) {
-    const auto at = held.find(key);
-    return at != held.end() ? at->second : 0;
-  };
-  const int newcomer_held = held_by(client);
-  if (newcomer_held >= static_cast<int>(kClientShare)) {
+std::size_t tableCapacity(unsigned long long descriptors) {
+  if (descriptors <= kReservedDescriptors) return 1;
+  return static_cast<std::size_t>(
+      std::min<unsigned long long>(kMaxConnections, descriptors - kReservedDescriptors));
+}
+
+ConnectionTable::ConnectionTable(std::size_t capacity)
+    : capacity_(std::max<std::size_t>(1, capacity)),
+      // The share is the web server's part of its table.
+      share_(static_cast<std::size_t>(
+          shttpd::client_share(static_cast<int>(std::min<std::size_t>(capacity_, INT_MAX))))) {}
+
+std::size_t ConnectionTable::held(const std::string& client) const {
+  const auto at = held_.find(client);
+  return at != held_.end() ? at->second : 0;
+}
+
+Admission ConnectionTable::admit(const std::string& client, long long nowMs) const {
+  const std::size_t newcomer_held = held(client);
+  if (newcomer_held >= share_) return {Admission::kRefuse, 0};
+  if (entries_.size() < capacity_) return {Admission::kAdmit, 0};
+  // The reader that has waited longest goes, once it has had its time;
+  // while every reader is younger, the newcomer is closed.
+  if (!readers_.empty()) {
+    const auto& [since, id] = *readers_.begin();
+    if (nowMs - since >= kGraceMs) return {Admission::kReplace, id};
     return {Admission::kRefuse, 0};
   }
-  if (table.size() < kMaxConnections) return {Admission::kAdmit, 0};
-
-  // The web server's choice at its cap: a reading connection's request has
-  // not come whole, an answering one's is answered.
+  // Every connection answers: the web server's choice at its cap among
+  // answered requests.
+  std::vector<int> ids;
   std::vector<shttpd::cap_candidate> candidates;
-  candidates.reserve(table.size());
-  for (const TableEntry& entry : table) {
-    candidates.push_back({&entry.client,
-                          entry.reading ? shttpd::request_state::unfinished
-                                        : shttpd::request_state::answered,
-                          static_cast<int64_t>(entry.sinceMs)});
+  ids.reserve(entries_.size());
+  candidates.reserve(entries_.size());
+  for (const auto& [id, entry] : entries_) {
+    ids.push_back(id);
+    candidates.push_back(
+        {&entry.client, shttpd::request_state::answered, static_cast<int64_t>(entry.sinceMs)});
   }
-  const int chosen = shttpd::choose_at_cap(candidates, newcomer_held, held_by);
+  const int chosen = shttpd::choose_at_cap(
+      candidates, static_cast<int>(newcomer_held),
+      [this](const std::string& key) { return static_cast<int>(held(key)); });
   if (chosen == shttpd::REFUSE_NEWCOMER) return {Admission::kRefuse, 0};
-  return {Admission::kReplace, static_cast<std::size_t>(chosen)};
+  return {Admission::kReplace, ids[static_cast<std::size_t>(chosen)]};
+}
+
+long long ConnectionTable::fullUntil(long long nowMs) const {
+  if (entries_.size() < capacity_ || readers_.empty()) return 0;
+  const long long free = readers_.begin()->first + kGraceMs;
+  return free > nowMs ? free : 0;
+}
+
+void ConnectionTable::enter(int id, const std::string& client, bool reading, long long sinceMs) {
+  leave(id);
+  entries_[id] = {client, reading, sinceMs};
+  ++held_[client];
+  if (reading) readers_.insert({sinceMs, id});
+}
+
+void ConnectionTable::answering(int id, long long sinceMs) {
+  const auto at = entries_.find(id);
+  if (at == entries_.end()) return;
+  Entry& entry = at->second;
+  if (entry.reading) readers_.erase({entry.sinceMs, id});
+  entry.reading = false;
+  entry.sinceMs = sinceMs;
+}
+
+void ConnectionTable::leave(int id) {
+  const auto at = entries_.find(id);
+  if (at == entries_.end()) return;
+  const Entry& entry = at->second;
+  if (entry.reading) readers_.erase({entry.sinceMs, id});
+  const auto client = held_.find(entry.client);
+  if (client != held_.end() && --client->second == 0) held_.erase(client);
+  entries_.erase(at);
+}
+
+bool AnswerQueue::add(const std::string& client, const Request& request) {
+  const auto [at, added] = queues_.try_emplace(client);
+  if (added) order_.push_back(client);
+  if (at->second.size() >= kPendingRequestsPerClient) return false;
+  at->second.push_back(request);
+  ++size_;
+  return true;
+}
+
+std::vector<AnswerQueue::Request> AnswerQueue::turn() {
+  std::vector<Request> taken;
+  for (std::size_t round = 0; round < kTurnRequestsPerClient; ++round) {
+    for (const std::string& client : order_) {
+      std::deque<Request>& queue = queues_[client];
+      if (queue.empty()) continue;
+      taken.push_back(queue.front());
+      queue.pop_front();
+      --size_;
+    }
+  }
+  // The addresses that still wait keep their turn; the others leave.
+  std::deque<std::string> waiting;
+  for (const std::string& client : order_) {
+    if (queues_[client].empty()) {
+      queues_.erase(client);
+    } else {
+      waiting.push_back(client);
+    }
+  }
+  order_.swap(waiting);
+  return taken;
 }
 
 void reportListening(int fd, long pid) {

@@ -22,30 +22,54 @@
 // is empty (ZIRADIZI_STATUS_COOKIE not set) every request is, from any
 // host, and the start says so in the log at level 2.
 //
-// Connections: the server holds at most kMaxConnections at once, each at
-// its own pace, with bounds of size and time: the request is cut at
-// kMaxRequestBytes, and a connection has kConnectionTimeoutMs from its
-// accept to end its request and as long again to take in the answer. The
-// parse of a request is bounded before it begins by the guarded parse's
-// limits (depth, attributes per element). No client waits in the listen
-// backlog because the table is full: the server takes every client at
-// once and moves it on as far as its socket allows. A client whose request
-// came whole with its connection (a monitor that sends its request as it
-// connects) is answered there and closed, without a place in the table.
-// Only a client that still needs time takes a place, by the web server's
-// admission rules (webserver/httpd/admission.h), the client being the
-// peer's address:
-//   - the share: one address holds at most an eighth of the table
-//     (kClientShare); its newer connections are closed at once;
-//   - the cap: a newcomer to a full table takes the place of the
-//     connection whose request has waited longest, from its accept,
-//     without coming whole (one still in its reading phase); only when
-//     every connection is answering (writing its answer or draining) does
-//     it take the place of one of the address that holds the most, the
-//     longest idle first, and only if that address holds more than the
-//     newcomer's: otherwise the newcomer is closed.
-// Idle clients thus never hold the table or the backlog against a
-// monitor, whoever floods the port.
+// Connections: the server takes every client at once and moves it on as
+// far as its socket allows, so that no client waits in the listen backlog
+// because others are slow. Its limits, each bounded before the work it
+// bounds is done:
+//   - a request may hold kMaxRequestBytes and kMaxRequestTags '<'
+//     characters (a monitor sends one element of well under a kilobyte);
+//     one beyond either is answered with the parse error as soon as a read
+//     crosses the bound, unparsed and without the rest being kept, as one
+//     that the guarded parse refuses (nesting, attributes per element) is;
+//   - a connection has kConnectionTimeoutMs from its accept to end its
+//     request (then what came is answered) and as long again to take in
+//     the answer;
+//   - the requests that came whole are answered one address after the
+//     other, kTurnRequestsPerClient of one address in a turn of the loop at
+//     most, and kPendingRequestsPerClient of one address wait at most: its
+//     next ones are closed unanswered, so that one address cannot queue its
+//     parses ahead of another's (AnswerQueue).
+// A client whose request came whole with its connection (a monitor that
+// sends its request as it connects) is answered in its turn and closed
+// without a place in the table. A client that still needs time takes a place of the
+// table (ConnectionTable), which holds thousands of connections, each with
+// a bounded request buffer: as many as the process may open less a
+// reserve (tableCapacity; the start raises its soft limit of open files to
+// its hard one for that), at most kMaxConnections. The rules, those of the
+// web server (webserver/httpd/admission.h), the client being the peer's
+// address:
+//   - the share: one address holds at most an eighth of the table; its
+//     newer connections are closed at once;
+//   - the cap: a newcomer to a full table takes the place of the connection
+//     whose request has waited longest, from its accept, without coming
+//     whole (one still in its reading phase), once that one has had
+//     kGraceMs to send it: a newcomer's arrival alone never costs a client
+//     that has not had a network round trip's time. While every reader is
+//     younger, the server takes no client from the backlog until the
+//     oldest has had its time (fullUntil), so that a monitor's request
+//     comes whole while it waits there, and is answered without a place
+//     when its turn comes. Only when every connection is answering
+//     (writing its answer or draining) does a newcomer take the place of
+//     one of the address that holds the most, the longest idle first, and
+//     only if that address holds more than the newcomer's: otherwise the
+//     newcomer is closed.
+// So a flood must hold thousands of connections to keep out a monitor that
+// needs a place; reconnecting a few hundred does not turn the table over.
+//
+// A failing accept (too many open files, no memory) is written to the log
+// at level 2, once a minute at most, and the listener is left alone for
+// kAcceptPauseMs, while the table's connections are served; then the
+// server tries again. It never ends the server.
 //
 // The server process holds lock slot 1 for its whole life. It ends by itself
 // after answering a request while the record says finished, on SIGTERM, or
@@ -53,7 +77,12 @@
 // status segment for removal.
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TiXmlElement;
@@ -89,9 +118,11 @@ void startStatusServer(const std::string& cookie);
 // nothing when the slot is free or its holder has no process id).
 void stopStatusServer();
 
-// The answer to one request text: the cookie check against the record, then
-// the progress element, its error text masked (maskUrlPasswords) once more,
-// whoever wrote the record. When the record says finished, the server's
+// The answer to one request text: a request beyond kMaxRequestBytes or
+// kMaxRequestTags gets the parse error unparsed; then the guarded parse,
+// the cookie check against the record, then the progress element, its
+// error text masked (maskUrlPasswords) once more, whoever wrote the
+// record. When the record says finished, the server's
 // stop flag is set (see status_server::stopRequested). Opens one status
 // access.
 std::string answerStatusRequest(const std::string& request);
@@ -117,45 +148,127 @@ constexpr int kPort = 10108;
 // queue holds thousands: a monitor then finds room behind the flood, which
 // the server takes in at once.
 constexpr int kBacklog = 4096;
-// Limits of one connection: the request is cut at this many bytes, a
-// client gets this long from its accept to end its request, and as long
+// What a request may hold: bytes, and '<' characters (every tag, comment,
+// declaration and section begins with one, so they bound the nodes that
+// the parse makes). Room for the longest cookie the record holds (4,095
+// bytes) in its element; a request beyond either is answered with the
+// parse error unparsed.
+constexpr std::size_t kMaxRequestBytes = 8192;
+constexpr std::size_t kMaxRequestTags = 16;
+// A client gets this long from its accept to end its request, and as long
 // again to take in the answer.
-constexpr std::size_t kMaxRequestBytes = 65536;
 constexpr int kConnectionTimeoutMs = 5000;
-// Connections served at once, each at its own pace; a newcomer to a full
-// table takes a place by the rules above or is closed.
-constexpr std::size_t kMaxConnections = 64;
-// The connections that one address holds at most: an eighth of the table,
-// as in the web server.
-constexpr std::size_t kClientShare = kMaxConnections / 8;
+// The most connections the table holds, each at its own pace.
+constexpr std::size_t kMaxConnections = 4096;
+// Descriptors kept out of the table: standard input, output and error, the
+// listener, the epoll instance, the lock file, the log file, the newcomer
+// that is accepted before a place is found for it, and room to spare.
+constexpr std::size_t kReservedDescriptors = 16;
+// A reader that has had this long since its accept may give its place up
+// to a newcomer; a younger one keeps it (a network round trip, and more).
+constexpr long long kGraceMs = 500;
 // Clients taken from the backlog in one turn of the loop, at most, so that
-// newcomers closed as they come (an address over its share that connects
-// again at once) do not hold the loop from the table's connections.
-constexpr std::size_t kAcceptBatch = kMaxConnections / 2;
+// the table's connections move on between batches.
+constexpr std::size_t kAcceptBatch = 256;
+// The whole requests of one address answered in one turn of the loop, and
+// those that wait for their answer at most.
+constexpr std::size_t kTurnRequestsPerClient = 8;
+constexpr std::size_t kPendingRequestsPerClient = 64;
+// How long the listener is left alone after an accept failed for want of
+// a resource.
+constexpr int kAcceptPauseMs = 100;
 // Requests are read in chunks of this size.
 constexpr std::size_t kReadChunk = 4096;
 
-// A connection of the table as the admission sees it: its client (the key
-// of its peer's address), whether its request is still coming (the
-// reading phase) or it is answering (writing, draining), and since when it
-// has waited: a reading one from its accept, an answering one from the
-// last move of its bytes (milliseconds of a monotonic clock).
-struct TableEntry {
-  std::string client;
-  bool reading;
-  long long sinceMs;
-};
+// The places of the table for a process that may open `descriptors`
+// files: kMaxConnections, or fewer to keep kReservedDescriptors out of it
+// (one at least).
+std::size_t tableCapacity(unsigned long long descriptors);
 
-// What becomes of a newcomer of `client` at the table: it is admitted to
-// a free place, takes the place of the connection `replaced` (an index of
-// the table), or is refused (its address holds its share, or the table is
-// full and no place is given up for it). The rules are those above.
+// What becomes of a newcomer at the table: it is admitted to a free place,
+// takes the place of the connection `replaced` (its id), or is refused
+// (its address holds its share, or the table is full and no place is
+// given up for it). The rules are those above.
 struct Admission {
   enum Outcome { kAdmit, kReplace, kRefuse };
   Outcome outcome;
-  std::size_t replaced;
+  int replaced;
 };
-Admission admitNewcomer(const std::vector<TableEntry>& table, const std::string& client);
+
+// The connections that hold places, by an id of the caller's (the
+// descriptor), as the admission sees them: each one's client (the key of
+// its peer's address), whether its request is still coming (the reading
+// phase) or it is answering (writing, draining), and since when it has
+// waited: a reading one from its accept, an answering one from the last
+// move of its bytes (milliseconds of a monotonic clock). A decision costs
+// the logarithm of the table's size, but when every connection answers.
+class ConnectionTable {
+ public:
+  explicit ConnectionTable(std::size_t capacity);
+
+  std::size_t capacity() const { return capacity_; }
+  // The places one address holds at most: an eighth of the capacity, one
+  // at least.
+  std::size_t share() const { return share_; }
+  std::size_t size() const { return entries_.size(); }
+  std::size_t held(const std::string& client) const;
+
+  // The decision for a newcomer of `client` at `nowMs`; changes nothing.
+  Admission admit(const std::string& client, long long nowMs) const;
+  // When a newcomer that needs a place may next find one while every
+  // place is held by a reader that has not had kGraceMs yet: the moment the
+  // oldest reader will have had it; 0 when one may find a place now (the
+  // table has room, a reader has had its time, or none reads).
+  long long fullUntil(long long nowMs) const;
+
+  // A connection takes a place, reading or answering, waiting since
+  // `sinceMs`.
+  void enter(int id, const std::string& client, bool reading, long long sinceMs);
+  // A connection answers (its request came whole, or was cut), or moved
+  // bytes of its answer: it waits from `sinceMs`.
+  void answering(int id, long long sinceMs);
+  // A connection gives its place up.
+  void leave(int id);
+
+ private:
+  struct Entry {
+    std::string client;
+    bool reading;
+    long long sinceMs;
+  };
+
+  std::size_t capacity_;
+  std::size_t share_;
+  std::unordered_map<int, Entry> entries_;
+  std::unordered_map<std::string, std::size_t> held_;
+  // The readers, the one that has waited longest first.
+  std::set<std::pair<long long, int>> readers_;
+};
+
+// The requests that came whole (or were cut at the time limit) and wait
+// for their answer, by address. Each turn of the server's loop answers one
+// of each address in turn (each address's in the order they came), at
+// most kTurnRequestsPerClient of one address; the others wait for the next
+// turns, the addresses in the order they came. An address holds at most
+// kPendingRequestsPerClient waiting: its next request is refused (closed
+// unanswered), so that one address cannot queue its parses ahead of
+// another's.
+class AnswerQueue {
+ public:
+  // A connection's descriptor and serial number.
+  using Request = std::pair<int, std::uint64_t>;
+
+  // False when the address holds its part of waiting requests already.
+  bool add(const std::string& client, const Request& request);
+  // The requests to answer in this turn, in order; they leave the queue.
+  std::vector<Request> turn();
+  bool empty() const { return size_ == 0; }
+
+ private:
+  std::unordered_map<std::string, std::deque<Request>> queues_;
+  std::deque<std::string> order_;
+  std::size_t size_ = 0;
+};
 
 // The start pipe: the server tells the installer that it listens, or why
 // it does not, in one line; the installer reads it (see startStatusServer).

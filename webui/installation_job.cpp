@@ -53,6 +53,9 @@ void InstallationThread::start() {
 
 void InstallationThread::do_job() {
   bool succeeded = false;
+  // The shared status records the job's end as a command-line run's end:
+  // finished, or failed with the error's report.
+  std::string failureReport = "An unknown internal error has occurred.";
   try {
     LogStream(3) << "DEBUG: InstallationThread: do_job() entry." << std::endl;
     const cpkgs_t& resolved = installer_->resolveAll();
@@ -72,17 +75,26 @@ void InstallationThread::do_job() {
     }
   } catch (const http_error& failure) {
     if (isDefaultServer404(failure)) {
-      reportFailure(
-          with_codes(failure, failure.getClass(), failure.getRetry(), failure.getSystemState(), 3));
+      const error needed =
+          with_codes(failure, failure.getClass(), failure.getRetry(), failure.getSystemState(), 3);
+      reportFailure(needed);
+      failureReport = needed.getReport();
     } else {
       reportFailure(failure);
+      failureReport = failure.getReport();
     }
   } catch (const error& failure) {
     reportFailure(failure);
+    failureReport = failure.getReport();
   } catch (const PkgManager::unhappy&) {
     LogStream(1) << "Unexpected 'unhappy' exception caught" << std::endl;
   } catch (...) {
     LogStream(1) << "Unexpected exception caught" << std::endl;
+  }
+  if (succeeded) {
+    Progress::finish();
+  } else {
+    Progress::fail(failureReport);
   }
   publishEnd(succeeded);
 }

@@ -66,8 +66,9 @@ class InstallationThread {
   // command line's rule). Lets no exception escape: an `error` sends an
   // error report (unless the run was cancelled or the error has tag 1),
   // runs getenforce and logs "Error: " and its report at level 0 (unless it
-  // has tag 0); anything else is logged at level 1.
-  // Always ends with `finished` set.
+  // has tag 0); anything else is logged at level 1. The shared status is
+  // then marked finished, or failed with the error's report, as at the end
+  // of a command-line run. Always ends with `finished` set.
   void do_job();
 
   bool finished() const { return finished_.load(std::memory_order_acquire); }

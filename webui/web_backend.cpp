@@ -70,6 +70,10 @@ void WebBackend::run() {
 }
 
 void WebBackend::start() {
+  // The shared status is this run's from its start, as the wizard's is: an
+  // earlier run's finished state is neither reported as this one's nor ends
+  // the status server that still answers while this run holds the lock.
+  Progress::stage(Progress::kInit, 0);
   transport_ = std::make_unique<WebUiTransport>(1, settings_.transport);
   webServerStarted_ = true;
   settings_.startWebServer(webServerPid_);

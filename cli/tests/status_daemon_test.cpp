@@ -8,13 +8,16 @@
 #include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,6 +201,106 @@ TEST(StatusDaemon, AReportRunThatEndsWellLeavesAServerThatReportsItFinished) {
   }
 }
 
+// One request to the web interface's back end over its socket: the
+// document framed by its length and a line end; the answer read to the end
+// of the connection, its length line dropped.
+std::string webui(const std::string& document) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return "(no socket)";
+  struct sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "/tmp/zizezore_dezad_erirez");
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0 ||
+      !status_client::sendAll(fd, std::to_string(document.size()) + "\n" + document) ||
+      !status_client::readAll(fd, answer)) {
+    answer = "(no answer: " + std::string(std::strerror(errno)) + ")";
+  }
+  ::close(fd);
+  const std::size_t line = answer.find('\n');
+  return line != std::string::npos ? answer.substr(line + 1) : answer;
+}
+
+std::string command(const std::string& name, const std::string& children = "") {
+  return "<request><command value=\"" + name + "\"/>" + children + "</request>";
+}
+
+// A web interface started after a run that ended well: the record is the
+// web interface's from its start (not the earlier run's finished, which
+// would end the server), and its installation's end marks it finished, as
+// a command-line run's does; that answer ends the server.
+TEST(StatusDaemon, AWebInterfaceIsReportedFromItsStartToItsInstallationsEnd) {
+  ASSERT_EQ(run(std::string("cp -r ") + ZIRADIZI_SCRIPT_SOURCE +
+                " /tmp/source && find /tmp/source -name '*.hdr' -exec gzip -n {} + && "
+                "mkdir -p /usr/local/zf/etc && hostname web.test"),
+            0);
+  const std::string source =
+      " --source /tmp/source/products.inf3 --override-os-arch i686";
+  ASSERT_EQ(run(ZIRADIZI_BINARY + source +
+                " --select-product-id tarvo --select-release-latest --show-components >/dev/null"),
+            0);
+  const pid_t server = Lock::test(1);
+  ASSERT_NE(server, 0) << "no status server holds slot 1";
+
+  ASSERT_EQ(run(ZIRADIZI_BINARY + std::string(" --web-interface --without-ssl") + source +
+                " </dev/null >/tmp/web.out 2>&1 &"),
+            0);
+  const auto waited = [](const std::function<bool()>& condition, double seconds) {
+    const auto give_up = std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(core_test::time_bound(seconds)));
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      ::usleep(20000);
+    }
+    return true;
+  };
+  ASSERT_TRUE(waited([] { return ::access("/tmp/zizezore_dezad_erirez", F_OK) == 0; }, 60))
+      << read_file("/tmp/web.out");
+  EXPECT_EQ(ask("<status/>"), std::string("<progress>") + kStageInit + "</progress>");
+  ASSERT_EQ(Lock::test(1), server) << "the web interface's start ended the server";
+
+  // The Typical set of tarvo with the values of its parameters.
+  const std::string products =
+      "<products><product id=\"tarvo\" release_id=\"TARVO_1_0\" installation_type=\"Typical\" "
+      "customize=\"false\"/></products>";
+  EXPECT_NE(webui(command("product_selection", products)).find("status=\"ok\""), std::string::npos);
+  const std::string values =
+      "<products><product id=\"tarvo\"><settings><setting id=\"admin_email\" value=\"admin@web.test\"/>"
+      "<setting id=\"admin_password\" value=\"Secret-123\"/><setting id=\"api_key\" value=\"Zk3yQ\"/>"
+      "</settings></product></products>";
+  const std::string started = webui(command("set_component_params", values));
+  ASSERT_NE(started.find("status=\"ok\""), std::string::npos) << started;
+
+  // Through the installation the monitor is told its progress, never a
+  // failure; the end of the job is told as finished, which ends the server.
+  const std::string finished = "<progress finished=\"true\"><stage ";
+  std::string answer, progress;
+  ASSERT_TRUE(waited(
+      [&] {
+        answer = ask("<status/>");
+        if (answer.find(finished) == 0) return true;
+        EXPECT_EQ(answer.find("<progress><stage "), 0u) << answer;
+        progress = webui(command("get_progress"));
+        EXPECT_EQ(progress.find("<progress status=\"failed\""), std::string::npos) << progress;
+        // Once the job has ended, the next answer says finished.
+        if (progress.find("<progress status=\"completed\"") != std::string::npos) {
+          answer = ask("<status/>");
+          return true;
+        }
+        return HasFailure();
+      },
+      60))
+      << answer << "\n" << progress;
+  EXPECT_EQ(answer.find(finished), 0u) << answer;
+  EXPECT_NE(webui(command("get_progress")).find("<progress status=\"completed\""), std::string::npos)
+      << "the record said finished before the job had ended";
+  EXPECT_TRUE(status_client::refusedWithin("127.0.0.1", 10108, 2000)) << "the server lives on";
+
+  webui(command("exit"));
+  EXPECT_TRUE(waited([] { return Lock::test(0) == 0; }, 30)) << "the web interface did not end";
+}
+
 // The server listens on every address, and the cookie alone decides who is
 // answered: a monitor on another host gets the status without a cookie while
 // the run has none, and is refused without it while the run has one.
@@ -363,20 +466,48 @@ TEST(StatusDaemon, IdleClientIsCutAfterFiveSecondsAndTheNextIsServed) {
   ::close(queued);
 }
 
-TEST(StatusDaemon, OversizeRequestIsCutAndAnsweredAsUnparsable) {
+// A request beyond its bounds (bytes, '<' characters) is answered with the
+// parse error as soon as it crosses them, whether or not the client goes on
+// sending; one at the bounds is read whole and answered.
+TEST(StatusDaemon, RequestsBeyondTheirBoundsAreAnsweredAtOnceUnparsed) {
   start_server(nullptr);
-  // Well-formed as a whole; only the cut makes it unparsable.
-  const std::string request = "<status note=\"" + std::string(70000, 'x') + "\"/>";
-  EXPECT_EQ(ask(request), kParseError);
-  // Just under the limit is read whole.
-  const std::string fits = "<status note=\"" + std::string(65536 - 17, 'y') + "\"/>";
-  ASSERT_EQ(fits.size(), 65536u);
-  EXPECT_EQ(ask(fits), std::string("<progress>") + kStageInit + "</progress>");
+  const std::size_t bytes = status_server::kMaxRequestBytes;
+  std::string elements = "<s>";
+  for (std::size_t i = 2; i <= status_server::kMaxRequestTags; ++i) elements += "<a/>";
+  elements += "</s>";
+  struct Case {
+    const char* name;
+    std::string request;
+    bool ends;  // the client ends its side after the request
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"at the size bound", "<status note=\"" + std::string(bytes - 17, 'y') + "\"/>", true,
+       std::string("<progress>") + kStageInit + "</progress>"},
+      {"a byte beyond it, the client still sending",
+       "<status note=\"" + std::string(bytes - 16, 'x') + "\"/>", false, kParseError},
+      {"one '<' more than a request may hold, the client still sending", elements, false, kParseError},
+  };
+  for (const Case& c : cases) {
+    const auto begun = std::chrono::steady_clock::now();
+    const int fd = status_client::connectTo("127.0.0.1", 10108, 5000);
+    ASSERT_GE(fd, 0) << c.name;
+    ASSERT_TRUE(status_client::sendAll(fd, c.request)) << c.name;
+    if (c.ends) ::shutdown(fd, SHUT_WR);
+    std::string answer;
+    EXPECT_TRUE(status_client::readAll(fd, answer)) << c.name;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    ::close(fd);
+    EXPECT_EQ(answer, c.answer) << c.name;
+    // Not at the connection's time limit.
+    EXPECT_LT(seconds, core_test::time_bound(1.0)) << c.name;
+  }
 }
 
 // TinyXML reads nested elements by recursion; under a 4 MiB stack a request
-// of 21,845 of them would end the server. The guarded parse refuses it as
-// unparsable, and the server goes on to the next client.
+// of 21,845 of them would end the server. It is refused as unparsable
+// before any parse, and the server goes on to the next client.
 TEST(StatusDaemon, DeeplyNestedRequestUnderASmallStackIsAnsweredAsUnparsable) {
   const std::string command = std::string("ulimit -s 4096 && ") + STATUS_SERVER_START;
   ASSERT_EQ(run(command), 0) << command;
@@ -384,7 +515,6 @@ TEST(StatusDaemon, DeeplyNestedRequestUnderASmallStackIsAnsweredAsUnparsable) {
   ASSERT_NE(server, 0);
   std::string request;
   for (int level = 0; level < 21845; ++level) request += "<a>";
-  ASSERT_LE(request.size(), 65536u) << "the request must be read whole";
   EXPECT_EQ(ask(request), kParseError);
   EXPECT_EQ(Lock::test(1), server) << "the request ended the server";
   EXPECT_EQ(ask("<status/>"), std::string("<progress>") + kStageInit + "</progress>");

@@ -1,10 +1,12 @@
 // Pure parts of the remote status server: the alarm schedule, the cookie
 // comparison, the progress element built from a status record, the
-// admission of connections to its table and the start report on its pipe.
+// admission of connections to its table, the order of a turn's answers, the
+// bounds of a request and the start report on its pipe.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -131,78 +133,181 @@ TEST_F(ProgressElement, TextsAreEscapedAndFullFieldsDoNotRunOver) {
 // ---- The admission of a newcomer to the connection table.
 
 using status_server::Admission;
-using status_server::TableEntry;
+using status_server::ConnectionTable;
+
+// A connection of the table as a case writes it.
+struct Held {
+  std::string client;
+  bool reading;
+  long long since;
+};
 
 // `count` connections of `client`, reading or answering, the first waiting
 // since `since` ms and each later one a millisecond later.
-std::vector<TableEntry> entries(int count, const std::string& client, bool reading, long long since) {
-  std::vector<TableEntry> table;
+std::vector<Held> entries(int count, const std::string& client, bool reading, long long since) {
+  std::vector<Held> table;
   for (int i = 0; i < count; ++i) table.push_back({client, reading, since + i});
   return table;
 }
 
 // `count` connections of as many addresses ("<prefix>0", "<prefix>1", ...),
 // as entries() makes them.
-std::vector<TableEntry> spread(int count, const std::string& prefix, bool reading, long long since) {
-  std::vector<TableEntry> table;
+std::vector<Held> spread(int count, const std::string& prefix, bool reading, long long since) {
+  std::vector<Held> table;
   for (int i = 0; i < count; ++i) table.push_back({prefix + std::to_string(i), reading, since + i});
   return table;
 }
 
-std::vector<TableEntry> joined(std::initializer_list<std::vector<TableEntry>> parts) {
-  std::vector<TableEntry> table;
-  for (const std::vector<TableEntry>& part : parts) table.insert(table.end(), part.begin(), part.end());
+std::vector<Held> joined(std::initializer_list<std::vector<Held>> parts) {
+  std::vector<Held> table;
+  for (const std::vector<Held>& part : parts) table.insert(table.end(), part.begin(), part.end());
   return table;
 }
 
-TEST(StatusServerAdmission, ShareCapAndTheConnectionThatGivesItsPlaceUp) {
-  const int full = static_cast<int>(status_server::kMaxConnections);
-  const int share = static_cast<int>(status_server::kClientShare);
-  ASSERT_EQ(full, 64);
-  ASSERT_EQ(share, 8);
+TEST(StatusServerAdmission, ShareCapGraceAndTheConnectionThatGivesItsPlaceUp) {
+  const int full = 64;
+  const int share = 8;
+  // Long after every connection of the cases came, unless a case says.
+  const long long late = 100000;
+  const long long grace = status_server::kGraceMs;
   const Admission::Outcome admit = Admission::kAdmit, replace = Admission::kReplace,
                            refuse = Admission::kRefuse;
   struct Case {
     const char* name;
-    std::vector<TableEntry> table;
+    std::vector<Held> table;
     std::string newcomer;
     Admission::Outcome outcome;
-    std::size_t replaced;  // for kReplace
+    int replaced;  // for kReplace: the index of the case's table
+    long long now;
   };
   const Case cases[] = {
-      {"an empty table", {}, "m", admit, 0},
+      {"an empty table", {}, "m", admit, 0, late},
       {"room, the address under its share",
-       joined({entries(share - 1, "m", true, 100), spread(20, "f", true, 0)}), "m", admit, 0},
-      {"room, but the address holds its share", joined({entries(share, "m", false, 100)}), "m", refuse, 0},
+       joined({entries(share - 1, "m", true, 100), spread(20, "f", true, 0)}), "m", admit, 0, late},
+      {"room, but the address holds its share", joined({entries(share, "m", false, 100)}), "m", refuse, 0,
+       late},
       {"a full table and the address holds its share, though some read",
-       joined({entries(share, "m", true, 0), spread(full - share, "f", true, 100)}), "m", refuse, 0},
+       joined({entries(share, "m", true, 0), spread(full - share, "f", true, 100)}), "m", refuse, 0, late},
       {"a full table of readers: the one that has waited longest goes",
        joined({spread(20, "f", true, 200), entries(1, "old", true, 50), spread(full - 21, "g", true, 300)}),
-       "m", replace, 20},
+       "m", replace, 20, late},
+      {"the oldest reader has had its time to the millisecond",
+       joined({spread(20, "f", true, 200), entries(1, "old", true, 50), spread(full - 21, "g", true, 300)}),
+       "m", replace, 20, 50 + grace},
+      {"every reader younger than the grace: the newcomer is closed",
+       joined({spread(20, "f", true, 200), entries(1, "old", true, 50), spread(full - 21, "g", true, 300)}),
+       "m", refuse, 0, 50 + grace - 1},
+      {"young readers and answering ones idle for long: the newcomer is closed all the same",
+       joined({spread(10, "a", false, 0), spread(full - 10, "f", true, 1000)}), "m", refuse, 0, 1000 + grace - 1},
       {"answering ones idle longer than every reader still stay",
        joined({spread(10, "a", false, 0), spread(full - 11, "f", true, 500), entries(1, "r", true, 400)}),
-       "m", replace, static_cast<std::size_t>(full - 1)},
+       "m", replace, full - 1, late},
       {"a full table of readers of one address at its share and others: still the oldest reader",
        joined({entries(share, "s", true, 300), spread(full - share - 1, "f", true, 200),
                entries(1, "f-old", true, 10)}),
-       "f-old", replace, static_cast<std::size_t>(full - 1)},
+       "f-old", replace, full - 1, late},
       {"every one answering: of the address that holds the most, the idlest",
-       joined({spread(full - 5, "a", false, 0), entries(5, "big", false, 100)}), "m", replace,
-       static_cast<std::size_t>(full - 5)},
+       joined({spread(full - 5, "a", false, 0), entries(5, "big", false, 100)}), "m", replace, full - 5, late},
       {"every one answering, each address holding one, a new address: the idlest",
-       joined({spread(full - 1, "a", false, 100), entries(1, "z", false, 20)}), "m", replace,
-       static_cast<std::size_t>(full - 1)},
+       joined({spread(full - 1, "a", false, 100), entries(1, "z", false, 20)}), "m", replace, full - 1, late},
       {"every one answering, the newcomer's address holds as many as any: refused",
-       joined({spread(full - 1, "a", false, 100), entries(1, "m", false, 20)}), "m", refuse, 0},
+       joined({spread(full - 1, "a", false, 100), entries(1, "m", false, 20)}), "m", refuse, 0, late},
   };
   for (const Case& c : cases) {
-    ASSERT_LE(c.table.size(), status_server::kMaxConnections) << c.name;
-    const Admission admission = status_server::admitNewcomer(c.table, c.newcomer);
+    ConnectionTable table(full);
+    ASSERT_EQ(table.share(), static_cast<std::size_t>(share));
+    ASSERT_LE(c.table.size(), static_cast<std::size_t>(full)) << c.name;
+    for (std::size_t i = 0; i < c.table.size(); ++i) {
+      const Held& h = c.table[i];
+      table.enter(static_cast<int>(i), h.client, h.reading, h.since);
+    }
+    const Admission admission = table.admit(c.newcomer, c.now);
     EXPECT_EQ(admission.outcome, c.outcome) << c.name;
     if (c.outcome == replace && admission.outcome == replace) {
       EXPECT_EQ(admission.replaced, c.replaced) << c.name;
     }
   }
+}
+
+// The table follows its connections: a reader that answers is no longer
+// the one to go, a place given up is free again, and the share counts
+// what an address holds now.
+TEST(StatusServerAdmission, TheTableFollowsItsConnections) {
+  const long long grace = status_server::kGraceMs;
+  ConnectionTable table(2);
+  EXPECT_EQ(table.share(), 1u) << "an eighth of a small table is one place";
+  table.enter(7, "a", true, 0);
+  EXPECT_EQ(table.fullUntil(1), 0) << "room";
+  table.enter(9, "b", true, 10);
+  // Full of readers: the wait for the oldest to have had its time.
+  EXPECT_EQ(table.fullUntil(1), grace);
+  EXPECT_EQ(table.fullUntil(grace), 0);
+  EXPECT_EQ(table.admit("c", 1000).replaced, 7);
+  table.answering(7, 20);
+  EXPECT_EQ(table.fullUntil(1), 10 + grace) << "the answering one is no reader";
+  EXPECT_EQ(table.admit("c", 1000).replaced, 9) << "the answering one is no reader";
+  table.answering(9, 30);
+  EXPECT_EQ(table.fullUntil(1), 0) << "none reads: the newcomer may take an answering one's place";
+  // Every one answers: of the addresses that hold the most (one each), the
+  // idlest.
+  EXPECT_EQ(table.admit("c", 1000).replaced, 7);
+  EXPECT_EQ(table.admit("a", 1000).outcome, Admission::kRefuse) << "a holds its share";
+  table.leave(7);
+  EXPECT_EQ(table.size(), 1u);
+  EXPECT_EQ(table.held("a"), 0u);
+  EXPECT_EQ(table.admit("a", 1000).outcome, Admission::kAdmit);
+}
+
+TEST(StatusServerAdmission, TheTableHoldsWhatTheProcessMayOpenLessItsReserve) {
+  const std::size_t reserve = status_server::kReservedDescriptors;
+  EXPECT_EQ(status_server::tableCapacity(1024), 1024 - reserve);
+  EXPECT_EQ(status_server::tableCapacity(48), 48 - reserve);
+  EXPECT_EQ(status_server::tableCapacity(1048576), status_server::kMaxConnections);
+  EXPECT_EQ(status_server::tableCapacity(reserve), 1u);
+  EXPECT_EQ(status_server::tableCapacity(0), 1u);
+}
+
+// The requests that came whole: one address after the other, each
+// address's in the order they came, a part of each in a turn, and no more
+// waiting of one address than its part.
+TEST(StatusServerAdmission, WholeRequestsAreAnsweredAddressByAddress) {
+  using status_server::AnswerQueue;
+  const std::size_t part = status_server::kTurnRequestsPerClient;
+  const std::size_t waiting = status_server::kPendingRequestsPerClient;
+  // The ids of a turn's requests (their serial numbers are the ids).
+  const auto ids = [](const std::vector<AnswerQueue::Request>& turn) {
+    std::vector<int> taken;
+    for (const AnswerQueue::Request& request : turn) taken.push_back(request.first);
+    return taken;
+  };
+  const auto add = [](AnswerQueue& queue, const std::string& client, int id) {
+    return queue.add(client, {id, static_cast<std::uint64_t>(id)});
+  };
+
+  AnswerQueue turns;
+  const char* clients[] = {"a", "a", "a", "b", "a", "c", "b"};
+  for (int id = 0; id < 7; ++id) ASSERT_TRUE(add(turns, clients[id], id));
+  EXPECT_EQ(ids(turns.turn()), (std::vector<int>{0, 3, 5, 1, 6, 2, 4}));
+  EXPECT_TRUE(turns.empty());
+
+  // A flood of one address ahead of a monitor: the monitor's comes second,
+  // the flood's others wait for the next turns, and its requests beyond
+  // what one address may have waiting are refused.
+  AnswerQueue flood;
+  int id = 0;
+  for (std::size_t i = 0; i < waiting; ++i) ASSERT_TRUE(add(flood, "f", id++));
+  EXPECT_FALSE(add(flood, "f", 1000)) << "one more than an address may have waiting";
+  ASSERT_TRUE(add(flood, "m", 2000));
+  std::vector<int> first = {0, 2000};
+  for (std::size_t i = 1; i < part; ++i) first.push_back(static_cast<int>(i));
+  EXPECT_EQ(ids(flood.turn()), first);
+  EXPECT_TRUE(add(flood, "f", 1001)) << "room again after a turn";
+  std::vector<int> second;
+  for (std::size_t i = part; i < 2 * part; ++i) second.push_back(static_cast<int>(i));
+  EXPECT_EQ(ids(flood.turn()), second);
+  std::size_t answered = 2 * part + 1;
+  while (!flood.empty()) answered += flood.turn().size();
+  EXPECT_EQ(answered, waiting + 2);
 }
 
 // ---- The start report between the server and the installer.
@@ -293,6 +398,45 @@ TEST_F(ProgressElement, TheServersAnswerMasksTheUrlPasswordsOfTheErrorText) {
                         "[mail a@b]</error>"),
             std::string::npos)
       << answer;
+}
+
+// A request is refused unparsed beyond its bounds, at the byte and at the
+// '<' that crosses them; at the bounds it is parsed and answered.
+TEST_F(ProgressElement, RequestsBeyondTheirBoundsAreRefusedUnparsed) {
+  const std::string parse_error = "<error text=\"error parse request\" />";
+  const std::size_t bytes = status_server::kMaxRequestBytes;
+  const std::size_t tags = status_server::kMaxRequestTags;
+  // <status note="..."/> of `size` bytes.
+  const auto of_size = [](std::size_t size) {
+    return "<status note=\"" + std::string(size - 17, 'x') + "\"/>";
+  };
+  // A root holding empty elements: `count` '<' in all.
+  const auto of_tags = [](std::size_t count) {
+    std::string text = "<s>";
+    for (std::size_t i = 2; i < count; ++i) text += "<a/>";
+    return text + "</s>";
+  };
+  struct Case {
+    std::string request;
+    bool answered;
+  };
+  const Case cases[] = {
+      {of_size(bytes), true},
+      {of_size(bytes + 1), false},
+      {of_tags(tags), true},
+      {of_tags(tags + 1), false},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = answerStatusRequest(c.request, record_);
+    if (c.answered) {
+      EXPECT_EQ(answer.rfind("<progress>", 0), 0u) << c.request.size() << " bytes: " << answer;
+    } else {
+      EXPECT_EQ(answer, parse_error) << c.request.size() << " bytes";
+    }
+  }
+  ASSERT_EQ(of_size(bytes).size(), bytes);
+  const std::string at_tags = of_tags(tags);
+  ASSERT_EQ(static_cast<std::size_t>(std::count(at_tags.begin(), at_tags.end(), '<')), tags);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // driver/tests/system/load_cli.sh (run in the sandbox; it speaks to the
 // server on 127.0.0.1:10108 from loopback addresses of its own).
 //
-//   status_flood_client SERVER_PID KIND ADDRESSES PER_ADDRESS SECONDS HELD [WITHIN_MS]
+//   status_flood_client SERVER_PID KIND ADDRESSES PER_ADDRESS SECONDS FLOOR
+//                       [--within MS] [--late MS] [--once] [--after-only]
 //
 // The flood: from each of ADDRESSES source addresses (127.1.0.1 upwards)
 // PER_ADDRESS connections, each made again at once whenever the server
@@ -12,26 +13,38 @@
 //   bytes       they send a request that never ends, one byte every 100 ms;
 //   fill        every other one sends 64 KiB of a request that never ends
 //               and then neither sends nor reads; the rest are idle;
-//   attributes  they send a request at the size limit that costs TinyXML
-//               the square of its size (one start tag of thousands of short
-//               attributes, 64 KiB), end it and read the answer, again and
-//               again as fast as they are answered;
-//   elements    the same with the costliest request that the parse takes
-//               in (64 KiB of empty elements, thousands of nodes).
-// Once the flood has stood for a second, the monitor (from 127.0.0.250)
-// sends "<status/>" on a new connection every 0.5 s for SECONDS, ends its
-// side at once and reads the answer; its time runs from the start of the
-// connection to the end of the answer.
+//   attributes  they send a 64 KiB request that would cost TinyXML the
+//               square of its size (one start tag of thousands of short
+//               attributes), end it and read the answer, again and again,
+//               2,000 requests a second of the whole flood at most (a
+//               hundred times what a server that parsed them could take);
+//   elements    the same with 64 KiB of empty elements, thousands of nodes;
+//   deep        the same with the 64 KiB request that would cost a parse
+//               the most: 255 nested elements around 15,937 empty ones.
+// With --once each connection is made once: it sends its request whole,
+// ends it and is closed at once, unread (a burst fired and dropped).
+//
+// Once the flood has stood for a second (with --once: once every request
+// of the burst has been sent), the monitor (from 127.0.0.250) sends
+// "<status/>" on a new connection every 0.5 s for SECONDS (--late MS: MS
+// after its connection is made), ends its side and reads the answer; its
+// time runs from the start of the connection to the end of the answer.
+// With --after-only it sends none of them (the server's connections are
+// still counted on its beat) and asks only after the flood.
 //
 // It prints the figures and exits 0 when at least 95 % of the monitor's
-// requests got the progress element within WITHIN_MS (1000 unless given; in
-// the plain build, multiplied by the build's time factor), when the flood stood while the
-// monitor asked (at the median request the server held at least HELD
-// connections besides its listener, counted in /proc/SERVER_PID/fd), and
-// when a request after the flood is answered. Otherwise it says what failed
-// and exits 1. How many of the flood's connections were made at the
-// requests is shown, not judged: while the server closes them as fast as
-// they come, many are being made again at any moment.
+// requests got the progress element within MS (1000 unless given; in the
+// plain build, multiplied by the build's time factor), when the flood stood
+// while the monitor asked, and when a request after the flood is
+// answered. The flood stood when FLOOR is met: the
+// server held at least FLOOR connections besides its listener at the
+// median request (counted in /proc/SERVER_PID/fd) for the kinds that hold
+// connections (idle, bytes, fill); at least FLOOR of the flood's requests
+// were answered for the kinds that send them whole; with --once, at least
+// FLOOR of them were sent whole. Otherwise it says what failed and exits
+// 1. How many of the flood's connections were made at the requests is
+// shown, not judged: while the server closes them as fast as they come,
+// many are being made again at any moment.
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -71,6 +84,15 @@ const milliseconds kDefaultWithin(1000);
 // measured.
 const milliseconds kMonitorGiveUp(3 * status_server::kConnectionTimeoutMs);
 const milliseconds kWarmUp(1000);
+// The requests a second of the floods that send whole requests, at most:
+// their cost to the server is bounded, and a faster flood would only cost
+// the processors that the suite's other cases share.
+constexpr int kWholeRequestsPerSecond = 2000;
+// How long a burst may take to be sent, at most.
+const milliseconds kBurstGiveUp(20000);
+// The size of the flood's costly requests: eight times what the server
+// reads of a request.
+constexpr std::size_t kCostlyBytes = 65536;
 
 sockaddr_in address_of(const std::string& text, int port) {
   sockaddr_in address;
@@ -126,17 +148,25 @@ int server_connections(pid_t server) {
   return sockets - 1;
 }
 
-enum class Kind { kIdle, kBytes, kFill, kAttributes, kElements };
+enum class Kind { kIdle, kBytes, kFill, kAttributes, kElements, kDeep };
 
-// The flood's request at the size limit: one start tag of short attributes,
-// or for kElements a root of empty elements.
+// The flood's costly request of kCostlyBytes at most: one start tag of short
+// attributes, for kElements a root of empty elements, for kDeep 255 nested
+// elements around empty ones.
 std::string costly_request(Kind kind) {
+  if (kind == Kind::kDeep) {
+    std::string text;
+    for (int i = 0; i < 255; ++i) text += "<a>";
+    for (int i = 0; i < 15937; ++i) text += "<a/>";
+    for (int i = 0; i < 255; ++i) text += "</a>";
+    return text;
+  }
   const bool elements = kind == Kind::kElements;
   std::string text = elements ? "<s>" : "<s";
   const std::string end = elements ? "</s>" : "/>";
   for (int i = 0;; ++i) {
     const std::string piece = elements ? "<a/>" : " a" + std::to_string(i) + "=''";
-    if (text.size() + piece.size() + end.size() > status_server::kMaxRequestBytes) break;
+    if (text.size() + piece.size() + end.size() > kCostlyBytes) break;
     text += piece;
   }
   return text + end;
@@ -150,7 +180,8 @@ std::string flood_address(int i) {
 // The flood's connections, kept standing by one thread.
 class Flood {
  public:
-  Flood(Kind kind, int addresses, int per_address) : kind_(kind), costly_(costly_request(kind)) {
+  Flood(Kind kind, int addresses, int per_address, bool once)
+      : kind_(kind), once_(once), costly_(costly_request(kind)) {
     for (int a = 0; a < addresses; ++a) {
       const sockaddr_in source = address_of(flood_address(a), 0);
       for (int i = 0; i < per_address; ++i) {
@@ -169,14 +200,16 @@ class Flood {
     while (!stop) {
       const Clock::time_point now = Clock::now();
       for (Slot& s : slots_) {
-        if (s.fd < 0) {
+        if (s.fd < 0 && !s.fired && now >= s.nextStart) {
+          if (paced()) s.nextStart = now + pace();
           s.fd = open_from(s.source, s.made);
           s.sent = 0;
+          s.answered = 0;
           s.nextByte = now;
           s.ended = false;
           s.peerEnded = false;
+          if (s.fd < 0) ++failures_;
         }
-        if (s.fd < 0) ++failures_;
       }
       items.clear();
       int made = 0;
@@ -185,7 +218,7 @@ class Flood {
         made += s.made ? 1 : 0;
       }
       made_ = made;
-      if (::poll(items.data(), items.size(), 10) < 0 && errno != EINTR) break;
+      if (::poll(items.data(), items.size(), paced() ? 1 : 10) < 0 && errno != EINTR) break;
       for (std::size_t i = 0; i < slots_.size(); ++i) {
         Slot& s = slots_[i];
         if (s.fd < 0) continue;
@@ -199,10 +232,18 @@ class Flood {
             continue;
           }
           ++failures_;
-        } else if (keep(s, items[i].revents)) {
-          continue;
         } else {
-          ++closed_;
+          const bool kept = keep(s, items[i].revents);
+          if (once_ && (s.ended || !kept)) {
+            // A burst's connection is dropped once its request is sent (or
+            // the server has answered it, or closed it, before).
+            s.fired = true;
+            ++fired_;
+          } else if (kept) {
+            continue;
+          } else {
+            ++closed_;
+          }
         }
         ::close(s.fd);
         s.fd = -1;
@@ -215,6 +256,8 @@ class Flood {
   }
 
   int size() const { return static_cast<int>(slots_.size()); }
+  // With --once: the connections that have sent their request whole.
+  int fired() const { return fired_; }
   int made() const { return made_; }
   long closed() const { return closed_; }
   long failures() const { return failures_; }
@@ -229,7 +272,10 @@ class Flood {
     std::size_t sent;  // bytes of its request sent
     bool ended;        // its request is sent whole and ended
     bool peerEnded;    // a filling one: the server has ended its side
+    bool fired;        // with --once: its request is sent, and it is closed
+    std::size_t answered;  // bytes of the answer read
     Clock::time_point nextByte;
+    Clock::time_point nextStart;  // paced: its next connection, not before
   };
 
   // What a made connection waits for: its peer's close, and the room to
@@ -289,17 +335,32 @@ class Flood {
       char buffer[4096];
       for (;;) {
         const ssize_t got = ::recv(s.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got > 0) continue;
+        if (got > 0) {
+          s.answered += static_cast<std::size_t>(got);
+          continue;
+        }
         if (got < 0 && (errno == EAGAIN || errno == EINTR)) return true;
-        if (got == 0 && s.ended) ++answered_;
+        // Answered, whether or not the request had been sent whole (the
+        // server may answer one beyond its bounds at once).
+        if (got == 0 && s.answered > 0) ++answered_;
         return false;
       }
     }
     return true;
   }
 
+  // Whether the connections start their requests at a bounded rate, and
+  // the time between two starts of one connection.
+  bool paced() const { return sendsWhole() && !once_; }
+  Clock::duration pace() const {
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(slots_.size()) / kWholeRequestsPerSecond));
+  }
+
   // Whether its connections send their request whole and read the answer.
-  bool sendsWhole() const { return kind_ == Kind::kAttributes || kind_ == Kind::kElements; }
+  bool sendsWhole() const {
+    return kind_ == Kind::kAttributes || kind_ == Kind::kElements || kind_ == Kind::kDeep;
+  }
 
   // Sends up to `count` more bytes of the costly request; false when the
   // connection failed.
@@ -315,12 +376,14 @@ class Flood {
 
   static constexpr milliseconds kByteInterval{100};
   const Kind kind_;
+  const bool once_;
   const std::string costly_;
   std::vector<Slot> slots_;
   std::atomic<int> made_{0};
   std::atomic<long> closed_{0};
   std::atomic<long> failures_{0};
   std::atomic<long> answered_{0};
+  std::atomic<int> fired_{0};
 };
 
 struct Request {
@@ -330,8 +393,11 @@ struct Request {
   int serverHeld = 0;
 };
 
-// One monitor request, from the monitor's address: connect, send, end the
-// writing side, read to the end (for kMonitorGiveUp at most).
+// How long the monitor waits between its connection and its request.
+milliseconds g_late(0);
+
+// One monitor request, from the monitor's address: connect, (wait g_late,)
+// send, end the writing side, read to the end (for kMonitorGiveUp at most).
 void ask(Request& request) {
   const Clock::time_point begun = Clock::now();
   const Clock::time_point give_up = begun + core_test::time_bound(kMonitorGiveUp);
@@ -340,6 +406,7 @@ void ask(Request& request) {
     request.answer = std::string("(no connection: ") + std::strerror(errno) + ")";
     return;
   }
+  if (g_late.count() > 0) std::this_thread::sleep_for(g_late);
   if (!status_client::sendAll(fd, "<status/>") || ::shutdown(fd, SHUT_WR) != 0) {
     request.answer = "(the request was not sent)";
     ::close(fd);
@@ -382,7 +449,8 @@ bool kind_named(const std::string& name, Kind& kind) {
                                                 {"bytes", Kind::kBytes},
                                                 {"fill", Kind::kFill},
                                                 {"attributes", Kind::kAttributes},
-                                                {"elements", Kind::kElements}};
+                                                {"elements", Kind::kElements},
+                                                {"deep", Kind::kDeep}};
   for (const auto& [known, k] : kinds) {
     if (name == known) {
       kind = k;
@@ -395,10 +463,11 @@ bool kind_named(const std::string& name, Kind& kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7 && argc != 8) {
-    std::cerr << "usage: status_flood_client SERVER_PID KIND ADDRESSES PER_ADDRESS SECONDS HELD "
-                 "[WITHIN_MS]"
-              << std::endl;
+  const char usage[] =
+      "usage: status_flood_client SERVER_PID KIND ADDRESSES PER_ADDRESS SECONDS FLOOR "
+      "[--within MS] [--late MS] [--once] [--after-only]";
+  if (argc < 7) {
+    std::cerr << usage << std::endl;
     return 2;
   }
   const pid_t server = static_cast<pid_t>(std::atol(argv[1]));
@@ -406,34 +475,60 @@ int main(int argc, char** argv) {
   const int addresses = std::atoi(argv[3]);
   const int per_address = std::atoi(argv[4]);
   const int seconds = std::atoi(argv[5]);
-  const int held = std::atoi(argv[6]);
-  const milliseconds within = argc == 8 ? milliseconds(std::atol(argv[7])) : kDefaultWithin;
+  const long floor = std::atol(argv[6]);
+  milliseconds within = kDefaultWithin;
+  bool once = false, after_only = false;
+  for (int i = 7; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--once") {
+      once = true;
+    } else if (option == "--after-only") {
+      after_only = true;
+    } else if (i + 1 < argc && option == "--within") {
+      within = milliseconds(std::atol(argv[++i]));
+    } else if (i + 1 < argc && option == "--late") {
+      g_late = milliseconds(std::atol(argv[++i]));
+    } else {
+      std::cerr << usage << std::endl;
+      return 2;
+    }
+  }
   if (!kind_named(argv[2], kind) || addresses < 1 || addresses > 10000 || per_address < 1 ||
-      seconds < 1 || within.count() < 1) {
+      seconds < 1 || within.count() < 1 || g_late.count() < 0) {
     std::cerr << "status_flood_client: bad arguments" << std::endl;
     return 2;
   }
   raise_descriptor_limit();
-  Flood flood(kind, addresses, per_address);
+  Flood flood(kind, addresses, per_address, once);
   std::atomic<bool> stop{false};
   std::thread flooding([&] { flood.run(stop); });
-  std::this_thread::sleep_for(kWarmUp);
+  if (once) {
+    // The monitor asks once the burst is sent.
+    const Clock::time_point give_up = Clock::now() + core_test::time_bound(kBurstGiveUp);
+    while (flood.fired() < flood.size() && Clock::now() < give_up) {
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+  } else {
+    std::this_thread::sleep_for(kWarmUp);
+  }
 
   // One thread per request, started on the monitor's beat whatever the
   // earlier ones are waiting for.
   const int count = seconds * 1000 / static_cast<int>(kMonitorInterval.count());
   std::vector<Request> requests(static_cast<std::size_t>(count));
   std::vector<std::thread> asking;
+  const long answered_before = flood.answered();
   const Clock::time_point begin = Clock::now();
   for (int i = 0; i < count; ++i) {
     std::this_thread::sleep_until(begin + i * kMonitorInterval);
     Request& request = requests[static_cast<std::size_t>(i)];
     request.floodMade = flood.made();
     request.serverHeld = server_connections(server);
-    asking.emplace_back(ask, std::ref(request));
+    if (!after_only) asking.emplace_back(ask, std::ref(request));
   }
   std::this_thread::sleep_until(begin + count * kMonitorInterval);
   for (std::thread& t : asking) t.join();
+  const long answered_meanwhile = flood.answered() - answered_before;
   stop = true;
   flooding.join();
 
@@ -448,6 +543,7 @@ int main(int argc, char** argv) {
   for (const Request& r : requests) {
     fewest_made = std::min(fewest_made, r.floodMade);
     held_at.push_back(r.serverHeld);
+    if (after_only) continue;
     if (r.seconds < 0 || !status_client::isProgress(r.answer)) {
       ++unanswered;
       if (first_failure.empty()) first_failure = "a request got '" + r.answer + "'";
@@ -461,23 +557,41 @@ int main(int argc, char** argv) {
   const double median = times.empty() ? -1 : times[times.size() / 2];
   const double slowest = times.empty() ? -1 : times.back();
   const int median_held = held_at[held_at.size() / 2];
-  const double share = 100.0 * in_time / count;
+  const double in_time_share = 100.0 * in_time / count;
 
-  std::printf("flood (%s): %d connections from %d addresses, at the requests %d to %d made, "
+  // What shows that the flood stood, by its kind.
+  long stood = median_held;
+  const char* stood_as = "server connections at the median request";
+  if (once) {
+    stood = flood.fired();
+    stood_as = "requests of the burst sent";
+  } else if (kind == Kind::kAttributes || kind == Kind::kElements || kind == Kind::kDeep) {
+    stood = answered_meanwhile;
+    stood_as = "flood requests answered while the monitor asked";
+  }
+
+  std::printf("flood (%s%s): %d connections from %d addresses, at the requests %d to %d made, "
               "closed by the server %ld times (%ld after an answer), failed connections %ld\n",
-              argv[2], flood.size(), addresses, fewest_made, flood.size(), flood.closed(),
-              flood.answered(), flood.failures());
-  std::printf("server connections at the requests: %d to %d, median %d (at least %d asked)\n",
-              held_at.front(), held_at.back(), median_held, held);
-  std::printf("monitor: %d requests, %d answered within %.1f s (%.0f %%), unanswered %d, "
-              "median %.3f s, slowest %.3f s\n",
-              count, in_time, bound, share, unanswered, median, slowest);
+              argv[2], once ? ", once" : "", flood.size(), addresses, fewest_made, flood.size(),
+              flood.closed(), flood.answered(), flood.failures());
+  std::printf("server connections at the requests: %d to %d, median %d\n", held_at.front(),
+              held_at.back(), median_held);
+  std::printf("the flood stood: %s %ld (at least %ld asked)\n", stood_as, stood, floor);
+  if (after_only) {
+    std::printf("monitor: no request beside the flood\n");
+  } else {
+    std::printf("monitor%s: %d requests, %d answered within %.1f s (%.0f %%), unanswered %d, "
+                "median %.3f s, slowest %.3f s\n",
+                g_late.count() > 0 ? (" sending " + std::to_string(g_late.count()) + " ms late").c_str()
+                                   : "",
+                count, in_time, bound, in_time_share, unanswered, median, slowest);
+  }
   std::printf("answered after the flood: %s\n", status_client::isProgress(after.answer) ? "yes" : "no");
   if (!first_failure.empty()) std::printf("first failure: %s\n", first_failure.c_str());
 
   bool ok = true;
-  if (in_time * 100 < 95 * count) ok = false;
-  if (median_held < held) ok = false;
+  if (!after_only && in_time * 100 < 95 * count) ok = false;
+  if (stood < floor) ok = false;
   if (!status_client::isProgress(after.answer)) ok = false;
   return ok ? 0 : 1;
 }

@@ -16,16 +16,12 @@
 //
 // It prints the figures and exits 0 when: every request of a fast client
 // was answered with the progress element; every slow connection was ended
-// by the server, either with the parse-error answer (the request was cut)
-// after the connection's time limit, neither sooner nor much later, or
-// without a byte of answer (a full table gave its place to a newcomer: the
-// server takes every client at once, and a fast client whose request had
-// not come yet holds a place while it comes, so 50 slow connections and a
-// few such fast ones fill the table, and the slow one that has waited
-// longest goes), and at least one slow connection was cut at the limit;
-// the server's peak resident memory stayed within 2 MiB of its idle
-// figure; and the last request was answered. Otherwise it says what failed
-// and exits 1.
+// by the server with the parse-error answer (the request was cut) after
+// the connection's time limit, neither sooner nor much later, and none
+// without an answer: the clients, a few hundred, cannot fill the server's
+// table of thousands, so none is given up for a newcomer; the server's
+// peak resident memory stayed within 2 MiB of its idle figure; and the
+// last request was answered. Otherwise it says what failed and exits 1.
 //
 // The server's limit runs from its accept, and a connection may wait in the
 // listen backlog behind the fast clients first; the client cannot see the
@@ -275,13 +271,16 @@ int main(int argc, char** argv) {
   sampling = false;
   sampler.join();
 
-  // Every slow connection judged: given up without an answer, or cut not
-  // before the limit from its connection, nor later than the slack after
-  // the limit from its accept.
+  // Every slow connection judged: cut not before the limit from its
+  // connection, nor later than the slack after the limit from its accept;
+  // one ended without an answer was given up, which a table with room
+  // never does.
   long shortestCutMs = -1, longestCutMs = -1, longestQueueMs = 0, givenUp = 0;
   for (const SlowEnd& e : totals.slowEnds) {
     if (e.endedByServer && e.answer.empty()) {
       ++givenUp;
+      totals.fail("a slow connection was ended without an answer after " +
+                  std::to_string(msBetween(e.connected, e.ended)) + " ms");
       continue;
     }
     Clock::time_point accepted = e.connected;
@@ -315,7 +314,7 @@ int main(int argc, char** argv) {
               totals.answered.load(), elapsed, totals.answered.load() / elapsed,
               totals.failed.load());
   std::printf("slow connections cut: %ld, after %ld to %ld ms (at most %ld ms of it in the backlog), "
-              "wrong: %ld; given up for newcomers: %ld\n",
+              "wrong: %ld; given up without an answer: %ld\n",
               cuts, shortestCutMs, longestCutMs, longestQueueMs, totals.badCuts, givenUp);
   std::printf("server RSS: idle %ld KiB, peak %ld KiB, growth %ld KiB\n", idle, peak.load(),
               peak.load() - idle);
@@ -323,7 +322,7 @@ int main(int argc, char** argv) {
 
   bool ok = true;
   if (totals.failed != 0 || totals.answered == 0) ok = false;
-  if (totals.badCuts != 0 || (slow > 0 && cuts == 0)) ok = false;
+  if (totals.badCuts != 0 || givenUp != 0 || (slow > 0 && cuts == 0)) ok = false;
   if (idle <= 0 || (kJudgeGrowth && peak - idle > kAllowedGrowthKiB)) ok = false;
   if (!after) ok = false;
   if (!totals.firstFailure.empty()) std::printf("first failure: %s\n", totals.firstFailure.c_str());

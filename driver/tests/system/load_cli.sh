@@ -6,31 +6,48 @@
 #                  the log nor the status record shows anything of them;
 #   status_server  200 clients sending well-formed requests for 10 s and 50
 #                  sending one byte a second (status_load_client): every
-#                  request answered, the slow ones cut at the connection's
-#                  limit (or given up without an answer for a newcomer at a
-#                  full table), the server's memory held, and it answers
-#                  after;
+#                  request answered, every slow one cut at the connection's
+#                  limit (a few hundred clients cannot fill the table, so
+#                  none is given up for a newcomer), the server's memory
+#                  held, and it answers after;
 #   status_idle_flood     200 idle connections from 100 addresses, each made
 #                  again when the server closes it, beside a monitor on an
 #                  address of its own that asks every 0.5 s for 10 s
 #                  (status_flood_client): 95 % of its requests answered
-#                  within 1 s, while the flood fills the server's table;
+#                  within 1 s, while the server holds the whole flood;
 #   status_address_flood  the same with 64 idle connections from one
-#                  address, which holds its share of the table meanwhile;
+#                  address, all held (an address holds an eighth of the
+#                  table);
 #   status_wide_idle_flood  1,000 idle connections from 1,000 addresses,
-#                  far more than the table and the listen backlog hold;
+#                  far more than the listen backlog holds;
 #   status_share_flood  1,024 idle connections from 16 addresses, 64 each;
 #   status_bytes_flood  1,000 requests from 1,000 addresses that never end,
 #                  sent a byte at a time;
 #   status_fill_flood  1,000 connections from 1,000 addresses, every other
 #                  one sending 64 KiB of a request that never ends and then
 #                  holding its connection without reading, the rest idle;
-#   status_costly_flood  8 clients sending a request at the size limit that
-#                  costs TinyXML the square of its size (one start tag of
+#   status_costly_flood  8 clients sending a 64 KiB request that would cost
+#                  TinyXML the square of its size (one start tag of
 #                  thousands of attributes) over and over;
-#   status_elements_flood  the same with the costliest request the parse
-#                  takes in (64 KiB of empty elements): each floods beside
-#                  the same monitor, with the same bound;
+#   status_elements_flood  the same with 64 KiB of empty elements;
+#   status_deep_flood  64 clients of one address sending the request that
+#                  costs a parse the most (255 nested elements around
+#                  thousands of empty ones) over and over: each floods
+#                  beside the same monitor, with the same bound, and at
+#                  least a floor of the flood's requests is answered
+#                  meanwhile (refused unparsed, beyond a request's bounds);
+#   status_deep_burst  500 of those requests fired from one address and
+#                  dropped unread, the monitor asking once they are sent;
+#   status_late_monitor_flood  a monitor that sends its request 50 ms
+#                  after its connection is made, beside 100 idle
+#                  connections from 100 addresses;
+#   status_late_monitor_wide_flood  the same beside 3,000 idle connections
+#                  from 1,000 addresses;
+#   status_descriptor_flood  a server started with 48 open files at most,
+#                  whose limit then drops to 24: its accepts fail beside
+#                  3,000 idle connections; it says so in its log once,
+#                  rests between its tries instead of spinning, and answers
+#                  after the flood;
 #   status_beyond_backlog_flood  6,000 idle connections from 6,000
 #                  addresses, more than the table and the listen backlog
 #                  hold together: the monitor's SYN may find the queue full
@@ -141,55 +158,101 @@ case_status_server() {
     kill -0 "$SERVER" || fail "the status server ended"
 }
 
-# status_flood KIND ADDRESSES PER_ADDRESS HELD [WITHIN_MS]: the flood beside
-# the monitor, over a server that reports a run in its installation stage.
+# status_flood KIND ADDRESSES PER_ADDRESS FLOOR [OPTION...]: the flood
+# beside the monitor for 10 s, over a server that reports a run in its
+# installation stage (status_flood_client says what FLOOR and the options
+# are).
 status_flood() {
     run_ahead
     start_reporting_server
-    run "$FLOOD_CLIENT" "$SERVER" "$1" "$2" "$3" 10 "$4" ${5:+"$5"}
+    run "$FLOOD_CLIENT" "$SERVER" "$1" "$2" "$3" 10 "${@:4}"
     cat /tmp/t.out
     expect_rc 0 "the monitor beside the flood"
     kill -0 "$SERVER" || fail "the status server ended"
 }
 
+# The idle floods that the table holds whole: the server holds every one.
 case_status_idle_flood() {
-    # The whole table (64) is taken by the flood's connections.
-    status_flood idle 100 2 64
+    status_flood idle 100 2 200
 }
 
 case_status_address_flood() {
-    # One address holds an eighth of the table.
-    status_flood idle 1 64 8
+    status_flood idle 1 64 64
 }
 
 case_status_wide_idle_flood() {
-    status_flood idle 1000 1 64
+    status_flood idle 1000 1 1000
 }
 
 case_status_share_flood() {
-    # Each address holds its share of the table: 16 of them more than fill it.
-    status_flood idle 16 64 64
+    status_flood idle 16 64 1024
 }
 
+# The server cuts each of these at its time limit, and the flood makes it
+# again: most are held at any moment.
 case_status_bytes_flood() {
-    status_flood bytes 1000 1 64
+    status_flood bytes 1000 1 900
 }
 
 case_status_fill_flood() {
-    status_flood fill 1000 1 64
+    status_flood fill 1000 1 900
 }
 
 case_status_beyond_backlog_flood() {
-    status_flood idle 6000 1 64 2000
+    status_flood idle 6000 1 4000 --within 2000
 }
 
+# Each request is answered as it comes, refused unparsed: the floor is the
+# flood's requests answered while the monitor asked.
 case_status_costly_flood() {
-    # Each request is answered whole as it comes: the table stays empty.
-    status_flood attributes 8 1 0
+    status_flood attributes 8 1 1000
 }
 
 case_status_elements_flood() {
-    status_flood elements 8 1 0
+    status_flood elements 8 1 1000
+}
+
+case_status_deep_flood() {
+    status_flood deep 1 64 1000
+}
+
+case_status_deep_burst() {
+    status_flood deep 1 500 500 --once
+}
+
+case_status_late_monitor_flood() {
+    status_flood idle 100 1 100 --late 50
+}
+
+case_status_late_monitor_wide_flood() {
+    status_flood idle 1000 3 3000 --late 50
+}
+
+case_status_descriptor_flood() {
+    run_ahead
+    # A server that may open 48 files, its hard limit too, sizes its table
+    # below that; with its limit then at 24, its accepts fail for want of
+    # descriptors once 17 connections stand.
+    ( ulimit -n 48 && exec "$STATUS_SERVER_START" /tmp/server.log ) || fail "starting the status server"
+    "$STATUS_FIXTURE" stage 4 5 step install_install_package "Installing the package zf-base" ||
+        fail "the status record"
+    SERVER=$("$LOCKTOOL" test 1)
+    [ "$SERVER" != 0 ] || fail "no status server"
+    prlimit --pid "$SERVER" --nofile=24:48 || fail "lowering the server's limit of open files"
+    local cpu=$(cpu_used "$SERVER") begun=$EPOCHREALTIME
+    # A monitor cannot pass the flood queued ahead of it while no
+    # descriptor is free: it asks after the flood.
+    run "$FLOOD_CLIENT" "$SERVER" idle 1000 3 3 16 --after-only
+    cat /tmp/t.out
+    expect_rc 0 "the server beside the flood"
+    kill -0 "$SERVER" || fail "the status server ended"
+    # A tenth of a second's rest between tries: a few ticks, not a
+    # processor's whole time.
+    local ticks=$(( $(cpu_used "$SERVER") - cpu )) wall=$(( (${EPOCHREALTIME/./} - ${begun/./}) / 10000 ))
+    echo "the server's processor time: $ticks of $wall ticks"
+    [ $((ticks * 4)) -le "$wall" ] || fail "the server spent $ticks of $wall ticks on failing accepts"
+    [ "$(count_lines /tmp/server.log 'Server for reporting status cannot accept a connection: Too many open files')" = 1 ] ||
+        { cat /tmp/server.log >&2; fail "one log line of the failing accepts"; }
 }
 
 run_case
