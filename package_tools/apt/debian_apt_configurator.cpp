@@ -191,7 +191,10 @@ std::string aptLoginFile(const std::vector<std::string>& lines, const AptLocatio
   for (const std::string& line : lines) {
     if (line.compare(0, 4, "deb ") != 0) continue;
     const std::string uri = line.substr(4, line.find(' ', 4) - 4);
-    if (uri.find("://") == std::string::npos || uri.compare(0, 7, "file://") == 0) continue;
+    if (uri.find("://") == std::string::npos || uri.compare(0, 7, "file://") == 0 ||
+        !isLoginWord(uri)) {
+      continue;
+    }
     if (!written.insert(uri).second) continue;
     text += "machine " + uri + " login " + login.user;
     if (!login.password.empty()) text += " password " + login.password;
