@@ -8,8 +8,10 @@
 #include <tinyxml.h>
 
 #include <boost/format.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <typeinfo>
@@ -155,9 +157,11 @@ void launchWebInterface(const Options& options) {
   // Every argument is quoted as one shell word, so that what the user typed
   // reaches the background run unchanged and runs nothing on the way. The
   // command lines of the web interface and of its shell are every local
-  // user's to read for as long as it runs: the proxy password goes to it in
-  // the environment instead, and leaves this one's once it is started.
-  std::string command;
+  // user's to read: the shell gives its place to the web interface
+  // ("exec"), which overwrites the secrets of its own arguments as it
+  // starts (a URL's password), and the proxy password goes to it in the
+  // environment instead, and leaves this one's once it is started.
+  std::string command = "exec ";
   for (const std::string& argument : withoutProxyPassword(Options::savedArguments())) {
     command += shell_quote(argument);
     command += ' ';
@@ -370,6 +374,44 @@ void runCommandLine(const std::function<void()>& flow) {
 
 std::time_t startTime() { return g_start_time; }
 
+void concealSecretArguments(int argc, char** argv) {
+  if (argc <= 0 || argv == nullptr) return;
+  std::vector<std::string> words;
+  for (int i = 0; i < argc && argv[i] != nullptr; ++i) words.emplace_back(argv[i]);
+  const std::vector<std::string> masked = maskSecretArguments(words);
+  if (masked == words) return;
+  const std::size_t count = words.size();
+  // The words lie end to end when each begins just after the NUL of the one
+  // before: then they share one area, from the first word's start to the
+  // last word's NUL.
+  bool adjacent = true;
+  std::size_t room = 0;
+  std::size_t needed = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0 && argv[i] != argv[i - 1] + words[i - 1].size() + 1) adjacent = false;
+    room += words[i].size() + 1;
+    needed += masked[i].size() + 1;
+  }
+  if (adjacent && needed <= room) {
+    char* const area = argv[0];
+    char* next = area;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::memcpy(next, masked[i].c_str(), masked[i].size() + 1);
+      argv[i] = next;
+      next += masked[i].size() + 1;
+    }
+    std::memset(next, 0, room - needed);
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (masked[i] == words[i]) continue;
+    const std::size_t length = words[i].size();
+    const std::size_t kept = std::min(length, masked[i].size());
+    std::memcpy(argv[i], masked[i].data(), kept);
+    std::memset(argv[i] + kept, 0, length - kept);
+  }
+}
+
 void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
   // The browser's session id that a self-upgrade restart handed on is for
   // the new web server alone: it leaves the environment before anything is
@@ -377,6 +419,10 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
   takeHandedOnSession();
   g_start_time = std::time(nullptr);
   Options::saveArguments(argc, argv);
+  // The saved copies keep the secrets for the options and for the
+  // installers this one starts; the process's own argument vector, which
+  // every local user can read, keeps them no longer.
+  concealSecretArguments(argc, argv);
   installComponentSettingsSource();
   setVersionBanner(build_identity::kVersion, build_identity::kBuildDate,
                    build_identity::kRevision);

@@ -57,6 +57,21 @@ void installTerminationHandler();
 
 // ---- Steps of runInstaller, exposed so that they are tested in-process.
 
+// Overwrites the secret words of the process's own argument vector in
+// place, so that "/proc/PID/cmdline", which every local user may read, shows
+// them as the log does (maskSecretArguments: the proxy password, the values
+// of "--set-option", the passwords of URLs). Done once the arguments are
+// saved and before anything is forked, so that no child (the status server
+// among them) inherits them. The words of `argv[0]` .. `argv[argc - 1]` are
+// written only within the bytes they take: where they lie end to end (as
+// the kernel lays them out) the masked words are written one after the
+// other from the first word's start, every pointer of `argv` moved to its
+// word, and the bytes left over become NULs; where the masked words need
+// more room than that, or the words do not lie end to end, each changed word
+// takes its masked form cut to its own length, NUL-padded. A cut masked word
+// holds no byte of the secret. Words that hold no secret keep their bytes.
+void concealSecretArguments(int argc, char** argv);
+
 // Where in the run a failure was caught.
 enum class FailureStage {
   kOptions,    // building the options, informational run modes

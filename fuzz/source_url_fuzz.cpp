@@ -1,9 +1,11 @@
 // Locations the user types (SourceUrl): the input as one location, with
-// its file name, directory and kind read back. The file system is only
-// asked whether a path exists.
+// its file name, directory and kind read back, and the refusal of a blank or
+// a control byte in its user information, which names it masked. The file
+// system is only asked whether a path exists.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
@@ -11,9 +13,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::setUp();
-  const SourceUrl url(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string location(reinterpret_cast<const char*>(data), size);
+  const SourceUrl url(location);
   url.isLocal();
   url.getFileName();
   url.getDirectory();
+  // A refusal comes with its text, and only then.
+  if (hasBlankInUserInformation(location) == blankInUserInformationText(location).empty()) {
+    std::abort();
+  }
   return 0;
 }

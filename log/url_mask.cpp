@@ -160,6 +160,10 @@ std::string mask(const std::string& text, bool whole_value) {
 
 }  // namespace
 
+bool readsAsUrlHost(const std::string& text) {
+  return could_be_host_and_port(text, 0, text.size(), false);
+}
+
 std::string maskUrlPasswords(const std::string& text) { return mask(text, false); }
 
 std::string maskUrlPasswordsInValue(const std::string& value) { return mask(value, true); }

@@ -38,6 +38,14 @@
 
 std::string maskUrlPasswords(const std::string& text);
 
+// Whether the text can be the host part of a URL's authority as the
+// masking reads it: a bracketed address or a name, either followed by
+// nothing or by ':' and digits only ("h", "127.0.0.1:9", "[::1]:80"; not
+// "u:pa"). Where an '@' of a URL comes after a '/', '?' or '#', the text
+// before that character decides whether the '@' stands in the path (it
+// reads as a host) or ends a password that holds the '/' (it does not).
+bool readsAsUrlHost(const std::string& text);
+
 // The same masking over one value that the administrator gave as a whole
 // (an argument, an rc file's value, a field of a form): whitespace inside it
 // does not end a URL, so a password typed with a blank ("http://u:pa ss@h/")

@@ -220,6 +220,10 @@ const MessageEntry entries[] = {
     {"err_apt_source_line",
      "Holvantis Products Installer's configuration file contains a wrong reference to the APT "
      "packages repository: %s"},
+    {"err_apt_login",
+     "The login of the URL %s cannot be handed to APT:\n"
+     "its login file takes no empty user name and no blank or control character\n"
+     "in a user name or password, not even percent-encoded."},
     {"err_misfile", "The file %s was not found."},
     {"err_mk5check",
      "The MD5 checksum of the %s file does not match the value specified in the configuration "

@@ -297,6 +297,9 @@ bool applySourceOption(ParseContext& context, const ScannedOption& option) {
       options.useProductUpdates = false;
       return true;
     case 'a':
+      // A proxy may be given as a URL, with a login of its own: the same
+      // refusal, before anything shows it.
+      refuseBlankInUserInformation(option.argument);
       options.proxy.host = option.argument;
       return true;
     case 'p':

@@ -86,12 +86,20 @@ const RcKey kRcKeys[] = {
     {"ADDITIONAL_SOURCE",
      [](Options& o, Entry, Entry value) { o.addAdditionalSource(value, false); }},
     {"FREEBSD_PORTS_URL", nullptr},
-    {"FREEBSD_PORTS_INDEX_URL", setText<&Options::freebsdPortsIndexUrl>},
+    {"FREEBSD_PORTS_INDEX_URL",
+     [](Options& o, Entry, Entry value) {
+       refuseBlankInUserInformation(value);
+       o.freebsdPortsIndexUrl = value;
+     }},
     {"FREEBSD_MASTER_SITE", nullptr},
     {"FREEBSD_PKG_SITES", setText<&Options::freebsdPkgSites>},
     {"PORTUPGRADE_ARGS", setText<&Options::portupgradeArgs>},
     {"TARGET", setText<&Options::target>},
-    {"PROXY_HOST", [](Options& o, Entry, Entry value) { o.proxy.host = value; }},
+    {"PROXY_HOST",
+     [](Options& o, Entry, Entry value) {
+       refuseBlankInUserInformation(value);
+       o.proxy.host = value;
+     }},
     {"PROXY_PORT",
      [](Options& o, Entry, Entry value) {
        o.proxy.port = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
@@ -204,7 +212,7 @@ std::string maskRcValue(const std::string& name, const std::string& value) {
     return kMaskedSecret;
   }
   // The values that hold one URL each, a blank in it or not.
-  if (name == "SOURCE") {
+  if (name == "SOURCE" || name == "PROXY_HOST" || name == "FREEBSD_PORTS_INDEX_URL") {
     return maskUrlPasswordsInValue(value);
   }
   if (name == "ADDITIONAL_SOURCE") {

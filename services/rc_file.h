@@ -10,7 +10,10 @@
 // The value of an rc entry as it may be logged or shown: "PROXY_PASSWORD"
 // and every key the rc file does not know (it may be a mistyped secret one)
 // give "********", "ADDITIONAL_SOURCE" its definition with the fifth field
-// (the password) masked; every other entry its value unchanged.
+// (the password) masked; the values that hold one URL ("SOURCE",
+// "PROXY_HOST", "FREEBSD_PORTS_INDEX_URL", and the URL of
+// "ADDITIONAL_SOURCE") have its password masked as one value, blanks and
+// all (maskUrlPasswordsInValue); every other entry its value unchanged.
 std::string maskRcValue(const std::string& name, const std::string& value);
 
 // An additional-source definition with its fifth field, and whatever

@@ -159,14 +159,17 @@ void log_print(LogStream& stream, const SourceUrl& url) { stream << url.str(); }
 bool hasBlankInUserInformation(const std::string& location) {
   if (is_local_location(location)) return false;
   const std::string::size_type start = user_information_start(location);
-  const std::string::size_type at = location.rfind('@');
-  if (at == std::string::npos || at < start) return false;
-  for (std::string::size_type k = start; k < at; ++k) {
-    const char c = location[k];
-    if (c == ':') break;
-    if (c == '/' || c == '?' || c == '#') return false;
-  }
-  for (std::string::size_type k = start; k < at; ++k) {
+  // The authority ends at the first '/', '?' or '#', unless what comes
+  // before that cannot be one (a password typed with a raw '/').
+  std::string::size_type end = location.find_first_of("/?#", start);
+  if (end == std::string::npos) end = location.size();
+  std::string::size_type host = end;
+  while (host > start && location[host - 1] != '@') --host;
+  if (!readsAsUrlHost(location.substr(host, end - host))) end = location.size();
+  std::string::size_type at = end;
+  while (at > start && location[at - 1] != '@') --at;
+  if (at == start) return false;
+  for (std::string::size_type k = start; k + 1 < at; ++k) {
     const unsigned char c = static_cast<unsigned char>(location[k]);
     if (c <= 0x20 || c == 0x7f) return true;
   }

@@ -68,9 +68,15 @@ void log_print(LogStream& stream, const SourceUrl& url);
 //
 // A location is read as SourceUrl reads it: a local one has no user
 // information; a network one has it from just after its first "://" (from
-// its start without one) to its last '@', unless a '/', '?' or '#' comes
-// before the first ':' there (the '@' then stands in the path:
-// "http://host/a b@c" is not refused).
+// its start without one) to the last '@' of its authority, which ends at the
+// first '/', '?' or '#' after that: an '@' further on stands in the path,
+// the query or the fragment ("http://host/a b@c" and
+// "http://127.0.0.1:9/my dir/a@b/" are not refused). Only where the text
+// before that character cannot be a host with a port of digits (after an
+// '@' of its own, when it has one), as the masking reads it
+// (readsAsUrlHost), the '/' is taken for a part of a password typed raw,
+// and the user information runs to the location's last '@'
+// ("http://u:pa/ss x@h/" is refused, shown as "http://u:***@h/").
 bool hasBlankInUserInformation(const std::string& location);
 
 // The location with the password of its URL masked as a value given whole

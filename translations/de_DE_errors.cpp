@@ -215,6 +215,10 @@ constexpr MessageEntry entries[] = {
     {"err_apt_source_line",
      "Die Konfigurationsdatei des Installationsprogramms für Holvantis-Produkte enthält einen "
      "falschen Verweis auf das APT-Paket-Repository: %s"},
+    {"err_apt_login",
+     "Die Anmeldedaten der URL %s können nicht an APT übergeben werden:\n"
+     "seine Anmeldedatei nimmt keinen leeren Benutzernamen und kein Leer- oder Steuerzeichen\n"
+     "in Benutzername oder Kennwort an, auch nicht prozentkodiert."},
     {"err_misfile", "Die Datei %s wurde nicht gefunden."},
     {"err_mk5check",
      "Die MD5-Prüfsumme der Datei %s stimmt nicht mit dem in der Konfigurationsdatei angegebenen Wert überein."},

@@ -212,6 +212,10 @@ constexpr MessageEntry entries[] = {
     {"err_apt_source_line",
      "El archivo de configuración del Instalador de Productos Holvantis contiene una referencia "
      "incorrecta al repositorio de paquetes APT: %s"},
+    {"err_apt_login",
+     "Las credenciales de la URL %s no se pueden pasar a APT:\n"
+     "su archivo de credenciales no admite un nombre de usuario vacío ni espacios o caracteres de control\n"
+     "en el nombre de usuario o la contraseña, ni siquiera con codificación porcentual."},
     {"err_misfile", "No se ha encontrado el archivo %s."},
     {"err_mk5check",
      "La suma de comprobación MD5 del archivo %s no coincide con el valor indicado en el archivo de "

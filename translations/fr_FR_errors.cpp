@@ -218,6 +218,10 @@ constexpr MessageEntry entries[] = {
     {"err_apt_source_line",
      "Le fichier de configuration du programme d'installation des Produits Holvantis contient une "
      "référence erronée au dépôt de packages APT : %s"},
+    {"err_apt_login",
+     "Les identifiants de l'URL %s ne peuvent pas être transmis à APT :\n"
+     "son fichier d'identifiants n'accepte ni nom d'utilisateur vide ni espace ou caractère de contrôle\n"
+     "dans le nom d'utilisateur ou le mot de passe, même avec l'encodage pourcent."},
     {"err_misfile", "Le fichier %s est introuvable."},
     {"err_mk5check",
      "La somme de contrôle MD5 du fichier %s ne correspond pas à la valeur indiquée dans le fichier "

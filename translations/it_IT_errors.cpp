@@ -223,6 +223,10 @@ constexpr MessageEntry entries[] = {
     {"err_apt_source_line",
      "Il file di configurazione dell'Installer di Prodotti Holvantis contiene un riferimento errato "
      "all'archivio di pacchetti APT: %s"},
+    {"err_apt_login",
+     "Le credenziali dell'URL %s non possono essere passate ad APT:\n"
+     "il suo file delle credenziali non accetta un nome utente vuoto né spazi o caratteri di controllo\n"
+     "nel nome utente o nella password, nemmeno con la codifica percentuale."},
     {"err_misfile", "Il file %s non è stato trovato."},
     {"err_mk5check",
      "La somma di controllo di MD5 del file %s non corrisponde al valore specificato nel file di "

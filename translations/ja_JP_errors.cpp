@@ -179,6 +179,10 @@ constexpr MessageEntry entries[] = {
     {"err_srclist_backup", "ファイル %s のバックアップに失敗しました:"},
     {"err_aptget_update_exec", "apt キャッシュのアップデートに失敗しました。"},
     {"err_apt_source_line", "Holvantis 製品インストーラのコンフィグレーションファイルに、APT パッケージリポジトリへの間違った参照があります: %s"},
+    {"err_apt_login",
+     "URL %s のログイン情報を APT に渡せません。\n"
+     "APT のログインファイルには、空のユーザー名や、ユーザー名またはパスワード中の\n"
+     "空白や制御文字は、パーセントエンコードしても記述できません。"},
     {"err_misfile", "ファイル %s が見つかりませんでした。"},
     {"err_mk5check", "%s ファイルの MD5 checksum がコンフィグレーションファイルの指定値と一致しません"},
     {"err_sha256check",

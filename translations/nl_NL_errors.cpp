@@ -218,6 +218,10 @@ constexpr MessageEntry entries[] = {
     {"err_aptget_update_exec", "Kan de apt-cache niet bijwerken."},
     {"err_apt_source_line",
      "Het configuratiebestand van Holvantis Products Installer bevat een onjuiste verwijzing naar de opslag van APT-pakketten: %s"},
+    {"err_apt_login",
+     "De aanmeldgegevens van de URL %s kunnen niet aan APT worden doorgegeven:\n"
+     "het aanmeldbestand van APT accepteert geen lege gebruikersnaam en geen spatie of besturingsteken\n"
+     "in de gebruikersnaam of het wachtwoord, ook niet procentgecodeerd."},
     {"err_misfile", "Het bestand %s is niet gevonden."},
     {"err_mk5check",
      "De MD5-checksum van het bestand %s komt niet overeen met de waarde die in het configuratiebestand is opgegeven."},

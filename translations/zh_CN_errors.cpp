@@ -157,6 +157,10 @@ constexpr MessageEntry entries[] = {
     {"err_srclist_backup", "备份文件 %s 失败："},
     {"err_aptget_update_exec", "更新 apt 缓存失败。"},
     {"err_apt_source_line", "Holvantis产品安装程序的配置文件中包含对 APT 程序包库的错误引用：%s"},
+    {"err_apt_login",
+     "无法将 URL %s 的登录信息传递给 APT：\n"
+     "APT 的登录文件不接受空的用户名，也不接受用户名或密码中的\n"
+     "空格或控制字符（即使采用百分号编码）。"},
     {"err_misfile", "未找到文件 %s。"},
     {"err_mk5check", "%s 文件的 MD5 校验和与配置文件中指定的值不匹配。"},
     {"err_sha256check",

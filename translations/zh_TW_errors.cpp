@@ -157,6 +157,10 @@ constexpr MessageEntry entries[] = {
     {"err_srclist_backup", "備份檔案 %s 失敗："},
     {"err_aptget_update_exec", "更新 apt 快取失敗。"},
     {"err_apt_source_line", "Holvantis產品安裝程式的設定檔中包含對 APT 程式包庫的錯誤引用：%s"},
+    {"err_apt_login",
+     "無法將 URL %s 的登入資訊傳遞給 APT：\n"
+     "APT 的登入檔案不接受空的使用者名稱，也不接受使用者名稱或密碼中的\n"
+     "空格或控制字元（即使採用百分比編碼）。"},
     {"err_misfile", "未找到檔案 %s。"},
     {"err_mk5check", "%s 檔案的 MD5 核對碼與設定檔中指定的值不匹配。"},
     {"err_sha256check",

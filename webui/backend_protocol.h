@@ -164,9 +164,12 @@ class BackendProtocol {
   // Reads the sections present in the request's `preferences` into
   // `record`. A rejected section gets an `error` child in a copy of the
   // request's `preferences`; then the answer's status becomes "bad_values",
-  // that copy is appended to it and the result is false. An empty or absent
-  // proxy password keeps the stored one only for the same user. A port that
-  // is not a number passes string_to_int's error on.
+  // that copy is appended to it and the result is false. A mirror, a proxy
+  // host or a ports archive given as a URL with a blank or a control
+  // character in its user information is rejected so, echoed with its
+  // password masked. An empty or absent proxy password keeps the stored one
+  // only for the same user. A port that is not a number passes
+  // string_to_int's error on.
   bool parsePreferences(Preferences& record, const tinybind::ConstElement& preferences);
   // The `product` children of the request's required `products`; a
   // `customer_feedback_enabled` there is recorded (setFeedbackEnabled)

@@ -89,6 +89,19 @@ void readProxyAuth(const tinybind::ConstElement& auth, Downloader::Proxy& proxy)
   proxy.user = user;
 }
 
+// Whether the URL in the element's attribute may be used: one with a blank
+// or a control character in its user information is refused, the element
+// marked with the refusal and the URL echoed back masked.
+bool acceptLocation(const tinybind::Element& element, const char* attribute, int& errors) {
+  const std::string location = tinybind::attribute(element, attribute);
+  const std::string refusal = blankInUserInformationText(location);
+  if (refusal.empty()) return true;
+  ++errors;
+  element->SetAttribute(attribute, maskLocationPassword(location));
+  BackendProtocol::ElementErrorStream(element) << refusal;
+  return false;
+}
+
 void readSourceSection(const tinybind::Element& source, BackendProtocol::Preferences& record,
                        int& errors) {
   const std::string type = tinybind::attribute(source, "type");
@@ -96,16 +109,7 @@ void readSourceSection(const tinybind::Element& source, BackendProtocol::Prefere
     record.source = kDefaultUpdateSource;
   } else if (type == "mirror") {
     const tinybind::Element mirror = tinybind::requiredChild(source, "mirror");
-    const std::string src = tinybind::attribute(mirror, "src");
-    const std::string refusal = blankInUserInformationText(src);
-    if (refusal.empty()) {
-      record.source = src;
-    } else {
-      // The refusal echoes the request: the URL goes back masked.
-      ++errors;
-      mirror->SetAttribute("src", maskLocationPassword(src));
-      BackendProtocol::ElementErrorStream(mirror) << refusal;
-    }
+    if (acceptLocation(mirror, "src", errors)) record.source = tinybind::attribute(mirror, "src");
   } else if (type == "local") {
     record.source = tinybind::attribute(tinybind::requiredChild(source, "source"), "path");
   } else {
@@ -120,11 +124,14 @@ void readSourceSection(const tinybind::Element& source, BackendProtocol::Prefere
   record.target = tinybind::attribute(tinybind::requiredChild(source, "target"), "path");
 }
 
-void readProxySection(const tinybind::ConstElement& proxy, BackendProtocol::Preferences& record) {
+void readProxySection(const tinybind::Element& proxy, BackendProtocol::Preferences& record,
+                      int& errors) {
   if (tinybind::attribute(proxy, "use") != "true") {
     record.proxy = Downloader::Proxy();
     return;
   }
+  // A proxy may be given as a URL with a login of its own.
+  if (!acceptLocation(proxy, "host", errors)) return;
   record.proxy.host = tinybind::attribute(proxy, "host");
   record.proxy.port = string_to_int(tinybind::attribute(proxy, "port"));
   tinybind::ConstElement auth = proxy;
@@ -138,10 +145,12 @@ void readProxySection(const tinybind::ConstElement& proxy, BackendProtocol::Pref
   }
 }
 
-void readPortsSection(const tinybind::ConstElement& ports, BackendProtocol::Preferences& record) {
+void readPortsSection(const tinybind::Element& ports, BackendProtocol::Preferences& record,
+                      int& errors) {
   record.portsMode = tinybind::attribute(ports, "use");
   if (record.portsMode == "custom") {
-    record.portsTarball = tinybind::attribute(tinybind::requiredChild(ports, "tarball"), "src");
+    const tinybind::Element tarball = tinybind::requiredChild(ports, "tarball");
+    if (acceptLocation(tarball, "src", errors)) record.portsTarball = tinybind::attribute(tarball, "src");
   } else {
     record.portsTarball.clear();
   }
@@ -291,8 +300,8 @@ bool BackendProtocol::parsePreferences(Preferences& record,
     }
   };
   section("source", [&](const tinybind::Element& e) { readSourceSection(e, record, errors); });
-  section("proxy", [&](const tinybind::Element& e) { readProxySection(e, record); });
-  section("ports", [&](const tinybind::Element& e) { readPortsSection(e, record); });
+  section("proxy", [&](const tinybind::Element& e) { readProxySection(e, record, errors); });
+  section("ports", [&](const tinybind::Element& e) { readPortsSection(e, record, errors); });
   if (errors == 0) return true;
 
   TiXmlElement& root = rootElement().require();

@@ -406,9 +406,10 @@ TEST_F(OptionsTest, RcFifthFieldIsThePasswordAndIsMaskedInErrors) {
 }
 
 // A URL with a blank or a control character in its user information is
-// refused where the administrator gives it (the main source and the
-// additional sources, on the command line and in the rc file), named with
-// its password masked; neither the error nor the log shows the password.
+// refused where the administrator gives it (the main source, the additional
+// sources, the proxy and the ports index, on the command line and in the rc
+// file), named with its password masked; neither the error nor the log
+// shows the password.
 TEST_F(OptionsTest, AUrlWithABlankInItsUserInformationIsRefusedWithItsPasswordMasked) {
   const auto refusal = [](const std::string& shown) {
     return catalogue("err_url_userinfo_blank", shown);
@@ -433,6 +434,15 @@ TEST_F(OptionsTest, AUrlWithABlankInItsUserInformationIsRefusedWithItsPasswordMa
        {refusal("http://us:***@h/r/"),
         catalogue("err_src_args", "repomd,10,\"http://us:***@h/r/\",user,********"),
         catalogue("err_rc_syntax")}},
+      // A proxy, and a ports index, given as a URL.
+      {"--proxy-host", "", {"--proxy-host", "http://us:pa ss@127.0.0.1"},
+       {refusal("http://us:***@127.0.0.1")}},
+      {"--proxy-host=, no scheme", "", {"--proxy-host=us:pa ss@proxy.test"},
+       {refusal("us:***@proxy.test")}},
+      {"PROXY_HOST", "PROXY_HOST=http://us:pa ss@127.0.0.1\n", {},
+       {refusal("http://us:***@127.0.0.1"), catalogue("err_rc_syntax")}},
+      {"FREEBSD_PORTS_INDEX_URL", "FREEBSD_PORTS_INDEX_URL=ftp://us:pa ss@h/INDEX\n", {},
+       {refusal("ftp://us:***@h/INDEX"), catalogue("err_rc_syntax")}},
       {"--add-source, the blank unquoted", "", {"--add-source", "repomd,10,http://us:pa ss@h/r/"},
        {catalogue("err_csv_no_quote"), catalogue("err_src_args", "repomd,10,http://us:***@h/r/")}},
       // Not refused, but never shown whole either.
@@ -459,8 +469,13 @@ TEST_F(OptionsTest, AUrlWithABlankInItsUserInformationIsRefusedWithItsPasswordMa
       EXPECT_THAT(shown, Not(HasSubstr("pa\tss"))) << shown;
     }
   }
-  // A blank in the path, after the user information, is no reason.
+  // A blank in the path, after the user information or the authority, is
+  // no reason, whatever '@' the path holds.
   EXPECT_EQ("http://u:pw@h/a b/", build({"--source", "http://u:pw@h/a b"}).source.str());
+  EXPECT_EQ("http://127.0.0.1:9/my dir/a@b/",
+            build({"--source", "http://127.0.0.1:9/my dir/a@b/"}).source.str());
+  EXPECT_EQ("http://127.0.0.1:9/my dir/a@b/",
+            build({"--proxy-host", "http://127.0.0.1:9/my dir/a@b/"}).proxy.host);
 }
 
 // ---------------------------------------------------------------------------

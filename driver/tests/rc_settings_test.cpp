@@ -357,6 +357,8 @@ TEST(SecretMasking, SourceDefinitions) {
   EXPECT_EQ("x", maskRcValue("PROXY_USER", "x"));
   // The values that hold one URL: a blank in it ends no URL.
   EXPECT_EQ("http://us:***@h/", maskRcValue("SOURCE", "http://us:pa ss@h/"));
+  EXPECT_EQ("http://us:***@px", maskRcValue("PROXY_HOST", "http://us:pa ss@px"));
+  EXPECT_EQ("ftp://us:***@h/INDEX", maskRcValue("FREEBSD_PORTS_INDEX_URL", "ftp://us:pa ss@h/INDEX"));
   EXPECT_EQ("repomd,10,http://us:***@h/r/,user,********",
             maskRcValue("ADDITIONAL_SOURCE", "repomd,10,http://us:pa ss@h/r/,user,rcpass"));
 }

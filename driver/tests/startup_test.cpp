@@ -271,6 +271,66 @@ TEST_F(ProxyEnvironment, AFrontEndsChoiceReplacesTheProxyEverywhere) {
   EXPECT_EQ(Downloader::proxy.port, 0);
 }
 
+// The secret words leave the process's own argument area, which
+// /proc/PID/cmdline shows to every local user: the area's bytes afterwards,
+// and the words that argv then points at.
+TEST(SecretArguments, LeaveTheArgumentArea) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* why;
+    V words;
+    bool endToEnd;      // as the kernel lays the words out
+    std::string bytes;  // the area afterwards, NULs included
+    V pointed;          // the words argv points at afterwards
+  };
+  const std::string z(1, '\0');
+  const Case cases[] = {
+      {"the masked words fit: written one after the other, NULs after them",
+       {"prog", "--proxy-password", "LongS3cretWord", "--source", "http://u:S3cretUrl@h/x/"},
+       true,
+       "prog" + z + "--proxy-password" + z + "********" + z + "--source" + z + "http://u:***@h/x/" +
+           z + std::string(12, '\0'),
+       {"prog", "--proxy-password", "********", "--source", "http://u:***@h/x/"}},
+      {"short secrets: each changed word cut to its own length",
+       {"prog", "--proxy-password=p", "--proxy-pa", "pw", "--set-option", "a=b"},
+       true,
+       "prog" + z + "--proxy-password=*" + z + "--proxy-pa" + z + "**" + z + "--set-option" + z +
+           "a=*" + z,
+       {"prog", "--proxy-password=*", "--proxy-pa", "**", "--set-option", "a=*"}},
+      {"words apart: each in its own place",
+       {"prog", "--source", "http://u:S3cret@h/", "--proxy-password", "LongS3cretWord"},
+       false,
+       "prog" + z + "#--source" + z + "#http://u:***@h/" + std::string(4, '\0') +
+           "#--proxy-password" + z + "#********" + std::string(7, '\0'),
+       {"prog", "--source", "http://u:***@h/", "--proxy-password", "********"}},
+      {"nothing secret: nothing written",
+       {"prog", "--source", "http://h/a@b c/", "--proxy-user", "u"},
+       true,
+       "prog" + z + "--source" + z + "http://h/a@b c/" + z + "--proxy-user" + z + "u" + z,
+       {"prog", "--source", "http://h/a@b c/", "--proxy-user", "u"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    // The area: the words with their NULs, a '#' between two words that do
+    // not lie end to end.
+    std::string area;
+    std::vector<std::size_t> starts;
+    for (const std::string& word : c.words) {
+      if (!c.endToEnd && !area.empty()) area += '#';
+      starts.push_back(area.size());
+      area += word + z;
+    }
+    std::vector<char*> argv;
+    for (std::size_t start : starts) argv.push_back(&area[start]);
+    argv.push_back(nullptr);
+    concealSecretArguments(static_cast<int>(c.words.size()), argv.data());
+    EXPECT_EQ(c.bytes, area);
+    V pointed;
+    for (std::size_t i = 0; i < c.words.size(); ++i) pointed.emplace_back(argv[i]);
+    EXPECT_EQ(c.pointed, pointed);
+  }
+}
+
 // Modes 2 and 3 are dispatched without touching the shared status (modes 0
 // and 1 record their end there; the system tests show those).
 TEST(Dispatch, WorkingModesReachTheirOwnEntryOnly) {

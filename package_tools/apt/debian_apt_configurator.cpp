@@ -1,5 +1,7 @@
 #include "package_tools/apt/debian_apt_configurator.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "log/log.h"
 #include "messages/messages.h"
 #include "packages/deb_package.h"
+#include "sources/source_url.h"
 
 namespace {
 
@@ -29,6 +32,37 @@ namespace {
 const char kBlockComment[] =
     "## This is temporary appended by Ziradizi for \n"
     "## specify source of product's packages for APT.\n";
+
+// The text with each "%XX" of two hex digits as the byte it stands for;
+// any other '%' stays as it is.
+std::string percentDecoded(const std::string& text) {
+  const auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  for (std::string::size_type i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// Whether the text can stand as one word of APT's login file, which splits
+// its words at blanks and ends its lines at line ends.
+bool isLoginWord(const std::string& text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+  }
+  return true;
+}
 
 // The lines of the file, each trimmed, read in the pieces file_contains_line
 // compares; its open and close failures are that function's.
@@ -125,6 +159,50 @@ std::string aptSourceLine(const std::string& location, const std::string& vendor
   return line;
 }
 
+AptLocationLogin aptLocationLogin(const std::string& location) {
+  AptLocationLogin login;
+  login.location = location;
+  const std::string::size_type scheme = location.find("://");
+  if (location.empty() || location[0] == '/' || scheme == std::string::npos) return login;
+  const std::string::size_type start = scheme + 3;
+  std::string::size_type end = location.find_first_of("/?#", start);
+  if (end == std::string::npos) end = location.size();
+  std::string::size_type after = end;
+  while (after > start && location[after - 1] != '@') --after;
+  if (after == start) return login;
+  const std::string information = location.substr(start, after - 1 - start);
+  const std::string::size_type colon = information.find(':');
+  login.hasLogin = true;
+  login.user = percentDecoded(information.substr(0, colon));
+  if (colon != std::string::npos) login.password = percentDecoded(information.substr(colon + 1));
+  login.location = location.substr(0, start) + location.substr(after);
+  return login;
+}
+
+std::string aptLoginFile(const std::vector<std::string>& lines, const AptLocationLogin& login,
+                         const std::string& shownLocation) {
+  if (!login.hasLogin || (login.user.empty() && login.password.empty())) return std::string();
+  if (!isLoginWord(login.user) || (!login.password.empty() && !isLoginWord(login.password))) {
+    throw error(2, 1, 1, 2) << boost::format(message("err_apt_login")) %
+                                   maskLocationPassword(shownLocation);
+  }
+  std::set<std::string> written;
+  std::string text;
+  for (const std::string& line : lines) {
+    if (line.compare(0, 4, "deb ") != 0) continue;
+    const std::string uri = line.substr(4, line.find(' ', 4) - 4);
+    if (uri.find("://") == std::string::npos || uri.compare(0, 7, "file://") == 0 ||
+        !isLoginWord(uri)) {
+      continue;
+    }
+    if (!written.insert(uri).second) continue;
+    text += "machine " + uri + " login " + login.user;
+    if (!login.password.empty()) text += " password " + login.password;
+    text += "\n";
+  }
+  return text;
+}
+
 std::string aptHttpProxy(const Downloader::Proxy& proxy) {
   if (proxy.host.empty()) return std::string();
   std::string value = "http://";
@@ -219,6 +297,7 @@ DebianAPTConfigurator::DebianAPTConfigurator(const std::string& source,
     : settings_(settings),
       sourceManager_(sourceManager),
       source_(source),
+      login_(aptLocationLogin(source_.str())),
       repository_(repository),
       aptDirectory_(aptDirectory),
       runner_(runner != nullptr ? runner : &AptCommandRunner::standard()) {}
@@ -238,7 +317,7 @@ InstallerPtr DebianAPTConfigurator::createInstaller(ComponentManager* componentM
 std::string DebianAPTConfigurator::getSourceLine(const std::string& aptRepository,
                                                  const std::string& aptSource,
                                                  const std::string& baseDir) const {
-  return aptSourceLine(source_.str(), Opsys().getVendor(), aptRepository, aptSource, baseDir);
+  return aptSourceLine(login_.location, Opsys().getVendor(), aptRepository, aptSource, baseDir);
 }
 
 void DebianAPTConfigurator::checkSourceForCurrentRelease() {
@@ -291,6 +370,8 @@ void DebianAPTConfigurator::doRestoreSystem() {
   LogStream(3) << "~DebianAPTConfigurator: apt_conf_d_used=" << (apt_conf_d_used_ ? "true" : "false")
                << "\n"
                << std::endl;
+  // The login first: a secret is never left behind a later failure.
+  if (loginFileWritten_) removeLoginFile();
   if (apt_conf_d_used_) {
     fileops::remove(dropIn());
   } else if (sourcesListChanged_) {
@@ -301,6 +382,7 @@ void DebianAPTConfigurator::doRestoreSystem() {
 
 void DebianAPTConfigurator::undoOwnSources() noexcept {
   try {
+    if (loginFileWritten_) removeLoginFile();
     if (apt_conf_d_used_) {
       fileops::remove(dropIn());
     } else if (sourcesListChanged_) {
@@ -320,17 +402,56 @@ void DebianAPTConfigurator::restoreSourcesList() {
   fileops::replace(backup(), sourcesList());
 }
 
+void DebianAPTConfigurator::writeLoginFile(const std::string& text) {
+  LogStream(1) << "write the login of the product sources to " << loginFile() << std::endl;
+  try {
+    fileops::write_private_file(loginFile(), text, 0600);
+  } catch (...) {
+    // A file cut short may hold a part of the password. unlink leaves
+    // alone a directory that stood at the name and failed the creation.
+    ::unlink(loginFile().c_str());
+    throw;
+  }
+  loginFileWritten_ = true;
+}
+
+void DebianAPTConfigurator::removeLoginFile() {
+  fileops::remove(loginFile());
+  loginFileWritten_ = false;
+}
+
 void DebianAPTConfigurator::writeAptSources() {
   restoreSourcesList();
+  // A login file that an interrupted run left holds a password that no line
+  // of this run may need.
+  removeLoginFile();
 
   std::vector<std::string> lines;
   const checked_pointer<SourceManager> sources(sourceManager_);
   for (const SourceManager::AptSource& record : sources->getAptSources()) {
     lines.push_back(getSourceLine(record.aptRepository, record.aptSource, record.baseDir));
   }
+  const std::string login = aptLoginFile(lines, login_, source_.str());
+  if (!fileops::exists(sourcesList()) && !fileops::exists(dropInDirectory())) {
+    throw error() << "Can't configure APT sources";
+  }
 
+  // The login before the lines that need it, and gone again with them.
+  if (!login.empty()) writeLoginFile(login);
+  try {
+    writeSourceLines(lines);
+  } catch (...) {
+    try {
+      if (loginFileWritten_) removeLoginFile();
+    } catch (...) {
+      log_cleanup_failure("removing the APT login file");
+    }
+    throw;
+  }
+}
+
+void DebianAPTConfigurator::writeSourceLines(const std::vector<std::string>& lines) {
   if (!fileops::exists(sourcesList())) {
-    if (!fileops::exists(dropInDirectory())) throw error() << "Can't configure APT sources";
     std::string text = kBlockComment;
     for (const std::string& line : lines) {
       LogStream(1) << "add line '" << line << "' to source list" << std::endl;

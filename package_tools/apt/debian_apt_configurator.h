@@ -13,6 +13,16 @@
 // restore puts the sources back (and refreshes the index after an append).
 // Package look-ups ask "apt-cache policy"; the installer is `InstallDeb`.
 //
+// The lists are every local user's to read: a "deb" line never carries the
+// user information of the update source's URL. When the URL has a login,
+// APT takes it from the login file "<apt>/auth.conf.d/50lr_ziradizi.conf"
+// (aptLoginFile), root's alone (mode 0600, made anew without following
+// what stood at its name), written before the lines and removed with them:
+// by restore, by the undo of a failed configure, and when writing the lines
+// fails. configure first removes such a file that an interrupted run left.
+// A missing "<apt>/auth.conf.d" (an APT too old to read it) fails the write
+// with the file error naming the file; nothing else is changed then.
+//
 // The APT directory ("/etc/apt") and the command runner are seams for the
 // tests; the program uses the defaults.
 
@@ -67,6 +77,33 @@ void forEachAptPiece(FILE* stream, const std::function<void(const std::string&)>
 std::string aptSourceLine(const std::string& location, const std::string& vendor,
                           const std::string& aptRepository, const std::string& aptSource,
                           const std::string& baseDir);
+
+// The login that the URL of an update source holds, taken out of it: the
+// location without its user information (the part of the authority up to
+// its last '@'; the authority ends at the first '/', '?' or '#' after the
+// "://"), and the user name and password, percent-decoded, as APT and the
+// downloader send them. A local location, or one without user information,
+// comes back unchanged, without a login.
+struct AptLocationLogin {
+  std::string location;
+  bool hasLogin = false;
+  std::string user;
+  std::string password;
+};
+AptLocationLogin aptLocationLogin(const std::string& location);
+
+// The text of APT's login file for the "deb" lines: for each network URI
+// among them, once, "machine <URI> login <user> password <password>" and a
+// line end ("password" left out for an empty password). The URI names its
+// scheme, without which APT uses a login over HTTPS only, and its path, so
+// that the login goes to these repositories alone. "" without a login. A
+// login that the file cannot hold, its words being split at blanks (an
+// empty user name, a blank or a control byte in the user name or password,
+// which the URL may carry percent-encoded), is refused with
+// "err_apt_login" (2, 1, 1, 2) naming `shownLocation` with its password
+// masked.
+std::string aptLoginFile(const std::vector<std::string>& lines, const AptLocationLogin& login,
+                         const std::string& shownLocation);
 
 // The value of "http_proxy" for APT: "http://[user:password@]host:port",
 // user and password percent-encoded; "" when the proxy has no host.
@@ -125,6 +162,8 @@ class DebianAPTConfigurator : public SystemSpecificConfigurator {
   bool cdromSourceSeen() const { return cdromSourceSeen_; }
   bool sourcesListChanged() const { return sourcesListChanged_; }
   bool aptConfDUsed() const { return apt_conf_d_used_; }
+  // This configuration wrote APT's login file, which restore removes.
+  bool loginFileWritten() const { return loginFileWritten_; }
   AptCommandRunner& runner() const { return *runner_; }
 
  protected:
@@ -136,6 +175,11 @@ class DebianAPTConfigurator : public SystemSpecificConfigurator {
  private:
   void restoreSourcesList();
   void writeAptSources();
+  // The lines into the sources list or the drop-in list.
+  void writeSourceLines(const std::vector<std::string>& lines);
+  void writeLoginFile(const std::string& text);
+  // Removes the login file at its name, whoever's run wrote it.
+  void removeLoginFile();
   void runAptGetUpdate(bool show);
   void setHttpProxy();
   // Undoes what this configure wrote, after a later step failed.
@@ -145,12 +189,16 @@ class DebianAPTConfigurator : public SystemSpecificConfigurator {
   std::string backup() const { return aptDirectory_ + "/sources.list.rk_back"; }
   std::string dropInDirectory() const { return aptDirectory_ + "/sources.list.d"; }
   std::string dropIn() const { return dropInDirectory() + "/50lr_ziradizi.list"; }
+  std::string loginFile() const { return aptDirectory_ + "/auth.conf.d/50lr_ziradizi.conf"; }
 
   const RunSettings settings_;
   SourceManager* sourceManager_;
   bool sourcesListChanged_ = false;
   bool apt_conf_d_used_ = false;
+  bool loginFileWritten_ = false;
+  // The update source as given, and without its login, which the lines use.
   SourceUrl source_;
+  AptLocationLogin login_;
   bool cdromSourceSeen_ = false;
   Repository* repository_;
   std::string aptDirectory_;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -143,6 +144,66 @@ TEST(AptHttpProxy, UserAndPasswordAreEncodedForTheUrl) {
     proxy.user = c.user;
     proxy.password = c.password;
     EXPECT_EQ(c.value, aptHttpProxy(proxy)) << c.user << ":" << c.password;
+  }
+}
+
+// ---- The login of the update source
+
+TEST(AptLogin, TheUserInformationLeavesTheLocation) {
+  struct Case {
+    std::string location;
+    std::string without;
+    bool hasLogin;
+    std::string user;
+    std::string password;
+  };
+  const Case cases[] = {
+      {"http://u:p%40ss%3a%2F@h:8/x/products.inf3", "http://h:8/x/products.inf3", true, "u",
+       "p@ss:/"},
+      {"http://u@h/", "http://h/", true, "u", ""},
+      {"ftp://u:p:q@h/", "ftp://h/", true, "u", "p:q"},
+      {"http://u:p@x@h/", "http://h/", true, "u", "p@x"},
+      {"https://u:%zz%4@h?q", "https://h?q", true, "u", "%zz%4"},
+      {"http://h/a@b/", "http://h/a@b/", false, "", ""},
+      {"http://127.0.0.1:9/my dir/a@b/", "http://127.0.0.1:9/my dir/a@b/", false, "", ""},
+      {"http://h#u:p@x", "http://h#u:p@x", false, "", ""},
+      {"/srv/u:p@x/", "/srv/u:p@x/", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    const AptLocationLogin login = aptLocationLogin(c.location);
+    EXPECT_EQ(c.without, login.location) << c.location;
+    EXPECT_EQ(c.hasLogin, login.hasLogin) << c.location;
+    EXPECT_EQ(c.user, login.user) << c.location;
+    EXPECT_EQ(c.password, login.password) << c.location;
+  }
+}
+
+TEST(AptLogin, TheLoginFileNamesEachNetworkRepositoryOnce) {
+  const std::vector<std::string> lines = {
+      "deb http://h:8/tarvo/apt/debian bookworm main", "deb http://h:8/tarvo/apt/debian bookworm main",
+      "deb http://h:8/addons/apt/debian bookworm main", "deb http://h:8/x/debian lenny/",
+      "deb file:///srv/apt/debian bookworm main"};
+  EXPECT_EQ(
+      "machine http://h:8/tarvo/apt/debian login u password p@ss\n"
+      "machine http://h:8/addons/apt/debian login u password p@ss\n"
+      "machine http://h:8/x/debian login u password p@ss\n",
+      aptLoginFile(lines, aptLocationLogin("http://u:p%40ss@h:8/products.inf3"), ""));
+  EXPECT_EQ("machine http://h:8/x/debian login u\n",
+            aptLoginFile({lines[3]}, aptLocationLogin("http://u@h:8/"), ""));
+  EXPECT_EQ("", aptLoginFile(lines, aptLocationLogin("http://h:8/"), ""));
+  EXPECT_EQ("", aptLoginFile(lines, aptLocationLogin("http://:@h:8/"), ""));
+
+  // A login that the file's words cannot hold.
+  for (const std::string location :
+       {"http://:pw@h/", "http://u:p%20w@h/", "http://u%09x:pw@h/", "http://u:pw%0Amachine@h/",
+        "http://u:pw%7F@h/"}) {
+    const auto failure = thrown_error(
+        [&] { aptLoginFile(lines, aptLocationLogin(location), location + "products.inf3"); });
+    ASSERT_TRUE(failure.has_value()) << location;
+    EXPECT_EQ(catalogue("err_apt_login", maskLocationPassword(location + "products.inf3")) + "\n",
+              failure->getText());
+    EXPECT_THAT(failure->getText(), Not(HasSubstr("pw"))) << location;
+    EXPECT_EQ((std::vector<int>{2, 1, 1, 2}), codes(*failure));
   }
 }
 
@@ -334,6 +395,141 @@ TEST_F(AptSourcesTest, ABrokenRecordIsRefusedBeforeAnyFileIsTouched) {
   EXPECT_EQ((std::map<std::string, std::string>{{"sources.list", "deb x\n"}}),
             files(world.apt.path()));
   EXPECT_TRUE(world.runner.calls.empty());
+}
+
+// The login of the update source reaches APT through a file of root's
+// alone, made anew where a link stood, and never through the lines, which
+// every user reads; restore removes it with them.
+TEST_F(AptSourcesTest, TheLoginGoesToAFileOfItsOwnNeverIntoTheLines) {
+  const std::string orig = "deb http://deb.example/debian bookworm main\n";
+  const std::string location = "http://zz:S3cr%40t@u.example/products.inf3";
+  const std::string login = "machine http://u.example/tarvo/apt/debian login zz password S3cr@t\n";
+  for (const bool dropIn : {false, true}) {
+    SCOPED_TRACE(dropIn ? "drop-in" : "append");
+    AptWorld scenario;
+    if (dropIn) {
+      fs::create_directories(scenario.dir("sources.list.d"));
+    } else {
+      write_file(scenario.dir("sources.list"), orig);
+    }
+    fs::create_directories(scenario.dir("auth.conf.d"));
+    write_file(scenario.dir("victim"), "keep\n");
+    fs::create_symlink(scenario.dir("victim"), scenario.dir("auth.conf.d/50lr_ziradizi.conf"));
+    scenario.addProductRecord();
+    std::map<std::string, std::string> atUpdate;
+    unsigned modeAtUpdate = 0;
+    scenario.runner.answer("apt-get update", {"", 0, std::nullopt, [&] {
+                                                if (!atUpdate.empty()) return;
+                                                atUpdate = files(scenario.apt.path());
+                                                modeAtUpdate = core_test::mode_of(scenario.dir(
+                                                    "auth.conf.d/50lr_ziradizi.conf"));
+                                              }});
+    DebianAPTConfigurator apt(location, nullptr, &scenario.manager, &scenario.repository,
+                              RunSettings(), scenario.apt.path(), &scenario.runner);
+    LogTail log;
+    apt.configure();
+    std::map<std::string, std::string> expected = {{"auth.conf.d/", ""},
+                                                   {"auth.conf.d/50lr_ziradizi.conf", login},
+                                                   {"victim", "keep\n"}};
+    if (dropIn) {
+      expected["sources.list.d/"] = "";
+      expected["sources.list.d/50lr_ziradizi.list"] = std::string(kH) + kS + "\n";
+    } else {
+      expected["sources.list"] = orig + "\n" + kH + kS + "\n";
+      expected["sources.list.rk_back"] = orig;
+    }
+    EXPECT_EQ(expected, atUpdate);
+    EXPECT_EQ(0600u, modeAtUpdate);
+    EXPECT_TRUE(apt.loginFileWritten());
+    apt.restore();
+    expected.erase("auth.conf.d/50lr_ziradizi.conf");
+    expected.erase("sources.list.d/50lr_ziradizi.list");
+    expected.erase("sources.list.rk_back");
+    if (!dropIn) expected["sources.list"] = orig;
+    EXPECT_EQ(expected, files(scenario.apt.path()));
+    EXPECT_FALSE(apt.loginFileWritten());
+    EXPECT_THAT(log.text(), Not(HasSubstr("S3cr")));
+  }
+}
+
+// Every failure of configure that follows the login file's write removes
+// it; a login the file cannot hold, or no directory for it, changes nothing.
+TEST_F(AptSourcesTest, NoFailureLeavesTheLoginFile) {
+  const std::string orig = "deb http://deb.example/debian bookworm main\n";
+  const std::string location = "http://zz:S3cr%40t@u.example/products.inf3";
+  using Files = std::map<std::string, std::string>;
+  struct Case {
+    const char* what;
+    std::string location;
+    bool authDirectory;
+    std::function<void(AptWorld&)> prepare;
+    // The newest message, in the scenario's APT directory.
+    std::function<std::string(const AptWorld&)> error;
+    Files left;  // beside the list, as it was
+  };
+  const auto text = [](const std::string& message) {
+    return [message](const AptWorld&) { return message; };
+  };
+  const Case cases[] = {
+      {"the backup of the list fails", location, true,
+       [](AptWorld& w) { fs::create_directories(w.dir("sources.list.rk_back/inside")); },
+       [](const AptWorld& w) { return catalogue("err_srclist_backup", w.dir("sources.list")); },
+       {{"auth.conf.d/", ""}, {"sources.list.rk_back/", ""}, {"sources.list.rk_back/inside/", ""}}},
+      {"the release check fails", location, true,
+       [](AptWorld& w) { w.runner.answer("apt-cache policy", {policyOutput().substr(0, 60)}); },
+       text("Not found source for system packages (release 12.11) in APT software sources "
+            "configuration"),
+       {{"auth.conf.d/", ""}}},
+      {"the update is cancelled", location, true,
+       [](AptWorld& w) {
+         w.runner.answer("apt-get update", {"", 0, std::nullopt, [] {
+                                              Progress::requestCancel(SIGINT);
+                                              Progress::checkCancel();
+                                            }});
+       },
+       text("Interrupted by user"), {{"auth.conf.d/", ""}}},
+      {"a login the file cannot hold", "http://zz:S3cr%20t@u.example/products.inf3", true,
+       [](AptWorld&) {},
+       text(catalogue("err_apt_login", "http://zz:***@u.example/products.inf3")),
+       {{"auth.conf.d/", ""}}},
+      {"no directory for the login file", location, false, [](AptWorld&) {},
+       [](const AptWorld& w) {
+         return catalogue("err_filewrite1", w.dir("auth.conf.d/50lr_ziradizi.conf"),
+                          "No such file or directory");
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AptWorld scenario;
+    write_file(scenario.dir("sources.list"), orig);
+    if (c.authDirectory) fs::create_directories(scenario.dir("auth.conf.d"));
+    scenario.addProductRecord();
+    c.prepare(scenario);
+    DebianAPTConfigurator apt(c.location, nullptr, &scenario.manager, &scenario.repository,
+                              RunSettings(), scenario.apt.path(), &scenario.runner);
+    const auto failure = thrown_error([&] { apt.configure(); });
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(c.error(scenario), failure->getMessages().back());
+    Files expected = c.left;
+    expected["sources.list"] = orig;
+    EXPECT_EQ(expected, files(scenario.apt.path()));
+    EXPECT_FALSE(apt.loginFileWritten());
+  }
+}
+
+// A login file that an interrupted run left goes at the next configure,
+// whatever that run's source.
+TEST_F(AptSourcesTest, ALoginFileLeftByAnInterruptedRunGoes) {
+  write_file(world.dir("sources.list"), std::string(kS) + "\n");
+  fs::create_directories(world.dir("auth.conf.d"));
+  write_file(world.dir("auth.conf.d/50lr_ziradizi.conf"), "machine http://u.example login a password old\n");
+  world.addProductRecord();
+  std::unique_ptr<DebianAPTConfigurator> apt = configurator();
+  apt->configure();
+  EXPECT_FALSE(core_test::lexists(world.dir("auth.conf.d/50lr_ziradizi.conf")));
+  EXPECT_FALSE(apt->loginFileWritten());
+  apt->restore();
 }
 
 // ---- The proxy

@@ -109,7 +109,8 @@ TEST_F(SourceUrlTest, APasswordInTheUrlStaysOutOfTheLog) {
 
 // A blank or control character in the user information of a location the
 // administrator gives is refused at once, the location named with its
-// password masked; a local path and a blank elsewhere in a URL are not.
+// password masked; a local path and a blank elsewhere in a URL (after the
+// authority's end) are not.
 TEST_F(SourceUrlTest, ABlankInTheUserInformationIsRefusedWithTheUrlMasked) {
   struct Case {
     const char* why;
@@ -123,9 +124,14 @@ TEST_F(SourceUrlTest, ABlankInTheUserInformationIsRefusedWithTheUrlMasked) {
       {"a blank in a user name alone", "http://us er@h/", "http://us er@h/"},
       {"a delete character", std::string("https://u:p") + '\x7f' + "w@h/", "https://u:***@h/"},
       {"no scheme", "us:pa ss@host/tarvo", "us:***@host/tarvo"},
-      {"a '/' in the password", "http://u:a/b c@h/", "http://u:***@h/"},
       {"an '@' in the path, the host not shown", "http://u:p w@h/f,a@example.com", "http://u:***"},
+      {"two '@' in the user information", "http://u:p w@x@h:8/", "http://u:***@h:8/"},
       {"a blank in the path", "http://host/a b@c/", ""},
+      {"a blank in the path after a port", "http://127.0.0.1:9/my dir/a@b/", ""},
+      {"a blank in the query", "http://h:9?a b@c", ""},
+      {"a blank in the fragment", "http://h#a b@c", ""},
+      {"a '/' in the password, before it no host and port", "http://u:a/b c@h/",
+       "http://u:***@h/"},
       {"a blank after the user information", "http://u:pw@h/a b/", ""},
       {"no user information", "http://h/a b/", ""},
       {"a local path", "/srv/my repo@x/", ""},

@@ -137,13 +137,22 @@ TEST(ProxyPage, PrintingAndChanges) {
                                   kProxyBottom);
   }
   {
-    // A new host is offered 3128, whatever the port was.
-    FakeConsole console("s\nlocalhost\nproxy.example.com\n80a\n\nn\n");
+    // A new host is offered 3128, whatever the port was. The page takes a
+    // host name alone: a URL, with a login or not, is no host name, and
+    // the refusal does not repeat it.
+    const core_test::LogTail log;
+    FakeConsole console("s\nlocalhost\nhttp://us:pa ss@127.0.0.1\nproxy.example.com\n80a\n\nn\n");
     textui::TextDlgProxy page(set);
     page.show();
     EXPECT_EQ(page.host, "proxy.example.com");
     EXPECT_EQ(page.port, 3128);
     EXPECT_NE(console.text().find("Enter the proxy port [3128]: "), std::string::npos);
+    const std::string refused = TextDialog::text("proxy_enter_host") + ": " +
+                                core_test::catalogue("err_not_hostname") + "\n";
+    EXPECT_NE(console.text().find(refused + refused), std::string::npos) << console.text();
+    for (const std::string& shown : {console.text(), log.text()}) {
+      EXPECT_EQ(shown.find("pa ss"), std::string::npos) << shown;
+    }
   }
   {
     // An empty host clears the proxy and asks no port, though a user stays.

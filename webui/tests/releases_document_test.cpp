@@ -265,6 +265,16 @@ TEST(PreferencesReaderTest, Table) {
          r.proxy.password = "";
        },
        ""},
+      // A proxy given as a URL whose login can never be sent: refused, and
+      // echoed masked.
+      {"a blank in a proxy's password",
+       "<preferences><proxy use=\"true\" host=\"http://us:pa ss@127.0.0.1\" port=\"3128\"/>"
+       "</preferences>",
+       false, none,
+       "<ziradizi status=\"bad_values\"><preferences>"
+       "<proxy use=\"true\" host=\"http://us:***@127.0.0.1\" port=\"3128\"><error>" +
+           printedText(core_test::catalogue("err_url_userinfo_blank", "http://us:***@127.0.0.1")) +
+           "</error></proxy></preferences></ziradizi>"},
       {"no host and no port", "<preferences><proxy use=\"true\"/></preferences>", true,
        [](auto& r) {
          r.proxy.host = "";
@@ -284,6 +294,21 @@ TEST(PreferencesReaderTest, Table) {
          r.portsDir = "/p";
        },
        ""},
+      {"a blank in a custom ports archive's password",
+       "<preferences><ports use=\"custom\"><tarball src=\"ftp://us:pa ss@x/p.tgz\"/>"
+       "<cvsup use=\"false\"/><master_site_override/><target path=\"/p\"/></ports></preferences>",
+       false,
+       [](auto& r) {
+         r.portsMode = "custom";
+         r.cvsupHost = "";
+         r.distfiles = "";
+         r.portsDir = "/p";
+       },
+       "<ziradizi status=\"bad_values\"><preferences><ports use=\"custom\">"
+       "<tarball src=\"ftp://us:***@x/p.tgz\"><error>" +
+           printedText(core_test::catalogue("err_url_userinfo_blank", "ftp://us:***@x/p.tgz")) +
+           "</error></tarball><cvsup use=\"false\" /><master_site_override /><target path=\"/p\" />"
+           "</ports></preferences></ziradizi>"},
       {"system ports without cvsup or sites",
        "<preferences><ports use=\"system\"><tarball src=\"http://x/p.tgz\"/>"
        "<cvsup use=\"false\" from=\"cvsup.test\"/><master_site_override/>"

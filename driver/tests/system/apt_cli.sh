@@ -183,6 +183,43 @@ debconf_planted() {
 case_debconf() { debconf_planted link; }
 case_debconf_directory() { debconf_planted directory; }
 
+# An update source whose server asks for a login (scripted_http.py serves
+# the source under /auth/ to "zz:Lgn7Qx@Vz4" alone): the lines of APT's
+# sources, which every user reads, carry none; APT takes it from a file of
+# root's alone, which goes with the lines, and installs. No file that others
+# may read holds the password, in the middle of the run (the prep action's
+# hook looks) or after it: of the files written since the run started, in
+# the places where others may look (/root is root's alone).
+case_login() {
+    setup_apt append
+    SCRIPTED_HTTP_CREDENTIALS='zz:Lgn7Qx@Vz4' start_server authsrv /usr/bin/python3 \
+        "$SOURCE/sources/tests/servers/scripted_http.py" "$SRC" /tmp/auth.requests
+    local login=/etc/apt/auth.conf.d/50lr_ziradizi.conf
+    # The pattern names the password without holding it: these files are
+    # others' to read too.
+    printf '%s\n' '#!/bin/sh' \
+        "find /etc /var /tmp /run -type f -perm -o=r -newer /tmp/run.start -exec grep -l -e 'Lgn7Q[x]' {} +" \
+        >/tmp/scan-readable
+    printf '%s\n' '#!/bin/sh' '/tmp/scan-readable >/tmp/seen/readable' \
+        "stat -c '%a %U %F' $login >/tmp/seen/login.stat" "(umask 077; cp $login /tmp/seen/login)" \
+        >/tmp/prep-hook
+    chmod 0755 /tmp/scan-readable /tmp/prep-hook
+    sed -i 's|&gt; /tmp/seen/backup|&; /tmp/prep-hook|' "$SRC"/tarvo/debian-*.build.inf3
+    grep -q prep-hook "$SRC"/tarvo/debian-*.build.inf3 || fail "the prep action's hook"
+    touch /tmp/run.start
+    run "$BIN" --source "http://zz:Lgn7Qx%40Vz4@127.0.0.1:$PORT/auth/products.inf3" \
+        --select-product-id tarvo --select-release-latest --install-component base
+    base_installed "deb http://127.0.0.1:$PORT/auth/tarvo/apt/debian bookworm main"
+    has /tmp/auth.requests /auth/tarvo/apt/debian/dists/bookworm/InRelease "APT's requests to the server"
+    same /tmp/seen/login.stat $'600 root regular file\n' "the login file during the run"
+    same /tmp/seen/login "machine http://127.0.0.1:$PORT/auth/tarvo/apt/debian login zz password Lgn7Qx@Vz4"$'\n' \
+        "the login during the run"
+    same /tmp/seen/readable '' "files that others may read holding the password during the run"
+    rm /tmp/seen/login
+    [ ! -e "$login" ] || fail "the login file is left"
+    [ -z "$(/tmp/scan-readable)" ] || fail "files that others may read holding the password after the run"
+}
+
 # The target host 127.0.0.2:9 serves nothing: only the proxy answers.
 case_proxy() {
     setup_apt append "" --proxy-auth

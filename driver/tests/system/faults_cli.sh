@@ -71,6 +71,7 @@ row patch      sigterm        mu     1    user       inject_patch_sigterm       
 row all        none           apt    0    -          inject_none                 "no fault, the whole installation"
 row update     sigint         apt    1    user       inject_update_sigint        "SIGINT during apt-get update"
 row update     sigterm        apt    1    user       inject_update_sigterm       "SIGTERM during apt-get update"
+row configure  login_full     apt    1    system     inject_apt_login_full       "no room for APT's login file of a source with a login"
 row download   disk_full      apt    1    packages   inject_apt_disk_full        "/var/cache/apt/archives full"
 row package    apt_fail       apt    1    packages   inject_apt_fail             "the installation's apt-get fails"
 row package    sigint_apt     apt    1    user       inject_apt_sigint           "SIGINT during the installation's apt-get"
@@ -524,6 +525,17 @@ update_signal() {
 }
 inject_update_sigint() { update_signal INT; }
 inject_update_sigterm() { update_signal TERM; }
+
+# The source's URL has a login, whose file APT's login directory has no
+# room for: the file cut short goes, and the lines are never written.
+inject_apt_login_full() {
+    SOURCE_ARGS=(--source "http://zz:S3cr%40t@127.0.0.1:$PORT/products.inf3")
+    mount -t tmpfs -o size=4k tmpfs /etc/apt/auth.conf.d || fail "tmpfs on APT's login directory"
+    FAULT_MOUNTS+=(/etc/apt/auth.conf.d)
+    fill /etc/apt/auth.conf.d
+    run_installer
+    EXPECT_REPORT=$'Failed to write to the file /etc/apt/auth.conf.d/50lr_ziradizi.conf: No space left on device.\n'"$ADVICE_STABLE"
+}
 
 # No free block where apt-get keeps the packages it downloads: the
 # bootstrapper's installation fails before any action.

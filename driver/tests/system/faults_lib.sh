@@ -271,11 +271,11 @@ road_state_apt() {
     dpkg-query -W -f '${db:Status-Abbrev} ${Package} ${Version}\n' 'zf-*' 'zz-*' 2>/dev/null |
         awk '$1 !~ /^[up]n/ { print $1, $2, $3 }' | sort
 }
-# APT's sources: the list with its mode and bytes, the backup and the
-# drop-in list when they exist.
+# APT's sources: the list with its mode and bytes, the backup, the drop-in
+# list and the login file when they exist.
 road_config_apt() {
     files_with_modes /etc/apt/sources.list /etc/apt/sources.list.rk_back \
-        /etc/apt/sources.list.d/50lr_ziradizi.list
+        /etc/apt/sources.list.d/50lr_ziradizi.list /etc/apt/auth.conf.d/50lr_ziradizi.conf
 }
 # tool_road VENDOR VERSION: what the roads of the system's own package
 # tools share: a copy of the generated tool source in $SRC (a local path),

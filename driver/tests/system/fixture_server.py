@@ -13,7 +13,9 @@ lets the OS choose) and prints the port on the first line of standard output.
 
 --proxy-auth  after the target of a request that carries a
               Proxy-Authorization header, logs "Proxy-Authorization: " and the
-              header's value on a line of its own;
+              header's value on a line of its own, and the same for an
+              Authorization header (the login of the URL a proxy is asked
+              for);
 --drip PATH   answers the requests whose path is PATH one byte a second, so
               that a client stays in the middle of that download.
 """
@@ -61,9 +63,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with LOCK:
             with open(REQUEST_LOG, "a") as log:
                 log.write(self.path + "\n")
-                auth = self.headers.get("Proxy-Authorization")
-                if PROXY_AUTH and auth is not None:
-                    log.write("Proxy-Authorization: " + auth + "\n")
+                for header in ("Proxy-Authorization", "Authorization"):
+                    auth = self.headers.get(header)
+                    if PROXY_AUTH and auth is not None:
+                        log.write(header + ": " + auth + "\n")
         path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
         name = os.path.realpath(os.path.join(ROOT, path.lstrip("/")))
         if not name.startswith(ROOT + os.sep) or not os.path.isfile(name):

@@ -181,13 +181,31 @@ case_blank_in_url_password() {
 SOURCE|SOURCE=http://us:pa ss@host/tarvo/products.inf3|--show-releases|http://us:***@host/tarvo/products.inf3
 --add-source|# none|--add-source 'repomd,10,"http://us:pa ss@h/r/"' --show-releases|http://us:***@h/r/
 ADDITIONAL_SOURCE|ADDITIONAL_SOURCE=repomd,10,"http://us:pa ss@h/r/",user,rcpass|--show-releases|http://us:***@h/r/
+--proxy-host|# none|--proxy-host 'http://us:pa ss@proxy.test' --show-releases|http://us:***@proxy.test
+PROXY_HOST|PROXY_HOST=us:pa ss@proxy.test|--show-releases|us:***@proxy.test
 EOF_ROWS
+}
 
-    run "$BIN" --proxy-host 'http://us:pa ss@proxy.test'
-    expect_rc 1 "wizard at the end of input"
-    has "$LOG" "Command line arguments: $BIN --proxy-host http://us:***@proxy.test "$'\n\n' "the banner masks the URL"
-    lacks "$LOG" "pa ss" "the password in the log"
-    lacks "$LOG" "ss@" "the password in the log"
+# The secret words of the command line leave the run's argument area before
+# anything is forked: the status server, which outlives the run, shows them
+# masked in /proc, as the log does, while the run fetched with the real
+# login (the fixture server answers 404 to anything).
+case_secret_arguments_leave_the_command_line() {
+    mkdir -p /tmp/empty
+    start_server empty /usr/bin/python3 "$SOURCE/driver/tests/system/fixture_server.py" /tmp/empty /tmp/requests.log
+    run "$BIN" --show-releases --source "http://zz:S3cretUrl@127.0.0.1:$PORT/products.inf3" \
+        --proxy-password S3cretProxy --set-option admin_password=S3tOpt
+    expect_rc 1 "no catalogue"
+    has /tmp/requests.log /products.inf3 "the catalogue asked for"
+    local server shown
+    server=$(status_server)
+    [ -n "$server" ] && [ -r "/proc/$server/cmdline" ] || fail "no status server"
+    shown=$(tr '\0' ' ' <"/proc/$server/cmdline")
+    shown=${shown%"${shown##*[! ]}"}
+    [ "$shown" = "$BIN --show-releases --source http://zz:***@127.0.0.1:$PORT/products.inf3 --proxy-password ******** --set-option admin_password=********" ] ||
+        fail "the status server's command line: $shown"
+    has "$LOG" "Command line arguments: $BIN --show-releases --source http://zz:***@127.0.0.1:$PORT/products.inf3 --proxy-password ******** --set-option admin_password=******** " \
+        "the banner"
 }
 
 # Another installer holds slot 0: working runs answer busy and exit 1, 0 in
@@ -507,8 +525,10 @@ case_launcher() {
 # The proxy password reaches the web interface that the launcher starts in
 # the environment, never in a command line, which every local user reads in
 # /proc for as long as the web interface runs; the command line's password
-# wins over the rc file's there as here. The fixture server, as a proxy,
-# records each request's Proxy-Authorization header.
+# wins over the rc file's there as here. The password of the source's URL
+# reaches it in its arguments, which it overwrites as it starts, its shell
+# having given it its place. The fixture server, as a proxy, records each
+# request's Proxy-Authorization and Authorization headers.
 case_launcher_proxy_password() {
     prepare_source
     finish_source
@@ -516,7 +536,7 @@ case_launcher_proxy_password() {
     printf '%s\n' 'PROXY_PASSWORD=Pr0xyOld1' >/root/.config/.ziradizirc
     start_server proxy /usr/bin/python3 "$SOURCE/driver/tests/system/fixture_server.py" --proxy-auth \
         /tmp/source /tmp/proxy.log
-    run "$BIN" --service-mode --source http://updates.example/products.inf3 --override-os-arch i686 \
+    run "$BIN" --service-mode --source http://uu:Pr0xyUrl@updates.example/products.inf3 --override-os-arch i686 \
         --proxy-host 127.0.0.1 --proxy-port "$PORT" --proxy-user u --proxy-password Pr0xyOld2 \
         --proxy-pa=Pr0xyNew
     expect_rc 0 "launcher"
@@ -531,13 +551,17 @@ case_launcher_proxy_password() {
     [ -n "$started" ] || fail "no process of the web interface"
     webui get_releases_list >/tmp/releases.answer
     has /tmp/releases.answer 'status="ok"' "the releases through the proxy"
-    # Every request through the proxy carries the command line's password.
-    local auth requests
+    # Every request through the proxy carries the command line's password,
+    # and the source's login.
+    local auth login requests
     auth="Proxy-Authorization: Basic $(printf 'u:Pr0xyNew' | base64)"
+    login="Authorization: Basic $(printf 'uu:Pr0xyUrl' | base64)"
     requests=$(count_lines /tmp/proxy.log http://updates.example/)
     [ "$requests" -gt 0 ] && [ "$(count_lines /tmp/proxy.log Proxy-Authorization)" = "$requests" ] &&
         [ "$(count_lines /tmp/proxy.log "$auth")" = "$requests" ] ||
         { cat /tmp/proxy.log >&2; fail "a request through the proxy without the command line's password"; }
+    [ "$(count_lines /tmp/proxy.log "$login")" = "$requests" ] ||
+        { cat /tmp/proxy.log >&2; fail "a request without the source's login"; }
     webui exit >/tmp/exit.answer
     has /tmp/exit.answer '<ziradizi status="ok" />' "the background run answers exit"
     wait_until - 30 "the background run's end" holds "$LOG" 'was stopped.'

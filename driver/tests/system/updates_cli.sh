@@ -439,9 +439,10 @@ case_selfupgrade_masked_arguments() {
 
 # A proxy password given in ZIRADIZI_PROXY_PASSWORD reaches the restarted
 # program, whose downloads through the proxy authenticate with it, and the
-# variable itself reaches no command. The proxy, a few lines of python3,
-# serves the source directory for any host and records each request's
-# Proxy-Authorization header.
+# variable itself reaches no command; the login of the source's URL, which
+# the first program overwrote in its own arguments, reaches it too. The
+# proxy, a few lines of python3, serves the source directory for any host
+# and records each request's Proxy-Authorization and Authorization headers.
 case_selfupgrade_proxy_password_environment() {
     prepare_source
     sed -i "s|^<vendors>\$|<vendors>\n  $REQUIRE_NEXT|" "$SRC/products.inf3"
@@ -461,7 +462,8 @@ class Proxy(http.server.BaseHTTPRequestHandler):
         pass
     def do_GET(self):
         with open(log, "a") as record:
-            record.write(self.headers.get("Proxy-Authorization", "none") + "\n")
+            record.write(self.headers.get("Proxy-Authorization", "none") + " " +
+                         self.headers.get("Authorization", "none") + "\n")
         path = os.path.join(root, urllib.parse.urlsplit(self.path).path.lstrip("/"))
         data = open(path, "rb").read() if os.path.isfile(path) else None
         self.send_response(200 if data is not None else 404)
@@ -473,16 +475,16 @@ print(server.server_address[1], flush=True)
 server.serve_forever()
 EOF
     start_server proxy /usr/bin/python3 /tmp/proxy.py "$SRC" /tmp/proxy.auth
-    run env ZIRADIZI_PROXY_PASSWORD=Pr0xyPass "$BIN" --source http://updates.example/products.inf3 \
+    run env ZIRADIZI_PROXY_PASSWORD=Pr0xyPass "$BIN" --source http://zz:Ur1Pass@updates.example/products.inf3 \
         --override-os-arch i686 --select-product-id tarvo --select-release-latest \
         --installation-type Typical --no-space-check \
         --proxy-host 127.0.0.1 --proxy-port "$PORT" --proxy-user u
     expect_rc 0 "install through the next build"
     has "$LOG" "Holvantis Products Installer 3.10.2 (built on" "the next build's banner"
     # Every request of both programs, the next build's catalogue and
-    # packages among them, carries the password.
+    # packages among them, carries the password and the login.
     local auth
-    auth="Basic $(printf 'u:Pr0xyPass' | base64)"
+    auth="Basic $(printf 'u:Pr0xyPass' | base64) Basic $(printf 'zz:Ur1Pass' | base64)"
     [ "$(sort -u /tmp/proxy.auth)" = "$auth" ] ||
         { cat /tmp/proxy.auth >&2; fail "a request through the proxy without the password"; }
     [ "$(grep -c . /tmp/proxy.auth)" -gt 6 ] || fail "the requests of both programs"

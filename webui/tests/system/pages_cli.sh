@@ -157,6 +157,13 @@ case_set_preferences() {
     lacks "$A" "ss@" "the password in the answer"
     ask get_preferences
     is "r.find('preferences/source/mirror').get('src')" "$url" "the source stays"
+    # The same for a proxy given as a URL.
+    ask_doc '<preferences><proxy use="true" host="http://us:pa ss@127.0.0.1" port="3128"/></preferences>' set_preferences
+    status_is bad_values "a blank in a proxy's password"
+    is "r.find('preferences/proxy').get('host')" "http://us:***@127.0.0.1" "the proxy echoed masked"
+    is "r.find('preferences/proxy/error').text.startswith('The URL http://us:***@127.0.0.1 has a blank')" \
+        True "the refusal names the proxy masked"
+    lacks "$A" "pa ss" "the proxy's password in the answer"
 
     ask_doc "<preferences><source type=\"mirror\"><mirror src=\"$url\"/>$target</source></preferences>" set_preferences
     status_is ok "the same source and target"
@@ -194,8 +201,8 @@ case_set_preferences() {
     has "$LOG" "DEBUG: web_ui: command arrives:" "the requests are logged"
     lacks "$LOG" '"pw"' "the proxy password is not logged"
     lacks "$LOG" "u:pw" "the proxy password is not logged"
-    lacks "$LOG" "pa ss" "the mirror's password is not logged"
-    lacks "$LOG" "ss@" "the mirror's password is not logged"
+    lacks "$LOG" "pa ss" "the mirror's and the proxy's password are not logged"
+    lacks "$LOG" "ss@" "the mirror's and the proxy's password are not logged"
 }
 
 case_product_selection() {
