@@ -3,6 +3,7 @@
 // through SourceSysCache, both converted by the benchmark's converter. The
 // smaller standard requests must resolve to lists that the install-set
 // checker accepts; the conflicting mail transport agents must fail cleanly.
+// The run must leave nothing behind in its scratch directory.
 //
 // Without the APT lists (or the status file) the test is skipped with the
 // reason, except under CI=true, where the lists belong to the set-up and
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <sstream>
 #include <string>
@@ -99,15 +101,37 @@ struct RealUniverse {
   }
 };
 
-RealUniverse* universeOnce() {
-  static RealUniverse* universe = new RealUniverse;
-  return universe;
-}
+// The run's scratch files (the two converted universes, some 20 MB) go to a
+// directory of its own, which the run must leave empty.
+class ScratchLeftEmpty : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    scratch_.emplace();
+    tmpdir_.emplace("TMPDIR", scratch_->path());
+  }
+  void TearDown() override {
+    tmpdir_.reset();
+    std::string left;
+    for (const std::string& name : core_test::directory_names(scratch_->path())) left += " " + name;
+    EXPECT_EQ(left, "") << "left in the scratch directory";
+    scratch_.reset();
+  }
+
+ private:
+  std::optional<core_test::TempDir> scratch_;
+  std::optional<core_test::ScopedEnv> tmpdir_;
+};
+
+::testing::Environment* const kScratch = ::testing::AddGlobalTestEnvironment(new ScratchLeftEmpty);
 
 class RealUniverseTest : public ::testing::Test {
  protected:
+  // The universe is converted and loaded by the first case for all of them,
+  // and freed, its scratch directory with it, after the last.
+  static void TearDownTestSuite() { universe_.reset(); }
+
   void SetUp() override {
-    universe_ = universeOnce();
+    if (!universe_) universe_ = std::make_unique<RealUniverse>();
     if (universe_->missing.empty()) return;
     if (underCi()) FAIL() << "CI=true and " << universe_->missing;
     GTEST_SKIP() << "no APT universe on this machine: " << universe_->missing;
@@ -128,7 +152,7 @@ class RealUniverseTest : public ::testing::Test {
     return resolver_harness::resolve(r);
   }
 
-  RealUniverse* universe_ = nullptr;
+  static inline std::unique_ptr<RealUniverse> universe_;
 };
 
 TEST_F(RealUniverseTest, SmallStandardRequestsResolveToCheckedLists) {

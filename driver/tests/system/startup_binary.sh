@@ -655,13 +655,18 @@ EOF_ROWS
 
 # What stands at root's shared names: the lock file and the log file (type,
 # owner, mode, inode, size, time of change) and the status segment (its
-# line of /proc/sysvipc/shm, whose times change with every attachment).
+# line of /proc/sysvipc/shm up to the times of the last attachment,
+# detachment and change, which every attachment moves). The line's last two
+# fields, the bytes of the segment resident and swapped, are left out: they
+# are the kernel's memory accounting and change on a busy machine with no
+# process at the segment (8192 resident bytes at one look, 4096 at the next,
+# every other field the same).
 roots_state() {
     local file
     for file in /tmp/zoz-odavezoza.lock "$LOG"; do
         stat -c '%n %F %u %a %i %s %Z' "$file" 2>&1
     done
-    awk '$1 == 321456' /proc/sysvipc/shm
+    awk '$1 == 321456 { NF = 14; print }' /proc/sysvipc/shm
 }
 
 # After root's first run, the reports of another user answer as they did

@@ -19,8 +19,11 @@ What a test gets from `Browser`:
   * reset(): a blank page, no cookies, an empty cache, and no dialog, log
     entry or response left from before.
 
-A browser that dies or stops answering fails the test with chromedriver's
-log attached; a missing chromium or chromedriver fails loudly.
+A new browser stands on a blank page, loaded under the start's own bound
+(START), so that the bound of the first page under test measures that
+page, not the browser's start. A browser that does not come up, dies or
+stops answering fails the test with chromedriver's log attached; a missing
+chromium or chromedriver fails loudly.
 """
 
 import atexit
@@ -46,9 +49,15 @@ from selenium.webdriver.common.by import By
 CHROMEDRIVER = "/usr/bin/chromedriver"
 CHROMIUM = "/usr/bin/chromium"
 STEP = 10
-# A navigation's own bound: a page load on a busy machine (the renderer
-# starting, its scripts) may take longer than one explicit wait.
+# A navigation's own bound: a page load on a busy machine (its scripts, its
+# images) may take longer than one explicit wait.
 PAGE_LOAD = 30
+# The bound of a browser's start, up to a blank page loaded. The first page
+# a browser loads carries the rest of its start (its renderer coming up),
+# which on a busy machine takes longer than a page's bound: on one core
+# shared with twelve busy processes, the first page of a new browser timed
+# out at 30 s; loaded after a blank page (62 s from the start), it took 4.5.
+START = 120
 # The pauses between the questions of a wait grow from POLL_FIRST to POLL_MAX
 # seconds.
 POLL_FIRST = 0.05
@@ -207,6 +216,14 @@ class Browser:
             self.driver = webdriver.Chrome(service=service, options=options)
         except WebDriverException as e:
             raise BrowserDied("chromium did not start: %s\n%s" % (e.msg, self._driver_log()))
+        self.driver.set_page_load_timeout(START)
+        try:
+            self.driver.get("about:blank")
+        except WebDriverException as e:
+            why = "chromium did not load a blank page within %d s of its start: %s\n%s" % (
+                START, e.msg, self._driver_log())
+            self.close()
+            raise BrowserDied(why)
         self.driver.set_page_load_timeout(PAGE_LOAD)
         self.driver.set_script_timeout(STEP)
         self.dialogs = []
