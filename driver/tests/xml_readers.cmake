@@ -1,6 +1,6 @@
 # Every reader of XML through the guarded parse: 256 levels read, 257
-# refused with the reader's own parse-error report. The status request uses
-# the fixed status segment, so the program runs in the sandbox.
+# refused with the reader's own parse-error report. The program runs in the
+# sandbox, without the locale variables, so every report reads in English.
 ziradizi_test_program(xml_readers_tests
   SOURCES tests/xml_readers_test.cpp
   USES driver)

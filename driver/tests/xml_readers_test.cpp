@@ -1,8 +1,8 @@
 // Every reader of XML through the guarded parse: a document whose elements
 // reach 256 levels is read, one of 257 fails where a malformed document
 // fails, with the reader's own message and the guard's description in place
-// of TinyXML's. The status request touches the fixed status segment, so the
-// program runs in the sandbox (see xml_readers.cmake).
+// of TinyXML's. The status server's requests are bounded far below these
+// depths before any parse (a handful of tags), which its own tests hold.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,7 +14,6 @@
 #include "core/tests/test_support.h"
 #include "core/tinybind.h"
 #include "core/xml_guard.h"
-#include "cli/status_server.h"
 #include "sources/file_fetcher.h"
 #include "sources/source_url.h"
 #include "tests/sandbox/in_sandbox.h"
@@ -157,15 +156,6 @@ TEST(XmlReaders, ReadTwoHundredFiftySixLevelsAndRefuseTwoHundredFiftySeven) {
        },
        [](const TempDir&, const std::string& description) {
          return std::to_string(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT) + " " + description;
-       }},
-      {"status request",
-       [](const TempDir&, int levels) {
-         const std::string answer =
-             answerStatusRequest("<status>" + nest(levels - 1) + "</status>");
-         return answer.rfind("<progress", 0) == 0 ? std::string() : answer;
-       },
-       [](const TempDir&, const std::string&) {
-         return std::string("<error text=\"error parse request\" />");
        }},
   };
 
