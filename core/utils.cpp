@@ -80,6 +80,11 @@ bool has_control_byte(const std::string& text) {
   return false;
 }
 
+bool is_blank_or_control(char c) {
+  const unsigned char byte = static_cast<unsigned char>(c);
+  return byte <= 0x20 || byte == 0x7F;
+}
+
 std::string major_minor(const std::string& text) {
   std::string::size_type first = text.find('.');
   if (first == std::string::npos) return text;
@@ -179,6 +184,29 @@ std::string hex_escape(const std::string& text, const char* keptPunctuation, cha
 }
 
 std::string percent_encode(const std::string& text) { return hex_escape(text, "-._~", '%', true); }
+
+int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percent_decode(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::string::size_type i = 0; i < text.size(); ++i) {
+    const int high = text[i] == '%' && i + 2 < text.size() ? hex_digit_value(text[i + 1]) : -1;
+    const int low = high >= 0 ? hex_digit_value(text[i + 2]) : -1;
+    if (low >= 0) {
+      out += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
 
 std::string text_to_html(const std::string& text) {
   std::string out;

@@ -29,6 +29,10 @@ bool ends_with(const std::string& text, const std::string& suffix);
 // True when the text holds a control byte: one below 0x20 (a line end, a
 // tab, a NUL) or 0x7F.
 bool has_control_byte(const std::string& text);
+// True for a blank (0x20) or a control byte (below 0x20, or 0x7F): the
+// bytes that split or end a word (a package name, a URL's user name or
+// password, a word of a file that splits its lines at blanks).
+bool is_blank_or_control(char c);
 // The text up to, not including, its second '.'; the whole text when it has
 // fewer than two ("10.4.3" gives "10.4").
 std::string major_minor(const std::string& text);
@@ -57,6 +61,11 @@ std::string hex_escape(const std::string& text, const char* keptPunctuation, cha
 // user information): every byte but the unreserved [A-Za-z0-9-._~] as %XX
 // (upper-case hex).
 std::string percent_encode(const std::string& text);
+// The value of a hex digit of either case; -1 for any other byte.
+int hex_digit_value(char c);
+// The text with each '%' followed by two hex digits as the byte they stand
+// for; any other '%' stays as it is.
+std::string percent_decode(const std::string& text);
 
 // ---- Numbers.
 

@@ -11,6 +11,7 @@
 
 #include "core/checked_pointer"
 #include "core/error.h"
+#include "core/utils.h"
 #include "core/version.h"
 #include "log/log.h"
 #include "packages/intern.h"
@@ -450,9 +451,8 @@ void* DependencyFile::md5rep_t::operator new(std::size_t size) {
 void DependencyFile::md5rep_t::operator delete(void*) noexcept {}
 
 int hexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  const int value = hex_digit_value(c);
+  if (value >= 0) return value;
   const int code = static_cast<signed char>(c);
   std::ostringstream hex;
   hex << std::hex << code << '\n';

@@ -24,19 +24,6 @@ namespace {
 
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
 error line_error(const char* key, const std::string& entry) {
   error e(2, 1, 1, 2);
   e << boost::format(Messages::getMessage(key)) % entry;
@@ -344,9 +331,9 @@ bool Options::readRcEntry(std::istream& in, std::string& name, std::string& valu
           }
           if (c == '\\' && pos + 1 < n) {
             if (decode_hex_escapes && line[pos + 1] == 'x' && pos + 3 < n &&
-                hex_value(line[pos + 2]) >= 0 && hex_value(line[pos + 3]) >= 0) {
-              entry_value += static_cast<char>(hex_value(line[pos + 2]) * 16 +
-                                                hex_value(line[pos + 3]));
+                hex_digit_value(line[pos + 2]) >= 0 && hex_digit_value(line[pos + 3]) >= 0) {
+              entry_value += static_cast<char>(hex_digit_value(line[pos + 2]) * 16 +
+                                                hex_digit_value(line[pos + 3]));
               pos += 4;
             } else {
               entry_value += line[pos + 1];

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <vector>
 
 #include <boost/format.hpp>
@@ -163,17 +165,16 @@ bool hasBlankInUserInformation(const std::string& location) {
   // before that cannot be one (a password typed with a raw '/').
   std::string::size_type end = location.find_first_of("/?#", start);
   if (end == std::string::npos) end = location.size();
-  std::string::size_type host = end;
-  while (host > start && location[host - 1] != '@') --host;
-  if (!readsAsUrlHost(location.substr(host, end - host))) end = location.size();
-  std::string::size_type at = end;
-  while (at > start && location[at - 1] != '@') --at;
+  // Just after the last '@' before `to`, or `start` for none.
+  const auto after_last_at = [&](std::string::size_type to) {
+    while (to > start && location[to - 1] != '@') --to;
+    return to;
+  };
+  std::string::size_type at = after_last_at(end);
+  if (!readsAsUrlHost(location.substr(at, end - at))) at = after_last_at(location.size());
   if (at == start) return false;
-  for (std::string::size_type k = start; k + 1 < at; ++k) {
-    const unsigned char c = static_cast<unsigned char>(location[k]);
-    if (c <= 0x20 || c == 0x7f) return true;
-  }
-  return false;
+  return std::any_of(location.begin() + static_cast<std::ptrdiff_t>(start),
+                     location.begin() + static_cast<std::ptrdiff_t>(at - 1), is_blank_or_control);
 }
 
 std::string maskLocationPassword(const std::string& location) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -93,6 +94,17 @@ TEST(UtilsText, HasControlByte) {
   }
 }
 
+// The bytes that split a word: the blank and the control bytes, not other
+// punctuation or bytes above 0x7F.
+TEST(UtilsText, IsBlankOrControl) {
+  for (const char c : {' ', '\t', '\n', '\0', '\x1f', '\x7f'}) {
+    EXPECT_TRUE(is_blank_or_control(c)) << static_cast<int>(c);
+  }
+  for (const char c : {'!', 'a', '~', '%', '\x80', '\xe4'}) {
+    EXPECT_FALSE(is_blank_or_control(c)) << static_cast<int>(c);
+  }
+}
+
 TEST(UtilsText, MajorMinor) {
   struct Case {
     std::string text, result;
@@ -142,6 +154,20 @@ TEST(UtilsQuoting, TextToHtmlEscapesMarkup) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(text_to_html(c.text), c.html);
   }
+}
+
+// Only a '%' with two hex digits of either case is decoded; any other '%'
+// stays, and the decoding is not repeated over what it gave.
+TEST(UtilsQuoting, PercentDecode) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"p%20w%2Fx", "p w/x"},   {"%41%4a%4A", "AJJ"},   {"100%", "100%"},
+      {"%4", "%4"},             {"%zz%4g", "%zz%4g"},   {"%2541", "%41"},
+      {"%00", std::string(1, '\0')}, {"", ""},
+  };
+  for (const auto& [encoded, decoded] : cases) {
+    EXPECT_EQ(percent_decode(encoded), decoded) << encoded;
+  }
+  EXPECT_EQ(percent_decode(percent_encode("a b/\xe4%")), "a b/\xe4%");
 }
 
 TEST(UtilsQuoting, QuoteStringAndQuoteValue) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -33,35 +34,10 @@ const char kBlockComment[] =
     "## This is temporary appended by Ziradizi for \n"
     "## specify source of product's packages for APT.\n";
 
-// The text with each "%XX" of two hex digits as the byte it stands for;
-// any other '%' stays as it is.
-std::string percentDecoded(const std::string& text) {
-  const auto hex = [](char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  for (std::string::size_type i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 // Whether the text can stand as one word of APT's login file, which splits
 // its words at blanks and ends its lines at line ends.
 bool isLoginWord(const std::string& text) {
-  if (text.empty()) return false;
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
-  }
-  return true;
+  return !text.empty() && std::none_of(text.begin(), text.end(), is_blank_or_control);
 }
 
 // The lines of the file, each trimmed, read in the pieces file_contains_line
@@ -173,8 +149,8 @@ AptLocationLogin aptLocationLogin(const std::string& location) {
   const std::string information = location.substr(start, after - 1 - start);
   const std::string::size_type colon = information.find(':');
   login.hasLogin = true;
-  login.user = percentDecoded(information.substr(0, colon));
-  if (colon != std::string::npos) login.password = percentDecoded(information.substr(colon + 1));
+  login.user = percent_decode(information.substr(0, colon));
+  if (colon != std::string::npos) login.password = percent_decode(information.substr(colon + 1));
   login.location = location.substr(0, start) + location.substr(after);
   return login;
 }

@@ -1,5 +1,6 @@
 #include "package_tools/freebsd_ports/install_pkg.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -42,11 +43,7 @@ constexpr std::size_t kRunDependsField = 12;
 // on an empty version ("a = "), and a control character has no place in a
 // name.
 bool plainName(const char* name, std::size_t length) {
-  for (const char* const end = name + length; name != end; ++name) {
-    const unsigned char byte = static_cast<unsigned char>(*name);
-    if (byte <= 0x20 || byte == 0x7f) return false;
-  }
-  return true;
+  return std::none_of(name, name + length, is_blank_or_control);
 }
 
 bool plainName(const std::string& name) { return plainName(name.data(), name.size()); }

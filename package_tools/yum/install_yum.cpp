@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "core/progress.h"
 #include "core/progress_step.h"
 #include "core/shell_quote.h"
+#include "core/utils.h"
 #include "error_reports/error_report_stream.h"
 #include "log/log.h"
 #include "messages/messages.h"
@@ -53,12 +55,7 @@ namespace {
 // control character (which would make the remover's obsolete entry a
 // dependency with a relation, or cut it short).
 bool packageName(const std::string& text) {
-  if (text.empty()) return false;
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte == 0x7f) return false;
-  }
-  return true;
+  return !text.empty() && std::none_of(text.begin(), text.end(), is_blank_or_control);
 }
 
 }  // namespace
