@@ -525,8 +525,12 @@ class ServerLoop {
   // An event of a connection's socket.
   void moveOn(int fd) {
     const auto at = connections_.find(fd);
-    if (at == connections_.end()) return;
-    Connection& c = at->second;
+    if (at != connections_.end()) advance(at->second);
+  }
+
+  // Moves a connection on in its phase: reads its request, or writes and
+  // drains its answer. One due for its answer waits for its turn.
+  void advance(Connection& c) {
     if (c.phase == Connection::kReading) {
       afterRead(c, read_more(c));
     } else if (c.phase != Connection::kDue) {
@@ -556,11 +560,7 @@ class ServerLoop {
       Connection* c = find(timer.fd, timer.serial);
       // A later phase has a later limit, with its own timer.
       if (c == nullptr || c->deadline > now_) continue;
-      if (c->phase == Connection::kReading) {
-        afterRead(*c, read_more(*c));
-      } else if (c->phase != Connection::kDue) {
-        answerOn(*c);
-      }
+      advance(*c);
     }
   }
 

@@ -56,6 +56,10 @@ void InstallationThread::do_job() {
   // The shared status records the job's end as a command-line run's end:
   // finished, or failed with the error's report.
   std::string failureReport = "An unknown internal error has occurred.";
+  const auto fail = [&failureReport](const error& failure) {
+    reportFailure(failure);
+    failureReport = failure.getReport();
+  };
   try {
     LogStream(3) << "DEBUG: InstallationThread: do_job() entry." << std::endl;
     const cpkgs_t& resolved = installer_->resolveAll();
@@ -75,17 +79,12 @@ void InstallationThread::do_job() {
     }
   } catch (const http_error& failure) {
     if (isDefaultServer404(failure)) {
-      const error needed =
-          with_codes(failure, failure.getClass(), failure.getRetry(), failure.getSystemState(), 3);
-      reportFailure(needed);
-      failureReport = needed.getReport();
+      fail(with_codes(failure, failure.getClass(), failure.getRetry(), failure.getSystemState(), 3));
     } else {
-      reportFailure(failure);
-      failureReport = failure.getReport();
+      fail(failure);
     }
   } catch (const error& failure) {
-    reportFailure(failure);
-    failureReport = failure.getReport();
+    fail(failure);
   } catch (const PkgManager::unhappy&) {
     LogStream(1) << "Unexpected 'unhappy' exception caught" << std::endl;
   } catch (...) {
