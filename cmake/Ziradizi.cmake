@@ -107,11 +107,11 @@ endfunction()
 function(ziradizi_unit_test name)
   cmake_parse_arguments(ARG "SANDBOX" "" "SOURCES;USES" ${ARGN})
   ziradizi_test_program(${name} SOURCES ${ARG_SOURCES} USES ${ARG_USES})
+  set(sandbox "")
   if(ARG_SANDBOX)
-    ziradizi_unit_cases(${name} SANDBOX)
-  else()
-    ziradizi_unit_cases(${name})
+    set(sandbox SANDBOX)
   endif()
+  ziradizi_unit_cases(${name} ${sandbox})
 endfunction()
 
 # ziradizi_unit_cases(<program> [SANDBOX] [TIMEOUT <s>] [FIXTURES <name>...]):
@@ -128,13 +128,12 @@ endfunction()
 # installer may be running.
 function(ziradizi_unit_cases program)
   cmake_parse_arguments(ARG "SANDBOX" "TIMEOUT" "FIXTURES" ${ARGN})
+  set(launcher "")
   if(ARG_SANDBOX)
-    add_test(NAME ${program} COMMAND ${ZIRADIZI_SANDBOX} $<TARGET_FILE:${program}>
-             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  else()
-    add_test(NAME ${program} COMMAND ${program}
-             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set(launcher ${ZIRADIZI_SANDBOX})
   endif()
+  add_test(NAME ${program} COMMAND ${launcher} $<TARGET_FILE:${program}>
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${program} PROPERTIES LABELS unit)
   if(ARG_TIMEOUT)
     ziradizi_timeout(timeout ${ARG_TIMEOUT})
