@@ -19,7 +19,6 @@
 #include <cstddef>
 #include <list>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>

@@ -1,9 +1,12 @@
 // The command get_product_icon over the loopback scripted HTTP server: the
 // icons, the size cap, error statuses, other protocols, redirects and the
-// refusals; the environment's proxy; the icon cache: downloads beside the
-// requests, what it downloads again and when.
+// refusals; the environment's proxy, read on the caller's thread; the icon
+// cache: downloads beside the requests, what it downloads again and when,
+// the failures it keeps.
 
 #include "webui/product_icon.h"
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -16,7 +19,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -33,10 +35,10 @@
 #include "webui/tests/document_support.h"
 #include "webui/web_state.h"
 
-// The environment's reader of this program, which stands in for the C
-// library's for every caller outside the library itself (libcurl's
-// included), counts the reads made while it watches by any thread but the
-// watching one: the download's thread must read nothing, as the command
+// This program's own getenv, which the C library's callers outside the
+// library (libcurl among them) reach in its place. While an
+// EnvironmentReads watches, it counts the reads of every thread but the
+// watching one: a download's thread must read no variable, as the command
 // loop's thread changes the environment.
 namespace {
 std::atomic<bool> g_watchingReads{false};
