@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <iterator>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include <boost/shared_ptr.hpp>
@@ -55,6 +55,32 @@ error notDownloadedYet() {
 
 }  // namespace
 
+ProductIconCache::Running::Running(const std::shared_ptr<Download>& download)
+    : download_(download), worker_(&Download::run, download) {}
+
+ProductIconCache::Running::~Running() {
+  if (!worker_.joinable()) return;
+  stop();
+  worker_.join();
+}
+
+void ProductIconCache::Running::stop() { download_->stop.request(); }
+
+bool ProductIconCache::Running::ended(std::chrono::milliseconds wait) {
+  std::unique_lock<std::mutex> lock(download_->mutex);
+  return download_->arrived.wait_for(lock, wait, [this] { return download_->ended; });
+}
+
+DownloadUrl::Outcome ProductIconCache::Running::takeOutcome() {
+  DownloadUrl::Outcome outcome;
+  {
+    std::lock_guard<std::mutex> lock(download_->mutex);
+    outcome = std::move(download_->outcome);
+  }
+  worker_.join();
+  return outcome;
+}
+
 ProductIconCache::~ProductIconCache() { stopDownloads(); }
 
 const std::vector<unsigned char>& ProductIconCache::fetch(const std::string& url,
@@ -62,52 +88,31 @@ const std::vector<unsigned char>& ProductIconCache::fetch(const std::string& url
                                                           Clock::time_point now) {
   if (url.empty()) throw INTERNAL_ERROR();
   collectEnded(now);
-  auto found = entries_.find(url);
-  if (found != entries_.end()) {
-    Entry& entry = found->second;
-    uses_.splice(uses_.begin(), uses_, entry.use);
-    if (entry.download) throw notDownloadedYet();
-    if (!entry.failure) return entry.bytes;
-    if (now < entry.retryAt) throw *entry.failure;
+  if (running_.count(url) != 0) throw notDownloadedYet();
+  const auto icon = icons_.find(url);
+  if (icon != icons_.end()) {
+    uses_.splice(uses_.begin(), uses_, icon->second.use);
+    return icon->second.bytes;
   }
-  if (running_ >= settings_.maxDownloads) {
-    if (found != entries_.end()) throw *found->second.failure;
+  const auto failed = failures_.find(url);
+  if (failed != failures_.end() && now < failed->second.retryAt) throw failed->second.failure;
+  if (running_.size() >= settings_.maxDownloads) {
+    if (failed != failures_.end()) throw failed->second.failure;
     throw notDownloadedYet();
   }
 
-  const bool fresh = found == entries_.end();
-  if (fresh) {
-    makeRoom(0, true);
-    uses_.push_front(url);
-    found = entries_.emplace(url, Entry()).first;
-    found->second.use = uses_.begin();
-  }
-  Entry& entry = found->second;
   auto download = std::make_shared<Download>();
   download->url = url;
   download->limits = limits;
   // Read here: the command loop's thread changes the environment.
   download->proxy = DownloadUrl::environmentProxy(url);
   Downloader::globalInit();
-  try {
-    entry.worker = std::thread(&Download::run, download);
-  } catch (...) {
-    if (fresh) drop(url);
-    throw;
-  }
-  entry.download = download;
-  ++running_;
-
-  bool ended = false;
-  {
-    std::unique_lock<std::mutex> lock(download->mutex);
-    ended = download->arrived.wait_for(lock, settings_.arrivalWait,
-                                       [&download] { return download->ended; });
-  }
-  if (!ended) throw notDownloadedYet();
-  collect(url, entry, now);
-  if (entry.failure) throw *entry.failure;
-  return entry.bytes;
+  Running& running = running_.try_emplace(url, download).first->second;
+  if (!running.ended(settings_.arrivalWait)) throw notDownloadedYet();
+  collect(url, now);
+  const auto arrived = icons_.find(url);
+  if (arrived == icons_.end()) throw failures_.at(url).failure;
+  return arrived->second.bytes;
 }
 
 std::chrono::seconds ProductIconCache::retryPause(int failures) const {
@@ -117,75 +122,49 @@ std::chrono::seconds ProductIconCache::retryPause(int failures) const {
 }
 
 void ProductIconCache::stopDownloads() {
-  std::vector<std::string> stopped;
-  for (auto& [url, entry] : entries_) {
-    if (!entry.download) continue;
-    entry.download->stop.request();
-    stopped.push_back(url);
-  }
-  for (const std::string& url : stopped) {
-    Entry& entry = entries_.at(url);
-    entry.worker.join();
-    entry.download.reset();
-    drop(url);
-  }
-  running_ = 0;
+  // All are asked first, so that they end together.
+  for (auto& entry : running_) entry.second.stop();
+  running_.clear();
 }
+
+void ProductIconCache::forgetFailures() { failures_.clear(); }
 
 void ProductIconCache::collectEnded(Clock::time_point now) {
-  if (running_ == 0) return;
   std::vector<std::string> ended;
-  for (auto& [url, entry] : entries_) {
-    if (!entry.download) continue;
-    std::lock_guard<std::mutex> lock(entry.download->mutex);
-    if (entry.download->ended) ended.push_back(url);
+  for (auto& [url, running] : running_) {
+    if (running.ended()) ended.push_back(url);
   }
-  // Entries whose download has not been collected are never dropped.
-  for (const std::string& url : ended) collect(url, entries_.at(url), now);
+  for (const std::string& url : ended) collect(url, now);
 }
 
-void ProductIconCache::collect(const std::string& url, Entry& entry, Clock::time_point now) {
-  DownloadUrl::Outcome outcome;
-  {
-    std::lock_guard<std::mutex> lock(entry.download->mutex);
-    outcome = std::move(entry.download->outcome);
-  }
-  entry.worker.join();
-  --running_;
+void ProductIconCache::collect(const std::string& url, Clock::time_point now) {
+  const auto found = running_.find(url);
+  DownloadUrl::Outcome outcome = found->second.takeOutcome();
+  running_.erase(found);
   std::optional<error> failure = DownloadUrl::failureOf(outcome, url);
   if (failure) {
-    entry.download.reset();
-    entry.failure = std::move(failure);
-    ++entry.failures;
-    entry.retryAt = now + retryPause(entry.failures);
+    Failure& record = failures_[url];
+    record.failure = std::move(*failure);
+    ++record.failures;
+    record.retryAt = now + retryPause(record.failures);
     return;
   }
-  // Room is made while the download still marks the entry as its own.
-  makeRoom(outcome.bytes.size(), false);
-  entry.download.reset();
-  entry.failure.reset();
-  entry.failures = 0;
-  entry.bytes = std::move(outcome.bytes);
-  bytes_ += entry.bytes.size();
+  failures_.erase(url);
+  makeRoom(outcome.bytes.size());
+  uses_.push_front(url);
+  Icon& icon = icons_[url];
+  icon.bytes = std::move(outcome.bytes);
+  icon.use = uses_.begin();
+  bytes_ += icon.bytes.size();
 }
 
-void ProductIconCache::makeRoom(std::size_t bytes, bool newEntry) {
-  auto place = uses_.end();
-  while (place != uses_.begin() &&
-         (entries_.size() + (newEntry ? 1 : 0) > kMaxIcons || bytes_ + bytes > kMaxBytes)) {
-    --place;
-    if (entries_.at(*place).download) continue;
-    const std::string url = *place;
-    place = std::next(place);
-    drop(url);
+void ProductIconCache::makeRoom(std::size_t bytes) {
+  while (!uses_.empty() && (icons_.size() >= kMaxIcons || bytes_ + bytes > kMaxBytes)) {
+    const auto oldest = icons_.find(uses_.back());
+    bytes_ -= oldest->second.bytes.size();
+    icons_.erase(oldest);
+    uses_.pop_back();
   }
-}
-
-void ProductIconCache::drop(const std::string& url) {
-  const auto found = entries_.find(url);
-  bytes_ -= found->second.bytes.size();
-  uses_.erase(found->second.use);
-  entries_.erase(found);
 }
 
 void sendProductIcon(BackendProtocol& answer, const BuildManager* catalogue,

@@ -19,7 +19,6 @@
 #include <cstddef>
 #include <list>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -32,12 +31,16 @@
 class BackendProtocol;
 class BuildManager;
 
-// The icons downloaded in this run of the web interface, by URL, with the
+// The icons downloaded in this run of the web interface, by URL, the
 // downloads under way and the failures. At most kMaxIcons icons and
 // kMaxBytes bytes are kept; a new one makes room by dropping those used
-// longest ago (never one whose download runs). Only the command loop's
-// thread calls it; each download's thread touches only the record of its
-// own download.
+// longest ago. A failure is kept apart from them, with its pause, until
+// forgetFailures: the URLs are those of the catalogue, which a visitor
+// cannot choose, so the failures of one catalogue are at most its icon
+// URLs, however many of them fail. A download under way is never dropped:
+// its thread is stopped and joined before its record goes, whatever ends
+// it. Only the command loop's thread calls the cache; each download's
+// thread touches only the record of its own download.
 class ProductIconCache {
  public:
   using Clock = std::chrono::steady_clock;
@@ -78,39 +81,62 @@ class ProductIconCache {
   std::chrono::seconds retryPause(int failures) const;
 
   // Ends the downloads under way at once and waits for their threads; their
-  // URLs are forgotten. The loop calls it before it ends or restarts the
-  // program.
+  // URLs are forgotten (a failure kept for one stays). The loop calls it
+  // before it ends or restarts the program.
   void stopDownloads();
+
+  // Forgets the failures and their pauses: the catalogue whose URLs they
+  // are has gone.
+  void forgetFailures();
 
  private:
   struct Download;
-  struct Entry {
+  // A download under way and its thread, started with it. However the
+  // record goes, it first stops the download and joins the thread: no
+  // thread is ever left running behind it.
+  class Running {
+   public:
+    explicit Running(const std::shared_ptr<Download>& download);
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    // Asks the download to end at once.
+    void stop();
+    // Whether the download has ended, waiting up to `wait` for it.
+    bool ended(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+    // The outcome of the ended download.
+    DownloadUrl::Outcome takeOutcome();
+
+   private:
+    std::shared_ptr<Download> download_;
+    std::thread worker_;
+  };
+  struct Icon {
     std::vector<unsigned char> bytes;
-    std::optional<error> failure;
-    int failures = 0;                      // in a row
-    Clock::time_point retryAt;             // while `failure` is set
-    std::shared_ptr<Download> download;    // until its end is collected
-    std::thread worker;                    // the download's thread
     std::list<std::string>::iterator use;  // its place in uses_
+  };
+  struct Failure {
+    error failure;
+    int failures = 0;  // in a row
+    Clock::time_point retryAt;
   };
 
   // Takes the outcome of every download that has ended.
   void collectEnded(Clock::time_point now);
-  // Takes the ended download of the entry: its icon, or its failure with
-  // the next pause.
-  void collect(const std::string& url, Entry& entry, Clock::time_point now);
-  // Drops the entries used longest ago, but those whose download has not
-  // been collected, until `bytes` more (and a new entry, when `newEntry`)
-  // fit.
-  void makeRoom(std::size_t bytes, bool newEntry);
-  void drop(const std::string& url);
+  // Takes the ended download of `url`: its icon, or its failure with the
+  // next pause.
+  void collect(const std::string& url, Clock::time_point now);
+  // Drops the icons used longest ago until one more of `bytes` fits.
+  void makeRoom(std::size_t bytes);
 
   Settings settings_;
-  std::unordered_map<std::string, Entry> entries_;
-  // The URLs, the one used last first.
+  std::unordered_map<std::string, Icon> icons_;
+  // The icons' URLs, the one used last first.
   std::list<std::string> uses_;
   std::size_t bytes_ = 0;
-  std::size_t running_ = 0;
+  std::unordered_map<std::string, Failure> failures_;
+  std::unordered_map<std::string, Running> running_;
 };
 
 // Answers the request's `prod_id` and `enabled` with the product's enabled or

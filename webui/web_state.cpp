@@ -32,6 +32,8 @@ void WebBackendState::dropCatalogue() {
   dropComponentState();
   catalogue.reset();
   fetcher.reset();
+  // The failed icon URLs were the catalogue's.
+  productIcons.forgetFailures();
 }
 
 void WebBackendState::dropEverything() {

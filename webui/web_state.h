@@ -12,7 +12,8 @@
 //                    first, auto_configurator::restoreAndDrop), loaded build
 //                    descriptions, parameters (which save options.ini and
 //                    remove the exported files), sources, component tree;
-//   catalogue        the component state, then the catalogue, the fetcher;
+//   catalogue        the component state, then the catalogue, the fetcher,
+//                    the failures of its product icons;
 //   everything       the installation job, the catalogue group, the
 //                    repository; the page history reset and the preset
 //                    products emptied.
@@ -79,7 +80,8 @@ struct WebBackendState : RunServices {
   // values among them are kept in memory only, never logged or answered.
   BackendProtocol::ComponentParams typedParameters;
   // The product icons downloaded, for the whole run (any visitor of the web
-  // pages may ask for them); each download runs in a thread of its own.
+  // pages may ask for them); each download runs in a thread of its own. The
+  // failures are forgotten with the catalogue, whose URLs they are.
   ProductIconCache productIcons;
 
   // ---- What a command leaves for the preparation pass.

@@ -1,15 +1,20 @@
 // The command get_product_icon over the loopback scripted HTTP server: the
 // icons, the size cap, error statuses, other protocols, redirects and the
-// refusals; the environment's proxy; the icon cache: downloads beside the
-// requests, what it downloads again and when.
+// refusals; the environment's proxy, read on the caller's thread; the icon
+// cache: downloads beside the requests, what it downloads again and when,
+// the failures it keeps.
 
 #include "webui/product_icon.h"
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
 #include <boost/make_shared.hpp>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,10 +33,43 @@
 #include "webui/backend_protocol.h"
 #include "webui/download_url.h"
 #include "webui/tests/document_support.h"
+#include "webui/web_state.h"
+
+// This program's own getenv, which the C library's callers outside the
+// library (libcurl among them) reach in its place. While an
+// EnvironmentReads watches, it counts the reads of every thread but the
+// watching one: a download's thread must read no variable, as the command
+// loop's thread changes the environment.
+namespace {
+std::atomic<bool> g_watchingReads{false};
+std::atomic<std::thread::id> g_readingThread;
+std::atomic<int> g_readsElsewhere{0};
+}  // namespace
+
+extern "C" char* getenv(const char* name) noexcept {
+  if (g_watchingReads && std::this_thread::get_id() != g_readingThread.load()) ++g_readsElsewhere;
+  const std::size_t length = std::strlen(name);
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, name, length) == 0 && (*entry)[length] == '=') return *entry + length + 1;
+  }
+  return nullptr;
+}
 
 namespace {
 
 using download_test::HttpServer;
+
+// Counts, while it lives, the environment's reads by the other threads.
+class EnvironmentReads {
+ public:
+  EnvironmentReads() {
+    g_readsElsewhere = 0;
+    g_readingThread = std::this_thread::get_id();
+    g_watchingReads = true;
+  }
+  ~EnvironmentReads() { g_watchingReads = false; }
+  int elsewhere() const { return g_readsElsewhere; }
+};
 
 std::vector<unsigned char> bytesOf(const std::string& text) {
   return std::vector<unsigned char>(text.begin(), text.end());
@@ -152,6 +190,9 @@ TEST_F(ProductIconTest, DownloadFailuresAreSystemErrorsNamingTheUrl) {
       {"another protocol", "file://" + files.path() + "/secret", "Protocol \"file\" not supported"},
       {"a closed port", "http://127.0.0.1:" + std::to_string(download_test::closed_port()) + "/on.png",
        "Failed to connect to 127.0.0.1 port"},
+      // 20 KiB a second: the whole icon would take 51 s.
+      {"a host that trickles past the time limit", server.url("/slow/max.png"),
+       "Operation timed out after"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -274,6 +315,54 @@ TEST_F(ProductIconTest, TheCacheDownloadsAUrlOnceAndAFailedOneAfterLongerPauses)
   EXPECT_EQ(server.count("/files/n0"), 2);
 }
 
+// The URLs come from the catalogue and any visitor may ask for them: a
+// failed URL keeps its pause however many URLs fail, more than the icons
+// the cache keeps.
+TEST_F(ProductIconTest, EveryFailedUrlKeepsItsPause) {
+  const DownloadUrl::Limits limits;
+  ProductIconCache icons(waitingForDownloads());
+  const std::size_t urls = ProductIconCache::kMaxIcons + 1;
+  const auto target = [](std::size_t i) { return "/status/404/f" + std::to_string(i); };
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < urls; ++i) {
+      EXPECT_TRUE(core_test::thrown_error([&] { icons.fetch(server.url(target(i)), limits); }));
+    }
+  }
+  int downloads = 0;
+  for (std::size_t i = 0; i < urls; ++i) downloads += server.count(target(i));
+  EXPECT_EQ(downloads, static_cast<int>(urls));
+
+  // They go with the catalogue: a failed URL of the next is tried at once.
+  WebBackendState state(false);
+  const std::string url = server.url("/status/500/g");
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(arrival(state.productIcons, url));
+  EXPECT_EQ(server.count("/status/500/g"), 1);
+  state.dropCatalogue();
+  EXPECT_FALSE(arrival(state.productIcons, url));
+  EXPECT_EQ(server.count("/status/500/g"), 2);
+}
+
+// Downloads under way are never dropped to make room: the cache fills with
+// icons around them, and they go on and deliver.
+TEST_F(ProductIconTest, TheCacheFillsWhileDownloadsRun) {
+  ProductIconCache icons;
+  const DownloadUrl::Limits limits;
+  const std::string stalled = server.url("/stallafter/0/on.png");
+  core_test::write_file(files.path() + "/slow.png", core_test::pattern(48 * 1024));
+  const std::string slow = server.url("/slow/slow.png");
+  for (const std::string& url : {stalled, slow}) {
+    EXPECT_EQ(core_test::thrown_error([&] { icons.fetch(url, limits); })->getRetry(), 2);
+  }
+  for (std::size_t i = 0; i <= ProductIconCache::kMaxIcons; ++i) {
+    core_test::write_file(files.path() + "/n" + std::to_string(i), "icon " + std::to_string(i));
+    EXPECT_EQ(arrival(icons, server.url("/files/n" + std::to_string(i))), bytesOf("icon " + std::to_string(i)));
+  }
+  EXPECT_EQ(arrival(icons, slow), bytesOf(core_test::pattern(48 * 1024)));
+  EXPECT_EQ(core_test::thrown_error([&] { icons.fetch(stalled, limits); })->getRetry(), 2);
+  EXPECT_EQ(server.count("/slow/slow.png"), 1);
+  EXPECT_EQ(server.count("/stallafter/0/on.png"), 1);
+}
+
 // A download never holds a request longer than the moment the request that
 // starts it waits: hosts that stall are answered "not yet" at once, however
 // often they are asked, with one download each and a bounded number in all;
@@ -324,7 +413,8 @@ TEST_F(ProductIconTest, DownloadsRunBesideTheRequests) {
 }
 
 // The download takes the proxy of the environment as libcurl would (never
-// the upper-case HTTP_PROXY), read before the transfer starts.
+// the upper-case HTTP_PROXY), read before the transfer starts: its thread
+// reads no variable.
 TEST_F(ProductIconTest, TheEnvironmentsProxyAsLibcurlChoosesIt) {
   const char* const names[] = {"http_proxy", "HTTP_PROXY",  "https_proxy", "HTTPS_PROXY",
                                "all_proxy",  "ALL_PROXY",   "no_proxy",    "NO_PROXY"};
@@ -360,6 +450,7 @@ TEST_F(ProductIconTest, TheEnvironmentsProxyAsLibcurlChoosesIt) {
   std::vector<std::unique_ptr<core_test::ScopedEnv>> environment;
   for (const char* name : names) environment.push_back(std::make_unique<core_test::ScopedEnv>(name));
   core_test::ScopedEnv proxy("http_proxy", "http://127.0.0.1:" + std::to_string(server.port()));
+  const EnvironmentReads reads;
   EXPECT_EQ(icon(catalogueWith(url, url), "prod_id=\"tarvo\" enabled=\"true\""),
             bytesOf("proxied " + url + " none\n"));
   core_test::ScopedEnv spared("no_proxy", "127.0.0.1");
@@ -368,6 +459,7 @@ TEST_F(ProductIconTest, TheEnvironmentsProxyAsLibcurlChoosesIt) {
   ASSERT_TRUE(failure);
   EXPECT_NE(failure->getText().find("Failed to connect to 127.0.0.1 port"), std::string::npos)
       << failure->getText();
+  EXPECT_EQ(reads.elsewhere(), 0);
 }
 
 }  // namespace
