@@ -4,8 +4,12 @@
 
 #include <cstring>
 
+#include <boost/format.hpp>
+
+#include "core/lock.h"
 #include "core/progress.h"
 #include "cli/status_server.h"
+#include "messages/messages.h"
 
 namespace {
 
@@ -25,6 +29,22 @@ std::ostream& StatusReporter::put(std::ostream& out) const {
   // the record.
   StatusShm shm;
   const StatusRecord& record = shm.record();
+
+  // Root's report without the shared segment knows nothing of any run: it
+  // says so instead of an empty record's stage. Another user's reads
+  // nothing of root's by design and stays silent about the progress.
+  if (ownsSharedState() && !shm.shared()) {
+    if (xml_output) {
+      TiXmlElement error("error");
+      fillUnavailableElement(error, unknownStatusReason(shm));
+      return putXml(out, &error);
+    }
+    Reporter::put(out);
+    out << '\n'
+        << (boost::format(Messages::getMessage("status_unavailable")) % shm.whyNotShared()).str()
+        << '\n';
+    return out;
+  }
 
   // A finished run needs no status server any more.
   if (record.finished != 0) stopStatusServer();

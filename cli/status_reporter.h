@@ -12,6 +12,12 @@
 // "Current step: s/n: - <step title>".
 // XML form: the status document with the element "progress" of the remote
 // status server as its only child, in every stage.
+// In a process of root's whose status access cannot use the shared segment
+// (no segment could be had), the report knows nothing of any run: after the
+// base report and an empty line it prints the catalogue text
+// "status_unavailable" with the system's reason and a line end, and in XML
+// form the status server's answer <error text="status unavailable: ..." />
+// is the only child; nothing is stopped.
 //
 // Printing reads the record within one status access and, when the record
 // says finished, stops a status server that still runs.

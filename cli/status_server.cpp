@@ -113,6 +113,12 @@ bool run_has_ended() {
 
 void on_terminate(int) { g_stop = 1; }
 
+// Whether this process's status accesses use the shared segment.
+bool status_is_shared() {
+  StatusShm shm;
+  return shm.shared();
+}
+
 // Whether a request of that many bytes and '<' characters lies beyond what
 // a request may hold.
 bool over_bounds(std::size_t bytes, std::size_t tags) {
@@ -148,6 +154,18 @@ std::string answer_request(const std::string& request, const StatusRecord* fixed
       const char* given = first != nullptr ? first->Attribute("cookie") : nullptr;
       if (given == nullptr) return kNoCookie;
       if (!status_server::constantTimeEquals(given, cookie)) return kWrongCookie;
+    }
+    // A record that holds no progress of the running installer is not
+    // told as if it did.
+    if (fixed == nullptr) {
+      const std::string unknown = unknownStatusReason(*shm);
+      if (!unknown.empty()) {
+        TiXmlElement error("error");
+        fillUnavailableElement(error, unknown);
+        std::ostringstream out;
+        out << error;
+        return out.str();
+      }
     }
     // The answer crosses the network: the error text has its URL passwords
     // masked, as the error reports have them.
@@ -1021,6 +1039,26 @@ void fillProgressElement(TiXmlElement& progress, const StatusRecord& record) {
   fill_progress(progress, record, field_text(record.error_text, sizeof record.error_text));
 }
 
+std::string unknownStatusReason(const StatusShm& shm) {
+  if (shm.shared()) return "";
+  const pid_t maker = shm.recordMaker();
+  // A record of this process's own (or a copy) holds nothing of any run.
+  if (maker <= 0 || maker == ::getpid()) {
+    return "the shared status segment cannot be created or opened (" + shm.whyNotShared() + ")";
+  }
+  const pid_t running = Lock::test(0);
+  if (running != 0 && running != maker) {
+    return "this server reads the status of the installer with pid " +
+           std::to_string(static_cast<long>(maker)) + ", not of the one that runs now (pid " +
+           std::to_string(static_cast<long>(running)) + ")";
+  }
+  return "";
+}
+
+void fillUnavailableElement(TiXmlElement& error, const std::string& reason) {
+  error.SetAttribute("text", "status unavailable: " + reason);
+}
+
 std::string answerStatusRequest(const std::string& request) {
   return answer_request(request);
 }
@@ -1037,6 +1075,17 @@ void startStatusServer(const std::string& cookie) {
   Progress::stage(Progress::kInit, 0);
 
   pid_t running = Lock::test(1);
+  if (running != 0 && !status_is_shared()) {
+    // No segment: this run's record is shared only with a server that it
+    // forks, so the running one (forked by another run) cannot tell its
+    // progress. A server of this run takes its place.
+    LogStream(2) << "Server for reporting status is replaced: pid=" << static_cast<long>(running)
+                 << " cannot read the status of this run" << std::endl;
+    stopStatusServer();
+    const auto give_up =
+        Clock::now() + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
+    while ((running = Lock::test(1)) != 0 && Clock::now() < give_up) ::usleep(10000);
+  }
   if (running != 0) {
     LogStream(2) << "Server for reporting status is already running: pid="
                  << static_cast<long>(running) << std::endl;

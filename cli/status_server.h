@@ -14,8 +14,10 @@
 //
 // built from the shared status record (the error text with the passwords of
 // its URLs masked), or <error text="..." /> (a request that is not XML, a
-// missing or wrong cookie). Everything is printed in TinyXML's compact
-// stream form on one line.
+// missing or wrong cookie, or "status unavailable: REASON" when the record
+// the server reads holds no progress of the running installer: no segment
+// could be had, see unknownStatusReason). Everything is printed in
+// TinyXML's compact stream form on one line.
 //
 // The server listens on every IPv4 address, since monitors on other hosts are
 // its purpose. The record's cookie alone decides who is answered: while it
@@ -85,6 +87,7 @@
 #include <utility>
 #include <vector>
 
+class StatusShm;
 class TiXmlElement;
 struct StatusRecord;
 
@@ -100,7 +103,11 @@ struct StatusRecord;
 // status run OK: pid=N" for a server that listens, else "Server for
 // reporting status did not start: port 10108: REASON" on one line; the run
 // goes on either way (without a start pipe no server is started, with such
-// a line). Only a server that listens (the new one, or the one already
+// a line). A run whose status accesses do not use the shared segment
+// shares its record only with a server it forks: a server that already
+// runs is stopped first ("Server for reporting status is replaced: pid=N
+// cannot read the status of this run"), and waited for up to
+// kConnectionTimeoutMs. Only a server that listens (the new one, or the one already
 // running) is said in the log to answer requests unchecked when the cookie
 // is empty. Throws `error` (4, 1, 1, 2) "err_start_remote_monitor_server"
 // when the process cannot fork.
@@ -120,7 +127,9 @@ void stopStatusServer();
 
 // The answer to one request text: a request beyond kMaxRequestBytes or
 // kMaxRequestTags gets the parse error unparsed; then the guarded parse,
-// the cookie check against the record, then the progress element, its
+// the cookie check against the record, the unavailable answer when the
+// record holds no progress to tell (unknownStatusReason), then the
+// progress element, its
 // error text masked (maskUrlPasswords) once more, whoever wrote the
 // record. When the record says finished, the server's
 // stop flag is set (see status_server::stopRequested). Opens one status
@@ -129,6 +138,18 @@ std::string answerStatusRequest(const std::string& request);
 // The same against a given record, without a status access (the request
 // handling alone, for tests and fuzzing).
 std::string answerStatusRequest(const std::string& request, const StatusRecord& record);
+
+// Why the record of the access `shm` holds no progress that the status
+// server or the status report may tell, or "" when it holds the progress
+// of the run that holds lock slot 0 (or of the last one, while none
+// does): the shared segment does; a record of this process's own (the
+// segment could not be had) holds nothing of any run; a record shared
+// with the run that forked this process holds that run's progress, not
+// that of another installer that holds slot 0 now.
+std::string unknownStatusReason(const StatusShm& shm);
+// Fills `error` (an element named "error", empty) as the answer
+// <error text="status unavailable: REASON" />.
+void fillUnavailableElement(TiXmlElement& error, const std::string& reason);
 
 // Fills `progress` (an element named "progress", empty) from the record:
 // the attributes finished and failed, the children error, stage and step.

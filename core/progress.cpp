@@ -1,12 +1,12 @@
 #include "core/progress.h"
 
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "core/error.h"
 #include "log/log.h"
@@ -20,9 +20,19 @@ namespace {
 // the whole of every access).
 struct StatusState {
   std::mutex mutex;
-  // The record used when the segment cannot be obtained: created at the
-  // first such failure, zero-filled, kept for the life of the process.
-  std::unique_ptr<StatusRecord> private_record;
+  // The record of the process's own, used when the segment cannot be
+  // obtained (or is not this process's to use): made at the first such
+  // access, zero-filled, kept for the life of the process. A shared
+  // anonymous mapping, so that the processes forked afterwards (the status
+  // server) read and write the same record; `maker` is the process that
+  // made it (-1: a heap record, which a fork copies).
+  StatusRecord* own_record = nullptr;
+  bool own_record_mapped = false;
+  pid_t maker = 0;
+  // Set once a process of root's could not have the segment: from then on
+  // every access uses the own record, with the system's reason.
+  bool segment_given_up = false;
+  std::string why_not_shared;
   status_shm_seam::AttachFunction attach = nullptr;
   // Whether this run has told of a segment that was not root's, and of a
   // segment it could not obtain: each is told once, not at every access.
@@ -33,6 +43,35 @@ struct StatusState {
 StatusState& status_state() {
   static StatusState state;
   return state;
+}
+
+// Makes the own record when the process has none yet.
+void make_own_record(StatusState& state) {
+  if (state.own_record != nullptr) return;
+  void* address = ::mmap(nullptr, sizeof(StatusRecord), PROT_READ | PROT_WRITE,
+                         MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (address != MAP_FAILED) {
+    // A new anonymous mapping is zero-filled.
+    state.own_record = static_cast<StatusRecord*>(address);
+    state.own_record_mapped = true;
+    state.maker = ::getpid();
+  } else {
+    state.own_record = new StatusRecord();
+    state.own_record_mapped = false;
+    state.maker = -1;
+  }
+}
+
+void drop_own_record(StatusState& state) {
+  if (state.own_record == nullptr) return;
+  if (state.own_record_mapped) {
+    ::munmap(state.own_record, sizeof(StatusRecord));
+  } else {
+    delete state.own_record;
+  }
+  state.own_record = nullptr;
+  state.own_record_mapped = false;
+  state.maker = 0;
 }
 
 // Set while this thread has an access open: a nested access would deadlock
@@ -199,11 +238,14 @@ void setAttachFunction(AttachFunction function) {
   state.attach = function;
 }
 
-void forgetWhatWasTold() {
+void startAsANewProcess() {
   StatusState& state = status_state();
   std::lock_guard<std::mutex> guard(state.mutex);
   state.told_replaced = false;
   state.told_unusable = false;
+  state.segment_given_up = false;
+  state.why_not_shared.clear();
+  drop_own_record(state);
 }
 }  // namespace status_shm_seam
 
@@ -221,10 +263,12 @@ StatusShm::StatusShm() : guard_(), in_use_(false), shm_id_(-1), address_(nullptr
   // it, and one it made would keep root's runs from theirs. Its progress
   // stays in its own record, without a word, and slot 2 is not needed.
   if (!ownsSharedState()) {
-    if (!state.private_record) state.private_record.reset(new StatusRecord());
+    make_own_record(state);
     return;
   }
   lock_.emplace(2, true);
+  // The run and the status server it forked keep to the record they share.
+  if (state.segment_given_up) return;
   int failure = 0;
   bool replaced = false;
   int id = get_segment(failure, replaced);
@@ -234,13 +278,15 @@ StatusShm::StatusShm() : guard_(), in_use_(false), shm_id_(-1), address_(nullptr
                  << " belonged to another user; it was removed and made anew." << std::endl;
   }
   if (id < 0) {
+    state.segment_given_up = true;
+    state.why_not_shared = system_error_text(failure);
+    make_own_record(state);
     if (!state.told_unusable) {
       state.told_unusable = true;
-      LogStream(0) << "Error: Can't create/access to shm segment: " << system_error_text(failure)
+      LogStream(0) << "Error: Can't create/access to shm segment: " << state.why_not_shared
                    << "\n"
-                   << "Remove status reporter feature will unavailable." << std::endl;
+                   << Messages::getMessage("status_not_shared") << std::endl;
     }
-    if (!state.private_record) state.private_record.reset(new StatusRecord());
     return;
   }
   status_shm_seam::AttachFunction attach = state.attach ? state.attach : ::shmat;
@@ -269,7 +315,17 @@ StatusShm::~StatusShm() {
 
 StatusRecord& StatusShm::record() {
   if (in_use_) return *static_cast<StatusRecord*>(address_);
-  return *status_state().private_record;
+  return *status_state().own_record;
+}
+
+pid_t StatusShm::recordMaker() const {
+  if (in_use_) return 0;
+  return status_state().maker;
+}
+
+std::string StatusShm::whyNotShared() const {
+  if (in_use_) return "";
+  return status_state().why_not_shared;
 }
 
 void StatusShm::markForRemoval() {
@@ -337,29 +393,45 @@ void Progress::step(const std::string& id, const std::string& title) {
   }
 }
 
-void Progress::finish() {
+namespace {
+
+// The end of the run in the record (finished, or failed with `text`), then
+// `alongside` within the same access; `alongside` runs also when the
+// access fails, once.
+void mark_end(bool failed, const std::string& text, const std::function<void()>& alongside,
+              const char* operation) {
+  bool ran = false;
   try {
+    // Masked before the field cuts the text: a cut between a password and
+    // its '@' would leave the password unrecognisable to a later mask.
+    const std::string masked = failed ? maskUrlPasswords(text) : std::string();
     StatusShm shm;
     StatusRecord& record = shm.record();
     record.finished = 1;
-    record.failed = 0;
+    record.failed = failed ? 1 : 0;
+    if (failed) copyToField(record.error_text, masked);
+    ran = true;
+    if (alongside) alongside();
   } catch (...) {
-    log_interrupted("finish");
+    log_interrupted(operation);
+  }
+  if (!ran && alongside) {
+    try {
+      alongside();
+    } catch (...) {
+      log_interrupted(operation);
+    }
   }
 }
 
-void Progress::fail(const std::string& text) {
-  try {
-    StatusShm shm;
-    StatusRecord& record = shm.record();
-    record.finished = 1;
-    record.failed = 1;
-    // Masked before the field cuts the text: a cut between a password and
-    // its '@' would leave the password unrecognisable to a later mask.
-    copyToField(record.error_text, maskUrlPasswords(text));
-  } catch (...) {
-    log_interrupted("fail");
-  }
+}  // namespace
+
+void Progress::finish(const std::function<void()>& alongside) {
+  mark_end(false, std::string(), alongside, "finish");
+}
+
+void Progress::fail(const std::string& text, const std::function<void()>& alongside) {
+  mark_end(true, text, alongside, "fail");
 }
 
 void Progress::setCookie(const std::string& cookie) {

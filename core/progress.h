@@ -12,9 +12,11 @@
 // process, and one thread's unlock would drop another thread's protection).
 
 #include <sys/ipc.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -75,13 +77,20 @@ void copyToField(char (&field)[N], const std::string& text) {
 // freed key first many times in a row).
 // The first replacement of the process is told by one warning line at level
 // 1, later ones are not. When the segment cannot be obtained all the same
-// (a segment of root's of another size, limits, a key that never held
-// still), the access works on a private record of this process instead,
-// which other processes do not see; the first such access of the process
-// logs that at level 0, later ones do not. A process of another user never
-// gets, makes or changes the segment and takes no slot: every access works
-// on its private record and logs nothing. A failing attach throws `error`
-// (4, 1, 1, 2) "Can't access to shm segment: <system error>".
+// (a segment of root's of another size, limits such as every identifier of
+// the system taken by another user, a key that never held still), this
+// access and every later one of the process work on a record of the
+// process's own instead (still under slot 2), which it made then: a memory
+// mapping that the processes it forks afterwards share with it (the status
+// server sees the run's progress in it), which no other process sees. It
+// never goes back to the segment, so that the run and its server keep to
+// one record. The first such access of the process logs at level 0 the
+// line "Error: Can't create/access to shm segment: <system error>" and the
+// catalogue text "status_not_shared"; later ones log nothing.
+// A process of another user never gets, makes or changes the segment and
+// takes no slot: every access works on its own record and logs nothing. A
+// failing attach throws `error` (4, 1, 1, 2) "Can't access to shm segment:
+// <system error>".
 //
 // Accesses must not nest within one thread (that throws an internal error).
 class StatusShm {
@@ -94,10 +103,20 @@ class StatusShm {
   StatusShm(const StatusShm&) = delete;
   StatusShm& operator=(const StatusShm&) = delete;
 
-  // The record to read or write: the attached segment, or the private record.
+  // The record to read or write: the attached segment, or the process's own.
   StatusRecord& record();
   // Whether this access uses the shared segment.
   bool shared() const { return in_use_; }
+  // Whose record the access uses when it is not the segment: the process
+  // that made it, which is this one or, in a process forked after it was
+  // made, the one it was forked from, with which it is shared; -1 for a
+  // record that no other process shares (one the system would not map as
+  // shared memory: a forked process holds a copy of it); 0 when the access
+  // uses the segment.
+  pid_t recordMaker() const;
+  // Why the access does not use the segment: the system's reason why it
+  // could not be had (in a process of root's), else "".
+  std::string whyNotShared() const;
   // Marks the segment for deletion (IPC_RMID); the system deletes it once
   // every process has detached. A failure is logged as a warning.
   void markForRemoval();
@@ -127,9 +146,10 @@ class StatusShm {
 namespace status_shm_seam {
 using AttachFunction = void* (*)(int, const void*, int);
 void setAttachFunction(AttachFunction function);
-// Forgets that this process has told of a replaced or an unusable segment,
-// so that a test case that stands for a run of its own is told again.
-void forgetWhatWasTold();
+// Forgets that this process has told of a replaced or an unusable segment
+// and drops the record of its own that it fell back to, so that a test case
+// that stands for a run of its own starts as a new process would.
+void startAsANewProcess();
 }  // namespace status_shm_seam
 
 // The operations of progress reporting and cancellation. Progress holds no
@@ -156,12 +176,19 @@ class Progress {
   // raises the count. `id` is a catalogue key, `title` the text shown. Logs
   // at level 3. Never throws.
   static void step(const std::string& id, const std::string& title);
-  // Marks the run finished without failure. Never throws.
-  static void finish();
+  // Marks the run finished without failure. Never throws. `alongside`, when
+  // given, runs within the same access, after the mark: whoever reads the
+  // record after the mark sees what `alongside` did as well, and whoever
+  // sees what it did and then reads the record finds the mark (a web
+  // installation job publishes its own end there). It runs also when the
+  // access fails, and only once; what it throws is contained as the
+  // access's failures are.
+  static void finish(const std::function<void()>& alongside = {});
   // Marks the run finished and failed with the error text, the passwords of
   // its URLs masked (maskUrlPasswords of log/url_mask.h) before it is cut to
   // the field's size: the status server sends it out. Never throws.
-  static void fail(const std::string& text);
+  // `alongside` as for finish.
+  static void fail(const std::string& text, const std::function<void()>& alongside = {});
   // Stores the secure cookie that remote status requests must carry. Errors
   // pass.
   static void setCookie(const std::string& cookie);

@@ -69,6 +69,12 @@ const MessageEntry entries[] = {
     {"status_locked_by_another", "Update operation was locked by another update process."},
     {"status_daemon_launched", "Holvantis Products Installer daemon launched."},
     {"status_secret_lifetime", "The secret is valid for %s minutes."},
+    {"status_not_shared",
+     "The progress of this run is not shared: only a status server started by this run "
+     "reports it, and --query-status answers that it is unavailable."},
+    {"status_unavailable",
+     "The progress of the installation is unavailable: the shared status segment cannot be "
+     "created or opened (%s)."},
     {"status_busy", "Another instance of Holvantis Products Installer is already running."},
 
     // Error report sentences: system state, retry advice, support.

@@ -308,6 +308,8 @@ constexpr MessageEntry entries[] = {
      "Der Aktualisierungsvorgang wurde von einem anderen Aktualisierungsprozess gesperrt."},
     {"status_daemon_launched", "Der Daemon des Installationsprogramms für Holvantis-Produkte wurde gestartet."},
     {"status_secret_lifetime", "Das Geheimnis ist %s Minuten lang gültig."},
+    {"status_not_shared", "Der Fortschritt dieses Laufs wird nicht geteilt: Nur ein von diesem Lauf gestarteter Statusserver meldet ihn, und --query-status antwortet, dass er nicht verfügbar ist."},
+    {"status_unavailable", "Der Fortschritt der Installation ist nicht verfügbar: Das gemeinsame Statussegment kann weder angelegt noch geöffnet werden (%s)."},
     {"status_busy", "Eine andere Instanz des Installationsprogramms für Holvantis-Produkte wird bereits ausgeführt."},
 
     {"error_sys_stable", "Es wurden nicht alle Pakete installiert."},

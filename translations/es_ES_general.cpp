@@ -305,6 +305,8 @@ constexpr MessageEntry entries[] = {
      "La operación de actualización ha sido bloqueada por otro proceso de actualización."},
     {"status_daemon_launched", "Se ha iniciado el daemon del Instalador de Productos Holvantis."},
     {"status_secret_lifetime", "El secreto es válido durante %s minutos."},
+    {"status_not_shared", "El progreso de esta ejecución no se comparte: solo lo comunica un servidor de estado iniciado por esta ejecución, y --query-status responde que no está disponible."},
+    {"status_unavailable", "El progreso de la instalación no está disponible: no se puede crear ni abrir el segmento de estado compartido (%s)."},
     {"status_busy", "Ya se está ejecutando otra instancia del Instalador de Productos Holvantis."},
 
     {"error_sys_stable", "No se han instalado todos los paquetes."},

@@ -308,6 +308,8 @@ constexpr MessageEntry entries[] = {
      "L'opération de mise à jour a été verrouillée par un autre processus de mise à jour."},
     {"status_daemon_launched", "Le démon du programme d'installation des Produits Holvantis a été lancé."},
     {"status_secret_lifetime", "Le secret est valable %s minutes."},
+    {"status_not_shared", "La progression de cette exécution n'est pas partagée : seul un serveur d'état démarré par cette exécution la signale, et --query-status répond qu'elle n'est pas disponible."},
+    {"status_unavailable", "La progression de l'installation n'est pas disponible : le segment d'état partagé ne peut être ni créé ni ouvert (%s)."},
     {"status_busy",
      "Une autre instance du programme d'installation des Produits Holvantis est déjà en cours d'exécution."},
 

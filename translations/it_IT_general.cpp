@@ -268,6 +268,8 @@ constexpr MessageEntry entries[] = {
      "L'operazione di aggiornamento è stata bloccata da un altro processo di aggiornamento."},
     {"status_daemon_launched", "Il daemon dell'Installer di Prodotti Holvantis è stato avviato."},
     {"status_secret_lifetime", "Il segreto è valido per %s minuti."},
+    {"status_not_shared", "L'avanzamento di questa esecuzione non è condiviso: lo riporta solo un server di stato avviato da questa esecuzione, e --query-status risponde che non è disponibile."},
+    {"status_unavailable", "L'avanzamento dell'installazione non è disponibile: non è possibile creare né aprire il segmento di stato condiviso (%s)."},
     {"status_busy", "Un'altra istanza dell'Installer di Prodotti Holvantis è già in esecuzione."},
 
     {"error_sys_stable", "Non tutti i pacchetti sono stati installati."},

@@ -245,6 +245,8 @@ constexpr MessageEntry entries[] = {
     {"status_locked_by_another", "アップデートオペレーションは別のアップデートプロセスによってロックされています。"},
     {"status_daemon_launched", "Holvantis 製品インストーラのデーモンを起動しました。"},
     {"status_secret_lifetime", "シークレットの有効期間は %s 分です。"},
+    {"status_not_shared", "この実行の進行状況は共有されません。この実行が起動したステータスサーバーだけがそれを報告し、--query-status は利用できないと応答します。"},
+    {"status_unavailable", "インストールの進行状況は利用できません。共有ステータスセグメントを作成することも開くこともできません（%s）。"},
     {"status_busy", "Holvantis 製品インストーラの別のインスタンスが既に実行されています。"},
     {"error_sys_stable", "一部のパッケージがインストールされませんでした。"},
     {"error_sys_unsure",

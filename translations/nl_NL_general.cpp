@@ -276,6 +276,8 @@ constexpr MessageEntry entries[] = {
     {"status_locked_by_another", "De update is vergrendeld door een ander updateproces."},
     {"status_daemon_launched", "De daemon van Holvantis Products Installer is gestart."},
     {"status_secret_lifetime", "Het geheim is %s minuten geldig."},
+    {"status_not_shared", "De voortgang van deze uitvoering wordt niet gedeeld: alleen een statusserver die door deze uitvoering is gestart, meldt hem, en --query-status antwoordt dat hij niet beschikbaar is."},
+    {"status_unavailable", "De voortgang van de installatie is niet beschikbaar: het gedeelde statussegment kan niet worden aangemaakt of geopend (%s)."},
     {"status_busy", "Er is al een ander exemplaar van Holvantis Products Installer actief."},
     {"error_sys_stable", "Niet alle pakketten zijn geïnstalleerd."},
     {"error_sys_unsure",

@@ -235,6 +235,8 @@ constexpr MessageEntry entries[] = {
     {"status_locked_by_another", "Операция обновления заблокирована другим процессом обновления."},
     {"status_daemon_launched", "Фоновый процесс Holvantis Products Installer запущен."},
     {"status_secret_lifetime", "Секрет действителен в течение %s мин."},
+    {"status_not_shared", "Ход выполнения этого запуска не является общим: о нем сообщает только сервер состояния, запущенный этим запуском, а --query-status отвечает, что он недоступен."},
+    {"status_unavailable", "Ход установки недоступен: не удается создать или открыть общий сегмент состояния (%s)."},
     {"status_busy", "Другой экземпляр Holvantis Products Installer уже запущен."},
     {"error_sys_stable", "Установлены не все пакеты."},
     {"error_sys_unsure", "Предупреждение! Установлены не все пакеты.\n"

@@ -235,6 +235,8 @@ constexpr MessageEntry entries[] = {
     {"status_locked_by_another", "更新操作已被另一更新进程锁定。"},
     {"status_daemon_launched", "Holvantis产品安装程序后台进程已启动。"},
     {"status_secret_lifetime", "密钥的有效期为 %s 分钟。"},
+    {"status_not_shared", "此次运行的进度未被共享：只有此次运行启动的状态服务器会报告它，--query-status 会回答进度不可用。"},
+    {"status_unavailable", "安装进度不可用：无法创建或打开共享状态段（%s）。"},
     {"status_busy", "另一Holvantis产品安装程序实例正在运行。"},
     {"error_sys_stable", "并非所有程序包都已安装。"},
     {"error_sys_unsure", "警告！并非所有程序包都已安装。\n"

@@ -235,6 +235,8 @@ constexpr MessageEntry entries[] = {
     {"status_locked_by_another", "更新操作已被另一更新進程鎖定。"},
     {"status_daemon_launched", "Holvantis產品安裝程式後台進程已啟動。"},
     {"status_secret_lifetime", "金鑰的有效期為 %s 分鐘。"},
+    {"status_not_shared", "此次執行的進度未被共用：只有此次執行啟動的狀態伺服器會回報它，--query-status 會回答進度無法使用。"},
+    {"status_unavailable", "安裝進度無法使用：無法建立或開啟共用狀態區段（%s）。"},
     {"status_busy", "另一Holvantis產品安裝程式實例正在執行。"},
     {"error_sys_stable", "並非所有程式包都已安裝。"},
     {"error_sys_unsure", "警告！並非所有程式包都已安裝。\n"

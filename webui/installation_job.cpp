@@ -28,7 +28,13 @@ void reportFailure(const error& failure) {
   if (!failure.hasTag(0)) LogStream(0) << "Error: " << failure.getReport() << std::endl;
 }
 
+std::function<void()> g_end_hook;
+
 }  // namespace
+
+namespace installation_job_seam {
+void setEndHook(std::function<void()> hook) { g_end_hook = std::move(hook); }
+}  // namespace installation_job_seam
 
 InstallationThread::InstallationThread(Installer* installer, ComponentManager* components,
                                        MicroUpdateManager* microUpdates, BuildManager* catalogue,
@@ -90,12 +96,14 @@ void InstallationThread::do_job() {
   } catch (...) {
     LogStream(1) << "Unexpected exception caught" << std::endl;
   }
+  // The shared status and the loop learn the end in one step: a monitor
+  // told finished finds the job ended, and the other way round.
+  const auto publish = [this, succeeded] { publishEnd(succeeded); };
   if (succeeded) {
-    Progress::finish();
+    Progress::finish(publish);
   } else {
-    Progress::fail(failureReport);
+    Progress::fail(failureReport, publish);
   }
-  publishEnd(succeeded);
 }
 
 void InstallationThread::installSelection() {
@@ -120,6 +128,7 @@ void InstallationThread::installSelection() {
 }
 
 void InstallationThread::publishEnd(bool succeeded) {
+  if (g_end_hook) g_end_hook();
   succeeded_.store(succeeded, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(endMutex_);

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -34,6 +35,13 @@ class Installer;
 class MicroUpdateManager;
 class ParamManager;
 class Repository;
+
+// Test seam: a function the job runs as it begins to publish its end (its
+// outcome known), before `finished` is set; none unless set. Set it while
+// no job runs.
+namespace installation_job_seam {
+void setEndHook(std::function<void()> hook);
+}  // namespace installation_job_seam
 
 class InstallationThread {
  public:
@@ -68,7 +76,9 @@ class InstallationThread {
   // runs getenforce and logs "Error: " and its report at level 0 (unless it
   // has tag 0); anything else is logged at level 1. The shared status is
   // then marked finished, or failed with the error's report, as at the end
-  // of a command-line run. Always ends with `finished` set.
+  // of a command-line run, and `finished` is set within the same status
+  // access, so that whoever reads one of them after the other finds both.
+  // Always ends with `finished` set.
   void do_job();
 
   bool finished() const { return finished_.load(std::memory_order_acquire); }

@@ -31,7 +31,9 @@ using ::testing::HasSubstr;
 
 constexpr key_t kKey = 321456;
 constexpr std::size_t kSize = 20564;
-const std::string kUnusable = "Remove status reporter feature will unavailable.\n";
+const std::string kUnusable =
+    "The progress of this run is not shared: only a status server started by this run reports "
+    "it, and --query-status answers that it is unavailable.\n";
 
 // A copy of the record an access sees.
 StatusRecord snapshot() {
@@ -117,7 +119,7 @@ class StatusSegment : public ::testing::Test {
     ASSERT_EQ(::geteuid(), 0u) << "the owner checks need a second user";
     Messages::createIfNeeded();  // its start-up lines are not part of the checks
     status_shm_seam::setAttachFunction(nullptr);
-    status_shm_seam::forgetWhatWasTold();  // each case stands for a run of its own
+    status_shm_seam::startAsANewProcess();  // each case stands for a run of its own
     remove_segment();
   }
   void TearDown() override {
@@ -284,11 +286,14 @@ TEST_F(StatusSegment, FinishAndFailSetTheirFlags) {
   EXPECT_EQ(FIELD(record, error_text), "first") << "finish leaves the text";
 }
 
-// A segment that cannot be used makes every access work on a private record
-// that no other process sees; the first access of the run says so with the
-// two-line text at level 0, the later ones say nothing. A segment of root's
-// that does not fit is such a one: root's runs leave it to its owner.
-TEST_F(StatusSegment, UnusableSegmentFallsBackToAPrivateRecord) {
+// A segment that cannot be used makes every access work on a record of the
+// process's own: the first access of the run says so with two lines at
+// level 0, the later ones say nothing. A segment of root's that does not fit
+// is such a one: root's runs leave it to its owner. The process forked
+// afterwards (the status server) shares that record, in both directions;
+// the process keeps to it once the key is free again, so that it and its
+// server never part.
+TEST_F(StatusSegment, UnusableSegmentFallsBackToARecordOfTheProcess) {
   remove_segment();
   plant_segment(100, 0, 0666);
   const std::string before = raw_segment();
@@ -306,19 +311,41 @@ TEST_F(StatusSegment, UnusableSegmentFallsBackToAPrivateRecord) {
     EXPECT_FALSE(shm.shared());
     EXPECT_EQ(shm.record().step, 1u);
     EXPECT_EQ(FIELD(shm.record(), step_id), "checking_deps");
+    EXPECT_EQ(shm.recordMaker(), ::getpid());
+    EXPECT_EQ(shm.whyNotShared(), "Invalid argument");
   }
   EXPECT_EQ(raw_segment(), before) << "the unusable segment is left alone";
   EXPECT_EQ(segment_info().mode, 0666u);
 
-  // Once the key is free again, the next access creates a fresh segment:
-  // nothing of this run reached the shared record.
+  // The key is free again: this process and the one it forks still keep to
+  // their record, and make no segment.
   remove_segment();
-  Child reader([](const Child::Link& link) {
-    StatusShm shm;
-    link.say(std::string(shm.shared() ? "shared" : "private") + " " +
-             std::to_string(shm.record().stage) + " [" + FIELD(shm.record(), stage_id) + "]");
+  const pid_t maker = ::getpid();
+  Child forked([maker](const Child::Link& link) {
+    {
+      StatusShm shm;
+      link.say(std::string(shm.shared() ? "shared" : "own") + " " +
+               std::to_string(shm.record().stage) + " [" + FIELD(shm.record(), stage_id) + "] " +
+               (shm.recordMaker() == maker ? "the run's" : "another's"));
+    }
+    link.hear();
+    Progress::step("download_file", "Downloading");
+    link.say("stepped");
   });
-  EXPECT_EQ(reader.next(), "shared 0 []");
+  EXPECT_EQ(forked.next(), "own 2 [resolv] the run's");
+  Progress::step("searching_need_pkgs", "Searching");
+  forked.tell("step");
+  EXPECT_EQ(forked.next(), "stepped");
+  forked.wait();
+  {
+    StatusShm shm;
+    EXPECT_FALSE(shm.shared());
+    EXPECT_EQ(shm.record().step, 3u) << "the forked process's step";
+    EXPECT_EQ(FIELD(shm.record(), step_id), "download_file");
+  }
+  EXPECT_FALSE(segment_info().exists) << "a segment made after the fallback";
+  EXPECT_EQ(tail.text().find("Error: Can't create/access", failure.size()), std::string::npos)
+      << "told once: " << tail.text();
 }
 
 // A segment under the key that is not root's (another user made it before
@@ -341,7 +368,7 @@ TEST_F(StatusSegment, ASegmentThatIsNotRootsIsReplacedOnce) {
       "anew.\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    status_shm_seam::forgetWhatWasTold();
+    status_shm_seam::startAsANewProcess();
     remove_segment();
     plant_segment(c.size, 65534, 0666, c.given_to);
     Child planter([](const Child::Link& link) {

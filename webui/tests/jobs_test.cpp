@@ -15,8 +15,10 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -47,6 +49,7 @@
 #include "services/settings_file.h"
 #include "sources/downloader.h"
 #include "sources/source_url.h"
+#include "webui/installation_job.h"
 #include "webui/tests/backend_harness.h"
 #include "webui/web_server.h"
 
@@ -574,6 +577,59 @@ TEST_F(Jobs, AnythingElseThrownStillEndsTheJob) {
     runFailingJob(row.failure);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_NE(log.text().find(row.line), std::string::npos);
+    send("exit");
+    EXPECT_EQ(finish(), nullptr);
+  }
+}
+
+// The job's end reaches the shared status record and the loop in one step:
+// a monitor that finds the record finished finds the job ended, and one
+// that finds the job ended finds the record finished, however long the
+// step takes (the hook holds the job inside it).
+TEST_F(Jobs, TheStatusRecordAndTheLoopLearnTheJobsEndAtOnce) {
+  struct Row {
+    const char* what;
+    std::function<void()> install;
+    std::uint8_t failed;
+  };
+  const std::vector<Row> rows = {
+      {"a job that succeeds", [] {}, 0},
+      {"a job that fails", [] { throw error(4, 1, 1, 2) << "it broke"; }, 1},
+  };
+  installation_job_seam::setEndHook([] { std::this_thread::sleep_for(300ms); });
+  struct HookReset {
+    ~HookReset() { installation_job_seam::setEndHook(nullptr); }
+  } hookReset;
+  const auto record = [] {
+    StatusShm shm;
+    return shm.record();
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Options::resetInstance();
+    script_ = std::make_shared<Script>();
+    script_->resolved = {&package_};
+    script_->install = [&row](Installer&) { row.install(); };
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    startJob();
+    awaitInstalling();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(within20s([&] {
+      const bool jobEnded = jobFinished();
+      if (jobEnded) {
+        EXPECT_EQ(record().finished, 1) << "the loop saw the job's end before the record did";
+        return true;
+      }
+      const StatusRecord before = record();
+      if (before.finished != 0) {
+        EXPECT_TRUE(jobFinished()) << "the record said finished while the job ran";
+        return true;
+      }
+      return false;
+    })) << "the job did not end";
+    awaitJobEnd();
+    EXPECT_EQ(record().failed, row.failed);
     send("exit");
     EXPECT_EQ(finish(), nullptr);
   }

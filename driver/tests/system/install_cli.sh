@@ -93,6 +93,124 @@ time.sleep(300)' &
     kill "$holder"
 }
 
+# ask(): one status request to the server on loopback, its answer ("refused"
+# when nothing listens). Python, for `python3 -c`, followed by what uses it.
+STATUS_ASK='import os, socket
+def ask():
+    try:
+        with socket.create_connection(("127.0.0.1", 10108), timeout=5) as s:
+            s.sendall(b"<status/>")
+            s.shutdown(socket.SHUT_WR)
+            answer = b""
+            while True:
+                chunk = s.recv(65536)
+                if not chunk:
+                    return answer.decode()
+                answer += chunk
+    except OSError:
+        return "refused"
+'
+
+# Another local user has taken every shared-memory identifier of the
+# system (nobody, kernel.shmmni of them, which outlive the process), so root's
+# runs can have no status segment. The demo says so once on its console and
+# in its log, and the status server it starts still tells its true
+# progress: a monitor that asks throughout the demo is answered its stages,
+# never stage 0 once a later one was told, and finished at its end;
+# --query-status answers that the progress is unavailable. The server such
+# a run leaves behind answers unavailable while another installer holds the
+# lock, and the next run puts a server of its own in its place.
+no_status_server() {
+    [ "$("$LOCKTOOL" test 1)" = 0 ]
+}
+case_status_without_a_segment() {
+    setpriv --reuid=65534 --regid=65534 --clear-groups python3 -c 'import ctypes, sys
+libc = ctypes.CDLL(None, use_errno=True)
+while libc.shmget(0, 1, 0o1000 | 0o600) >= 0:
+    pass
+sys.exit(0 if ctypes.get_errno() == 28 else 1)' || fail "nobody filling the identifiers"
+    [ "$(awk 'NR > 1 && $8 == 65534' /proc/sysvipc/shm | wc -l)" = "$(cat /proc/sys/kernel/shmmni)" ] ||
+        fail "nobody holds every identifier"
+
+    # The monitor, asking from before the demo: a request every few
+    # milliseconds, one answer a line.
+    python3 -c "$STATUS_ASK"'
+import time
+with open("/tmp/answers", "w") as out:
+    while not os.path.exists("/tmp/monitor.stop"):
+        out.write(ask() + "\n")
+        out.flush()
+        time.sleep(0.002)' &
+    local monitor=$!
+    wait_for_file /tmp/answers
+    readme_demo
+    expect_rc 0 "README demo without a segment"
+    same "$INSTALLED" $'zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\nzf-spam 1.0-2 installed\n' \
+        "the demo's scripts"
+    local told="Error: Can't create/access to shm segment: No space left on device"
+    local why="The progress of this run is not shared: only a status server started by this run reports it, and --query-status answers that it is unavailable."
+    [ "$(count_lines /tmp/t.err "$told")" = 1 ] && [ "$(count_lines /tmp/t.err "$why")" = 1 ] ||
+        { cat /tmp/t.err >&2; fail "the console told once"; }
+    [ "$(count_lines "$LOG" "$told")" = 1 ] && [ "$(count_lines "$LOG" "$why")" = 1 ] ||
+        fail "the log told once"
+    wait_until - 10 "the monitor told finished" holds /tmp/answers '<progress finished="true">'
+    touch /tmp/monitor.stop
+    wait "$monitor"
+
+    # Every answer true: the progress, in order, to its end; refused only
+    # before the server listens and after it told the end.
+    local answer stage last=-1 ended=0 told_stages=""
+    while IFS= read -r answer; do
+        if [ "$answer" = refused ]; then
+            [ "$last" = -1 ] || [ "$ended" = 1 ] || fail "refused in the middle of the run"
+            continue
+        fi
+        [[ $answer == '<progress'* ]] || fail "not a progress answer: $answer"
+        [ "$ended" = 0 ] || fail "an answer after the end: $answer"
+        [[ $answer =~ \<stage\ stage=\"([0-9]+)\" ]] || fail "no stage: $answer"
+        stage=${BASH_REMATCH[1]}
+        [ "$stage" -ge "$last" ] || fail "stage $stage told after stage $last: $answer"
+        [ "$stage" = "$last" ] || told_stages+=" $stage"
+        last=$stage
+        [[ $answer != '<progress finished="true">'* ]] || ended=1
+    done </tmp/answers
+    echo "stages told:$told_stages"
+    [ "$ended" = 1 ] && [ "$last" = 4 ] || fail "the end of the installation not told"
+    wait_until - 10 "the status server's end" no_status_server
+
+    local unavailable="the shared status segment cannot be created or opened (No space left on device)"
+    run "$BIN" --query-status
+    expect_rc 0 "--query-status"
+    same /tmp/t.out "$NOT_RUNNING""The progress of the installation is unavailable: $unavailable."$'\n' \
+        "--query-status"
+    run "$BIN" --enable-xml-output --query-status
+    has /tmp/t.out '<ziradizi status="query_ok" error_message="Holvantis Products Installer is not running."><error text="status unavailable: '"$unavailable"'" /></ziradizi>' \
+        "--query-status in XML"
+
+    # A report's server outlives it, unread; while another installer holds
+    # the lock, it cannot tell that one's progress.
+    local report=("$BIN" --source "$SOURCE/tests/fixtures/script-source/products.inf3"
+                  --select-product-id tarvo --select-release-latest --show-components)
+    run "${report[@]}"
+    expect_rc 0 "a report"
+    local first
+    first=$(status_server)
+    [ -n "$first" ] && kill -0 "$first" || fail "the report's status server"
+    hold_slot0
+    answer=$(python3 -c "$STATUS_ASK"'print(ask())')
+    [[ $answer == '<error text="status unavailable: this server reads the status of the installer with pid '*", not of the one that runs now (pid $HOLDER)\" />" ]] ||
+        fail "another installer's progress told: $answer"
+    release_slot0
+    # The next run's server takes the place of the one that cannot read it.
+    run "${report[@]}"
+    expect_rc 0 "the next report"
+    has "$LOG" "Server for reporting status is replaced: pid=$first cannot read the status of this run" \
+        "the first server replaced"
+    [ "$(status_server)" != "$first" ] && ended "$first" || fail "a server of the next run's own"
+    answer=$(python3 -c "$STATUS_ASK"'print(ask())')
+    [[ $answer == '<progress finished="true">'* ]] || fail "the next report's end: $answer"
+}
+
 # After the README's demo the product reads as installed in every front
 # end, as a real product does: the demo's packages leave on the system what
 # the installer reads. Its administrator password is secure: the products'
