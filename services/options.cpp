@@ -45,6 +45,10 @@ void Options::saveArguments(int argc, char** argv) {
   }
 }
 
+void Options::saveArguments(const std::vector<std::string>& arguments) {
+  saved_arguments = arguments;
+}
+
 const std::vector<std::string>& Options::savedArguments() { return saved_arguments; }
 
 Options& Options::instance() {

@@ -144,6 +144,7 @@ class Options {
   // calls this first thing). The copy keeps the user's order: the launcher
   // and the self-upgrade restart re-run it.
   static void saveArguments(int argc, char** argv);
+  static void saveArguments(const std::vector<std::string>& arguments);
   static const std::vector<std::string>& savedArguments();
 
   // The process-wide object. The first call builds it from the saved

@@ -522,13 +522,15 @@ case_launcher() {
     has /tmp/t.out 'status="ok" error_message="Holvantis Products Installer daemon launched."><data secret="' "XML launcher"
 }
 
-# The proxy password reaches the web interface that the launcher starts in
-# the environment, never in a command line, which every local user reads in
-# /proc for as long as the web interface runs; the command line's password
-# wins over the rc file's there as here. The password of the source's URL
-# reaches it in its arguments, which it overwrites as it starts, its shell
-# having given it its place. The fixture server, as a proxy, records each
-# request's Proxy-Authorization and Authorization headers.
+# The secrets of the command line reach the web interface that the
+# launcher starts in its environment, never in a command line, which every
+# local user reads in /proc: a watcher running as nobody finds them in no
+# command line but the administrator's own, typed with them (neither the
+# shell that starts the web interface nor the web interface itself, from
+# its first moment to its end), and in no environment. The command line's
+# proxy password wins over the rc file's there as here. The fixture server,
+# as a proxy, records each request's Proxy-Authorization and Authorization
+# headers.
 case_launcher_proxy_password() {
     prepare_source
     finish_source
@@ -536,19 +538,13 @@ case_launcher_proxy_password() {
     printf '%s\n' 'PROXY_PASSWORD=Pr0xyOld1' >/root/.config/.ziradizirc
     start_server proxy /usr/bin/python3 "$SOURCE/driver/tests/system/fixture_server.py" --proxy-auth \
         /tmp/source /tmp/proxy.log
-    run "$BIN" --service-mode --source http://uu:Pr0xyUrl@updates.example/products.inf3 --override-os-arch i686 \
+    watch_proc Pr0xy
+    run_watched "$BIN" --service-mode --source http://uu:Pr0xyUrl@updates.example/products.inf3 \
+        --override-os-arch i686 --set-option admin_password=Pr0xyOpt \
         --proxy-host 127.0.0.1 --proxy-port "$PORT" --proxy-user u --proxy-password Pr0xyOld2 \
         --proxy-pa=Pr0xyNew
     expect_rc 0 "launcher"
     wait_until - 60 "the background run's back end" test -S "$WEBUI_SOCKET"
-    local file words cmdline started=""
-    for file in /proc/[0-9]*/cmdline; do
-        mapfile -d '' -t words 2>/dev/null <"$file" || continue
-        cmdline="${words[*]}"
-        [[ $cmdline == *" --web-interface --with-ssl --disable-browser"* ]] && started=1
-        [[ $cmdline != *Pr0xy* ]] || fail "a proxy password in the command line of ${file%/cmdline}: $cmdline"
-    done
-    [ -n "$started" ] || fail "no process of the web interface"
     webui get_releases_list >/tmp/releases.answer
     has /tmp/releases.answer 'status="ok"' "the releases through the proxy"
     # Every request through the proxy carries the command line's password,
@@ -565,6 +561,8 @@ case_launcher_proxy_password() {
     webui exit >/tmp/exit.answer
     has /tmp/exit.answer '<ziradizi status="ok" />' "the background run answers exit"
     wait_until - 30 "the background run's end" holds "$LOG" 'was stopped.'
+    end_watch "the web interface of the launcher" \
+        "$BIN --service-mode --source http://uu:***@updates.example/products.inf3 --override-os-arch i686 --set-option admin_password=******** --proxy-host 127.0.0.1 --proxy-port $PORT --proxy-user u --web-interface --with-ssl --disable-browser"
     lacks "$LOG" Pr0xy "a proxy password in the log"
 }
 
