@@ -171,11 +171,11 @@ void launchWebInterface(const Options& options) {
     command += ' ';
   }
   command += " --web-interface --with-ssl --disable-browser";
-  if (!options.proxy.password.empty()) set_env(kProxyPasswordVariable, options.proxy.password);
+  handOverProxyPassword(options.proxy.password);
   setHandedArguments(words, shown);
   runInBackground(command, nullptr);
   withdrawHandedArguments();
-  unset_env(kProxyPasswordVariable);
+  handOverProxyPassword("");
   // The caller expects the web interface to be starting when the answer
   // comes, so the answer waits a moment.
   msleep(1);
@@ -460,7 +460,13 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
                    << std::endl;
       Log::setFileThreshold(3);
     }
-    if (options->selfUpgrade) SelfUpgrade::switchToCachedBinary();
+    if (options->selfUpgrade) {
+      // The new build gets this run's proxy password as a restart does; it
+      // leaves the environment again when no switch happens.
+      handOverProxyPassword(options->proxy.password);
+      SelfUpgrade::switchToCachedBinary();
+      handOverProxyPassword("");
+    }
     answerInformational(*options);
   } catch (...) {
     handleFailure(FailureStage::kOptions);

@@ -28,6 +28,7 @@
 #include "core/md5.h"
 #include "core/opsys.h"
 #include "core/shell_quote.h"
+#include "core/utils.h"
 #include "core/version.h"
 #include "log/log.h"
 #include "log/posix_io.h"
@@ -274,6 +275,14 @@ std::string fetchExecutable(const FileFetcher& fetcher, const std::string& stagi
 }
 
 }  // namespace
+
+void handOverProxyPassword(const std::string& password) {
+  if (password.empty()) {
+    unset_env(kProxyPasswordVariable);
+  } else {
+    set_env(kProxyPasswordVariable, password);
+  }
+}
 
 SelfUpgrade::Requirement& SelfUpgrade::requirement() { return required_installer::record(); }
 

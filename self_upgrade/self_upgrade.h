@@ -39,6 +39,13 @@
 // started installer takes it out of its environment once read.
 inline constexpr char kProxyPasswordVariable[] = "ZIRADIZI_PROXY_PASSWORD";
 
+// Sets kProxyPasswordVariable to `password` for the installer that this one
+// starts next (an empty one removes the variable). A password that this run
+// took from there is among none of its arguments, and the final password
+// of this run wins there over the rc file's as it did here, while a command
+// line's still wins over it.
+void handOverProxyPassword(const std::string& password);
+
 class BuildManager;
 class Opsys;
 class SourceUrl;

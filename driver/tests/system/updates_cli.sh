@@ -501,36 +501,44 @@ EOF
 # root reads: a watcher running as nobody finds them in no command line but
 # the administrator's own, typed with them, while every request through the
 # proxy (fixture_server.py, which records the headers), the new program's
-# among them, carries the proxy password and the source's login.
+# among them, carries the proxy password and the source's login. A proxy
+# password given in ZIRADIZI_PROXY_PASSWORD instead reaches it too.
 case_selfupgrade_secrets_stay_off_command_lines() {
     prepare_selfup_source
     start_server proxy /usr/bin/python3 "$SOURCE/driver/tests/system/fixture_server.py" --proxy-auth \
         "$SU" /tmp/proxy.log
     local args=(--source http://zz:S3cretUrl@updates.example/products.inf3 --show-all-releases
-                --proxy-host 127.0.0.1 --proxy-port "$PORT" --proxy-user u --proxy-password S3cretProxy
-                --set-option admin_password=S3cretOpt)
-    local auth login road cache requests
+                --proxy-host 127.0.0.1 --proxy-port "$PORT" --proxy-user u)
+    local shown="--source http://zz:***@updates.example/products.inf3 --show-all-releases --proxy-host 127.0.0.1 --proxy-port $PORT --proxy-user u "
+    local typed=(--proxy-password S3cretProxy --set-option admin_password=S3cretOpt)
+    local auth login road cache password words masked requests
     auth="Proxy-Authorization: Basic $(printf 'u:S3cretProxy' | base64)"
     login="Authorization: Basic $(printf 'zz:S3cretUrl' | base64)"
-    while IFS='|' read -r road cache; do
+    while IFS='|' read -r road cache password; do
         rm -rf "$CACHE" "$LOG" /tmp/proxy.log
         [ "$cache" = empty ] || fill_cache "$NEXT" "3.10.2"$'\n'"$(md5_of "$NEXT")"$'\n'
         watch_proc S3cretUrl S3cretProxy S3cretOpt
-        run_watched "$BIN" "${args[@]}"
+        if [ "$password" = argument ]; then
+            run_watched "$BIN" "${args[@]}" "${typed[@]}"
+            masked="$shown--proxy-password ******** --set-option admin_password=******** "
+        else
+            ZIRADIZI_PROXY_PASSWORD=S3cretProxy run_watched "$BIN" "${args[@]}"
+            masked=$shown
+        fi
         end_watch "$road" "$CACHE/$NAME --source http://zz:***@updates.example/products.inf3 "
         expect_rc 0 "$road"
         same /tmp/t.out "$LISTING" "$road: the listing, printed by the next build"
         has "$LOG" "Holvantis Products Installer 3.10.2 (built on" "$road: the next build's banner"
-        has "$LOG" "Command line arguments: $CACHE/$NAME --source http://zz:***@updates.example/products.inf3 --show-all-releases --proxy-host 127.0.0.1 --proxy-port $PORT --proxy-user u --proxy-password ******** --set-option admin_password=******** " \
-            "$road: the next build's arguments"
+        has "$LOG" "Command line arguments: $CACHE/$NAME $masked"$'\n' "$road: the next build's arguments"
         requests=$(count_lines /tmp/proxy.log http://updates.example/)
         [ "$requests" -gt 0 ] && [ "$(count_lines /tmp/proxy.log "$auth")" = "$requests" ] &&
             [ "$(count_lines /tmp/proxy.log "$login")" = "$requests" ] ||
             { cat /tmp/proxy.log >&2; fail "$road: a request without the proxy password or the login"; }
         lacks "$LOG" S3cret "$road: a secret in the log"
     done <<'EOF'
-self-upgrade restart|empty
-switch to the cached build|filled
+self-upgrade restart|empty|argument
+switch to the cached build|filled|argument
+switch to the cached build, the proxy password from the environment|filled|environment
 EOF
 }
 
