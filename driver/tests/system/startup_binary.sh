@@ -585,8 +585,10 @@ as_other_user() {
     setpriv --reuid=4242 --regid=4242 --clear-groups "$@"
 }
 
-# A user other than root: every run that would install is refused at the
-# start and changes nothing; what only reads still answers.
+# A user other than root (opr, with a home; nobody, whose home does not
+# exist): every run that would install is refused at the start with the
+# same text and changes nothing, the web interface over HTTPS too, which
+# makes no certificate first; what only reads still answers.
 case_not_root() {
     add_other_user
     local select=("${OTHER_SELECT[@]}")
@@ -598,7 +600,7 @@ case_not_root() {
         (
             shopt -s nullglob dotglob
             local file
-            for file in /tmp/* /home/opr/* /dev/shm/*; do
+            for file in /tmp/* /home/opr/* /dev/shm/* /nonexistent; do
                 [[ $file == /tmp/t.out || $file == /tmp/t.err ]] || echo "$file"
             done
         )
@@ -611,22 +613,29 @@ case_not_root() {
     : >/tmp/t.err
     local before what args
     before=$(state)
-    # road|arguments (eval'd, so "${select[@]}" expands to the source and
-    # release selection)
-    while IFS='|' read -r what args; do
-        eval "run as_other_user timeout 20 \"\$OTHER_BIN\" $args"
+    # user|road|arguments (eval'd, so "${select[@]}" expands to the source
+    # and release selection)
+    local user
+    while IFS='|' read -r user what args; do
+        eval "run setpriv --reuid=$user --regid=$user --clear-groups timeout 20 \"\$OTHER_BIN\" $args"
         expect_rc 1 "$what"
         same /tmp/t.out "$refused" "$what: the refusal"
         [ "$(state)" = "$before" ] || { state >&2; fail "$what: something changed"; }
     done <<'EOF_ROWS'
-console wizard|"${select[@]}"
-console wizard, named|--console-interface "${select[@]}"
-command-line install|"${select[@]}" --installation-type Typical
-command-line install, everything|"${select[@]}" --install-everything
-command-line upgrade|"${select[@]}" --upgrade-installed-components
-web interface|--web-interface --without-ssl "${select[@]}"
-web interface, by interaction mode|--set-user-interaction-mode=webUI --without-ssl "${select[@]}"
-service mode|--service-mode "${select[@]}"
+4242|console wizard|"${select[@]}"
+4242|console wizard, named|--console-interface "${select[@]}"
+4242|command-line install|"${select[@]}" --installation-type Typical
+4242|command-line install, everything|"${select[@]}" --install-everything
+4242|command-line upgrade|"${select[@]}" --upgrade-installed-components
+4242|web interface|--web-interface --without-ssl "${select[@]}"
+4242|web interface, HTTPS|--web-interface "${select[@]}"
+4242|web interface, by interaction mode|--set-user-interaction-mode=webUI --without-ssl "${select[@]}"
+4242|web interface, by interaction mode, HTTPS|--set-user-interaction-mode=webUI "${select[@]}"
+4242|service mode|--service-mode "${select[@]}"
+65534|web interface of nobody|--web-interface --without-ssl "${select[@]}"
+65534|web interface of nobody, HTTPS|--web-interface "${select[@]}"
+65534|web interface of nobody, by interaction mode, HTTPS|--set-user-interaction-mode=webUI "${select[@]}"
+65534|service mode of nobody|--service-mode "${select[@]}"
 EOF_ROWS
 
     # In XML mode the refusal is the XML report, with exit status 0 as
