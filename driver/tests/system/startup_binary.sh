@@ -549,15 +549,8 @@ case_launcher_proxy_password() {
     has /tmp/releases.answer 'status="ok"' "the releases through the proxy"
     # Every request through the proxy carries the command line's password,
     # and the source's login.
-    local auth login requests
-    auth="Proxy-Authorization: Basic $(printf 'u:Pr0xyNew' | base64)"
-    login="Authorization: Basic $(printf 'uu:Pr0xyUrl' | base64)"
-    requests=$(count_lines /tmp/proxy.log http://updates.example/)
-    [ "$requests" -gt 0 ] && [ "$(count_lines /tmp/proxy.log Proxy-Authorization)" = "$requests" ] &&
-        [ "$(count_lines /tmp/proxy.log "$auth")" = "$requests" ] ||
-        { cat /tmp/proxy.log >&2; fail "a request through the proxy without the command line's password"; }
-    [ "$(count_lines /tmp/proxy.log "$login")" = "$requests" ] ||
-        { cat /tmp/proxy.log >&2; fail "a request without the source's login"; }
+    carried_by_every_request /tmp/proxy.log "the web interface's requests" \
+        "Proxy-Authorization u:Pr0xyNew" "Authorization uu:Pr0xyUrl"
     webui exit >/tmp/exit.answer
     has /tmp/exit.answer '<ziradizi status="ok" />' "the background run answers exit"
     wait_until - 30 "the background run's end" holds "$LOG" 'was stopped.'

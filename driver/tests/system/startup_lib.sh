@@ -430,6 +430,21 @@ no_leftovers() {
     [ -z "$(leftovers)" ]
 }
 
+# carried_by_every_request LOG WHAT LOGIN...: the request log of
+# fixture_server.py --proxy-auth names requests for http://updates.example/,
+# and each of them carries every LOGIN ("Proxy-Authorization u:pw" or
+# "Authorization u:pw", the header with that login in Basic form).
+carried_by_every_request() {
+    local log=$1 what=$2 requests login
+    shift 2
+    requests=$(count_lines "$log" http://updates.example/)
+    [ "$requests" -gt 0 ] || { cat "$log" >&2; fail "$what: no request through the proxy"; }
+    for login; do
+        [ "$(count_lines "$log" "${login%% *}: Basic $(printf '%s' "${login#* }" | base64)")" = "$requests" ] ||
+            { cat "$log" >&2; fail "$what: a request without the login of its ${login%% *} header"; }
+    done
+}
+
 # ---- What another local user sees in /proc
 
 # watch_proc SECRET...: a watcher running as nobody (proc_watch.py) reads

@@ -511,9 +511,7 @@ case_selfupgrade_secrets_stay_off_command_lines() {
                 --proxy-host 127.0.0.1 --proxy-port "$PORT" --proxy-user u)
     local shown="--source http://zz:***@updates.example/products.inf3 --show-all-releases --proxy-host 127.0.0.1 --proxy-port $PORT --proxy-user u "
     local typed=(--proxy-password S3cretProxy --set-option admin_password=S3cretOpt)
-    local auth login road cache password words masked requests
-    auth="Proxy-Authorization: Basic $(printf 'u:S3cretProxy' | base64)"
-    login="Authorization: Basic $(printf 'zz:S3cretUrl' | base64)"
+    local road cache password masked
     while IFS='|' read -r road cache password; do
         rm -rf "$CACHE" "$LOG" /tmp/proxy.log
         [ "$cache" = empty ] || fill_cache "$NEXT" "3.10.2"$'\n'"$(md5_of "$NEXT")"$'\n'
@@ -530,10 +528,8 @@ case_selfupgrade_secrets_stay_off_command_lines() {
         same /tmp/t.out "$LISTING" "$road: the listing, printed by the next build"
         has "$LOG" "Holvantis Products Installer 3.10.2 (built on" "$road: the next build's banner"
         has "$LOG" "Command line arguments: $CACHE/$NAME $masked"$'\n' "$road: the next build's arguments"
-        requests=$(count_lines /tmp/proxy.log http://updates.example/)
-        [ "$requests" -gt 0 ] && [ "$(count_lines /tmp/proxy.log "$auth")" = "$requests" ] &&
-            [ "$(count_lines /tmp/proxy.log "$login")" = "$requests" ] ||
-            { cat /tmp/proxy.log >&2; fail "$road: a request without the proxy password or the login"; }
+        carried_by_every_request /tmp/proxy.log "$road" "Proxy-Authorization u:S3cretProxy" \
+            "Authorization zz:S3cretUrl"
         lacks "$LOG" S3cret "$road: a secret in the log"
     done <<'EOF'
 self-upgrade restart|empty|argument

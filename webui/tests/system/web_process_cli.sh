@@ -474,13 +474,8 @@ case_self_upgrade_secrets_stay_off_command_lines() {
     expect_rc 0 "exit"
     end_watch "the self-upgrade restart" \
         "/var/cache/zedeviduv_ozozirovi/$name --web-interface --without-ssl --source http://zz:***@updates.example/products.inf3 "
-    local auth login requests
-    auth="Proxy-Authorization: Basic $(printf 'u:S3cretProxy' | base64)"
-    login="Authorization: Basic $(printf 'zz:S3cretUrl' | base64)"
-    requests=$(count_lines /tmp/proxy.log http://updates.example/)
-    [ "$requests" -gt 0 ] && [ "$(count_lines /tmp/proxy.log "$auth")" = "$requests" ] &&
-        [ "$(count_lines /tmp/proxy.log "$login")" = "$requests" ] ||
-        { cat /tmp/proxy.log >&2; fail "a request without the proxy password or the login"; }
+    carried_by_every_request /tmp/proxy.log "the requests of both installers" \
+        "Proxy-Authorization u:S3cretProxy" "Authorization zz:S3cretUrl"
     lacks "$LOG" S3cret "a secret in the log"
 }
 
