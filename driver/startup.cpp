@@ -423,7 +423,9 @@ void takeStartupArguments(int argc, char** argv) {
   if (taken) return;
   taken = true;
   std::vector<std::string> received;
-  for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i) received.emplace_back(argv[i]);
+  for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i) {
+    received.emplace_back(argv[i]);
+  }
   // The saved copies keep the secrets for the options and for the
   // installers this one starts; the process's own argument vector, which
   // every local user can read, keeps them no longer.

@@ -39,11 +39,11 @@
 // started installer takes it out of its environment once read.
 inline constexpr char kProxyPasswordVariable[] = "ZIRADIZI_PROXY_PASSWORD";
 
-// Sets kProxyPasswordVariable to `password` for the installer that this one
-// starts next (an empty one removes the variable). A password that this run
-// took from there is among none of its arguments, and the final password
-// of this run wins there over the rc file's as it did here, while a command
-// line's still wins over it.
+// Puts this run's proxy password into kProxyPasswordVariable for the
+// installer that this one starts next (an empty one removes the variable):
+// the password may have come from there, so no argument holds it. The
+// started installer takes it over its rc file's password, and a password of
+// its command line, the same as this one's, still wins.
 void handOverProxyPassword(const std::string& password);
 
 class BuildManager;
