@@ -188,9 +188,7 @@ void createReleaseServices(const Options& options, CommandLineServices& services
   // start-up arguments, and this run took it out of the environment: it is
   // handed on the same way, which the new program reads with the same
   // precedence and takes out again.
-  if (!options.proxy.password.empty()) {
-    set_env(kProxyPasswordVariable, options.proxy.password);
-  }
+  handOverProxyPassword(options.proxy.password);
   SelfUpgrade::restart(SelfUpgrade::startupArgumentVector());
 }
 

@@ -9,6 +9,10 @@
 #include "webui/web_ui.h"
 
 int main(int argc, char** argv) {
+  // First of all: the secrets leave the argument vector, which every local
+  // user reads in /proc, before the download library's set-up takes its
+  // milliseconds.
+  takeStartupArguments(argc, argv);
   // The download library's process-wide set-up must happen before any
   // thread starts.
   Downloader::globalInit();

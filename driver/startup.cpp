@@ -21,6 +21,7 @@
 #include "core/error.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
+#include "core/handed_arguments.h"
 #include "core/host_checks.h"
 #include "core/lock.h"
 #include "core/progress.h"
@@ -157,19 +158,24 @@ void launchWebInterface(const Options& options) {
   // Every argument is quoted as one shell word, so that what the user typed
   // reaches the background run unchanged and runs nothing on the way. The
   // command lines of the web interface and of its shell are every local
-  // user's to read: the shell gives its place to the web interface
-  // ("exec"), which overwrites the secrets of its own arguments as it
-  // starts (a URL's password), and the proxy password goes to it in the
-  // environment instead, and leaves this one's once it is started.
+  // user's to read: they show the arguments masked, and the secrets go in
+  // the environment instead (the proxy password as this run took it, the
+  // other secret words handed over at their places), which leave this one's
+  // once the web interface is started. The shell gives its place to the web
+  // interface ("exec"), so the places are those of the words below.
+  const std::vector<std::string> words = withoutProxyPassword(Options::savedArguments());
+  const std::vector<std::string> shown = maskSecretArguments(words);
   std::string command = "exec ";
-  for (const std::string& argument : withoutProxyPassword(Options::savedArguments())) {
+  for (const std::string& argument : shown) {
     command += shell_quote(argument);
     command += ' ';
   }
   command += " --web-interface --with-ssl --disable-browser";
-  if (!options.proxy.password.empty()) set_env(kProxyPasswordVariable, options.proxy.password);
+  handOverProxyPassword(options.proxy.password);
+  setHandedArguments(words, shown);
   runInBackground(command, nullptr);
-  unset_env(kProxyPasswordVariable);
+  withdrawHandedArguments();
+  handOverProxyPassword("");
   // The caller expects the web interface to be starting when the answer
   // comes, so the answer waits a moment.
   msleep(1);
@@ -412,17 +418,28 @@ void concealSecretArguments(int argc, char** argv) {
   }
 }
 
+void takeStartupArguments(int argc, char** argv) {
+  static bool taken = false;
+  if (taken) return;
+  taken = true;
+  std::vector<std::string> received;
+  for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i) {
+    received.emplace_back(argv[i]);
+  }
+  // The saved copies keep the secrets for the options and for the
+  // installers this one starts; the process's own argument vector, which
+  // every local user can read, keeps them no longer.
+  Options::saveArguments(takeHandedArguments(received, maskSecretArguments));
+  concealSecretArguments(argc, argv);
+}
+
 void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
+  takeStartupArguments(argc, argv);
   // The browser's session id that a self-upgrade restart handed on is for
   // the new web server alone: it leaves the environment before anything is
   // started.
   takeHandedOnSession();
   g_start_time = std::time(nullptr);
-  Options::saveArguments(argc, argv);
-  // The saved copies keep the secrets for the options and for the
-  // installers this one starts; the process's own argument vector, which
-  // every local user can read, keeps them no longer.
-  concealSecretArguments(argc, argv);
   installComponentSettingsSource();
   setVersionBanner(build_identity::kVersion, build_identity::kBuildDate,
                    build_identity::kRevision);
@@ -445,7 +462,13 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
                    << std::endl;
       Log::setFileThreshold(3);
     }
-    if (options->selfUpgrade) SelfUpgrade::switchToCachedBinary();
+    if (options->selfUpgrade) {
+      // The new build gets this run's proxy password as a restart does; it
+      // leaves the environment again when no switch happens.
+      handOverProxyPassword(options->proxy.password);
+      SelfUpgrade::switchToCachedBinary();
+      handOverProxyPassword("");
+    }
     answerInformational(*options);
   } catch (...) {
     handleFailure(FailureStage::kOptions);

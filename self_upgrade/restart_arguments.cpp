@@ -101,11 +101,7 @@ char** SelfUpgrade::get_arguments_with_state(const char* mode, const SourceUrl& 
     if (!proxy.user.empty()) {
       append("--proxy-user");
       append(proxy.user);
-      if (proxy.password.empty()) {
-        unset_env(kProxyPasswordVariable);
-      } else {
-        set_env(kProxyPasswordVariable, proxy.password);
-      }
+      handOverProxyPassword(proxy.password);
     }
   }
 

@@ -24,9 +24,11 @@
 #include "core/error.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
+#include "core/handed_arguments.h"
 #include "core/md5.h"
 #include "core/opsys.h"
 #include "core/shell_quote.h"
+#include "core/utils.h"
 #include "core/version.h"
 #include "log/log.h"
 #include "log/posix_io.h"
@@ -274,6 +276,14 @@ std::string fetchExecutable(const FileFetcher& fetcher, const std::string& stagi
 
 }  // namespace
 
+void handOverProxyPassword(const std::string& password) {
+  if (password.empty()) {
+    unset_env(kProxyPasswordVariable);
+  } else {
+    set_env(kProxyPasswordVariable, password);
+  }
+}
+
 SelfUpgrade::Requirement& SelfUpgrade::requirement() { return required_installer::record(); }
 
 std::string SelfUpgrade::getCachedBinaryName() { return getCachedBinaryName(Opsys()); }
@@ -389,15 +399,22 @@ void SelfUpgrade::restart(char** argv) {
   program = path;
   argv[0] = &program[0];
 
+  // The new program gets its arguments as the log shows them, secrets
+  // masked, and the secret words in its environment (setHandedArguments):
+  // its command line is every local user's to read from its first moment.
+  std::vector<std::string> words;
+  for (char** argument = argv; *argument != nullptr; ++argument) words.push_back(*argument);
+  std::vector<std::string> shown = startup().mask != nullptr ? startup().mask(words) : words;
+  if (shown.size() != words.size()) shown = words;
   if (Log::wanted(3)) {
-    std::vector<std::string> arguments;
-    for (char** argument = argv; *argument != nullptr; ++argument) arguments.push_back(*argument);
-    if (startup().mask != nullptr) arguments = startup().mask(arguments);
     LogStream line(3);
     line << "DEBUG: try to do execv with following args:";
-    for (const std::string& argument : arguments) line << " '" << argument << "'";
+    for (const std::string& argument : shown) line << " '" << argument << "'";
     line << std::endl;
   }
+  std::vector<char*> shownVector;
+  for (std::string& argument : shown) shownVector.push_back(&argument[0]);
+  shownVector.push_back(nullptr);
 
   // What the streams still buffer belongs before the new program's output,
   // and the new program starts with no signal blocked, as any program does.
@@ -408,7 +425,8 @@ void SelfUpgrade::restart(char** argv) {
   sigemptyset(&none);
   ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
 
-  ::execv(path.c_str(), argv);
+  setHandedArguments(words, shown);
+  ::execv(path.c_str(), shownVector.data());
 
   const std::string message = "Can't re-run Ziradizi: " + system_error_text(errno) + "\n";
   write_all(2, message);

@@ -39,6 +39,13 @@
 // started installer takes it out of its environment once read.
 inline constexpr char kProxyPasswordVariable[] = "ZIRADIZI_PROXY_PASSWORD";
 
+// Puts this run's proxy password into kProxyPasswordVariable for the
+// installer that this one starts next (an empty one removes the variable):
+// the password may have come from there, so no argument holds it. The
+// started installer takes it over its rc file's password, and a password of
+// its command line, the same as this one's, still wins.
+void handOverProxyPassword(const std::string& password);
+
 class BuildManager;
 class Opsys;
 class SourceUrl;
@@ -70,14 +77,16 @@ class SelfUpgrade {
   // CloudLinux its first part.
   static std::string getCachedBinaryName(const Opsys& os);
 
-  // Masks the secrets of an argument vector for the log (the driver's
-  // maskSecretArguments); the self-upgrade cannot reach the driver.
+  // Masks the secrets of an argument vector for the log and the restarted
+  // program's command line (the driver's maskSecretArguments); the
+  // self-upgrade cannot reach the driver.
   using ArgumentMasker = std::vector<std::string> (*)(const std::vector<std::string>&);
 
   // The program's start-up arguments (argv[0] first), kept for restart,
-  // switchToCachedBinary and get_arguments_with_state; `mask` hides their
-  // secrets in restart's log line (null: logged as they are). The program's
-  // start-up calls it before anything else of this class.
+  // switchToCachedBinary and get_arguments_with_state; `mask` hides the
+  // secrets of restart's arguments in its log line and the new program's
+  // command line (null: shown as they are, nothing handed over). The
+  // program's start-up calls it before anything else of this class.
   static void setStartupArguments(const std::vector<std::string>& arguments,
                                   ArgumentMasker mask);
   static const std::vector<std::string>& startupArguments();
@@ -122,9 +131,13 @@ class SelfUpgrade {
   // Logs "Doing restart of Holvantis Installer...", sets argv[0] to the
   // cached executable's path and executes that file in this process with
   // `argv` (null-terminated), after the standard streams are flushed and the
-  // signal mask is emptied. An unsafe cache throws (4, 1, 1, 2) before. When
-  // execv fails: "Can't re-run Ziradizi: <reason>" on standard error and the
-  // process ends with status 1 at once.
+  // signal mask is emptied. The new program's command line holds `argv` with
+  // its secrets masked as in the log (the masker of setStartupArguments);
+  // the secret words reach it in its environment (setHandedArguments of
+  // core/handed_arguments.h), and its start-up puts them back. An unsafe
+  // cache throws (4, 1, 1, 2) before. When execv fails: "Can't re-run
+  // Ziradizi: <reason>" on standard error and the process ends with status 1
+  // at once.
   [[noreturn]] static void restart(char** argv);
 
   // When the cache holds an executable whose record is root's own, readable

@@ -1,10 +1,14 @@
 #include "services/options.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
+#include <boost/algorithm/string/replace.hpp>
 #include <boost/format.hpp>
 
 #include "core/fileops.h"
+#include "core/shell_quote.h"
 #include "core/split.h"
 #include "core/utils.h"
 #include "log/log.h"
@@ -43,6 +47,10 @@ void Options::saveArguments(int argc, char** argv) {
   for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i) {
     saved_arguments.emplace_back(argv[i]);
   }
+}
+
+void Options::saveArguments(const std::vector<std::string>& arguments) {
+  saved_arguments = arguments;
 }
 
 const std::vector<std::string>& Options::savedArguments() { return saved_arguments; }
@@ -103,6 +111,7 @@ Options::Options(int argc, char** argv, const std::string& home) { build(argc, a
 
 void Options::build(int argc, char** argv, const std::string& home) {
   setDefaults(home);
+  programPath_ = argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "";
   try {
     readRcFile(home);
   } catch (error& e) {
@@ -241,7 +250,7 @@ void Options::check() {
   if (showOptions && command != CMD_SHOW_COMPONENTS) {
     throw error(3, 1, 1, 2) << "Option --show-options have effect only with --show-components\n";
   }
-  if (workMode == WM_WEB_UI) {
+  if (workMode == WM_WEB_UI && ::geteuid() == 0) {
     if (!sslCertificate.empty()) {
       if (!fileops::exists(sslCertificate)) {
         throw error(2, 2, 1, 2) << boost::format(Messages::getMessage("err_misfile")) %
@@ -253,7 +262,7 @@ void Options::check() {
         sslCertificate = certificateExists(path) ? useExistingCertificate(path)
                                                  : generateSelfSignedCertificate(path);
       } catch (error& e) {
-        e.pushMessage(2, 2, 1, 2) << Messages::getMessage("err_ssl_strong_recomended");
+        e.pushMessage(2, 2, 1, 2) << secureConnectionAdvice(programPath_);
         throw;
       }
     }
@@ -261,6 +270,15 @@ void Options::check() {
   if (reinstallPatches && skipPatches) {
     throw error(3, 1, 1, 2) << "Options --reinstall-patch and --skip-patch are mutually exclusive\n";
   }
+}
+
+std::string secureConnectionAdvice(const std::string& program) {
+  const std::string name = shell_operand(program.empty() ? "zedeviduv_ozozirovi" : program);
+  std::string text = Messages::getMessage("err_ssl_strong_recomended");
+  for (const char* placeholder : {"installer_file_name", "bestandsnaam_van_installer"}) {
+    boost::replace_all(text, placeholder, name);
+  }
+  return text;
 }
 
 // ---------------------------------------------------------------------------

@@ -144,6 +144,7 @@ class Options {
   // calls this first thing). The copy keeps the user's order: the launcher
   // and the self-upgrade restart re-run it.
   static void saveArguments(int argc, char** argv);
+  static void saveArguments(const std::vector<std::string>& arguments);
   static const std::vector<std::string>& savedArguments();
 
   // The process-wide object. The first call builds it from the saved
@@ -193,7 +194,10 @@ class Options {
   // Sets the component selection mode of a product; after EVERYTHING any
   // further selection for it is "err_comp_sel".
   void setSelectionMode(const std::string& product_id, int mode);
-  // The consistency checks, run once at the end of the full build.
+  // The consistency checks, run once at the end of the full build. The web
+  // interface's certificate is looked for, and made when missing, only for
+  // root: the driver refuses the web interface of another user before it
+  // would serve (err_not_root), and such a run makes nothing.
   void check();
   // Adds or replaces (same URL) one additional source from
   // "type,priority,url[,login,password]". From the command line a fifth field
@@ -240,6 +244,9 @@ class Options {
   // The home directory the record was built over (the default certificate
   // lives below it).
   std::string home_;
+  // The program's path as it was started (the first word of the parsed
+  // vector), for the advice of a failed certificate.
+  std::string programPath_;
 
   // Names of the options that set the command and the run mode, for the
   // "err_cmd_override" text.
@@ -259,5 +266,12 @@ extern bool wizardNoClear;
 // with quote_value and followed by one blank, secrets masked (for the log
 // only, never for a shell).
 std::string commandLineText();
+
+// The text of "err_ssl_strong_recomended" in the running language, with
+// `program` (shell_operand-quoted; "zedeviduv_ozozirovi" when empty) in
+// place of the word that stands for the installer's file name in the
+// commands it offers ("installer_file_name", in the Dutch text
+// "bestandsnaam_van_installer").
+std::string secureConnectionAdvice(const std::string& program);
 
 #endif

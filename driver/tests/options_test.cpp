@@ -6,11 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "core/fileops.h"
 #include "core/utils.h"
 #include "driver/tests/options_support.h"
+#include "messages/messages.h"
 #include "services/options.h"
 #include "webserver/certificate/certificate.h"
 
@@ -582,7 +584,8 @@ TEST_F(OptionsTest, WebInterfaceCertificateChecks) {
     ASSERT_EQ(3u, failed->getMessages().size());
     EXPECT_EQ(catalogue("err_file_create", path), failed->getMessages()[0]);
     EXPECT_THAT(failed->getMessages()[1], HasSubstr("OpenSSL cannot generate the RSA key"));
-    EXPECT_EQ(catalogue("err_ssl_strong_recomended"), failed->getMessages()[2]);
+    EXPECT_EQ(secureConnectionAdvice("zedeviduv_ozozirovi"), failed->getMessages()[2]);
+    EXPECT_THAT(failed->getMessages()[2], Not(HasSubstr("installer_file_name")));
     EXPECT_EQ((std::vector<int>{4, 2, 1, 2}), core_test::codes(*failed));
     EXPECT_FALSE(core_test::lexists(path));
   }
@@ -593,6 +596,37 @@ TEST_F(OptionsTest, WebInterfaceCertificateChecks) {
   EXPECT_EQ("", core_test::read_file(inHome("mine.pem")));
   // Other run modes do not look at certificates at all.
   EXPECT_EQ("/nonexistent/c.pem", build({"--ssl-cert", "/nonexistent/c.pem"}).sslCertificate);
+}
+
+// The advice of a failed certificate names the program as it was started
+// in every command it offers, in every language.
+TEST_F(OptionsTest, SecureConnectionAdviceNamesTheProgramInEveryLanguage) {
+  struct Started {
+    std::string path;
+    std::string shown;
+  };
+  const std::vector<Started> programs = {{"/opt/zz/zedeviduv_ozozirovi", "/opt/zz/zedeviduv_ozozirovi"},
+                                         {"./my copy", "'./my copy'"},
+                                         {"", "zedeviduv_ozozirovi"}};
+  for (const auto& [locale, language] : Messages::getLanguages()) {
+    Messages::setLocale(locale);
+    for (const Started& program : programs) {
+      const std::string advice = secureConnectionAdvice(program.path);
+      const std::string where = language + ", " + program.shown;
+      EXPECT_THAT(advice, HasSubstr(program.shown + " --web-interface --ssl-cert")) << where;
+      EXPECT_THAT(advice, HasSubstr(program.shown + " --web-interface --without-ssl")) << where;
+      std::size_t commands = 0;
+      for (std::string::size_type at = advice.find(" --web-interface"); at != std::string::npos;
+           at = advice.find(" --web-interface", at + 1)) {
+        ++commands;
+        EXPECT_EQ(program.shown, advice.substr(at - std::min(at, program.shown.size()),
+                                               program.shown.size()))
+            << where;
+      }
+      EXPECT_EQ(2u, commands) << where;
+    }
+  }
+  Messages::setLocale("en_US");
 }
 
 // ---------------------------------------------------------------------------

@@ -522,13 +522,15 @@ case_launcher() {
     has /tmp/t.out 'status="ok" error_message="Holvantis Products Installer daemon launched."><data secret="' "XML launcher"
 }
 
-# The proxy password reaches the web interface that the launcher starts in
-# the environment, never in a command line, which every local user reads in
-# /proc for as long as the web interface runs; the command line's password
-# wins over the rc file's there as here. The password of the source's URL
-# reaches it in its arguments, which it overwrites as it starts, its shell
-# having given it its place. The fixture server, as a proxy, records each
-# request's Proxy-Authorization and Authorization headers.
+# The secrets of the command line reach the web interface that the
+# launcher starts in its environment, never in a command line, which every
+# local user reads in /proc: a watcher running as nobody finds them in no
+# command line but the administrator's own, typed with them (neither the
+# shell that starts the web interface nor the web interface itself, from
+# its first moment to its end), and in no environment. The command line's
+# proxy password wins over the rc file's there as here. The fixture server,
+# as a proxy, records each request's Proxy-Authorization and Authorization
+# headers.
 case_launcher_proxy_password() {
     prepare_source
     finish_source
@@ -536,35 +538,24 @@ case_launcher_proxy_password() {
     printf '%s\n' 'PROXY_PASSWORD=Pr0xyOld1' >/root/.config/.ziradizirc
     start_server proxy /usr/bin/python3 "$SOURCE/driver/tests/system/fixture_server.py" --proxy-auth \
         /tmp/source /tmp/proxy.log
-    run "$BIN" --service-mode --source http://uu:Pr0xyUrl@updates.example/products.inf3 --override-os-arch i686 \
+    watch_proc Pr0xy
+    run_watched "$BIN" --service-mode --source http://uu:Pr0xyUrl@updates.example/products.inf3 \
+        --override-os-arch i686 --set-option admin_password=Pr0xyOpt \
         --proxy-host 127.0.0.1 --proxy-port "$PORT" --proxy-user u --proxy-password Pr0xyOld2 \
         --proxy-pa=Pr0xyNew
     expect_rc 0 "launcher"
     wait_until - 60 "the background run's back end" test -S "$WEBUI_SOCKET"
-    local file words cmdline started=""
-    for file in /proc/[0-9]*/cmdline; do
-        mapfile -d '' -t words 2>/dev/null <"$file" || continue
-        cmdline="${words[*]}"
-        [[ $cmdline == *" --web-interface --with-ssl --disable-browser"* ]] && started=1
-        [[ $cmdline != *Pr0xy* ]] || fail "a proxy password in the command line of ${file%/cmdline}: $cmdline"
-    done
-    [ -n "$started" ] || fail "no process of the web interface"
     webui get_releases_list >/tmp/releases.answer
     has /tmp/releases.answer 'status="ok"' "the releases through the proxy"
     # Every request through the proxy carries the command line's password,
     # and the source's login.
-    local auth login requests
-    auth="Proxy-Authorization: Basic $(printf 'u:Pr0xyNew' | base64)"
-    login="Authorization: Basic $(printf 'uu:Pr0xyUrl' | base64)"
-    requests=$(count_lines /tmp/proxy.log http://updates.example/)
-    [ "$requests" -gt 0 ] && [ "$(count_lines /tmp/proxy.log Proxy-Authorization)" = "$requests" ] &&
-        [ "$(count_lines /tmp/proxy.log "$auth")" = "$requests" ] ||
-        { cat /tmp/proxy.log >&2; fail "a request through the proxy without the command line's password"; }
-    [ "$(count_lines /tmp/proxy.log "$login")" = "$requests" ] ||
-        { cat /tmp/proxy.log >&2; fail "a request without the source's login"; }
+    carried_by_every_request /tmp/proxy.log "the web interface's requests" \
+        "Proxy-Authorization u:Pr0xyNew" "Authorization uu:Pr0xyUrl"
     webui exit >/tmp/exit.answer
     has /tmp/exit.answer '<ziradizi status="ok" />' "the background run answers exit"
     wait_until - 30 "the background run's end" holds "$LOG" 'was stopped.'
+    end_watch "the web interface of the launcher" \
+        "$BIN --service-mode --source http://uu:***@updates.example/products.inf3 --override-os-arch i686 --set-option admin_password=******** --proxy-host 127.0.0.1 --proxy-port $PORT --proxy-user u --web-interface --with-ssl --disable-browser"
     lacks "$LOG" Pr0xy "a proxy password in the log"
 }
 
@@ -587,8 +578,10 @@ as_other_user() {
     setpriv --reuid=4242 --regid=4242 --clear-groups "$@"
 }
 
-# A user other than root: every run that would install is refused at the
-# start and changes nothing; what only reads still answers.
+# A user other than root (opr, with a home; nobody, whose home does not
+# exist): every run that would install is refused at the start with the
+# same text and changes nothing, the web interface over HTTPS too, which
+# makes no certificate first; what only reads still answers.
 case_not_root() {
     add_other_user
     local select=("${OTHER_SELECT[@]}")
@@ -600,7 +593,7 @@ case_not_root() {
         (
             shopt -s nullglob dotglob
             local file
-            for file in /tmp/* /home/opr/* /dev/shm/*; do
+            for file in /tmp/* /home/opr/* /dev/shm/* /nonexistent; do
                 [[ $file == /tmp/t.out || $file == /tmp/t.err ]] || echo "$file"
             done
         )
@@ -613,22 +606,29 @@ case_not_root() {
     : >/tmp/t.err
     local before what args
     before=$(state)
-    # road|arguments (eval'd, so "${select[@]}" expands to the source and
-    # release selection)
-    while IFS='|' read -r what args; do
-        eval "run as_other_user timeout 20 \"\$OTHER_BIN\" $args"
+    # user|road|arguments (eval'd, so "${select[@]}" expands to the source
+    # and release selection)
+    local user
+    while IFS='|' read -r user what args; do
+        eval "run setpriv --reuid=$user --regid=$user --clear-groups timeout 20 \"\$OTHER_BIN\" $args"
         expect_rc 1 "$what"
         same /tmp/t.out "$refused" "$what: the refusal"
         [ "$(state)" = "$before" ] || { state >&2; fail "$what: something changed"; }
     done <<'EOF_ROWS'
-console wizard|"${select[@]}"
-console wizard, named|--console-interface "${select[@]}"
-command-line install|"${select[@]}" --installation-type Typical
-command-line install, everything|"${select[@]}" --install-everything
-command-line upgrade|"${select[@]}" --upgrade-installed-components
-web interface|--web-interface --without-ssl "${select[@]}"
-web interface, by interaction mode|--set-user-interaction-mode=webUI --without-ssl "${select[@]}"
-service mode|--service-mode "${select[@]}"
+4242|console wizard|"${select[@]}"
+4242|console wizard, named|--console-interface "${select[@]}"
+4242|command-line install|"${select[@]}" --installation-type Typical
+4242|command-line install, everything|"${select[@]}" --install-everything
+4242|command-line upgrade|"${select[@]}" --upgrade-installed-components
+4242|web interface|--web-interface --without-ssl "${select[@]}"
+4242|web interface, HTTPS|--web-interface "${select[@]}"
+4242|web interface, by interaction mode|--set-user-interaction-mode=webUI --without-ssl "${select[@]}"
+4242|web interface, by interaction mode, HTTPS|--set-user-interaction-mode=webUI "${select[@]}"
+4242|service mode|--service-mode "${select[@]}"
+65534|web interface of nobody|--web-interface --without-ssl "${select[@]}"
+65534|web interface of nobody, HTTPS|--web-interface "${select[@]}"
+65534|web interface of nobody, by interaction mode, HTTPS|--set-user-interaction-mode=webUI "${select[@]}"
+65534|service mode of nobody|--service-mode "${select[@]}"
 EOF_ROWS
 
     # In XML mode the refusal is the XML report, with exit status 0 as

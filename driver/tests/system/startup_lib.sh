@@ -430,6 +430,71 @@ no_leftovers() {
     [ -z "$(leftovers)" ]
 }
 
+# carried_by_every_request LOG WHAT LOGIN...: the request log of
+# fixture_server.py --proxy-auth names requests for http://updates.example/,
+# and each of them carries every LOGIN ("Proxy-Authorization u:pw" or
+# "Authorization u:pw", the header with that login in Basic form).
+carried_by_every_request() {
+    local log=$1 what=$2 requests login
+    shift 2
+    requests=$(count_lines "$log" http://updates.example/)
+    [ "$requests" -gt 0 ] || { cat "$log" >&2; fail "$what: no request through the proxy"; }
+    for login; do
+        [ "$(count_lines "$log" "${login%% *}: Basic $(printf '%s' "${login#* }" | base64)")" = "$requests" ] ||
+            { cat "$log" >&2; fail "$what: a request without the login of its ${login%% *} header"; }
+    done
+}
+
+# ---- What another local user sees in /proc
+
+# watch_proc SECRET...: a watcher running as nobody (proc_watch.py) reads
+# the command line of every process again and again, and tries its
+# environment, until `end_watch`; a SECRET in either is noted, but in the
+# command line of the administrator's own command (run_watched) while it
+# runs the program typed: what a run shows for its first milliseconds is the
+# typist's choice.
+watch_proc() {
+    WATCH=/tmp/watch
+    rm -rf "$WATCH"
+    mkdir -m 0755 "$WATCH" && chown nobody "$WATCH" || fail "the watcher's directory"
+    local script
+    script=$(reachable "$SOURCE/driver/tests/system/proc_watch.py")
+    setpriv --reuid=nobody --regid=nogroup --clear-groups /usr/bin/python3 "$script" "$WATCH" "$@" &
+    WATCH_PID=$!
+    wait_until "$WATCH_PID" 10 "the watcher's first round" test -e "$WATCH/ready"
+}
+
+# as_admin PROGRAM ARGS...: names this process to the watcher as the
+# administrator's own command, then runs PROGRAM in its place (in a
+# subshell: a background job, or run_watched).
+as_admin() {
+    printf '%s\0%s' "$BASHPID" "$1" >"$WATCH/admin.part" && mv "$WATCH/admin.part" "$WATCH/admin" ||
+        exit 125
+    exec "$@"
+}
+
+# run_watched PROGRAM ARGS...: `run` of the administrator's own command.
+run_watched() {
+    (as_admin "$@") </dev/null >/tmp/t.out 2>/tmp/t.err
+    rc=$?
+}
+
+# end_watch WHAT [SEEN]: ends the watcher; it noted no secret, and (when
+# SEEN is given) it read a command line that begins with SEEN, the proof
+# that it watched the process in question.
+end_watch() {
+    kill -TERM "$WATCH_PID"
+    wait "$WATCH_PID"
+    [ ! -s "$WATCH/leaks" ] || { cat "$WATCH/leaks" >&2; fail "$1: a secret seen in /proc"; }
+    [ $# -lt 2 ] && return
+    local line
+    while IFS= read -r line; do
+        [[ $line == "$2"* ]] && return
+    done <"$WATCH/seen"
+    cat "$WATCH/seen" >&2
+    fail "$1: the watcher never saw a command line that begins with '$2'"
+}
+
 # start_server NAME COMMAND...: a loopback server in the background, its
 # output in /tmp/NAME.out; $PORT is the port it printed first.
 start_server() {

@@ -440,7 +440,8 @@ case_selfupgrade_masked_arguments() {
 # A proxy password given in ZIRADIZI_PROXY_PASSWORD reaches the restarted
 # program, whose downloads through the proxy authenticate with it, and the
 # variable itself reaches no command; the login of the source's URL, which
-# the first program overwrote in its own arguments, reaches it too. The
+# the first program overwrote in its own arguments, reaches it too, handed
+# over in the environment, and no command gets it from there. The
 # proxy, a few lines of python3, serves the source directory for any host
 # and records each request's Proxy-Authorization and Authorization headers.
 case_selfupgrade_proxy_password_environment() {
@@ -490,6 +491,51 @@ EOF
     [ "$(grep -c . /tmp/proxy.auth)" -gt 6 ] || fail "the requests of both programs"
     [ -e /tmp/env.record ] || fail "the recording script did not run"
     lacks /tmp/env.record ZIRADIZI_PROXY_PASSWORD "the variable in a command's environment"
+    lacks /tmp/env.record Ur1Pass "the source's login in a command's environment"
+    lacks /tmp/env.record ZIRADIZI_ARGUMENT_ "a handed-over argument in a command's environment"
+}
+
+# The secrets of the command line (the source's login, the proxy password,
+# a value of --set-option) reach the new program of a self-upgrade restart
+# and of the switch to a newer cached build in its environment, which only
+# root reads: a watcher running as nobody finds them in no command line but
+# the administrator's own, typed with them, while every request through the
+# proxy (fixture_server.py, which records the headers), the new program's
+# among them, carries the proxy password and the source's login. A proxy
+# password given in ZIRADIZI_PROXY_PASSWORD instead reaches it too.
+case_selfupgrade_secrets_stay_off_command_lines() {
+    prepare_selfup_source
+    start_server proxy /usr/bin/python3 "$SOURCE/driver/tests/system/fixture_server.py" --proxy-auth \
+        "$SU" /tmp/proxy.log
+    local args=(--source http://zz:S3cretUrl@updates.example/products.inf3 --show-all-releases
+                --proxy-host 127.0.0.1 --proxy-port "$PORT" --proxy-user u)
+    local shown="--source http://zz:***@updates.example/products.inf3 --show-all-releases --proxy-host 127.0.0.1 --proxy-port $PORT --proxy-user u "
+    local typed=(--proxy-password S3cretProxy --set-option admin_password=S3cretOpt)
+    local road cache password masked
+    while IFS='|' read -r road cache password; do
+        rm -rf "$CACHE" "$LOG" /tmp/proxy.log
+        [ "$cache" = empty ] || fill_cache "$NEXT" "3.10.2"$'\n'"$(md5_of "$NEXT")"$'\n'
+        watch_proc S3cretUrl S3cretProxy S3cretOpt
+        if [ "$password" = argument ]; then
+            run_watched "$BIN" "${args[@]}" "${typed[@]}"
+            masked="$shown--proxy-password ******** --set-option admin_password=******** "
+        else
+            ZIRADIZI_PROXY_PASSWORD=S3cretProxy run_watched "$BIN" "${args[@]}"
+            masked=$shown
+        fi
+        end_watch "$road" "$CACHE/$NAME --source http://zz:***@updates.example/products.inf3 "
+        expect_rc 0 "$road"
+        same /tmp/t.out "$LISTING" "$road: the listing, printed by the next build"
+        has "$LOG" "Holvantis Products Installer 3.10.2 (built on" "$road: the next build's banner"
+        has "$LOG" "Command line arguments: $CACHE/$NAME $masked"$'\n' "$road: the next build's arguments"
+        carried_by_every_request /tmp/proxy.log "$road" "Proxy-Authorization u:S3cretProxy" \
+            "Authorization zz:S3cretUrl"
+        lacks "$LOG" S3cret "$road: a secret in the log"
+    done <<'EOF'
+self-upgrade restart|empty|argument
+switch to the cached build|filled|argument
+switch to the cached build, the proxy password from the environment|filled|environment
+EOF
 }
 
 # bad_offer INNER: with the offer as the case left it, the run over HTTP

@@ -440,6 +440,45 @@ case_self_upgrade() {
     lacks "$LOG" abcdefghijabcdefghij "the secret in the log"
 }
 
+# The self-upgrade restart hands the secrets of the web interface's
+# arguments (the source's login, the proxy password, a value of
+# --set-option) to the new installer in its environment: a watcher running
+# as nobody finds them in no command line but the administrator's own,
+# while every request through the proxy (fixture_server.py, which records
+# the headers), the new installer's among them, carries the proxy password
+# and the source's login.
+case_self_upgrade_secrets_stay_off_command_lines() {
+    prepare_upgrade "$BUILD/tests/zedeviduv_ozozirovi_next"
+    local name
+    name=$(PROBE_ACTION=cached-name "$PROBE" --disable-self-upgrade --show-all-releases \
+           --override-os-arch i686 | head -n 1)
+    start_server proxy /usr/bin/python3 "$SOURCE/driver/tests/system/fixture_server.py" --proxy-auth \
+        /tmp/source /tmp/proxy.log
+    local args=(--web-interface --without-ssl --source http://zz:S3cretUrl@updates.example/products.inf3
+                --override-os-arch i686 --proxy-host 127.0.0.1 --proxy-port "$PORT" --proxy-user u
+                --proxy-password S3cretProxy --set-option admin_password=S3cretOpt)
+    watch_proc S3cretUrl S3cretProxy S3cretOpt
+    helper_start
+    as_admin "$BIN" "${args[@]}" </dev/null >/tmp/t.out 2>/tmp/t.err &
+    WEB_PID=$!
+    wait_until "$WEB_PID" 60 "the back end's socket" test -S "$WEBUI_SOCKET"
+    await_web_server
+    local first=$WEB_SERVER
+    answers_until start_self_upgrade get_current_page
+    # The new installer announces its own web server.
+    wait_until "$WEB_PID" 60 "the new installer's web server" eval '[ "$(web_server_pid)" != "$first" ]'
+    has "$LOG" "Holvantis Products Installer 3.10.2 (built on" "the new installer's banner"
+    webui get_releases_list >/tmp/releases.answer
+    has /tmp/releases.answer 'status="ok"' "the new installer's releases through the proxy"
+    stop_web
+    expect_rc 0 "exit"
+    end_watch "the self-upgrade restart" \
+        "/var/cache/zedeviduv_ozozirovi/$name --web-interface --without-ssl --source http://zz:***@updates.example/products.inf3 "
+    carried_by_every_request /tmp/proxy.log "the requests of both installers" \
+        "Proxy-Authorization u:S3cretProxy" "Authorization zz:S3cretUrl"
+    lacks "$LOG" S3cret "a secret in the log"
+}
+
 # A secret that logged a browser in before the self-upgrade restart is not
 # handed on: the restarted installer's web server cannot take it again.
 case_self_upgrade_used_secret() {

@@ -1,0 +1,89 @@
+#!/usr/bin/python3
+"""Watches what another local user sees of every process in /proc.
+
+Usage: proc_watch.py DIR SECRET...
+
+Run as an unprivileged user. Reads /proc/PID/cmdline of every process, and
+tries /proc/PID/environ, again and again as fast as it can, until SIGTERM.
+Writes into DIR:
+  ready    once the first round is done;
+  leaks    a line for each process whose command line, or whose environment
+           where this user may read it, holds a SECRET: "cmdline PID WORDS"
+           or "environ PID", the words joined by blanks;
+  seen     at the end, every command line it read, one a line, words joined
+           by blanks.
+The file DIR/admin, once written, names the administrator's own command:
+its process id, a NUL and the program's path. That process, while it runs
+that program (until it executes another one, a restart), shows what the
+administrator typed, secrets and all: that is no leak.
+"""
+import os
+import signal
+import sys
+
+DIR = sys.argv[1]
+SECRETS = [s.encode() for s in sys.argv[2:]]
+
+stopped = False
+
+
+def stop(*_):
+    global stopped
+    stopped = True
+
+
+signal.signal(signal.SIGTERM, stop)
+me = str(os.getpid())
+seen = set()
+reported = set()
+leaks = open(os.path.join(DIR, "leaks"), "a")
+
+
+def read(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def admins(pid, cmdline):
+    """Whether the command line is the administrator's own. The file is
+    written before that command starts, so it is there by the time its
+    process shows a secret."""
+    admin = read(os.path.join(DIR, "admin"))
+    if not admin:
+        return False
+    admin_pid, program = admin.split(b"\0", 1)
+    return pid.encode() == admin_pid and cmdline.startswith(program + b"\0")
+
+
+def note(kind, pid, text):
+    key = (kind, pid, text)
+    if key in reported:
+        return
+    reported.add(key)
+    leaks.write("%s %s %s\n" % (kind, pid, text))
+    leaks.flush()
+
+
+rounds = 0
+while not stopped:
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit() or pid == me:
+            continue
+        cmdline = read("/proc/%s/cmdline" % pid)
+        if cmdline:
+            shown = cmdline.rstrip(b"\0").replace(b"\0", b" ").decode(errors="replace")
+            seen.add(shown)
+            if any(s in cmdline for s in SECRETS) and not admins(pid, cmdline):
+                note("cmdline", pid, shown)
+        environ = read("/proc/%s/environ" % pid)
+        if environ and any(s in environ for s in SECRETS):
+            note("environ", pid, "")
+    rounds += 1
+    if rounds == 1:
+        open(os.path.join(DIR, "ready"), "w").close()
+
+with open(os.path.join(DIR, "seen"), "w") as f:
+    f.write("".join(line + "\n" for line in sorted(seen)))
