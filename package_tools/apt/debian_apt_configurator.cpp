@@ -135,27 +135,7 @@ std::string aptSourceLine(const std::string& location, const std::string& vendor
   return line;
 }
 
-AptLocationLogin aptLocationLogin(const std::string& location) {
-  AptLocationLogin login;
-  login.location = location;
-  const std::string::size_type scheme = location.find("://");
-  if (location.empty() || location[0] == '/' || scheme == std::string::npos) return login;
-  const std::string::size_type start = scheme + 3;
-  std::string::size_type end = location.find_first_of("/?#", start);
-  if (end == std::string::npos) end = location.size();
-  std::string::size_type after = end;
-  while (after > start && location[after - 1] != '@') --after;
-  if (after == start) return login;
-  const std::string information = location.substr(start, after - 1 - start);
-  const std::string::size_type colon = information.find(':');
-  login.hasLogin = true;
-  login.user = percent_decode(information.substr(0, colon));
-  if (colon != std::string::npos) login.password = percent_decode(information.substr(colon + 1));
-  login.location = location.substr(0, start) + location.substr(after);
-  return login;
-}
-
-std::string aptLoginFile(const std::vector<std::string>& lines, const AptLocationLogin& login,
+std::string aptLoginFile(const std::vector<std::string>& lines, const LocationLogin& login,
                          const std::string& shownLocation) {
   if (!login.hasLogin || (login.user.empty() && login.password.empty())) return std::string();
   if (!isLoginWord(login.user) || (!login.password.empty() && !isLoginWord(login.password))) {
@@ -273,7 +253,7 @@ DebianAPTConfigurator::DebianAPTConfigurator(const std::string& source,
     : settings_(settings),
       sourceManager_(sourceManager),
       source_(source),
-      login_(aptLocationLogin(source_.str())),
+      login_(locationLogin(source_.str())),
       repository_(repository),
       aptDirectory_(aptDirectory),
       runner_(runner != nullptr ? runner : &AptCommandRunner::standard()) {}

@@ -23,6 +23,7 @@
 #include "loader/build_loader.h"
 #include "loader/source_manager.h"
 #include "log/log.h"
+#include "log/url_mask.h"
 #include "messages/messages.h"
 #include "packages/intern.h"
 #include "packages/repository.h"
@@ -38,15 +39,6 @@ namespace {
 
 const char kPackageFileName[] = "package_from_yum_info";
 const char kLowestCentos5Yum[] = "3.2.22";
-
-// Whether the URL names a user (and maybe a password) before its host.
-bool carriesUserInformation(const std::string& url) {
-  const std::string::size_type scheme = url.find("://");
-  if (scheme == std::string::npos) return false;
-  const std::string::size_type start = scheme + 3;
-  const std::string::size_type end = url.find('/', start);
-  return url.find('@', start) < end;
-}
 
 // Writes `path` anew, privately, with `text` and `mode`
 // (fileops::write_private_file); when that fails, no part of the file is
@@ -82,7 +74,7 @@ YumRepositoryFile renderYumRepositoryFile(const std::vector<boost::shared_ptr<So
   for (const ProductRepository& product : productRepositories(sources)) {
     if (!file.ids.insert(product.id).second) continue;
     const std::string url = (product.url.compare(0, 1, "/") == 0 ? "file://" : "") + product.url;
-    file.credentials = file.credentials || carriesUserInformation(url);
+    file.credentials = file.credentials || urlUserInformation(url).present();
     file.text += "[" + product.id + "]\n";
     file.text += "name=Holvantis product " + product.releaseId + " " + product.kindWord + "\n";
     file.text += "baseurl=" + url + "\n";
