@@ -1,7 +1,5 @@
 #include "package_tools/apt/debian_apt_configurator.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -360,14 +358,8 @@ void DebianAPTConfigurator::restoreSourcesList() {
 
 void DebianAPTConfigurator::writeLoginFile(const std::string& text) {
   LogStream(1) << "write the login of the product sources to " << loginFile() << std::endl;
-  try {
-    fileops::write_private_file(loginFile(), text, 0600);
-  } catch (...) {
-    // A file cut short may hold a part of the password. unlink leaves
-    // alone a directory that stood at the name and failed the creation.
-    ::unlink(loginFile().c_str());
-    throw;
-  }
+  // A file cut short, which may hold a part of the password, goes.
+  fileops::write_private_file(loginFile(), text, 0600);
   loginFileWritten_ = true;
 }
 

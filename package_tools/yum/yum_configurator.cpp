@@ -1,7 +1,5 @@
 #include "package_tools/yum/yum_configurator.h"
 
-#include <unistd.h>
-
 #include <sstream>
 
 #include "catalogue/build_manager.h"
@@ -39,18 +37,6 @@ namespace {
 
 const char kPackageFileName[] = "package_from_yum_info";
 const char kLowestCentos5Yum[] = "3.2.22";
-
-// Writes `path` anew, privately, with `text` and `mode`
-// (fileops::write_private_file); when that fails, no part of the file is
-// left: a cut helper program would still be run.
-void writeWhole(const std::string& path, const std::string& text, unsigned mode) {
-  try {
-    fileops::write_private_file(path, text, mode);
-  } catch (...) {
-    ::unlink(path.c_str());
-    throw;
-  }
-}
 
 // Runs a command of the configurator with an empty input, its output and
 // error output collected into `output` and echoed to standard error.
@@ -274,11 +260,14 @@ void YumConfigurator::writeFiles() {
       renderYumRepositoryFile(checked_pointer<SourceManager>(sourceManager_)->sources);
   repoIds_.clear();
   // A mirror's password stays readable by root only.
-  writeWhole(kRepositoryFile, file.text, file.credentials ? 0600 : 0644);
+  // fileops::write_private_file leaves no part of a file it cannot write:
+  // a cut helper program would still be run.
+  fileops::write_private_file(kRepositoryFile, file.text, file.credentials ? 0600 : 0644);
   repoIds_ = file.ids;
 
   fileops::create_directory(fileops::dirname(kHelperPath));
-  writeWhole(kHelperPath, std::string(yumInstallHelperText, yumInstallHelperTextSize), 0700);
+  fileops::write_private_file(kHelperPath,
+                              std::string(yumInstallHelperText, yumInstallHelperTextSize), 0700);
 
   const std::string commands[] = {
       std::string("chcon system_u:object_r:rpm_exec_t:s0 ") + shell_operand(kHelperPath),
