@@ -305,7 +305,11 @@ void write_private_file(const std::string& path, const std::string& text, unsign
   int err = write_all(fd.get(), text);
   const int closed = fd.close();
   if (err == 0) err = closed;
-  if (err != 0) throw file_error("err_filewrite2", path, err);
+  if (err != 0) {
+    // The file at the path is the one made above: nobody else may open it.
+    ::unlink(path.c_str());
+    throw file_error("err_filewrite2", path, err);
+  }
 }
 
 bool replace_file_atomically(const std::string& path, const std::string& content,

@@ -80,7 +80,8 @@ void replace(const std::string& from, const std::string& to);
 int create_private_file(const std::string& path, unsigned mode = 0600);
 
 // create_private_file, then writes `text` and closes with a check: a failed
-// write or close raises "err_filewrite2" (4, 1, 1, 2).
+// write or close raises "err_filewrite2" (4, 1, 1, 2), and the file made is
+// gone then (no part of a secret, no program cut short stays behind).
 void write_private_file(const std::string& path, const std::string& text, unsigned mode = 0600);
 
 // Writes `content` to a new temporary file beside `path` (mkstemp,

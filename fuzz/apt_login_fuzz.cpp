@@ -20,7 +20,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::setUp();
   const std::string location(reinterpret_cast<const char*>(data), size);
-  const AptLocationLogin login = aptLocationLogin(location);
+  const LocationLogin login = locationLogin(location);
   // Without a login the location stays as it is; with one it loses it.
   if (!login.hasLogin && login.location != location) std::abort();
   if (login.hasLogin && login.location.size() >= location.size()) std::abort();

@@ -1,11 +1,10 @@
 // The masking of URL passwords (maskUrlPasswords, maskUrlPasswordsInValue)
 // over any text: it must come back from a second pass unchanged, leave a
-// text without '@' as it is, and mask whatever stands between a URL's user
-// name and the last '@' of its word, the input put there (with its
-// whitespace taken out, where whitespace ends a word), both in a URL and in
-// the mirror directory name the fetcher makes of one; either up to that '@'
-// or, where the input puts a path before it, to the word's end. A host
-// named only after an '@' in a URL's path never shows.
+// text without '@' as it is, and mask exactly what the one reading of a
+// URL's user information (urlUserInformation) calls its password: the
+// input as a URL's authority and the rest, masked as a value; and the input
+// as a password without a '/', '?' or '#', in a URL and in the mirror
+// directory name the fetcher makes of one, masked whole.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,15 +20,21 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// The masking of `text` is one of the two forms, its password gone.
-bool one_of(const std::string& masked, const std::string& to_at, const std::string& to_end) {
-  return masked == to_at || masked == to_end;
-}
-
 void check(const std::string& masked, const std::string& text,
            std::string (*mask)(const std::string&)) {
   if (mask(masked) != masked) std::abort();
   if (text.find('@') == std::string::npos && masked != text) std::abort();
+}
+
+// The masking of the value "http://" + text, as the reading of its user
+// information says: the password replaced, then the rest masked on its own.
+std::string masked_as_read(const std::string& text) {
+  const std::string url = "http://" + text;
+  const UrlUserInformation information = urlUserInformation(url);
+  if (!information.present()) return "http:/" + maskUrlPasswordsInValue("/" + text);
+  const std::string::size_type kept = information.hasPassword() ? information.password : information.at;
+  return url.substr(0, kept) + (information.hasPassword() ? "***" : "") +
+         maskUrlPasswordsInValue(url.substr(information.at));
 }
 
 }  // namespace
@@ -39,24 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   check(maskUrlPasswords(text), text, maskUrlPasswords);
   check(maskUrlPasswordsInValue(text), text, maskUrlPasswordsInValue);
+  if (maskUrlPasswordsInValue("http://" + text) != masked_as_read(text)) std::abort();
 
   std::string word;
   for (char c : text) {
     if (!is_blank(c)) word += c;
   }
-  if (!one_of(maskUrlPasswords("x http://u:" + word + "@h y"), "x http://u:***@h y",
-              "x http://u:*** y")) {
-    std::abort();
-  }
-  if (!one_of(maskUrlPasswords("/m/http_/u_" + word + "@h_9/t"), "/m/http_/u_***@h_9/t",
-              "/m/http_/u_***")) {
-    std::abort();
-  }
-  if (maskUrlPasswords("x http://h:8080/" + word + "@evil y") != "x http://h:*** y") std::abort();
-  if (maskUrlPasswords("x http://u:pw@h/" + word + "@evil y") != "x http://u:*** y") std::abort();
-  if (!one_of(maskUrlPasswordsInValue("x http://u:" + text + "@h y"), "x http://u:***@h y",
-              "x http://u:***")) {
-    std::abort();
+  if (word.find_first_of("/?#") == std::string::npos) {
+    if (maskUrlPasswords("x http://u:" + word + "@h y") != "x http://u:***@h y") std::abort();
+    if (maskUrlPasswords("/m/http_/u_" + word + "@h_9/t") != "/m/http_/u_***@h_9/t") std::abort();
   }
   return 0;
 }

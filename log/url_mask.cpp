@@ -10,8 +10,7 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// The characters after which a host or a path begins: the user information
-// has no password when one of them comes before its first separator.
+// The characters that end a URL's authority.
 bool ends_authority_part(char c) { return c == '/' || c == '?' || c == '#'; }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -77,43 +76,46 @@ bool could_be_host_and_port(const std::string& text, size_type from, size_type t
   return true;
 }
 
-// Where the password of a URL whose user information starts at `user` and
-// ends at the '@' at `at` begins (just after its separator): npos when it
-// has none. A bracketed address at `user` is skipped, as its ':' separate
-// no password.
+// The last '@' of text[from, to), npos for none.
+size_type last_at(const std::string& text, size_type from, size_type to) {
+  for (size_type k = to; k > from; --k) {
+    if (text[k - 1] == '@') return k - 1;
+  }
+  return std::string::npos;
+}
+
+// Where the password of user information text[user, at) begins (just after
+// its first separator), npos without one. A bracketed address at `user` is
+// passed over: its ':' separate nothing.
 size_type password_start(const std::string& text, size_type user, size_type at, bool mirror) {
   size_type j = user;
   if (!mirror && j < at && text[j] == '[') {
     size_type close = j + 1;
-    while (close < at && text[close] != ']' && !ends_authority_part(text[close])) ++close;
-    if (close < at && text[close] == ']') j = close + 1;
+    while (close < at && text[close] != ']') ++close;
+    if (close < at) j = close + 1;
   }
-  // The first separator, unless a host or path character comes first.
-  while (j < at && text[j] != ':' && !(mirror && text[j] == '_') && !ends_authority_part(text[j])) {
-    ++j;
-  }
-  if (j >= at || ends_authority_part(text[j])) return std::string::npos;
-  return j + 1;
+  while (j < at && text[j] != ':' && !(mirror && text[j] == '_')) ++j;
+  return j < at ? j + 1 : std::string::npos;
 }
 
-// Whether the password text[password, at) must be masked to the end of its
-// word: it holds a '/', '?' or '#' and the text before the first of them
-// reads as an authority of its own (user information up to an '@' of its
-// own, then a host and maybe a port of digits), so that the '@' at `at`
-// stands in the path.
-bool masks_to_word_end(const std::string& text, size_type user, size_type password, size_type at,
-                       bool mirror) {
-  size_type path = password;
-  while (path < at && !ends_authority_part(text[path])) ++path;
-  if (path == at) return false;
-  size_type host = user;
-  for (size_type k = path; k > user; --k) {
-    if (text[k - 1] == '@') {
-      host = k;
-      break;
-    }
-  }
-  return could_be_host_and_port(text, host, path, mirror);
+// The reading of urlUserInformation over text[user, end), whose last '@' is
+// `last` (npos for none): the authority up to its first '/', '?' or '#';
+// its last '@' ends the user information when a host follows it, else the
+// '/' is a raw password's and `last` ends it. Every scan but the password's
+// stays inside the authority, and that one stops at the '@' returned.
+UrlUserInformation read_user_information(const std::string& text, size_type user, size_type end,
+                                         size_type last, bool mirror) {
+  UrlUserInformation information;
+  information.start = user;
+  size_type authority = user;
+  while (authority < end && !ends_authority_part(text[authority])) ++authority;
+  size_type at = last_at(text, user, authority);
+  const size_type host = at == std::string::npos ? user : at + 1;
+  if (!could_be_host_and_port(text, host, authority, mirror)) at = last;
+  if (at == std::string::npos) return information;
+  information.at = at;
+  information.password = password_start(text, user, at, mirror);
+  return information;
 }
 
 // The masking; with `whole_value` the text is one word, whitespace and all.
@@ -131,25 +133,23 @@ std::string mask(const std::string& text, bool whole_value) {
       end = start;
       while (end < n && !is_blank(text[end])) ++end;
     }
-    // The word's last '@' ends the user information of any URL in it.
-    size_type after_at = end;
-    while (after_at > start && text[after_at - 1] != '@') --after_at;
-    if (after_at > start) {
-      const size_type at = after_at - 1;
-      for (size_type i = start; i < at; ++i) {
-        bool mirror = false;
-        const size_type user = user_start(text, i, mirror);
-        if (user == std::string::npos) continue;
-        // The scans stop before the next URL's start at the latest, as each
-        // start holds a '/': the whole loop stays linear.
-        const size_type password = password_start(text, user, at, mirror);
-        if (password == std::string::npos) continue;
-        out.append(text, copied, password - copied);
+    const size_type last = last_at(text, start, end);
+    // Each URL of the word in turn; the scan goes on after the user
+    // information that one has.
+    for (size_type i = start; last != std::string::npos && i < last; ++i) {
+      bool mirror = false;
+      const size_type user = user_start(text, i, mirror);
+      if (user == std::string::npos) continue;
+      const UrlUserInformation information =
+          read_user_information(text, user, end, last >= user ? last : std::string::npos, mirror);
+      if (!information.present()) continue;
+      if (information.hasPassword()) {
+        out.append(text, copied, information.password - copied);
         out += "***";
-        copied = masks_to_word_end(text, user, password, at, mirror) ? end : at;
+        copied = information.at;
         masked = true;
-        break;
       }
+      i = information.at;
     }
     start = end;
   }
@@ -160,10 +160,30 @@ std::string mask(const std::string& text, bool whole_value) {
 
 }  // namespace
 
-bool readsAsUrlHost(const std::string& text) {
-  return could_be_host_and_port(text, 0, text.size(), false);
-}
-
 std::string maskUrlPasswords(const std::string& text) { return mask(text, false); }
 
 std::string maskUrlPasswordsInValue(const std::string& value) { return mask(value, true); }
+
+std::string UrlUserInformation::user(const std::string& url) const {
+  if (!present()) return std::string();
+  return url.substr(start, (hasPassword() ? password - 1 : at) - start);
+}
+
+std::string UrlUserInformation::passwordOf(const std::string& url) const {
+  return hasPassword() ? url.substr(password, at - password) : std::string();
+}
+
+std::string UrlUserInformation::without(const std::string& url) const {
+  return present() ? url.substr(0, start) + url.substr(at + 1) : url;
+}
+
+UrlUserInformation urlUserInformation(const std::string& text, std::string::size_type start) {
+  if (start > text.size()) return UrlUserInformation();
+  return read_user_information(text, start, text.size(), last_at(text, start, text.size()), false);
+}
+
+UrlUserInformation urlUserInformation(const std::string& url) {
+  const size_type scheme = url.find("://");
+  if (scheme == std::string::npos) return UrlUserInformation();
+  return urlUserInformation(url, scheme + 3);
+}

@@ -224,6 +224,10 @@ const MessageEntry entries[] = {
      "The login of the URL %s cannot be handed to APT:\n"
      "its login file takes no empty user name and no blank or control character\n"
      "in a user name or password, not even percent-encoded."},
+    {"err_zypper_login",
+     "The login of the URL %s cannot be handed to zypper:\n"
+     "its credentials file takes no empty user name, no control character and no blank\n"
+     "at the start or the end of a user name or password, not even percent-encoded."},
     {"err_misfile", "The file %s was not found."},
     {"err_mk5check",
      "The MD5 checksum of the %s file does not match the value specified in the configuration "

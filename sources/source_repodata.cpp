@@ -66,25 +66,6 @@ bool equal_nocase(const std::string& a, const std::string& b) {
   return true;
 }
 
-// Where the authority of a URL starts (after "://") and where its user
-// information ("user[:password]@") ends, when it has one.
-struct Authority {
-  std::string::size_type start = std::string::npos;  // after "://"
-  std::string::size_type at = std::string::npos;     // the '@', npos without one
-};
-
-Authority authority_of(const std::string& url) {
-  Authority result;
-  const std::string::size_type scheme = url.find("://");
-  if (scheme == std::string::npos) return result;
-  result.start = scheme + 3;
-  std::string::size_type end = url.find_first_of("/?#", result.start);
-  if (end == std::string::npos) end = url.size();
-  const std::string::size_type at = url.rfind('@', end);
-  if (at != std::string::npos && at >= result.start) result.at = at;
-  return result;
-}
-
 // The names whose epoch becomes "0" on old CentOS releases, by the first
 // character of the release's version.
 const std::unordered_set<std::string>* epoch_zero_names(const Opsys& os) {
@@ -167,7 +148,7 @@ SourceRepodata::SourceRepodata(Repository* repository, const std::string& url,
                << ", target_dir=" << targetDirectory << "\n";
   fetcher_.user = login;
   fetcher_.password = password;
-  const bool hasLogin = !login.empty() || authority_of(url).at != std::string::npos;
+  const bool hasLogin = !login.empty() || urlUserInformation(url).present();
   if (hasLogin && (begins_with_nocase(url, "http://") || begins_with_nocase(url, "ftp://"))) {
     LogStream(1) << "Warning: the login and password of the additional source " << shownUrl_
                  << " are sent over an unencrypted connection." << std::endl;
@@ -188,11 +169,7 @@ SourceRepodata::SourceRepodata(Repository* repository, const std::string& url,
 SourceRepodata::~SourceRepodata() = default;
 
 std::string SourceRepodata::localDirectoryName(const std::string& url) {
-  std::string name = url;
-  const Authority authority = authority_of(url);
-  if (authority.at != std::string::npos) {
-    name = url.substr(0, authority.start) + url.substr(authority.at + 1);
-  }
+  std::string name = urlUserInformation(url).without(url);
   for (char& c : name) {
     const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                       c == '-' || c == '_';

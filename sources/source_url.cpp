@@ -160,21 +160,25 @@ void log_print(LogStream& stream, const SourceUrl& url) { stream << url.str(); }
 
 bool hasBlankInUserInformation(const std::string& location) {
   if (is_local_location(location)) return false;
-  const std::string::size_type start = user_information_start(location);
-  // The authority ends at the first '/', '?' or '#', unless what comes
-  // before that cannot be one (a password typed with a raw '/').
-  std::string::size_type end = location.find_first_of("/?#", start);
-  if (end == std::string::npos) end = location.size();
-  // Just after the last '@' before `to`, or `start` for none.
-  const auto after_last_at = [&](std::string::size_type to) {
-    while (to > start && location[to - 1] != '@') --to;
-    return to;
-  };
-  std::string::size_type at = after_last_at(end);
-  if (!readsAsUrlHost(location.substr(at, end - at))) at = after_last_at(location.size());
-  if (at == start) return false;
-  return std::any_of(location.begin() + static_cast<std::ptrdiff_t>(start),
-                     location.begin() + static_cast<std::ptrdiff_t>(at - 1), is_blank_or_control);
+  const UrlUserInformation information =
+      urlUserInformation(location, user_information_start(location));
+  if (!information.present()) return false;
+  return std::any_of(location.begin() + static_cast<std::ptrdiff_t>(information.start),
+                     location.begin() + static_cast<std::ptrdiff_t>(information.at),
+                     is_blank_or_control);
+}
+
+LocationLogin locationLogin(const std::string& location) {
+  LocationLogin login;
+  login.location = location;
+  if (location.empty() || location[0] == '/') return login;
+  const UrlUserInformation information = urlUserInformation(location);
+  if (!information.present()) return login;
+  login.hasLogin = true;
+  login.user = percent_decode(information.user(location));
+  login.password = percent_decode(information.passwordOf(location));
+  login.location = information.without(location);
+  return login;
 }
 
 std::string maskLocationPassword(const std::string& location) {

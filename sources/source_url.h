@@ -67,17 +67,25 @@ void log_print(LogStream& stream, const SourceUrl& url);
 // or logged.
 //
 // A location is read as SourceUrl reads it: a local one has no user
-// information; a network one has it from just after its first "://" (from
-// its start without one) to the last '@' of its authority, which ends at the
-// first '/', '?' or '#' after that: an '@' further on stands in the path,
-// the query or the fragment ("http://host/a b@c" and
-// "http://127.0.0.1:9/my dir/a@b/" are not refused). Only where the text
-// before that character cannot be a host with a port of digits (after an
-// '@' of its own, when it has one), as the masking reads it
-// (readsAsUrlHost), the '/' is taken for a part of a password typed raw,
-// and the user information runs to the location's last '@'
-// ("http://u:pa/ss x@h/" is refused, shown as "http://u:***@h/").
+// information; a network one has the user information that
+// urlUserInformation (log/url_mask.h) reads from just after its first
+// "://" (from its start without one): "http://host/a b@c" and
+// "http://127.0.0.1:9/my dir/a@b/" are not refused, "http://u:pa/ss x@h/"
+// is, shown as "http://u:***@h/".
 bool hasBlankInUserInformation(const std::string& location);
+
+// The login that a location holds, taken out of it: the location without
+// its user information (urlUserInformation), and the user name and
+// password, percent-decoded, as the downloader sends them. A local
+// location (one that begins with '/'), or one without user information,
+// comes back unchanged, without a login.
+struct LocationLogin {
+  std::string location;
+  bool hasLogin = false;
+  std::string user;
+  std::string password;
+};
+LocationLogin locationLogin(const std::string& location);
 
 // The location with the password of its URL masked as a value given whole
 // (maskUrlPasswordsInValue); one without a scheme is masked as the URL that

@@ -219,6 +219,10 @@ constexpr MessageEntry entries[] = {
      "Die Anmeldedaten der URL %s können nicht an APT übergeben werden:\n"
      "seine Anmeldedatei nimmt keinen leeren Benutzernamen und kein Leer- oder Steuerzeichen\n"
      "in Benutzername oder Kennwort an, auch nicht prozentkodiert."},
+    {"err_zypper_login",
+     "Die Anmeldedaten der URL %s können nicht an zypper übergeben werden:\n"
+     "seine Datei mit Zugangsdaten nimmt keinen leeren Benutzernamen, kein Steuerzeichen und kein\n"
+     "Leerzeichen am Anfang oder Ende von Benutzername oder Kennwort an, auch nicht prozentkodiert."},
     {"err_misfile", "Die Datei %s wurde nicht gefunden."},
     {"err_mk5check",
      "Die MD5-Prüfsumme der Datei %s stimmt nicht mit dem in der Konfigurationsdatei angegebenen Wert überein."},

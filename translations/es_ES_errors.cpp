@@ -216,6 +216,10 @@ constexpr MessageEntry entries[] = {
      "Las credenciales de la URL %s no se pueden pasar a APT:\n"
      "su archivo de credenciales no admite un nombre de usuario vacío ni espacios o caracteres de control\n"
      "en el nombre de usuario o la contraseña, ni siquiera con codificación porcentual."},
+    {"err_zypper_login",
+     "Las credenciales de la URL %s no se pueden pasar a zypper:\n"
+     "su archivo de credenciales no admite un nombre de usuario vacío, caracteres de control ni espacios\n"
+     "al principio o al final del nombre de usuario o la contraseña, ni siquiera con codificación porcentual."},
     {"err_misfile", "No se ha encontrado el archivo %s."},
     {"err_mk5check",
      "La suma de comprobación MD5 del archivo %s no coincide con el valor indicado en el archivo de "

@@ -222,6 +222,10 @@ constexpr MessageEntry entries[] = {
      "Les identifiants de l'URL %s ne peuvent pas être transmis à APT :\n"
      "son fichier d'identifiants n'accepte ni nom d'utilisateur vide ni espace ou caractère de contrôle\n"
      "dans le nom d'utilisateur ou le mot de passe, même avec l'encodage pourcent."},
+    {"err_zypper_login",
+     "Les identifiants de l'URL %s ne peuvent pas être transmis à zypper :\n"
+     "son fichier d'identifiants n'accepte ni nom d'utilisateur vide, ni caractère de contrôle, ni espace\n"
+     "au début ou à la fin du nom d'utilisateur ou du mot de passe, même avec l'encodage pourcent."},
     {"err_misfile", "Le fichier %s est introuvable."},
     {"err_mk5check",
      "La somme de contrôle MD5 du fichier %s ne correspond pas à la valeur indiquée dans le fichier "

@@ -227,6 +227,10 @@ constexpr MessageEntry entries[] = {
      "Le credenziali dell'URL %s non possono essere passate ad APT:\n"
      "il suo file delle credenziali non accetta un nome utente vuoto né spazi o caratteri di controllo\n"
      "nel nome utente o nella password, nemmeno con la codifica percentuale."},
+    {"err_zypper_login",
+     "Le credenziali dell'URL %s non possono essere passate a zypper:\n"
+     "il suo file delle credenziali non accetta un nome utente vuoto, caratteri di controllo né spazi\n"
+     "all'inizio o alla fine del nome utente o della password, nemmeno con la codifica percentuale."},
     {"err_misfile", "Il file %s non è stato trovato."},
     {"err_mk5check",
      "La somma di controllo di MD5 del file %s non corrisponde al valore specificato nel file di "

@@ -222,6 +222,10 @@ constexpr MessageEntry entries[] = {
      "De aanmeldgegevens van de URL %s kunnen niet aan APT worden doorgegeven:\n"
      "het aanmeldbestand van APT accepteert geen lege gebruikersnaam en geen spatie of besturingsteken\n"
      "in de gebruikersnaam of het wachtwoord, ook niet procentgecodeerd."},
+    {"err_zypper_login",
+     "De aanmeldgegevens van de URL %s kunnen niet aan zypper worden doorgegeven:\n"
+     "het aanmeldbestand van zypper accepteert geen lege gebruikersnaam, geen besturingsteken en geen spatie\n"
+     "aan het begin of einde van de gebruikersnaam of het wachtwoord, ook niet procentgecodeerd."},
     {"err_misfile", "Het bestand %s is niet gevonden."},
     {"err_mk5check",
      "De MD5-checksum van het bestand %s komt niet overeen met de waarde die in het configuratiebestand is opgegeven."},

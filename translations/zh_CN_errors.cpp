@@ -161,6 +161,10 @@ constexpr MessageEntry entries[] = {
      "无法将 URL %s 的登录信息传递给 APT：\n"
      "APT 的登录文件不接受空的用户名，也不接受用户名或密码中的\n"
      "空格或控制字符（即使采用百分号编码）。"},
+    {"err_zypper_login",
+     "无法将 URL %s 的登录信息传递给 zypper：\n"
+     "zypper 的凭据文件不接受空的用户名和控制字符，也不接受用户名或密码开头或结尾的\n"
+     "空格（即使采用百分号编码）。"},
     {"err_misfile", "未找到文件 %s。"},
     {"err_mk5check", "%s 文件的 MD5 校验和与配置文件中指定的值不匹配。"},
     {"err_sha256check",

@@ -161,6 +161,10 @@ constexpr MessageEntry entries[] = {
      "無法將 URL %s 的登入資訊傳遞給 APT：\n"
      "APT 的登入檔案不接受空的使用者名稱，也不接受使用者名稱或密碼中的\n"
      "空格或控制字元（即使採用百分比編碼）。"},
+    {"err_zypper_login",
+     "無法將 URL %s 的登入資訊傳遞給 zypper：\n"
+     "zypper 的憑證檔案不接受空的使用者名稱和控制字元，也不接受使用者名稱或密碼開頭或結尾的\n"
+     "空格（即使採用百分比編碼）。"},
     {"err_misfile", "未找到檔案 %s。"},
     {"err_mk5check", "%s 檔案的 MD5 核對碼與設定檔中指定的值不匹配。"},
     {"err_sha256check",

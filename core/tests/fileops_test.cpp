@@ -2,12 +2,14 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <thread>
 
@@ -781,6 +783,24 @@ TEST(FileopsPrivateFile, ADirectoryOrAMissingParentFailsTheCreation) {
     EXPECT_EQ(e->getMessages().back(), catalogue("err_filewrite1", c.path, c.reason));
   }
   EXPECT_TRUE(fs::is_directory(dir / "dir"));
+}
+
+// A write that fails part way (here past the file size limit) leaves no
+// part of the file behind.
+TEST(FileopsPrivateFile, AFailedWriteLeavesNoFile) {
+  TempDir dir;
+  rlimit saved{};
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &saved));
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+  auto e = thrown_error([&] { fileops::write_private_file(dir / "cut", std::string(10000, 's')); });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, handler);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->getMessages().back(), catalogue("err_filewrite2", dir / "cut", "File too large"));
+  EXPECT_FALSE(core_test::lexists(dir / "cut"));
 }
 
 }  // namespace

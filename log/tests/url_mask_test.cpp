@@ -41,26 +41,76 @@ TEST(UrlMask, OneUrlLosesThePasswordOfItsUserInformationOnly) {
   });
 }
 
-// An '@' in the path is no end of user information when the text before the
-// path reads as an authority of its own: the word is masked to its end
-// rather than show, as the URL's host, what follows that '@'.
-TEST(UrlMask, AMaskedTextNamesNoHostThatTheUrlDidNot) {
+// An '@' in the path ends no user information where the text before the
+// path reads as a host: the URL keeps that host and its path as they are.
+TEST(UrlMask, AnAtInThePathEndsNoUserInformation) {
   expect_masked({
       {"an '@' in the path after a password", "http://u:pw@host/file,admin@example.com",
-       "http://u:***"},
+       "http://u:***@host/file,admin@example.com"},
       {"an '@' in the path after a port", "http://host:8080/path/user@example.com/file",
-       "http://host:***"},
-      {"the same, short", "http://h:8080/a@b", "http://h:***"},
-      {"a bracketed address with a port", "http://[::1]:8080/x@y", "http://[::1]:***"},
-      {"an empty port", "http://h:/a@b", "http://h:***"},
-      {"a query after a port", "http://h:80?to=a@b", "http://h:***"},
-      {"up to the word's end only", "GET http://h:8080/a@b: 404 from a@b",
-       "GET http://h:*** 404 from a@b"},
-      {"a mirror directory name", "/m/http_/zz_pw@host_9/a@b/t.inf3", "/m/http_/zz_***"},
-      // The text before the '/' is no authority: the '/' is the password's.
+       "http://host:8080/path/user@example.com/file"},
+      {"the same, short", "http://h:8080/a@b", "http://h:8080/a@b"},
+      {"a bracketed address with a port", "http://[::1]:8080/x@y", "http://[::1]:8080/x@y"},
+      {"an empty port", "http://h:/a@b", "http://h:/a@b"},
+      {"a query after a port", "http://h:80?to=a@b", "http://h:80?to=a@b"},
+      {"a word's URLs each in turn", "GET http://h:8080/a@b,http://u:p@g/: 404 from a@b",
+       "GET http://h:8080/a@b,http://u:***@g/: 404 from a@b"},
+      {"a mirror directory name", "/m/http_/zz_pw@host_9/a@b/t.inf3",
+       "/m/http_/zz_***@host_9/a@b/t.inf3"},
+      // The text before the '/' is no host: the '/' is the password's.
       {"a password with a raw '/' after an '@'", "http://me@mail:pw/x@host/p",
        "http://me@mail:***@host/p"},
   });
+}
+
+// The one reading of a URL's user information, which the masking and every
+// other reader of a URL's login share.
+TEST(UrlUserInformation, EndsAtTheAuthorityUnlessNoHostStandsBeforeARawSlash) {
+  struct Case {
+    const char* url;
+    const char* user;      // nullptr: no user information
+    const char* password;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"http://u:pw@h/x/", "u", "pw"},
+      {"http://u@h/x/", "u", nullptr},
+      {"http://u:@h/", "u", ""},
+      {"http://h/x/", nullptr, nullptr},
+      {"http://u:pa/ss@h/x/", "u", "pa/ss"},
+      {"http://u:pa?ss@h/", "u", "pa?ss"},
+      {"http://u:pa#ss@h/", "u", "pa#ss"},
+      {"http://u:p@ss@h:8/", "u", "p@ss"},
+      {"http://u:pa/ss x@h/", "u", "pa/ss x"},
+      {"http://127.0.0.1:9/my dir/a@b/", nullptr, nullptr},
+      {"http://h:8080/a@b", nullptr, nullptr},
+      {"http://[::1]:80/a@b", nullptr, nullptr},
+      {"http://u:pw@h/f,a@b", "u", "pw"},
+      {"http://me@mail:pw/x@host/p", "me@mail", "pw/x"},
+      {"http://[::1]:pa/ss@h/", "[::1]", "pa/ss"},
+      {"file:///a:b@c", nullptr, nullptr},
+      {"h/x@y", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const UrlUserInformation information = urlUserInformation(c.url);
+    ASSERT_EQ(c.user != nullptr, information.present());
+    if (c.user == nullptr) {
+      EXPECT_EQ(c.url, information.without(c.url));
+      continue;
+    }
+    EXPECT_EQ(c.user, information.user(c.url));
+    EXPECT_EQ(c.password != nullptr, information.hasPassword());
+    if (c.password != nullptr) {
+      EXPECT_EQ(c.password, information.passwordOf(c.url));
+    }
+    const std::string url = c.url;
+    EXPECT_EQ(url.substr(0, url.find("://") + 3) + url.substr(information.at + 1),
+              information.without(url));
+  }
+  // A location without a scheme, read from where the scheme would end.
+  const UrlUserInformation bare = urlUserInformation("u:pw@h/x", 0);
+  EXPECT_EQ("u", bare.user("u:pw@h/x"));
+  EXPECT_EQ("h/x", bare.without("u:pw@h/x"));
 }
 
 TEST(UrlMask, APasswordWithARawSeparatorIsMaskedWhole) {
@@ -122,7 +172,7 @@ TEST(UrlMask, AValueGivenWholeIsMaskedAcrossItsBlanks) {
           {"an additional source", "repomd,10,http://u:pa ss@h/r/,login,VAR",
            "repomd,10,http://u:***@h/r/,login,VAR"},
           {"a blank in the path", "http://h/a b@c", "http://h/a b@c"},
-          {"an '@' in the path after a blank", "http://u:pw@h/a b@c", "http://u:***"},
+          {"an '@' in the path after a blank", "http://u:pw@h/a b@c", "http://u:***@h/a b@c"},
           {"no URL", "admin@example.org and more", "admin@example.org and more"},
       },
       maskUrlPasswordsInValue);

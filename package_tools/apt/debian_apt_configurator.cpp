@@ -1,7 +1,5 @@
 #include "package_tools/apt/debian_apt_configurator.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -135,27 +133,7 @@ std::string aptSourceLine(const std::string& location, const std::string& vendor
   return line;
 }
 
-AptLocationLogin aptLocationLogin(const std::string& location) {
-  AptLocationLogin login;
-  login.location = location;
-  const std::string::size_type scheme = location.find("://");
-  if (location.empty() || location[0] == '/' || scheme == std::string::npos) return login;
-  const std::string::size_type start = scheme + 3;
-  std::string::size_type end = location.find_first_of("/?#", start);
-  if (end == std::string::npos) end = location.size();
-  std::string::size_type after = end;
-  while (after > start && location[after - 1] != '@') --after;
-  if (after == start) return login;
-  const std::string information = location.substr(start, after - 1 - start);
-  const std::string::size_type colon = information.find(':');
-  login.hasLogin = true;
-  login.user = percent_decode(information.substr(0, colon));
-  if (colon != std::string::npos) login.password = percent_decode(information.substr(colon + 1));
-  login.location = location.substr(0, start) + location.substr(after);
-  return login;
-}
-
-std::string aptLoginFile(const std::vector<std::string>& lines, const AptLocationLogin& login,
+std::string aptLoginFile(const std::vector<std::string>& lines, const LocationLogin& login,
                          const std::string& shownLocation) {
   if (!login.hasLogin || (login.user.empty() && login.password.empty())) return std::string();
   if (!isLoginWord(login.user) || (!login.password.empty() && !isLoginWord(login.password))) {
@@ -273,7 +251,7 @@ DebianAPTConfigurator::DebianAPTConfigurator(const std::string& source,
     : settings_(settings),
       sourceManager_(sourceManager),
       source_(source),
-      login_(aptLocationLogin(source_.str())),
+      login_(locationLogin(source_.str())),
       repository_(repository),
       aptDirectory_(aptDirectory),
       runner_(runner != nullptr ? runner : &AptCommandRunner::standard()) {}
@@ -380,14 +358,8 @@ void DebianAPTConfigurator::restoreSourcesList() {
 
 void DebianAPTConfigurator::writeLoginFile(const std::string& text) {
   LogStream(1) << "write the login of the product sources to " << loginFile() << std::endl;
-  try {
-    fileops::write_private_file(loginFile(), text, 0600);
-  } catch (...) {
-    // A file cut short may hold a part of the password. unlink leaves
-    // alone a directory that stood at the name and failed the creation.
-    ::unlink(loginFile().c_str());
-    throw;
-  }
+  // A file cut short, which may hold a part of the password, goes.
+  fileops::write_private_file(loginFile(), text, 0600);
   loginFileWritten_ = true;
 }
 

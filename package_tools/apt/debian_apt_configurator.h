@@ -16,7 +16,8 @@
 // The lists are every local user's to read: a "deb" line never carries the
 // user information of the update source's URL. When the URL has a login,
 // APT takes it from the login file "<apt>/auth.conf.d/50lr_ziradizi.conf"
-// (aptLoginFile), root's alone (mode 0600, made anew without following
+// (aptLoginFile; the login as locationLogin of sources/source_url.h reads
+// it), root's alone (mode 0600, made anew without following
 // what stood at its name), written before the lines and removed with them:
 // by restore, by the undo of a failed configure, and when writing the lines
 // fails. configure first removes such a file that an interrupted run left.
@@ -78,20 +79,6 @@ std::string aptSourceLine(const std::string& location, const std::string& vendor
                           const std::string& aptRepository, const std::string& aptSource,
                           const std::string& baseDir);
 
-// The login that the URL of an update source holds, taken out of it: the
-// location without its user information (the part of the authority up to
-// its last '@'; the authority ends at the first '/', '?' or '#' after the
-// "://"), and the user name and password, percent-decoded, as APT and the
-// downloader send them. A local location, or one without user information,
-// comes back unchanged, without a login.
-struct AptLocationLogin {
-  std::string location;
-  bool hasLogin = false;
-  std::string user;
-  std::string password;
-};
-AptLocationLogin aptLocationLogin(const std::string& location);
-
 // The text of APT's login file for the "deb" lines: for each network URI
 // among them, once, "machine <URI> login <user> password <password>" and a
 // line end ("password" left out for an empty password). The URI names its
@@ -102,7 +89,7 @@ AptLocationLogin aptLocationLogin(const std::string& location);
 // which the URL may carry percent-encoded), is refused with
 // "err_apt_login" (2, 1, 1, 2) naming `shownLocation` with its password
 // masked.
-std::string aptLoginFile(const std::vector<std::string>& lines, const AptLocationLogin& login,
+std::string aptLoginFile(const std::vector<std::string>& lines, const LocationLogin& login,
                          const std::string& shownLocation);
 
 // The value of "http_proxy" for APT: "http://[user:password@]host:port",
@@ -198,7 +185,7 @@ class DebianAPTConfigurator : public SystemSpecificConfigurator {
   bool loginFileWritten_ = false;
   // The update source as given, and without its login, which the lines use.
   SourceUrl source_;
-  AptLocationLogin login_;
+  LocationLogin login_;
   bool cdromSourceSeen_ = false;
   Repository* repository_;
   std::string aptDirectory_;

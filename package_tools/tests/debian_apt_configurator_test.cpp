@@ -149,35 +149,6 @@ TEST(AptHttpProxy, UserAndPasswordAreEncodedForTheUrl) {
 
 // ---- The login of the update source
 
-TEST(AptLogin, TheUserInformationLeavesTheLocation) {
-  struct Case {
-    std::string location;
-    std::string without;
-    bool hasLogin;
-    std::string user;
-    std::string password;
-  };
-  const Case cases[] = {
-      {"http://u:p%40ss%3a%2F@h:8/x/products.inf3", "http://h:8/x/products.inf3", true, "u",
-       "p@ss:/"},
-      {"http://u@h/", "http://h/", true, "u", ""},
-      {"ftp://u:p:q@h/", "ftp://h/", true, "u", "p:q"},
-      {"http://u:p@x@h/", "http://h/", true, "u", "p@x"},
-      {"https://u:%zz%4@h?q", "https://h?q", true, "u", "%zz%4"},
-      {"http://h/a@b/", "http://h/a@b/", false, "", ""},
-      {"http://127.0.0.1:9/my dir/a@b/", "http://127.0.0.1:9/my dir/a@b/", false, "", ""},
-      {"http://h#u:p@x", "http://h#u:p@x", false, "", ""},
-      {"/srv/u:p@x/", "/srv/u:p@x/", false, "", ""},
-  };
-  for (const Case& c : cases) {
-    const AptLocationLogin login = aptLocationLogin(c.location);
-    EXPECT_EQ(c.without, login.location) << c.location;
-    EXPECT_EQ(c.hasLogin, login.hasLogin) << c.location;
-    EXPECT_EQ(c.user, login.user) << c.location;
-    EXPECT_EQ(c.password, login.password) << c.location;
-  }
-}
-
 TEST(AptLogin, TheLoginFileNamesEachNetworkRepositoryOnce) {
   const std::vector<std::string> lines = {
       "deb http://h:8/tarvo/apt/debian bookworm main", "deb http://h:8/tarvo/apt/debian bookworm main",
@@ -187,18 +158,18 @@ TEST(AptLogin, TheLoginFileNamesEachNetworkRepositoryOnce) {
       "machine http://h:8/tarvo/apt/debian login u password p@ss\n"
       "machine http://h:8/addons/apt/debian login u password p@ss\n"
       "machine http://h:8/x/debian login u password p@ss\n",
-      aptLoginFile(lines, aptLocationLogin("http://u:p%40ss@h:8/products.inf3"), ""));
+      aptLoginFile(lines, locationLogin("http://u:p%40ss@h:8/products.inf3"), ""));
   EXPECT_EQ("machine http://h:8/x/debian login u\n",
-            aptLoginFile({lines[3]}, aptLocationLogin("http://u@h:8/"), ""));
-  EXPECT_EQ("", aptLoginFile(lines, aptLocationLogin("http://h:8/"), ""));
-  EXPECT_EQ("", aptLoginFile(lines, aptLocationLogin("http://:@h:8/"), ""));
+            aptLoginFile({lines[3]}, locationLogin("http://u@h:8/"), ""));
+  EXPECT_EQ("", aptLoginFile(lines, locationLogin("http://h:8/"), ""));
+  EXPECT_EQ("", aptLoginFile(lines, locationLogin("http://:@h:8/"), ""));
 
   // A login that the file's words cannot hold.
   for (const std::string location :
        {"http://:pw@h/", "http://u:p%20w@h/", "http://u%09x:pw@h/", "http://u:pw%0Amachine@h/",
         "http://u:pw%7F@h/"}) {
     const auto failure = thrown_error(
-        [&] { aptLoginFile(lines, aptLocationLogin(location), location + "products.inf3"); });
+        [&] { aptLoginFile(lines, locationLogin(location), location + "products.inf3"); });
     ASSERT_TRUE(failure.has_value()) << location;
     EXPECT_EQ(catalogue("err_apt_login", maskLocationPassword(location + "products.inf3")) + "\n",
               failure->getText());

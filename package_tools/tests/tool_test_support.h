@@ -1,9 +1,10 @@
-// What the sandbox tests of the package-tool installers and configurators
-// share: an error's newest message, shell commands in the sandbox, printed
-// packages, the selection the installers work on (its recording actions
-// are component_test::recordingActions), and the rpm base of the tools that
-// use rpm's database (zypper, yum) over the tool source that
-// make_tool_source.sh generated.
+// What the tests of the package-tool installers and configurators share: an
+// error's newest message, shell commands in the sandbox, printed packages,
+// the selection the installers work on (its recording actions are
+// component_test::recordingActions), the rpm base of the tools that use
+// rpm's database (zypper, yum) over the tool source that
+// make_tool_source.sh generated, and product sources over build
+// descriptions of a text of their own (`Sources`).
 // (The error report a call added is report_test::ReportTail.)
 
 #ifndef ZIRADIZI_PACKAGE_TOOLS_TESTS_TOOL_TEST_SUPPORT_H
@@ -156,6 +157,47 @@ class ToolSandbox : public ::testing::Test {
   SourceManager manager{&repository, true};
   std::vector<boost::shared_ptr<Build>> builds;
   std::vector<std::unique_ptr<FileFetcher>> fetchers;
+};
+
+// A build description of release ZT_1_0 whose directories are those given
+// ("" leaves one out).
+inline std::string description(const std::string& buildDir, const std::string& thirdparty,
+                        const std::string& updates) {
+  std::string text =
+      "<?xml version=\"1.0\"?>\n"
+      "<build os_name=\"Linux\" os_vendor=\"CentOS\" os_version=\"6\" os_arch=\"x86_64\" "
+      "environment=\"default\" build_dir=\"" + buildDir + "\" headers_file=\"zt.hdr.gz\">\n"
+      "  <product id=\"zt\"><release id=\"ZT_1_0\" name=\"ZT 1.0\" version=\"1.0\"/></product>\n"
+      "  <component name=\"base\" description=\"Base\">"
+      "<keypackages><keypackage name=\"zt-base\"/></keypackages></component>\n";
+  if (!thirdparty.empty()) {
+    text += "  <thirdparty thirdparty_dir=\"" + thirdparty + "\" headers_file=\"t.hdr.gz\"/>\n";
+  }
+  if (!updates.empty()) {
+    text += "  <updates updates_dir=\"" + updates + "\" headers_file=\"u.hdr.gz\"/>\n";
+  }
+  return text + "</build>\n";
+}
+
+// A source manager over loaded builds (written from their text) of update
+// sources at the locations given.
+class Sources {
+ public:
+  // The build's sources in the manager's order: build, updates, thirdparty.
+  void add(const std::string& location, const std::string& config, const std::string& text) {
+    builds_.push_back(source_.writeBuild(config, text, "zt"));
+    fetchers_.emplace_back(new FileFetcher(SourceUrl(location + "/products.inf3"), target_.path()));
+    manager.addBuildSources(*fetchers_.back(), builds_.back());
+  }
+
+  Repository repository;
+  SourceManager manager{&repository, true};
+
+ private:
+  product_test::UpdateSource source_;
+  core_test::TempDir target_;
+  std::vector<boost::shared_ptr<Build>> builds_;
+  std::vector<std::unique_ptr<FileFetcher>> fetchers_;
 };
 
 }  // namespace tool_test

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -251,7 +252,12 @@ TEST_F(Up2dateSandbox, ALocalSourceGivesDirLinesAndPresentLinesAreNotRepeated) {
   EXPECT_EQ(complete, read_file(kBackup));
 }
 
-TEST_F(Up2dateSandbox, APasswordIsMaskedInTheLogOnly) {
+// A URL with a login stays whole in the sources file, which is root's alone
+// while it holds it: made anew, so that a reader who opened the file before
+// reads the old text; the log masks the password.
+TEST_F(Up2dateSandbox, APasswordStaysInASourcesFileOfRootsAlone) {
+  ::chmod(kSources.c_str(), 0644);
+  std::ifstream reader(kSources);
   addBuild("http://mirror:s3cret@u.example");
   Up2dateConfigurator up2date("http://mirror:s3cret@u.example/products.inf3", &manager, &repository,
                               RunSettings());
@@ -260,7 +266,17 @@ TEST_F(Up2dateSandbox, APasswordIsMaskedInTheLogOnly) {
   EXPECT_THAT(log.text(), HasSubstr("add line 'yum ZT_1_0-dist-rpms "
                                     "http://mirror:***@u.example/zt/1.0/dist/' to up2date's sources"));
   EXPECT_THAT(log.text(), Not(HasSubstr("s3cret")));
-  EXPECT_THAT(read_file(kSources), HasSubstr("http://mirror:s3cret@u.example/zt/1.0/dist/\n"));
+  EXPECT_EQ(kOriginal + kBlockHead +
+                "yum ZT_1_0-dist-rpms http://mirror:s3cret@u.example/zt/1.0/dist/\n"
+                "yum ZT_1_0-thirdparty-rpms http://mirror:s3cret@u.example/zt/1.0/thirdparty/\n",
+            read_file(kSources));
+  EXPECT_EQ(0600u, core_test::mode_of(kSources));
+  std::ostringstream seen;
+  seen << reader.rdbuf();
+  EXPECT_EQ(kOriginal, seen.str());
+  up2date.restore();
+  EXPECT_EQ(kOriginal, read_file(kSources));
+  EXPECT_EQ(0644u, core_test::mode_of(kSources));
 }
 
 TEST_F(Up2dateSandbox, AFileTheRunCreatedIsRemovedAgain) {

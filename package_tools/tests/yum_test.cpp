@@ -15,6 +15,7 @@
 
 #include "catalogue/build.h"
 #include "core/error.h"
+#include "package_tools/tests/tool_test_support.h"
 #include "package_tools/yum/install_yum.h"
 #include "package_tools/yum/yum_configurator.h"
 #include "core/tests/test_support.h"
@@ -29,52 +30,14 @@
 namespace {
 
 using core_test::thrown_error;
+using tool_test::description;
+using tool_test::Sources;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 const std::string kHeader =
     "\n## This is temporary appended by Holvantis from Lumrod for \n"
     "## specify source of product's packages for yum.\n";
-
-// A build description of release ZT_1_0 whose directories are those given
-// ("" leaves one out).
-std::string description(const std::string& buildDir, const std::string& thirdparty,
-                        const std::string& updates) {
-  std::string text =
-      "<?xml version=\"1.0\"?>\n"
-      "<build os_name=\"Linux\" os_vendor=\"CentOS\" os_version=\"6\" os_arch=\"x86_64\" "
-      "environment=\"default\" build_dir=\"" + buildDir + "\" headers_file=\"zt.hdr.gz\">\n"
-      "  <product id=\"zt\"><release id=\"ZT_1_0\" name=\"ZT 1.0\" version=\"1.0\"/></product>\n"
-      "  <component name=\"base\" description=\"Base\">"
-      "<keypackages><keypackage name=\"zt-base\"/></keypackages></component>\n";
-  if (!thirdparty.empty()) {
-    text += "  <thirdparty thirdparty_dir=\"" + thirdparty + "\" headers_file=\"t.hdr.gz\"/>\n";
-  }
-  if (!updates.empty()) {
-    text += "  <updates updates_dir=\"" + updates + "\" headers_file=\"u.hdr.gz\"/>\n";
-  }
-  return text + "</build>\n";
-}
-
-// A source manager over loaded builds of an update source at `location`.
-class Sources {
- public:
-  // The build's sources in the manager's order: build, updates, thirdparty.
-  void add(const std::string& location, const std::string& config, const std::string& text) {
-    builds_.push_back(source_.writeBuild(config, text, "zt"));
-    fetchers_.emplace_back(new FileFetcher(SourceUrl(location + "/products.inf3"), target_.path()));
-    manager.addBuildSources(*fetchers_.back(), builds_.back());
-  }
-
-  Repository repository;
-  SourceManager manager{&repository, true};
-
- private:
-  product_test::UpdateSource source_;
-  core_test::TempDir target_;
-  std::vector<boost::shared_ptr<Build>> builds_;
-  std::vector<std::unique_ptr<FileFetcher>> fetchers_;
-};
 
 std::string section(const std::string& id, const std::string& name, const std::string& url) {
   return "[" + id + "]\nname=Holvantis product " + name + "\nbaseurl=" + url +

@@ -156,6 +156,73 @@ TEST_F(ZypperSandbox, ConfigureAddsTheProductRepositoriesAndRestoreRemovesThem) 
   EXPECT_THAT(zypperRepositories(), ElementsAre("own dir:" + kSource + "/sysrepo"));
 }
 
+// The names in zypper's credentials directory, with their modes ("" when
+// the directory is missing).
+std::string credentialsFiles() {
+  return core_test::command_output("cd /etc/zypp/credentials.d 2>/dev/null && stat -c '%n %a' * 2>/dev/null");
+}
+
+// A login in the update source's URL: each repository names a credentials
+// file of its own, root's alone, which goes with it; zypper's repository
+// files, its command lines and the log never hold the password. A file that
+// an interrupted run left goes at the first configure, another program's
+// stays.
+TEST_F(ZypperSandbox, ALoginGoesToACredentialsFileThatGoesWithItsRepository) {
+  addBuild("http://zz:S3cr%2Fet@127.0.0.1:8123");
+  sh("mkdir -p /etc/zypp/credentials.d && echo left >/etc/zypp/credentials.d/ziradizi-7 && "
+     "echo own >/etc/zypp/credentials.d/other");
+  ZypperConfigurator zypper("", &manager, &repository, RunSettings());
+  const LogTail log;
+  zypper.configure();
+  EXPECT_THAT(zypperRepositories(),
+              ElementsAre("ZT_1_0-dist http://127.0.0.1:8123/zt/1.0/dist/?credentials=ziradizi-1",
+                          "ZT_1_0-thirdparty http://127.0.0.1:8123/zt/1.0/thirdparty/"
+                          "?credentials=ziradizi-2"));
+  EXPECT_EQ("other 644\nziradizi-1 600\nziradizi-2 600\n", credentialsFiles());
+  EXPECT_EQ("username=zz\npassword=S3cr/et\n", read_file("/etc/zypp/credentials.d/ziradizi-2"));
+  // zypper keeps the logins of the URLs it is given in root's .zypp.
+  EXPECT_EQ("", sh("grep -rl S3cr /etc/zypp/repos.d /root/.zypp 2>/dev/null; true"));
+  EXPECT_THAT(log.text(), Not(HasSubstr("S3cr")));
+  EXPECT_THAT(log.text(), HasSubstr("remove /etc/zypp/credentials.d/ziradizi-7, which an earlier "
+                                    "run left\n"));
+
+  zypper.reconfigure();
+  EXPECT_EQ("other 644\nziradizi-1 600\nziradizi-2 600\n", credentialsFiles());
+  zypper.restore();
+  EXPECT_TRUE(zypperRepositories().empty());
+  EXPECT_EQ("other 644\n", credentialsFiles());
+}
+
+// A repository that cannot be added takes its login with it, and so does a
+// first configure that fails on a later one; a login that the file cannot
+// hold is refused before anything is written.
+TEST_F(ZypperSandbox, ALoginLeavesWithARepositoryThatFails) {
+  addBuild("http://zz:pw@127.0.0.1:8123");
+  sh("mkdir -p /etc/zypp/repos.d && mount --bind /etc/zypp/repos.d /etc/zypp/repos.d && "
+     "mount -o remount,ro,bind /etc/zypp/repos.d");
+  ZypperConfigurator failing("", &manager, &repository, RunSettings());
+  const auto failure = thrown_error([&] { failing.configure(); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ("Unable to add repository to zypper", newest(*failure));
+  EXPECT_EQ("", credentialsFiles());
+  sh("umount /etc/zypp/repos.d");
+
+  for (const char* location : {"http://zz:%20pw@127.0.0.1:8123", "http://:pw@127.0.0.1:8123",
+                               "http://zz:p%0Aw@127.0.0.1:8123"}) {
+    SCOPED_TRACE(location);
+    manager.sources.clear();
+    addBuild(location);
+    ZypperConfigurator zypper("", &manager, &repository, RunSettings());
+    const auto refusal = thrown_error([&] { zypper.configure(); });
+    ASSERT_TRUE(refusal);
+    const std::string url = std::string(location) + "/zt/1.0/dist/";
+    EXPECT_EQ(catalogue("err_zypper_login", maskLocationPassword(url)), newest(*refusal));
+    EXPECT_EQ((std::vector<int>{2, 1, 1, 2}), codes(*refusal));
+    EXPECT_TRUE(zypperRepositories().empty());
+    EXPECT_EQ("", credentialsFiles());
+  }
+}
+
 TEST_F(ZypperSandbox, ALocalSourceAndALeftoverAliasAreAddedAgain) {
   addBuild(kSource);
   sh("zypper addrepo -t rpm-md " + kSource + "/sysrepo ZT_1_0-dist");

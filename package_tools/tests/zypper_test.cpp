@@ -29,6 +29,7 @@ using core_test::LogTail;
 using core_test::thrown_error;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 
 std::vector<std::string> printed(const cpkgs_t& packages) {
@@ -111,6 +112,38 @@ TEST(ZypperCommands, ConfiguratorCommandsQuoteTheirValues) {
   EXPECT_EQ("LANG=C LC_ALL=C zypper --non-interactive --no-gpg-checks info '$(touch /tmp/pwned)' "
             "2>/dev/null",
             zypperInfoArguments("$(touch /tmp/pwned)"));
+}
+
+// What zypper's credentials file can hold: a value to its line's end, its
+// blanks at both ends trimmed.
+TEST(ZypperLogin, TheCredentialsFileTakesWhatItCanHold) {
+  struct Case {
+    const char* url;
+    const char* given;        // the URL zypper is given; nullptr: refused
+    const char* credentials;  // the file's text
+  };
+  const Case cases[] = {
+      {"http://u:p%40s%20s@h/d/", "http://h/d/?credentials=c", "username=u\npassword=p@s s\n"},
+      {"http://u:pw@h/d/?x=1", "http://h/d/?x=1&credentials=c", "username=u\npassword=pw\n"},
+      {"http://u:@h/d/", "http://u:@h/d/", ""},
+      {"http://u:%20pw@h/d/", nullptr, nullptr},
+      {"http://u%20:pw@h/d/", nullptr, nullptr},
+      {"http://u:p%09w@h/d/", nullptr, nullptr},
+      {"http://:pw@h/d/", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const auto refusal = thrown_error([&] {
+      const ZypperRepositoryLogin login = zypperRepositoryLogin(c.url, "c");
+      ASSERT_NE(nullptr, c.given) << login.url;
+      EXPECT_EQ(c.given, login.url);
+      EXPECT_EQ(c.credentials, login.credentials);
+    });
+    EXPECT_EQ(c.given == nullptr, refusal.has_value());
+    if (refusal) {
+      EXPECT_THAT(refusal->getText(), Not(HasSubstr("pw")));
+    }
+  }
 }
 
 TEST_F(ZypperArgumentsTest, TheSummaryCompletesTheListOnce) {

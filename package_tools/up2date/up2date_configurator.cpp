@@ -1,7 +1,11 @@
 #include "package_tools/up2date/up2date_configurator.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 #include <istream>
+#include <sstream>
 
 #include "core/checked_pointer"
 #include "core/cleanup_failure.h"
@@ -25,6 +29,32 @@ const char kBlockComment[] =
     "\n"
     "## This is temporary appended by Ziradizi in order to \n"
     "## specify source of product's packages for up2date.\n";
+
+// Whether a sources-file line's URL (its last word) carries a login.
+bool holdsLogin(const std::string& line) {
+  return urlUserInformation(line.substr(line.rfind(' ') + 1)).present();
+}
+
+std::string fileContent(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The sources file, which every local user may read, made anew with
+// `text`, root's alone, and put in place in one rename: a reader who opened
+// the old file before never reads the login through it.
+void writeSourcesAnew(const std::string& text) {
+  const std::string fresh = std::string(Up2dateConfigurator::kSourcesPath) + ".rknew";
+  fileops::write_private_file(fresh, text, 0600);
+  try {
+    fileops::replace(fresh, Up2dateConfigurator::kSourcesPath);
+  } catch (...) {
+    ::unlink(fresh.c_str());
+    throw;
+  }
+}
 
 }  // namespace
 
@@ -175,9 +205,13 @@ void Up2dateConfigurator::editSourcesFile() {
       LogStream(1) << "add line '" << line << "' to up2date's sources\n";
     }
     const std::string block = up2dateSourcesBlock(lines);
-    FileHandle out(kSourcesPath, "a", true);
-    out.write(block);
-    out.close();
+    if (std::any_of(lines.begin(), lines.end(), holdsLogin)) {
+      writeSourcesAnew(existed ? fileContent(kSourcesPath) + block : block);
+    } else {
+      FileHandle out(kSourcesPath, "a", true);
+      out.write(block);
+      out.close();
+    }
   } catch (...) {
     // The holder restores only a configured configurator: the sources file
     // goes back here.

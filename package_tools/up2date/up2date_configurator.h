@@ -17,7 +17,10 @@
 // renamed over it in one step, or the file the run created removed. The
 // constructor and reconfigure restore first, so an interrupted run is
 // cleaned up as well. A configure that fails after the backup or the marker
-// restores before the error leaves. Every failure of configure is topped
+// restores before the error leaves. A URL with a login stays whole in the
+// sources file (where up2date reads it): while it holds
+// one, the file is root's alone (mode 0600), made anew and renamed into
+// place rather than appended to. Every failure of configure is topped
 // with "Failed to configure the up2date utility." (codes that are still 0
 // become (4, 1, 1, 2)). Update directories are never given to
 // up2date, and up2date cannot look packages up: findPackage gives null. The

@@ -1,7 +1,5 @@
 #include "package_tools/yum/yum_configurator.h"
 
-#include <unistd.h>
-
 #include <sstream>
 
 #include "catalogue/build_manager.h"
@@ -23,6 +21,7 @@
 #include "loader/build_loader.h"
 #include "loader/source_manager.h"
 #include "log/log.h"
+#include "log/url_mask.h"
 #include "messages/messages.h"
 #include "packages/intern.h"
 #include "packages/repository.h"
@@ -38,27 +37,6 @@ namespace {
 
 const char kPackageFileName[] = "package_from_yum_info";
 const char kLowestCentos5Yum[] = "3.2.22";
-
-// Whether the URL names a user (and maybe a password) before its host.
-bool carriesUserInformation(const std::string& url) {
-  const std::string::size_type scheme = url.find("://");
-  if (scheme == std::string::npos) return false;
-  const std::string::size_type start = scheme + 3;
-  const std::string::size_type end = url.find('/', start);
-  return url.find('@', start) < end;
-}
-
-// Writes `path` anew, privately, with `text` and `mode`
-// (fileops::write_private_file); when that fails, no part of the file is
-// left: a cut helper program would still be run.
-void writeWhole(const std::string& path, const std::string& text, unsigned mode) {
-  try {
-    fileops::write_private_file(path, text, mode);
-  } catch (...) {
-    ::unlink(path.c_str());
-    throw;
-  }
-}
 
 // Runs a command of the configurator with an empty input, its output and
 // error output collected into `output` and echoed to standard error.
@@ -82,7 +60,7 @@ YumRepositoryFile renderYumRepositoryFile(const std::vector<boost::shared_ptr<So
   for (const ProductRepository& product : productRepositories(sources)) {
     if (!file.ids.insert(product.id).second) continue;
     const std::string url = (product.url.compare(0, 1, "/") == 0 ? "file://" : "") + product.url;
-    file.credentials = file.credentials || carriesUserInformation(url);
+    file.credentials = file.credentials || urlUserInformation(url).present();
     file.text += "[" + product.id + "]\n";
     file.text += "name=Holvantis product " + product.releaseId + " " + product.kindWord + "\n";
     file.text += "baseurl=" + url + "\n";
@@ -282,11 +260,14 @@ void YumConfigurator::writeFiles() {
       renderYumRepositoryFile(checked_pointer<SourceManager>(sourceManager_)->sources);
   repoIds_.clear();
   // A mirror's password stays readable by root only.
-  writeWhole(kRepositoryFile, file.text, file.credentials ? 0600 : 0644);
+  // fileops::write_private_file leaves no part of a file it cannot write:
+  // a cut helper program would still be run.
+  fileops::write_private_file(kRepositoryFile, file.text, file.credentials ? 0600 : 0644);
   repoIds_ = file.ids;
 
   fileops::create_directory(fileops::dirname(kHelperPath));
-  writeWhole(kHelperPath, std::string(yumInstallHelperText, yumInstallHelperTextSize), 0700);
+  fileops::write_private_file(kHelperPath,
+                              std::string(yumInstallHelperText, yumInstallHelperTextSize), 0700);
 
   const std::string commands[] = {
       std::string("chcon system_u:object_r:rpm_exec_t:s0 ") + shell_operand(kHelperPath),

@@ -124,7 +124,8 @@ TEST_F(SourceUrlTest, ABlankInTheUserInformationIsRefusedWithTheUrlMasked) {
       {"a blank in a user name alone", "http://us er@h/", "http://us er@h/"},
       {"a delete character", std::string("https://u:p") + '\x7f' + "w@h/", "https://u:***@h/"},
       {"no scheme", "us:pa ss@host/tarvo", "us:***@host/tarvo"},
-      {"an '@' in the path, the host not shown", "http://u:p w@h/f,a@example.com", "http://u:***"},
+      {"an '@' in the path after the login", "http://u:p w@h/f,a@example.com",
+       "http://u:***@h/f,a@example.com"},
       {"two '@' in the user information", "http://u:p w@x@h:8/", "http://u:***@h:8/"},
       {"a blank in the path", "http://host/a b@c/", ""},
       {"a blank in the path after a port", "http://127.0.0.1:9/my dir/a@b/", ""},
@@ -169,6 +170,38 @@ TEST(HttpError, KeepsItsTypeAndFieldsWhenTextIsAppended) {
     EXPECT_EQ((std::vector<int>{1, 2, 1, 2}), core_test::codes(e));
   } catch (const error&) {
     ADD_FAILURE() << "sliced to error";
+  }
+}
+
+// The login of a location, taken out of it (APT's lines and the zypper
+// repositories get the location without it).
+TEST(LocationLogin, TheUserInformationLeavesTheLocation) {
+  struct Case {
+    std::string location;
+    std::string without;
+    bool hasLogin;
+    std::string user;
+    std::string password;
+  };
+  const Case cases[] = {
+      {"http://u:p%40ss%3a%2F@h:8/x/products.inf3", "http://h:8/x/products.inf3", true, "u",
+       "p@ss:/"},
+      {"http://u@h/", "http://h/", true, "u", ""},
+      {"ftp://u:p:q@h/", "ftp://h/", true, "u", "p:q"},
+      {"http://u:p@x@h/", "http://h/", true, "u", "p@x"},
+      {"https://u:%zz%4@h?q", "https://h?q", true, "u", "%zz%4"},
+      {"http://h/a@b/", "http://h/a@b/", false, "", ""},
+      {"http://127.0.0.1:9/my dir/a@b/", "http://127.0.0.1:9/my dir/a@b/", false, "", ""},
+      {"http://h#u:p@x", "http://h#u:p@x", false, "", ""},
+      {"/srv/u:p@x/", "/srv/u:p@x/", false, "", ""},
+      {"http://u:pa/ss@h/x/", "http://h/x/", true, "u", "pa/ss"},
+  };
+  for (const Case& c : cases) {
+    const LocationLogin login = locationLogin(c.location);
+    EXPECT_EQ(c.without, login.location) << c.location;
+    EXPECT_EQ(c.hasLogin, login.hasLogin) << c.location;
+    EXPECT_EQ(c.user, login.user) << c.location;
+    EXPECT_EQ(c.password, login.password) << c.location;
   }
 }
 

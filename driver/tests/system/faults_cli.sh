@@ -80,6 +80,8 @@ row package    sigterm_web    apt    1    user       inject_web_sigterm         
 row package    sigterm_wizard apt    1    user       inject_wizard_sigterm       "SIGTERM to the console wizard during its installation"
 row package    sighup_wizard  apt    1    user       inject_wizard_sighup        "SIGHUP to the console wizard (its terminal closed) during its installation"
 row all        none           zypper 0    -          inject_none                 "no fault, the whole installation"
+row configure  login_full     zypper 1    system     inject_zypper_login_full    "no room for zypper's credentials file of a source with a login"
+row configure  sigterm_addrepo zypper 1   user       inject_zypper_addrepo_sigterm "SIGTERM during zypper's addrepo of a source with a login"
 row package    zypper_fail    zypper 1    packages   inject_zypper_fail          "the installation's zypper fails"
 row package    sigterm_zypper zypper 1    user       inject_zypper_sigterm       "SIGTERM during the installation's zypper"
 row all        none           zbagent 0   -          inject_zb_none              "no fault, the agent installs"
@@ -643,6 +645,41 @@ inject_zypper_fail() {
     EXPECT_REPORT="The Zypper utility failed to install the required packages."$'\n'"$ADVICE_BROKEN"
     expect_rpm "" "zt-boot-1.0-1"
     EXPECT_ACTIONS=$'prep\npkgs-rollback\n'
+}
+
+# zypper_login_source: the road's source served on loopback HTTP, given
+# with a login in its URL (the server asks for none).
+zypper_login_source() {
+    rm -f /tmp/loginsrv.out
+    /usr/bin/python3 "$SOURCE/driver/tests/system/fixture_server.py" "$SRC" "$REQUESTS" \
+        >/tmp/loginsrv.out 2>/tmp/loginsrv.err &
+    HTTP_PIDS+=($!)
+    wait_for_file /tmp/loginsrv.out
+    read -r PORT </tmp/loginsrv.out
+    [[ "$PORT" =~ ^[0-9]+$ ]] || { cat /tmp/loginsrv.err >&2; fail "the road's server did not start"; }
+    SOURCE_ARGS=(--source "http://zz:S3cr%40t@127.0.0.1:$PORT/products.inf3")
+}
+
+# The source's URL has a login, whose credentials file zypper's credentials
+# directory has no room for: the file cut short goes, and no repository is
+# added.
+inject_zypper_login_full() {
+    zypper_login_source
+    mkdir -p /etc/zypp/credentials.d || fail "zypper's credentials directory"
+    mount -t tmpfs -o size=4k tmpfs /etc/zypp/credentials.d || fail "tmpfs on zypper's credentials directory"
+    FAULT_MOUNTS+=(/etc/zypp/credentials.d)
+    fill /etc/zypp/credentials.d
+    run_installer
+    EXPECT_REPORT=$'Failed to write to the file /etc/zypp/credentials.d/ziradizi-1: No space left on device.\n'"$ADVICE_STABLE"
+}
+
+# SIGTERM while zypper adds the first repository of a source with a login:
+# its credentials file, written before, goes with it.
+inject_zypper_addrepo_sigterm() {
+    zypper_login_source
+    wrap zypper '*addrepo*' addrepo
+    signal_at addrepo TERM
+    EXPECT_REPORT=$'Unable to add repository to zypper\n'"$CANCELLED"
 }
 
 # SIGTERM while the installation's zypper runs: the whole command ends with

@@ -313,11 +313,12 @@ road_setup_zypper() {
 road_state_zypper() {
     rpm -qa --queryformat '%{NAME}-%{VERSION}-%{RELEASE}\n' | sort
 }
-# zypper's repositories (alias and URL, as "zypper lr" lists them) and the
-# vendor file.
+# zypper's repositories (alias and URL, as "zypper lr" lists them), the
+# vendor file and the credentials files of a run.
 road_config_zypper() {
     zypper -x lr 2>/dev/null | grep -o 'alias="[^"]*"\|<url>[^<]*</url>'
     od -c /etc/zypp/vendors.d/holvantis.vendor
+    files_with_modes /etc/zypp/credentials.d/ziradizi-*
 }
 # The container-agent road: the script-package fixture inside a container
 # ("--override-environment zb"), with the hand-over shim preloaded and the

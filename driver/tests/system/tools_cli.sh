@@ -299,6 +299,64 @@ case_zypper_show_packages() {
     tool_restored_zypper
 }
 
+# An update source whose server asks for a login (scripted_http.py serves
+# the tool source under /auth/ to "zz:Zy7Qx4Lm" alone), given in the rc
+# file: zypper takes it from credentials files of root's alone, which go
+# with the repositories, and installs. Another user ("nobody") who reads
+# every process's command line and everything of zypper's that it may open,
+# over and over while the run goes on, sees the zypper commands but never
+# the password; nor does any file hold it after the run.
+case_zypper_login() {
+    tool_base
+    tool_setup_zypper
+    local pw=Zy7Qx4Lm credentials=/etc/zypp/credentials.d
+    SCRIPTED_HTTP_CREDENTIALS="zz:$pw" start_server authsrv /usr/bin/python3 \
+        "$SOURCE/sources/tests/servers/scripted_http.py" "$SRC" /tmp/auth.requests
+    (umask 077; printf 'SOURCE=http://zz:%s@127.0.0.1:%s/auth/products.inf3\n' "$pw" "$PORT" >/root/.ziradizirc) ||
+        fail "the rc file"
+    mkdir -m 0777 /tmp/watch && cp "$SOURCE/tests/tools/secret_watch.py" /tmp/watch/ || fail "the watch"
+    printf '%s\n' "$pw" | setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 \
+        /tmp/watch/secret_watch.py /tmp/watch/stop /tmp/watch/report addrepo \
+        /etc/zypp /var/cache/zypp /var/log/zypper.log &
+    local watch=$!
+    wait_until "$watch" 10 "the watch" test -e /tmp/watch/report.ready
+
+    # The prep action waits while the repositories and their logins are there.
+    touch /tmp/block-prep /tmp/run.start
+    "$BIN" $(tool_args_zypper) --override-os-arch x86_64 --select-product-id zt --select-release-latest \
+        --install-everything </dev/null >/tmp/t.out 2>/tmp/t.err &
+    local pid=$!
+    wait_until "$pid" 60 "the prep action" test -s /tmp/prep-ready
+    same <(stat -c '%n %a %U' "$credentials"/*) \
+        "$credentials/ziradizi-1 600 root"$'\n'"$credentials/ziradizi-2 600 root"$'\n' "the credentials files"
+    same "$credentials/ziradizi-1" "username=zz"$'\npassword='"$pw"$'\n' "a credentials file"
+    same <(zypper -x lr | sed -n 's/.*<url>\(.*\)<\/url>.*/\1/p') \
+        "http://127.0.0.1:$PORT/auth/zt/1.0/dist/?credentials=ziradizi-1"$'\n'"http://127.0.0.1:$PORT/auth/zt/1.0/thirdparty/?credentials=ziradizi-2"$'\n' \
+        "the repositories' URLs"
+    rm /tmp/block-prep
+    wait "$pid"
+    rc=$?
+    touch /tmp/watch/stop
+    wait "$watch" || fail "the watch"
+
+    expect_rc 0
+    tool_installed_zypper
+    tool_restored_zypper
+    has /tmp/auth.requests /auth/zt/1.0/dist/repodata/repomd.xml "zypper's requests to the server"
+    [ -z "$(ls -A "$credentials")" ] || fail "credentials left: $(ls -A "$credentials")"
+    local seen
+    mapfile -t seen </tmp/watch/report
+    [ "${#seen[@]}" = 1 ] && [[ "${seen[0]}" =~ ^saw\ addrepo\ [1-9] ]] ||
+        { cat /tmp/watch/report >&2; fail "what the other user saw"; }
+    # Of the files written since the run started, root's too (zypper keeps
+    # the logins of the URLs it is given in /root/.zypp), none holds it. The
+    # pattern names the password without holding it.
+    local holding
+    holding=$(find /etc /var /tmp /root /run /opt -type f -newer /tmp/run.start \
+        -exec grep -l -e 'Zy7Q[x]4Lm' {} +)
+    [ -z "$holding" ] || fail "files holding the password after the run: $holding"
+}
+
 # yum_system_run VENDOR VERSION: the whole run goes through the yum
 # configurator and the helper on that system.
 yum_system_run() {

@@ -23,6 +23,8 @@ Serves ROOT; behaviour by path prefix:
                          environment variable SCRIPTED_HTTP_CREDENTIALS,
                          "user:secret" when it is not set
   absolute-form request  proxy: answers with the Proxy-Authorization header
+HEAD is answered for /files/ and /auth/ alone (zypper asks for a file's head
+first): the head of the GET answer, without its body.
 Every request appends its target and a line feed to REQUEST_LOG before the
 answer. The chosen port is printed on the first line of standard output.
 """
@@ -45,6 +47,7 @@ CUT_DONE = set()
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    with_body = True
 
     def log_message(self, *args):
         pass
@@ -68,7 +71,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header(key, value)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        self.wfile.write(body)
+        if self.with_body:
+            self.wfile.write(body)
 
     def send_head_of(self, name, n):
         """Announces the whole body of `name` and sends its first n bytes."""
@@ -99,6 +103,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(404, b"not found\n")
         else:
             self.answer(200, body)
+
+    def do_HEAD(self):
+        if self.path.split("/")[1] not in ("files", "auth"):
+            self.record()
+            self.answer(501, b"")
+            return
+        # One handler serves a connection's every request.
+        self.with_body = False
+        try:
+            self.do_GET()
+        finally:
+            self.with_body = True
 
     def do_GET(self):
         self.record()
