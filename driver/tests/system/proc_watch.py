@@ -1,15 +1,17 @@
 #!/usr/bin/python3
 """Watches what another local user sees of every process in /proc.
 
-Usage: proc_watch.py DIR SECRET...
+Usage: proc_watch.py DIR SECRET... [-- PATH...]
 
 Run as an unprivileged user. Reads /proc/PID/cmdline of every process, and
-tries /proc/PID/environ, again and again as fast as it can, until SIGTERM.
-Writes into DIR:
+tries /proc/PID/environ and each PATH (a file, or every file below a
+directory) as far as this user may open them, again and again as fast as it
+can, until SIGTERM. Writes into DIR:
   ready    once the first round is done;
   leaks    a line for each process whose command line, or whose environment
            where this user may read it, holds a SECRET: "cmdline PID WORDS"
-           or "environ PID", the words joined by blanks;
+           or "environ PID", the words joined by blanks; and "file PATH" for
+           each file that holds one;
   seen     at the end, every command line it read, one a line, words joined
            by blanks.
 The file DIR/admin, once written, names the administrator's own command:
@@ -22,7 +24,10 @@ import signal
 import sys
 
 DIR = sys.argv[1]
-SECRETS = [s.encode() for s in sys.argv[2:]]
+ARGS = sys.argv[2:]
+SPLIT = ARGS.index("--") if "--" in ARGS else len(ARGS)
+SECRETS = [s.encode() for s in ARGS[:SPLIT]]
+PATHS = ARGS[SPLIT + 1:]
 
 stopped = False
 
@@ -45,6 +50,15 @@ def read(path):
             return f.read()
     except OSError:
         return None
+
+
+def files():
+    for top in PATHS:
+        if os.path.isfile(top):
+            yield top
+        for directory, _, names in os.walk(top):
+            for name in names:
+                yield os.path.join(directory, name)
 
 
 def admins(pid, cmdline):
@@ -81,6 +95,10 @@ while not stopped:
         environ = read("/proc/%s/environ" % pid)
         if environ and any(s in environ for s in SECRETS):
             note("environ", pid, "")
+    for path in files():
+        content = read(path)
+        if content and any(s in content for s in SECRETS):
+            note("file", path, "")
     rounds += 1
     if rounds == 1:
         open(os.path.join(DIR, "ready"), "w").close()

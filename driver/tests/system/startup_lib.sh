@@ -447,12 +447,12 @@ carried_by_every_request() {
 
 # ---- What another local user sees in /proc
 
-# watch_proc SECRET...: a watcher running as nobody (proc_watch.py) reads
-# the command line of every process again and again, and tries its
-# environment, until `end_watch`; a SECRET in either is noted, but in the
-# command line of the administrator's own command (run_watched) while it
-# runs the program typed: what a run shows for its first milliseconds is the
-# typist's choice.
+# watch_proc SECRET... [-- PATH...]: a watcher running as nobody
+# (proc_watch.py) reads the command line of every process again and again,
+# and tries its environment and the files at PATH, until `end_watch`; a
+# SECRET in any of them is noted, but in the command line of the
+# administrator's own command (run_watched) while it runs the program
+# typed: what a run shows for its first milliseconds is the typist's choice.
 watch_proc() {
     WATCH=/tmp/watch
     rm -rf "$WATCH"
@@ -485,7 +485,7 @@ run_watched() {
 end_watch() {
     kill -TERM "$WATCH_PID"
     wait "$WATCH_PID"
-    [ ! -s "$WATCH/leaks" ] || { cat "$WATCH/leaks" >&2; fail "$1: a secret seen in /proc"; }
+    [ ! -s "$WATCH/leaks" ] || { cat "$WATCH/leaks" >&2; fail "$1: a secret seen by another user"; }
     [ $# -lt 2 ] && return
     local line
     while IFS= read -r line; do

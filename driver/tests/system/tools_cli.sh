@@ -314,12 +314,7 @@ case_zypper_login() {
         "$SOURCE/sources/tests/servers/scripted_http.py" "$SRC" /tmp/auth.requests
     (umask 077; printf 'SOURCE=http://zz:%s@127.0.0.1:%s/auth/products.inf3\n' "$pw" "$PORT" >/root/.ziradizirc) ||
         fail "the rc file"
-    mkdir -m 0777 /tmp/watch && cp "$SOURCE/tests/tools/secret_watch.py" /tmp/watch/ || fail "the watch"
-    printf '%s\n' "$pw" | setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 \
-        /tmp/watch/secret_watch.py /tmp/watch/stop /tmp/watch/report addrepo \
-        /etc/zypp /var/cache/zypp /var/log/zypper.log &
-    local watch=$!
-    wait_until "$watch" 10 "the watch" test -e /tmp/watch/report.ready
+    watch_proc "$pw" -- /etc/zypp /var/cache/zypp /var/log/zypper.log
 
     # The prep action waits while the repositories and their logins are there.
     touch /tmp/block-prep /tmp/run.start
@@ -336,18 +331,13 @@ case_zypper_login() {
     rm /tmp/block-prep
     wait "$pid"
     rc=$?
-    touch /tmp/watch/stop
-    wait "$watch" || fail "the watch"
+    end_watch "the zypper road" "zypper addrepo "
 
     expect_rc 0
     tool_installed_zypper
     tool_restored_zypper
     has /tmp/auth.requests /auth/zt/1.0/dist/repodata/repomd.xml "zypper's requests to the server"
     [ -z "$(ls -A "$credentials")" ] || fail "credentials left: $(ls -A "$credentials")"
-    local seen
-    mapfile -t seen </tmp/watch/report
-    [ "${#seen[@]}" = 1 ] && [[ "${seen[0]}" =~ ^saw\ addrepo\ [1-9] ]] ||
-        { cat /tmp/watch/report >&2; fail "what the other user saw"; }
     # Of the files written since the run started, root's too (zypper keeps
     # the logins of the URLs it is given in /root/.zypp), none holds it. The
     # pattern names the password without holding it.
