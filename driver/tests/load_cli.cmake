@@ -26,5 +26,6 @@ set_tests_properties(load_cli.status_server load_cli.status_idle_flood load_cli.
   load_cli.status_fill_flood load_cli.status_costly_flood load_cli.status_beyond_backlog_flood
   load_cli.status_elements_flood load_cli.status_deep_flood load_cli.status_deep_burst
   load_cli.status_late_monitor_flood load_cli.status_late_monitor_wide_flood
-  load_cli.status_descriptor_flood
+  load_cli.status_descriptor_flood load_cli.status_tags_flood load_cli.status_late_monitor_full_flood
+  load_cli.status_whole_flood
   PROPERTIES RESOURCE_LOCK web_flood)
