@@ -421,7 +421,8 @@ class ServerLoop {
     // A listener that rests until a place is free takes clients again in
     // the next turn once one is (an answer written since has closed its
     // connection).
-    if (paused_ && waitingForPlace_ && accepting_ && table_.fullUntil(steady_ms(Clock::now())) == 0) {
+    if (paused_ && waitingForPlace_ && accepting_ &&
+        table_.fullUntil(steady_ms(Clock::now())) == 0) {
       return 0;
     }
     Clock::time_point nearest = Clock::time_point::max();

@@ -275,7 +275,9 @@ std::vector<Admission> scanned(const std::map<int, Held>& table, std::size_t cap
     ++held[h.client];
     ids.push_back(id);
     candidates.push_back({&h.client, shttpd::request_state::answered, h.since});
-    if (h.reading && (oldest_reader < 0 || h.since < table.at(oldest_reader).since)) oldest_reader = id;
+    if (h.reading && (oldest_reader < 0 || h.since < table.at(oldest_reader).since)) {
+      oldest_reader = id;
+    }
   }
   const int share = shttpd::client_share(static_cast<int>(capacity));
   const auto held_by = [&](const std::string& key) {
@@ -295,9 +297,11 @@ std::vector<Admission> scanned(const std::map<int, Held>& table, std::size_t cap
                                        : Admission{Admission::kRefuse, 0});
     } else {
       const int chosen = shttpd::choose_at_cap(candidates, newcomer_held, held_by);
-      decisions.push_back(chosen == shttpd::REFUSE_NEWCOMER
-                              ? Admission{Admission::kRefuse, 0}
-                              : Admission{Admission::kReplace, ids[static_cast<std::size_t>(chosen)]});
+      if (chosen == shttpd::REFUSE_NEWCOMER) {
+        decisions.push_back({Admission::kRefuse, 0});
+      } else {
+        decisions.push_back({Admission::kReplace, ids[static_cast<std::size_t>(chosen)]});
+      }
     }
   }
   return decisions;
@@ -308,7 +312,8 @@ std::vector<Admission> scanned(const std::map<int, Held>& table, std::size_t cap
 // newcomer of each address is the rule's over the whole table.
 TEST(StatusServerAdmission, TheDecisionAfterEveryChangeIsTheRulesOverTheWholeTable) {
   const std::size_t full = 64;
-  const std::vector<std::string> clients = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"};
+  const std::vector<std::string> clients = {"a", "b", "c", "d", "e", "f",
+                                            "g", "h", "i", "j", "k", "l"};
   ConnectionTable table(full);
   std::map<int, Held> mirror;
   std::mt19937 random(84);
@@ -331,7 +336,8 @@ TEST(StatusServerAdmission, TheDecisionAfterEveryChangeIsTheRulesOverTheWholeTab
       mirror.erase(id);
     } else if (what < 4) {
       // A newcomer, taken in as the server takes it.
-      const Held h{clients[random() % clients.size()], random() % (readers_come ? 2 : 16) == 0, now};
+      const bool reading = random() % (readers_come ? 2 : 16) == 0;
+      const Held h{clients[random() % clients.size()], reading, now};
       const Admission admission = table.admit(h.client, now);
       int id = -1;
       if (admission.outcome == Admission::kReplace) {
@@ -357,7 +363,8 @@ TEST(StatusServerAdmission, TheDecisionAfterEveryChangeIsTheRulesOverTheWholeTab
     const std::vector<Admission> wanted = scanned(mirror, full, clients, now);
     for (std::size_t i = 0; i < clients.size(); ++i) {
       const Admission got = table.admit(clients[i], now);
-      const std::string what_of = "change " + std::to_string(change) + ", a newcomer of " + clients[i];
+      const std::string what_of =
+          "change " + std::to_string(change) + ", a newcomer of " + clients[i];
       ASSERT_EQ(got.outcome, wanted[i].outcome) << what_of;
       if (got.outcome == Admission::kReplace) {
         ASSERT_EQ(got.replaced, wanted[i].replaced) << what_of;

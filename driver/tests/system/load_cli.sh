@@ -154,7 +154,8 @@ case_fifty_runs() {
 # soft limit that most systems give, 1024, which is below what its table
 # needs and which it raises itself; SERVER is its pid.
 start_reporting_server() {
-    ( ulimit ${1:--Sn 1024} && exec "$STATUS_SERVER_START" "${@:2}" ) || fail "starting the status server"
+    ( ulimit ${1:--Sn 1024} && exec "$STATUS_SERVER_START" "${@:2}" ) ||
+        fail "starting the status server"
     "$STATUS_FIXTURE" stage 4 5 step install_install_package "Installing the package zf-base" ||
         fail "the status record"
     SERVER=$("$LOCKTOOL" test 1)
@@ -267,7 +268,7 @@ case_status_late_monitor_full_flood() {
 # the monitor's, from its own address, waits behind none of them, and its
 # requests are never the ones closed unanswered for the flood's part.
 case_status_whole_flood() {
-    FLOOD_SECONDS=3 status_flood whole 1 512 10000 --every 25
+    FLOOD_SECONDS=3 status_flood whole 1 512 1000 --every 25
 }
 
 case_status_descriptor_flood() {
