@@ -436,6 +436,13 @@ class ServerLoop {
   int waitMs() const {
     // Requests waiting for their answer are answered in the next turn.
     if (!due_.empty()) return 0;
+    // A listener that rests until a place is free takes clients again in
+    // the next turn once one is (an answer written since has closed its
+    // connection).
+    if (paused_ && waitingForPlace_ && accepting_ &&
+        table_.fullUntil(steady_ms(Clock::now())) == 0) {
+      return 0;
+    }
     Clock::time_point nearest = Clock::time_point::max();
     if (!timers_.empty()) nearest = timers_.top().at;
     if (paused_ && pauseEnd_ < nearest) nearest = pauseEnd_;
@@ -850,8 +857,8 @@ ConnectionTable::ConnectionTable(std::size_t capacity)
           shttpd::client_share(static_cast<int>(std::min<std::size_t>(capacity_, INT_MAX))))) {}
 
 std::size_t ConnectionTable::held(const std::string& client) const {
-  const auto at = held_.find(client);
-  return at != held_.end() ? at->second : 0;
+  const auto at = addresses_.find(client);
+  return at != addresses_.end() ? at->second.held : 0;
 }
 
 Admission ConnectionTable::admit(const std::string& client, long long nowMs) const {
@@ -866,21 +873,12 @@ Admission ConnectionTable::admit(const std::string& client, long long nowMs) con
     return {Admission::kRefuse, 0};
   }
   // Every connection answers: the web server's choice at its cap among
-  // answered requests.
-  std::vector<int> ids;
-  std::vector<shttpd::cap_candidate> candidates;
-  ids.reserve(entries_.size());
-  candidates.reserve(entries_.size());
-  for (const auto& [id, entry] : entries_) {
-    ids.push_back(id);
-    candidates.push_back(
-        {&entry.client, shttpd::request_state::answered, static_cast<int64_t>(entry.sinceMs)});
-  }
-  const int chosen = shttpd::choose_at_cap(
-      candidates, static_cast<int>(newcomer_held),
-      [this](const std::string& key) { return static_cast<int>(held(key)); });
-  if (chosen == shttpd::REFUSE_NEWCOMER) return {Admission::kRefuse, 0};
-  return {Admission::kReplace, ids[static_cast<std::size_t>(chosen)]};
+  // answered requests. Of the addresses that hold the most (each holds
+  // only answering ones now), the idlest connection, if its address holds
+  // more than the newcomer's.
+  const Rank& first = *ranks_.begin();
+  if (static_cast<std::size_t>(-first.first) <= newcomer_held) return {Admission::kRefuse, 0};
+  return {Admission::kReplace, first.second.second};
 }
 
 long long ConnectionTable::fullUntil(long long nowMs) const {
@@ -889,29 +887,60 @@ long long ConnectionTable::fullUntil(long long nowMs) const {
   return free > nowMs ? free : 0;
 }
 
+ConnectionTable::Rank ConnectionTable::rankOf(const Address& address) {
+  return {-static_cast<long long>(address.answering.size()), *address.answering.begin()};
+}
+
+void ConnectionTable::addAnswering(Address& address, const Wait& wait) {
+  if (!address.answering.empty()) ranks_.erase(rankOf(address));
+  address.answering.insert(wait);
+  ranks_.insert(rankOf(address));
+}
+
+void ConnectionTable::removeAnswering(Address& address, const Wait& wait) {
+  ranks_.erase(rankOf(address));
+  address.answering.erase(wait);
+  if (!address.answering.empty()) ranks_.insert(rankOf(address));
+}
+
 void ConnectionTable::enter(int id, const std::string& client, bool reading, long long sinceMs) {
   leave(id);
   entries_[id] = {client, reading, sinceMs};
-  ++held_[client];
-  if (reading) readers_.insert({sinceMs, id});
+  Address& address = addresses_[client];
+  ++address.held;
+  if (reading) {
+    readers_.insert({sinceMs, id});
+  } else {
+    addAnswering(address, {sinceMs, id});
+  }
 }
 
 void ConnectionTable::answering(int id, long long sinceMs) {
   const auto at = entries_.find(id);
   if (at == entries_.end()) return;
   Entry& entry = at->second;
-  if (entry.reading) readers_.erase({entry.sinceMs, id});
+  Address& address = addresses_[entry.client];
+  if (entry.reading) {
+    readers_.erase({entry.sinceMs, id});
+  } else {
+    removeAnswering(address, {entry.sinceMs, id});
+  }
   entry.reading = false;
   entry.sinceMs = sinceMs;
+  addAnswering(address, {sinceMs, id});
 }
 
 void ConnectionTable::leave(int id) {
   const auto at = entries_.find(id);
   if (at == entries_.end()) return;
   const Entry& entry = at->second;
-  if (entry.reading) readers_.erase({entry.sinceMs, id});
-  const auto client = held_.find(entry.client);
-  if (client != held_.end() && --client->second == 0) held_.erase(client);
+  const auto client = addresses_.find(entry.client);
+  if (entry.reading) {
+    readers_.erase({entry.sinceMs, id});
+  } else {
+    removeAnswering(client->second, {entry.sinceMs, id});
+  }
+  if (--client->second.held == 0) addresses_.erase(client);
   entries_.erase(at);
 }
 

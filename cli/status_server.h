@@ -221,8 +221,10 @@ struct Admission {
 // its peer's address), whether its request is still coming (the reading
 // phase) or it is answering (writing, draining), and since when it has
 // waited: a reading one from its accept, an answering one from the last
-// move of its bytes (milliseconds of a monotonic clock). A decision costs
-// the logarithm of the table's size, but when every connection answers.
+// move of its bytes (milliseconds of a monotonic clock). The candidates
+// are kept in order, the readers by their wait and the answering ones by
+// address, so that a decision, and every change, costs the logarithm of
+// the table's size, however full it is.
 class ConnectionTable {
  public:
   explicit ConnectionTable(std::size_t capacity);
@@ -252,18 +254,38 @@ class ConnectionTable {
   void leave(int id);
 
  private:
+  // A wait and the id of the connection that waits: the longest first.
+  using Wait = std::pair<long long, int>;
   struct Entry {
     std::string client;
     bool reading;
     long long sinceMs;
   };
+  // What one address holds: its places, and those of them that answer.
+  struct Address {
+    std::size_t held = 0;
+    std::set<Wait> answering;
+  };
+  // An address with answering connections, as the choice among them sees
+  // it: how many answer (negated: the address that holds the most comes
+  // first), then its idlest one's wait.
+  using Rank = std::pair<long long, Wait>;
+
+  static Rank rankOf(const Address& address);
+  // An answering connection of `address` comes or goes; its rank follows.
+  void addAnswering(Address& address, const Wait& wait);
+  void removeAnswering(Address& address, const Wait& wait);
 
   std::size_t capacity_;
   std::size_t share_;
   std::unordered_map<int, Entry> entries_;
-  std::unordered_map<std::string, std::size_t> held_;
+  std::unordered_map<std::string, Address> addresses_;
   // The readers, the one that has waited longest first.
-  std::set<std::pair<long long, int>> readers_;
+  std::set<Wait> readers_;
+  // The addresses with answering connections in the order of the choice
+  // when every connection answers: the first one's idlest connection
+  // gives its place up.
+  std::set<Rank> ranks_;
 };
 
 // The requests that came whole (or were cut at the time limit) and wait

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "core/progress.h"
 #include "core/tests/time_factor.h"
 #include "cli/status_server.h"
+#include "webserver/httpd/admission.h"
 
 namespace {
 
@@ -256,6 +259,118 @@ TEST(StatusServerAdmission, TheTableFollowsItsConnections) {
   EXPECT_EQ(table.size(), 1u);
   EXPECT_EQ(table.held("a"), 0u);
   EXPECT_EQ(table.admit("a", 1000).outcome, Admission::kAdmit);
+}
+
+// The rule's decisions over a whole table of `capacity` places, as a scan
+// of it finds them, for a newcomer of each of `clients`: the share, room,
+// the oldest reader once it has had its time, and when every connection
+// answers the web server's choice at its cap.
+std::vector<Admission> scanned(const std::map<int, Held>& table, std::size_t capacity,
+                               const std::vector<std::string>& clients, long long now) {
+  std::vector<int> ids;
+  std::vector<shttpd::cap_candidate> candidates;
+  std::map<std::string, int> held;
+  int oldest_reader = -1;
+  for (const auto& [id, h] : table) {
+    ++held[h.client];
+    ids.push_back(id);
+    candidates.push_back({&h.client, shttpd::request_state::answered, h.since});
+    if (h.reading && (oldest_reader < 0 || h.since < table.at(oldest_reader).since)) {
+      oldest_reader = id;
+    }
+  }
+  const int share = shttpd::client_share(static_cast<int>(capacity));
+  const auto held_by = [&](const std::string& key) {
+    const auto at = held.find(key);
+    return at != held.end() ? at->second : 0;
+  };
+  std::vector<Admission> decisions;
+  for (const std::string& newcomer : clients) {
+    const int newcomer_held = held_by(newcomer);
+    if (newcomer_held >= share) {
+      decisions.push_back({Admission::kRefuse, 0});
+    } else if (table.size() < capacity) {
+      decisions.push_back({Admission::kAdmit, 0});
+    } else if (oldest_reader >= 0) {
+      const bool had_its_time = now - table.at(oldest_reader).since >= status_server::kGraceMs;
+      decisions.push_back(had_its_time ? Admission{Admission::kReplace, oldest_reader}
+                                       : Admission{Admission::kRefuse, 0});
+    } else {
+      const int chosen = shttpd::choose_at_cap(candidates, newcomer_held, held_by);
+      if (chosen == shttpd::REFUSE_NEWCOMER) {
+        decisions.push_back({Admission::kRefuse, 0});
+      } else {
+        decisions.push_back({Admission::kReplace, ids[static_cast<std::size_t>(chosen)]});
+      }
+    }
+  }
+  return decisions;
+}
+
+// The table keeps its candidates in order as connections come, answer and
+// go: after every change of a long run of them, its decision for a
+// newcomer of each address is the rule's over the whole table.
+TEST(StatusServerAdmission, TheDecisionAfterEveryChangeIsTheRulesOverTheWholeTable) {
+  const std::size_t full = 64;
+  const std::vector<std::string> clients = {"a", "b", "c", "d", "e", "f",
+                                            "g", "h", "i", "j", "k", "l"};
+  ConnectionTable table(full);
+  std::map<int, Held> mirror;
+  std::mt19937 random(84);
+  const auto any_held = [&] {
+    auto at = mirror.begin();
+    std::advance(at, static_cast<long>(random() % mirror.size()));
+    return at->first;
+  };
+  // Every change comes a millisecond or more after the last: no two waits
+  // are equal, so that the choice is one connection. In some stretches
+  // newcomers mostly read, in others they mostly answer at once.
+  long long now = 0;
+  for (int change = 0; change < 6000; ++change) {
+    now += 1 + static_cast<long long>(random() % 3);
+    const bool readers_come = change / 500 % 2 == 0;
+    const unsigned what = random() % 8;
+    if (what == 0 && !mirror.empty()) {
+      const int id = any_held();
+      table.leave(id);
+      mirror.erase(id);
+    } else if (what < 4) {
+      // A newcomer, taken in as the server takes it.
+      const bool reading = random() % (readers_come ? 2 : 16) == 0;
+      const Held h{clients[random() % clients.size()], reading, now};
+      const Admission admission = table.admit(h.client, now);
+      int id = -1;
+      if (admission.outcome == Admission::kReplace) {
+        id = admission.replaced;
+        table.leave(id);
+        mirror.erase(id);
+      } else if (admission.outcome == Admission::kAdmit) {
+        while (id < 0 || mirror.count(id) != 0) id = static_cast<int>(random() % (2 * full));
+      }
+      if (id >= 0) {
+        table.enter(id, h.client, h.reading, h.since);
+        mirror[id] = h;
+      }
+    } else if (!mirror.empty()) {
+      // Time in which nothing changes lets readers have their grace.
+      if (what == 4) now += status_server::kGraceMs / 8;
+      const int id = any_held();
+      table.answering(id, now);
+      mirror[id].reading = false;
+      mirror[id].since = now;
+    }
+    ASSERT_EQ(table.size(), mirror.size());
+    const std::vector<Admission> wanted = scanned(mirror, full, clients, now);
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+      const Admission got = table.admit(clients[i], now);
+      const std::string what_of =
+          "change " + std::to_string(change) + ", a newcomer of " + clients[i];
+      ASSERT_EQ(got.outcome, wanted[i].outcome) << what_of;
+      if (got.outcome == Admission::kReplace) {
+        ASSERT_EQ(got.replaced, wanted[i].replaced) << what_of;
+      }
+    }
+  }
 }
 
 TEST(StatusServerAdmission, TheTableHoldsWhatTheProcessMayOpenLessItsReserve) {

@@ -1,9 +1,10 @@
 # Load on the single-instance lock (fifty installations started at once)
 # and on the remote status server (status_load_client: 200 clients for
 # 10 s beside 50 that send a byte a second; status_flood_client: floods of
-# idle, slow, filling and costly connections beside a monitor, a burst, a
-# monitor that sends late, a server short of descriptors), each case in a
-# sandbox of its own (tests/system/load_cli.sh).
+# idle, slow, filling, answering and costly connections and of whole
+# requests beside a monitor, a burst, a monitor that sends late, a server
+# short of descriptors), each case in a sandbox of its own
+# (tests/system/load_cli.sh).
 add_executable(status_load_client tests/status_load_client.cpp)
 target_link_libraries(status_load_client PRIVATE status_test_client Threads::Threads)
 target_include_directories(status_load_client PRIVATE ${PROJECT_SOURCE_DIR})
@@ -26,5 +27,6 @@ set_tests_properties(load_cli.status_server load_cli.status_idle_flood load_cli.
   load_cli.status_fill_flood load_cli.status_costly_flood load_cli.status_beyond_backlog_flood
   load_cli.status_elements_flood load_cli.status_deep_flood load_cli.status_deep_burst
   load_cli.status_late_monitor_flood load_cli.status_late_monitor_wide_flood
-  load_cli.status_descriptor_flood
+  load_cli.status_descriptor_flood load_cli.status_tags_flood
+  load_cli.status_late_monitor_full_flood load_cli.status_whole_flood
   PROPERTIES RESOURCE_LOCK web_flood)

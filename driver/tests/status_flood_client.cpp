@@ -4,7 +4,8 @@
 // server on 127.0.0.1:10108 from loopback addresses of its own).
 //
 //   status_flood_client SERVER_PID KIND ADDRESSES PER_ADDRESS SECONDS FLOOR
-//                       [--within MS] [--late MS] [--once] [--after-only]
+//                       [--within MS] [--every MS] [--late MS] [--once]
+//                       [--after-only]
 //
 // The flood: from each of ADDRESSES source addresses (127.1.0.1 upwards)
 // PER_ADDRESS connections, each made again at once whenever the server
@@ -13,6 +14,11 @@
 //   bytes       they send a request that never ends, one byte every 100 ms;
 //   fill        every other one sends 64 KiB of a request that never ends
 //               and then neither sends nor reads; the rest are idle;
+//   tags        they send one '<' more than a request may hold, without
+//               ending it, and never read: the server answers each at once
+//               and keeps it while it drains, so every connection of the
+//               table is answering; 40,000 new connections a second of
+//               the whole flood at most;
 //   attributes  they send a 64 KiB request that would cost TinyXML the
 //               square of its size (one start tag of thousands of short
 //               attributes), end it and read the answer, again and again,
@@ -20,14 +26,17 @@
 //               hundred times what a server that parsed them could take);
 //   elements    the same with 64 KiB of empty elements, thousands of nodes;
 //   deep        the same with the 64 KiB request that would cost a parse
-//               the most: 255 nested elements around 15,937 empty ones.
+//               the most: 255 nested elements around 15,937 empty ones;
+//   whole       they send a monitor's request ("<status/>"), end it and
+//               read the answer, each again as soon as it is over, at no
+//               bounded rate: the server parses every one that it answers.
 // With --once each connection is made once: it sends its request whole,
 // ends it and is closed at once, unread (a burst fired and dropped).
 //
 // Once the flood has stood for a second (with --once: once every request
 // of the burst has been sent), the monitor (from 127.0.0.250) sends
-// "<status/>" on a new connection every 0.5 s for SECONDS (--late MS: MS
-// after its connection is made), ends its side and reads the answer; its
+// "<status/>" on a new connection every 0.5 s (--every MS: every MS) for
+// SECONDS (--late MS: MS after its connection is made), ends its side and reads the answer; its
 // time runs from the start of the connection to the end of the answer.
 // With --after-only it sends none of them (the server's connections are
 // still counted on its beat) and asks only after the flood.
@@ -39,7 +48,7 @@
 // answered. The flood stood when FLOOR is met: the
 // server held at least FLOOR connections besides its listener at the
 // median request (counted in /proc/SERVER_PID/fd) for the kinds that hold
-// connections (idle, bytes, fill); at least FLOOR of the flood's requests
+// connections (idle, bytes, fill, tags); at least FLOOR of the flood's requests
 // were answered for the kinds that send them whole; with --once, at least
 // FLOOR of them were sent whole. Otherwise it says what failed and exits
 // 1. How many of the flood's connections were made at the requests is
@@ -78,6 +87,7 @@ using std::chrono::milliseconds;
 
 const char kMonitorAddress[] = "127.0.0.250";
 const milliseconds kMonitorInterval(500);
+
 const milliseconds kDefaultWithin(1000);
 // How long one monitor request is waited for at most: longer than a
 // connection's whole life in the server, so that a late answer is still
@@ -88,6 +98,13 @@ const milliseconds kWarmUp(1000);
 // their cost to the server is bounded, and a faster flood would only cost
 // the processors that the suite's other cases share.
 constexpr int kWholeRequestsPerSecond = 2000;
+// The new connections a second of a tags flood, at most, spread over its
+// connections: many times what a server takes that looks through its
+// table for every newcomer, a small part of what one takes whose cost
+// does not grow with the table. A faster flood would measure the flood
+// client against the server, its bursts of connections overflowing the
+// listen backlog whatever the server does.
+constexpr int kTagsConnectionsPerSecond = 40000;
 // How long a burst may take to be sent, at most.
 const milliseconds kBurstGiveUp(20000);
 // The size of the flood's costly requests: eight times what the server
@@ -148,12 +165,22 @@ int server_connections(pid_t server) {
   return sockets - 1;
 }
 
-enum class Kind { kIdle, kBytes, kFill, kAttributes, kElements, kDeep };
+enum class Kind { kIdle, kBytes, kFill, kTags, kAttributes, kElements, kDeep, kWhole };
 
-// The flood's costly request of kCostlyBytes at most: one start tag of short
-// attributes, for kElements a root of empty elements, for kDeep 255 nested
-// elements around empty ones.
+// Whether the connections of a kind send their request whole and read the
+// answer.
+bool sends_whole(Kind kind) {
+  return kind == Kind::kAttributes || kind == Kind::kElements || kind == Kind::kDeep ||
+         kind == Kind::kWhole;
+}
+
+// The flood's request: for kTags one '<' more than a request may hold, for
+// kWhole a monitor's; else a costly one of kCostlyBytes at most: one start
+// tag of short attributes, for kElements a root of empty elements, for
+// kDeep 255 nested elements around empty ones.
 std::string costly_request(Kind kind) {
+  if (kind == Kind::kTags) return std::string(status_server::kMaxRequestTags + 1, '<');
+  if (kind == Kind::kWhole) return "<status/>";
   if (kind == Kind::kDeep) {
     std::string text;
     for (int i = 0; i < 255; ++i) text += "<a>";
@@ -189,13 +216,23 @@ class Flood {
         slot.source = source;
         slot.fd = -1;
         // In a fill flood every other connection fills; the rest are idle.
-        slot.fills = kind == Kind::kFill && slots_.size() % 2 == 0;
+        // A tags flood's connections all fill, with a request just past
+        // the bounds.
+        slot.fills = kind == Kind::kTags || (kind == Kind::kFill && slots_.size() % 2 == 0);
         slots_.push_back(slot);
       }
     }
   }
 
   void run(const std::atomic<bool>& stop) {
+    // A paced flood's first connections come at its rate too, one after
+    // the other.
+    if (paced()) {
+      const Clock::time_point start = Clock::now();
+      for (std::size_t i = 0; i < slots_.size(); ++i) {
+        slots_[i].nextStart = start + pace() * i / slots_.size();
+      }
+    }
     std::vector<pollfd> items;
     while (!stop) {
       const Clock::time_point now = Clock::now();
@@ -302,14 +339,14 @@ class Flood {
     if (s.fills) {
       if ((revents & (POLLHUP | POLLERR)) != 0) return false;
       if (s.peerEnded) {
-        s.nextByte = Clock::now() + kByteInterval;
+        s.nextByte = Clock::now() + probeInterval();
         // One byte past the request: refused once the server has closed.
         const ssize_t n = ::send(s.fd, "x", 1, MSG_DONTWAIT | MSG_NOSIGNAL);
         return n == 1 || (n < 0 && (errno == EAGAIN || errno == EINTR));
       }
       if ((revents & POLLRDHUP) != 0) {
         s.peerEnded = true;
-        s.nextByte = Clock::now() + kByteInterval;
+        s.nextByte = Clock::now() + probeInterval();
         return true;
       }
       return send_some(s, costly_.size() - s.sent);
@@ -351,16 +388,16 @@ class Flood {
 
   // Whether the connections start their requests at a bounded rate, and
   // the time between two starts of one connection.
-  bool paced() const { return sendsWhole() && !once_; }
+  bool paced() const {
+    return ((sendsWhole() && kind_ != Kind::kWhole) || kind_ == Kind::kTags) && !once_;
+  }
   Clock::duration pace() const {
+    const int rate = kind_ == Kind::kTags ? kTagsConnectionsPerSecond : kWholeRequestsPerSecond;
     return std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(static_cast<double>(slots_.size()) / kWholeRequestsPerSecond));
+        std::chrono::duration<double>(static_cast<double>(slots_.size()) / rate));
   }
 
-  // Whether its connections send their request whole and read the answer.
-  bool sendsWhole() const {
-    return kind_ == Kind::kAttributes || kind_ == Kind::kElements || kind_ == Kind::kDeep;
-  }
+  bool sendsWhole() const { return sends_whole(kind_); }
 
   // Sends up to `count` more bytes of the costly request; false when the
   // connection failed.
@@ -372,6 +409,12 @@ class Flood {
       return true;
     }
     return n < 0 && (errno == EAGAIN || errno == EINTR);
+  }
+
+  // How often a filling connection that the server has answered finds out
+  // whether the server still keeps it: a tags flood holds thousands.
+  Clock::duration probeInterval() const {
+    return kind_ == Kind::kTags ? milliseconds(1000) : kByteInterval;
   }
 
   static constexpr milliseconds kByteInterval{100};
@@ -448,9 +491,11 @@ bool kind_named(const std::string& name, Kind& kind) {
   const std::pair<const char*, Kind> kinds[] = {{"idle", Kind::kIdle},
                                                 {"bytes", Kind::kBytes},
                                                 {"fill", Kind::kFill},
+                                                {"tags", Kind::kTags},
                                                 {"attributes", Kind::kAttributes},
                                                 {"elements", Kind::kElements},
-                                                {"deep", Kind::kDeep}};
+                                                {"deep", Kind::kDeep},
+                                                {"whole", Kind::kWhole}};
   for (const auto& [known, k] : kinds) {
     if (name == known) {
       kind = k;
@@ -465,7 +510,7 @@ bool kind_named(const std::string& name, Kind& kind) {
 int main(int argc, char** argv) {
   const char usage[] =
       "usage: status_flood_client SERVER_PID KIND ADDRESSES PER_ADDRESS SECONDS FLOOR "
-      "[--within MS] [--late MS] [--once] [--after-only]";
+      "[--within MS] [--every MS] [--late MS] [--once] [--after-only]";
   if (argc < 7) {
     std::cerr << usage << std::endl;
     return 2;
@@ -477,6 +522,7 @@ int main(int argc, char** argv) {
   const int seconds = std::atoi(argv[5]);
   const long floor = std::atol(argv[6]);
   milliseconds within = kDefaultWithin;
+  milliseconds every = kMonitorInterval;
   bool once = false, after_only = false;
   for (int i = 7; i < argc; ++i) {
     const std::string option = argv[i];
@@ -486,6 +532,8 @@ int main(int argc, char** argv) {
       after_only = true;
     } else if (i + 1 < argc && option == "--within") {
       within = milliseconds(std::atol(argv[++i]));
+    } else if (i + 1 < argc && option == "--every") {
+      every = milliseconds(std::atol(argv[++i]));
     } else if (i + 1 < argc && option == "--late") {
       g_late = milliseconds(std::atol(argv[++i]));
     } else {
@@ -494,7 +542,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!kind_named(argv[2], kind) || addresses < 1 || addresses > 10000 || per_address < 1 ||
-      seconds < 1 || within.count() < 1 || g_late.count() < 0) {
+      seconds < 1 || within.count() < 1 || every.count() < 1 || g_late.count() < 0) {
     std::cerr << "status_flood_client: bad arguments" << std::endl;
     return 2;
   }
@@ -514,19 +562,19 @@ int main(int argc, char** argv) {
 
   // One thread per request, started on the monitor's beat whatever the
   // earlier ones are waiting for.
-  const int count = seconds * 1000 / static_cast<int>(kMonitorInterval.count());
+  const int count = seconds * 1000 / static_cast<int>(every.count());
   std::vector<Request> requests(static_cast<std::size_t>(count));
   std::vector<std::thread> asking;
   const long answered_before = flood.answered();
   const Clock::time_point begin = Clock::now();
   for (int i = 0; i < count; ++i) {
-    std::this_thread::sleep_until(begin + i * kMonitorInterval);
+    std::this_thread::sleep_until(begin + i * every);
     Request& request = requests[static_cast<std::size_t>(i)];
     request.floodMade = flood.made();
     request.serverHeld = server_connections(server);
     if (!after_only) asking.emplace_back(ask, std::ref(request));
   }
-  std::this_thread::sleep_until(begin + count * kMonitorInterval);
+  std::this_thread::sleep_until(begin + count * every);
   for (std::thread& t : asking) t.join();
   const long answered_meanwhile = flood.answered() - answered_before;
   stop = true;
@@ -565,7 +613,7 @@ int main(int argc, char** argv) {
   if (once) {
     stood = flood.fired();
     stood_as = "requests of the burst sent";
-  } else if (kind == Kind::kAttributes || kind == Kind::kElements || kind == Kind::kDeep) {
+  } else if (sends_whole(kind)) {
     stood = answered_meanwhile;
     stood_as = "flood requests answered while the monitor asked";
   }

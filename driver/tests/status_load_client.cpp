@@ -7,7 +7,8 @@
 // For SECONDS, FAST clients in parallel each send well-formed requests, one
 // per connection, as fast as they are answered, while SLOW clients each
 // send a well-formed request one byte a second, on a new connection each
-// time the server ends the last one. The clients come from loopback
+// time the server ends the last one; the slow clients start one after the
+// other, spread over two seconds. The clients come from loopback
 // addresses of their own, as clients on many hosts would (the server gives
 // one address only a share of its table): two fast clients to each address
 // of 127.0.1.x, one slow client to each of 127.0.2.x. The server's
@@ -64,6 +65,7 @@ const char kParseError[] = "<error text=\"error parse request\" />";
 // build's time factor).
 const long kCutSlackMs = 2500;
 const long kAllowedGrowthKiB = 2048;
+const milliseconds kSlowStartSpread(2000);
 // In a build with AddressSanitizer (which instruments the server too) the
 // resident set holds the sanitizer's shadow memory and quarantine, which
 // grow with every block the server touches: the growth is shown there but
@@ -217,7 +219,9 @@ bool slowConnection(Clock::time_point end, const std::string& source, Totals& to
   return Clock::now() < end;
 }
 
-void slowClient(Clock::time_point end, const std::string& source, Totals& totals) {
+void slowClient(Clock::time_point start, Clock::time_point end, const std::string& source,
+                Totals& totals) {
+  std::this_thread::sleep_until(start);
   while (slowConnection(end, source, totals)) {
   }
 }
@@ -260,7 +264,12 @@ int main(int argc, char** argv) {
   const Clock::time_point end = begin + std::chrono::seconds(seconds);
   std::vector<std::thread> clients;
   for (int i = 0; i < slow; ++i) {
-    clients.emplace_back(slowClient, end, sourceAddress(2, i, 1), std::ref(totals));
+    // The slow clients start one after the other over kSlowStartSpread:
+    // whenever one makes a new connection after its first second, others
+    // have waited a second and more for theirs, and a table with room
+    // keeps them all.
+    const Clock::time_point start = begin + kSlowStartSpread * i / slow;
+    clients.emplace_back(slowClient, start, end, sourceAddress(2, i, 1), std::ref(totals));
   }
   for (int i = 0; i < fast; ++i) {
     clients.emplace_back(fastClient, end, sourceAddress(1, i, 2), std::ref(totals));

@@ -5,7 +5,8 @@
 #                  one runs, every other gives the busy report, and neither
 #                  the log nor the status record shows anything of them;
 #   status_server  200 clients sending well-formed requests for 10 s and 50
-#                  sending one byte a second (status_load_client): every
+#                  sending one byte a second, started one after the other
+#                  (status_load_client): every
 #                  request answered, every slow one cut at the connection's
 #                  limit (a few hundred clients cannot fill the table, so
 #                  none is given up for a newcomer), the server's memory
@@ -15,6 +16,8 @@
 #                  address of its own that asks every 0.5 s for 10 s
 #                  (status_flood_client): 95 % of its requests answered
 #                  within 1 s, while the server holds the whole flood;
+#                  the server starts with 1,024 open files at most, which
+#                  it raises for its table of 4,096;
 #   status_address_flood  the same with 64 idle connections from one
 #                  address, all held (an address holds an eighth of the
 #                  table);
@@ -43,6 +46,21 @@
 #                  connections from 100 addresses;
 #   status_late_monitor_wide_flood  the same beside 3,000 idle connections
 #                  from 1,000 addresses;
+#   status_late_monitor_full_flood  the same for 2 s beside 320 idle
+#                  connections from 64 addresses, over a server that may
+#                  open 272 files: its table of 256 is full of readers;
+#   status_tags_flood  12,288 connections from 256 addresses, 40,000 new
+#                  ones a second at most, each sending one '<' more than a
+#                  request may hold and never reading: the table is full of
+#                  answering connections, and every newcomer takes the
+#                  place of one or is refused, beside a monitor that asks
+#                  every 0.1 s for 5 s;
+#   status_whole_flood  512 clients of one address sending a monitor's
+#                  request over and over, faster than the server answers,
+#                  beside a monitor that asks every 25 ms for 3 s: its
+#                  requests wait behind none of the flood's, and are not
+#                  closed unanswered when the flood's address has its part
+#                  waiting; at least a floor of the flood's are answered;
 #   status_descriptor_flood  a server started with 48 open files at most,
 #                  whose limit then drops to 24: its accepts fail beside
 #                  3,000 idle connections; it says so in its log once,
@@ -130,11 +148,14 @@ case_fifty_runs() {
         "the status at the end"
 }
 
-# start_reporting_server: starts the status server over a run in its
-# installation stage (the start set the record to stage 0); SERVER is its
-# pid.
+# start_reporting_server [LIMIT [LOG]]: starts the status server over a run
+# in its installation stage (the start set the record to stage 0), its
+# limit of open files set by ulimit's options LIMIT first: by default the
+# soft limit that most systems give, 1024, which is below what its table
+# needs and which it raises itself; SERVER is its pid.
 start_reporting_server() {
-    "$STATUS_SERVER_START" || fail "starting the status server"
+    ( ulimit ${1:--Sn 1024} && exec "$STATUS_SERVER_START" "${@:2}" ) ||
+        fail "starting the status server"
     "$STATUS_FIXTURE" stage 4 5 step install_install_package "Installing the package zf-base" ||
         fail "the status record"
     SERVER=$("$LOCKTOOL" test 1)
@@ -159,13 +180,14 @@ case_status_server() {
 }
 
 # status_flood KIND ADDRESSES PER_ADDRESS FLOOR [OPTION...]: the flood
-# beside the monitor for 10 s, over a server that reports a run in its
-# installation stage (status_flood_client says what FLOOR and the options
-# are).
+# beside the monitor for FLOOD_SECONDS (10 unless set), over a server that
+# reports a run in its installation stage, started with the limit
+# SERVER_LIMIT (start_reporting_server's default unless set)
+# (status_flood_client says what FLOOR and the options are).
 status_flood() {
     run_ahead
-    start_reporting_server
-    run "$FLOOD_CLIENT" "$SERVER" "$1" "$2" "$3" 10 "${@:4}"
+    start_reporting_server "${SERVER_LIMIT:--Sn 1024}"
+    run "$FLOOD_CLIENT" "$SERVER" "$1" "$2" "$3" "${FLOOD_SECONDS:-10}" "${@:4}"
     cat /tmp/t.out
     expect_rc 0 "the monitor beside the flood"
     kill -0 "$SERVER" || fail "the status server ended"
@@ -198,6 +220,12 @@ case_status_fill_flood() {
     status_flood fill 1000 1 900
 }
 
+# Every connection is answered at once and then drains: the table is full
+# of answering ones, and each newcomer takes the place of one of them.
+case_status_tags_flood() {
+    FLOOD_SECONDS=5 status_flood tags 256 48 4000 --every 100
+}
+
 case_status_beyond_backlog_flood() {
     status_flood idle 6000 1 4000 --within 2000
 }
@@ -228,16 +256,27 @@ case_status_late_monitor_wide_flood() {
     status_flood idle 1000 3 3000 --late 50
 }
 
+# A table of 256 places (the server may open 272 files) full of idle
+# readers, and 64 more that wait in the backlog: a reader keeps its place
+# for its grace, and meanwhile the backlog waits, where the late monitor's
+# request comes whole.
+case_status_late_monitor_full_flood() {
+    FLOOD_SECONDS=2 SERVER_LIMIT="-n 272" status_flood idle 64 5 256 --late 50
+}
+
+# Whole requests from one address, faster than the server answers them:
+# the monitor's, from its own address, waits behind none of them, and its
+# requests are never the ones closed unanswered for the flood's part.
+case_status_whole_flood() {
+    FLOOD_SECONDS=3 status_flood whole 1 512 1000 --every 25
+}
+
 case_status_descriptor_flood() {
     run_ahead
     # A server that may open 48 files, its hard limit too, sizes its table
     # below that; with its limit then at 24, its accepts fail for want of
     # descriptors once 17 connections stand.
-    ( ulimit -n 48 && exec "$STATUS_SERVER_START" /tmp/server.log ) || fail "starting the status server"
-    "$STATUS_FIXTURE" stage 4 5 step install_install_package "Installing the package zf-base" ||
-        fail "the status record"
-    SERVER=$("$LOCKTOOL" test 1)
-    [ "$SERVER" != 0 ] || fail "no status server"
+    start_reporting_server "-n 48" /tmp/server.log
     prlimit --pid "$SERVER" --nofile=24:48 || fail "lowering the server's limit of open files"
     local cpu=$(cpu_used "$SERVER") begun=$EPOCHREALTIME
     # A monitor cannot pass the flood queued ahead of it while no
