@@ -88,9 +88,10 @@ namespace {
 // replay program calls no initialisation).
 void make_servers() {
   if (servers[0] != nullptr) return;
+  // A fresh directory: a name of its own, in a place that others write to.
   const char* tmp = getenv("TMPDIR");
-  std::string root = std::string(tmp != nullptr ? tmp : "/tmp") + "/httpd-fuzz-" + std::to_string(getpid());
-  mkdir(root.c_str(), 0755);
+  std::string root = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/httpd-fuzz.XXXXXX";
+  if (mkdtemp(&root[0]) == nullptr) abort();
   tree = root;
   atexit(remove_tree);
   mkdir((root + "/dir").c_str(), 0755);

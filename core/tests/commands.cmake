@@ -3,8 +3,11 @@
 # ChildProcess (unit tests with real shell commands), and runInBackground
 # and the inherited-descriptor check, which write into /tmp, leave
 # background commands running and take the real lock file, so they run
-# only inside the sandbox.
-ziradizi_unit_test(core_commands_tests
+# only inside the sandbox, one case each. The unit cases run in one sandbox
+# too: a stopped command's process group is looked for in /proc, and its
+# ended processes are looked up by their ids, which on the machine another
+# program may have by then.
+ziradizi_unit_test(core_commands_tests SANDBOX
   SOURCES tests/system_cmd_test.cpp tests/exec_test.cpp tests/sigpipe_block_test.cpp
   USES core)
 

@@ -19,7 +19,6 @@
 
 namespace core_test {
 
-// A fresh directory under $TMPDIR (or /tmp), removed with everything in it.
 // A read-only stdio stream over a copy of a text, for readers that take a
 // FILE* (the package cache reader, say).
 class TextStream {
@@ -36,6 +35,7 @@ class TextStream {
   FILE* const file;
 };
 
+// A fresh directory under $TMPDIR (or /tmp), removed with everything in it.
 class TempDir {
  public:
   TempDir();

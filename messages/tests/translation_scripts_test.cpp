@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -217,11 +216,13 @@ std::string changedIdeographs(const Tables& tables, const std::string& config,
   std::u32string chars(seen.begin(), seen.end());
   std::string input;
   for (char32_t c : chars) input += encode(c) + "\n";
-  const std::string path = ::testing::TempDir() + "ideographs_" + config;
+  // In a directory of its own: another run of these cases beside this one
+  // writes the same name.
+  const core_test::TempDir dir;
+  const std::string path = dir / ("ideographs_" + config);
   core_test::write_file(path, input);
   int status = -1;
   const std::string output = core_test::command_output("opencc -c " + config + " -i " + path, &status);
-  std::remove(path.c_str());
   if (status != 0) return "opencc could not be run (is the opencc package installed?)";
   const std::u32string converted = decode(output);
   std::string changed;

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -123,21 +125,20 @@ std::string FtpServer::url(const std::string& path) const {
   return "ftp://127.0.0.1:" + std::to_string(port()) + path;
 }
 
-int closed_port() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+ClosedPort::ClosedPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
   socklen_t length = sizeof address;
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
+  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    throw std::runtime_error(std::string("no closed port: ") + std::strerror(errno));
   }
-  ::close(s);  // bound, never listened: connections are refused
-  return port;
+  port_ = ntohs(address.sin_port);
 }
+
+ClosedPort::~ClosedPort() { ::close(fd_); }
 
 int occurrences(const std::string& text, const std::string& needle) {
   int n = 0;

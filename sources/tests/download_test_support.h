@@ -51,8 +51,22 @@ class FtpServer : public LoopbackServer {
   std::string url(const std::string& path) const;
 };
 
-// A port on 127.0.0.1 where nothing listens.
-int closed_port();
+// A port on 127.0.0.1 where nothing listens, for as long as the object
+// lives: it holds the port bound without listening, so connections are
+// refused and no other program of the machine gets the port meanwhile.
+class ClosedPort {
+ public:
+  ClosedPort();
+  ~ClosedPort();
+  ClosedPort(const ClosedPort&) = delete;
+  ClosedPort& operator=(const ClosedPort&) = delete;
+
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
 
 // Occurrences of `needle` in `text`.
 int occurrences(const std::string& text, const std::string& needle);

@@ -145,7 +145,8 @@ TEST_F(DownloaderTest, StalledTransfersFailAndAreRetried) {
 
 TEST_F(DownloaderTest, RefusedPortIsTriedFourTimes) {
   core_test::LogTail log;
-  const std::string base = "http://127.0.0.1:" + std::to_string(download_test::closed_port()) + "/";
+  const download_test::ClosedPort closed;
+  const std::string base = "http://127.0.0.1:" + std::to_string(closed.port()) + "/";
   const std::optional<http_error> e = http_failure(base, "x", out_ / "x");
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(0, e->code);
@@ -156,7 +157,8 @@ TEST_F(DownloaderTest, RefusedPortIsTriedFourTimes) {
 
 TEST_F(DownloaderTest, DownloadsOnceAndOnlyFromTheFirstBase) {
   HttpServer server(root_.path());
-  const std::string dead = "http://127.0.0.1:" + std::to_string(download_test::closed_port());
+  const download_test::ClosedPort closed;
+  const std::string dead = "http://127.0.0.1:" + std::to_string(closed.port());
   // A good download: the second call sends nothing.
   std::unique_ptr<Downloader> good(Downloader::create(out_ / "a.bin", "a.bin"));
   good->addUrl(server.url("/files"));

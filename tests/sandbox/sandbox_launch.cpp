@@ -54,9 +54,11 @@ namespace {
 const char kProg[] = "run-in-sandbox";
 constexpr int kFailedStatus = 125;
 
-// Directories replaced by an overlay over the real one, and by an empty tmpfs.
+// Directories replaced by an overlay over the real one, and by an empty tmpfs
+// (/var/tmp on top of the overlay of /var: other programs of the machine
+// write there while a sandbox runs).
 const std::vector<std::string> kOverlaidDirs = {"/etc", "/var", "/usr", "/opt", "/root", "/home"};
-const std::vector<std::string> kFreshDirs = {"/tmp", "/run", "/dev/shm"};
+const std::vector<std::string> kFreshDirs = {"/tmp", "/var/tmp", "/run", "/dev/shm"};
 
 // The package tools' state: inside, each is an overlay over a snapshot.
 const std::vector<std::string> kPackageStateDirs = {"/var/lib/dpkg", "/var/lib/apt",
@@ -581,8 +583,10 @@ void buildFileSystem(const Plan& plan) {
     }
   }
 
+  // What is mounted below a fresh directory goes under its tmpfs anyway.
   std::vector<std::string> skip = targets;
   skip.insert(skip.end(), state_dirs.begin(), state_dirs.end());
+  skip.insert(skip.end(), kFreshDirs.begin(), kFreshDirs.end());
   std::vector<std::string> sub_paths = mountsBelowOverlays(skip);
   std::vector<int> sub_fds;
   for (const std::string& path : sub_paths) sub_fds.push_back(openOrDie(path, O_RDONLY));
@@ -626,6 +630,8 @@ void buildFileSystem(const Plan& plan) {
 
   mountTmpfs("ziradizi-tmp", "/tmp", "mode=1777", MS_NOSUID | MS_NODEV);
   mountTmpfs("ziradizi-shm", "/dev/shm", "mode=1777", MS_NOSUID | MS_NODEV);
+  if (!isDirectory("/var/tmp") && !makeDirs("/var/tmp")) die("cannot create /var/tmp: " + errnoText());
+  mountTmpfs("ziradizi-var-tmp", "/var/tmp", "mode=1777", MS_NOSUID | MS_NODEV);
   // /run as after a boot: empty but for the lock directory and, where the
   // machine has it, the old shm link.
   char run_shm[PATH_MAX];

@@ -184,11 +184,12 @@ TEST_F(ProductIconTest, DownloadFailuresAreSystemErrorsNamingTheUrl) {
     std::string url;
     std::string reason;  // a part of libcurl's text
   };
+  const download_test::ClosedPort closed;
   const Case cases[] = {
       {"an error status", server.url("/status/404/on.png"),
        "The requested URL returned error: 404"},
       {"another protocol", "file://" + files.path() + "/secret", "Protocol \"file\" not supported"},
-      {"a closed port", "http://127.0.0.1:" + std::to_string(download_test::closed_port()) + "/on.png",
+      {"a closed port", "http://127.0.0.1:" + std::to_string(closed.port()) + "/on.png",
        "Failed to connect to 127.0.0.1 port"},
       // 20 KiB a second: the whole icon would take 51 s.
       {"a host that trickles past the time limit", server.url("/slow/max.png"),
@@ -446,7 +447,8 @@ TEST_F(ProductIconTest, TheEnvironmentsProxyAsLibcurlChoosesIt) {
   }
 
   // Through the scripted server as the proxy, unless the host is spared.
-  const std::string url = "http://127.0.0.1:" + std::to_string(download_test::closed_port()) + "/i.png";
+  const download_test::ClosedPort closed;
+  const std::string url = "http://127.0.0.1:" + std::to_string(closed.port()) + "/i.png";
   std::vector<std::unique_ptr<core_test::ScopedEnv>> environment;
   for (const char* name : names) environment.push_back(std::make_unique<core_test::ScopedEnv>(name));
   core_test::ScopedEnv proxy("http_proxy", "http://127.0.0.1:" + std::to_string(server.port()));

@@ -15,6 +15,10 @@ BASES=${BASES:-$BUILD/tests/bases}
 # /usr and the rest of /root, which no set-up changes, stay out: a look
 # at every file there costs seconds.
 BASE_ROOTS=(etc var opt tmp root/.rpmdb root/.rpmmacros)
+# Below them, the scratch space that any program may use beside a recipe
+# (on the machine, many do): what is there is none of the recipe's doing,
+# and a recipe leaves nothing there for the case to find.
+BASE_SHARED=(var/tmp)
 
 # The files of the machine that a set-up through the package tools depends
 # on: the installed packages (the tools' own versions among them) and the
@@ -27,25 +31,68 @@ base_host_files() {
     done
 }
 
-# base_paths FIND-TEST...: the paths below BASE_ROOTS (relative to /, NUL
-# ended) that pass the find tests.
+# others_only TEXT: every line of TEXT (what find or tar said) tells only of
+# what other programs did beside the recipe: a path gone by the time the
+# tool got to it, or a directory (or a path gone by now) that changed while
+# tar read it, which matters not: the record holds only a directory's own
+# status. Otherwise TEXT goes to standard error, and the status is 1.
+others_only() {
+    local line path
+    while IFS= read -r line; do
+        case $line in
+            "") continue ;;
+            *": No such file or directory" | *": File removed before we read it") continue ;;
+            "tar: "*": file changed as we read it")
+                path=${line#tar: }
+                path=/${path%: file changed as we read it}
+                [[ ( -d $path && ! -L $path ) || ! ( -e $path || -L $path ) ]] && continue ;;
+        esac
+        printf '%s\n' "$1" >&2
+        return 1
+    done <<<"$1"
+}
+
+# base_paths FIND-TEST...: the paths below BASE_ROOTS but for BASE_SHARED
+# (relative to /, NUL ended) that pass the find tests. A path that another
+# program removes while find looks at it is left out.
 base_paths() {
-    local root roots=()
+    local root roots=() shared=() said status
     for root in "${BASE_ROOTS[@]}"; do
         [[ -e /$root || -L /$root ]] && roots+=("$root")
     done
-    (cd / && find "${roots[@]}" \( -path "${BUILD#/}" -o -path "${SOURCE#/}" -o -path "${BASES#/}" \) -prune \
-        -o "$@" -print0)
+    for root in "${BASE_SHARED[@]}"; do
+        shared+=(-o -path "$root")
+    done
+    # find's own option leaves out a file gone before find looks at it, but
+    # not a directory gone before find reads it.
+    { said=$(cd / && find "${roots[@]}" -ignore_readdir_race \
+                 \( -path "${BUILD#/}" -o -path "${SOURCE#/}" -o -path "${BASES#/}" "${shared[@]}" \) -prune \
+                 -o "$@" -print0 2>&1 >&3)
+      status=$?; } 3>&1
+    [ "$status" = 0 ] || { [ -n "$said" ] && others_only "$said"; }
+}
+
+# base_archive BASE: changed.tar in BASE of the paths its list "changed"
+# names, directories without their content; a path gone before tar reads it
+# stays out.
+base_archive() {
+    local said status
+    { said=$(tar -C / --no-recursion --ignore-failed-read --null -T "$1/changed" -cf "$1/changed.tar" 2>&1 >&3)
+      status=$?; } 3>&1
+    # 1: a file changed as tar read it; 2: anything else went wrong, a path
+    # gone among it unless --ignore-failed-read made that a warning.
+    [ "$status" -le 1 ] || { printf '%s\n' "$said" >&2; return 1; }
+    others_only "$said"
 }
 
 # prepared_base NAME INPUTS -- RECIPE [ARG...]: leaves the sandbox as
 # "RECIPE ARG..." (a shell function) would. The first case that needs the
 # base runs the recipe and records in $BASES/NAME-<digest> what it changed
-# and removed below BASE_ROOTS; every later one unpacks that record. The
-# digest covers the recipe's text and words, INPUTS (a space-separated list
-# of the files and directories the recipe reads: its scripts, fixtures, the
-# build's tools) and the machine's package state (base_host_files), so an
-# edited input makes a new base. Cases running side by side wait for the one
+# and removed below BASE_ROOTS (BASE_SHARED aside); every later one unpacks
+# that record. The digest covers the recipe's text and words, INPUTS (a
+# space-separated list of the files and directories the recipe reads: its
+# scripts, fixtures, the build's tools) and the machine's package state
+# (base_host_files), so an edited input makes a new base. Cases running side by side wait for the one
 # that makes it, under a lock; a base is built under another name and
 # renamed when whole, so a half-built one is never used. A recipe keeps
 # its own output quiet and leaves behind only what the case should find
@@ -108,7 +155,7 @@ make_base() {
     base_paths -cnewer "$new/marker" >"$new/changed" &&
         base_paths >"$new/after" &&
         comm -z -23 <(sort -z "$new/before") <(sort -z "$new/after") >"$new/deleted" &&
-        tar -C / --no-recursion --null -T "$new/changed" -cf "$new/changed.tar" ||
+        base_archive "$new" ||
         fail "prepared_base: recording what $1 did"
     rm -f "$new/before" "$new/after" "$new/marker" "$new/tick"
     mv "$new" "$base" || fail "prepared_base: $base"

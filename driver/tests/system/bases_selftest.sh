@@ -3,7 +3,9 @@
 # recipe changed, created and removed, and a later case unpacks exactly
 # that without running the recipe; what the case did before is no part of
 # it; a changed input, word, recipe text or package state makes a new base;
-# cases side by side run the recipe once; a failed recipe leaves no base.
+# cases side by side run the recipe once; a failed recipe leaves no base;
+# files that others make and remove beside the recipe break nothing, and
+# those in /var/tmp stay out of the base.
 # The bases go to a scratch directory. One case per call, each in its own
 # sandbox:
 #   bases_selftest.sh CASE BUILD_DIR SOURCE_DIR
@@ -138,6 +140,45 @@ case_changed_inputs_make_a_new_base() {
     call recipe other
     [ "$(runs)" = $((count + 1)) ] || fail "other words: the recipe did not run again"
     has "$AREA/changed" "other two" "the base of the other words"
+}
+
+# churn DIR: files and directories in DIR that come and go, as other
+# programs' scratch files do, each a moment after the one before, until it
+# is killed.
+churn() {
+    exec /usr/bin/python3 -c 'import os, sys
+top = sys.argv[1]
+os.makedirs(top, exist_ok=True)
+n = 0
+while True:
+    os.close(os.open(f"{top}/f{n}", os.O_CREAT | os.O_WRONLY, 0o644))
+    os.mkdir(f"{top}/d{n}")
+    if n >= 50:
+        os.unlink(f"{top}/f{n - 50}")
+        os.rmdir(f"{top}/d{n - 50}")
+    n += 1' "$1"
+}
+
+# Files that other programs make and remove while a base is recorded: of
+# those in /var/tmp, everybody's scratch space, nothing goes into the base;
+# in a place the base records, one that vanishes is no failure.
+case_files_coming_and_going() {
+    set_up
+    local place churner base
+    for place in /var/tmp/zz-churn /opt/zz-churn; do
+        fresh
+        churn "$place" &
+        churner=$!
+        call recipe "$place"
+        kill "$churner"
+        wait "$churner" 2>/dev/null
+        expect_rc 0 "beside files coming and going in $place"
+        has "$AREA/changed" "$place one" "the state beside $place"
+    done
+    for base in "$BASES"/selftest-*/; do
+        ! tar -tf "$base/changed.tar" | grep '^var/tmp' && ! grep -qz '^var/tmp' "$base/deleted" ||
+            fail "$base holds what others did in /var/tmp"
+    done
 }
 
 # A case that needs the base while another makes it waits, then unpacks it.
