@@ -20,7 +20,7 @@
 #include "core/error.h"
 #include "core/lock.h"
 #include "core/progress.h"
-#include "cli/status_server.h"
+#include "cli/status_server/server_process.h"
 #include "tests/tools/status_client.h"
 #include "tests/sandbox/in_sandbox.h"
 

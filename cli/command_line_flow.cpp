@@ -23,7 +23,7 @@
 #include "cli/components_reporter.h"
 #include "cli/installation_types_reporter.h"
 #include "cli/releases_reporter.h"
-#include "cli/status_server.h"
+#include "cli/status_server/server_process.h"
 #include "error_reports/error_report.h"
 #include "installers/installer.h"
 #include "loader/build_loader.h"

@@ -8,7 +8,8 @@
 
 #include "core/lock.h"
 #include "core/progress.h"
-#include "cli/status_server.h"
+#include "cli/status_server/request_answer.h"
+#include "cli/status_server/server_process.h"
 #include "messages/messages.h"
 
 namespace {

@@ -228,13 +228,19 @@ function(ziradizi_system_test_cases program)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${check})
 endfunction()
 
-# ziradizi_folder_library(<name> [SEPARATE ...] [USES ...] [EXTERNAL ...]):
-# the library of a folder made of every .cpp file in it (none yet: no
-# library), SEPARATE as in ziradizi_library, plus the tests each area of the
-# folder registers in tests/<area>.cmake.
+# ziradizi_folder_library(<name> [PARTS ...] [SEPARATE ...] [USES ...]
+#                         [EXTERNAL ...]):
+# the library of a folder made of every .cpp file in it and in the
+# sub-folders named in PARTS, which are parts of the folder's own library
+# (none yet: no library), SEPARATE as in ziradizi_library, plus the tests
+# each area of the folder registers in tests/<area>.cmake.
 function(ziradizi_folder_library name)
-  cmake_parse_arguments(ARG "" "" "SEPARATE;USES;EXTERNAL;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PARTS;SEPARATE;USES;EXTERNAL;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(part ${ARG_PARTS})
+    file(GLOB part_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${part}/*.cpp)
+    list(APPEND sources ${part_sources})
+  endforeach()
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()

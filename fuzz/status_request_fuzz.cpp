@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/progress.h"
-#include "cli/status_server.h"
+#include "cli/status_server/request_answer.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

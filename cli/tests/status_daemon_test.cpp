@@ -26,7 +26,8 @@
 #include "core/progress.h"
 #include "core/tests/time_factor.h"
 #include "cli/status_reporter.h"
-#include "cli/status_server.h"
+#include "cli/status_server/limits.h"
+#include "cli/status_server/server_process.h"
 #include "services/reporter.h"
 #include "tests/tools/status_client.h"
 

@@ -14,7 +14,7 @@
 #include "core/lock.h"
 #include "core/progress.h"
 #include "cli/status_reporter.h"
-#include "cli/status_server.h"
+#include "cli/status_server/request_answer.h"
 #include "messages/messages.h"
 #include "services/reporter.h"
 #include "tests/sandbox/in_sandbox.h"

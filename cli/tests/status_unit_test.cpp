@@ -18,7 +18,11 @@
 
 #include "core/progress.h"
 #include "core/tests/time_factor.h"
-#include "cli/status_server.h"
+#include "cli/status_server/answer_queue.h"
+#include "cli/status_server/connection_table.h"
+#include "cli/status_server/limits.h"
+#include "cli/status_server/request_answer.h"
+#include "cli/status_server/server_process.h"
 #include "webserver/httpd/admission.h"
 
 namespace {

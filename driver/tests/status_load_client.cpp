@@ -49,7 +49,7 @@
 #include <vector>
 
 #include "core/tests/time_factor.h"
-#include "cli/status_server.h"
+#include "cli/status_server/limits.h"
 #include "tests/tools/status_client.h"
 
 namespace {

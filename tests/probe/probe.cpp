@@ -43,7 +43,7 @@
 #include "core/tinybind.h"
 #include "core/utils.h"
 #include "driver/startup.h"
-#include "cli/status_server.h"
+#include "cli/status_server/server_process.h"
 #include "log/log.h"
 #include "packages/pkg_manager.h"
 #include "self_upgrade/self_upgrade.h"

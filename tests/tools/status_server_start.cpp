@@ -10,7 +10,7 @@
 #include <iostream>
 
 #include "core/error.h"
-#include "cli/status_server.h"
+#include "cli/status_server/server_process.h"
 #include "log/log.h"
 
 int main(int argc, char** argv) {

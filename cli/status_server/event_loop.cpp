@@ -1,0 +1,520 @@
+#include "cli/status_server/event_loop.h"
+
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <queue>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "cli/status_server/answer_queue.h"
+#include "cli/status_server/connection_table.h"
+#include "cli/status_server/limits.h"
+#include "cli/status_server/request_answer.h"
+#include "log/log.h"
+#include "log/posix_io.h"
+#include "webserver/httpd/admission.h"
+
+namespace status_server {
+
+error socket_error(const char* what, int code) {
+  error e;
+  e << what << system_error_text(code);
+  return e;
+}
+
+// The loop's own parts: in a namespace of their own rather than a
+// nameless one, since ServerLoop holds the loop.
+namespace loop_detail {
+
+using Clock = std::chrono::steady_clock;
+
+long long steady_ms(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+// One client of the server, from its accept to its close. The request is
+// read until the client ends its side, it crosses a bound or the
+// connection's time is up, whichever comes first; then it is due for its
+// answer, which is built in its turn (AnswerQueue), and written;
+// unless the client had ended its side, what it still sends is then read
+// and dropped until it closes or the time is up, so that the close does not
+// reset the connection and destroy the answer in flight. A client that
+// never reads gets as long again to take in the answer. Every socket is
+// non-blocking: a slow client holds its own place, never the loop.
+struct Connection {
+  enum Phase { kReading, kDue, kWriting, kDraining };
+
+  int fd;
+  // Tells this connection from a later one that gets the same descriptor.
+  std::uint64_t serial;
+  Phase phase;
+  Clock::time_point deadline;  // of the current phase
+  Clock::time_point drainDeadline;
+  // The key of the peer's address (shttpd::peer_key).
+  std::string client;
+  std::string request;
+  std::size_t tags;
+  // The client ended its side: its request came whole.
+  bool ended;
+  // It holds a place of the table, and the events it waits for (0: none
+  // asked yet).
+  bool placed;
+  std::uint32_t watched;
+  std::string answer;
+  std::size_t sent;
+};
+
+// Closes a connection that the server gives up before it has answered (a
+// newcomer refused, a place given up for a newcomer) with a reset: nothing
+// is owed to its client, and neither end keeps its remains (TIME-WAIT) for
+// the minutes that a flood of them would fill.
+void close_given_up(int fd) {
+  const struct linger reset = {1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  ::close(fd);
+}
+
+enum class ReadOutcome {
+  kMore,    // the request is still coming
+  kEnded,   // the client ended its side
+  kOver,    // the request crossed a bound
+  kTimeUp,  // the connection's time is up
+  kFailed,  // the read failed
+};
+
+// Reads what the socket holds into the request.
+ReadOutcome read_more(Connection& c) {
+  char buffer[status_server::kReadChunk];
+  for (;;) {
+    const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, 0);
+    if (got > 0) {
+      const std::size_t size = static_cast<std::size_t>(got);
+      c.tags += tags_in(buffer, size);
+      if (over_bounds(c.request.size() + size, c.tags)) return ReadOutcome::kOver;
+      c.request.append(buffer, size);
+      continue;
+    }
+    if (got == 0) return ReadOutcome::kEnded;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      return Clock::now() < c.deadline ? ReadOutcome::kMore : ReadOutcome::kTimeUp;
+    }
+    std::cerr << "ERROR reading from socket: " << system_error_text(errno) << std::endl;
+    return ReadOutcome::kFailed;
+  }
+}
+
+// Moves an answering connection on as far as its socket allows without
+// waiting; false when it is done (the caller closes it). `moved` tells
+// whether bytes moved.
+bool answer_more(Connection& c, bool& moved) {
+  moved = false;
+  if (c.phase == Connection::kWriting) {
+    while (c.sent < c.answer.size()) {
+      const ssize_t n = ::send(c.fd, c.answer.data() + c.sent, c.answer.size() - c.sent,
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        c.sent += static_cast<std::size_t>(n);
+        moved = true;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      // The client went away, or took in nothing for the time limit: only
+      // this connection is affected.
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Clock::now() < c.deadline;
+      return false;
+    }
+    std::string().swap(c.answer);
+    // A client that ended its side sends nothing more.
+    if (c.ended) return false;
+    ::shutdown(c.fd, SHUT_WR);
+    c.phase = Connection::kDraining;
+    c.deadline = c.drainDeadline;
+  }
+  char buffer[status_server::kReadChunk];
+  for (;;) {
+    const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, 0);
+    if (got > 0) {
+      moved = true;
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Clock::now() < c.deadline;
+    return false;
+  }
+}
+
+// Whether an accept failure concerns only the connection it would have
+// given (it is gone: the next one may come at once), not the server.
+bool connection_failure(int code) {
+  switch (code) {
+    case EINTR:
+    case ECONNABORTED:
+    case EPROTO:
+    case EPERM:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENONET:
+    case EOPNOTSUPP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The server's loop over its listener and its connections: epoll, with the
+// time limits in a heap; the rules of the table in ConnectionTable and
+// AnswerQueue (connection_table.h, answer_queue.h).
+class Loop {
+ public:
+  Loop(int listener, std::size_t capacity) : listener_(listener), table_(capacity) {
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epoll_ < 0) throw socket_error("ERROR opening socket: ", errno);
+    watchListener(EPOLLIN);
+  }
+
+  void run(const sigset_t& waiting_mask, const std::function<bool()>& stopAsked) {
+    std::vector<struct epoll_event> events(kEvents);
+    for (;;) {
+      // A stop ends the server once the answers already built are written:
+      // the one that reported a finished run above all.
+      if (stopAsked()) {
+        if (accepting_) {
+          accepting_ = false;
+          watchListener(0);
+        }
+        if (!answering()) return;
+      }
+
+      const int ready = ::epoll_pwait(epoll_, events.data(), static_cast<int>(events.size()),
+                                      waitMs(), &waiting_mask);
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        throw socket_error("ERROR waiting for clients: ", errno);
+      }
+      now_ = Clock::now();
+      bool listener_ready = false;
+      for (int i = 0; i < ready; ++i) {
+        const int fd = events[static_cast<std::size_t>(i)].data.fd;
+        if (fd == listener_) {
+          listener_ready = true;
+        } else {
+          moveOn(fd);
+        }
+      }
+      expireDeadlines();
+      // The listener's rest ends at its time, or as soon as a place is
+      // free when it waited for one.
+      if (paused_ && accepting_ &&
+          (now_ >= pauseEnd_ || (waitingForPlace_ && table_.fullUntil(steady_ms(now_)) == 0))) {
+        paused_ = false;
+        watchListener(EPOLLIN);
+        listener_ready = true;
+      }
+      if (listener_ready && accepting_ && !paused_) acceptClients();
+      answerDue();
+    }
+  }
+
+ private:
+  static constexpr int kEvents = 256;
+
+  struct Timer {
+    Clock::time_point at;
+    int fd;
+    std::uint64_t serial;
+    bool operator>(const Timer& other) const { return at > other.at; }
+  };
+
+  Connection* find(int fd, std::uint64_t serial) {
+    const auto at = connections_.find(fd);
+    if (at == connections_.end() || at->second.serial != serial) return nullptr;
+    return &at->second;
+  }
+
+  bool answering() const {
+    for (const auto& entry : connections_) {
+      if (entry.second.phase != Connection::kReading) return true;
+    }
+    return false;
+  }
+
+  // The wait until the nearest time limit, or the end of the listener's
+  // pause; -1 for none. Rounded up, so that the wait does not end before.
+  int waitMs() const {
+    // Requests waiting for their answer are answered in the next turn.
+    if (!due_.empty()) return 0;
+    // A listener that rests until a place is free takes clients again in
+    // the next turn once one is (an answer written since has closed its
+    // connection).
+    if (paused_ && waitingForPlace_ && accepting_ &&
+        table_.fullUntil(steady_ms(Clock::now())) == 0) {
+      return 0;
+    }
+    Clock::time_point nearest = Clock::time_point::max();
+    if (!timers_.empty()) nearest = timers_.top().at;
+    if (paused_ && pauseEnd_ < nearest) nearest = pauseEnd_;
+    if (nearest == Clock::time_point::max()) return -1;
+    const long long left =
+        std::chrono::duration_cast<std::chrono::microseconds>(nearest - Clock::now()).count();
+    if (left <= 0) return 0;
+    return static_cast<int>(std::min<long long>((left + 999) / 1000, INT_MAX));
+  }
+
+  void watchListener(std::uint32_t events) {
+    struct epoll_event event = {};
+    event.events = events;
+    event.data.fd = listener_;
+    ::epoll_ctl(epoll_, listenerWatched_ ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, listener_, &event);
+    listenerWatched_ = true;
+  }
+
+  // Waits for what the connection's phase needs.
+  void watch(Connection& c) {
+    const std::uint32_t wanted = c.phase == Connection::kWriting ? EPOLLOUT : EPOLLIN;
+    if (c.watched == wanted) return;
+    struct epoll_event event = {};
+    event.events = wanted;
+    event.data.fd = c.fd;
+    ::epoll_ctl(epoll_, c.watched == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, c.fd, &event);
+    c.watched = wanted;
+  }
+
+  void arm(const Connection& c) { timers_.push({c.deadline, c.fd, c.serial}); }
+
+  // Ends a connection: with a reset when it is given up unanswered.
+  void close(Connection& c, bool given_up) {
+    if (c.placed) table_.leave(c.fd);
+    const int fd = c.fd;
+    connections_.erase(fd);
+    if (given_up) {
+      close_given_up(fd);
+    } else {
+      ::close(fd);
+    }
+  }
+
+  // Finds a place for a connection that still needs time, or gives it up.
+  void place(Connection& c) {
+    const bool reading = c.phase == Connection::kReading;
+    const status_server::Admission admission = table_.admit(c.client, steady_ms(now_));
+    if (admission.outcome == status_server::Admission::kRefuse) {
+      close(c, true);
+      return;
+    }
+    if (admission.outcome == status_server::Admission::kReplace) {
+      const auto replaced = connections_.find(admission.replaced);
+      if (replaced != connections_.end()) close(replaced->second, true);
+    }
+    table_.enter(c.fd, c.client, reading, steady_ms(now_));
+    c.placed = true;
+    watch(c);
+    arm(c);
+  }
+
+  // What comes of a read: the connection waits on, is due for its answer,
+  // or is answered with the parse error at once.
+  void afterRead(Connection& c, ReadOutcome outcome) {
+    if (outcome == ReadOutcome::kMore) {
+      if (!c.placed) place(c);
+      return;
+    }
+    if (outcome == ReadOutcome::kOver) {
+      std::string().swap(c.request);
+      startAnswer(c, kParseError);
+      return;
+    }
+    c.ended = outcome == ReadOutcome::kEnded;
+    c.phase = Connection::kDue;
+    // It no longer waits for its request: a newcomer does not take its
+    // place as a reader's.
+    if (c.placed) table_.answering(c.fd, steady_ms(now_));
+    // An address with its part of requests waiting already has this one
+    // closed unanswered.
+    if (!due_.add(c.client, {c.fd, c.serial})) close(c, true);
+  }
+
+  // Writes the answer; a connection that still needs time then takes or
+  // keeps its place.
+  void startAnswer(Connection& c, std::string answer) {
+    c.answer = std::move(answer);
+    c.sent = 0;
+    c.phase = Connection::kWriting;
+    c.deadline = now_ + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
+    bool moved = false;
+    if (!answer_more(c, moved)) {
+      close(c, false);
+      return;
+    }
+    if (!c.placed) {
+      place(c);
+      return;
+    }
+    table_.answering(c.fd, steady_ms(now_));
+    watch(c);
+    arm(c);
+  }
+
+  // An event of a connection's socket.
+  void moveOn(int fd) {
+    const auto at = connections_.find(fd);
+    if (at != connections_.end()) advance(at->second);
+  }
+
+  // Moves a connection on in its phase: reads its request, or writes and
+  // drains its answer. One due for its answer waits for its turn.
+  void advance(Connection& c) {
+    if (c.phase == Connection::kReading) {
+      afterRead(c, read_more(c));
+    } else if (c.phase != Connection::kDue) {
+      answerOn(c);
+    }
+  }
+
+  void answerOn(Connection& c) {
+    const Connection::Phase before = c.phase;
+    bool moved = false;
+    if (!answer_more(c, moved)) {
+      close(c, false);
+      return;
+    }
+    if (moved) table_.answering(c.fd, steady_ms(now_));
+    if (c.phase != before) {
+      watch(c);
+      arm(c);
+    }
+  }
+
+  // The connections whose time is up end their phase.
+  void expireDeadlines() {
+    while (!timers_.empty() && timers_.top().at <= now_) {
+      const Timer timer = timers_.top();
+      timers_.pop();
+      Connection* c = find(timer.fd, timer.serial);
+      // A later phase has a later limit, with its own timer.
+      if (c == nullptr || c->deadline > now_) continue;
+      advance(*c);
+    }
+  }
+
+  // Takes the clients waiting on the listener, kAcceptBatch at most in one
+  // turn. Each is moved on as far as its socket allows: one whose request
+  // came whole is due for its answer in this turn, one beyond the bounds is
+  // answered at once, one that still needs time gets a place as the table
+  // decides, or none, and it is closed.
+  void acceptClients() {
+    for (std::size_t taken = 0; taken < status_server::kAcceptBatch; ++taken) {
+      // While every place is held by a reader that has not had its time,
+      // the clients wait in the backlog, where their requests come: a
+      // monitor's is whole when its turn comes.
+      const long long until = table_.fullUntil(steady_ms(now_));
+      if (until != 0) {
+        rest(now_ + std::chrono::milliseconds(until - steady_ms(now_)), true);
+        return;
+      }
+      struct sockaddr_storage peer;
+      socklen_t peer_size = sizeof peer;
+      const int fd = ::accept4(listener_, reinterpret_cast<struct sockaddr*>(&peer), &peer_size,
+                               SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd < 0) {
+        if (connection_failure(errno)) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+        // The requests waiting for their answer hold descriptors until
+        // they are answered: the next turn tries again at once.
+        if (!due_.empty()) return;
+        acceptFailed(errno);
+        return;
+      }
+      Connection& c = connections_[fd];
+      c.fd = fd;
+      c.serial = ++serials_;
+      c.phase = Connection::kReading;
+      c.deadline = now_ + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
+      c.drainDeadline = c.deadline;
+      c.client = shttpd::peer_key(peer);
+      c.tags = 0;
+      c.ended = false;
+      c.placed = false;
+      c.watched = 0;
+      c.sent = 0;
+      afterRead(c, read_more(c));
+    }
+  }
+
+  // An accept failed for want of a resource (descriptors, memory): the log
+  // says so once a minute at most, and the listener rests for a moment
+  // while the connections are served.
+  void acceptFailed(int code) {
+    if (!failureLogged_ || now_ - lastFailureLog_ >= std::chrono::minutes(1)) {
+      LogStream(2) << "Server for reporting status cannot accept a connection: "
+                   << system_error_text(code) << "; it tries again every "
+                   << status_server::kAcceptPauseMs << " ms" << std::endl;
+      failureLogged_ = true;
+      lastFailureLog_ = now_;
+    }
+    rest(now_ + std::chrono::milliseconds(status_server::kAcceptPauseMs), false);
+  }
+
+  // The listener is left alone until `end`, while the connections are
+  // served; `forPlace`: or until a place is free.
+  void rest(Clock::time_point end, bool forPlace) {
+    paused_ = true;
+    waitingForPlace_ = forPlace;
+    pauseEnd_ = end;
+    watchListener(0);
+  }
+
+  // Answers the requests that came whole, one address after the other, a
+  // part of each address's in this turn (AnswerQueue).
+  void answerDue() {
+    for (const auto& [fd, serial] : due_.turn()) {
+      Connection* c = find(fd, serial);
+      if (c == nullptr) continue;
+      std::string request;
+      request.swap(c->request);
+      startAnswer(*c, answerStatusRequest(request));
+    }
+  }
+
+  const int listener_;
+  int epoll_ = -1;
+  bool listenerWatched_ = false;
+  bool accepting_ = true;
+  bool paused_ = false;
+  bool waitingForPlace_ = false;
+  Clock::time_point pauseEnd_;
+  bool failureLogged_ = false;
+  Clock::time_point lastFailureLog_;
+  Clock::time_point now_ = Clock::now();
+  std::uint64_t serials_ = 0;
+  status_server::ConnectionTable table_;
+  std::unordered_map<int, Connection> connections_;
+  std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>> timers_;
+  status_server::AnswerQueue due_;
+};
+
+}  // namespace loop_detail
+
+ServerLoop::ServerLoop(int listener, std::size_t capacity)
+    : loop_(std::make_unique<loop_detail::Loop>(listener, capacity)) {}
+
+ServerLoop::~ServerLoop() = default;
+
+void ServerLoop::run(const sigset_t& waiting_mask, const std::function<bool()>& stopAsked) {
+  loop_->run(waiting_mask, stopAsked);
+}
+
+}  // namespace status_server
