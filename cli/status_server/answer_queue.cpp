@@ -13,7 +13,7 @@ bool AnswerQueue::add(const std::string& client, const Request& request) {
   return true;
 }
 
-std::vector<AnswerQueue::Request> AnswerQueue::turn() {
+std::vector<AnswerQueue::Request> AnswerQueue::takeTurn() {
   std::vector<Request> taken;
   for (std::size_t round = 0; round < kTurnRequestsPerClient; ++round) {
     for (const std::string& client : order_) {

@@ -28,7 +28,7 @@ class AnswerQueue {
   // False when the address holds its part of waiting requests already.
   bool add(const std::string& client, const Request& request);
   // The requests to answer in this turn, in order; they leave the queue.
-  std::vector<Request> turn();
+  std::vector<Request> takeTurn();
   bool empty() const { return size_ == 0; }
 
  private:

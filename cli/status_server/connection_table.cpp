@@ -25,7 +25,7 @@ std::size_t ConnectionTable::held(const std::string& client) const {
   return at != addresses_.end() ? at->second.held : 0;
 }
 
-Admission ConnectionTable::admit(const std::string& client, long long nowMs) const {
+Admission ConnectionTable::admissionFor(const std::string& client, long long nowMs) const {
   const std::size_t newcomer_held = held(client);
   if (newcomer_held >= share_) return {Admission::kRefuse, 0};
   if (entries_.size() < capacity_) return {Admission::kAdmit, 0};
@@ -79,7 +79,7 @@ void ConnectionTable::enter(int id, const std::string& client, bool reading, lon
   }
 }
 
-void ConnectionTable::answering(int id, long long sinceMs) {
+void ConnectionTable::answeringSince(int id, long long sinceMs) {
   const auto at = entries_.find(id);
   if (at == entries_.end()) return;
   Entry& entry = at->second;

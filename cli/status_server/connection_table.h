@@ -73,7 +73,7 @@ class ConnectionTable {
   std::size_t held(const std::string& client) const;
 
   // The decision for a newcomer of `client` at `nowMs`; changes nothing.
-  Admission admit(const std::string& client, long long nowMs) const;
+  Admission admissionFor(const std::string& client, long long nowMs) const;
   // When a newcomer that needs a place may next find one while every
   // place is held by a reader that has not had kGraceMs yet: the moment the
   // oldest reader will have had it; 0 when one may find a place now (the
@@ -85,7 +85,7 @@ class ConnectionTable {
   void enter(int id, const std::string& client, bool reading, long long sinceMs);
   // A connection answers (its request came whole, or was cut), or moved
   // bytes of its answer: it waits from `sinceMs`.
-  void answering(int id, long long sinceMs);
+  void answeringSince(int id, long long sinceMs);
   // A connection gives its place up.
   void leave(int id);
 

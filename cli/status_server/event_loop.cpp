@@ -26,7 +26,7 @@
 
 namespace status_server {
 
-error socket_error(const char* what, int code) {
+error socketError(const char* what, int code) {
   error e;
   e << what << system_error_text(code);
   return e;
@@ -44,15 +44,15 @@ long long steady_ms(Clock::time_point t) {
 
 // One client of the server, from its accept to its close. The request is
 // read until the client ends its side, it crosses a bound or the
-// connection's time is up, whichever comes first; then it is due for its
-// answer, which is built in its turn (AnswerQueue), and written;
+// connection's time is up, whichever comes first; then it is queued for
+// its answer, which is built in its turn (AnswerQueue), and written;
 // unless the client had ended its side, what it still sends is then read
 // and dropped until it closes or the time is up, so that the close does not
 // reset the connection and destroy the answer in flight. A client that
 // never reads gets as long again to take in the answer. Every socket is
 // non-blocking: a slow client holds its own place, never the loop.
 struct Connection {
-  enum Phase { kReading, kDue, kWriting, kDraining };
+  enum Phase { kReading, kQueued, kWriting, kDraining };
 
   int fd;
   // Tells this connection from a later one that gets the same descriptor.
@@ -65,10 +65,10 @@ struct Connection {
   std::string request;
   std::size_t tags;
   // The client ended its side: its request came whole.
-  bool ended;
+  bool clientEnded;
   // It holds a place of the table, and the events it waits for (0: none
   // asked yet).
-  bool placed;
+  bool inTable;
   std::uint32_t watched;
   std::string answer;
   std::size_t sent;
@@ -78,7 +78,7 @@ struct Connection {
 // newcomer refused, a place given up for a newcomer) with a reset: nothing
 // is owed to its client, and neither end keeps its remains (TIME-WAIT) for
 // the minutes that a flood of them would fill.
-void close_given_up(int fd) {
+void close_with_reset(int fd) {
   const struct linger reset = {1, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
   ::close(fd);
@@ -93,14 +93,14 @@ enum class ReadOutcome {
 };
 
 // Reads what the socket holds into the request.
-ReadOutcome read_more(Connection& c) {
+ReadOutcome read_request(Connection& c) {
   char buffer[status_server::kReadChunk];
   for (;;) {
     const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, 0);
     if (got > 0) {
       const std::size_t size = static_cast<std::size_t>(got);
-      c.tags += tags_in(buffer, size);
-      if (over_bounds(c.request.size() + size, c.tags)) return ReadOutcome::kOver;
+      c.tags += countTags(buffer, size);
+      if (beyondBounds(c.request.size() + size, c.tags)) return ReadOutcome::kOver;
       c.request.append(buffer, size);
       continue;
     }
@@ -114,10 +114,11 @@ ReadOutcome read_more(Connection& c) {
   }
 }
 
-// Moves an answering connection on as far as its socket allows without
-// waiting; false when it is done (the caller closes it). `moved` tells
-// whether bytes moved.
-bool answer_more(Connection& c, bool& moved) {
+// Writes the rest of a connection's answer, then reads and drops what its
+// client still sends, as far as its socket allows without waiting; false
+// when it is done (the caller closes it). `moved` tells whether bytes
+// moved.
+bool write_or_drain_answer(Connection& c, bool& moved) {
   moved = false;
   if (c.phase == Connection::kWriting) {
     while (c.sent < c.answer.size()) {
@@ -136,7 +137,7 @@ bool answer_more(Connection& c, bool& moved) {
     }
     std::string().swap(c.answer);
     // A client that ended its side sends nothing more.
-    if (c.ended) return false;
+    if (c.clientEnded) return false;
     ::shutdown(c.fd, SHUT_WR);
     c.phase = Connection::kDraining;
     c.deadline = c.drainDeadline;
@@ -156,7 +157,7 @@ bool answer_more(Connection& c, bool& moved) {
 
 // Whether an accept failure concerns only the connection it would have
 // given (it is gone: the next one may come at once), not the server.
-bool connection_failure(int code) {
+bool only_the_connection_failed(int code) {
   switch (code) {
     case EINTR:
     case ECONNABORTED:
@@ -182,28 +183,28 @@ class Loop {
  public:
   Loop(int listener, std::size_t capacity) : listener_(listener), table_(capacity) {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-    if (epoll_ < 0) throw socket_error("ERROR opening socket: ", errno);
+    if (epoll_ < 0) throw socketError("ERROR opening socket: ", errno);
     watchListener(EPOLLIN);
   }
 
-  void run(const sigset_t& waiting_mask, const std::function<bool()>& stopAsked) {
+  void run(const sigset_t& waiting_mask, const std::function<bool()>& shouldStop) {
     std::vector<struct epoll_event> events(kEvents);
     for (;;) {
       // A stop ends the server once the answers already built are written:
       // the one that reported a finished run above all.
-      if (stopAsked()) {
+      if (shouldStop()) {
         if (accepting_) {
           accepting_ = false;
           watchListener(0);
         }
-        if (!answering()) return;
+        if (!answersOwed()) return;
       }
 
       const int ready = ::epoll_pwait(epoll_, events.data(), static_cast<int>(events.size()),
                                       waitMs(), &waiting_mask);
       if (ready < 0) {
         if (errno == EINTR) continue;
-        throw socket_error("ERROR waiting for clients: ", errno);
+        throw socketError("ERROR waiting for clients: ", errno);
       }
       now_ = Clock::now();
       bool listener_ready = false;
@@ -212,7 +213,7 @@ class Loop {
         if (fd == listener_) {
           listener_ready = true;
         } else {
-          moveOn(fd);
+          handleSocketEvent(fd);
         }
       }
       expireDeadlines();
@@ -225,7 +226,7 @@ class Loop {
         listener_ready = true;
       }
       if (listener_ready && accepting_ && !paused_) acceptClients();
-      answerDue();
+      answerQueuedRequests();
     }
   }
 
@@ -245,7 +246,9 @@ class Loop {
     return &at->second;
   }
 
-  bool answering() const {
+  // Whether a connection is past its reading phase: its answer is queued,
+  // being written, or written and draining.
+  bool answersOwed() const {
     for (const auto& entry : connections_) {
       if (entry.second.phase != Connection::kReading) return true;
     }
@@ -256,7 +259,7 @@ class Loop {
   // pause; -1 for none. Rounded up, so that the wait does not end before.
   int waitMs() const {
     // Requests waiting for their answer are answered in the next turn.
-    if (!due_.empty()) return 0;
+    if (!queued_.empty()) return 0;
     // A listener that rests until a place is free takes clients again in
     // the next turn once one is (an answer written since has closed its
     // connection).
@@ -283,7 +286,7 @@ class Loop {
   }
 
   // Waits for what the connection's phase needs.
-  void watch(Connection& c) {
+  void watchPhase(Connection& c) {
     const std::uint32_t wanted = c.phase == Connection::kWriting ? EPOLLOUT : EPOLLIN;
     if (c.watched == wanted) return;
     struct epoll_event event = {};
@@ -293,58 +296,59 @@ class Loop {
     c.watched = wanted;
   }
 
-  void arm(const Connection& c) { timers_.push({c.deadline, c.fd, c.serial}); }
+  void armDeadline(const Connection& c) { timers_.push({c.deadline, c.fd, c.serial}); }
 
-  // Ends a connection: with a reset when it is given up unanswered.
-  void close(Connection& c, bool given_up) {
-    if (c.placed) table_.leave(c.fd);
+  // Ends a connection that is done, or failed.
+  void closeConnection(Connection& c) { ::close(forget(c)); }
+  // Ends a connection given up unanswered, with a reset.
+  void giveUp(Connection& c) { close_with_reset(forget(c)); }
+  // Takes a connection out of the table and the map; returns its
+  // descriptor, still open.
+  int forget(Connection& c) {
+    if (c.inTable) table_.leave(c.fd);
     const int fd = c.fd;
     connections_.erase(fd);
-    if (given_up) {
-      close_given_up(fd);
-    } else {
-      ::close(fd);
-    }
+    return fd;
   }
 
   // Finds a place for a connection that still needs time, or gives it up.
-  void place(Connection& c) {
+  void takePlaceOrClose(Connection& c) {
     const bool reading = c.phase == Connection::kReading;
-    const status_server::Admission admission = table_.admit(c.client, steady_ms(now_));
+    const status_server::Admission admission = table_.admissionFor(c.client, steady_ms(now_));
     if (admission.outcome == status_server::Admission::kRefuse) {
-      close(c, true);
+      giveUp(c);
       return;
     }
     if (admission.outcome == status_server::Admission::kReplace) {
       const auto replaced = connections_.find(admission.replaced);
-      if (replaced != connections_.end()) close(replaced->second, true);
+      if (replaced != connections_.end()) giveUp(replaced->second);
     }
     table_.enter(c.fd, c.client, reading, steady_ms(now_));
-    c.placed = true;
-    watch(c);
-    arm(c);
+    c.inTable = true;
+    watchPhase(c);
+    armDeadline(c);
   }
 
-  // What comes of a read: the connection waits on, is due for its answer,
-  // or is answered with the parse error at once.
-  void afterRead(Connection& c, ReadOutcome outcome) {
+  // What comes of a read: the connection waits on, is queued for its
+  // answer, or is answered with the parse error at once.
+  void handleReadOutcome(Connection& c, ReadOutcome outcome) {
     if (outcome == ReadOutcome::kMore) {
-      if (!c.placed) place(c);
+      if (!c.inTable) takePlaceOrClose(c);
       return;
     }
     if (outcome == ReadOutcome::kOver) {
       std::string().swap(c.request);
-      startAnswer(c, kParseError);
+      startAnswer(c, kParseErrorAnswer);
       return;
     }
-    c.ended = outcome == ReadOutcome::kEnded;
-    c.phase = Connection::kDue;
+    c.clientEnded = outcome == ReadOutcome::kEnded;
+    c.phase = Connection::kQueued;
     // It no longer waits for its request: a newcomer does not take its
     // place as a reader's.
-    if (c.placed) table_.answering(c.fd, steady_ms(now_));
+    if (c.inTable) table_.answeringSince(c.fd, steady_ms(now_));
     // An address with its part of requests waiting already has this one
     // closed unanswered.
-    if (!due_.add(c.client, {c.fd, c.serial})) close(c, true);
+    if (!queued_.add(c.client, {c.fd, c.serial})) giveUp(c);
   }
 
   // Writes the answer; a connection that still needs time then takes or
@@ -355,46 +359,48 @@ class Loop {
     c.phase = Connection::kWriting;
     c.deadline = now_ + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
     bool moved = false;
-    if (!answer_more(c, moved)) {
-      close(c, false);
+    if (!write_or_drain_answer(c, moved)) {
+      closeConnection(c);
       return;
     }
-    if (!c.placed) {
-      place(c);
+    if (!c.inTable) {
+      takePlaceOrClose(c);
       return;
     }
-    table_.answering(c.fd, steady_ms(now_));
-    watch(c);
-    arm(c);
+    table_.answeringSince(c.fd, steady_ms(now_));
+    watchPhase(c);
+    armDeadline(c);
   }
 
   // An event of a connection's socket.
-  void moveOn(int fd) {
+  void handleSocketEvent(int fd) {
     const auto at = connections_.find(fd);
-    if (at != connections_.end()) advance(at->second);
+    if (at != connections_.end()) readRequestOrWriteAnswer(at->second);
   }
 
-  // Moves a connection on in its phase: reads its request, or writes and
-  // drains its answer. One due for its answer waits for its turn.
-  void advance(Connection& c) {
+  // Reads the connection's request, or writes and drains its answer, as its
+  // phase asks; one queued for its answer waits for its turn.
+  void readRequestOrWriteAnswer(Connection& c) {
     if (c.phase == Connection::kReading) {
-      afterRead(c, read_more(c));
-    } else if (c.phase != Connection::kDue) {
-      answerOn(c);
+      handleReadOutcome(c, read_request(c));
+    } else if (c.phase != Connection::kQueued) {
+      writeOrDrainAnswer(c);
     }
   }
 
-  void answerOn(Connection& c) {
+  // The answer moves on; bytes that moved tell the table the connection
+  // is not idle.
+  void writeOrDrainAnswer(Connection& c) {
     const Connection::Phase before = c.phase;
     bool moved = false;
-    if (!answer_more(c, moved)) {
-      close(c, false);
+    if (!write_or_drain_answer(c, moved)) {
+      closeConnection(c);
       return;
     }
-    if (moved) table_.answering(c.fd, steady_ms(now_));
+    if (moved) table_.answeringSince(c.fd, steady_ms(now_));
     if (c.phase != before) {
-      watch(c);
-      arm(c);
+      watchPhase(c);
+      armDeadline(c);
     }
   }
 
@@ -406,13 +412,13 @@ class Loop {
       Connection* c = find(timer.fd, timer.serial);
       // A later phase has a later limit, with its own timer.
       if (c == nullptr || c->deadline > now_) continue;
-      advance(*c);
+      readRequestOrWriteAnswer(*c);
     }
   }
 
   // Takes the clients waiting on the listener, kAcceptBatch at most in one
-  // turn. Each is moved on as far as its socket allows: one whose request
-  // came whole is due for its answer in this turn, one beyond the bounds is
+  // turn. Each is read as far as its socket allows: one whose request came
+  // whole is queued for its answer in this turn, one beyond the bounds is
   // answered at once, one that still needs time gets a place as the table
   // decides, or none, and it is closed.
   void acceptClients() {
@@ -422,7 +428,7 @@ class Loop {
       // monitor's is whole when its turn comes.
       const long long until = table_.fullUntil(steady_ms(now_));
       if (until != 0) {
-        rest(now_ + std::chrono::milliseconds(until - steady_ms(now_)), true);
+        pauseListener(now_ + std::chrono::milliseconds(until - steady_ms(now_)), true);
         return;
       }
       struct sockaddr_storage peer;
@@ -430,12 +436,12 @@ class Loop {
       const int fd = ::accept4(listener_, reinterpret_cast<struct sockaddr*>(&peer), &peer_size,
                                SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd < 0) {
-        if (connection_failure(errno)) continue;
+        if (only_the_connection_failed(errno)) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return;
         // The requests waiting for their answer hold descriptors until
         // they are answered: the next turn tries again at once.
-        if (!due_.empty()) return;
-        acceptFailed(errno);
+        if (!queued_.empty()) return;
+        pauseAfterAcceptFailure(errno);
         return;
       }
       Connection& c = connections_[fd];
@@ -446,18 +452,18 @@ class Loop {
       c.drainDeadline = c.deadline;
       c.client = shttpd::peer_key(peer);
       c.tags = 0;
-      c.ended = false;
-      c.placed = false;
+      c.clientEnded = false;
+      c.inTable = false;
       c.watched = 0;
       c.sent = 0;
-      afterRead(c, read_more(c));
+      handleReadOutcome(c, read_request(c));
     }
   }
 
   // An accept failed for want of a resource (descriptors, memory): the log
   // says so once a minute at most, and the listener rests for a moment
   // while the connections are served.
-  void acceptFailed(int code) {
+  void pauseAfterAcceptFailure(int code) {
     if (!failureLogged_ || now_ - lastFailureLog_ >= std::chrono::minutes(1)) {
       LogStream(2) << "Server for reporting status cannot accept a connection: "
                    << system_error_text(code) << "; it tries again every "
@@ -465,12 +471,12 @@ class Loop {
       failureLogged_ = true;
       lastFailureLog_ = now_;
     }
-    rest(now_ + std::chrono::milliseconds(status_server::kAcceptPauseMs), false);
+    pauseListener(now_ + std::chrono::milliseconds(status_server::kAcceptPauseMs), false);
   }
 
   // The listener is left alone until `end`, while the connections are
   // served; `forPlace`: or until a place is free.
-  void rest(Clock::time_point end, bool forPlace) {
+  void pauseListener(Clock::time_point end, bool forPlace) {
     paused_ = true;
     waitingForPlace_ = forPlace;
     pauseEnd_ = end;
@@ -479,8 +485,8 @@ class Loop {
 
   // Answers the requests that came whole, one address after the other, a
   // part of each address's in this turn (AnswerQueue).
-  void answerDue() {
-    for (const auto& [fd, serial] : due_.turn()) {
+  void answerQueuedRequests() {
+    for (const auto& [fd, serial] : queued_.takeTurn()) {
       Connection* c = find(fd, serial);
       if (c == nullptr) continue;
       std::string request;
@@ -503,7 +509,7 @@ class Loop {
   status_server::ConnectionTable table_;
   std::unordered_map<int, Connection> connections_;
   std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>> timers_;
-  status_server::AnswerQueue due_;
+  status_server::AnswerQueue queued_;
 };
 
 }  // namespace loop_detail
@@ -513,8 +519,8 @@ ServerLoop::ServerLoop(int listener, std::size_t capacity)
 
 ServerLoop::~ServerLoop() = default;
 
-void ServerLoop::run(const sigset_t& waiting_mask, const std::function<bool()>& stopAsked) {
-  loop_->run(waiting_mask, stopAsked);
+void ServerLoop::run(const sigset_t& waiting_mask, const std::function<bool()>& shouldStop) {
+  loop_->run(waiting_mask, shouldStop);
 }
 
 }  // namespace status_server

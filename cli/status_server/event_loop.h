@@ -3,11 +3,11 @@
 
 // The status server's loop over its listener and its connections.
 //
-// The server takes every client at once and moves it on as far as its
-// socket allows, so that no client waits in the listen backlog because
-// others are slow. A connection has kConnectionTimeoutMs from its accept
-// to end its request (then what came is answered) and as long again to
-// take in the answer. The requests that came whole wait for their turn in
+// The server takes every client at once and reads and writes each as far
+// as its socket allows, so that no client waits in the listen backlog
+// because others are slow. A connection has kConnectionTimeoutMs from its
+// accept to end its request (then what came is answered) and as long again
+// to take in the answer. The requests that came whole wait for their turn in
 // the AnswerQueue. A client whose request came whole with its connection
 // (a monitor that sends its request as it connects) is answered in its
 // turn and closed without a place in the table; a client that still needs
@@ -29,12 +29,13 @@
 namespace status_server {
 
 // The error of a failed socket call: `what`, then the system's text.
-error socket_error(const char* what, int code);
+error socketError(const char* what, int code);
 
 namespace loop_detail {
 class Loop;
 }  // namespace loop_detail
 
+// One loop over one listener, from the server's start to its stop.
 class ServerLoop {
  public:
   // Watches `listener` (bound, listening, non-blocking) with a table of
@@ -42,10 +43,10 @@ class ServerLoop {
   ServerLoop(int listener, std::size_t capacity);
   ~ServerLoop();
 
-  // Serves until `stopAsked` (asked before each turn) says so and every
+  // Serves until `shouldStop` (asked before each turn) says so and every
   // answer already built is written; `waiting_mask` is the signal mask
   // while it waits.
-  void run(const sigset_t& waiting_mask, const std::function<bool()>& stopAsked);
+  void run(const sigset_t& waiting_mask, const std::function<bool()>& shouldStop);
 
  private:
   std::unique_ptr<loop_detail::Loop> loop_;

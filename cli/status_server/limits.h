@@ -39,7 +39,7 @@ constexpr std::size_t kReservedDescriptors = 16;
 // to a newcomer; a younger one keeps it (a network round trip, and more).
 constexpr long long kGraceMs = 500;
 // Clients taken from the backlog in one turn of the loop, at most, so that
-// the table's connections move on between batches.
+// the table's connections are served between batches.
 constexpr std::size_t kAcceptBatch = 256;
 // The whole requests of one address answered in one turn of the loop, and
 // those that wait for their answer at most.

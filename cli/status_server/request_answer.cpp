@@ -60,13 +60,13 @@ void fill_progress(TiXmlElement& progress, const StatusRecord& record,
 
 namespace status_server {
 
-const char kParseError[] = "<error text=\"error parse request\" />";
+const char kParseErrorAnswer[] = "<error text=\"error parse request\" />";
 
-bool over_bounds(std::size_t bytes, std::size_t tags) {
+bool beyondBounds(std::size_t bytes, std::size_t tags) {
   return bytes > status_server::kMaxRequestBytes || tags > status_server::kMaxRequestTags;
 }
 
-std::size_t tags_in(const char* text, std::size_t size) {
+std::size_t countTags(const char* text, std::size_t size) {
   return static_cast<std::size_t>(std::count(text, text + size, '<'));
 }
 
@@ -79,11 +79,11 @@ std::string answer_request(const std::string& request, const StatusRecord* fixed
   // before the parse, whose cost it would set; nothing (a client that ended
   // its side at once, or a connection cut idle) needs no parse to be
   // refused.
-  if (request.empty() || over_bounds(request.size(), tags_in(request.data(), request.size()))) {
-    return kParseError;
+  if (request.empty() || beyondBounds(request.size(), countTags(request.data(), request.size()))) {
+    return kParseErrorAnswer;
   }
   TiXmlDocument document;
-  if (!tinybind::guardedParse(document, request).ok()) return kParseError;
+  if (!tinybind::guardedParse(document, request).ok()) return kParseErrorAnswer;
 
   TiXmlElement progress("progress");
   {

@@ -68,13 +68,13 @@ void fillProgressElement(TiXmlElement& progress, const StatusRecord& record);
 namespace status_server {
 
 // The answer to a request that is not XML, or lies beyond the bounds.
-extern const char kParseError[];
+extern const char kParseErrorAnswer[];
 
 // Whether a request of that many bytes and '<' characters lies beyond what
 // a request may hold.
-bool over_bounds(std::size_t bytes, std::size_t tags);
+bool beyondBounds(std::size_t bytes, std::size_t tags);
 // The '<' characters of a text.
-std::size_t tags_in(const char* text, std::size_t size);
+std::size_t countTags(const char* text, std::size_t size);
 
 // The server's stop flag (set by SIGTERM, the last alarm and the answer to a
 // finished run). Exposed for tests of answerStatusRequest.

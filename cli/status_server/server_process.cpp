@@ -92,7 +92,7 @@ unsigned long long raise_descriptor_limit() {
 }
 
 // Asked before each turn of the loop: whether the server is to stop.
-bool stop_asked() {
+bool should_stop() {
   // The schedule's end stops the server only after the run: a client
   // that watches a long installation keeps its status. Until then the
   // question comes back every interval.
@@ -144,7 +144,7 @@ void install_handler(int signal, void (*handler)(int)) {
 
 // Tells the installer that the server listens (its pid) on the start pipe,
 // which is then closed.
-void report_listening(int& ready_fd) {
+void report_listening_and_close(int& ready_fd) {
   if (ready_fd < 0) return;
   status_server::reportListening(ready_fd, static_cast<long>(::getpid()));
   ::close(ready_fd);
@@ -154,7 +154,7 @@ void report_listening(int& ready_fd) {
 // `ready_fd` is the start pipe until the server has reported on it, then
 // -1.
 [[noreturn]] void run_server(int& ready_fd) {
-  if (::daemon(0, 0) != 0) throw status_server::socket_error("ERROR detaching: ", errno);
+  if (::daemon(0, 0) != 0) throw status_server::socketError("ERROR detaching: ", errno);
 
   // The installer's lock slots and status accesses stay with the installer:
   // this process takes its own.
@@ -164,7 +164,7 @@ void report_listening(int& ready_fd) {
   const std::size_t capacity = status_server::tableCapacity(raise_descriptor_limit());
 
   int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listener < 0) throw status_server::socket_error("ERROR opening socket: ", errno);
+  if (listener < 0) throw status_server::socketError("ERROR opening socket: ", errno);
   // A restarted server must not wait for the connections of its predecessor
   // to leave TIME-WAIT; a second live listener is still refused.
   int reuse = 1;
@@ -177,13 +177,13 @@ void report_listening(int& ready_fd) {
   // cookie, when one is set, decides who is answered.
   address.sin_addr.s_addr = htonl(INADDR_ANY);
   if (::bind(listener, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
-    throw status_server::socket_error("ERROR on binding: ", errno);
+    throw status_server::socketError("ERROR on binding: ", errno);
   }
   if (::listen(listener, status_server::kBacklog) != 0) {
-    throw status_server::socket_error("ERROR listen on socket: ", errno);
+    throw status_server::socketError("ERROR listen on socket: ", errno);
   }
   status_server::ServerLoop loop(listener, capacity);
-  report_listening(ready_fd);
+  report_listening_and_close(ready_fd);
 
   // SIGALRM and SIGTERM are delivered only while the loop waits for a
   // client (epoll_pwait unblocks them atomically), so a stop request is
@@ -205,7 +205,7 @@ void report_listening(int& ready_fd) {
   g_expired = 0;
   ::alarm(status_server::kFirstAlarmSeconds);
 
-  loop.run(waiting_mask, stop_asked);
+  loop.run(waiting_mask, should_stop);
   {
     StatusShm shm;
     shm.markForRemoval();

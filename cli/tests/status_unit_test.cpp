@@ -228,7 +228,7 @@ TEST(StatusServerAdmission, ShareCapGraceAndTheConnectionThatGivesItsPlaceUp) {
       const Held& h = c.table[i];
       table.enter(static_cast<int>(i), h.client, h.reading, h.since);
     }
-    const Admission admission = table.admit(c.newcomer, c.now);
+    const Admission admission = table.admissionFor(c.newcomer, c.now);
     EXPECT_EQ(admission.outcome, c.outcome) << c.name;
     if (c.outcome == replace && admission.outcome == replace) {
       EXPECT_EQ(admission.replaced, c.replaced) << c.name;
@@ -249,20 +249,20 @@ TEST(StatusServerAdmission, TheTableFollowsItsConnections) {
   // Full of readers: the wait for the oldest to have had its time.
   EXPECT_EQ(table.fullUntil(1), grace);
   EXPECT_EQ(table.fullUntil(grace), 0);
-  EXPECT_EQ(table.admit("c", 1000).replaced, 7);
-  table.answering(7, 20);
+  EXPECT_EQ(table.admissionFor("c", 1000).replaced, 7);
+  table.answeringSince(7, 20);
   EXPECT_EQ(table.fullUntil(1), 10 + grace) << "the answering one is no reader";
-  EXPECT_EQ(table.admit("c", 1000).replaced, 9) << "the answering one is no reader";
-  table.answering(9, 30);
+  EXPECT_EQ(table.admissionFor("c", 1000).replaced, 9) << "the answering one is no reader";
+  table.answeringSince(9, 30);
   EXPECT_EQ(table.fullUntil(1), 0) << "none reads: the newcomer may take an answering one's place";
   // Every one answers: of the addresses that hold the most (one each), the
   // idlest.
-  EXPECT_EQ(table.admit("c", 1000).replaced, 7);
-  EXPECT_EQ(table.admit("a", 1000).outcome, Admission::kRefuse) << "a holds its share";
+  EXPECT_EQ(table.admissionFor("c", 1000).replaced, 7);
+  EXPECT_EQ(table.admissionFor("a", 1000).outcome, Admission::kRefuse) << "a holds its share";
   table.leave(7);
   EXPECT_EQ(table.size(), 1u);
   EXPECT_EQ(table.held("a"), 0u);
-  EXPECT_EQ(table.admit("a", 1000).outcome, Admission::kAdmit);
+  EXPECT_EQ(table.admissionFor("a", 1000).outcome, Admission::kAdmit);
 }
 
 // The rule's decisions over a whole table of `capacity` places, as a scan
@@ -342,7 +342,7 @@ TEST(StatusServerAdmission, TheDecisionAfterEveryChangeIsTheRulesOverTheWholeTab
       // A newcomer, taken in as the server takes it.
       const bool reading = random() % (readers_come ? 2 : 16) == 0;
       const Held h{clients[random() % clients.size()], reading, now};
-      const Admission admission = table.admit(h.client, now);
+      const Admission admission = table.admissionFor(h.client, now);
       int id = -1;
       if (admission.outcome == Admission::kReplace) {
         id = admission.replaced;
@@ -359,14 +359,14 @@ TEST(StatusServerAdmission, TheDecisionAfterEveryChangeIsTheRulesOverTheWholeTab
       // Time in which nothing changes lets readers have their grace.
       if (what == 4) now += status_server::kGraceMs / 8;
       const int id = any_held();
-      table.answering(id, now);
+      table.answeringSince(id, now);
       mirror[id].reading = false;
       mirror[id].since = now;
     }
     ASSERT_EQ(table.size(), mirror.size());
     const std::vector<Admission> wanted = scanned(mirror, full, clients, now);
     for (std::size_t i = 0; i < clients.size(); ++i) {
-      const Admission got = table.admit(clients[i], now);
+      const Admission got = table.admissionFor(clients[i], now);
       const std::string what_of =
           "change " + std::to_string(change) + ", a newcomer of " + clients[i];
       ASSERT_EQ(got.outcome, wanted[i].outcome) << what_of;
@@ -406,7 +406,7 @@ TEST(StatusServerAdmission, WholeRequestsAreAnsweredAddressByAddress) {
   AnswerQueue turns;
   const char* clients[] = {"a", "a", "a", "b", "a", "c", "b"};
   for (int id = 0; id < 7; ++id) ASSERT_TRUE(add(turns, clients[id], id));
-  EXPECT_EQ(ids(turns.turn()), (std::vector<int>{0, 3, 5, 1, 6, 2, 4}));
+  EXPECT_EQ(ids(turns.takeTurn()), (std::vector<int>{0, 3, 5, 1, 6, 2, 4}));
   EXPECT_TRUE(turns.empty());
 
   // A flood of one address ahead of a monitor: the monitor's comes second,
@@ -419,13 +419,13 @@ TEST(StatusServerAdmission, WholeRequestsAreAnsweredAddressByAddress) {
   ASSERT_TRUE(add(flood, "m", 2000));
   std::vector<int> first = {0, 2000};
   for (std::size_t i = 1; i < part; ++i) first.push_back(static_cast<int>(i));
-  EXPECT_EQ(ids(flood.turn()), first);
+  EXPECT_EQ(ids(flood.takeTurn()), first);
   EXPECT_TRUE(add(flood, "f", 1001)) << "room again after a turn";
   std::vector<int> second;
   for (std::size_t i = part; i < 2 * part; ++i) second.push_back(static_cast<int>(i));
-  EXPECT_EQ(ids(flood.turn()), second);
+  EXPECT_EQ(ids(flood.takeTurn()), second);
   std::size_t answered = 2 * part + 1;
-  while (!flood.empty()) answered += flood.turn().size();
+  while (!flood.empty()) answered += flood.takeTurn().size();
   EXPECT_EQ(answered, waiting + 2);
 }
 
