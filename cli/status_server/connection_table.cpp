@@ -45,10 +45,11 @@ Admission ConnectionTable::admissionFor(const std::string& client, long long now
   return {Admission::kReplace, first.second.second};
 }
 
-long long ConnectionTable::fullUntil(long long nowMs) const {
-  if (entries_.size() < capacity_ || readers_.empty()) return 0;
+std::optional<long long> ConnectionTable::fullUntil(long long nowMs) const {
+  if (entries_.size() < capacity_ || readers_.empty()) return std::nullopt;
   const long long free = readers_.begin()->first + kGraceMs;
-  return free > nowMs ? free : 0;
+  if (free <= nowMs) return std::nullopt;
+  return free;
 }
 
 ConnectionTable::Rank ConnectionTable::rankOf(const Address& address) {

@@ -30,6 +30,7 @@
 // needs a place; reconnecting a few hundred does not turn the table over.
 
 #include <cstddef>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -76,9 +77,9 @@ class ConnectionTable {
   Admission admissionFor(const std::string& client, long long nowMs) const;
   // When a newcomer that needs a place may next find one while every
   // place is held by a reader that has not had kGraceMs yet: the moment the
-  // oldest reader will have had it; 0 when one may find a place now (the
-  // table has room, a reader has had its time, or none reads).
-  long long fullUntil(long long nowMs) const;
+  // oldest reader will have had it; none when one may find a place now
+  // (the table has room, a reader has had its time, or none reads).
+  std::optional<long long> fullUntil(long long nowMs) const;
 
   // A connection takes a place, reading or answering, waiting since
   // `sinceMs`.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <queue>
 #include <string>
 #include <unordered_map>
@@ -114,12 +115,25 @@ ReadOutcome read_request(Connection& c) {
   }
 }
 
+// What came of writing or draining an answer.
+enum class AnswerProgress {
+  kDone,     // written and drained, or the client went away or ran out of
+             // time: the caller closes the connection
+  kMoved,    // bytes moved, and more is to come
+  kWaiting,  // nothing moved, and more is to come
+};
+
+// The progress of a connection whose socket takes or gives nothing more
+// now.
+AnswerProgress waiting_progress(const Connection& c, bool moved) {
+  if (Clock::now() >= c.deadline) return AnswerProgress::kDone;
+  return moved ? AnswerProgress::kMoved : AnswerProgress::kWaiting;
+}
+
 // Writes the rest of a connection's answer, then reads and drops what its
-// client still sends, as far as its socket allows without waiting; false
-// when it is done (the caller closes it). `moved` tells whether bytes
-// moved.
-bool write_or_drain_answer(Connection& c, bool& moved) {
-  moved = false;
+// client still sends, as far as its socket allows without waiting.
+AnswerProgress write_or_drain_answer(Connection& c) {
+  bool moved = false;
   if (c.phase == Connection::kWriting) {
     while (c.sent < c.answer.size()) {
       const ssize_t n = ::send(c.fd, c.answer.data() + c.sent, c.answer.size() - c.sent,
@@ -132,12 +146,12 @@ bool write_or_drain_answer(Connection& c, bool& moved) {
       if (n < 0 && errno == EINTR) continue;
       // The client went away, or took in nothing for the time limit: only
       // this connection is affected.
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Clock::now() < c.deadline;
-      return false;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return waiting_progress(c, moved);
+      return AnswerProgress::kDone;
     }
     std::string().swap(c.answer);
     // A client that ended its side sends nothing more.
-    if (c.clientEnded) return false;
+    if (c.clientEnded) return AnswerProgress::kDone;
     ::shutdown(c.fd, SHUT_WR);
     c.phase = Connection::kDraining;
     c.deadline = c.drainDeadline;
@@ -150,8 +164,8 @@ bool write_or_drain_answer(Connection& c, bool& moved) {
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Clock::now() < c.deadline;
-    return false;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return waiting_progress(c, moved);
+    return AnswerProgress::kDone;
   }
 }
 
@@ -184,7 +198,7 @@ class Loop {
   Loop(int listener, std::size_t capacity) : listener_(listener), table_(capacity) {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     if (epoll_ < 0) throw socketError("ERROR opening socket: ", errno);
-    watchListener(EPOLLIN);
+    watchListener(EPOLLIN, EPOLL_CTL_ADD);
   }
 
   void run(const sigset_t& waiting_mask, const std::function<bool()>& shouldStop) {
@@ -193,8 +207,8 @@ class Loop {
       // A stop ends the server once the answers already built are written:
       // the one that reported a finished run above all.
       if (shouldStop()) {
-        if (accepting_) {
-          accepting_ = false;
+        if (listenerState_ != ListenerState::kStopped) {
+          listenerState_ = ListenerState::kStopped;
           watchListener(0);
         }
         if (!answersOwed()) return;
@@ -219,19 +233,24 @@ class Loop {
       expireDeadlines();
       // The listener's rest ends at its time, or as soon as a place is
       // free when it waited for one.
-      if (paused_ && accepting_ &&
-          (now_ >= pauseEnd_ || (waitingForPlace_ && table_.fullUntil(steady_ms(now_)) == 0))) {
-        paused_ = false;
+      if (resting() && (now_ >= restEnd_ || placeFreeForWaitingListener(now_))) {
+        listenerState_ = ListenerState::kAccepting;
         watchListener(EPOLLIN);
         listener_ready = true;
       }
-      if (listener_ready && accepting_ && !paused_) acceptClients();
+      if (listener_ready && listenerState_ == ListenerState::kAccepting) acceptClients();
       answerQueuedRequests();
     }
   }
 
  private:
   static constexpr int kEvents = 256;
+
+  // What the listener does: it takes clients; it rests until a moment
+  // (restEnd_), for a place to come free (the table is full of readers
+  // that have not had their time) or after an accept failed for want of a
+  // resource; or, once a stop is asked, it takes none any more.
+  enum class ListenerState { kAccepting, kRestingForPlace, kRestingAfterFailure, kStopped };
 
   struct Timer {
     Clock::time_point at;
@@ -255,21 +274,29 @@ class Loop {
     return false;
   }
 
+  bool resting() const {
+    return listenerState_ == ListenerState::kRestingForPlace ||
+           listenerState_ == ListenerState::kRestingAfterFailure;
+  }
+
+  // Whether the listener rests for a place and one is free at `now`.
+  bool placeFreeForWaitingListener(Clock::time_point now) const {
+    return listenerState_ == ListenerState::kRestingForPlace &&
+           !table_.fullUntil(steady_ms(now)).has_value();
+  }
+
   // The wait until the nearest time limit, or the end of the listener's
-  // pause; -1 for none. Rounded up, so that the wait does not end before.
+  // rest; -1 for none. Rounded up, so that the wait does not end before.
   int waitMs() const {
     // Requests waiting for their answer are answered in the next turn.
     if (!queued_.empty()) return 0;
     // A listener that rests until a place is free takes clients again in
     // the next turn once one is (an answer written since has closed its
     // connection).
-    if (paused_ && waitingForPlace_ && accepting_ &&
-        table_.fullUntil(steady_ms(Clock::now())) == 0) {
-      return 0;
-    }
+    if (placeFreeForWaitingListener(Clock::now())) return 0;
     Clock::time_point nearest = Clock::time_point::max();
     if (!timers_.empty()) nearest = timers_.top().at;
-    if (paused_ && pauseEnd_ < nearest) nearest = pauseEnd_;
+    if (resting() && restEnd_ < nearest) nearest = restEnd_;
     if (nearest == Clock::time_point::max()) return -1;
     const long long left =
         std::chrono::duration_cast<std::chrono::microseconds>(nearest - Clock::now()).count();
@@ -277,12 +304,13 @@ class Loop {
     return static_cast<int>(std::min<long long>((left + 999) / 1000, INT_MAX));
   }
 
-  void watchListener(std::uint32_t events) {
+  // The events the listener is watched for (0: none while it rests or
+  // after a stop); the constructor adds it to the epoll instance.
+  void watchListener(std::uint32_t events, int operation = EPOLL_CTL_MOD) {
     struct epoll_event event = {};
     event.events = events;
     event.data.fd = listener_;
-    ::epoll_ctl(epoll_, listenerWatched_ ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, listener_, &event);
-    listenerWatched_ = true;
+    ::epoll_ctl(epoll_, operation, listener_, &event);
   }
 
   // Waits for what the connection's phase needs.
@@ -358,8 +386,7 @@ class Loop {
     c.sent = 0;
     c.phase = Connection::kWriting;
     c.deadline = now_ + std::chrono::milliseconds(status_server::kConnectionTimeoutMs);
-    bool moved = false;
-    if (!write_or_drain_answer(c, moved)) {
+    if (write_or_drain_answer(c) == AnswerProgress::kDone) {
       closeConnection(c);
       return;
     }
@@ -392,12 +419,12 @@ class Loop {
   // is not idle.
   void writeOrDrainAnswer(Connection& c) {
     const Connection::Phase before = c.phase;
-    bool moved = false;
-    if (!write_or_drain_answer(c, moved)) {
+    const AnswerProgress progress = write_or_drain_answer(c);
+    if (progress == AnswerProgress::kDone) {
       closeConnection(c);
       return;
     }
-    if (moved) table_.answeringSince(c.fd, steady_ms(now_));
+    if (progress == AnswerProgress::kMoved) table_.answeringSince(c.fd, steady_ms(now_));
     if (c.phase != before) {
       watchPhase(c);
       armDeadline(c);
@@ -426,9 +453,10 @@ class Loop {
       // While every place is held by a reader that has not had its time,
       // the clients wait in the backlog, where their requests come: a
       // monitor's is whole when its turn comes.
-      const long long until = table_.fullUntil(steady_ms(now_));
-      if (until != 0) {
-        pauseListener(now_ + std::chrono::milliseconds(until - steady_ms(now_)), true);
+      const std::optional<long long> placeFreeAt = table_.fullUntil(steady_ms(now_));
+      if (placeFreeAt) {
+        restListener(ListenerState::kRestingForPlace,
+                     now_ + std::chrono::milliseconds(*placeFreeAt - steady_ms(now_)));
         return;
       }
       struct sockaddr_storage peer;
@@ -441,7 +469,7 @@ class Loop {
         // The requests waiting for their answer hold descriptors until
         // they are answered: the next turn tries again at once.
         if (!queued_.empty()) return;
-        pauseAfterAcceptFailure(errno);
+        restAfterAcceptFailure(errno);
         return;
       }
       Connection& c = connections_[fd];
@@ -463,23 +491,22 @@ class Loop {
   // An accept failed for want of a resource (descriptors, memory): the log
   // says so once a minute at most, and the listener rests for a moment
   // while the connections are served.
-  void pauseAfterAcceptFailure(int code) {
-    if (!failureLogged_ || now_ - lastFailureLog_ >= std::chrono::minutes(1)) {
+  void restAfterAcceptFailure(int code) {
+    if (!lastFailureLog_ || now_ - *lastFailureLog_ >= std::chrono::minutes(1)) {
       LogStream(2) << "Server for reporting status cannot accept a connection: "
                    << system_error_text(code) << "; it tries again every "
                    << status_server::kAcceptPauseMs << " ms" << std::endl;
-      failureLogged_ = true;
       lastFailureLog_ = now_;
     }
-    pauseListener(now_ + std::chrono::milliseconds(status_server::kAcceptPauseMs), false);
+    restListener(ListenerState::kRestingAfterFailure,
+                 now_ + std::chrono::milliseconds(status_server::kAcceptPauseMs));
   }
 
-  // The listener is left alone until `end`, while the connections are
-  // served; `forPlace`: or until a place is free.
-  void pauseListener(Clock::time_point end, bool forPlace) {
-    paused_ = true;
-    waitingForPlace_ = forPlace;
-    pauseEnd_ = end;
+  // The listener is left alone until `end` (kRestingForPlace: or until a
+  // place is free), while the connections are served.
+  void restListener(ListenerState rest, Clock::time_point end) {
+    listenerState_ = rest;
+    restEnd_ = end;
     watchListener(0);
   }
 
@@ -497,13 +524,10 @@ class Loop {
 
   const int listener_;
   int epoll_ = -1;
-  bool listenerWatched_ = false;
-  bool accepting_ = true;
-  bool paused_ = false;
-  bool waitingForPlace_ = false;
-  Clock::time_point pauseEnd_;
-  bool failureLogged_ = false;
-  Clock::time_point lastFailureLog_;
+  ListenerState listenerState_ = ListenerState::kAccepting;
+  Clock::time_point restEnd_;
+  // When the last accept failure was written to the log, if one was.
+  std::optional<Clock::time_point> lastFailureLog_;
   Clock::time_point now_ = Clock::now();
   std::uint64_t serials_ = 0;
   status_server::ConnectionTable table_;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -244,17 +245,18 @@ TEST(StatusServerAdmission, TheTableFollowsItsConnections) {
   ConnectionTable table(2);
   EXPECT_EQ(table.share(), 1u) << "an eighth of a small table is one place";
   table.enter(7, "a", true, 0);
-  EXPECT_EQ(table.fullUntil(1), 0) << "room";
+  EXPECT_EQ(table.fullUntil(1), std::nullopt) << "room";
   table.enter(9, "b", true, 10);
   // Full of readers: the wait for the oldest to have had its time.
   EXPECT_EQ(table.fullUntil(1), grace);
-  EXPECT_EQ(table.fullUntil(grace), 0);
+  EXPECT_EQ(table.fullUntil(grace), std::nullopt);
   EXPECT_EQ(table.admissionFor("c", 1000).replaced, 7);
   table.answeringSince(7, 20);
   EXPECT_EQ(table.fullUntil(1), 10 + grace) << "the answering one is no reader";
   EXPECT_EQ(table.admissionFor("c", 1000).replaced, 9) << "the answering one is no reader";
   table.answeringSince(9, 30);
-  EXPECT_EQ(table.fullUntil(1), 0) << "none reads: the newcomer may take an answering one's place";
+  EXPECT_EQ(table.fullUntil(1), std::nullopt)
+      << "none reads: the newcomer may take an answering one's place";
   // Every one answers: of the addresses that hold the most (one each), the
   // idlest.
   EXPECT_EQ(table.admissionFor("c", 1000).replaced, 7);
@@ -263,6 +265,12 @@ TEST(StatusServerAdmission, TheTableFollowsItsConnections) {
   EXPECT_EQ(table.size(), 1u);
   EXPECT_EQ(table.held("a"), 0u);
   EXPECT_EQ(table.admissionFor("a", 1000).outcome, Admission::kAdmit);
+
+  // The moment a place comes free may be any value of the clock, its zero
+  // too.
+  ConnectionTable early(1);
+  early.enter(1, "a", true, -grace);
+  EXPECT_EQ(early.fullUntil(-1), std::optional<long long>(0));
 }
 
 // The rule's decisions over a whole table of `capacity` places, as a scan
