@@ -17,7 +17,7 @@
 //   tags        they send one '<' more than a request may hold, without
 //               ending it, and never read: the server answers each at once
 //               and keeps it while it drains, so every connection of the
-//               table is answering; 40,000 new connections a second of
+//               table is answering; 16,000 new connections a second of
 //               the whole flood at most;
 //   attributes  they send a 64 KiB request that would cost TinyXML the
 //               square of its size (one start tag of thousands of short
@@ -99,12 +99,13 @@ const milliseconds kWarmUp(1000);
 // the processors that the suite's other cases share.
 constexpr int kWholeRequestsPerSecond = 2000;
 // The new connections a second of a tags flood, at most, spread over its
-// connections: many times what a server takes that looks through its
-// table for every newcomer, a small part of what one takes whose cost
-// does not grow with the table. A faster flood would measure the flood
-// client against the server, its bursts of connections overflowing the
-// listen backlog whatever the server does.
-constexpr int kTagsConnectionsPerSecond = 40000;
+// connections: several times what a server takes that looks through its
+// table for every newcomer, which then keeps its listen backlog full (a
+// monitor waits there for most of a second), and well within what one
+// takes whose cost does not grow with the table, which keeps the backlog
+// short. A faster flood would overflow the backlog whatever the server
+// does: a SYN dropped there comes again only a second later.
+constexpr int kTagsConnectionsPerSecond = 16000;
 // How long a burst may take to be sent, at most.
 const milliseconds kBurstGiveUp(20000);
 // The size of the flood's costly requests: eight times what the server

@@ -46,15 +46,17 @@
 #                  connections from 100 addresses;
 #   status_late_monitor_wide_flood  the same beside 3,000 idle connections
 #                  from 1,000 addresses;
-#   status_late_monitor_full_flood  the same for 2 s beside 320 idle
-#                  connections from 64 addresses, over a server that may
-#                  open 272 files: its table of 256 is full of readers;
-#   status_tags_flood  12,288 connections from 256 addresses, 40,000 new
+#   status_late_monitor_full_flood  the same every 50 ms for 2 s beside
+#                  320 idle connections from 64 addresses, over a server
+#                  that may open 272 files: its table of 256 is full of
+#                  readers;
+#   status_tags_flood  12,288 connections from 256 addresses, 16,000 new
 #                  ones a second at most, each sending one '<' more than a
 #                  request may hold and never reading: the table is full of
 #                  answering connections, and every newcomer takes the
 #                  place of one or is refused, beside a monitor that asks
-#                  every 0.1 s for 5 s;
+#                  every 0.1 s for 5 s, 95 % of its requests to be answered
+#                  within 0.5 s;
 #   status_whole_flood  512 clients of one address sending a monitor's
 #                  request over and over, faster than the server answers,
 #                  beside a monitor that asks every 25 ms for 3 s: its
@@ -221,9 +223,14 @@ case_status_fill_flood() {
 }
 
 # Every connection is answered at once and then drains: the table is full
-# of answering ones, and each newcomer takes the place of one of them.
+# of answering ones, and each newcomer takes the place of one of them. A
+# server whose admission of a newcomer costs the logarithm of its table
+# keeps up with the flood, and takes the monitor's connection at once; one
+# that looks through the table for every newcomer falls behind, and the
+# monitor waits in the full backlog for most of a second, which half a
+# second tells apart on a fast machine too.
 case_status_tags_flood() {
-    FLOOD_SECONDS=5 status_flood tags 256 48 4000 --every 100
+    FLOOD_SECONDS=5 status_flood tags 256 48 4000 --every 100 --within 500
 }
 
 case_status_beyond_backlog_flood() {
@@ -259,9 +266,12 @@ case_status_late_monitor_wide_flood() {
 # A table of 256 places (the server may open 272 files) full of idle
 # readers, and 64 more that wait in the backlog: a reader keeps its place
 # for its grace, and meanwhile the backlog waits, where the late monitor's
-# request comes whole.
+# request comes whole. Readers that came together have their grace
+# together, so the server takes clients from the backlog in waves half a
+# second apart; the monitor asks every 50 ms, at every point of a wave (one
+# that asked every half second would keep to one point of it).
 case_status_late_monitor_full_flood() {
-    FLOOD_SECONDS=2 SERVER_LIMIT="-n 272" status_flood idle 64 5 256 --late 50
+    FLOOD_SECONDS=2 SERVER_LIMIT="-n 272" status_flood idle 64 5 256 --late 50 --every 50
 }
 
 # Whole requests from one address, faster than the server answers them:
