@@ -18,15 +18,23 @@ set_target_properties(status_flood_client PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${
 ziradizi_warnings(status_flood_client)
 
 ziradizi_system_script(tests/system/load_cli.sh TIMEOUT 180)
-# The load and flood cases bound how long the clients wait beside the load:
-# they take turns with the web server's floods (webserver/pages/tests/front_end.cmake),
-# so that no two floods measure each other, and each runs ahead of the
-# suite's other cases (run_ahead in the script).
-set_tests_properties(load_cli.status_server load_cli.status_idle_flood load_cli.status_address_flood
-  load_cli.status_wide_idle_flood load_cli.status_share_flood load_cli.status_bytes_flood
-  load_cli.status_fill_flood load_cli.status_costly_flood load_cli.status_beyond_backlog_flood
-  load_cli.status_elements_flood load_cli.status_deep_flood load_cli.status_deep_burst
-  load_cli.status_late_monitor_flood load_cli.status_late_monitor_wide_flood
-  load_cli.status_descriptor_flood load_cli.status_tags_flood
-  load_cli.status_late_monitor_full_flood load_cli.status_whole_flood
-  PROPERTIES RESOURCE_LOCK web_flood)
+# The load and flood cases bound how long the clients wait beside the load,
+# and each runs ahead of the suite's other cases (run_ahead in the script).
+# Each case has its own sandbox and network namespace, with its own server
+# on its own port: the cases share only the processors. A case that keeps a
+# processor busy by itself (the load, the tags, whole-request and
+# beyond-backlog floods) takes turns with the others that do, here and in
+# webserver/pages/tests/front_end.cmake: two of them at once on two cores
+# measure each other. So does the full table's late monitor, whose floor is
+# the whole table: a server that loses the processor between closing a
+# reader and taking the newcomer shows a free place. The other floods use
+# less than half a processor and run beside anything.
+set_tests_properties(load_cli.status_server load_cli.status_tags_flood load_cli.status_whole_flood
+  load_cli.status_beyond_backlog_flood load_cli.status_late_monitor_full_flood
+  PROPERTIES RESOURCE_LOCK heavy_flood)
+# The tags flood's monitor misses its bound beside anything that keeps a
+# processor busy: beside three busy loops on its two cores, 90 to 94 % of
+# its requests were answered in time. It counts as eight of CTest's jobs,
+# so that among the eight jobs that two cores run it runs alone; on more
+# cores, with more jobs, it leaves the rest to the others.
+set_tests_properties(load_cli.status_tags_flood PROPERTIES PROCESSORS 8)

@@ -167,7 +167,8 @@ start_reporting_server() {
 # run_ahead: the rest of the case runs ahead of the suite's other cases on
 # the processors, server, clients and all. A load case bounds what its
 # clients wait for beside the load, which the other cases that share the
-# processors are no part of (the load cases take turns among themselves).
+# processors are no part of (the heaviest load cases take turns among
+# themselves: driver/tests/load_cli.cmake).
 run_ahead() {
     renice --priority -5 -p $$ >/dev/null || fail "raising the case's priority"
 }

@@ -41,8 +41,8 @@ def page(page_id, status="ok"):
 
 # A flood's case bounds how long the administrator waits beside the flood:
 # the suite's other cases that share the processors are no part of that, so
-# the flood's case (which takes turns with the other floods) runs ahead of
-# them, its server, flood and probes all at this priority.
+# the flood's case (the heaviest take turns with each other: front_end.cmake)
+# runs ahead of them, its server, flood and probes all at this priority.
 FLOOD_PRIORITY = -5
 
 

@@ -37,18 +37,20 @@ foreach(group SlowHttpTestBodyTest ConnectionFloodTest ConnectionFloodTlsTest La
     TIMEOUT 240)
 endforeach()
 
-# A flood takes what the machine has, and the floods' cases bound how long
-# the administrator waits beside one: two floods at once would measure each
-# other, so they take turns; and each runs ahead of the suite's other cases
-# on the processors (its program raises its own priority), so that on two
-# cores shared with seven other cases the bound still measures the server.
-set_tests_properties(webserver_pages_http.LoginFloodTest webserver_pages_http.LoginAddressFloodTest
-                     webserver_pages_http.SlowHttpTestBodyTest webserver_pages_http.ConnectionFloodTest
-                     webserver_pages_http.ConnectionFloodTlsTest webserver_pages_http.LargeBodyFloodTest
-                     webserver_pages_http.LargeBodyFloodV6Test webserver_pages_http.HeadAddressFloodTest
-                     webserver_pages_http.LanguageSwitchFloodTest webserver_pages_http.LanguageSwitchFloodTlsTest
-                     webserver_pages_http.LanguageLogFloodTest
-  PROPERTIES RESOURCE_LOCK web_flood)
+# Each flood's case bounds how long the administrator waits beside the
+# flood, and runs ahead of the suite's other cases on the processors (its
+# program raises its own priority), so that on two cores shared with seven
+# other cases the bound still measures the server. Each group has its own
+# sandbox and network namespace, with its own server on the fixed port: the
+# groups share only the processors. A flood that keeps most of a processor
+# busy by itself (the head flood, slowhttptest's, the connection flood over
+# TLS) takes turns with the others that do, here and in
+# driver/tests/load_cli.cmake: two of them at once on two cores measure each
+# other. The other floods use less than half a processor and run beside
+# anything.
+set_tests_properties(webserver_pages_http.SlowHttpTestBodyTest webserver_pages_http.ConnectionFloodTlsTest
+                     webserver_pages_http.HeadAddressFloodTest
+  PROPERTIES RESOURCE_LOCK heavy_flood)
 
 # The page driver over a real server and a scripted back end.
 ziradizi_test_program(webserver_pages_page_driver_tests
