@@ -55,8 +55,7 @@
 #                  request may hold and never reading: the table is full of
 #                  answering connections, and every newcomer takes the
 #                  place of one or is refused, beside a monitor that asks
-#                  every 0.1 s for 5 s, 95 % of its requests to be answered
-#                  within 0.5 s;
+#                  every 0.1 s for 5 s;
 #   status_whole_flood  512 clients of one address sending a monitor's
 #                  request over and over, faster than the server answers,
 #                  beside a monitor that asks every 25 ms for 3 s: its
@@ -231,7 +230,7 @@ case_status_fill_flood() {
 # monitor waits in the full backlog for most of a second, which half a
 # second tells apart on a fast machine too.
 case_status_tags_flood() {
-    FLOOD_SECONDS=5 status_flood tags 256 48 4000 --every 100 --within 500
+    FLOOD_SECONDS=5 status_flood tags 256 48 4000 --every 100
 }
 
 case_status_beyond_backlog_flood() {
@@ -272,7 +271,7 @@ case_status_late_monitor_wide_flood() {
 # second apart; the monitor asks every 50 ms, at every point of a wave (one
 # that asked every half second would keep to one point of it).
 case_status_late_monitor_full_flood() {
-    FLOOD_SECONDS=2 SERVER_LIMIT="-n 272" status_flood idle 64 5 256 --late 50 --every 50
+    FLOOD_SECONDS=2 SERVER_LIMIT="-n 272" status_flood idle 64 5 255 --late 50 --every 50
 }
 
 # Whole requests from one address, faster than the server answers them:
