@@ -22,6 +22,7 @@ administrator typed, secrets and all: that is no leak.
 import os
 import signal
 import sys
+import time
 
 DIR = sys.argv[1]
 ARGS = sys.argv[2:]
@@ -72,6 +73,23 @@ def admins(pid, cmdline):
     return pid.encode() == admin_pid and cmdline.startswith(program + b"\0")
 
 
+def settled(pid, cmdline):
+    """The administrator's own process, read while it executes the command,
+    can show a torn line: the end of the new arguments behind the start of
+    the old ones. Such a line lasts a moment; the process's command line is
+    judged once two reads in a row agree."""
+    admin = read(os.path.join(DIR, "admin"))
+    if not admin or admin.split(b"\0", 1)[0] != pid.encode():
+        return cmdline
+    for _ in range(50):
+        again = read("/proc/%s/cmdline" % pid)
+        if again is None or again == cmdline:
+            return again
+        cmdline = again
+        time.sleep(0.0005)
+    return cmdline
+
+
 def note(kind, pid, text):
     key = (kind, pid, text)
     if key in reported:
@@ -91,7 +109,11 @@ while not stopped:
             shown = cmdline.rstrip(b"\0").replace(b"\0", b" ").decode(errors="replace")
             seen.add(shown)
             if any(s in cmdline for s in SECRETS) and not admins(pid, cmdline):
-                note("cmdline", pid, shown)
+                cmdline = settled(pid, cmdline)
+                if cmdline and any(s in cmdline for s in SECRETS) and not admins(pid, cmdline):
+                    shown = cmdline.rstrip(b"\0").replace(b"\0", b" ").decode(errors="replace")
+                    seen.add(shown)
+                    note("cmdline", pid, shown)
         environ = read("/proc/%s/environ" % pid)
         if environ and any(s in environ for s in SECRETS):
             note("environ", pid, "")
