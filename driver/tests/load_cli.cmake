@@ -32,9 +32,9 @@ ziradizi_system_script(tests/system/load_cli.sh TIMEOUT 180)
 set_tests_properties(load_cli.status_server load_cli.status_tags_flood load_cli.status_whole_flood
   load_cli.status_beyond_backlog_flood load_cli.status_late_monitor_full_flood
   PROPERTIES RESOURCE_LOCK heavy_flood)
-# The tags flood's monitor misses its bound beside anything that keeps a
+# The tags flood's monitor can miss its bound beside anything that keeps a
 # processor busy: beside three busy loops on its two cores, 90 to 94 % of
-# its requests were answered in time. It counts as eight of CTest's jobs,
+# its requests were answered within half a second. It counts as eight of CTest's jobs,
 # so that among the eight jobs that two cores run it runs alone; on more
 # cores, with more jobs, it leaves the rest to the others.
 set_tests_properties(load_cli.status_tags_flood PROPERTIES PROCESSORS 8)
