@@ -519,8 +519,10 @@ TEST_F(Up2dateInstallTest, ACancelStopsUp2dateAndWritesNoReport) {
   ASSERT_TRUE(failure);
   EXPECT_EQ("Failed to run the up2date utility.\nInterrupted by user\n", failure->getText());
   EXPECT_EQ("", report.text());
-  // The stand-in ended with the run.
-  EXPECT_EQ("", sh("pgrep -x up2date-nox || true"));
+  // The stand-in ended with the run. The run waits until it has ended, not
+  // until it is reaped: its zombie, left to the sandbox's first process,
+  // may stand a moment longer.
+  EXPECT_EQ("", sh("ps -eo stat=,comm= | awk '$2 == \"up2date-nox\" && $1 !~ /^Z/'"));
 }
 
 }  // namespace
