@@ -2,7 +2,6 @@
 
 #include <tinyxml.h>
 
-#include <cstring>
 
 #include <boost/format.hpp>
 
@@ -11,14 +10,6 @@
 #include "cli/status_server/request_answer.h"
 #include "cli/status_server/server_process.h"
 #include "messages/messages.h"
-
-namespace {
-
-std::string field_text(const char* field, std::size_t size) {
-  return std::string(field, ::strnlen(field, size));
-}
-
-}  // namespace
 
 StatusReporter::StatusReporter(int status, const std::string& message)
     : Reporter(status, message, nullptr) {}
@@ -60,7 +51,7 @@ std::ostream& StatusReporter::put(std::ostream& out) const {
   out << '\n';
   if (record.finished != 0) {
     if (record.failed != 0) {
-      out << "Ziradizi failed: " << field_text(record.error_text, sizeof record.error_text) << '\n';
+      out << "Ziradizi failed: " << recordText(record.error_text) << '\n';
     } else {
       out << "Ziradizi finished. \n";
     }
@@ -68,9 +59,9 @@ std::ostream& StatusReporter::put(std::ostream& out) const {
   }
   if (record.stage != 0) {
     out << "Overall progress: " << record.stage << '/' << record.last_stage << ": - "
-        << field_text(record.stage_title, sizeof record.stage_title) << '\n';
+        << recordText(record.stage_title) << '\n';
     out << "Current step: " << record.step << '/' << record.step_count << ": - "
-        << field_text(record.step_title, sizeof record.step_title) << '\n';
+        << recordText(record.step_title) << '\n';
   }
   return out;
 }

@@ -79,9 +79,6 @@ void drop_own_record(StatusState& state) {
 // outer access's protection).
 thread_local bool t_in_access = false;
 
-std::string field_text(const char* field, std::size_t size) {
-  return std::string(field, ::strnlen(field, size));
-}
 
 // Whether the segment belongs to (and was made by) root. The creator counts
 // too: a user can hand its own segment over to root.
@@ -365,7 +362,7 @@ void Progress::stage(int stage, int steps) {
       number = record.stage;
       last = record.last_stage;
       count = record.step_count;
-      stored_title = field_text(record.stage_title, sizeof record.stage_title);
+      stored_title = recordText(record.stage_title);
     }
     LogStream(3) << "Progress::stage: --- " << number << "/" << last << " (" << count << " steps) "
                  << stored_title << std::endl;

@@ -58,6 +58,15 @@ static_assert(offsetof(StatusRecord, error_text) == 8370);
 static_assert(offsetof(StatusRecord, cookie) == 16466);
 static_assert(offsetof(StatusRecord, unused) == 20562);
 
+// The text of one of the record's fields: its bytes up to the first NUL,
+// or the whole field where a writer left none.
+template <std::size_t N>
+std::string recordText(const char (&field)[N]) {
+  std::size_t length = 0;
+  while (length < N && field[length] != '\0') ++length;
+  return std::string(field, length);
+}
+
 // Copies `text` into a text field of `size` bytes: at most size - 1 bytes,
 // then a NUL.
 void copyToField(char* field, std::size_t size, const std::string& text);

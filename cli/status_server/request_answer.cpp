@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -25,8 +24,17 @@ volatile sig_atomic_t g_stop = 0;
 const char kNoCookie[] = "<error text=\"not specified secure cookie in request\" />";
 const char kWrongCookie[] = "<error text=\"secure cookie don't match\" />";
 
-std::string field_text(const char* field, std::size_t size) {
-  return std::string(field, ::strnlen(field, size));
+// An element NAME of the progress: where the run stands ("NAME" and
+// "NAME_n", the number and how many there are), and its id and title.
+template <std::size_t I, std::size_t T>
+void add_position(TiXmlElement& progress, const std::string& name, std::uint32_t number,
+                  std::uint32_t count, const char (&id)[I], const char (&title)[T]) {
+  TiXmlElement element(name);
+  element.SetAttribute(name, std::to_string(number));
+  element.SetAttribute(name + "_n", std::to_string(count));
+  element.SetAttribute("id", recordText(id));
+  element.SetAttribute("title", recordText(title));
+  progress.InsertEndChild(element);
 }
 
 // The element "progress" of the record, its error child (for a failed run)
@@ -41,19 +49,10 @@ void fill_progress(TiXmlElement& progress, const StatusRecord& record,
     error_element.InsertEndChild(text);
     progress.InsertEndChild(error_element);
   }
-  TiXmlElement stage("stage");
-  stage.SetAttribute("stage", std::to_string(record.stage));
-  stage.SetAttribute("stage_n", std::to_string(record.last_stage));
-  stage.SetAttribute("id", field_text(record.stage_id, sizeof record.stage_id));
-  stage.SetAttribute("title", field_text(record.stage_title, sizeof record.stage_title));
-  progress.InsertEndChild(stage);
-
-  TiXmlElement step("step");
-  step.SetAttribute("step", std::to_string(record.step));
-  step.SetAttribute("step_n", std::to_string(record.step_count));
-  step.SetAttribute("id", field_text(record.step_id, sizeof record.step_id));
-  step.SetAttribute("title", field_text(record.step_title, sizeof record.step_title));
-  progress.InsertEndChild(step);
+  add_position(progress, "stage", record.stage, record.last_stage, record.stage_id,
+               record.stage_title);
+  add_position(progress, "step", record.step, record.step_count, record.step_id,
+               record.step_title);
 }
 
 }  // namespace
@@ -91,7 +90,7 @@ std::string answer_request(const std::string& request, const StatusRecord* fixed
     std::optional<StatusShm> shm;
     if (fixed == nullptr) shm.emplace();
     const StatusRecord& record = fixed != nullptr ? *fixed : shm->record();
-    const std::string cookie = field_text(record.cookie, sizeof record.cookie);
+    const std::string cookie = recordText(record.cookie);
     if (!cookie.empty()) {
       const TiXmlElement* first = document.FirstChildElement();
       const char* given = first != nullptr ? first->Attribute("cookie") : nullptr;
@@ -113,7 +112,7 @@ std::string answer_request(const std::string& request, const StatusRecord* fixed
     // The answer crosses the network: the error text has its URL passwords
     // masked, as the error reports have them.
     fill_progress(progress, record,
-                  maskUrlPasswords(field_text(record.error_text, sizeof record.error_text)));
+                  maskUrlPasswords(recordText(record.error_text)));
     if (record.finished != 0) g_stop = 1;
   }
 
@@ -145,7 +144,7 @@ bool constantTimeEquals(const std::string& a, const std::string& b) {
 }  // namespace status_server
 
 void fillProgressElement(TiXmlElement& progress, const StatusRecord& record) {
-  fill_progress(progress, record, field_text(record.error_text, sizeof record.error_text));
+  fill_progress(progress, record, recordText(record.error_text));
 }
 
 std::string unknownStatusReason(const StatusShm& shm) {
