@@ -25,9 +25,8 @@ struct StatusState {
   // access, zero-filled, kept for the life of the process. A shared
   // anonymous mapping, so that the processes forked afterwards (the status
   // server) read and write the same record; `maker` is the process that
-  // made it (-1: a heap record, which a fork copies).
+  // made it (-1: a heap record, which a fork copies; 0: none yet).
   StatusRecord* own_record = nullptr;
-  bool own_record_mapped = false;
   pid_t maker = 0;
   // Set once a process of root's could not have the segment: from then on
   // every access uses the own record, with the system's reason.
@@ -53,24 +52,21 @@ void make_own_record(StatusState& state) {
   if (address != MAP_FAILED) {
     // A new anonymous mapping is zero-filled.
     state.own_record = static_cast<StatusRecord*>(address);
-    state.own_record_mapped = true;
     state.maker = ::getpid();
   } else {
     state.own_record = new StatusRecord();
-    state.own_record_mapped = false;
     state.maker = -1;
   }
 }
 
 void drop_own_record(StatusState& state) {
   if (state.own_record == nullptr) return;
-  if (state.own_record_mapped) {
+  if (state.maker != -1) {
     ::munmap(state.own_record, sizeof(StatusRecord));
   } else {
     delete state.own_record;
   }
   state.own_record = nullptr;
-  state.own_record_mapped = false;
   state.maker = 0;
 }
 
