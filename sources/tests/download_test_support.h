@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/descriptor.h"
 #include "core/tests/test_support.h"
 
 namespace download_test {
@@ -57,14 +58,13 @@ class FtpServer : public LoopbackServer {
 class ClosedPort {
  public:
   ClosedPort();
-  ~ClosedPort();
   ClosedPort(const ClosedPort&) = delete;
   ClosedPort& operator=(const ClosedPort&) = delete;
 
   int port() const { return port_; }
 
  private:
-  int fd_ = -1;
+  Descriptor fd_;
   int port_ = 0;
 };
 
