@@ -49,6 +49,25 @@
 
 namespace {
 
+// The secrets for a program that this one starts, in the environment for as
+// long as the object lives (handOverProxyPassword, setHandedArguments): they
+// leave it again however the start ends, a failed one included, so that no
+// later command of this run inherits them.
+class HandedSecrets {
+ public:
+  HandedSecrets(const std::string& proxyPassword, const std::vector<std::string>& words,
+                const std::vector<std::string>& shown) {
+    handOverProxyPassword(proxyPassword);
+    setHandedArguments(words, shown);
+  }
+  ~HandedSecrets() {
+    withdrawHandedArguments();
+    handOverProxyPassword("");
+  }
+  HandedSecrets(const HandedSecrets&) = delete;
+  HandedSecrets& operator=(const HandedSecrets&) = delete;
+};
+
 std::time_t g_start_time = 0;
 
 // Lock slot 0, held from the moment the working run mode is prepared until
@@ -171,11 +190,10 @@ void launchWebInterface(const Options& options) {
     command += ' ';
   }
   command += " --web-interface --with-ssl --disable-browser";
-  handOverProxyPassword(options.proxy.password);
-  setHandedArguments(words, shown);
-  runInBackground(command, nullptr);
-  withdrawHandedArguments();
-  handOverProxyPassword("");
+  {
+    const HandedSecrets secrets(options.proxy.password, words, shown);
+    runInBackground(command, nullptr);
+  }
   // The caller expects the web interface to be starting when the answer
   // comes, so the answer waits a moment.
   msleep(1);
@@ -465,9 +483,8 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
     if (options->selfUpgrade) {
       // The new build gets this run's proxy password as a restart does; it
       // leaves the environment again when no switch happens.
-      handOverProxyPassword(options->proxy.password);
+      const HandedSecrets secrets(options->proxy.password, {}, {});
       SelfUpgrade::switchToCachedBinary();
-      handOverProxyPassword("");
     }
     answerInformational(*options);
   } catch (...) {

@@ -190,10 +190,13 @@ void Up2dateConfigurator::editSourcesFile() {
   const std::vector<std::string> candidates = sourceLines();
   const bool existed = fileops::exists(kSourcesPath);
   std::set<std::string> existing;
+  std::string original;
   if (existed) {
     fileops::remove(kBackupPath);
     fileops::copy_file_as_backup(kSourcesPath, kBackupPath);
-    std::ifstream in(kSourcesPath);
+    // Read once: the lines found are those of the text a new file keeps.
+    original = fileContent(kSourcesPath);
+    std::istringstream in(original);
     existing = readUp2dateSourcesLines(in);
   }
   const std::vector<std::string> lines = up2dateNewLines(existing, candidates);
@@ -206,7 +209,7 @@ void Up2dateConfigurator::editSourcesFile() {
     }
     const std::string block = up2dateSourcesBlock(lines);
     if (std::any_of(lines.begin(), lines.end(), holdsLogin)) {
-      writeSourcesAnew(existed ? fileContent(kSourcesPath) + block : block);
+      writeSourcesAnew(original + block);
     } else {
       FileHandle out(kSourcesPath, "a", true);
       out.write(block);
