@@ -3,8 +3,9 @@
 # over the script-package update source (tests/fixtures/script-source): the
 # README's demo run, what the scripts do and in which order, a failing
 # script, the XML report, a Debian comparison word in the header list, the
-# kernel rule, the disk-space check and the demo while another program holds
-# the status server's port. One case per call, each in its own sandbox:
+# kernel rule, the disk-space check, the demo while another program holds
+# the status server's port and the installed program on a server. One case
+# per call, each in its own sandbox:
 #   install_cli.sh CASE BUILD_DIR SOURCE_DIR
 
 . "${0%/*}/script_lib.sh"
@@ -67,6 +68,90 @@ case_readme() {
     typical_progress x86_64 | in_order /tmp/t.err
     same "$INSTALLED" $'zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\nzf-spam 1.0-2 installed\n' \
         "README demo: what the scripts wrote"
+}
+
+# readme_line START: the README's first command line (a line of a code
+# block, indented by four blanks or more) that begins with START, without its
+# indentation.
+readme_line() {
+    local line
+    line=$(awk -v start="$1" '/^    / { sub(/^ +/, ""); if (index($0, start) == 1) { print; exit } }' \
+        "$SOURCE/README.md")
+    [ -n "$line" ] || fail "the README's command line beginning with '$1'"
+    printf '%s\n' "$line"
+}
+
+# The README's road to a server: `cmake --install` puts the program under the
+# prefix the administrator chooses, and that copy works alone, with the build
+# and source trees out of its sight: run by name, it installs the demo
+# product; its web interface stops on the README's "exit", and the one that
+# --service-mode leaves stops on the README's SIGTERM. The libraries that the
+# README has a server install are those the program loads.
+case_on_a_server() {
+    local prefix=/opt/ziradizi-server program
+    # The install writes its list of files into the build tree: this case's
+    # goes into an overlay of its own, and the build tree stays as it was.
+    mkdir -p /tmp/build-overlay/upper /tmp/build-overlay/work || fail "mkdir"
+    mount -t overlay build-overlay \
+        -o "lowerdir=$BUILD,upperdir=/tmp/build-overlay/upper,workdir=/tmp/build-overlay/work" "$BUILD" ||
+        fail "an overlay over the build tree"
+    cmake --install "$BUILD" --prefix "$prefix" >/tmp/cmake-install.out 2>&1 ||
+        { cat /tmp/cmake-install.out >&2; fail "cmake --install"; }
+    program=$prefix/sbin/zedeviduv_ozozirovi
+    (cd "$prefix" && find . | sort) >/tmp/installed.files
+    same /tmp/installed.files $'.\n./sbin\n./sbin/zedeviduv_ozozirovi\n' "what the install puts in place"
+    [ "$(stat -c %a "$program")" = 755 ] || fail "the installed program's mode"
+
+    # Every library the program loads comes from a package that the README
+    # names, and it names no other (but the C and C++ runtimes every Debian
+    # system has).
+    local packages
+    packages=$(readme_line "apt-get install lib") || fail "the README's libraries"
+    printf '%s\n' ${packages#apt-get install } | sort >/tmp/named.packages
+    readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' >/tmp/loaded.libraries
+    [ -s /tmp/loaded.libraries ] || fail "readelf names no library"
+    while read -r library; do
+        dpkg -S "*/$library" | head -n 1 | cut -d: -f1
+    done </tmp/loaded.libraries | grep -vx -e libc6 -e libgcc-s1 -e 'libstdc++6' | sort -u >/tmp/loaded.packages
+    same /tmp/named.packages "$(cat /tmp/loaded.packages)"$'\n' "the libraries' packages the README names"
+
+    # The stop commands, read before the source tree is out of sight.
+    local exit_command kill_command
+    exit_command=$(readme_line "python3 -c 'import socket; s = socket.socket(socket.AF_UNIX)")
+    kill_command=$(readme_line 'kill "$(pgrep ')
+    prepare_source
+    # Out of sight: what the installed program might still read from the trees.
+    mount -t tmpfs -o mode=0755 out-of-sight "$BUILD" || fail "hiding the build tree"
+    mount -t tmpfs -o mode=0755 out-of-sight "$SOURCE" || fail "hiding the source tree"
+    export PATH="$prefix/sbin:$PATH"
+    cd / || fail "cd /"
+
+    run zedeviduv_ozozirovi --source "$SRC/products.inf3" --select-product-id tarvo --select-release-latest \
+        --installation-type Typical
+    expect_rc 0 "the installed program's demo"
+    same "$INSTALLED" $'zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\nzf-spam 1.0-2 installed\n' \
+        "what the demo's scripts wrote"
+
+    zedeviduv_ozozirovi --web-interface --without-ssl --disable-browser --source "$SRC/products.inf3" \
+        </dev/null >/tmp/t.out 2>/tmp/t.err &
+    local web=$!
+    wait_until "$web" 60 "the back end's socket" test -S /tmp/zizezore_dezad_erirez
+    eval "$exit_command" >/tmp/exit.answer || fail "the README's exit command"
+    wait "$web"
+    rc=$?
+    expect_rc 0 "the web interface after the README's exit"
+
+    run zedeviduv_ozozirovi --service-mode --source "$SRC/products.inf3"
+    expect_rc 0 "--service-mode"
+    wait_until - 60 "the web interface of --service-mode to listen" listens_on 8447
+    eval "$kill_command" || fail "the README's kill command"
+    wait_until - 30 "the web interface of --service-mode to end" not_running_web
+    cd /tmp || fail "cd /tmp"
+}
+
+# not_running_web: no process whose command line holds --web-interface.
+not_running_web() {
+    ! pgrep -f -- --web-interface >/dev/null
 }
 
 # Another user's program listens on the status server's port before the
