@@ -300,7 +300,7 @@ std::string take_env_secret(const std::string& name) {
   char* value = std::getenv(name.c_str());
   if (value == nullptr) return std::string();
   const std::string taken = value;
-  std::memset(value, 'x', taken.size());
+  std::memset(value, '\0', taken.size());
   ::unsetenv(name.c_str());
   return taken;
 }

@@ -93,10 +93,11 @@ int set_env(const std::string& name, const std::string& value);
 // Removes the variable; the result of unsetenv (0 on success).
 int unset_env(const std::string& name);
 // The value of the environment variable `name` ("" when unset), which then
-// leaves the environment: its bytes are overwritten in place first, so that
-// a value this process was started with can no longer be read in
+// leaves the environment: its bytes become NULs in place first, so that a
+// value this process was started with can no longer be read in
 // /proc/<pid>/environ either (the kernel shows the start-up block, which
-// unsetenv alone leaves as it is).
+// unsetenv alone leaves as it is). The entry then reads "name=" there, an
+// empty value followed by NULs, which show no character of the value.
 std::string take_env_secret(const std::string& name);
 
 // ---- Time and console.

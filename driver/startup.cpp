@@ -410,27 +410,31 @@ void concealSecretArguments(int argc, char** argv) {
   // last word's NUL.
   bool adjacent = true;
   std::size_t room = 0;
-  std::size_t needed = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (i > 0 && argv[i] != argv[i - 1] + words[i - 1].size() + 1) adjacent = false;
     room += words[i].size() + 1;
-    needed += masked[i].size() + 1;
   }
-  if (adjacent && needed <= room) {
+  if (adjacent) {
     char* const area = argv[0];
-    char* next = area;
+    std::size_t next = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      std::memcpy(next, masked[i].c_str(), masked[i].size() + 1);
-      argv[i] = next;
-      next += masked[i].size() + 1;
+      if (next >= room) {  // cut off: the word is the area's last NUL
+        argv[i] = area + room - 1;
+        continue;
+      }
+      const std::size_t kept = std::min(masked[i].size(), room - 1 - next);
+      std::memcpy(area + next, masked[i].data(), kept);
+      area[next + kept] = '\0';
+      argv[i] = area + next;
+      next += kept + 1;
     }
-    std::memset(next, 0, room - needed);
+    if (next < room) std::memset(area + next, 0, room - next);
     return;
   }
   for (std::size_t i = 0; i < count; ++i) {
     if (masked[i] == words[i]) continue;
     const std::size_t length = words[i].size();
-    const std::size_t kept = std::min(length, masked[i].size());
+    const std::size_t kept = masked[i].size() <= length ? masked[i].size() : 0;
     std::memcpy(argv[i], masked[i].data(), kept);
     std::memset(argv[i] + kept, 0, length - kept);
   }

@@ -72,14 +72,19 @@ void takeStartupArguments(int argc, char** argv);
 // them as the log does (maskSecretArguments: the proxy password, the values
 // of "--set-option", the passwords of URLs). Done once the arguments are
 // saved and before anything is forked, so that no child (the status server
-// among them) inherits them. The words of `argv[0]` .. `argv[argc - 1]` are
-// written only within the bytes they take: where they lie end to end (as
-// the kernel lays them out) the masked words are written one after the
-// other from the first word's start, every pointer of `argv` moved to its
-// word, and the bytes left over become NULs; where the masked words need
-// more room than that, or the words do not lie end to end, each changed word
-// takes its masked form cut to its own length, NUL-padded. A cut masked word
-// holds no byte of the secret. Words that hold no secret keep their bytes.
+// among them) inherits them. Every secret shows the same fixed mask, whatever
+// its length. The words of `argv[0]` .. `argv[argc - 1]` are written only
+// within the bytes they take. Where they lie end to end (as the kernel lays
+// them out) the masked words are written one after the other from the first
+// word's start, every pointer of `argv` moved to its word, and the bytes
+// left over become NULs; masked words that need more room than that are cut
+// at the area's end, whose last byte stays a NUL (a word past the cut points
+// at it), so that no mask is ever cut to its secret's length. Where the
+// words do not lie end to end, each changed word takes its masked form when
+// that fits in its own bytes, and is erased otherwise, NUL-padded either
+// way. Words that hold no secret keep their bytes. The area's size stays the
+// kernel's: the NULs after the words still tell how much shorter the masked
+// words are.
 void concealSecretArguments(int argc, char** argv);
 
 // Where in the run a failure was caught.

@@ -11,7 +11,10 @@
 // exports it to the environment for the package tools: FTP_PROXY and
 // HTTP_PROXY ("host:port") only where unset, HTTP_PROXY_AUTH ("user:password")
 // only when this call set one of them and it is unset. Nothing happens
-// without a host.
+// without a host. Every command the run starts afterwards inherits them, the
+// password in HTTP_PROXY_AUTH with them: a process's environment is readable
+// by root and by the user it runs as, so a command that a package script
+// starts as another user shows the password to that user.
 void setProxyEnvironment(const Downloader::Proxy& proxy);
 
 // The proxy the user chose in a front end (the wizard's proxy page, the web

@@ -12,6 +12,7 @@
 
 #include "components/param_manager.h"
 #include "core/fileops.h"
+#include "core/utils.h"
 #include "log/log.h"
 #include "messages/messages.h"
 #include "self_upgrade/self_upgrade.h"
@@ -58,11 +59,15 @@ void Options::readEnvironment() {
   // "--service-mode") gets the proxy password here rather than in its
   // arguments, which every local user can read. It is the password that the
   // starting run used, its rc file's already read, so it wins over the rc
-  // file's; the command line's, read after, wins over it. It is taken out of
-  // the environment, so that no command this run starts inherits it.
-  if (const char* password = std::getenv(kProxyPasswordVariable)) {
-    proxy.password = password;
-    ::unsetenv(kProxyPasswordVariable);
+  // file's; the command line's, read after, wins over it. The variable
+  // leaves the environment, its bytes overwritten in place first, so that
+  // neither a command of this run nor /proc/PID/environ shows it there. The
+  // password itself still reaches every command the run starts, by design:
+  // the proxy's export puts "user:password" into HTTP_PROXY_AUTH
+  // (setProxyEnvironment, host_services.h), and on the APT road the
+  // configurator puts the login into "http_proxy".
+  if (std::getenv(kProxyPasswordVariable) != nullptr) {
+    proxy.password = take_env_secret(kProxyPasswordVariable);
   }
 }
 

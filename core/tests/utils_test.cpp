@@ -300,6 +300,20 @@ TEST(UtilsEnvironment, SetGetUnset) {
   EXPECT_NE(set_env("", "x"), 0);  // the system call's failure comes back
 }
 
+// A taken secret leaves the very bytes that held it, as the block the
+// process was started with (which /proc/PID/environ shows) holds them: the
+// entry reads as an empty value, followed by nothing but NULs.
+TEST(UtilsEnvironment, ATakenSecretLeavesNoCharacterWhereItStood) {
+  const std::string name = "ZIRADIZI_UTILS_SECRET_" + std::to_string(::getpid());
+  std::string block = name + "=S3cretValue";
+  block += '\0';
+  ASSERT_EQ(::putenv(&block[0]), 0);
+  EXPECT_EQ(take_env_secret(name), "S3cretValue");
+  EXPECT_EQ(::getenv(name.c_str()), nullptr);
+  EXPECT_EQ(block, name + "=" + std::string(std::strlen("S3cretValue") + 1, '\0'));
+  EXPECT_EQ(take_env_secret(name), "");  // taken once
+}
+
 // ---- Sleeping
 
 TEST(UtilsSleep, SleepsAtLeastTheTime) {

@@ -291,18 +291,21 @@ TEST(SecretArguments, LeaveTheArgumentArea) {
        "prog" + z + "--proxy-password" + z + "********" + z + "--source" + z + "http://u:***@h/x/" +
            z + std::string(12, '\0'),
        {"prog", "--proxy-password", "********", "--source", "http://u:***@h/x/"}},
-      {"short secrets: each changed word cut to its own length",
+      {"short secrets: the whole masks, the words cut at the area's end",
        {"prog", "--proxy-password=p", "--proxy-pa", "pw", "--set-option", "a=b"},
        true,
-       "prog" + z + "--proxy-password=*" + z + "--proxy-pa" + z + "**" + z + "--set-option" + z +
-           "a=*" + z,
-       {"prog", "--proxy-password=*", "--proxy-pa", "**", "--set-option", "a=*"}},
-      {"words apart: each in its own place",
-       {"prog", "--source", "http://u:S3cret@h/", "--proxy-password", "LongS3cretWord"},
+       "prog" + z + "--proxy-password=********" + z + "--proxy-pa" + z + "********" + z + "--s" +
+           z,
+       {"prog", "--proxy-password=********", "--proxy-pa", "********", "--s", ""}},
+      {"words apart: each in its own place, a mask too long for it erased",
+       {"prog", "--source", "http://u:S3cret@h/", "--proxy-password", "LongS3cretWord",
+        "--set-option", "a=b"},
        false,
        "prog" + z + "#--source" + z + "#http://u:***@h/" + std::string(4, '\0') +
-           "#--proxy-password" + z + "#********" + std::string(7, '\0'),
-       {"prog", "--source", "http://u:***@h/", "--proxy-password", "********"}},
+           "#--proxy-password" + z + "#********" + std::string(7, '\0') + "#--set-option" + z +
+           "#" + std::string(4, '\0'),
+       {"prog", "--source", "http://u:***@h/", "--proxy-password", "********", "--set-option",
+        ""}},
       {"nothing secret: nothing written",
        {"prog", "--source", "http://h/a@b c/", "--proxy-user", "u"},
        true,

@@ -438,17 +438,33 @@ case_selfupgrade_masked_arguments() {
 }
 
 # A proxy password given in ZIRADIZI_PROXY_PASSWORD reaches the restarted
-# program, whose downloads through the proxy authenticate with it, and the
-# variable itself reaches no command; the login of the source's URL, which
-# the first program overwrote in its own arguments, reaches it too, handed
-# over in the environment, and no command gets it from there. The
-# proxy, a few lines of python3, serves the source directory for any host
-# and records each request's Proxy-Authorization and Authorization headers.
+# program, whose downloads through the proxy authenticate with it; a
+# command of the run (a package script) has it in HTTP_PROXY_AUTH, as the
+# proxy's export puts it there, and nowhere else: not in the variable, nor
+# in the environment block that the kernel keeps of the running installer
+# and shows in /proc/PID/environ, where the variable reads empty. The login
+# of the source's URL, which the first program overwrote in its own
+# arguments, reaches it too, handed over in the environment, and neither a
+# command nor that block has it from there. The proxy, a few lines of
+# python3, serves the source directory for any host and records each
+# request's Proxy-Authorization and Authorization headers.
 case_selfupgrade_proxy_password_environment() {
     prepare_source
     sed -i "s|^<vendors>\$|<vendors>\n  $REQUIRE_NEXT|" "$SRC/products.inf3"
     grep -qF "$REQUIRE_NEXT" "$SRC/products.inf3" || fail "requirement in the catalogue"
-    replace_script zf-base $'#!/bin/sh\nenv >/tmp/env.record'
+    # The package script records its environment, then the blocks of its
+    # ancestors up to the sandbox's first process, the installer's among them.
+    local record
+    IFS= read -r -d '' record <<'EOF_SCRIPT' || true
+#!/bin/sh
+env >/tmp/env.record
+p=$$
+while [ "$p" -gt 1 ]; do
+    tr '\0' '\n' <"/proc/$p/environ"
+    read -r x x x p x <"/proc/$p/stat"
+done >/tmp/ancestors.environ
+EOF_SCRIPT
+    replace_script zf-base "$record"
     finish_source
     NAME=$(cached_name --override-os-arch i686)
     rm -f "$LOG"
@@ -493,6 +509,22 @@ EOF
     lacks /tmp/env.record ZIRADIZI_PROXY_PASSWORD "the variable in a command's environment"
     lacks /tmp/env.record Ur1Pass "the source's login in a command's environment"
     lacks /tmp/env.record ZIRADIZI_ARGUMENT_ "a handed-over argument in a command's environment"
+    only_as_proxy_auth /tmp/env.record "a command's environment"
+    only_as_proxy_auth /tmp/ancestors.environ "the environment blocks"
+    has /tmp/ancestors.environ $'\nZIRADIZI_PROXY_PASSWORD=\n' "the installer's block, the variable emptied"
+    lacks /tmp/ancestors.environ Ur1Pass "the source's login in an environment block"
+}
+
+# only_as_proxy_auth FILE WHAT: FILE, an environment a line a variable,
+# holds the proxy password Pr0xyPass in HTTP_PROXY_AUTH and in no other line.
+only_as_proxy_auth() {
+    local line found=0
+    while IFS= read -r line; do
+        [[ $line == *Pr0xyPass* ]] || continue
+        [ "$line" = HTTP_PROXY_AUTH=u:Pr0xyPass ] || fail "$2: the proxy password in '$line'"
+        found=1
+    done <"$1"
+    [ "$found" = 1 ] || fail "$2: no HTTP_PROXY_AUTH with the proxy password"
 }
 
 # The secrets of the command line (the source's login, the proxy password,
