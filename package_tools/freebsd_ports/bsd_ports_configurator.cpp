@@ -1,7 +1,10 @@
 #include "package_tools/freebsd_ports/bsd_ports_configurator.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -69,9 +72,28 @@ void appendToFile(const char* path, const std::string& text) {
   file.close();
 }
 
+// Puts `text` in place of /etc/make.conf: written to /etc/make.conf.new,
+// made anew with the permission bits `mode` (whatever stood at that name
+// goes first, and no link is followed), then renamed over make.conf in one
+// step. make.conf is never missing or cut short, and whoever opened the old
+// file reads none of the new text through it.
+void replaceMakeConf(const std::string& text, unsigned mode) {
+  try {
+    // A failed write leaves nothing of the file behind.
+    fileops::write_private_file(kMakeConfNew, text, mode);
+  } catch (const error&) {
+    throw error(4, 2, 1, 2) << "Can't write file " << kMakeConfNew;
+  }
+  try {
+    fileops::replace(kMakeConfNew, kMakeConf);
+  } catch (const std::exception& e) {
+    ::unlink(kMakeConfNew);
+    throw bsd_ports::fileSystemError(e);
+  }
+}
+
 // Writes /etc/make.conf without the blocks this program appended in former
-// versions. The new file keeps the old one's permission bits and replaces it
-// in one rename.
+// versions; the new file keeps the old one's permission bits.
 void removeOldBlocks() {
   std::string text;
   {
@@ -79,18 +101,24 @@ void removeOldBlocks() {
     text = makeConfWithoutOldBlocks(in);
   }
   struct stat old;
-  const unsigned mode = ::stat(kMakeConf, &old) == 0 ? (old.st_mode & 07777) : 0644;
-  try {
-    fileops::write_private_file(kMakeConfNew, text, mode);
-  } catch (const error&) {
-    fileops::remove(kMakeConfNew);
-    throw error(4, 2, 1, 2) << "Can't write file " << kMakeConfNew;
+  replaceMakeConf(text, ::stat(kMakeConf, &old) == 0 ? (old.st_mode & 07777) : 0644);
+}
+
+// The whole text of the file; a failed open or read raises "err_fileread1"
+// or "err_fileread2" (4, 1, 1, 2).
+std::string fileText(const char* path) {
+  FileHandle file(path, "r", false);
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
+    text.append(buffer, n);
   }
-  try {
-    fileops::replace(kMakeConfNew, kMakeConf);
-  } catch (const std::exception& e) {
-    throw bsd_ports::fileSystemError(e);
+  if (std::ferror(file.get())) {
+    throw error(4, 1, 1, 2) << boost::format(message("err_fileread2")) % path %
+                                   system_error_text(errno);
   }
+  file.close();
+  return text;
 }
 
 // Removes a temporary tree; a failure is logged at `level` as the
@@ -369,7 +397,14 @@ void BSDPortsConfigurator::tuneMakeConf() {
   if (!indexUrl.empty()) lines += "MASTER_SITE_INDEX=" + indexUrl + "\n";
   lines += "X11BASE=${LOCALBASE}\n";
   try {
-    appendToFile(kMakeConf, lines);
+    if (bsd_ports::holdsLogin(distfiles_) || bsd_ports::holdsLogin(masterSites) ||
+        bsd_ports::holdsLogin(indexUrl)) {
+      // Lines with a login go into a make.conf of root's alone, made anew;
+      // the backup keeps the file's own mode and owner for the restore.
+      replaceMakeConf(fileText(kMakeConf) + lines, 0600);
+    } else {
+      appendToFile(kMakeConf, lines);
+    }
   } catch (error& e) {
     e.pushMessage(4, 1, 1, 2) << message("err_mkconf_tune");
     throw;

@@ -8,7 +8,8 @@
 // removes the packages the build wants gone, deploys the build's system
 // ports snapshot (or keeps the system's own tree), tunes "/etc/make.conf"
 // (a permanent include block plus four temporary variable lines, with a
-// backup in "/etc/make.conf.rkbackup"), sets the port options of the build,
+// backup in "/etc/make.conf.rkbackup"; root's alone while those lines carry
+// a login), sets the port options of the build,
 // installs the utility ports (perl, cvsup, ruby, portupgrade), updates the
 // ports index, deploys the product ports archives and writes
 // "/usr/local/etc/make.conf", "/usr/share/mk/tarvo.install.mk" and the
@@ -119,7 +120,9 @@ class BSDPortsConfigurator : public SystemSpecificConfigurator {
   void restore_make_conf();
   // Removes an old block of a former version, appends the include block
   // when missing, takes the backup, then appends the four variable lines
-  // and sets MASTER_SITES and MASTER_SITE_OVERRIDE.
+  // and sets MASTER_SITES and MASTER_SITE_OVERRIDE. Lines that carry a
+  // login go into a make.conf made anew, root's alone (0600), which the
+  // restore replaces by the backup, with the file's own mode and owner.
   void tuneMakeConf();
 
   // ---- The ports tree (bsd_ports_tree.cpp)
@@ -164,6 +167,8 @@ class BSDPortsConfigurator : public SystemSpecificConfigurator {
   void runCvsup();
   void installMakeConfTemplate();
   void installTarvoInstallMk();
+  // The pkgtools file, made anew: root's alone (0600) while one of its
+  // sites carries a login, else 0644.
   void preparePkgtoolsConf();
   // The system's own binary package sites from pkgtools; none on failure.
   std::vector<std::string> readPkgtoolsPkgSites();

@@ -10,6 +10,7 @@
 #include "core/shell_quote.h"
 #include "core/utils.h"
 #include "log/log.h"
+#include "log/url_mask.h"
 #include "messages/messages.h"
 
 namespace bsd_ports {
@@ -35,6 +36,14 @@ void refuseControlBytes(const std::string& value) {
   if (!has_control_byte(value)) return;
   throw error(1, 1, 1, 2) << "The value " << quote_string(value)
                           << " holds a control character and cannot be written.";
+}
+
+bool holdsLogin(const std::string& text) {
+  for (std::string::size_type scheme = text.find("://"); scheme != std::string::npos;
+       scheme = text.find("://", scheme + 3)) {
+    if (urlUserInformation(text, scheme + 3).present()) return true;
+  }
+  return false;
 }
 
 error fileSystemError(const std::exception& e) {

@@ -34,6 +34,10 @@ void addContext(error& e, int e_class, int retry, int state, int support, const 
 // 0x7F) into a file that root's tools evaluate: (1, 1, 1, 2).
 void refuseControlBytes(const std::string& value);
 
+// Whether a URL in `text` (a site, or a blank-separated list of them)
+// carries a login: a file that holds such a text is root's alone.
+bool holdsLogin(const std::string& text);
+
 // A filesystem failure of a tree operation as an `error` (4, 1, 1, 2).
 error fileSystemError(const std::exception& e);
 

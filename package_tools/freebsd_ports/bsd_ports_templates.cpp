@@ -250,6 +250,7 @@ void BSDPortsConfigurator::preparePkgtoolsConf() {
   // leaves the file of the last run as it was.
   std::string text;
   bool substituted = false;
+  bool login = false;
   for (std::string line; std::getline(in, line);) {
     if (line.find(kInsertPoint) == std::string::npos) {
       text += line + "\n";
@@ -262,10 +263,12 @@ void BSDPortsConfigurator::preparePkgtoolsConf() {
     text += "  PKG_SITES = [\n";
     for (const std::string& url : productUrls) {
       checkPkgtoolsValue(url);
+      login = login || bsd_ports::holdsLogin(url);
       text += "    sprintf('" + rubyFormat(url + "/packages/") + "', OS_PLATFORM),\n";
     }
     for (const std::string& site : sites) {
       checkPkgtoolsValue(site);
+      login = login || bsd_ports::holdsLogin(site);
       text += "    '" + rubyLiteral(site) + "',\n";
     }
     text += "  ]\n";
@@ -274,7 +277,9 @@ void BSDPortsConfigurator::preparePkgtoolsConf() {
     throw error(1, 1, 1, 3) << boost::format(message("err_pktools_nosubst")) % templ;
   }
   try {
-    fileops::write_private_file(kPkgtoolsConf, text, 0644);
+    // Made anew whatever stood at the name; root's alone while a site
+    // carries a login.
+    fileops::write_private_file(kPkgtoolsConf, text, login ? 0600 : 0644);
   } catch (error&) {
     throw error(4, 1, 1, 2) << boost::format(message("err_pkgtools_wrt")) % kPkgtoolsConf;
   }

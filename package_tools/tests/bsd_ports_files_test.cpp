@@ -81,6 +81,13 @@ class Files : public PortsSandbox {
     other->portsArchiveDate = kDate;
     return other;
   }
+
+  // A configurator over `sources`, made with the current run settings.
+  std::unique_ptr<bsd_test::TestConfigurator> makeOver(
+      SourceManager* sources, const PortsConfiguration& ports = PortsConfiguration()) {
+    return std::unique_ptr<bsd_test::TestConfigurator>(new bsd_test::TestConfigurator(
+        &repository, &components, ports, sources, *fetcher, runSettings, nullptr));
+  }
 };
 
 // ---- /etc/make.conf
@@ -174,6 +181,56 @@ TEST_F(MakeConf, HostileValuesAreRefusedOrQuoted) {
   EXPECT_EQ(url + "/distfiles/ ", env("MASTER_SITES"));
   // make reads the plain URL back.
   EXPECT_EQ(url + "/distfiles/\n", sh("cd /usr && make -V MASTER_SITES -f /dev/null"));
+}
+
+// Every local user may read make.conf: while its lines carry a login (of
+// any of the three kinds of site, a user name alone included) it is a file
+// of root's alone, made anew; the restore gives it its own mode and owner
+// back. One that cannot be made anew fails the tuning without the login.
+TEST_F(MakeConf, ALoginMakesItRootsAloneUntilTheRestore) {
+  const std::string X = "CPUTYPE?=core2\n";
+  const auto withLogin = managerWithBuildUrl("http://u:pw@h.example.org/x/");
+  struct Row {
+    const char* name;
+    SourceManager* sources;
+    const char* distfiles;
+    const char* indexUrl;
+    const char* tuned;  // stat's "%a %U %G" of the tuned file
+  };
+  const std::vector<Row> rows = {
+      {"no login", &manager, "ftp://d.example.org/", "http://index.example.org/INDEX-8.bz2",
+       "664 root staff\n"},
+      {"a build URL", withLogin.get(), "", "", "600 root root\n"},
+      {"a distribution-file site", &manager, "ftp://d.example.org/ ftp://u:pw@e.example.org/", "",
+       "600 root root\n"},
+      {"the index URL", &manager, "", "http://u@index.example.org/INDEX-8.bz2", "600 root root\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    sh("rm -rf /etc/make.conf*");
+    write_file(kMakeConf, X);
+    sh("chmod 0664 /etc/make.conf && chgrp staff /etc/make.conf");
+    PortsConfiguration ports;
+    ports.distfiles = row.distfiles;
+    runSettings.freeBsd.portsIndexUrl = row.indexUrl;
+    const auto configurator = makeOver(row.sources, ports);
+    configurator->tuneMakeConf();
+    EXPECT_EQ(row.tuned, sh("stat -c '%a %U %G' /etc/make.conf"));
+    EXPECT_THAT(read_file(kMakeConf), HasSubstr(X + K + "MASTER_SITE_OVERRIDE="));
+    EXPECT_FALSE(fileops::exists("/etc/make.conf.new"));
+    configurator->restore_make_conf();
+    EXPECT_EQ(X + K, read_file(kMakeConf));
+    EXPECT_EQ("664 root staff\n", sh("stat -c '%a %U %G' /etc/make.conf"));
+  }
+
+  sh("rm -rf /etc/make.conf* && mkdir /etc/make.conf.new/ /etc/make.conf.new/in");
+  write_file(kMakeConf, X);
+  const auto configurator = makeOver(withLogin.get());
+  const auto e = thrown_error([&] { configurator->tuneMakeConf(); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ("Unable to modify the file /etc/make.conf.\nCan't write file /etc/make.conf.new\n",
+            e->getText());
+  EXPECT_EQ(X + K, read_file(kMakeConf));
 }
 
 TEST_F(MakeConf, AFailingRestoreKeepsTheBackup) {
@@ -412,6 +469,36 @@ TEST_F(Pkgtools, AQuoteOrPercentInAProductUrlStaysLiteral) {
   url.replace(at, 5, "100%%\\'");
   EXPECT_THAT(read_file("/usr/local/etc/pkgtools.conf.lumrod"),
               HasSubstr("    sprintf('" + url + "/packages/', OS_PLATFORM),\n"));
+}
+
+// The pkgtools file stays after the run: root's alone while one of its
+// sites carries a login, whichever list the site comes from.
+TEST_F(Pkgtools, ASiteWithALoginMakesItRootsAlone) {
+  prepare(kPkgtoolsTemplate);
+  const auto withLogin = managerWithBuildUrl("http://u:pw@h.example.org/x/");
+  struct Row {
+    const char* name;
+    SourceManager* sources;
+    const char* systemSite;
+    const char* pkgSites;
+    const char* mode;
+  };
+  const std::vector<Row> rows = {
+      {"no login", &manager, "ftp://ftp.example.org/packages/", "http://pkg.example.net/a/",
+       "644 root\n"},
+      {"a product URL", withLogin.get(), "", "", "600 root\n"},
+      {"a site of the system's", &manager, "ftp://u:pw@ftp.example.org/packages/", "",
+       "600 root\n"},
+      {"a site of the settings", &manager, "",
+       "http://pkg.example.net/a/ http://u:pw@pkg.example.net/b/", "600 root\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    write_file("/tmp/fbsd-standin.pkg-sites", row.systemSite);
+    runSettings.freeBsd.pkgSites = row.pkgSites;
+    makeOver(row.sources)->preparePkgtoolsConf();
+    EXPECT_EQ(row.mode, sh("stat -c '%a %U' /usr/local/etc/pkgtools.conf.lumrod"));
+  }
 }
 
 TEST_F(Pkgtools, TemplatesWithoutExactlyOneInsertPointAreRefused) {

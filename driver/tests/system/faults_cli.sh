@@ -96,6 +96,7 @@ row configure  script_fail    up2date 1   system     inject_up2date_script_fail 
 row package    up2date_fail   up2date 1   packages   inject_up2date_fail         "the installation's up2date-nox fails"
 row package    sigterm_up2date up2date 1  user       inject_up2date_sigterm      "SIGTERM during the installation's up2date-nox"
 row all        none           freebsd 0   -          inject_none                 "no fault, the whole installation"
+row configure  login_taken    freebsd 1   system     inject_fbsd_login_taken     "a directory where make.conf is made anew for a source with a login"
 row package    port_fail      freebsd 1   dependencies inject_port_fail          "the build of a product port fails"
 row package    sigterm_portupgrade freebsd 1 user     inject_portupgrade_sigterm  "SIGTERM during the portupgrade of a product port"
 row all        none           repodata 0  -          inject_yum_none             "no fault, the whole installation"
@@ -796,6 +797,17 @@ inject_up2date_sigterm() {
 # ports, then the product's ports.
 FBSD_TOOLS="perl-5.8.9_3 ruby-1.8.7.248_1,1 db41-4.1.25_4 ruby18-bdb-0.6.5_1 portupgrade-2.4.6,2 ports-common-1.0"
 FBSD_ALL="$FBSD_TOOLS trv-base-9.5.4 trv-webmail-9.5.4"
+
+# A directory at the name where make.conf is made anew for the lines of a
+# source with a login: the configuration stops before make.conf holds them
+# and puts make.conf back; nothing is installed.
+inject_fbsd_login_taken() {
+    SOURCE_ARGS=(--source "http://fb:S3cr3t@127.0.0.1:$PORT/products.inf3")
+    mkdir /etc/make.conf.new || fail "the directory at make.conf's new name"
+    run_installer
+    EXPECT_REPORT=$'Unable to modify the file /etc/make.conf.\nCan\'t write file /etc/make.conf.new\n'"$ADVICE_AGAIN"
+    expect_freebsd "" ""
+}
 
 # The make of webmail's product port fails: base stays installed, the
 # rollback of the packages runs, make.conf and the options go back.

@@ -32,16 +32,26 @@ WITH_SSL=true
 # takes it) served on loopback, no /etc/make.conf and no ports tree, the
 # working directory /root, and the command line $F (an array).
 setup_freebsd() {
+    fresh_freebsd ${1:+"$1"}
+    serve "$SRC"
+    freebsd_command --source "http://127.0.0.1:$PORT/products.inf3"
+}
+
+# fresh_freebsd [VARIANT]: setup_freebsd but for the server and $F.
+fresh_freebsd() {
     cached_generate "$SRC" "$SOURCE/tests/fixtures/freebsd-source $SOURCE/tests/fixtures/freebsd-ports $STANDINS/freebsd" \
         -- "$SOURCE/tests/fixtures/freebsd-source/make-source.sh" ${1:+"$1"} || fail "the update source"
     rm -f /etc/make.conf /etc/make.conf.rkbackup /etc/make.conf.new
     rm -rf "$P" /var/db/pkg /var/db/ports
     [ -e /etc/localtime ] || fail "this machine has no /etc/localtime"
-    serve "$SRC"
     cd /root || fail "cd /root"
-    F=("$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --override-os-name FreeBSD
-       --override-os-vendor FreeBSD --override-os-version 8.2 --override-os-arch i386
-       --select-product-id tarvo --select-release-latest)
+}
+
+# freebsd_command ARGS...: $F, the installer with ARGS, on FreeBSD 8.2 for
+# i386, selecting the latest release of tarvo.
+freebsd_command() {
+    F=("$BIN" "$@" --override-os-name FreeBSD --override-os-vendor FreeBSD --override-os-version 8.2
+       --override-os-arch i386 --select-product-id tarvo --select-release-latest)
 }
 
 # control TOOL PATTERN ACTION: a line of the stand-ins' control file.
@@ -66,13 +76,14 @@ installed() {
     done
 }
 
-# restored WHAT: the state every run that reached the configuration leaves
-# behind (the restore contract): /etc/make.conf is the include block only
-# (the runs start without the file), no backup or new file, no temporary
-# ports directory, no package databases; what stays on purpose is there.
+# restored WHAT [BEFORE]: the state every run that reached the
+# configuration leaves behind (the restore contract): /etc/make.conf is what
+# it was before the run (BEFORE, none when not given) and the include block,
+# no backup or new file, no temporary ports directory, no package databases;
+# what stays on purpose is there.
 restored() {
     local what=$1 leftover
-    same /etc/make.conf "$K" "$what: /etc/make.conf"
+    same /etc/make.conf "${2-}$K" "$what: /etc/make.conf"
     [ ! -e /etc/make.conf.rkbackup ] || fail "$what: the make.conf backup is left"
     [ ! -e /etc/make.conf.new ] || fail "$what: /etc/make.conf.new is left"
     for leftover in "$P"/tmp_extract_ports_* /tmp/ziradizi_ports_* /var/db/pkg/pkgdb.db "$P/INDEX-8.db"; do
@@ -93,7 +104,8 @@ untouched() {
     [ ! -e "$P" ] || fail "$1: $P was created"
 }
 
-# The checks of a successful installation of base and webmail.
+# The checks of a successful installation of base and webmail, whose
+# product sites lie at $SITE (the served source when unset).
 base_and_webmail_installed() {
     expect_rc 0 "$1"
     same /tmp/t.out $'\n\n' "$1: standard output"
@@ -113,7 +125,7 @@ WITH_DATABASE=true
 WITHOUT_LDAP=true
 " "$1: squirrelmail options"
     lacks /usr/local/etc/pkgtools.conf.lumrod "ftp://" "$1: no system site"
-    [ "$(grep -c "sprintf('http://127.0.0.1:$PORT/" /usr/local/etc/pkgtools.conf.lumrod)" = 2 ] ||
+    [ "$(count_lines /usr/local/etc/pkgtools.conf.lumrod "sprintf('${SITE:-http://127.0.0.1:$PORT}/")" = 2 ] ||
         { cat /usr/local/etc/pkgtools.conf.lumrod >&2; fail "$1: the two product lines"; }
     has "$LOG" "pkg_delete trv-legacy-tools" "$1: the force-remove list"
     has "$LOG" "The packages were installed successfully." "$1: install_ok"
@@ -124,6 +136,82 @@ case_install() {
     run "${F[@]}" --install-component base --install-component webmail
     base_and_webmail_installed "install base and webmail"
     restored "after the installation"
+}
+
+# An update source whose server asks for a login (scripted_http.py serves
+# the generated source under /auth/ to "fb:Fb5Kw8Rq" alone), named in the rc
+# file, and an /etc/make.conf of the administrator's (mode 0664, group
+# staff): base and webmail are installed. The login reaches make.conf's
+# MASTER_SITES and the pkgtools file's PKG_SITES, each root's alone while it
+# holds it; make.conf is made anew for it (another user who held it open
+# before reads no login through it), and is put back with its own mode and
+# owner. Another user (nobody) reads every process's command line and every
+# file of the places the run writes to, again and again while the run goes
+# on. While the first product port builds, and after the run, no file that
+# the run wrote or changed shows that user the password.
+case_login() {
+    local pw=Fb5Kw8Rq before=$'CPUTYPE?=core2\n'
+    fresh_freebsd
+    # The stand-ins' records note the environment the installer hands them,
+    # the login included (on FreeBSD no file holds it): root's alone.
+    export FBSD_STANDIN_STATE_DIR=/tmp/fbsd-state
+    mkdir -m 0700 "$FBSD_STANDIN_STATE_DIR" || fail "the stand-ins' directory"
+    JOURNAL=$FBSD_STANDIN_STATE_DIR/fbsd-standin.journal CONTROL=$FBSD_STANDIN_STATE_DIR/fbsd-standin.control
+    SCRIPTED_HTTP_CREDENTIALS="fb:$pw" start_server authsrv /usr/bin/python3 \
+        "$SOURCE/sources/tests/servers/scripted_http.py" "$SRC" /tmp/auth.requests
+    SITE=http://fb:$pw@127.0.0.1:$PORT/auth
+    (umask 077; printf 'SOURCE=%s/products.inf3\n' "$SITE" >/root/.ziradizirc) || fail "the rc file"
+    freebsd_command
+    printf '%s' "$before" >/etc/make.conf && chmod 0664 /etc/make.conf && chgrp staff /etc/make.conf ||
+        fail "the administrator's make.conf"
+    # Another user opens make.conf before the run, and reads through that
+    # descriptor on a line from this shell.
+    local go holder
+    exec {go}> >(exec setpriv --reuid=nobody --regid=nogroup --clear-groups /bin/bash -c \
+        'exec 3</etc/make.conf && echo opened && read -r _ && cat <&3' >/tmp/holder.out)
+    holder=$!
+    wait_for_file /tmp/holder.out
+    watch_proc "$pw" -- /etc/make.conf /etc/make.conf.new /etc/make.conf.rkbackup /usr/local/etc \
+        /usr/share/mk "$P" /var/db /tmp
+    touch /tmp/run.start
+
+    control make "$P/lumrod/trv-base lr-install" block
+    "${F[@]}" --install-component base --install-component webmail </dev/null >/tmp/t.out 2>/tmp/t.err &
+    local pid=$!
+    wait_until "$pid" 60 "the build of trv-base" test -e "$FBSD_STANDIN_STATE_DIR/fbsd-standin.blocked"
+    has /etc/make.conf $'\nMASTER_SITES='"$SITE/tarvo/9.5.4/dist//distfiles/ "$'\n' "the login in make.conf"
+    has /usr/local/etc/pkgtools.conf.lumrod "sprintf('$SITE/tarvo/9.5.4/updates//packages/'" \
+        "the login in the pkgtools file"
+    same <(stat -c '%n %a %U' /etc/make.conf /usr/local/etc/pkgtools.conf.lumrod) \
+        $'/etc/make.conf 600 root\n/usr/local/etc/pkgtools.conf.lumrod 600 root\n' "the files with the login"
+    echo >&"$go" && exec {go}>&- && wait "$holder" || fail "the holder's read"
+    same /tmp/holder.out "opened"$'\n'"$before$K" "what the holder of the old make.conf read"
+    unseen_by_others "$pw" "while trv-base builds"
+    touch "$FBSD_STANDIN_STATE_DIR/fbsd-standin.release"
+    wait "$pid"
+    rc=$?
+    end_watch "the FreeBSD road" "sh -c pkg_add -r "
+
+    base_and_webmail_installed "install over a source that asks for a login"
+    restored "after the installation with a login" "$before"
+    same <(stat -c '%a %U %G' /etc/make.conf) $'664 root staff\n' "make.conf's own mode and owner"
+    same <(stat -c '%a %U' /usr/local/etc/pkgtools.conf.lumrod) $'600 root\n' "the pkgtools file after the run"
+    unseen_by_others "$pw" "after the run"
+}
+
+# unseen_by_others PASSWORD WHAT: of the files written or changed since
+# /tmp/run.start in the places a run writes to (root's home without the
+# hidden directories of other programs; the watcher's records, which
+# end_watch judges, left out), none that nobody may read holds PASSWORD
+# (which grep, run as nobody, reads from its standard input).
+unseen_by_others() {
+    local files=() holding
+    mapfile -t files < <(find /etc /usr/local /usr/share/mk "$P" /var /tmp /root /opt /run \
+        \( -path "$WATCH" -o -path '/root/.*' ! -path '/root/.ziradizi*' \) -prune -o \
+        -type f -cnewer /tmp/run.start -print)
+    [ ${#files[@]} -gt 0 ] || fail "$2: no file written"
+    holding=$(setpriv --reuid=nobody --regid=nogroup --clear-groups grep -lsF -f - -- "${files[@]}" <<<"$1")
+    [ -z "$holding" ] || fail "$2: another user reads the password in: $holding"
 }
 
 case_show() {
