@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "core/start_report.h"
 #include "core/tests/test_support.h"
 #include "core/tests/time_factor.h"
 #include "webserver/pages/front_end.h"
@@ -87,34 +89,83 @@ TEST(WebFrontEndTest, ServesOnEveryAddressAndStopsOnTheFlag) {
   EXPECT_LT(connectTo("127.0.0.1", kPort), 0) << "the port is free again";
 }
 
-TEST(WebFrontEndTest, PortTakenEndsTheProcessWithStatusOne) {
+// A listener on the port at any address the server would serve (IPv4 or
+// IPv6, the wildcard or one address) ends the start: status 1, and the
+// start pipe carries the server's own message naming the port.
+TEST(WebFrontEndTest, PortTakenAtAnyAddressEndsTheProcessWithItsReason) {
   ASSERT_TRUE(core_test::in_sandbox());
-  const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(kPort);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(taken, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-  ASSERT_EQ(::listen(taken, 1), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    runWebServer(kPort, "", nullptr);
-    ::_exit(0);
+  const struct {
+    const char* name;
+    int family;
+    const char* address;
+  } holders[] = {
+      {"IPv4 loopback", AF_INET, "127.0.0.1"},
+      {"IPv4 wildcard", AF_INET, "0.0.0.0"},
+      {"IPv6 wildcard, IPv6 only", AF_INET6, "::"},
+      {"IPv6 loopback", AF_INET6, "::1"},
+  };
+  for (const auto& holder : holders) {
+    SCOPED_TRACE(holder.name);
+    const int taken = ::socket(holder.family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(taken, 0);
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    if (holder.family == AF_INET) {
+      auto& v4 = reinterpret_cast<sockaddr_in&>(address);
+      v4.sin_family = AF_INET;
+      v4.sin_port = htons(kPort);
+      ::inet_pton(AF_INET, holder.address, &v4.sin_addr);
+      length = sizeof v4;
+    } else {
+      const int on = 1;
+      ::setsockopt(taken, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+      auto& v6 = reinterpret_cast<sockaddr_in6&>(address);
+      v6.sin6_family = AF_INET6;
+      v6.sin6_port = htons(kPort);
+      ::inet_pton(AF_INET6, holder.address, &v6.sin6_addr);
+      length = sizeof v6;
+    }
+    ASSERT_EQ(::bind(taken, reinterpret_cast<const sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(report[0]);
+      runWebServer(kPort, "", nullptr, report[1]);
+      ::_exit(0);
+    }
+    ::close(report[1]);
+    const start_report::StartReport got = start_report::readStartReport(report[0], core_test::time_bound(10s));
+    ::close(report[0]);
+    EXPECT_EQ(got.outcome, start_report::StartReport::kFailed);
+    EXPECT_EQ(got.reason, "cannot open port 8447: Address already in use");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    ::close(taken);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  ::close(taken);
 }
 
 TEST(WebFrontEndTest, WithoutStopFlagItRunsUntilSigterm) {
   ASSERT_TRUE(core_test::in_sandbox());
+  int report[2];
+  ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
   const pid_t child = ::fork();
   if (child == 0) {
-    runWebServer(kPort, "", nullptr);
+    ::close(report[0]);
+    runWebServer(kPort, "", nullptr, report[1]);
     ::_exit(0);
   }
+  ::close(report[1]);
+  // The start pipe says that it listens, and is closed then.
+  const start_report::StartReport got = start_report::readStartReport(report[0], core_test::time_bound(10s));
+  EXPECT_EQ(got.outcome, start_report::StartReport::kListening);
+  EXPECT_EQ(got.pid, child);
+  char more = 0;
+  EXPECT_EQ(::read(report[0], &more, 1), 0);
+  ::close(report[0]);
   ASSERT_TRUE(waitForListener(kPort));
   std::this_thread::sleep_for(1200ms);  // past one poll round
   int status = 0;

@@ -274,7 +274,7 @@ time.sleep(120)'
     end=$(date +%s%N)
     expect_rc 1 "port taken"
     [ $(((end - begin) / 1000000)) -lt $((3000 * TIME_FACTOR)) ] || fail "the failure took $(((end - begin) / 1000000)) ms"
-    same /tmp/t.out $'\nERROR: Can\'t start build-in web-server\n'"$STABLE"$'\nPlease try installing packages again later.\n'"$MAYBE"$'\n' "the report"
+    same /tmp/t.out $'\nERROR: Can\'t start build-in web-server\ncannot open port 8447: Address already in use\n'"$STABLE"$'\nPlease try installing packages again later.\n'"$MAYBE"$'\n' "the report"
     [ ! -e "$WEBUI_SOCKET" ] || fail "the socket is removed"
     [ -z "$(leftovers)" ] || { leftovers >&2; fail "processes left"; }
 }
