@@ -47,13 +47,23 @@ int g_launcher = -1;
 void reportListening(int fd, long pid) { writeLine(fd, kListeningWord + std::to_string(pid)); }
 
 void reportFailure(int fd, const std::string& reason) {
-  // One line: the line ends inside a longer error text become spaces, and
-  // those at its end go.
-  std::string line = reason;
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  std::replace(line.begin(), line.end(), '\n', ' ');
-  std::replace(line.begin(), line.end(), '\r', ' ');
-  writeLine(fd, kFailedWord + line);
+  // One line: the line ends at the end of the error text go, those inside
+  // it are escaped.
+  std::string text = reason;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  std::string line = kFailedWord;
+  for (const char c : text) {
+    if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\r') {
+      line += "\\r";
+    } else if (c == '\\') {
+      line += "\\\\";
+    } else {
+      line += c;
+    }
+  }
+  writeLine(fd, line);
 }
 
 StartReport readStartReport(int fd, std::chrono::milliseconds limit,
@@ -92,7 +102,16 @@ StartReport readStartReport(int fd, std::chrono::milliseconds limit,
   }
   const std::size_t failed = sizeof kFailedWord - 1;
   if (line.compare(0, failed, kFailedWord) == 0) {
-    return {StartReport::kFailed, 0, line.substr(failed)};
+    // A backslash that a cut left without its letter goes.
+    std::string reason;
+    for (std::size_t i = failed; i < line.size(); ++i) {
+      if (line[i] != '\\') {
+        reason += line[i];
+      } else if (++i < line.size()) {
+        reason += line[i] == 'n' ? '\n' : line[i] == 'r' ? '\r' : line[i];
+      }
+    }
+    return {StartReport::kFailed, 0, reason};
   }
   return {StartReport::kFailed, 0, "unreadable start report"};
 }

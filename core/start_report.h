@@ -8,10 +8,12 @@
 // tells that launcher (the launcher's report, below).
 //
 // The line is "listening <pid>" or "failed <reason>" and a line end, at
-// most kMaxStartReport bytes in all: a longer reason is cut. The line ends
-// inside a reason become spaces, and those at its end go. The reader waits
-// for the line up to a time limit; a writer that ends (or closes the pipe)
-// without a whole line has ended without a report.
+// most kMaxStartReport bytes in all: a longer reason is cut. A reason may
+// have several lines: the line ends at its end go, and those inside it are
+// sent as "\n" ("\r" for a carriage return, "\\" for a backslash), which
+// the reader turns back. The reader waits for the line up to a time limit; a
+// writer that ends (or closes the pipe) without a whole line has ended
+// without a report.
 //
 // The launcher's report: a launcher hands the started program the write end
 // of its pipe as a descriptor and names that descriptor in the environment
@@ -33,8 +35,8 @@ void reportListening(int fd, long pid);
 void reportFailure(int fd, const std::string& reason);
 
 // What the reader found: the writer listens (with its pid), failed (with
-// its reason, one line), ended without a report, sent none within the time
-// limit, or the reader's `stop` asked it to give up first.
+// its reason), ended without a report, sent none within the time limit, or
+// the reader's `stop` asked it to give up first.
 struct StartReport {
   enum Outcome { kListening, kFailed, kEnded, kLate, kStopped };
   Outcome outcome;

@@ -255,8 +255,13 @@ std::string startLogLine(const StartReport& report, int timeoutMs) {
   std::string line =
       "Server for reporting status did not start: port " + std::to_string(kPort) + ": ";
   switch (report.outcome) {
-    case StartReport::kFailed:
-      return line + report.reason;
+    case StartReport::kFailed: {
+      // One log line: the reason's line ends become spaces.
+      std::string reason = report.reason;
+      std::replace(reason.begin(), reason.end(), '\n', ' ');
+      std::replace(reason.begin(), reason.end(), '\r', ' ');
+      return line + reason;
+    }
     case StartReport::kLate:
       return line + "no report that it listens within " + std::to_string(timeoutMs) + " ms";
     default:

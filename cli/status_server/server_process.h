@@ -72,7 +72,8 @@ void stopStatusServer();
 namespace status_server {
 
 // The log line (without its line end) of the start report that the server
-// sent on the start pipe (core/start_report.h).
+// sent on the start pipe (core/start_report.h); a reason of several lines
+// is told on one.
 std::string startLogLine(const start_report::StartReport& report, int timeoutMs);
 
 // The alarm schedule: the first alarm comes kFirstAlarmSeconds after the

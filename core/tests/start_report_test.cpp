@@ -96,12 +96,34 @@ TEST(LauncherReport, OnlyAPipesWriteEndIsTaken) {
   EXPECT_NE(::fcntl(pipe.fds[1], F_GETFD) & FD_CLOEXEC, 0);
 
   // One report, then the pipe is closed: the launcher reads to its end.
-  start_report::tellLauncherFailure("cannot open port 8447:\nAddress already in use\n");
+  start_report::tellLauncherFailure("Can't start\nport 8447\\\r\n\n");
   start_report::tellLauncherListening();
   EXPECT_FALSE(start_report::launcherWaits());
   EXPECT_EQ(::fcntl(pipe.fds[1], F_GETFD), -1);
   pipe.fds[1] = -1;
-  EXPECT_EQ(pipe.readAll(), "failed cannot open port 8447: Address already in use\n");
+  EXPECT_EQ(pipe.readAll(), "failed Can't start\\nport 8447\\\\\n");
+}
+
+// A reason of several lines comes back as it was sent (but the line ends
+// at its end); a cut that leaves half an escape drops that half.
+TEST(StartReport, AReasonKeepsItsLines) {
+  const struct {
+    std::string sent;
+    std::string read;
+  } cases[] = {
+      {"Can't start build-in web-server\ncannot open port 8447\n", "Can't start build-in web-server\ncannot open port 8447"},
+      {"a\\nb\r\nc", "a\\nb\r\nc"},
+      {std::string(start_report::kMaxStartReport - 9, 'e') + "\n", std::string(start_report::kMaxStartReport - 9, 'e')},
+      {std::string(start_report::kMaxStartReport - 9, 'e') + "\nx", std::string(start_report::kMaxStartReport - 9, 'e')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.read);
+    Pipe pipe;
+    start_report::reportFailure(pipe.fds[1], c.sent);
+    const start_report::StartReport report = start_report::readStartReport(pipe.fds[0], 1s);
+    EXPECT_EQ(report.outcome, start_report::StartReport::kFailed);
+    EXPECT_EQ(report.reason, c.read);
+  }
 }
 
 }  // namespace
