@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -89,6 +90,30 @@ TEST(WebFrontEndTest, ServesOnEveryAddressAndStopsOnTheFlag) {
   EXPECT_LT(connectTo("127.0.0.1", kPort), 0) << "the port is free again";
 }
 
+// A child that runs the server on kPort with a start pipe: its pid, the
+// report it sent, and whether the pipe was closed after it.
+struct Started {
+  pid_t child;
+  start_report::StartReport report;
+  bool closedAfter;
+};
+Started startWithReport() {
+  int report[2] = {-1, -1};
+  if (::pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(report[0]);
+    runWebServer(kPort, "", nullptr, report[1]);
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  Started started{child, start_report::readStartReport(report[0], core_test::time_bound(10s)), false};
+  char more = 0;
+  started.closedAfter = ::read(report[0], &more, 1) == 0;
+  ::close(report[0]);
+  return started;
+}
+
 // A listener on the port at any address the server would serve (IPv4 or
 // IPv6, the wildcard or one address) ends the start: status 1, and the
 // start pipe carries the server's own message naming the port.
@@ -127,21 +152,12 @@ TEST(WebFrontEndTest, PortTakenAtAnyAddressEndsTheProcessWithItsReason) {
     }
     ASSERT_EQ(::bind(taken, reinterpret_cast<const sockaddr*>(&address), length), 0);
     ASSERT_EQ(::listen(taken, 1), 0);
-    int report[2];
-    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(report[0]);
-      runWebServer(kPort, "", nullptr, report[1]);
-      ::_exit(0);
-    }
-    ::close(report[1]);
-    const start_report::StartReport got = start_report::readStartReport(report[0], core_test::time_bound(10s));
-    ::close(report[0]);
-    EXPECT_EQ(got.outcome, start_report::StartReport::kFailed);
-    EXPECT_EQ(got.reason, "cannot open port 8447: Address already in use");
+    const Started started = startWithReport();
+    EXPECT_EQ(started.report.outcome, start_report::StartReport::kFailed);
+    EXPECT_EQ(started.report.reason, "cannot open port 8447: Address already in use");
+    EXPECT_TRUE(started.closedAfter);
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(::waitpid(started.child, &status, 0), started.child);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1);
     ::close(taken);
@@ -150,22 +166,12 @@ TEST(WebFrontEndTest, PortTakenAtAnyAddressEndsTheProcessWithItsReason) {
 
 TEST(WebFrontEndTest, WithoutStopFlagItRunsUntilSigterm) {
   ASSERT_TRUE(core_test::in_sandbox());
-  int report[2];
-  ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(report[0]);
-    runWebServer(kPort, "", nullptr, report[1]);
-    ::_exit(0);
-  }
-  ::close(report[1]);
+  const Started started = startWithReport();
+  const pid_t child = started.child;
   // The start pipe says that it listens, and is closed then.
-  const start_report::StartReport got = start_report::readStartReport(report[0], core_test::time_bound(10s));
-  EXPECT_EQ(got.outcome, start_report::StartReport::kListening);
-  EXPECT_EQ(got.pid, child);
-  char more = 0;
-  EXPECT_EQ(::read(report[0], &more, 1), 0);
-  ::close(report[0]);
+  EXPECT_EQ(started.report.outcome, start_report::StartReport::kListening);
+  EXPECT_EQ(started.report.pid, child);
+  EXPECT_TRUE(started.closedAfter);
   ASSERT_TRUE(waitForListener(kPort));
   std::this_thread::sleep_for(1200ms);  // past one poll round
   int status = 0;
