@@ -91,8 +91,9 @@ namespace for_tests {
 void markInheritedCloseOnExec(int firstWay) noexcept { close_inherited_at_exec(firstWay); }
 }  // namespace for_tests
 
-void ShellProgram::exec() const noexcept {
+void ShellProgram::exec(int kept) const noexcept {
   close_inherited_at_exec();
+  if (kept > 2) ::fcntl(kept, F_SETFD, 0);
   // The environment of a runner without its own is read at exec time: that
   // is the parent's environment as it stood at the fork.
   ::execve("/bin/sh", argv_.data(), own_env_ ? envp_.data() : environ);
@@ -425,8 +426,9 @@ void prepare_child(const ChildSetup& setup) noexcept {
   }
 }
 
-void exec_shell(const child_exec::ShellProgram& program, const child_exec::FailureLine* failed, int status) noexcept {
-  program.exec();
+void exec_shell(const child_exec::ShellProgram& program, const child_exec::FailureLine* failed, int status,
+                int kept) noexcept {
+  program.exec(kept);
   if (failed != nullptr) failed->write(errno);
   ::_exit(status);
 }

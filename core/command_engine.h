@@ -58,10 +58,11 @@ struct ChildSetup {
 // writes setup_failed and exits. Only async-signal-safe calls.
 void prepare_child(const ChildSetup& setup) noexcept;
 
-// In the child: executes the shell; when that fails, writes `failed` (null:
-// nothing) with the error and exits with `status`.
+// In the child: executes the shell, which keeps the descriptor `kept` (-1:
+// none) open; when that fails, writes `failed` (null: nothing) with the
+// error and exits with `status`.
 [[noreturn]] void exec_shell(const child_exec::ShellProgram& program, const child_exec::FailureLine* failed,
-                             int status) noexcept;
+                             int status, int kept = -1) noexcept;
 
 // Forks a child that prepares itself as `setup` says and runs `body`, which
 // may only make async-signal-safe calls (everything it needs is built

@@ -351,12 +351,23 @@ std::string getCommandOutputLine(const std::string& program, const std::string& 
 namespace {
 
 // The body of runInBackground's intermediate process: the input pipe (or
-// nothing) as standard input, /dev/null as standard output and error, and
-// the shell forked from it, so that the shell is re-parented once the
-// intermediate exits. Only async-signal-safe calls.
-[[noreturn]] void run_detached(int read_end, int write_end, const child_exec::ShellProgram& program,
+// nothing) as standard input, /dev/null as standard output and error, the
+// handed descriptor (or nothing) as descriptor 3, and the shell forked from
+// it, so that the shell is re-parented once the intermediate exits. Only
+// async-signal-safe calls.
+[[noreturn]] void run_detached(int read_end, int write_end, int handed, const child_exec::ShellProgram& program,
                                const child_exec::FailureLine& no_dev_null,
                                const child_exec::FailureLine& system_failed) noexcept {
+  // Moved out of the way first: the handed descriptor may have any number,
+  // and the standard ones and /dev/null's must not overwrite it.
+  int kept = -1;
+  if (handed != -1) {
+    kept = ::fcntl(handed, F_DUPFD_CLOEXEC, kHandedDescriptor);
+    if (kept < 0) {
+      system_failed.write(errno);
+      ::_exit(1);
+    }
+  }
   const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (null < 0) {
     no_dev_null.write();
@@ -367,15 +378,25 @@ namespace {
     ::_exit(1);
   }
   if (write_end != -1) ::close(write_end);
+  if (kept != -1 && kept != kHandedDescriptor) {
+    while (::dup2(kept, kHandedDescriptor) < 0) {
+      if (errno != EINTR) {
+        system_failed.write(errno);
+        ::_exit(1);
+      }
+    }
+  }
+  const int shell_keeps = kept != -1 ? kHandedDescriptor : -1;
   command_engine::ChildSetup detached;
   detached.own_group = false;
-  command_engine::start(detached, [&] { command_engine::exec_shell(program, &system_failed, 127); });
+  command_engine::start(detached,
+                        [&] { command_engine::exec_shell(program, &system_failed, 127, shell_keeps); });
   ::_exit(0);  // also when the fork failed: the caller is not told
 }
 
 }  // namespace
 
-void runInBackground(const std::string& command, const std::string* input) {
+void runInBackground(const std::string& command, const std::string* input, int handed) {
   LogStream(2) << ("Execute command " + command) << std::endl;
 
   Descriptor read_end, write_end;
@@ -390,7 +411,7 @@ void runInBackground(const std::string& command, const std::string* input) {
   command_engine::ChildSetup detached;
   detached.own_group = false;
   const pid_t intermediate = command_engine::start(
-      detached, [&] { run_detached(read_fd, write_fd, program, no_dev_null, system_failed); });
+      detached, [&] { run_detached(read_fd, write_fd, handed, program, no_dev_null, system_failed); });
   if (intermediate < 0) fail_system_call("err_exec_forkfail", errno);
 
   read_end.reset();

@@ -11,7 +11,8 @@
 //   getCommandOutput      output lines through popen; non-zero status throws;
 //   getCommandOutputLine  environment inherited, standard error not redirected
 //   runInBackground       detached, optional standard input, never waited for;
-//                         environment inherited
+//                         environment inherited; optionally one descriptor
+//                         handed to the command as its descriptor 3
 //   ChildProcess          three pipes, input fed from a stream, output and
 //                         error collected into streams, raw wait status;
 //                         LC_ALL=C, LANG=C
@@ -21,7 +22,7 @@
 //                         the terminal's foreground while it runs
 //
 // No runner leaves a descriptor of the installer open in its command beyond
-// 0, 1 and 2, and writing a command's input never raises SIGPIPE in the
+// 0, 1 and 2 (and the one that runInBackground is handed), and writing a command's input never raises SIGPIPE in the
 // installer.
 //
 // executeCommand, getCommandOutput, ChildProcess, runAttached and SystemCmd
@@ -89,12 +90,15 @@ std::string getCommandOutputLine(const std::string& program, const std::string& 
 // Starts `command` detached (through an intermediate process, so it is
 // re-parented and keeps running after the installer exits), with standard
 // output and error on /dev/null and, when `input` is given, that text on its
-// standard input. Returns once the intermediate process has ended and the
-// input has been written; a command that takes none of its input for 30 s
-// gets the rest dropped (logged at level 2). Pipe and fork failures
-// throw (4, 1, 0, 2) "err_exec_pipefail", "err_exec_forkfail"; a shell that
-// cannot be started is only logged.
-void runInBackground(const std::string& command, const std::string* input);
+// standard input. `handed` (-1: none) is a descriptor of the caller's that
+// the command gets as its descriptor kHandedDescriptor, the one above 2 it
+// keeps (a pipe on which the command reports back). Returns once the
+// intermediate process has ended and the input has been written; a command
+// that takes none of its input for 30 s gets the rest dropped (logged at
+// level 2). Pipe and fork failures throw (4, 1, 0, 2) "err_exec_pipefail",
+// "err_exec_forkfail"; a shell that cannot be started is only logged.
+constexpr int kHandedDescriptor = 3;
+void runInBackground(const std::string& command, const std::string* input, int handed = -1);
 
 // A command with its standard input, output and error connected to pipes.
 // The constructor starts it; wait() feeds `input` to it, collects its output

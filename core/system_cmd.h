@@ -168,10 +168,10 @@ class ShellProgram {
   ShellProgram& operator=(const ShellProgram&) = delete;
 
   // Executes "/bin/sh"; returns only on failure, with errno set. Every
-  // descriptor from 3 up is marked close-on-exec first: the command gets
-  // only its standard input, output and error, whatever the installer
-  // inherited.
-  void exec() const noexcept;
+  // descriptor from 3 up but `kept` is marked close-on-exec first: the
+  // command gets only its standard input, output and error, whatever the
+  // installer inherited, and `kept` (-1: none) when a runner hands it one.
+  void exec(int kept = -1) const noexcept;
 
  private:
   std::vector<std::string> args_;

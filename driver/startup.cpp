@@ -1,5 +1,6 @@
 #include "driver/startup.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +10,8 @@
 
 #include <boost/format.hpp>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "core/build_identity.h"
+#include "core/descriptor.h"
 #include "core/error.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
@@ -26,12 +30,14 @@
 #include "core/lock.h"
 #include "core/progress.h"
 #include "core/shell_quote.h"
+#include "core/start_report.h"
 #include "core/tinybind.h"
 #include "core/utils.h"
 #include "cli/source_reports.h"
 #include "cli/status_reporter.h"
 #include "error_reports/error_report.h"
 #include "log/log.h"
+#include "log/posix_io.h"
 #include "messages/messages.h"
 #include "packages/pkg_manager.h"
 #include "self_upgrade/self_upgrade.h"
@@ -67,6 +73,25 @@ class HandedSecrets {
   HandedSecrets(const HandedSecrets&) = delete;
   HandedSecrets& operator=(const HandedSecrets&) = delete;
 };
+
+// The launcher's report variable (start_report.h), naming the descriptor
+// that runInBackground hands the web interface, for as long as the object
+// lives.
+class LauncherReportVariable {
+ public:
+  LauncherReportVariable() {
+    set_env(start_report::kLauncherReportVariable, std::to_string(kHandedDescriptor));
+  }
+  ~LauncherReportVariable() { unset_env(start_report::kLauncherReportVariable); }
+  LauncherReportVariable(const LauncherReportVariable&) = delete;
+  LauncherReportVariable& operator=(const LauncherReportVariable&) = delete;
+};
+
+// How long the launcher waits for the web interface it started to report
+// that its web server listens: the web interface's start (with the
+// certificate that its first start makes) and its web server's own start
+// limit, with room for a loaded machine.
+constexpr std::chrono::seconds kLaunchReportLimit{30};
 
 std::time_t g_start_time = 0;
 
@@ -142,6 +167,18 @@ void releaseRunLock() {
   }
 }
 
+// Why the run failed, for a launcher that waits for it: an error's text
+// (its messages, newest first, a line each), else the report's text.
+std::string launcherReason(std::exception_ptr failure, const FailureOutcome& outcome) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const error& e) {
+    return e.getText();
+  } catch (...) {
+    return outcome.message;
+  }
+}
+
 // The top-level handler of every stage: call from inside a catch block.
 [[noreturn]] void handleFailure(FailureStage stage) {
   std::exception_ptr failure = std::current_exception();
@@ -153,6 +190,7 @@ void releaseRunLock() {
     LogStream(0) << outcome.logText << std::endl;
     endProcess(0);
   }
+  start_report::tellLauncherFailure(launcherReason(failure, outcome));
   if (outcome.getenforce) runGetenforce();
   if (outcome.log) LogStream(1) << outcome.logText << std::endl;
   printReport(Reporter(Reporter::STATUS_ERROR, outcome.message, outcome.errorClass.c_str()));
@@ -164,8 +202,25 @@ void printVersion() {
             << " (built on " << build_identity::kBuildDate << ")" << '\n';
 }
 
+// The launcher's failure: "err_webui_not_started" on top of why the web
+// interface did not report that its web server listens.
+error notLaunched(const start_report::StartReport& report) {
+  error failure(4, 2, 1, 2);
+  if (report.outcome == start_report::StartReport::kFailed) {
+    failure << report.reason;
+  } else if (report.outcome == start_report::StartReport::kLate) {
+    failure << (boost::format(Messages::getMessage("err_webui_start_late")) %
+                std::to_string(kLaunchReportLimit.count()))
+                   .str();
+  } else {
+    failure << Messages::getMessage("err_webui_start_ended");
+  }
+  failure.pushMessage(4, 2, 1, 2) << Messages::getMessage("err_webui_not_started");
+  return failure;
+}
+
 // Run mode 4: starts the web interface in the background and prints its
-// login secret.
+// login secret once its web server listens on every address it serves.
 void launchWebInterface(const Options& options) {
   if (Lock::test(0) != 0) {
     printReport(StatusReporter(Reporter::STATUS_BUSY, Messages::getMessage("status_busy")));
@@ -190,13 +245,26 @@ void launchWebInterface(const Options& options) {
     command += ' ';
   }
   command += " --web-interface --with-ssl --disable-browser";
+  // The web interface says on this pipe whether its web server listens, or
+  // why not (start_report.h). Until it does, the port may be another user's,
+  // whose listener would take the secret link: the secret is printed only
+  // for a web interface that listens.
+  int ends[2] = {-1, -1};
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    throw notLaunched({start_report::StartReport::kFailed, 0,
+                       "no start pipe: " + system_error_text(errno)});
+  }
+  const Descriptor reportEnd(ends[0]);
+  Descriptor webInterfaceEnd(ends[1]);
   {
     const HandedSecrets secrets(options.proxy.password, words, shown);
-    runInBackground(command, nullptr);
+    const LauncherReportVariable variable;
+    runInBackground(command, nullptr, webInterfaceEnd.get());
   }
-  // The caller expects the web interface to be starting when the answer
-  // comes, so the answer waits a moment.
-  msleep(1);
+  webInterfaceEnd.reset();
+  const start_report::StartReport report =
+      start_report::readStartReport(reportEnd.get(), kLaunchReportLimit);
+  if (report.outcome != start_report::StartReport::kListening) throw notLaunched(report);
   const std::string secret = get_env("WEB_SECRET");
   const std::string& launched = Messages::getMessage("status_daemon_launched");
   if (Reporter::xml_output) {
@@ -275,8 +343,9 @@ void checkNotBusy(const Options& options) {
   if (options.command == Options::CMD_SHOW_RELEASES) {
     printReport(Reporter(Reporter::STATUS_ERROR, "Installer is busy."));
   } else {
-    printReport(Reporter(Reporter::STATUS_BUSY,
-                         Messages::getMessage("status_locked_by_another").c_str()));
+    const std::string& busy = Messages::getMessage("status_locked_by_another");
+    start_report::tellLauncherFailure(busy);
+    printReport(Reporter(Reporter::STATUS_BUSY, busy.c_str()));
   }
   exitWithError();
 }
@@ -461,6 +530,8 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
   // the new web server alone: it leaves the environment before anything is
   // started.
   takeHandedOnSession();
+  // A launcher that started this run waits for its report.
+  start_report::takeLauncherReport();
   g_start_time = std::time(nullptr);
   installComponentSettingsSource();
   setVersionBanner(build_identity::kVersion, build_identity::kBuildDate,
@@ -488,9 +559,18 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
       // The new build gets this run's proxy password as a restart does; it
       // leaves the environment again when no switch happens.
       const HandedSecrets secrets(options->proxy.password, {}, {});
+      // The newer build reports to the launcher in this one's place.
+      const start_report::LauncherReportHandedOn launcherReport;
       SelfUpgrade::switchToCachedBinary();
     }
     answerInformational(*options);
+    // Only the web interface has a web server to report on; no later exec
+    // of the program (a self-upgrade restart) takes the launcher's pipe.
+    if (options->workMode == Options::WM_WEB_UI) {
+      start_report::keepLauncherReportFromExec();
+    } else {
+      start_report::forgetLauncherReport();
+    }
   } catch (...) {
     handleFailure(FailureStage::kOptions);
   }

@@ -524,6 +524,9 @@ const MessageEntry entries[] = {
     {"err_post_actions_failed",
      "An error occurred during performing of installation POST actions (see log for details)."},
     {"err_start_remote_monitor_server", "Unable to start the server that reports the installation status."},
+    {"err_webui_not_started", "The web interface did not start."},
+    {"err_webui_start_late", "It did not report within %s seconds that its web server listens."},
+    {"err_webui_start_ended", "It ended before its web server listened; see the log for details."},
     {"err_set_option_refused",
      "The value given with --set-option for the setting %s of the product %s was refused: %s"},
 };

@@ -531,6 +531,9 @@ constexpr MessageEntry entries[] = {
      "Protokoll)."},
     {"err_start_remote_monitor_server",
      "Der Server, der den Installationsstatus meldet, kann nicht gestartet werden."},
+    {"err_webui_not_started", "Die Weboberfläche wurde nicht gestartet."},
+    {"err_webui_start_late", "Sie hat nicht innerhalb von %s Sekunden gemeldet, dass ihr Webserver empfangsbereit ist."},
+    {"err_webui_start_ended", "Sie wurde beendet, bevor ihr Webserver empfangsbereit war; Details finden Sie im Protokoll."},
     {"err_set_option_refused",
      "Der mit --set-option für die Einstellung %s des Produkts %s angegebene Wert wurde abgelehnt: %s"},
 };

@@ -521,6 +521,9 @@ constexpr MessageEntry entries[] = {
      "para ver los detalles)."},
     {"err_start_remote_monitor_server",
      "No se puede iniciar el servidor que informa del estado de la instalación."},
+    {"err_webui_not_started", "La interfaz web no se ha iniciado."},
+    {"err_webui_start_late", "No ha informado en %s segundos de que su servidor web esté a la escucha."},
+    {"err_webui_start_ended", "Ha terminado antes de que su servidor web estuviera a la escucha; consulte el registro para ver los detalles."},
     {"err_set_option_refused",
      "Se ha rechazado el valor indicado con --set-option para el parámetro %s del producto %s: %s"},
 };

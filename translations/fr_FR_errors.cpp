@@ -533,6 +533,9 @@ constexpr MessageEntry entries[] = {
      "journal pour plus de détails)."},
     {"err_start_remote_monitor_server",
      "Impossible de démarrer le serveur qui signale l'état de l'installation."},
+    {"err_webui_not_started", "L'interface Web n'a pas démarré."},
+    {"err_webui_start_late", "Elle n'a pas signalé dans les %s secondes que son serveur Web est à l'écoute."},
+    {"err_webui_start_ended", "Elle s'est arrêtée avant que son serveur Web ne soit à l'écoute ; consultez le journal pour plus de détails."},
     {"err_set_option_refused",
      "La valeur indiquée avec --set-option pour le paramètre %s du produit %s a été refusée : %s"},
 };

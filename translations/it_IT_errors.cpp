@@ -538,6 +538,9 @@ constexpr MessageEntry entries[] = {
      "il registro per i dettagli)."},
     {"err_start_remote_monitor_server",
      "Impossibile avviare il server che riporta lo stato dell'installazione."},
+    {"err_webui_not_started", "L'interfaccia Web non è stata avviata."},
+    {"err_webui_start_late", "Non ha segnalato entro %s secondi che il suo server Web è in ascolto."},
+    {"err_webui_start_ended", "È terminata prima che il suo server Web fosse in ascolto; consultare il registro per i dettagli."},
     {"err_set_option_refused",
      "Il valore indicato con --set-option per l'impostazione %s del prodotto %s è stato rifiutato: %s"},
 };

@@ -445,6 +445,9 @@ constexpr MessageEntry entries[] = {
      "インストールの PREP アクションの実行中にエラーが発生しました（詳細はログを参照して下さい）。インストールはロールバックされました。"},
     {"err_post_actions_failed", "インストールの POST アクションの実行中にエラーが発生しました（詳細はログを参照して下さい）。"},
     {"err_start_remote_monitor_server", "インストールステータスを報告するサーバを開始できません。"},
+    {"err_webui_not_started", "ウェブインターフェースを開始できませんでした。"},
+    {"err_webui_start_late", "%s 秒以内にウェブサーバの待ち受け開始が報告されませんでした。"},
+    {"err_webui_start_ended", "ウェブサーバが待ち受けを開始する前に終了しました。詳細はログを参照して下さい。"},
     {"err_set_option_refused",
      "--set-option で設定 %s（製品 %s）に指定された値は拒否されました： %s"},
 };

@@ -522,6 +522,9 @@ constexpr MessageEntry entries[] = {
      "Er is een fout opgetreden tijdens het uitvoeren van de POST-bewerkingen van de installatie (zie logbestand voor details)."},
     {"err_start_remote_monitor_server",
      "Kan de server die de installatiestatus rapporteert niet starten."},
+    {"err_webui_not_started", "De webinterface is niet gestart."},
+    {"err_webui_start_late", "Er is niet binnen %s seconden gemeld dat de webserver luistert."},
+    {"err_webui_start_ended", "De webinterface is gestopt voordat de webserver luisterde; zie het logbestand voor details."},
     {"err_set_option_refused",
      "De met --set-option opgegeven waarde voor de instelling %s van het product %s is geweigerd: %s"},
 };

@@ -385,6 +385,9 @@ constexpr MessageEntry entries[] = {
     {"err_prep_actions_failed", "执行安装 PREP 操作期间出错(查看日志了解详情)。安装已回滚。"},
     {"err_post_actions_failed", "执行安装 POST 操作期间出错(查看日志了解详情)。"},
     {"err_start_remote_monitor_server", "无法启动报告安装状态的服务器。"},
+    {"err_webui_not_started", "Web界面未能启动。"},
+    {"err_webui_start_late", "未在 %s 秒内收到其Web服务器已开始监听的报告。"},
+    {"err_webui_start_ended", "Web界面在其Web服务器开始监听之前已结束(查看日志了解详情)。"},
     {"err_set_option_refused",
      "通过 --set-option 为设置 %s（产品 %s）指定的值已被拒绝：%s"},
 };

@@ -385,6 +385,9 @@ constexpr MessageEntry entries[] = {
     {"err_prep_actions_failed", "執行安裝 PREP 操作期間出錯(檢視日誌瞭解詳情)。安裝已回滾。"},
     {"err_post_actions_failed", "執行安裝 POST 操作期間出錯(檢視日誌瞭解詳情)。"},
     {"err_start_remote_monitor_server", "無法啟動報告安裝狀態的伺服器。"},
+    {"err_webui_not_started", "Web介面未能啟動。"},
+    {"err_webui_start_late", "未在 %s 秒內收到其Web伺服器已開始監聽的報告。"},
+    {"err_webui_start_ended", "Web介面在其Web伺服器開始監聽之前已結束(檢視日誌瞭解詳情)。"},
     {"err_set_option_refused",
      "透過 --set-option 為設定 %s（產品 %s）指定的值已被拒絕：%s"},
 };

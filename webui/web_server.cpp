@@ -17,6 +17,7 @@
 #include "core/host_checks.h"
 #include "core/progress.h"
 #include "core/shell_quote.h"
+#include "core/start_report.h"
 #include "core/utils.h"
 #include "log/log.h"
 #include "log/posix_io.h"
@@ -72,15 +73,13 @@ void closeDescriptor(int& fd) {
 
 using Clock = std::chrono::steady_clock;
 
-// Whether the child has ended (and was reaped) by `deadline`; with
-// `untilSignalled`, false as soon as a termination signal has come.
-bool reapedBy(pid_t pid, Clock::time_point deadline, bool untilSignalled = false) {
+// Whether the child has ended (and was reaped) by `deadline`.
+bool reapedBy(pid_t pid, Clock::time_point deadline) {
   for (;;) {
     int status = 0;
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid || (done < 0 && errno == ECHILD)) return true;
     if (Clock::now() >= deadline) return false;
-    if (untilSignalled && Progress::cancelSignal() != 0) return false;
     std::this_thread::sleep_for(kChildPoll);
   }
 }
@@ -107,7 +106,9 @@ void setDefaultAction(int signal) {
 // itself signalled during the fork, stays pending until the default
 // actions are in place, and then ends the child.
 [[noreturn]] void runChild(const WebServerBody& body, pid_t parent, const sigset_t& mask,
-                           int notice) {
+                           int notice, int startReport) {
+  // The launcher waits for the back end's report, not for this process.
+  start_report::forgetLauncherReport();
   if (notice >= 0) {
     // One byte tells the back end that the login secret is used up.
     setOneTimeSecretSpentHook([notice] {
@@ -127,7 +128,7 @@ void setDefaultAction(int signal) {
   WebUiTransport::detachListener();
   int status = 1;
   try {
-    status = body();
+    status = body(startReport);
   } catch (...) {
     status = 1;
   }
@@ -147,6 +148,16 @@ void keepWebSecret(SecretClock::time_point deadline, int notice) {
   g_kept.notice = notice;
 }
 
+// "Can't start build-in web-server", on top of the reason when there is
+// one.
+error notStarted(const std::string& reason) {
+  error failure(4, 2, 1, 2);
+  if (reason.empty()) return failure << "Can't start build-in web-server";
+  failure << reason;
+  failure.pushMessage(4, 2, 1, 2) << "Can't start build-in web-server";
+  return failure;
+}
+
 bool isLocalhostName(const std::string& host) {
   return host == "localhost" || host == "localhost.localdomain";
 }
@@ -161,12 +172,21 @@ void startWebInterface(int& pid) {
 void startWebServer(int& pid) {
   const std::string certificate = Options::instance().sslCertificate;
   startWebServer(
-      pid, [certificate]() { return runWebServer(kWebServerPort, certificate, nullptr); },
-      kWebServerStartCheck);
+      pid,
+      [certificate](int startReport) {
+        return runWebServer(kWebServerPort, certificate, nullptr, startReport);
+      },
+      kWebServerStartLimit);
 }
 
-void startWebServer(int& pid, const WebServerBody& body, std::chrono::milliseconds startCheck) {
+void startWebServer(int& pid, const WebServerBody& body, std::chrono::milliseconds startLimit) {
   const pid_t parent = ::getpid();
+  // The child says on this pipe whether it listens.
+  int report[2] = {-1, -1};
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    pid = 0;
+    throw notStarted("no start pipe: " + system_error_text(errno));
+  }
   // The web server's environment alone gets the secret's deadline and the
   // handed-on session id: both are set for the fork only.
   const bool secretGiven = std::getenv("WEB_SECRET") != nullptr;
@@ -186,15 +206,18 @@ void startWebServer(int& pid, const WebServerBody& body, std::chrono::millisecon
   pid = ::fork();
   if (pid == 0) {
     closeDescriptor(notice[0]);
-    runChild(body, parent, mask, notice[1]);
+    closeDescriptor(report[0]);
+    runChild(body, parent, mask, notice[1], report[1]);
   }
   ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   closeDescriptor(notice[1]);
+  closeDescriptor(report[1]);
   if (g_handedOnSession) unset_env(kSessionVariable);
   unset_env(kSecretDeadlineVariable);
   if (pid < 0) {
     pid = 0;
     closeDescriptor(notice[0]);
+    closeDescriptor(report[0]);
     throw error() << "can't fork";
   }
 
@@ -203,12 +226,28 @@ void startWebServer(int& pid, const WebServerBody& body, std::chrono::millisecon
     if (notice[0] >= 0) ::fcntl(notice[0], F_SETFL, O_NONBLOCK);
     keepWebSecret(deadline, notice[0]);
   }
-  // A termination signal ends the watch early: the back end is to end, and
+  // A termination signal ends the wait early: the back end is to end, and
   // its wait stops the child at once.
-  if (reapedBy(pid, Clock::now() + startCheck, true)) {
-    pid = 0;
-    throw error(4, 2, 1, 2) << "Can't start build-in web-server";
+  const start_report::StartReport started = start_report::readStartReport(
+      report[0], startLimit, [] { return Progress::cancelSignal() != 0; });
+  closeDescriptor(report[0]);
+  switch (started.outcome) {
+    case start_report::StartReport::kListening:
+      start_report::tellLauncherListening();
+      return;
+    case start_report::StartReport::kStopped:
+      return;
+    default:
+      break;
   }
+  stopWebServer(pid, kWebServerStopLimit);
+  pid = 0;
+  if (started.outcome == start_report::StartReport::kFailed) throw notStarted(started.reason);
+  if (started.outcome == start_report::StartReport::kLate) {
+    throw notStarted("no report that it listens within " + std::to_string(startLimit.count()) +
+                     " ms");
+  }
+  throw notStarted("");
 }
 
 std::string webInterfaceUrl() {

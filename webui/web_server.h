@@ -27,36 +27,45 @@
 
 // The web server's TCP port, for HTTP and HTTPS alike.
 constexpr int kWebServerPort = 8447;
-// How long the back end watches a new web-server process before it counts
-// as started; a process that ends within it is reported at once.
-constexpr std::chrono::milliseconds kWebServerStartCheck{2000};
+// How long the back end waits for a new web-server process to report on
+// its start pipe that it listens; a process that ends or fails first is
+// reported at once.
+constexpr std::chrono::milliseconds kWebServerStartLimit{10000};
 // How long a web-server process has to end after SIGTERM before it is
 // killed.
 constexpr std::chrono::milliseconds kWebServerStopLimit{5000};
 
-// What the web-server process runs; its result is the process's exit status.
-using WebServerBody = std::function<int()>;
+// What the web-server process runs, given the write end of the start pipe
+// on which it reports that it listens or why not (core/start_report.h); its
+// result is the process's exit status.
+using WebServerBody = std::function<int(int startReport)>;
 
 // startWebServer, then announceWebInterface.
 void startWebInterface(int& pid);
 
 // Forks the web-server process, which runs the front end (runWebServer on
-// kWebServerPort with the options' certificate path, no stop flag), and
-// stores its process id in `pid`. The child gives SIGINT, SIGHUP and SIGTERM
-// their default actions, detaches the inherited back-end transport, runs
+// kWebServerPort with the options' certificate path, no stop flag, and the
+// start pipe), and stores its process id in `pid`. The child gives SIGINT,
+// SIGHUP and SIGTERM their default actions, detaches the inherited back-end
+// transport, closes the launcher's report pipe (core/start_report.h), runs
 // the body inside a catch-all and ends only through _exit, so that nothing
 // of the parent's state is released twice. The parent logs "DEBUG: web
 // server PID: <pid>" (level 2), takes WEB_SECRET out of its environment, and
-// watches the child for kWebServerStartCheck: a child that ends meanwhile is
+// waits up to kWebServerStartLimit for the child's start report. A child
+// that listens is told to the launcher that waits for this installer, if
+// one does (tellLauncherListening). Otherwise the child is stopped and
 // reaped, `pid` becomes 0 and the `error` (4, 2, 1, 2) "Can't start
-// build-in web-server" is raised. A termination signal (a cancel request
-// with a signal number) ends the watch early without a failure, for the
-// command loop's wait to end the run. The termination signals stay blocked
-// across the fork until the child has given them their default actions. A failed fork is the `error` "can't fork"
-// without codes.
+// build-in web-server" is raised, on top of the child's own reason when it
+// gave one ("cannot open port 8447: Address already in use"), of "no
+// report that it listens within N ms", or of "no start pipe: REASON" when
+// the pipe cannot be made (then no child is forked). A termination signal (a cancel
+// request with a signal number) ends the wait early without a failure, for
+// the command loop's wait to end the run. The termination signals stay
+// blocked across the fork until the child has given them their default
+// actions. A failed fork is the `error` "can't fork" without codes.
 void startWebServer(int& pid);
-// The same with another body and watch time (the tests').
-void startWebServer(int& pid, const WebServerBody& body, std::chrono::milliseconds startCheck);
+// The same with another body and wait (the tests').
+void startWebServer(int& pid, const WebServerBody& body, std::chrono::milliseconds startLimit);
 
 // The address of the web interface: "https://" when a certificate path is
 // set in the options, else "http://"; the host name, or for "localhost" and

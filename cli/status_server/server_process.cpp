@@ -69,13 +69,7 @@ bool status_is_shared() {
 }
 
 using Clock = std::chrono::steady_clock;
-
-int remaining_ms(Clock::time_point deadline) {
-  auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  if (left <= 0) return 0;
-  return left > INT_MAX ? INT_MAX : static_cast<int>(left);
-}
+using start_report::StartReport;
 
 // Raises the soft limit of open descriptors towards what the table needs,
 // as far as the hard limit allows; returns the soft limit then in force.
@@ -146,7 +140,7 @@ void install_handler(int signal, void (*handler)(int)) {
 // which is then closed.
 void report_listening_and_close(int& ready_fd) {
   if (ready_fd < 0) return;
-  status_server::reportListening(ready_fd, static_cast<long>(::getpid()));
+  start_report::reportListening(ready_fd, static_cast<long>(::getpid()));
   ::close(ready_fd);
   ready_fd = -1;
 }
@@ -230,25 +224,13 @@ void report_listening_and_close(int& ready_fd) {
     failure = "unknown error";
   }
   if (ready_fd >= 0) {
-    status_server::reportStartFailure(ready_fd, failure);
+    start_report::reportFailure(ready_fd, failure);
     ::close(ready_fd);
   } else {
     std::cerr << "Error in Status reporting server: " << failure << std::endl;
     std::cerr.flush();
   }
   ::_exit(1);
-}
-
-// The start report's line is at most this long; a longer reason is cut.
-constexpr std::size_t kMaxStartReport = 1024;
-const char kListeningWord[] = "listening ";
-const char kFailedWord[] = "failed ";
-
-// Writes one line, as much of it as the pipe takes.
-void write_start_line(int fd, const std::string& line) {
-  std::string text = line.substr(0, kMaxStartReport - 1);
-  text += '\n';
-  write_all(fd, text);
 }
 
 // Says in the log that the server answers every request of this run,
@@ -266,59 +248,6 @@ namespace status_server {
 
 unsigned nextAlarmDelay(int count) { return count <= kLastRearm ? kAlarmIntervalSeconds : 0; }
 
-void reportListening(int fd, long pid) {
-  write_start_line(fd, kListeningWord + std::to_string(pid));
-}
-
-void reportStartFailure(int fd, const std::string& reason) {
-  // One line: the line ends inside a longer error text become spaces, and
-  // those at its end go.
-  std::string line = reason;
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  std::replace(line.begin(), line.end(), '\n', ' ');
-  std::replace(line.begin(), line.end(), '\r', ' ');
-  write_start_line(fd, kFailedWord + line);
-}
-
-StartReport readStartReport(int fd, int timeoutMs) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  std::string line;
-  bool whole = false;
-  while (!whole && line.size() < kMaxStartReport) {
-    struct pollfd item = {fd, POLLIN, 0};
-    const int ready = ::poll(&item, 1, remaining_ms(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    // The wait is whole milliseconds, rounded down: the limit is kept to
-    // its end.
-    if (ready == 0 && Clock::now() < deadline) continue;
-    if (ready <= 0) return {StartReport::kLate, 0, ""};
-    char buffer[256];
-    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, kMaxStartReport - line.size()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    line.append(buffer, static_cast<std::size_t>(n));
-    const std::size_t end = line.find('\n');
-    if (end != std::string::npos) {
-      line.erase(end);
-      whole = true;
-    }
-  }
-  if (!whole) return {StartReport::kEnded, 0, ""};
-  const std::size_t listening = sizeof kListeningWord - 1;
-  if (line.compare(0, listening, kListeningWord) == 0) {
-    char* end = nullptr;
-    const long pid = std::strtol(line.c_str() + listening, &end, 10);
-    if (pid > 0 && end != line.c_str() + listening && *end == '\0') {
-      return {StartReport::kListening, pid, ""};
-    }
-  }
-  const std::size_t failed = sizeof kFailedWord - 1;
-  if (line.compare(0, failed, kFailedWord) == 0) {
-    return {StartReport::kFailed, 0, line.substr(failed)};
-  }
-  return {StartReport::kFailed, 0, "unreadable start report"};
-}
-
 std::string startLogLine(const StartReport& report, int timeoutMs) {
   if (report.outcome == StartReport::kListening) {
     return "Server for reporting status run OK: pid=" + std::to_string(report.pid);
@@ -326,8 +255,13 @@ std::string startLogLine(const StartReport& report, int timeoutMs) {
   std::string line =
       "Server for reporting status did not start: port " + std::to_string(kPort) + ": ";
   switch (report.outcome) {
-    case StartReport::kFailed:
-      return line + report.reason;
+    case StartReport::kFailed: {
+      // One log line: the reason's line ends become spaces.
+      std::string reason = report.reason;
+      std::replace(reason.begin(), reason.end(), '\n', ' ');
+      std::replace(reason.begin(), reason.end(), '\r', ' ');
+      return line + reason;
+    }
     case StartReport::kLate:
       return line + "no report that it listens within " + std::to_string(timeoutMs) + " ms";
     default:
@@ -368,7 +302,7 @@ void startStatusServer(const std::string& cookie) {
   // the pipe nobody would learn that, so no server is started.
   int ready[2] = {-1, -1};
   if (::pipe2(ready, O_CLOEXEC) != 0) {
-    const status_server::StartReport report{status_server::StartReport::kFailed, 0,
+    const StartReport report{StartReport::kFailed, 0,
                                             "no start pipe: " + system_error_text(errno)};
     LogStream(2) << status_server::startLogLine(report, status_server::kConnectionTimeoutMs)
                  << std::endl;
@@ -400,12 +334,12 @@ void startStatusServer(const std::string& cookie) {
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  const status_server::StartReport report =
-      status_server::readStartReport(ready[0], status_server::kConnectionTimeoutMs);
+  const StartReport report = start_report::readStartReport(
+      ready[0], std::chrono::milliseconds(status_server::kConnectionTimeoutMs));
   ::close(ready[0]);
   LogStream(2) << status_server::startLogLine(report, status_server::kConnectionTimeoutMs)
                << std::endl;
-  if (report.outcome == status_server::StartReport::kListening) log_unchecked_answers(cookie);
+  if (report.outcome == StartReport::kListening) log_unchecked_answers(cookie);
 }
 
 void stopStatusServer() {

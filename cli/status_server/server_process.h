@@ -33,6 +33,8 @@
 
 #include <string>
 
+#include "core/start_report.h"
+
 // Stores the options' status cookie (ZIRADIZI_STATUS_COOKIE) in the status
 // record, resets the record to stage 0 (so that a previous run's finished
 // state is neither reported nor able to end this run's server), and starts
@@ -69,23 +71,10 @@ void stopStatusServer();
 
 namespace status_server {
 
-// The start pipe: the server tells the installer that it listens, or why
-// it does not, in one line; the installer reads it (see startStatusServer).
-void reportListening(int fd, long pid);
-void reportStartFailure(int fd, const std::string& reason);
-
-// The report read from the start pipe: the server listens (with its pid),
-// failed (with its reason, on one line), ended without a report, or sent
-// none within the time limit.
-struct StartReport {
-  enum Outcome { kListening, kFailed, kEnded, kLate };
-  Outcome outcome;
-  long pid;
-  std::string reason;
-};
-StartReport readStartReport(int fd, int timeoutMs);
-// The log line (without its line end) of a start report.
-std::string startLogLine(const StartReport& report, int timeoutMs);
+// The log line (without its line end) of the start report that the server
+// sent on the start pipe (core/start_report.h); a reason of several lines
+// is told on one.
+std::string startLogLine(const start_report::StartReport& report, int timeoutMs);
 
 // The alarm schedule: the first alarm comes kFirstAlarmSeconds after the
 // loop begins, each alarm whose counter value (the number of alarms before

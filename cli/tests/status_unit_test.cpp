@@ -468,15 +468,15 @@ TEST(StatusServerStartReport, WhatTheServerSaysBecomesTheLogLine) {
     std::string line;
   };
   const Case cases[] = {
-      {"listening", [](int fd) { status_server::reportListening(fd, 4321); }, true,
+      {"listening", [](int fd) { start_report::reportListening(fd, 4321); }, true,
        "Server for reporting status run OK: pid=4321"},
-      {"listening, the pipe still open", [](int fd) { status_server::reportListening(fd, 77); }, false,
+      {"listening, the pipe still open", [](int fd) { start_report::reportListening(fd, 77); }, false,
        "Server for reporting status run OK: pid=77"},
       {"the bind failed",
-       [](int fd) { status_server::reportStartFailure(fd, "ERROR on binding: Address already in use\n"); },
+       [](int fd) { start_report::reportFailure(fd, "ERROR on binding: Address already in use\n"); },
        true, not_started + "ERROR on binding: Address already in use"},
       {"a text of several lines stays one line",
-       [](int fd) { status_server::reportStartFailure(fd, "first\nsecond\r\n\n"); }, false,
+       [](int fd) { start_report::reportFailure(fd, "first\nsecond\r\n\n"); }, false,
        not_started + "first second"},
       {"ended without a word", [](int) {}, true, not_started + "it ended without reporting that it listens"},
       {"ended within its line",
@@ -492,10 +492,11 @@ TEST(StatusServerStartReport, WhatTheServerSaysBecomesTheLogLine) {
     c.server(pipe.fds[1]);
     if (c.closes) pipe.closeWriter();
     const auto begun = std::chrono::steady_clock::now();
-    const status_server::StartReport report = status_server::readStartReport(pipe.fds[0], timeout_ms);
+    const start_report::StartReport report =
+        start_report::readStartReport(pipe.fds[0], std::chrono::milliseconds(timeout_ms));
     const auto waited = std::chrono::steady_clock::now() - begun;
     EXPECT_EQ(status_server::startLogLine(report, timeout_ms), c.line) << c.name;
-    if (c.closes || report.outcome != status_server::StartReport::kLate) {
+    if (c.closes || report.outcome != start_report::StartReport::kLate) {
       EXPECT_LT(waited, std::chrono::milliseconds(timeout_ms)) << c.name << ": waited for the time limit";
     } else {
       EXPECT_GE(waited, std::chrono::milliseconds(timeout_ms)) << c.name << ": gave up early";
@@ -507,9 +508,10 @@ TEST(StatusServerStartReport, WhatTheServerSaysBecomesTheLogLine) {
 // reads whole.
 TEST(StatusServerStartReport, ALongReasonIsCut) {
   Pipe pipe;
-  status_server::reportStartFailure(pipe.fds[1], std::string(5000, 'e'));
-  const status_server::StartReport report = status_server::readStartReport(pipe.fds[0], 300);
-  ASSERT_EQ(report.outcome, status_server::StartReport::kFailed);
+  start_report::reportFailure(pipe.fds[1], std::string(5000, 'e'));
+  const start_report::StartReport report =
+      start_report::readStartReport(pipe.fds[0], std::chrono::milliseconds(300));
+  ASSERT_EQ(report.outcome, start_report::StartReport::kFailed);
   EXPECT_EQ(report.reason, std::string(1023 - 7, 'e'));
 }
 

@@ -4,6 +4,7 @@
 // whose private /tmp and PID namespace take everything away afterwards.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sched.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -213,6 +215,52 @@ TEST_F(InSandbox, CommandsInheritOnlyTheirStandardDescriptors) {
   other.close();
   ::close(10);
   ::close(251);
+}
+
+// A descriptor handed to runInBackground is the command's descriptor 3,
+// whatever its own number, beside the standard ones only (not the inherited
+// 10); what the command writes there reaches the caller, whose read ends
+// once the command has ended, as nothing else holds the pipe. 1 stands for
+// a handed descriptor that the command's standard output would overwrite,
+// 40 for one above 3.
+TEST_F(InSandbox, TheHandedDescriptorIsTheBackgroundCommandsThird) {
+  const int inherited = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(inherited, 0);
+  ASSERT_EQ(10, ::dup2(inherited, 10));
+  ::close(inherited);
+  for (const int number : {1, 40}) {
+    SCOPED_TRACE(number);
+    const int saved = ::dup(number);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(::dup3(ends[1], number, O_CLOEXEC), number);
+    ::close(ends[1]);
+    ::unlink("/tmp/fds.list");
+    // "exec >" moves the shell's own output for good (see above).
+    runInBackground("exec > /tmp/fds.list; ls /proc/$$/fd; echo reported >&3", nullptr, number);
+    if (saved >= 0) {
+      ::dup2(saved, number);
+      ::close(saved);
+    } else {
+      ::close(number);
+    }
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + core_test::time_bound(std::chrono::seconds(10));
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      struct pollfd item = {ends[0], POLLIN, 0};
+      ASSERT_GT(::poll(&item, 1, static_cast<int>(std::max<long long>(left.count(), 0))), 0)
+          << "the pipe is still held, after: " << got;
+      char buffer[64];
+      const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(ends[0]);
+    EXPECT_EQ(got, "reported\n");
+    EXPECT_EQ(descriptor_numbers(read_file("/tmp/fds.list")), (std::set<int>{0, 1, 2, 3}));
+  }
+  ::close(10);
 }
 
 // ---- Commands of the terminal (runAttached) where the installer's group

@@ -25,7 +25,9 @@
 // mode's name to /tmp/probe.mode and the web interface's variables
 // (WEB_SECRET, RK_WEB_UI_DEFAULT_PAGE_OVERRIDE) to /tmp/probe.env, so that a
 // test knows the run has reached its working mode and what it inherited. The command-line entry starts the status server first,
-// as the real flow does.
+// as the real flow does; the web interface's entry tells a launcher that
+// waits for it that it listens, as the real one does once its web server
+// listens.
 
 #include <pthread.h>
 #include <signal.h>
@@ -40,6 +42,7 @@
 #include "core/error.h"
 #include "core/fileops.h"
 #include "core/progress.h"
+#include "core/start_report.h"
 #include "core/tinybind.h"
 #include "core/utils.h"
 #include "driver/startup.h"
@@ -121,7 +124,10 @@ int main(int argc, char** argv) {
     startStatusServer();
     act("command-line");
   };
-  entries.webInterface = [] { act("web"); };
+  entries.webInterface = [] {
+    start_report::tellLauncherListening();
+    act("web");
+  };
   entries.mirroring = [] { act("mirroring"); };
   runInstaller(argc, argv, entries);
 }

@@ -57,8 +57,7 @@ void open_listening_port(server_context* ctx, const char* value) {
         bind(sock, reinterpret_cast<sockaddr*>(&sa), sa_len) != 0 || listen(sock, 128) != 0) {
       int err = errno;
       if (sock >= 0) close(sock);
-      report_error(ctx, E_LOG, nullptr, "open_listening_port(%d): %s", port, strerror(err));
-      report_error(ctx, E_FATAL, nullptr, "cannot open port %d", port);
+      report_error(ctx, E_FATAL, nullptr, "cannot open port %d: %s", port, strerror(err));
     }
     if (tls && ctx->ssl_ctx == nullptr) {
       close(sock);

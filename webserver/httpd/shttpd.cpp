@@ -3,6 +3,7 @@
 // the shared string and date routines; the configuration page and the
 // registration of callbacks. Requests are parsed and routed in request.cpp,
 // URL callbacks run in callbacks.cpp.
+#include <atomic>
 #include <cassert>
 #include <cctype>
 #include <cerrno>
@@ -277,6 +278,10 @@ int decode_url(const char* source, size_t length, char* destination, size_t size
 
 // ---------------------------------------------------------------- reports
 
+namespace {
+std::atomic<fatal_error_hook> g_fatal_hook{nullptr};
+}  // namespace
+
 void report_error(server_context* ctx, severity sev, connection* c, const char* format, ...) {
   char message[16384];
   va_list ap;
@@ -294,6 +299,7 @@ void report_error(server_context* ctx, severity sev, connection* c, const char* 
     fflush(ctx->error_log);
   }
   if (sev == E_FATAL) {
+    if (const fatal_error_hook hook = g_fatal_hook.load()) hook(message);
     if (ctx != nullptr) {
       if (ctx->access_log != nullptr) fflush(ctx->access_log);
       if (ctx->error_log != nullptr) fflush(ctx->error_log);
@@ -588,6 +594,8 @@ server_context* http_server_start_callbacks_only(int argc, char* argv[]) {
 }
 
 const char* http_server_version(void) { return "1.41"; }
+
+void http_server_set_fatal_hook(fatal_error_hook hook) { g_fatal_hook.store(hook); }
 
 void http_server_free(server_context* ctx) {
   if (ctx == nullptr) return;

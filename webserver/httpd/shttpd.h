@@ -53,6 +53,12 @@ typedef void (*url_callback)(url_callback_arg* arg);
 
 server_context* http_server_start(int argc, char* argv[]);
 server_context* http_server_start_callbacks_only(int argc, char* argv[]);
+// Called with the message of a fatal problem (a port that cannot be
+// opened, a certificate that cannot be loaded) after it is written to
+// standard error and before the process ends; null calls nothing. One hook
+// for the process, set before the start.
+typedef void (*fatal_error_hook)(const char* message);
+void http_server_set_fatal_hook(fatal_error_hook hook);
 void http_server_poll(server_context* ctx, int milliseconds);
 void http_server_free(server_context* ctx);
 const char* http_server_version(void);

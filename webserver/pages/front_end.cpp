@@ -2,9 +2,11 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <vector>
 
+#include "core/start_report.h"
 #include "core/utils.h"
 #include "webserver/pages/login.h"
 #include "webserver/pages/login_attempts.h"
@@ -36,9 +38,20 @@ bool stopRequested(const char* stopFlag) {
   return stopFlag != nullptr && __atomic_load_n(stopFlag, __ATOMIC_ACQUIRE) != 0;
 }
 
+// The start pipe while the server starts, -1 without one.
+int g_startReport = -1;
+
+void reportStartFailure(const char* message) {
+  if (g_startReport < 0) return;
+  start_report::reportFailure(g_startReport, message);
+  ::close(g_startReport);
+  g_startReport = -1;
+}
+
 }  // namespace
 
-int runWebServer(int port, const std::string& certificatePath, const char* stopFlag) {
+int runWebServer(int port, const std::string& certificatePath, const char* stopFlag,
+                 int startReport) {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGCHLD, reapChildren);
 
@@ -64,10 +77,20 @@ int runWebServer(int port, const std::string& certificatePath, const char* stopF
   for (std::string& text : texts) argv.push_back(&text[0]);
   argv.push_back(nullptr);
 
+  // A start that fails ends the process inside the server's start; its
+  // message reaches the start pipe on the way.
+  g_startReport = startReport;
+  if (startReport >= 0) http_server_set_fatal_hook(reportStartFailure);
   server_context* ctx =
       http_server_start_callbacks_only(static_cast<int>(texts.size()), argv.data());
+  http_server_set_fatal_hook(nullptr);
   registerPages(ctx);
   http_server_set_body_limit(ctx, kLargestFormBody);
+  if (g_startReport >= 0) {
+    start_report::reportListening(g_startReport, static_cast<long>(::getpid()));
+    ::close(g_startReport);
+    g_startReport = -1;
+  }
 
   while (!stopRequested(stopFlag)) {
     http_server_poll(ctx, kPollMilliseconds);

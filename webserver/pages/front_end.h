@@ -19,6 +19,13 @@
 // reaped. "WEB_SECRET" gives the one-time login secret; the key of the
 // login device marks is read from the state directory (login_device.h).
 // After each pass of the server the due lines of refused logins are logged.
-int runWebServer(int port, const std::string& certificatePath, const char* stopFlag);
+//
+// `startReport` (-1: none) is the write end of a start pipe
+// (core/start_report.h): once the server listens on the port and its
+// certificate is loaded, "listening" with this process's id; when the start
+// fails, "failed" with the server's own message (such as "cannot open port
+// 8447: Address already in use"). The pipe is closed either way.
+int runWebServer(int port, const std::string& certificatePath, const char* stopFlag,
+                 int startReport = -1);
 
 #endif

@@ -30,6 +30,7 @@
 #include "components/param_manager.h"
 #include "core/exec_cmd.h"
 #include "core/progress.h"
+#include "core/start_report.h"
 #include "core/tests/test_support.h"
 #include "core/tests/time_factor.h"
 #include "core/utils.h"
@@ -890,11 +891,12 @@ TEST_F(SelfUpgradeJobs, CommandsWaitForTheDownloadThenTheInstallerRestarts) {
   settings.startWebServer = [this](int& pid) {
     startWebServer(
         pid,
-        [] {
+        [](int startReport) {
+          start_report::reportListening(startReport, ::getpid());
           for (;;) ::pause();
           return 0;
         },
-        0ms);
+        core_test::time_bound(10s));
     std::lock_guard<std::mutex> lock(calls_->mutex);
     ++calls_->serverStarts;
   };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,11 +14,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "core/error.h"
+#include "core/start_report.h"
 #include "core/tests/test_support.h"
 #include "core/tests/time_factor.h"
 #include "core/utils.h"
@@ -55,9 +59,10 @@ std::string awaitFile(const std::string& path) {
 // A web server that writes the value of the environment variable `name` to
 // the file `path`, then waits for its end.
 WebServerBody environmentReporter(const char* name, const std::string& path) {
-  return [name, path] {
+  return [name, path](int startReport) {
     const char* value = std::getenv(name);
     std::ofstream(path) << (value != nullptr ? value : "(none)");
+    start_report::reportListening(startReport, ::getpid());
     for (;;) ::pause();
     return 0;
   };
@@ -67,7 +72,7 @@ TEST_F(WebServerProcess, TheSecretReachesTheChildOnlyAndComesBackForARestart) {
   core_test::ScopedEnv secret("WEB_SECRET", "abcdefghijabcdefghij");
   const std::string seen = dir_ / "seen";
   int pid = 0;
-  startWebServer(pid, environmentReporter("WEB_SECRET", seen), 200ms);
+  startWebServer(pid, environmentReporter("WEB_SECRET", seen), core_test::time_bound(10s));
   ASSERT_GT(pid, 0);
   EXPECT_EQ(std::getenv("WEB_SECRET"), nullptr);
   EXPECT_EQ(keptWebSecret(), "abcdefghijabcdefghij");
@@ -83,7 +88,8 @@ TEST_F(WebServerProcess, TheSecretReachesTheChildOnlyAndComesBackForARestart) {
 // logs a browser in with it; it writes what the login got, then waits for
 // its end.
 WebServerBody secretServer(const std::string& report, bool use) {
-  return [report, use] {
+  return [report, use](int startReport) {
+    start_report::reportListening(startReport, ::getpid());
     takeOneTimeSecret(SecretClock::now());
     const SecretUse got =
         use ? useOneTimeSecret("abcdefghijabcdefghij", SecretClock::now()) : SecretUse::kRefused;
@@ -106,7 +112,7 @@ TEST_F(WebServerProcess, ARestartHandsOnOnlyAnUnusedSecretWithItsDeadline) {
     core_test::ScopedEnv handed(kSecretDeadlineVariable, secretDeadlineText(deadline));
     const std::string report = dir_ / (used ? "used" : "unused");
     int pid = 0;
-    startWebServer(pid, secretServer(report, used), 0ms);
+    startWebServer(pid, secretServer(report, used), core_test::time_bound(10s));
     ASSERT_GT(pid, 0);
     EXPECT_EQ(std::getenv(kSecretDeadlineVariable), nullptr);
     EXPECT_EQ(awaitFile(report), used ? "accepted" : "not used");
@@ -140,7 +146,7 @@ TEST_F(WebServerProcess, ARestartWithholdsAnExpiredSecret) {
   core_test::ScopedEnv handed(kSecretDeadlineVariable,
                               secretDeadlineText(SecretClock::now() + 200ms));
   int pid = 0;
-  startWebServer(pid, secretServer(dir_ / "report", false), 0ms);
+  startWebServer(pid, secretServer(dir_ / "report", false), core_test::time_bound(10s));
   awaitFile(dir_ / "report");
   stopWebServer(pid);
   std::this_thread::sleep_for(300ms);
@@ -157,7 +163,7 @@ TEST_F(WebServerProcess, AHandedOnSessionIdReachesTheWebServerOnly) {
   EXPECT_EQ(core_test::command_output("echo \"${RK_WEB_UI_SESSION_ID-unset}\""), "unset\n");
   const std::string seen = dir_ / "seen";
   int pid = 0;
-  startWebServer(pid, environmentReporter("RK_WEB_UI_SESSION_ID", seen), 0ms);
+  startWebServer(pid, environmentReporter("RK_WEB_UI_SESSION_ID", seen), core_test::time_bound(10s));
   EXPECT_EQ(std::getenv("RK_WEB_UI_SESSION_ID"), nullptr);
   EXPECT_EQ(awaitFile(seen), "handedhandedhandedhanded");
   stopWebServer(pid);
@@ -168,13 +174,93 @@ TEST_F(WebServerProcess, AChildThatEndsAtOnceIsReportedWithoutWaitingTheWholeChe
   const auto begin = Clock::now();
   const auto failure = core_test::thrown_error([&] {
     startWebServer(
-        pid, [] { return 1; }, core_test::time_bound(10s));
+        pid, [](int) { return 1; }, core_test::time_bound(10s));
   });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->getText(), "Can't start build-in web-server\n");
   EXPECT_EQ(core_test::codes(*failure), (std::vector<int>{4, 2, 1, 2}));
   EXPECT_EQ(pid, 0);
   EXPECT_LT(Clock::now() - begin, core_test::time_bound(5s));
+}
+
+// What comes on the pipe until its end; "(still held)" when the end does
+// not come.
+std::string readToEnd(int fd) {
+  std::string text;
+  const auto limit = Clock::now() + core_test::time_bound(5s);
+  for (;;) {
+    struct pollfd item = {fd, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now());
+    if (left.count() <= 0 || ::poll(&item, 1, static_cast<int>(left.count())) <= 0) return "(still held)";
+    char buffer[256];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) return text;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// The start report decides: a child that listens is told to the launcher
+// waiting for this installer, which then reads to the end of its pipe while
+// the child runs (the child holds none of it); one that fails, says nothing
+// within the limit or ends is stopped and reported with its reason, and the
+// launcher is told nothing here (the top-level handler tells it why).
+TEST_F(WebServerProcess, OnlyAChildThatReportsListeningCountsAsStarted) {
+  const auto limit = core_test::time_bound(300ms);
+  const struct {
+    const char* name;
+    std::function<void(int)> body;
+    std::string failure;  // "" for a start
+  } cases[] = {
+      {"listening", [](int fd) { start_report::reportListening(fd, ::getpid()); }, ""},
+      {"failed",
+       [](int fd) {
+         start_report::reportFailure(fd, "cannot open port 8447: Address already in use");
+         ::_exit(1);
+       },
+       "Can't start build-in web-server\ncannot open port 8447: Address already in use\n"},
+      {"silent", [](int) {},
+       "Can't start build-in web-server\nno report that it listens within " +
+           std::to_string(limit.count()) + " ms\n"},
+      {"ended", [](int) { ::_exit(0); }, "Can't start build-in web-server\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int launcher[2];
+    ASSERT_EQ(::pipe2(launcher, O_CLOEXEC), 0);
+    core_test::ScopedEnv variable(start_report::kLauncherReportVariable, std::to_string(launcher[1]));
+    start_report::takeLauncherReport();
+    ASSERT_TRUE(start_report::launcherWaits());
+    int pid = -1;
+    const auto begin = Clock::now();
+    const auto failure = core_test::thrown_error([&] {
+      startWebServer(
+          pid,
+          [&c](int fd) {
+            c.body(fd);
+            for (;;) ::pause();
+            return 0;
+          },
+          limit);
+    });
+    if (c.failure.empty()) {
+      EXPECT_FALSE(failure.has_value()) << failure->getText();
+      EXPECT_GT(pid, 0);
+      EXPECT_FALSE(start_report::launcherWaits());
+    } else {
+      ASSERT_TRUE(failure.has_value());
+      EXPECT_EQ(failure->getText(), c.failure);
+      EXPECT_EQ(core_test::codes(*failure), (std::vector<int>{4, 2, 1, 2}));
+      EXPECT_EQ(pid, 0);
+      EXPECT_TRUE(start_report::launcherWaits());
+      start_report::forgetLauncherReport();
+    }
+    // The launcher's read ends: nothing else holds its pipe.
+    EXPECT_EQ(readToEnd(launcher[0]),
+              c.failure.empty() ? "listening " + std::to_string(::getpid()) + "\n" : "");
+    ::close(launcher[0]);
+    stopWebServer(pid);
+    EXPECT_LT(Clock::now() - begin, limit + core_test::time_bound(3s));
+  }
 }
 
 // Whatever its body does, the child runs it with the default actions of
@@ -205,7 +291,7 @@ TEST_F(WebServerProcess, TheChildEndsWithoutReleasingTheParentsState) {
     const auto failure = core_test::thrown_error([&] {
       startWebServer(
           pid,
-          [seen, &signals, throws]() -> int {
+          [seen, &signals, throws](int) -> int {
             std::ofstream out(seen);
             for (int signal : signals) {
               struct sigaction now = {};
@@ -231,13 +317,14 @@ TEST_F(WebServerProcess, AChildThatIgnoresSigtermIsKilledAfterTheLimit) {
   int pid = 0;
   startWebServer(
       pid,
-      [ignoring] {
+      [ignoring](int startReport) {
         ::signal(SIGTERM, SIG_IGN);
         std::ofstream(ignoring) << "yes";
+        start_report::reportListening(startReport, ::getpid());
         for (;;) ::pause();
         return 0;
       },
-      100ms);
+      core_test::time_bound(10s));
   ASSERT_GT(pid, 0);
   // The child ignores SIGTERM from here on (a slow start may take longer
   // than the start check).

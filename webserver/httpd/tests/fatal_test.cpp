@@ -211,10 +211,14 @@ TEST(StartUp, PortInUse) {
   socklen_t len = sizeof sa;
   getsockname(sock, reinterpret_cast<sockaddr*>(&sa), &len);
   std::string port = std::to_string(ntohs(sa.sin6_port));
-  Outcome o = start_in_child({"-ports", port}, scratch_dir("inuse"));
+  // The fatal hook gets the message that names the port and the reason.
+  Outcome o = start_in_child({"-ports", port}, scratch_dir("inuse"), false, nullptr, [] {
+    http_server_set_fatal_hook([](const char* message) { printf("hook: %s\n", message); fflush(stdout); });
+  });
   close(sock);
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "open_listening_port(" + port + "): Address already in use\ncannot open port " + port + "\n");
+  EXPECT_EQ(o.err, "cannot open port " + port + ": Address already in use\n");
+  EXPECT_EQ(o.out, "hook: cannot open port " + port + ": Address already in use\n");
 }
 
 TEST(StartUp, FatalEndSkipsExitHandlersAndFlushesOwnLogs) {

@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -9,9 +10,11 @@
 
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "core/start_report.h"
 #include "core/tests/test_support.h"
 #include "core/tests/time_factor.h"
 #include "webserver/pages/front_end.h"
@@ -87,34 +90,88 @@ TEST(WebFrontEndTest, ServesOnEveryAddressAndStopsOnTheFlag) {
   EXPECT_LT(connectTo("127.0.0.1", kPort), 0) << "the port is free again";
 }
 
-TEST(WebFrontEndTest, PortTakenEndsTheProcessWithStatusOne) {
-  ASSERT_TRUE(core_test::in_sandbox());
-  const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(kPort);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(taken, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-  ASSERT_EQ(::listen(taken, 1), 0);
+// A child that runs the server on kPort with a start pipe: its pid, the
+// report it sent, and whether the pipe was closed after it.
+struct Started {
+  pid_t child;
+  start_report::StartReport report;
+  bool closedAfter;
+};
+Started startWithReport() {
+  int report[2] = {-1, -1};
+  if (::pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   const pid_t child = ::fork();
   if (child == 0) {
-    runWebServer(kPort, "", nullptr);
+    ::close(report[0]);
+    runWebServer(kPort, "", nullptr, report[1]);
     ::_exit(0);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  ::close(taken);
+  ::close(report[1]);
+  Started started{child, start_report::readStartReport(report[0], core_test::time_bound(10s)), false};
+  char more = 0;
+  started.closedAfter = ::read(report[0], &more, 1) == 0;
+  ::close(report[0]);
+  return started;
+}
+
+// A listener on the port at any address the server would serve (IPv4 or
+// IPv6, the wildcard or one address) ends the start: status 1, and the
+// start pipe carries the server's own message naming the port.
+TEST(WebFrontEndTest, PortTakenAtAnyAddressEndsTheProcessWithItsReason) {
+  ASSERT_TRUE(core_test::in_sandbox());
+  const struct {
+    const char* name;
+    int family;
+    const char* address;
+  } holders[] = {
+      {"IPv4 loopback", AF_INET, "127.0.0.1"},
+      {"IPv4 wildcard", AF_INET, "0.0.0.0"},
+      {"IPv6 wildcard, IPv6 only", AF_INET6, "::"},
+      {"IPv6 loopback", AF_INET6, "::1"},
+  };
+  for (const auto& holder : holders) {
+    SCOPED_TRACE(holder.name);
+    const int taken = ::socket(holder.family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(taken, 0);
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    if (holder.family == AF_INET) {
+      auto& v4 = reinterpret_cast<sockaddr_in&>(address);
+      v4.sin_family = AF_INET;
+      v4.sin_port = htons(kPort);
+      ::inet_pton(AF_INET, holder.address, &v4.sin_addr);
+      length = sizeof v4;
+    } else {
+      const int on = 1;
+      ::setsockopt(taken, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+      auto& v6 = reinterpret_cast<sockaddr_in6&>(address);
+      v6.sin6_family = AF_INET6;
+      v6.sin6_port = htons(kPort);
+      ::inet_pton(AF_INET6, holder.address, &v6.sin6_addr);
+      length = sizeof v6;
+    }
+    ASSERT_EQ(::bind(taken, reinterpret_cast<const sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    const Started started = startWithReport();
+    EXPECT_EQ(started.report.outcome, start_report::StartReport::kFailed);
+    EXPECT_EQ(started.report.reason, "cannot open port 8447: Address already in use");
+    EXPECT_TRUE(started.closedAfter);
+    int status = 0;
+    ASSERT_EQ(::waitpid(started.child, &status, 0), started.child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    ::close(taken);
+  }
 }
 
 TEST(WebFrontEndTest, WithoutStopFlagItRunsUntilSigterm) {
   ASSERT_TRUE(core_test::in_sandbox());
-  const pid_t child = ::fork();
-  if (child == 0) {
-    runWebServer(kPort, "", nullptr);
-    ::_exit(0);
-  }
+  const Started started = startWithReport();
+  const pid_t child = started.child;
+  // The start pipe says that it listens, and is closed then.
+  EXPECT_EQ(started.report.outcome, start_report::StartReport::kListening);
+  EXPECT_EQ(started.report.pid, child);
+  EXPECT_TRUE(started.closedAfter);
   ASSERT_TRUE(waitForListener(kPort));
   std::this_thread::sleep_for(1200ms);  // past one poll round
   int status = 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The web-interface run mode of the executable in the sandbox: its socket,
 # the web-server process it forks and announces, the browser it opens, its
-# end by "exit", by SIGINT and by a port already taken, the requests it
+# end by "exit", by SIGINT and by a port already taken, the launcher that
+# prints no secret for a web interface that did not start, the requests it
 # refuses, the self-upgrade that restarts it (handing on only an unused
 # login secret), and icon hosts that hold their downloads. One case per
 # call, each in its own sandbox:
@@ -274,9 +275,90 @@ time.sleep(120)'
     end=$(date +%s%N)
     expect_rc 1 "port taken"
     [ $(((end - begin) / 1000000)) -lt $((3000 * TIME_FACTOR)) ] || fail "the failure took $(((end - begin) / 1000000)) ms"
-    same /tmp/t.out $'\nERROR: Can\'t start build-in web-server\n'"$STABLE"$'\nPlease try installing packages again later.\n'"$MAYBE"$'\n' "the report"
+    same /tmp/t.out $'\nERROR: Can\'t start build-in web-server\ncannot open port 8447: Address already in use\n'"$STABLE"$'\nPlease try installing packages again later.\n'"$MAYBE"$'\n' "the report"
     [ ! -e "$WEBUI_SOCKET" ] || fail "the socket is removed"
     [ -z "$(leftovers)" ] || { leftovers >&2; fail "processes left"; }
+}
+
+# hold_port_as_nobody FAMILY: another user, nobody, listens on port 8447 of
+# every IPv4 address (inet) or of every IPv6 address alone (inet6): no
+# privilege needed. PORT_HOLDER is its process.
+hold_port_as_nobody() {
+    start_server holder setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 -c '
+import socket, sys, time
+if sys.argv[1] == "inet6":
+    s = socket.socket(socket.AF_INET6)
+    s.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 1)
+    s.bind(("::", 8447))
+else:
+    s = socket.socket()
+    s.bind(("0.0.0.0", 8447))
+s.listen()
+print(8447, flush=True)
+time.sleep(120)' "$1"
+    PORT_HOLDER=$!
+}
+
+# launch_fails WHAT REASON: the launcher ran (text mode, then in XML mode)
+# while its web interface could not start for REASON (the lines that the
+# web interface's own report gives): neither run says "launched" nor prints
+# a secret; the text run exits 1 with the reason under "The web interface
+# did not start.", the XML run exits 0, as every XML answer, with a report
+# of an error status. The web interface has ended when the launcher ends.
+launch_fails() {
+    local what=$1 reason=$2
+    run "$BIN" --service-mode "${W_ARGS[@]}"
+    expect_rc 1 "$what: the launcher"
+    same /tmp/t.out $'\nERROR: The web interface did not start.\n'"$reason"$'\n'"$STABLE"$'\nPlease try installing packages again later.\n'"$MAYBE"$'\n' "$what: the report"
+    lacks /tmp/t.out 'Secret' "$what: a secret"
+    run "$BIN" --enable-xml-output --service-mode "${W_ARGS[@]}"
+    expect_rc 0 "$what: the launcher in XML mode"
+    has /tmp/t.out '<ziradizi status="error" error_message="The web interface did not start.&#x0A;' "$what: the XML report"
+    lacks /tmp/t.out 'secret' "$what: a secret in XML"
+    lacks /tmp/t.out 'launched' "$what: launched in XML"
+    wait_until - 10 "$what: the web interface's end" eval '[ -z "$(pgrep -f -- --web-interface)" ]'
+}
+
+# Another user's listener on the web interface's port, at every address of
+# either family that the web server serves: the launcher gives the web
+# server's own words, naming the port.
+case_launcher_port_taken() {
+    set_up_web
+    local family
+    for family in inet inet6; do
+        hold_port_as_nobody "$family"
+        launch_fails "$family" $'Can\'t start build-in web-server\ncannot open port 8447: Address already in use'
+        kill "$PORT_HOLDER"
+        wait "$PORT_HOLDER" 2>/dev/null
+        has /tmp/ziradizi3.log "Can't start build-in web-server" "$family: the web interface's log"
+    done
+    [ -z "$(leftovers)" ] || { leftovers >&2; fail "processes left"; }
+}
+
+# A certificate that cannot be made (a directory stands at its name): the
+# web interface ends in its option check, and the launcher gives its reason.
+case_launcher_certificate_not_made() {
+    set_up_web
+    mkdir -p /root/.ziradizi/ziradizi.pem/x
+    local advice
+    advice=$(HOME=/root "$BIN" --web-interface --source /tmp/source/products.inf3 </dev/null 2>/dev/null)
+    advice=${advice#$'\nERROR: '}
+    advice=${advice%%$'\nIs a directory\n'*}
+    [[ $advice == Warning:* ]] || fail "the web interface's own report: $advice"
+    launch_fails "certificate" "$advice"$'\nIs a directory\nUnable to create the file /root/.ziradizi/ziradizi.pem'
+    [ -z "$(leftovers)" ] || { leftovers >&2; fail "processes left"; }
+}
+
+# The report that a web interface owes the launcher named in its
+# environment: a run that finds another installer working says so on the
+# launcher's pipe, once, and holds it no longer.
+case_launcher_told_of_a_busy_run() {
+    set_up_web
+    hold_slot0
+    { ZIRADIZI_START_REPORT=3 "$BIN" --web-interface "${W_ARGS[@]}" 3>&1 </dev/null >/tmp/t.out 2>/tmp/t.err; } |
+        cat >/tmp/report
+    same /tmp/report $'failed Update operation was locked by another update process.\n' "the report"
+    release_slot0
 }
 
 case_sigint() {

@@ -225,8 +225,7 @@ case_listeners() {
     has /tmp/c.out "method=GET" "the second listener speaks TLS"
     run "$T" -ports "$PORT"
     expect_rc 1 "port in use"
-    same /tmp/t.err "open_listening_port($PORT): Address already in use
-cannot open port $PORT
+    same /tmp/t.err "cannot open port $PORT: Address already in use
 " "port in use"
 }
 
