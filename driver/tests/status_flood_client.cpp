@@ -4,8 +4,8 @@
 // server on 127.0.0.1:10108 from loopback addresses of its own).
 //
 //   status_flood_client SERVER_PID KIND ADDRESSES PER_ADDRESS SECONDS FLOOR
-//                       [--within MS] [--every MS] [--late MS] [--once]
-//                       [--after-only]
+//                       [--within MS] [--median MS] [--every MS] [--late MS]
+//                       [--once] [--after-only]
 //
 // The flood: from each of ADDRESSES source addresses (127.1.0.1 upwards)
 // PER_ADDRESS connections, each made again at once whenever the server
@@ -42,7 +42,8 @@
 // still counted on its beat) and asks only after the flood.
 //
 // It prints the figures and exits 0 when at least 95 % of the monitor's
-// requests got the progress element within MS (1000 unless given; in the
+// requests got the progress element within MS (1000 unless given), with
+// --median when the median of their times is at most its MS (both in the
 // plain build, multiplied by the build's time factor), when the flood stood
 // while the monitor asked, and when a request after the flood is
 // answered. The flood stood when FLOOR is met: the
@@ -511,7 +512,7 @@ bool kind_named(const std::string& name, Kind& kind) {
 int main(int argc, char** argv) {
   const char usage[] =
       "usage: status_flood_client SERVER_PID KIND ADDRESSES PER_ADDRESS SECONDS FLOOR "
-      "[--within MS] [--every MS] [--late MS] [--once] [--after-only]";
+      "[--within MS] [--median MS] [--every MS] [--late MS] [--once] [--after-only]";
   if (argc < 7) {
     std::cerr << usage << std::endl;
     return 2;
@@ -523,6 +524,8 @@ int main(int argc, char** argv) {
   const int seconds = std::atoi(argv[5]);
   const long floor = std::atol(argv[6]);
   milliseconds within = kDefaultWithin;
+  // The median's bound; none unless given.
+  milliseconds median_within(0);
   milliseconds every = kMonitorInterval;
   bool once = false, after_only = false;
   for (int i = 7; i < argc; ++i) {
@@ -533,6 +536,8 @@ int main(int argc, char** argv) {
       after_only = true;
     } else if (i + 1 < argc && option == "--within") {
       within = milliseconds(std::atol(argv[++i]));
+    } else if (i + 1 < argc && option == "--median") {
+      median_within = milliseconds(std::atol(argv[++i]));
     } else if (i + 1 < argc && option == "--every") {
       every = milliseconds(std::atol(argv[++i]));
     } else if (i + 1 < argc && option == "--late") {
@@ -543,7 +548,8 @@ int main(int argc, char** argv) {
     }
   }
   if (!kind_named(argv[2], kind) || addresses < 1 || addresses > 10000 || per_address < 1 ||
-      seconds < 1 || within.count() < 1 || every.count() < 1 || g_late.count() < 0) {
+      seconds < 1 || within.count() < 1 || median_within.count() < 0 || every.count() < 1 ||
+      g_late.count() < 0) {
     std::cerr << "status_flood_client: bad arguments" << std::endl;
     return 2;
   }
@@ -589,6 +595,8 @@ int main(int argc, char** argv) {
   std::vector<int> held_at;
   std::string first_failure;
   const double bound = std::chrono::duration<double>(core_test::time_bound(within)).count();
+  const double median_bound =
+      std::chrono::duration<double>(core_test::time_bound(median_within)).count();
   for (const Request& r : requests) {
     fewest_made = std::min(fewest_made, r.floodMade);
     held_at.push_back(r.serverHeld);
@@ -634,12 +642,14 @@ int main(int argc, char** argv) {
                 g_late.count() > 0 ? (" sending " + std::to_string(g_late.count()) + " ms late").c_str()
                                    : "",
                 count, in_time, bound, in_time_share, unanswered, median, slowest);
+    if (median_within.count() > 0) std::printf("monitor's median: at most %.3f s asked\n", median_bound);
   }
   std::printf("answered after the flood: %s\n", status_client::isProgress(after.answer) ? "yes" : "no");
   if (!first_failure.empty()) std::printf("first failure: %s\n", first_failure.c_str());
 
   bool ok = true;
   if (!after_only && in_time * 100 < 95 * count) ok = false;
+  if (!after_only && median_within.count() > 0 && (median < 0 || median > median_bound)) ok = false;
   if (stood < floor) ok = false;
   if (!status_client::isProgress(after.answer)) ok = false;
   return ok ? 0 : 1;

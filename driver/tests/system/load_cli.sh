@@ -55,7 +55,8 @@
 #                  request may hold and never reading: the table is full of
 #                  answering connections, and every newcomer takes the
 #                  place of one or is refused, beside a monitor that asks
-#                  every 0.1 s for 5 s;
+#                  every 0.1 s for 5 s, the median of its answers within
+#                  60 ms;
 #   status_whole_flood  512 clients of one address sending a monitor's
 #                  request over and over, faster than the server answers,
 #                  beside a monitor that asks every 25 ms for 3 s: its
@@ -225,12 +226,12 @@ case_status_fill_flood() {
 # Every connection is answered at once and then drains: the table is full
 # of answering ones, and each newcomer takes the place of one of them. A
 # server whose admission of a newcomer costs the logarithm of its table
-# keeps up with the flood, and takes the monitor's connection at once; one
-# that looks through the table for every newcomer falls behind, and the
-# monitor waits in the full backlog for most of a second, which half a
-# second tells apart on a fast machine too.
+# keeps up with the flood, and answers the monitor within a few
+# milliseconds, a busy processor's slice; one that goes once through the
+# table for every newcomer falls behind, and the monitor waits in the full
+# backlog: its median answer comes after a fifth of a second or more.
 case_status_tags_flood() {
-    FLOOD_SECONDS=5 status_flood tags 256 48 4000 --every 100
+    FLOOD_SECONDS=5 status_flood tags 256 48 4000 --every 100 --median 60
 }
 
 case_status_beyond_backlog_flood() {
