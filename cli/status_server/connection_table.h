@@ -26,8 +26,9 @@
 //     one of the address that holds the most, the longest idle first, and
 //     only if that address holds more than the newcomer's: otherwise the
 //     newcomer is closed.
-// So a flood must hold thousands of connections to keep out a monitor that
-// needs a place; reconnecting a few hundred does not turn the table over.
+// So a flood must hold more connections than the table, from eight
+// addresses at least, to keep out a monitor that needs a place;
+// reconnecting a few hundred does not turn the table over.
 
 #include <cstddef>
 #include <optional>

@@ -5,7 +5,7 @@
 //
 //   status_flood_client SERVER_PID KIND ADDRESSES PER_ADDRESS SECONDS FLOOR
 //                       [--within MS] [--median MS] [--every MS] [--late MS]
-//                       [--once] [--after-only]
+//                       [--once] [--after-only] [--full-speed]
 //
 // The flood: from each of ADDRESSES source addresses (127.1.0.1 upwards)
 // PER_ADDRESS connections, each made again at once whenever the server
@@ -18,7 +18,8 @@
 //               ending it, and never read: the server answers each at once
 //               and keeps it while it drains, so every connection of the
 //               table is answering; 16,000 new connections a second of
-//               the whole flood at most;
+//               the whole flood at most (with --full-speed each is made
+//               again as soon as the server closes it, at no bounded rate);
 //   attributes  they send a 64 KiB request that would cost TinyXML the
 //               square of its size (one start tag of thousands of short
 //               attributes), end it and read the answer, again and again,
@@ -209,8 +210,8 @@ std::string flood_address(int i) {
 // The flood's connections, kept standing by one thread.
 class Flood {
  public:
-  Flood(Kind kind, int addresses, int per_address, bool once)
-      : kind_(kind), once_(once), costly_(costly_request(kind)) {
+  Flood(Kind kind, int addresses, int per_address, bool once, bool full_speed)
+      : kind_(kind), once_(once), fullSpeed_(full_speed), costly_(costly_request(kind)) {
     for (int a = 0; a < addresses; ++a) {
       const sockaddr_in source = address_of(flood_address(a), 0);
       for (int i = 0; i < per_address; ++i) {
@@ -391,7 +392,8 @@ class Flood {
   // Whether the connections start their requests at a bounded rate, and
   // the time between two starts of one connection.
   bool paced() const {
-    return ((sendsWhole() && kind_ != Kind::kWhole) || kind_ == Kind::kTags) && !once_;
+    return ((sendsWhole() && kind_ != Kind::kWhole) || kind_ == Kind::kTags) && !once_ &&
+           !fullSpeed_;
   }
   Clock::duration pace() const {
     const int rate = kind_ == Kind::kTags ? kTagsConnectionsPerSecond : kWholeRequestsPerSecond;
@@ -422,6 +424,7 @@ class Flood {
   static constexpr milliseconds kByteInterval{100};
   const Kind kind_;
   const bool once_;
+  const bool fullSpeed_;
   const std::string costly_;
   std::vector<Slot> slots_;
   std::atomic<int> made_{0};
@@ -512,7 +515,8 @@ bool kind_named(const std::string& name, Kind& kind) {
 int main(int argc, char** argv) {
   const char usage[] =
       "usage: status_flood_client SERVER_PID KIND ADDRESSES PER_ADDRESS SECONDS FLOOR "
-      "[--within MS] [--median MS] [--every MS] [--late MS] [--once] [--after-only]";
+      "[--within MS] [--median MS] [--every MS] [--late MS] [--once] [--after-only] "
+      "[--full-speed]";
   if (argc < 7) {
     std::cerr << usage << std::endl;
     return 2;
@@ -527,13 +531,15 @@ int main(int argc, char** argv) {
   // The median's bound; none unless given.
   milliseconds median_within(0);
   milliseconds every = kMonitorInterval;
-  bool once = false, after_only = false;
+  bool once = false, after_only = false, full_speed = false;
   for (int i = 7; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--once") {
       once = true;
     } else if (option == "--after-only") {
       after_only = true;
+    } else if (option == "--full-speed") {
+      full_speed = true;
     } else if (i + 1 < argc && option == "--within") {
       within = milliseconds(std::atol(argv[++i]));
     } else if (i + 1 < argc && option == "--median") {
@@ -554,7 +560,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   raise_descriptor_limit();
-  Flood flood(kind, addresses, per_address, once);
+  Flood flood(kind, addresses, per_address, once, full_speed);
   std::atomic<bool> stop{false};
   std::thread flooding([&] { flood.run(stop); });
   if (once) {
@@ -629,8 +635,8 @@ int main(int argc, char** argv) {
 
   std::printf("flood (%s%s): %d connections from %d addresses, at the requests %d to %d made, "
               "closed by the server %ld times (%ld after an answer), failed connections %ld\n",
-              argv[2], once ? ", once" : "", flood.size(), addresses, fewest_made, flood.size(),
-              flood.closed(), flood.answered(), flood.failures());
+              argv[2], once ? ", once" : full_speed ? ", full speed" : "", flood.size(), addresses,
+              fewest_made, flood.size(), flood.closed(), flood.answered(), flood.failures());
   std::printf("server connections at the requests: %d to %d, median %d\n", held_at.front(),
               held_at.back(), median_held);
   std::printf("the flood stood: %s %ld (at least %ld asked)\n", stood_as, stood, floor);
