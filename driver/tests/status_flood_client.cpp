@@ -58,7 +58,6 @@
 // many are being made again at any moment.
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -149,23 +148,6 @@ int open_from(const sockaddr_in& source, bool& made) {
   if (errno == EINPROGRESS) return fd;
   ::close(fd);
   return -1;
-}
-
-// The server's connections: its socket descriptors but the listener.
-int server_connections(pid_t server) {
-  const std::string dir_name = "/proc/" + std::to_string(server) + "/fd";
-  DIR* dir = ::opendir(dir_name.c_str());
-  if (dir == nullptr) return -1;
-  int sockets = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    char target[64];
-    const std::string link = dir_name + "/" + entry->d_name;
-    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
-    if (length > 7 && std::strncmp(target, "socket:", 7) == 0) ++sockets;
-  }
-  ::closedir(dir);
-  return sockets - 1;
 }
 
 enum class Kind { kIdle, kBytes, kFill, kTags, kAttributes, kElements, kDeep, kWhole };
@@ -584,7 +566,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_until(begin + i * every);
     Request& request = requests[static_cast<std::size_t>(i)];
     request.floodMade = flood.made();
-    request.serverHeld = server_connections(server);
+    request.serverHeld = status_client::serverConnections(server);
     if (!after_only) asking.emplace_back(ask, std::ref(request));
   }
   std::this_thread::sleep_until(begin + count * every);
