@@ -74,42 +74,42 @@ void ConnectionTable::withdraw(int id, const Entry& entry, Address& address) {
   }
 }
 
+void ConnectionTable::join(int id, const Entry& entry, Address& address) {
+  if (entry.phase == Phase::kReading) {
+    readers_.insert({entry.sinceMs, id});
+  } else if (entry.phase == Phase::kAnswering) {
+    address.answering.insert({entry.sinceMs, id});
+  }
+}
+
 void ConnectionTable::enter(int id, const std::string& client, bool reading, long long sinceMs) {
   leave(id);
-  entries_[id] = {client, reading ? Phase::kReading : Phase::kAnswering, sinceMs};
+  const Entry& entry = entries_[id] = {client, reading ? Phase::kReading : Phase::kAnswering, sinceMs};
   Address& address = addresses_[client];
   unrank(address);
   ++address.held;
-  if (reading) {
-    readers_.insert({sinceMs, id});
-  } else {
-    address.answering.insert({sinceMs, id});
-  }
+  join(id, entry, address);
   rank(address);
 }
 
-void ConnectionTable::queued(int id) {
+void ConnectionTable::setPhase(int id, Phase phase, long long sinceMs) {
   const auto at = entries_.find(id);
   if (at == entries_.end()) return;
   Entry& entry = at->second;
   Address& address = addresses_[entry.client];
   unrank(address);
   withdraw(id, entry, address);
-  entry.phase = Phase::kQueued;
+  entry.phase = phase;
+  entry.sinceMs = sinceMs;
+  join(id, entry, address);
   rank(address);
 }
+
+// A queued connection is no candidate: its wait orders nothing.
+void ConnectionTable::queued(int id) { setPhase(id, Phase::kQueued, 0); }
 
 void ConnectionTable::answeringSince(int id, long long sinceMs) {
-  const auto at = entries_.find(id);
-  if (at == entries_.end()) return;
-  Entry& entry = at->second;
-  Address& address = addresses_[entry.client];
-  unrank(address);
-  withdraw(id, entry, address);
-  entry.phase = Phase::kAnswering;
-  entry.sinceMs = sinceMs;
-  address.answering.insert({sinceMs, id});
-  rank(address);
+  setPhase(id, Phase::kAnswering, sinceMs);
 }
 
 void ConnectionTable::leave(int id) {

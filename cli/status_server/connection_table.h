@@ -123,9 +123,12 @@ class ConnectionTable {
   // it has answering connections, leaves the order and comes back.
   void unrank(const Address& address);
   void rank(const Address& address);
-  // The entry of `id` is no longer a candidate of its phase; it keeps its
-  // place.
+  // The entry of `id` leaves the candidates of its phase, keeping its
+  // place, or joins them.
   void withdraw(int id, const Entry& entry, Address& address);
+  void join(int id, const Entry& entry, Address& address);
+  // The connection `id` comes to `phase`, waiting since `sinceMs`.
+  void setPhase(int id, Phase phase, long long sinceMs);
 
   std::size_t capacity_;
   std::size_t share_;
