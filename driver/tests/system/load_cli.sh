@@ -62,7 +62,8 @@
 #                  whenever the server closes a connection, over a server
 #                  that may open what it needs: its table holds the whole
 #                  flood, so that none of it waits in the listen backlog
-#                  where the monitor's connection would wait behind it;
+#                  where the monitor's connection would wait behind it:
+#                  the median of the monitor's answers within 60 ms;
 #   status_whole_flood  512 clients of one address sending a monitor's
 #                  request over and over, faster than the server answers,
 #                  beside a monitor that asks every 25 ms for 3 s: its
@@ -239,15 +240,15 @@ SMALL_TABLE="-n 4112"
 # keeps up with the flood, and answers the monitor within a few
 # milliseconds, a busy processor's slice; one that goes once through the
 # table for every newcomer falls behind, and the monitor waits in the full
-# backlog: its median answer comes after a fifth of a second or more.
+# backlog: its median answer comes after a tenth of a second or more.
 case_status_tags_flood() {
     FLOOD_SECONDS=5 SERVER_LIMIT=$SMALL_TABLE status_flood tags 256 48 4000 --every 100 --median 60
 }
 
 # Each connection the server closes comes again at once. A table smaller
 # than the flood turns it over without end, and the rest of the flood
-# waits in the listen backlog with the monitor behind it (a median of a
-# fifth of a second); the table sized from the files the server may open
+# waits in the listen backlog with the monitor behind it (a median above a
+# tenth of a second); the table sized from the files the server may open
 # holds the whole flood, which then comes again only as its connections'
 # time ends.
 case_status_tags_full_speed_flood() {
