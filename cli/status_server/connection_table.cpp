@@ -36,10 +36,12 @@ Admission ConnectionTable::admissionFor(const std::string& client, long long now
     if (nowMs - since >= kGraceMs) return {Admission::kReplace, id};
     return {Admission::kRefuse, 0};
   }
-  // Every connection answers: the web server's choice at its cap among
-  // answered requests. Of the addresses that hold the most (each holds
-  // only answering ones now), the idlest connection, if its address holds
+  // Every connection answers, or waits for its answer, whose place is no
+  // newcomer's: the web server's choice at its cap among answered
+  // requests. Of the addresses with answering connections that hold the
+  // most places, the idlest answering connection, if its address holds
   // more than the newcomer's.
+  if (ranks_.empty()) return {Admission::kRefuse, 0};
   const Rank& first = *ranks_.begin();
   if (static_cast<std::size_t>(-first.first) <= newcomer_held) return {Admission::kRefuse, 0};
   return {Admission::kReplace, first.second.second};
@@ -53,46 +55,61 @@ std::optional<long long> ConnectionTable::fullUntil(long long nowMs) const {
 }
 
 ConnectionTable::Rank ConnectionTable::rankOf(const Address& address) {
-  return {-static_cast<long long>(address.answering.size()), *address.answering.begin()};
+  return {-static_cast<long long>(address.held), *address.answering.begin()};
 }
 
-void ConnectionTable::addAnswering(Address& address, const Wait& wait) {
+void ConnectionTable::unrank(const Address& address) {
   if (!address.answering.empty()) ranks_.erase(rankOf(address));
-  address.answering.insert(wait);
-  ranks_.insert(rankOf(address));
 }
 
-void ConnectionTable::removeAnswering(Address& address, const Wait& wait) {
-  ranks_.erase(rankOf(address));
-  address.answering.erase(wait);
+void ConnectionTable::rank(const Address& address) {
   if (!address.answering.empty()) ranks_.insert(rankOf(address));
+}
+
+void ConnectionTable::withdraw(int id, const Entry& entry, Address& address) {
+  if (entry.phase == Phase::kReading) {
+    readers_.erase({entry.sinceMs, id});
+  } else if (entry.phase == Phase::kAnswering) {
+    address.answering.erase({entry.sinceMs, id});
+  }
+}
+
+void ConnectionTable::join(int id, const Entry& entry, Address& address) {
+  if (entry.phase == Phase::kReading) {
+    readers_.insert({entry.sinceMs, id});
+  } else if (entry.phase == Phase::kAnswering) {
+    address.answering.insert({entry.sinceMs, id});
+  }
 }
 
 void ConnectionTable::enter(int id, const std::string& client, bool reading, long long sinceMs) {
   leave(id);
-  entries_[id] = {client, reading, sinceMs};
+  const Entry& entry = entries_[id] = {client, reading ? Phase::kReading : Phase::kAnswering, sinceMs};
   Address& address = addresses_[client];
+  unrank(address);
   ++address.held;
-  if (reading) {
-    readers_.insert({sinceMs, id});
-  } else {
-    addAnswering(address, {sinceMs, id});
-  }
+  join(id, entry, address);
+  rank(address);
 }
 
-void ConnectionTable::answeringSince(int id, long long sinceMs) {
+void ConnectionTable::setPhase(int id, Phase phase, long long sinceMs) {
   const auto at = entries_.find(id);
   if (at == entries_.end()) return;
   Entry& entry = at->second;
   Address& address = addresses_[entry.client];
-  if (entry.reading) {
-    readers_.erase({entry.sinceMs, id});
-  } else {
-    removeAnswering(address, {entry.sinceMs, id});
-  }
-  entry.reading = false;
+  unrank(address);
+  withdraw(id, entry, address);
+  entry.phase = phase;
   entry.sinceMs = sinceMs;
-  addAnswering(address, {sinceMs, id});
+  join(id, entry, address);
+  rank(address);
+}
+
+// A queued connection is no candidate: its wait orders nothing.
+void ConnectionTable::queued(int id) { setPhase(id, Phase::kQueued, 0); }
+
+void ConnectionTable::answeringSince(int id, long long sinceMs) {
+  setPhase(id, Phase::kAnswering, sinceMs);
 }
 
 void ConnectionTable::leave(int id) {
@@ -100,12 +117,14 @@ void ConnectionTable::leave(int id) {
   if (at == entries_.end()) return;
   const Entry& entry = at->second;
   const auto client = addresses_.find(entry.client);
-  if (entry.reading) {
-    readers_.erase({entry.sinceMs, id});
+  Address& address = client->second;
+  unrank(address);
+  withdraw(id, entry, address);
+  if (--address.held == 0) {
+    addresses_.erase(client);
   } else {
-    removeAnswering(client->second, {entry.sinceMs, id});
+    rank(address);
   }
-  if (--client->second.held == 0) addresses_.erase(client);
   entries_.erase(at);
 }
 

@@ -21,13 +21,18 @@
 //     younger, the server takes no client from the backlog until the
 //     oldest has had its time (fullUntil), so that a monitor's request
 //     comes whole while it waits there, and is answered without a place
-//     when its turn comes. Only when every connection is answering
-//     (writing its answer or draining) does a newcomer take the place of
-//     one of the address that holds the most, the longest idle first, and
-//     only if that address holds more than the newcomer's: otherwise the
-//     newcomer is closed.
-// So a flood must hold thousands of connections to keep out a monitor that
-// needs a place; reconnecting a few hundred does not turn the table over.
+//     when its turn comes. Only when no connection reads does a newcomer
+//     take the place of one that is answering (writing its answer or
+//     draining), one of the address that holds the most, the longest idle
+//     first, and only if that address holds more than the newcomer's:
+//     otherwise the newcomer is closed;
+//   - the answer owed: a connection whose request came whole (or was cut at
+//     its time limit) and waits for its turn in the answer queue keeps its
+//     place until its answer is being written: no newcomer takes it, as a
+//     reader's or as an answering one's.
+// So a flood must hold more connections than the table, from eight
+// addresses at least, to keep out a monitor that needs a place;
+// reconnecting a few hundred does not turn the table over.
 
 #include <cstddef>
 #include <optional>
@@ -56,9 +61,10 @@ struct Admission {
 // The connections that hold places, by an id of the caller's (the
 // descriptor), as the admission sees them: each one's client (the key of
 // its peer's address), whether its request is still coming (the reading
-// phase) or it is answering (writing, draining), and since when it has
-// waited: a reading one from its accept, an answering one from the last
-// move of its bytes (milliseconds of a monotonic clock). The candidates
+// phase), waits for its answer (queued) or it is answering (writing,
+// draining), and since when it has waited: a reading one from its accept,
+// an answering one from the last move of its bytes (milliseconds of a
+// monotonic clock). The candidates
 // are kept in order, the readers by their wait and the answering ones by
 // address, so that a decision, and every change, costs the logarithm of
 // the table's size, however full it is.
@@ -84,8 +90,11 @@ class ConnectionTable {
   // A connection takes a place, reading or answering, waiting since
   // `sinceMs`.
   void enter(int id, const std::string& client, bool reading, long long sinceMs);
-  // A connection answers (its request came whole, or was cut), or moved
-  // bytes of its answer: it waits from `sinceMs`.
+  // A connection's request came whole, or was cut: it waits for its turn to
+  // be answered, and its place is no newcomer's.
+  void queued(int id);
+  // A connection answers (its answer is being written), or moved bytes of
+  // its answer: it waits from `sinceMs`.
   void answeringSince(int id, long long sinceMs);
   // A connection gives its place up.
   void leave(int id);
@@ -93,9 +102,10 @@ class ConnectionTable {
  private:
   // A wait and the id of the connection that waits: the longest first.
   using Wait = std::pair<long long, int>;
+  enum class Phase { kReading, kQueued, kAnswering };
   struct Entry {
     std::string client;
-    bool reading;
+    Phase phase;
     long long sinceMs;
   };
   // What one address holds: its places, and those of them that answer.
@@ -104,14 +114,21 @@ class ConnectionTable {
     std::set<Wait> answering;
   };
   // An address with answering connections, as the choice among them sees
-  // it: how many answer (negated: the address that holds the most comes
-  // first), then its idlest one's wait.
+  // it: the places it holds (negated: the address that holds the most
+  // comes first), then its idlest answering one's wait.
   using Rank = std::pair<long long, Wait>;
 
   static Rank rankOf(const Address& address);
-  // An answering connection of `address` comes or goes; its rank follows.
-  void addAnswering(Address& address, const Wait& wait);
-  void removeAnswering(Address& address, const Wait& wait);
+  // Every change of an address comes between these two: its rank, while
+  // it has answering connections, leaves the order and comes back.
+  void unrank(const Address& address);
+  void rank(const Address& address);
+  // The entry of `id` leaves the candidates of its phase, keeping its
+  // place, or joins them.
+  void withdraw(int id, const Entry& entry, Address& address);
+  void join(int id, const Entry& entry, Address& address);
+  // The connection `id` comes to `phase`, waiting since `sinceMs`.
+  void setPhase(int id, Phase phase, long long sinceMs);
 
   std::size_t capacity_;
   std::size_t share_;

@@ -371,9 +371,9 @@ class Loop {
     }
     c.clientEnded = outcome == ReadOutcome::kEnded;
     c.phase = Connection::kQueued;
-    // It no longer waits for its request: a newcomer does not take its
-    // place as a reader's.
-    if (c.inTable) table_.answeringSince(c.fd, steady_ms(now_));
+    // Its request came whole: its answer is owed, and no newcomer takes its
+    // place meanwhile.
+    if (c.inTable) table_.queued(c.fd);
     // An address with its part of requests waiting already has this one
     // closed unanswered.
     if (!queued_.add(c.client, {c.fd, c.serial})) giveUp(c);

@@ -29,8 +29,14 @@ constexpr std::size_t kMaxRequestTags = 16;
 // A client gets this long from its accept to end its request, and as long
 // again to take in the answer.
 constexpr int kConnectionTimeoutMs = 5000;
-// The most connections the table holds, each at its own pace.
-constexpr std::size_t kMaxConnections = 4096;
+// The most connections the table holds, each at its own pace. The table
+// is sized from the files the process may open (tableCapacity), up to
+// this: a flood that makes every connection again as soon as the server
+// closes it turns a smaller table over without end, and what the table
+// does not hold waits in the listen backlog, with a monitor's connection
+// behind it. So the table holds thousands more than the backlog; a place
+// holds a request of kMaxRequestBytes at most.
+constexpr std::size_t kMaxConnections = 16384;
 // Descriptors kept out of the table: standard input, output and error, the
 // listener, the epoll instance, the lock file, the log file, the newcomer
 // that is accepted before a place is found for it, and room to spare.

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,7 @@
 #include "core/progress.h"
 #include "core/tests/time_factor.h"
 #include "cli/status_reporter.h"
+#include "cli/status_server/connection_table.h"
 #include "cli/status_server/limits.h"
 #include "cli/status_server/server_process.h"
 #include "services/reporter.h"
@@ -440,6 +442,54 @@ TEST(StatusDaemon, QueryOfAFinishedRunStopsTheServer) {
   EXPECT_TRUE(status_client::refusedWithin("127.0.0.1", 10108, 2000));
   wait_for_server_end();
   EXPECT_FALSE(segment_exists());
+}
+
+// A table full of readers that have not had their grace: the listener
+// rests, and a monitor waits in the backlog. Once one of the readers has
+// sent its request and been answered, its place is free, and the listener
+// takes the monitor at once, not when the oldest reader's grace ends.
+TEST(StatusDaemon, AnAnswerThatFreesAPlaceEndsTheListenersRest) {
+  using Clock = std::chrono::steady_clock;
+  // A server that may open 48 files has 32 places, 4 for one address.
+  const std::string command = std::string("ulimit -n 48 && ") + STATUS_SERVER_START;
+  ASSERT_EQ(run(command), 0) << command;
+  const pid_t server = Lock::test(1);
+  ASSERT_NE(server, 0);
+  const int places = static_cast<int>(status_server::tableCapacity(48));
+  const int per_address = places / 8;
+  std::vector<int> readers;
+  for (int i = 0; i < places; ++i) {
+    const std::string source = "127.0.1." + std::to_string(i / per_address + 1);
+    readers.push_back(status_client::connectFrom(source, "127.0.0.1", 10108, 5000));
+    ASSERT_GE(readers.back(), 0) << "reader " << i;
+  }
+  // Every reader holds a place once the server has taken them all.
+  const Clock::time_point full_by = Clock::now() + core_test::time_bound(std::chrono::seconds(5));
+  while (status_client::serverConnections(server) < places && Clock::now() < full_by) {
+    ::poll(nullptr, 0, 1);
+  }
+  ASSERT_EQ(status_client::serverConnections(server), places);
+  const int monitor = status_client::connectFrom("127.0.0.250", "127.0.0.1", 10108, 5000);
+  ASSERT_GE(monitor, 0);
+  ASSERT_TRUE(status_client::sendAll(monitor, "<status/>"));
+  ASSERT_EQ(::shutdown(monitor, SHUT_WR), 0);
+
+  const std::string progress = std::string("<progress>") + kStageInit + "</progress>";
+  std::string answer;
+  ASSERT_TRUE(status_client::sendAll(readers.front(), "<status/>"));
+  ASSERT_EQ(::shutdown(readers.front(), SHUT_WR), 0);
+  EXPECT_TRUE(status_client::readAll(readers.front(), answer));
+  EXPECT_EQ(answer, progress);
+  const Clock::time_point freed = Clock::now();
+  answer.clear();
+  EXPECT_TRUE(status_client::readAll(monitor, answer));
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - freed);
+  EXPECT_EQ(answer, progress);
+  // Within a busy processor's slices, long before the grace would end.
+  EXPECT_LT(waited.count(), core_test::time_bound(std::chrono::milliseconds(100)).count())
+      << "ms the monitor waited after the place came free";
+  ::close(monitor);
+  for (const int fd : readers) ::close(fd);
 }
 
 TEST(StatusDaemon, IdleClientIsCutAfterFiveSecondsAndTheNextIsServed) {

@@ -143,11 +143,13 @@ TEST_F(ProgressElement, TextsAreEscapedAndFullFieldsDoNotRunOver) {
 using status_server::Admission;
 using status_server::ConnectionTable;
 
-// A connection of the table as a case writes it.
+// A connection of the table as a case writes it: reading, answering, or
+// (queued) its request whole and waiting for its answer.
 struct Held {
   std::string client;
   bool reading;
   long long since;
+  bool queued = false;
 };
 
 // `count` connections of `client`, reading or answering, the first waiting
@@ -163,6 +165,14 @@ std::vector<Held> entries(int count, const std::string& client, bool reading, lo
 std::vector<Held> spread(int count, const std::string& prefix, bool reading, long long since) {
   std::vector<Held> table;
   for (int i = 0; i < count; ++i) table.push_back({prefix + std::to_string(i), reading, since + i});
+  return table;
+}
+
+// `count` connections of as many addresses whose requests came whole and
+// wait for their answers.
+std::vector<Held> waiting(int count, const std::string& prefix) {
+  std::vector<Held> table;
+  for (int i = 0; i < count; ++i) table.push_back({prefix + std::to_string(i), false, 0, true});
   return table;
 }
 
@@ -220,6 +230,17 @@ TEST(StatusServerAdmission, ShareCapGraceAndTheConnectionThatGivesItsPlaceUp) {
        joined({spread(full - 1, "a", false, 100), entries(1, "z", false, 20)}), "m", replace, full - 1, late},
       {"every one answering, the newcomer's address holds as many as any: refused",
        joined({spread(full - 1, "a", false, 100), entries(1, "m", false, 20)}), "m", refuse, 0, late},
+      // A request that came whole is owed its answer: its connection is no
+      // reader and gives its place up to none.
+      {"a full table of readers whose oldest came whole: the next oldest reader goes",
+       joined({waiting(1, "q"), spread(full - 1, "f", true, 200)}), "m", replace, 1, late},
+      {"the idlest of the address that holds the most waits for its answer: that address's next goes",
+       joined({waiting(1, "big"), entries(4, "big", false, 100), spread(full - 5, "a", false, 50)}), "m",
+       replace, 1, late},
+      {"every other one waits for its answer: the answering one goes",
+       joined({waiting(full - 1, "q"), entries(1, "a", false, 20)}), "m", replace, full - 1, late},
+      {"every place waits for its answer: the newcomer is closed", waiting(full, "q"), "m", refuse, 0,
+       late},
   };
   for (const Case& c : cases) {
     ConnectionTable table(full);
@@ -227,7 +248,8 @@ TEST(StatusServerAdmission, ShareCapGraceAndTheConnectionThatGivesItsPlaceUp) {
     ASSERT_LE(c.table.size(), static_cast<std::size_t>(full)) << c.name;
     for (std::size_t i = 0; i < c.table.size(); ++i) {
       const Held& h = c.table[i];
-      table.enter(static_cast<int>(i), h.client, h.reading, h.since);
+      table.enter(static_cast<int>(i), h.client, h.reading || h.queued, h.since);
+      if (h.queued) table.queued(static_cast<int>(i));
     }
     const Admission admission = table.admissionFor(c.newcomer, c.now);
     EXPECT_EQ(admission.outcome, c.outcome) << c.name;
@@ -275,8 +297,9 @@ TEST(StatusServerAdmission, TheTableFollowsItsConnections) {
 
 // The rule's decisions over a whole table of `capacity` places, as a scan
 // of it finds them, for a newcomer of each of `clients`: the share, room,
-// the oldest reader once it has had its time, and when every connection
-// answers the web server's choice at its cap.
+// the oldest reader once it has had its time, and when none reads the web
+// server's choice at its cap among the answering ones (a connection whose
+// request waits for its answer is none of the candidates).
 std::vector<Admission> scanned(const std::map<int, Held>& table, std::size_t capacity,
                                const std::vector<std::string>& clients, long long now) {
   std::vector<int> ids;
@@ -285,6 +308,7 @@ std::vector<Admission> scanned(const std::map<int, Held>& table, std::size_t cap
   int oldest_reader = -1;
   for (const auto& [id, h] : table) {
     ++held[h.client];
+    if (h.queued) continue;
     ids.push_back(id);
     candidates.push_back({&h.client, shttpd::request_state::answered, h.since});
     if (h.reading && (oldest_reader < 0 || h.since < table.at(oldest_reader).since)) {
@@ -367,9 +391,15 @@ TEST(StatusServerAdmission, TheDecisionAfterEveryChangeIsTheRulesOverTheWholeTab
       // Time in which nothing changes lets readers have their grace.
       if (what == 4) now += status_server::kGraceMs / 8;
       const int id = any_held();
-      table.answeringSince(id, now);
-      mirror[id].reading = false;
-      mirror[id].since = now;
+      if (what == 5 && mirror[id].reading) {
+        // Its request came whole: it waits for its answer.
+        table.queued(id);
+        mirror[id].reading = false;
+        mirror[id].queued = true;
+      } else {
+        table.answeringSince(id, now);
+        mirror[id] = {mirror[id].client, false, now};
+      }
     }
     ASSERT_EQ(table.size(), mirror.size());
     const std::vector<Admission> wanted = scanned(mirror, full, clients, now);

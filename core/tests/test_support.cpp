@@ -1,6 +1,8 @@
 #include "core/tests/test_support.h"
 
 #include <dirent.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +128,10 @@ std::vector<std::string> files_ending_in(const std::string& directory, const std
     }
   }
   return files;
+}
+
+void end_with_parent(pid_t parent) {
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
 }
 
 int open_descriptor_count() {

@@ -4,6 +4,8 @@
 // Helpers shared by the core tests: scratch directories, file contents, the
 // text the log wrote, caught errors and open descriptors.
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -89,6 +91,12 @@ std::set<std::string> directory_names(const std::string& path);
 std::vector<std::string> files_ending_in(const std::string& directory, const std::string& suffix);
 // The number of descriptors this process has open.
 int open_descriptor_count();
+// Called in a child just forked by `parent` (its pid, read before the fork):
+// the child is killed once the thread that forked it ends, a crash or a kill
+// of the test included, so that a helper server never outlives its test nor
+// holds the pipes of CTest that it inherited. A parent already gone ends the
+// child at once.
+void end_with_parent(pid_t parent);
 // Whether this process runs inside the test sandbox.
 using sandbox::in_sandbox;
 // Whether this program is built with AddressSanitizer. Its allocator keeps

@@ -22,14 +22,15 @@ ziradizi_system_script(tests/system/load_cli.sh TIMEOUT 180)
 # and each runs ahead of the suite's other cases (run_ahead in the script).
 # Each case has its own sandbox and network namespace, with its own server
 # on its own port: the cases share only the processors. A case that keeps a
-# processor busy by itself (the load, the tags, whole-request and
-# beyond-backlog floods) takes turns with the others that do, here and in
+# processor busy by itself (the load, the tags floods, the whole-request
+# and beyond-backlog floods) takes turns with the others that do, here and in
 # webserver/pages/tests/front_end.cmake: two of them at once on two cores
 # measure each other. So does the full table's late monitor, whose floor is
 # the whole table: a server that loses the processor between closing a
 # reader and taking the newcomer shows a free place. The other floods use
 # less than half a processor and run beside anything.
-set_tests_properties(load_cli.status_server load_cli.status_tags_flood load_cli.status_whole_flood
+set_tests_properties(load_cli.status_server load_cli.status_tags_flood
+  load_cli.status_tags_full_speed_flood load_cli.status_whole_flood
   load_cli.status_beyond_backlog_flood load_cli.status_late_monitor_full_flood
   PROPERTIES RESOURCE_LOCK heavy_flood)
 # The tags flood's monitor can miss its bound beside anything that keeps a

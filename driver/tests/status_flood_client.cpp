@@ -4,8 +4,8 @@
 // server on 127.0.0.1:10108 from loopback addresses of its own).
 //
 //   status_flood_client SERVER_PID KIND ADDRESSES PER_ADDRESS SECONDS FLOOR
-//                       [--within MS] [--every MS] [--late MS] [--once]
-//                       [--after-only]
+//                       [--within MS] [--median MS] [--every MS] [--late MS]
+//                       [--once] [--after-only] [--full-speed]
 //
 // The flood: from each of ADDRESSES source addresses (127.1.0.1 upwards)
 // PER_ADDRESS connections, each made again at once whenever the server
@@ -18,7 +18,8 @@
 //               ending it, and never read: the server answers each at once
 //               and keeps it while it drains, so every connection of the
 //               table is answering; 16,000 new connections a second of
-//               the whole flood at most;
+//               the whole flood at most (with --full-speed each is made
+//               again as soon as the server closes it, at no bounded rate);
 //   attributes  they send a 64 KiB request that would cost TinyXML the
 //               square of its size (one start tag of thousands of short
 //               attributes), end it and read the answer, again and again,
@@ -42,7 +43,8 @@
 // still counted on its beat) and asks only after the flood.
 //
 // It prints the figures and exits 0 when at least 95 % of the monitor's
-// requests got the progress element within MS (1000 unless given; in the
+// requests got the progress element within MS (1000 unless given), with
+// --median when the median of their times is at most its MS (both in the
 // plain build, multiplied by the build's time factor), when the flood stood
 // while the monitor asked, and when a request after the flood is
 // answered. The flood stood when FLOOR is met: the
@@ -56,7 +58,6 @@
 // many are being made again at any moment.
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -149,23 +150,6 @@ int open_from(const sockaddr_in& source, bool& made) {
   return -1;
 }
 
-// The server's connections: its socket descriptors but the listener.
-int server_connections(pid_t server) {
-  const std::string dir_name = "/proc/" + std::to_string(server) + "/fd";
-  DIR* dir = ::opendir(dir_name.c_str());
-  if (dir == nullptr) return -1;
-  int sockets = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    char target[64];
-    const std::string link = dir_name + "/" + entry->d_name;
-    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
-    if (length > 7 && std::strncmp(target, "socket:", 7) == 0) ++sockets;
-  }
-  ::closedir(dir);
-  return sockets - 1;
-}
-
 enum class Kind { kIdle, kBytes, kFill, kTags, kAttributes, kElements, kDeep, kWhole };
 
 // Whether the connections of a kind send their request whole and read the
@@ -208,8 +192,8 @@ std::string flood_address(int i) {
 // The flood's connections, kept standing by one thread.
 class Flood {
  public:
-  Flood(Kind kind, int addresses, int per_address, bool once)
-      : kind_(kind), once_(once), costly_(costly_request(kind)) {
+  Flood(Kind kind, int addresses, int per_address, bool once, bool full_speed)
+      : kind_(kind), once_(once), fullSpeed_(full_speed), costly_(costly_request(kind)) {
     for (int a = 0; a < addresses; ++a) {
       const sockaddr_in source = address_of(flood_address(a), 0);
       for (int i = 0; i < per_address; ++i) {
@@ -390,7 +374,8 @@ class Flood {
   // Whether the connections start their requests at a bounded rate, and
   // the time between two starts of one connection.
   bool paced() const {
-    return ((sendsWhole() && kind_ != Kind::kWhole) || kind_ == Kind::kTags) && !once_;
+    return ((sendsWhole() && kind_ != Kind::kWhole) || kind_ == Kind::kTags) && !once_ &&
+           !fullSpeed_;
   }
   Clock::duration pace() const {
     const int rate = kind_ == Kind::kTags ? kTagsConnectionsPerSecond : kWholeRequestsPerSecond;
@@ -421,6 +406,7 @@ class Flood {
   static constexpr milliseconds kByteInterval{100};
   const Kind kind_;
   const bool once_;
+  const bool fullSpeed_;
   const std::string costly_;
   std::vector<Slot> slots_;
   std::atomic<int> made_{0};
@@ -511,7 +497,8 @@ bool kind_named(const std::string& name, Kind& kind) {
 int main(int argc, char** argv) {
   const char usage[] =
       "usage: status_flood_client SERVER_PID KIND ADDRESSES PER_ADDRESS SECONDS FLOOR "
-      "[--within MS] [--every MS] [--late MS] [--once] [--after-only]";
+      "[--within MS] [--median MS] [--every MS] [--late MS] [--once] [--after-only] "
+      "[--full-speed]";
   if (argc < 7) {
     std::cerr << usage << std::endl;
     return 2;
@@ -523,16 +510,22 @@ int main(int argc, char** argv) {
   const int seconds = std::atoi(argv[5]);
   const long floor = std::atol(argv[6]);
   milliseconds within = kDefaultWithin;
+  // The median's bound; none unless given.
+  milliseconds median_within(0);
   milliseconds every = kMonitorInterval;
-  bool once = false, after_only = false;
+  bool once = false, after_only = false, full_speed = false;
   for (int i = 7; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--once") {
       once = true;
     } else if (option == "--after-only") {
       after_only = true;
+    } else if (option == "--full-speed") {
+      full_speed = true;
     } else if (i + 1 < argc && option == "--within") {
       within = milliseconds(std::atol(argv[++i]));
+    } else if (i + 1 < argc && option == "--median") {
+      median_within = milliseconds(std::atol(argv[++i]));
     } else if (i + 1 < argc && option == "--every") {
       every = milliseconds(std::atol(argv[++i]));
     } else if (i + 1 < argc && option == "--late") {
@@ -543,12 +536,13 @@ int main(int argc, char** argv) {
     }
   }
   if (!kind_named(argv[2], kind) || addresses < 1 || addresses > 10000 || per_address < 1 ||
-      seconds < 1 || within.count() < 1 || every.count() < 1 || g_late.count() < 0) {
+      seconds < 1 || within.count() < 1 || median_within.count() < 0 || every.count() < 1 ||
+      g_late.count() < 0) {
     std::cerr << "status_flood_client: bad arguments" << std::endl;
     return 2;
   }
   raise_descriptor_limit();
-  Flood flood(kind, addresses, per_address, once);
+  Flood flood(kind, addresses, per_address, once, full_speed);
   std::atomic<bool> stop{false};
   std::thread flooding([&] { flood.run(stop); });
   if (once) {
@@ -572,7 +566,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_until(begin + i * every);
     Request& request = requests[static_cast<std::size_t>(i)];
     request.floodMade = flood.made();
-    request.serverHeld = server_connections(server);
+    request.serverHeld = status_client::serverConnections(server);
     if (!after_only) asking.emplace_back(ask, std::ref(request));
   }
   std::this_thread::sleep_until(begin + count * every);
@@ -589,6 +583,8 @@ int main(int argc, char** argv) {
   std::vector<int> held_at;
   std::string first_failure;
   const double bound = std::chrono::duration<double>(core_test::time_bound(within)).count();
+  const double median_bound =
+      std::chrono::duration<double>(core_test::time_bound(median_within)).count();
   for (const Request& r : requests) {
     fewest_made = std::min(fewest_made, r.floodMade);
     held_at.push_back(r.serverHeld);
@@ -621,8 +617,8 @@ int main(int argc, char** argv) {
 
   std::printf("flood (%s%s): %d connections from %d addresses, at the requests %d to %d made, "
               "closed by the server %ld times (%ld after an answer), failed connections %ld\n",
-              argv[2], once ? ", once" : "", flood.size(), addresses, fewest_made, flood.size(),
-              flood.closed(), flood.answered(), flood.failures());
+              argv[2], once ? ", once" : full_speed ? ", full speed" : "", flood.size(), addresses,
+              fewest_made, flood.size(), flood.closed(), flood.answered(), flood.failures());
   std::printf("server connections at the requests: %d to %d, median %d\n", held_at.front(),
               held_at.back(), median_held);
   std::printf("the flood stood: %s %ld (at least %ld asked)\n", stood_as, stood, floor);
@@ -634,12 +630,14 @@ int main(int argc, char** argv) {
                 g_late.count() > 0 ? (" sending " + std::to_string(g_late.count()) + " ms late").c_str()
                                    : "",
                 count, in_time, bound, in_time_share, unanswered, median, slowest);
+    if (median_within.count() > 0) std::printf("monitor's median: at most %.3f s asked\n", median_bound);
   }
   std::printf("answered after the flood: %s\n", status_client::isProgress(after.answer) ? "yes" : "no");
   if (!first_failure.empty()) std::printf("first failure: %s\n", first_failure.c_str());
 
   bool ok = true;
   if (!after_only && in_time * 100 < 95 * count) ok = false;
+  if (!after_only && median_within.count() > 0 && (median < 0 || median > median_bound)) ok = false;
   if (stood < floor) ok = false;
   if (!status_client::isProgress(after.answer)) ok = false;
   return ok ? 0 : 1;

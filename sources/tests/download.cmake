@@ -9,7 +9,7 @@ ziradizi_test_support(download_test_support
 # The download service and the file fetcher against loopback HTTP, HTTPS and
 # FTP servers that the tests start themselves.
 ziradizi_unit_test(download_tests
-  SOURCES tests/downloader_test.cpp tests/file_fetcher_test.cpp
+  SOURCES tests/downloader_test.cpp tests/file_fetcher_test.cpp tests/loopback_server_test.cpp
   USES download_test_support sources)
 target_compile_definitions(download_tests PRIVATE
   ZIRADIZI_SOURCES_TEST_SERVERS="${CMAKE_CURRENT_SOURCE_DIR}/tests/servers")

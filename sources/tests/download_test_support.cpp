@@ -54,9 +54,11 @@ LoopbackServer::LoopbackServer(const std::string& script, const std::string& roo
   if (::pipe(out) != 0) throw std::runtime_error("pipe");
   std::vector<std::string> args = {"/usr/bin/python3", script, root, log_};
   args.insert(args.end(), extra.begin(), extra.end());
+  const pid_t test = ::getpid();
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
+    core_test::end_with_parent(test);
     ::dup2(out[1], 1);
     ::close(out[0]);
     ::close(out[1]);

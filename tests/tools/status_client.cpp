@@ -1,6 +1,7 @@
 #include "tests/tools/status_client.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -132,6 +133,22 @@ void resetAndClose(int fd) {
   option.l_linger = 0;
   ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &option, sizeof option);
   ::close(fd);
+}
+
+int serverConnections(pid_t server) {
+  const std::string dir_name = "/proc/" + std::to_string(server) + "/fd";
+  DIR* dir = ::opendir(dir_name.c_str());
+  if (dir == nullptr) return -1;
+  int sockets = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    char target[64];
+    const std::string link = dir_name + "/" + entry->d_name;
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (length > 7 && std::strncmp(target, "socket:", 7) == 0) ++sockets;
+  }
+  ::closedir(dir);
+  return sockets - 1;
 }
 
 }  // namespace status_client

@@ -5,6 +5,8 @@
 // Its time limits are those of the plain build, multiplied by the build's
 // time factor (core/tests/time_factor.h).
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace status_client {
@@ -36,6 +38,11 @@ bool refusedWithin(const std::string& address, int port, int within_ms);
 
 // Closes with SO_LINGER 0, so that the peer sees a reset.
 void resetAndClose(int fd);
+
+// The connections that the server process `server` holds: its socket
+// descriptors but the listener (counted in /proc/SERVER/fd); -1 when they
+// cannot be read.
+int serverConnections(pid_t server);
 
 }  // namespace status_client
 

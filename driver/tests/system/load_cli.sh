@@ -17,7 +17,7 @@
 #                  (status_flood_client): 95 % of its requests answered
 #                  within 1 s, while the server holds the whole flood;
 #                  the server starts with 1,024 open files at most, which
-#                  it raises for its table of 4,096;
+#                  it raises for its table of 16,384;
 #   status_address_flood  the same with 64 idle connections from one
 #                  address, all held (an address holds an eighth of the
 #                  table);
@@ -52,10 +52,18 @@
 #                  readers;
 #   status_tags_flood  12,288 connections from 256 addresses, 16,000 new
 #                  ones a second at most, each sending one '<' more than a
-#                  request may hold and never reading: the table is full of
+#                  request may hold and never reading, over a server that
+#                  may open 4,112 files: its table of 4,096 is full of
 #                  answering connections, and every newcomer takes the
 #                  place of one or is refused, beside a monitor that asks
-#                  every 0.1 s for 5 s;
+#                  every 0.1 s for 5 s, the median of its answers within
+#                  60 ms;
+#   status_tags_full_speed_flood  the same flood made again at full speed
+#                  whenever the server closes a connection, over a server
+#                  that may open what it needs: its table holds the whole
+#                  flood, so that none of it waits in the listen backlog
+#                  where the monitor's connection would wait behind it:
+#                  the median of the monitor's answers within 60 ms;
 #   status_whole_flood  512 clients of one address sending a monitor's
 #                  request over and over, faster than the server answers,
 #                  beside a monitor that asks every 25 ms for 3 s: its
@@ -68,8 +76,9 @@
 #                  rests between its tries instead of spinning, and answers
 #                  after the flood;
 #   status_beyond_backlog_flood  6,000 idle connections from 6,000
-#                  addresses, more than the table and the listen backlog
-#                  hold together: the monitor's SYN may find the queue full
+#                  addresses, over a server that may open 4,112 files: more
+#                  than its table of 4,096 and the listen backlog hold
+#                  together, so the monitor's SYN may find the queue full
 #                  and come again a second later, so 95 % of its requests
 #                  are to be answered within 2 s.
 #   load_cli.sh CASE BUILD_DIR SOURCE_DIR
@@ -222,19 +231,32 @@ case_status_fill_flood() {
     status_flood fill 1000 1 900
 }
 
+# A server that may open 4,112 files has a table of 4,096 places.
+SMALL_TABLE="-n 4112"
+
 # Every connection is answered at once and then drains: the table is full
 # of answering ones, and each newcomer takes the place of one of them. A
 # server whose admission of a newcomer costs the logarithm of its table
-# keeps up with the flood, and takes the monitor's connection at once; one
-# that looks through the table for every newcomer falls behind, and the
-# monitor waits in the full backlog for most of a second, which half a
-# second tells apart on a fast machine too.
+# keeps up with the flood, and answers the monitor within a few
+# milliseconds, a busy processor's slice; one that goes once through the
+# table for every newcomer falls behind, and the monitor waits in the full
+# backlog: its median answer comes after a tenth of a second or more.
 case_status_tags_flood() {
-    FLOOD_SECONDS=5 status_flood tags 256 48 4000 --every 100
+    FLOOD_SECONDS=5 SERVER_LIMIT=$SMALL_TABLE status_flood tags 256 48 4000 --every 100 --median 60
+}
+
+# Each connection the server closes comes again at once. A table smaller
+# than the flood turns it over without end, and the rest of the flood
+# waits in the listen backlog with the monitor behind it (a median above a
+# tenth of a second); the table sized from the files the server may open
+# holds the whole flood, which then comes again only as its connections'
+# time ends.
+case_status_tags_full_speed_flood() {
+    FLOOD_SECONDS=5 status_flood tags 256 48 12000 --every 100 --median 60 --full-speed
 }
 
 case_status_beyond_backlog_flood() {
-    status_flood idle 6000 1 4000 --within 2000
+    SERVER_LIMIT=$SMALL_TABLE status_flood idle 6000 1 4000 --within 2000
 }
 
 # Each request is answered as it comes, refused unparsed: the floor is the

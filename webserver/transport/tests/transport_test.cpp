@@ -829,11 +829,15 @@ TEST(WebUiTransportPeerTest, SocketOfAnotherUserGetsNoRequest) {
   int listening[2], received[2];
   ASSERT_EQ(::pipe(listening), 0);
   ASSERT_EQ(::pipe(received), 0);
+  const pid_t test = ::getpid();
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(listening[0]);
     ::close(received[0]);
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    // After the change of user, which clears the request: the squatter
+    // waits for a connection that a test that died would never make.
+    core_test::end_with_parent(test);
     const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
         ::listen(listener, 1) != 0) {
