@@ -260,7 +260,12 @@ TEST(StatusDaemon, AWebInterfaceIsReportedFromItsStartToItsInstallationsEnd) {
   };
   ASSERT_TRUE(waited([] { return ::access("/tmp/zizezore_dezad_erirez", F_OK) == 0; }, 60))
       << read_file("/tmp/web.out");
-  EXPECT_EQ(ask("<status/>"), std::string("<progress>") + kStageInit + "</progress>");
+  // The web interface's own record, at its first stage: a step of its
+  // preparation may already be under way once its web server listens.
+  const std::string early = ask("<status/>");
+  EXPECT_EQ(early.find("<progress><stage stage=\"0\" stage_n=\"4\" id=\"init\" "),
+            0u)
+      << early;
   ASSERT_EQ(Lock::test(1), server) << "the web interface's start ended the server";
 
   // The Typical set of tarvo with the values of its parameters.

@@ -104,16 +104,21 @@ case_on_a_server() {
 
     # Every library the program loads comes from a package that the README
     # names, and it names no other (but the C and C++ runtimes every Debian
-    # system has).
-    local packages
-    packages=$(readme_line "apt-get install lib") || fail "the README's libraries"
-    printf '%s\n' ${packages#apt-get install } | sort >/tmp/named.packages
-    readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' >/tmp/loaded.libraries
-    [ -s /tmp/loaded.libraries ] || fail "readelf names no library"
-    while read -r library; do
-        dpkg -S "*/$library" | head -n 1 | cut -d: -f1
-    done </tmp/loaded.libraries | grep -vx -e libc6 -e libgcc-s1 -e 'libstdc++6' | sort -u >/tmp/loaded.packages
-    same /tmp/named.packages "$(cat /tmp/loaded.packages)"$'\n' "the libraries' packages the README names"
+    # system has). A sanitized build is no server's: it loads the
+    # sanitizers' runtimes and links otherwise.
+    if grep -qx 'ZIRADIZI_SANITIZE:STRING=' "$BUILD/CMakeCache.txt"; then
+        local packages multiarch
+        packages=$(readme_line "apt-get install lib") || fail "the README's libraries"
+        printf '%s\n' ${packages#apt-get install } | sort >/tmp/named.packages
+        multiarch=$(gcc -print-multiarch) || fail "gcc -print-multiarch"
+        readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' >/tmp/loaded.libraries
+        [ -s /tmp/loaded.libraries ] || fail "readelf names no library"
+        while read -r library; do
+            dpkg -S "*/$multiarch/$library" | head -n 1 | cut -d: -f1
+        done </tmp/loaded.libraries | grep -vx -e libc6 -e libgcc-s1 -e 'libstdc++6' | sort -u \
+            >/tmp/loaded.packages
+        same /tmp/named.packages "$(cat /tmp/loaded.packages)"$'\n' "the libraries' packages the README names"
+    fi
 
     # The stop commands, read before the source tree is out of sight.
     local exit_command kill_command
