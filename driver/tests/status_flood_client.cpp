@@ -35,7 +35,8 @@
 // ends it and is closed at once, unread (a burst fired and dropped).
 //
 // Once the flood has stood for a second (with --once: once every request
-// of the burst has been sent), the monitor (from 127.0.0.250) sends
+// of the burst has been sent; with --full-speed: once the server also holds
+// FLOOR connections, or after 20 s), the monitor (from 127.0.0.250) sends
 // "<status/>" on a new connection every 0.5 s (--every MS: every MS) for
 // SECONDS (--late MS: MS after its connection is made), ends its side and reads the answer; its
 // time runs from the start of the connection to the end of the answer.
@@ -109,6 +110,11 @@ constexpr int kWholeRequestsPerSecond = 2000;
 constexpr int kTagsConnectionsPerSecond = 16000;
 // How long a burst may take to be sent, at most.
 const milliseconds kBurstGiveUp(20000);
+// How long a full-speed flood may take to stand, at most: on two cores
+// that the suite's other cases share, its twelve thousand connections take
+// seconds to be made, and a monitor that started meanwhile would count the
+// flood's making, not the flood.
+const milliseconds kFullSpeedGiveUp(20000);
 // The size of the flood's costly requests: eight times what the server
 // reads of a request.
 constexpr std::size_t kCostlyBytes = 65536;
@@ -553,6 +559,15 @@ int main(int argc, char** argv) {
     }
   } else {
     std::this_thread::sleep_for(kWarmUp);
+  }
+  if (full_speed) {
+    // The monitor asks once the server holds the flood's floor; a server
+    // that never does (a table smaller than the flood) is measured after
+    // the bound, and the floor then fails the case.
+    const Clock::time_point give_up = Clock::now() + core_test::time_bound(kFullSpeedGiveUp);
+    while (status_client::serverConnections(server) < floor && Clock::now() < give_up) {
+      std::this_thread::sleep_for(milliseconds(20));
+    }
   }
 
   // One thread per request, started on the monitor's beat whatever the
