@@ -50,8 +50,9 @@
 // while the monitor asked, and when a request after the flood is
 // answered. The flood stood when FLOOR is met: the
 // server held at least FLOOR connections besides its listener at the
-// median request (counted in /proc/SERVER_PID/fd) for the kinds that hold
-// connections (idle, bytes, fill, tags); at least FLOOR of the flood's requests
+// median request (counted in /proc/SERVER_PID/fd; with --full-speed at the
+// request that found the most) for the kinds that hold connections (idle,
+// bytes, fill, tags); at least FLOOR of the flood's requests
 // were answered for the kinds that send them whole; with --once, at least
 // FLOOR of them were sent whole. Otherwise it says what failed and exits
 // 1. How many of the flood's connections were made at the requests is
@@ -628,6 +629,12 @@ int main(int argc, char** argv) {
   } else if (sends_whole(kind)) {
     stood = answered_meanwhile;
     stood_as = "flood requests answered while the monitor asked";
+  } else if (full_speed) {
+    // Made together, its connections reach their time limit together and
+    // are made again together: on two shared cores the flood is whole
+    // between such waves, not at every request.
+    stood = held_at.back();
+    stood_as = "server connections at the request that found the most";
   }
 
   std::printf("flood (%s%s): %d connections from %d addresses, at the requests %d to %d made, "

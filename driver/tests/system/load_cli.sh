@@ -250,7 +250,8 @@ case_status_tags_flood() {
 # waits in the listen backlog with the monitor behind it (a median above a
 # tenth of a second); the table sized from the files the server may open
 # holds the whole flood, which then comes again only as its connections'
-# time ends.
+# time ends (the flood stands when the server holds it whole at one of the
+# monitor's requests).
 case_status_tags_full_speed_flood() {
     FLOOD_SECONDS=5 status_flood tags 256 48 12000 --every 100 --median 60 --full-speed
 }
