@@ -500,6 +500,10 @@ end_watch() {
 start_server() {
     local name=$1
     shift
+    # The port line of an earlier server of that name is gone first: the
+    # wait below would otherwise take it for this one's, before this one
+    # has even truncated the file.
+    rm -f /tmp/"$name".out
     "$@" >/tmp/"$name".out 2>/tmp/"$name".err &
     wait_for_file /tmp/"$name".out
     read -r PORT </tmp/"$name".out
