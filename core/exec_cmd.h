@@ -22,8 +22,8 @@
 //                         the terminal's foreground while it runs
 //
 // No runner leaves a descriptor of the installer open in its command beyond
-// 0, 1 and 2 (and the one that runInBackground is handed), and writing a command's input never raises SIGPIPE in the
-// installer.
+// 0, 1 and 2 (and the one that runInBackground is handed), and writing a
+// command's input never raises SIGPIPE in the installer.
 //
 // executeCommand, getCommandOutput, ChildProcess, runAttached and SystemCmd
 // start their command as the leader of a process group of its own

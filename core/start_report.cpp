@@ -66,6 +66,20 @@ void reportFailure(int fd, const std::string& reason) {
   writeLine(fd, line);
 }
 
+void reportListeningAndClose(int& fd, long pid) {
+  if (fd < 0) return;
+  reportListening(fd, pid);
+  ::close(fd);
+  fd = -1;
+}
+
+void reportFailureAndClose(int& fd, const std::string& reason) {
+  if (fd < 0) return;
+  reportFailure(fd, reason);
+  ::close(fd);
+  fd = -1;
+}
+
 StartReport readStartReport(int fd, std::chrono::milliseconds limit,
                             const std::function<bool()>& stop) {
   const Clock::time_point deadline = Clock::now() + limit;
@@ -150,17 +164,9 @@ LauncherReportHandedOn::~LauncherReportHandedOn() {
   if (g_launcher >= 0) unset_env(kLauncherReportVariable);
 }
 
-void tellLauncherListening() {
-  if (g_launcher < 0) return;
-  reportListening(g_launcher, static_cast<long>(::getpid()));
-  forgetLauncherReport();
-}
+void tellLauncherListening() { reportListeningAndClose(g_launcher, static_cast<long>(::getpid())); }
 
-void tellLauncherFailure(const std::string& reason) {
-  if (g_launcher < 0) return;
-  reportFailure(g_launcher, reason);
-  forgetLauncherReport();
-}
+void tellLauncherFailure(const std::string& reason) { reportFailureAndClose(g_launcher, reason); }
 
 void forgetLauncherReport() {
   if (g_launcher < 0) return;

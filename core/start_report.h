@@ -33,6 +33,10 @@ constexpr std::size_t kMaxStartReport = 1024;
 
 void reportListening(int fd, long pid);
 void reportFailure(int fd, const std::string& reason);
+// The same on a pipe that is then closed, `fd` becoming -1; nothing for -1,
+// so that a pipe is reported on once.
+void reportListeningAndClose(int& fd, long pid);
+void reportFailureAndClose(int& fd, const std::string& reason);
 
 // What the reader found: the writer listens (with its pid), failed (with
 // its reason), ended without a report, sent none within the time limit, or
@@ -62,7 +66,7 @@ inline constexpr char kLauncherReportVariable[] = "ZIRADIZI_START_REPORT";
 // out of the environment and keeps the descriptor it names when that is
 // the write end of a pipe; anything else is ignored (a stray variable
 // touches no descriptor). The descriptor stays as it was inherited, so that
-// an exec of a newer build of the program (handLauncherReportOn) keeps it.
+// an exec of a newer build of the program (LauncherReportHandedOn) keeps it.
 void takeLauncherReport();
 // Whether a launcher waits for this process's report.
 bool launcherWaits();

@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -15,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -136,15 +134,6 @@ void install_handler(int signal, void (*handler)(int)) {
   ::sigaction(signal, &action, nullptr);
 }
 
-// Tells the installer that the server listens (its pid) on the start pipe,
-// which is then closed.
-void report_listening_and_close(int& ready_fd) {
-  if (ready_fd < 0) return;
-  start_report::reportListening(ready_fd, static_cast<long>(::getpid()));
-  ::close(ready_fd);
-  ready_fd = -1;
-}
-
 // `ready_fd` is the start pipe until the server has reported on it, then
 // -1.
 [[noreturn]] void run_server(int& ready_fd) {
@@ -177,7 +166,7 @@ void report_listening_and_close(int& ready_fd) {
     throw status_server::socketError("ERROR listen on socket: ", errno);
   }
   status_server::ServerLoop loop(listener, capacity);
-  report_listening_and_close(ready_fd);
+  start_report::reportListeningAndClose(ready_fd, static_cast<long>(::getpid()));
 
   // SIGALRM and SIGTERM are delivered only while the loop waits for a
   // client (epoll_pwait unblocks them atomically), so a stop request is
@@ -224,8 +213,7 @@ void report_listening_and_close(int& ready_fd) {
     failure = "unknown error";
   }
   if (ready_fd >= 0) {
-    start_report::reportFailure(ready_fd, failure);
-    ::close(ready_fd);
+    start_report::reportFailureAndClose(ready_fd, failure);
   } else {
     std::cerr << "Error in Status reporting server: " << failure << std::endl;
     std::cerr.flush();
@@ -302,8 +290,7 @@ void startStatusServer(const std::string& cookie) {
   // the pipe nobody would learn that, so no server is started.
   int ready[2] = {-1, -1};
   if (::pipe2(ready, O_CLOEXEC) != 0) {
-    const StartReport report{StartReport::kFailed, 0,
-                                            "no start pipe: " + system_error_text(errno)};
+    const StartReport report{StartReport::kFailed, 0, "no start pipe: " + system_error_text(errno)};
     LogStream(2) << status_server::startLogLine(report, status_server::kConnectionTimeoutMs)
                  << std::endl;
     return;

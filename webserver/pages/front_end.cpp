@@ -41,12 +41,7 @@ bool stopRequested(const char* stopFlag) {
 // The start pipe while the server starts, -1 without one.
 int g_startReport = -1;
 
-void reportStartFailure(const char* message) {
-  if (g_startReport < 0) return;
-  start_report::reportFailure(g_startReport, message);
-  ::close(g_startReport);
-  g_startReport = -1;
-}
+void reportStartFailure(const char* message) { start_report::reportFailureAndClose(g_startReport, message); }
 
 }  // namespace
 
@@ -86,11 +81,7 @@ int runWebServer(int port, const std::string& certificatePath, const char* stopF
   http_server_set_fatal_hook(nullptr);
   registerPages(ctx);
   http_server_set_body_limit(ctx, kLargestFormBody);
-  if (g_startReport >= 0) {
-    start_report::reportListening(g_startReport, static_cast<long>(::getpid()));
-    ::close(g_startReport);
-    g_startReport = -1;
-  }
+  start_report::reportListeningAndClose(g_startReport, static_cast<long>(::getpid()));
 
   while (!stopRequested(stopFlag)) {
     http_server_poll(ctx, kPollMilliseconds);
