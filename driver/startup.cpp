@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -513,6 +514,13 @@ void takeStartupArguments(int argc, char** argv) {
   static bool taken = false;
   if (taken) return;
   taken = true;
+  // The process holds secrets from its first moment (the arguments, the
+  // environment that a launcher or a restart handed on) to its end: a crash
+  // must not write them into a core file. Non-dumpable from here on, the
+  // forked web server and status server as well; an exec of the program
+  // (a restart, the launcher's web interface) runs this again. With 0 the
+  // call cannot fail.
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   std::vector<std::string> received;
   for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i) {
     received.emplace_back(argv[i]);

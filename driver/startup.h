@@ -56,13 +56,16 @@ void onTerminationSignal(int signal);
 void installTerminationHandler();
 
 // The first step of the program, before the download library's set-up or
-// anything else: the arguments as given, with the secret words that the
-// installer which started this one handed over in the environment put back
-// (takeHandedArguments of core/handed_arguments.h), saved for the options
-// and the restarts (Options::saveArguments), and the secrets of the
-// process's own argument vector overwritten (concealSecretArguments). An
-// argument is every local user's to read in /proc from the process's first
-// moment until then. runInstaller calls it too; only the first call acts.
+// anything else: the process becomes non-dumpable (PR_SET_DUMPABLE 0: with
+// fs.suid_dumpable at 0, the default, no core file of it is written,
+// whatever the core size limit), then the arguments as given, with the
+// secret words that the installer which started this one handed over in the
+// environment put back (takeHandedArguments of core/handed_arguments.h),
+// saved for the options and the restarts (Options::saveArguments), and the
+// secrets of the process's own argument vector overwritten
+// (concealSecretArguments). An argument is every local user's to read in
+// /proc from the process's first moment until then. runInstaller calls it
+// too; only the first call acts.
 void takeStartupArguments(int argc, char** argv);
 
 // ---- Steps of runInstaller, exposed so that they are tested in-process.

@@ -1,7 +1,8 @@
 // The chooser and the installer factory on a loaded tree whose main
 // component is made of .deb packages: the Debian APT configurator and its
 // installer come out, and making them touches no file. Runs in the sandbox
-// (see apt_wiring.cmake): it looks at the real "/etc/apt" and "/tmp".
+// (see apt_wiring.cmake): it looks at the real "/etc/apt" and at "/tmp",
+// the sandbox's own but for the source and build trees that may lie there.
 
 #include <sys/stat.h>
 
@@ -20,17 +21,35 @@
 #include "services/factories.h"
 #include "tests/sandbox/in_sandbox.h"
 
-#ifndef ZIRADIZI_FIXTURE_UPDATE_SOURCE
-#error "ZIRADIZI_FIXTURE_UPDATE_SOURCE must name tests/fixtures/update-source"
+#if !defined(ZIRADIZI_FIXTURE_UPDATE_SOURCE) || !defined(ZIRADIZI_SOURCE_TREE) || \
+    !defined(ZIRADIZI_BUILD_TREE)
+#error "ZIRADIZI_FIXTURE_UPDATE_SOURCE, ZIRADIZI_SOURCE_TREE and ZIRADIZI_BUILD_TREE must be defined"
 #endif
 
 namespace {
 
-// Every entry below `root` with its kind, size, mode and change times.
+namespace fs = boost::filesystem;
+
+// The source and build trees, which may lie under /tmp: the tests that run
+// beside this one write there, and none of it is this test's.
+bool othersTree(const fs::path& path) {
+  static const fs::path trees[] = {fs::weakly_canonical(ZIRADIZI_SOURCE_TREE),
+                                   fs::weakly_canonical(ZIRADIZI_BUILD_TREE)};
+  for (const fs::path& tree : trees) {
+    if (path == tree) return true;
+  }
+  return false;
+}
+
+// Every entry below `root` with its kind, size, mode and change times,
+// but for the source and build trees.
 std::map<std::string, std::string> snapshot(const std::string& root) {
   std::map<std::string, std::string> entries;
-  namespace fs = boost::filesystem;
   for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
+    if (othersTree(it->path())) {
+      it.disable_recursion_pending();
+      continue;
+    }
     struct stat status;
     if (::lstat(it->path().c_str(), &status) != 0) continue;
     entries[it->path().string()] =

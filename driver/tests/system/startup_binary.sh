@@ -238,6 +238,11 @@ case_busy() {
     run "$BIN" --service-mode
     expect_rc 0 "launcher while busy"
     same /tmp/t.out $'\nBUSY: Another instance of Holvantis Products Installer is already running.\n\n' "launcher while busy"
+    run "$BIN" --enable-xml-output --service-mode
+    expect_rc 0 "XML launcher while busy"
+    has /tmp/t.out '<ziradizi status="busy" error_message="Another instance of Holvantis Products Installer is already running.">' "XML launcher while busy"
+    lacks /tmp/t.out secret "XML launcher while busy: a secret"
+    [ -z "$(pgrep -f -- --web-interface)" ] || fail "a web interface started while busy"
     release_slot0
     no_log "busy"
 }
@@ -557,6 +562,65 @@ case_launcher_proxy_password() {
     end_watch "the web interface of the launcher" \
         "$BIN --service-mode --source http://uu:***@updates.example/products.inf3 --override-os-arch i686 --set-option admin_password=******** --proxy-host 127.0.0.1 --proxy-port $PORT --proxy-user u --web-interface --with-ssl --disable-browser"
     lacks "$LOG" Pr0xy "a proxy password in the log"
+}
+
+# crashed_without_core PID DIR WHAT: SIGSEGV for the process, whose working
+# directory is DIR; once it has ended, DIR holds no core (nor anything else).
+crashed_without_core() {
+    local pid=$1 dir=$2 what=$3
+    kill -SEGV "$pid" || fail "$what: no process to crash"
+    # A child of this shell is waited for; another's counts as ended once
+    # it is a zombie, which its parent may reap later.
+    wait "$pid" 2>/dev/null
+    wait_until - 10 "$what: its end" eval "ended $pid || [[ \$(ps -o stat= -p $pid) == Z* ]]"
+    [ -z "$(ls -A "$dir")" ] || { ls -l "$dir" >&2; fail "$what left a core in its working directory"; }
+}
+
+# A crash under an unlimited core size writes no core of a process that
+# holds secrets: the command line's installer, with a source login and a
+# proxy password, while it waits for its catalogue; the web interface's back
+# end and its web server, with the one-time secret as well. A shell crashed
+# the same way leaves its core, so the kernel writes cores here (without,
+# the case is skipped).
+case_crashes_leave_no_core() {
+    ulimit -c unlimited || fail "no unlimited core size"
+    mkdir -p /root/crash/shell /root/crash/installer /root/crash/server /root/crash/backend
+    { (cd /root/crash/shell && exec sh -c 'kill -SEGV $$'); } 2>/dev/null
+    if [ ! -s /root/crash/shell/core ]; then
+        echo "SKIP [$CASE]: the kernel writes no core into the working directory here (core_pattern: $(cat /proc/sys/kernel/core_pattern))"
+        exit 77
+    fi
+    start_server silent /usr/bin/python3 -c '
+import socket, time
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+s.listen()
+print(s.getsockname()[1], flush=True)
+c, _ = s.accept()
+c.recv(65536)
+print("asked", flush=True)
+time.sleep(120)'
+    (cd /root/crash/installer &&
+        exec "$BIN" --show-releases --source "http://zz:S3cretUrl@127.0.0.1:$PORT/products.inf3" \
+            --proxy-password S3cretProxy </dev/null >/tmp/t.out 2>/tmp/t.err) &
+    local installer=$!
+    wait_until "$installer" 20 "the catalogue's request" grep -q asked /tmp/silent.out
+    crashed_without_core "$installer" /root/crash/installer "the installer"
+
+    set_up_web
+    local args=(--without-ssl --source /tmp/source/products.inf3 --override-os-arch i686 --proxy-password S3cretProxy)
+    cd /root/crash/server || fail "cd"
+    rm -f "$LOG"
+    WEB_SECRET=s3cretwebsecretzzzzz start_web "${args[@]}"
+    wait_until "$WEB_PID" 10 "the web server's log line" yields web_server_pid
+    crashed_without_core "$(web_server_pid)" /root/crash/server "the web server"
+    kill -TERM "$WEB_PID" 2>/dev/null
+    wait "$WEB_PID"
+    cd /root/crash/backend || fail "cd"
+    rm -f "$LOG"
+    WEB_SECRET=s3cretwebsecretzzzzz start_web "${args[@]}"
+    wait_until "$WEB_PID" 10 "the web server's log line" yields web_server_pid
+    crashed_without_core "$WEB_PID" /root/crash/backend "the web interface's back end"
 }
 
 # The account opr (uid 4242, its home /home/opr of mode 0755) for the runs
@@ -914,9 +978,17 @@ while True:
 # so once, with the log file's name and the system's reason. The run's
 # output goes to /run, as /tmp takes nothing.
 case_full_tmp_is_told_once() {
+    # The small /tmp hides whatever lies below the sandbox's own, the source
+    # and build trees too where they lie there: the run reads copies.
+    mkdir -p /run/full-tmp || fail "no /run/full-tmp"
+    cp "$BIN" /run/full-tmp/ && cp -R "$SOURCE/tests/fixtures/script-source" /run/full-tmp/ ||
+        fail "cannot copy the program and the demo's source"
+    cd /run/full-tmp || fail "cd /run/full-tmp"
+    # The checks' helper starts while the source tree can be seen.
+    helper_start
     mount -t tmpfs -o size=64k tmpfs /tmp || fail "tmpfs on /tmp"
     dd if=/dev/zero of=/tmp/filler bs=4k >/dev/null 2>&1
-    "$BIN" --source "$SOURCE/tests/fixtures/script-source/products.inf3" --select-product-id tarvo \
+    ./"${BIN##*/}" --source /run/full-tmp/script-source/products.inf3 --select-product-id tarvo \
         --select-release-latest --show-components </dev/null >/run/t.out 2>/run/t.err
     rc=$?
     [ "$rc" = 0 ] || { cat /run/t.out /run/t.err >&2; fail "the report: exit status $rc"; }
