@@ -984,15 +984,14 @@ case_full_tmp_is_told_once() {
     cp "$BIN" /run/full-tmp/ && cp -R "$SOURCE/tests/fixtures/script-source" /run/full-tmp/ ||
         fail "cannot copy the program and the demo's source"
     cd /run/full-tmp || fail "cd /run/full-tmp"
-    # The checks' helper starts while the source tree can be seen.
-    helper_start
     mount -t tmpfs -o size=64k tmpfs /tmp || fail "tmpfs on /tmp"
     dd if=/dev/zero of=/tmp/filler bs=4k >/dev/null 2>&1
     ./"${BIN##*/}" --source /run/full-tmp/script-source/products.inf3 --select-product-id tarvo \
         --select-release-latest --show-components </dev/null >/run/t.out 2>/run/t.err
     rc=$?
     [ "$rc" = 0 ] || { cat /run/t.out /run/t.err >&2; fail "the report: exit status $rc"; }
-    has /run/t.out "  base              [install] - Base files" "the report"
+    # Checked without the case's helper, which the small /tmp may hide.
+    grep -qxF "  base              [install] - Base files" /run/t.out || { cat /run/t.out >&2; fail "the report"; }
     [ -f "$LOG" ] && [ ! -s "$LOG" ] || fail "the log file is there, empty"
     # Told where the log lost its first text, the banner of the start.
     [ "$(line1 /run/t.err)" = "Warning: cannot write to the log file /tmp/ziradizi3.log: No space left on device. The log of this run is incomplete." ] &&
