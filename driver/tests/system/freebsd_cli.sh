@@ -89,7 +89,8 @@ installed() {
 # configuration leaves behind (the restore contract): /etc/make.conf is what
 # it was before the run (BEFORE, none when not given) and the include block,
 # no backup or new file, no temporary ports directory, no package databases;
-# what stays on purpose is there.
+# what stays on purpose is there (the list of the product ports archives in
+# the working directory, which is the case's).
 restored() {
     local what=$1 leftover
     same /etc/make.conf "${2-}$K" "$what: /etc/make.conf"
@@ -100,7 +101,7 @@ restored() {
     done
     for kept in /usr/local/etc/make.conf /usr/local/etc/pkgtools.conf.lumrod /usr/share/mk/tarvo.install.mk \
                 "$P/Makefile" /var/db/ports/trv-base/options /tmp/ziradizi_last_deployProductPorts \
-                /root/LAST_PRODUCT_PORTS_URLS_FILE; do
+                "$PWD/$LIST"; do
         [ -e "$kept" ] || fail "$what: $kept is gone"
     done
     has "$P/UPDATING" $'\nRK_EXTRACTED_PORTS_DATE: 2011-08-01\n' "$what: the UPDATING date line"
@@ -232,6 +233,62 @@ unseen_by_others() {
 # as_nobody COMMAND...: COMMAND run as the user nobody.
 as_nobody() {
     setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
+}
+
+# shared_directory: the working directory becomes /tmp/shared, a directory
+# of nobody's own (mode 0755, no sticky bit: nothing there keeps root from
+# following a link), as another user's directory that root starts from.
+shared_directory() {
+    mkdir -m 0755 /tmp/shared && chown nobody:nogroup /tmp/shared && cd /tmp/shared ||
+        fail "the shared directory"
+}
+
+# deployed WHAT: the run deployed the product ports (not skipped as done
+# less than an hour ago), and the list in the working directory is a new
+# file of root's alone to write that names their archive.
+deployed() {
+    has "$LOG" "Deploying product ports..." "$1: the product ports deployed"
+    lacks "$LOG" "skip extract products ports" "$1: the product ports skipped"
+    same <(stat -c '%F %U %a %h' "$LIST") $'regular file root 644 1\n' "$1: the list of the product ports"
+    same "$LIST" tarvo/9.5.4/dist/lumrod-ports.tgz "$1: what the list names"
+}
+
+# The run's working directory is another user's, who planted a link at the
+# list's name to a file of root's: the file stays as it was.
+case_planted_link() {
+    setup_freebsd
+    printf 'keep\n' >/etc/zf-victim
+    shared_directory
+    as_nobody ln -s /etc/zf-victim "$LIST" || fail "the planted link"
+    run "${F[@]}" --install-component base
+    expect_rc 0 "a run with a link at the list's name"
+    same /etc/zf-victim $'keep\n' "the file behind the planted link"
+    deployed "a run with a link at the list's name"
+    restored "after a run with a link at the list's name"
+}
+
+# The run's working directory is another user's: after a first run, whose
+# marker is still fresh, that user puts a list of their own naming the same
+# archives at the name. The next run takes it for no list: it warns, and
+# deploys the product ports again; the planted file stays as it was.
+case_planted_list() {
+    setup_freebsd
+    shared_directory
+    run "${F[@]}" --install-component base
+    expect_rc 0 "the first run"
+    local names
+    IFS= read -r names <"$LIST"
+    [ "$names" = tarvo/9.5.4/dist/lumrod-ports.tgz ] || fail "the first run's list: $names"
+    as_nobody /bin/sh -c 'rm -f "$1" && printf "%s\n" "$2" >"$1" && ln "$1" planted' sh "$LIST" "$names" ||
+        fail "the planted list"
+    rm -f "$LOG"
+    run "${F[@]}" --install-component base
+    expect_rc 0 "a run with another user's list"
+    deployed "a run with another user's list"
+    has /tmp/t.err "Warning: the file $LIST is not read: it belongs to another user." "the warning"
+    same planted "$names"$'\n' "the planted list"
+    same <(stat -c %U planted) $'nobody\n' "the planted list's owner"
+    restored "after a run with another user's list"
 }
 
 case_show() {
