@@ -468,16 +468,25 @@ bool create_private_directory(const std::string& path) {
   return true;
 }
 
-OwnFile read_own_file(const std::string& path, std::string& text) {
+OwnFile read_own_file(const std::string& path, std::string& text, AtLink link) {
   text.clear();
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) return errno == ENOENT ? OwnFile::kMissing : OwnFile::kUnreadable;
+  const int noFollow = link == AtLink::kRefuse ? O_NOFOLLOW : 0;
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollow));
+  const char* why = nullptr;
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) return OwnFile::kUnreadable;
-  const char* why = !S_ISREG(st.st_mode)         ? "file_not_regular"
-                    : st.st_uid != ::geteuid()    ? "file_owned_by_other"
-                    : (st.st_mode & 022) != 0     ? "file_writable_by_others"
-                                                  : nullptr;
+  if (!fd.valid()) {
+    if (errno == ENOENT) return OwnFile::kMissing;
+    // O_NOFOLLOW fails with ELOOP on a symbolic link at the path.
+    if (errno != ELOOP || noFollow == 0) return OwnFile::kUnreadable;
+    why = "file_not_regular";
+  } else if (::fstat(fd.get(), &st) != 0) {
+    return OwnFile::kUnreadable;
+  } else {
+    why = !S_ISREG(st.st_mode)         ? "file_not_regular"
+          : st.st_uid != ::geteuid()    ? "file_owned_by_other"
+          : (st.st_mode & 022) != 0     ? "file_writable_by_others"
+                                        : nullptr;
+  }
   if (why != nullptr) {
     LogStream(0) << (boost::format(Messages::getMessage("warn_file_not_read")) % path %
                      Messages::getMessage(why))

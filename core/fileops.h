@@ -158,15 +158,26 @@ bool create_private_directory(const std::string& path);
 // What read_own_file found.
 enum class OwnFile { kRead, kMissing, kRefused, kUnreadable };
 
+// What read_own_file does with a symbolic link at the path.
+enum class AtLink {
+  kFollow,  // reads the file it names
+  // refuses it as not a regular file: for a name that others may plant
+  // things at (a directory that another user may write), where the link's
+  // target is theirs to choose
+  kRefuse,
+};
+
 // Reads the whole file into `text` when it may steer this program: a
-// regular file (a symbolic link is followed) owned by the effective user
-// that neither its group nor others may write. A file of anyone else would
-// let them choose what root does: it is refused with a level-0 warning
-// naming the file and the reason, and `text` stays empty. kMissing when
-// nothing is at the path; kUnreadable, with errno set, when it cannot be
-// opened or read. The checks are made on the opened file, so the name
-// cannot be swapped in between.
-OwnFile read_own_file(const std::string& path, std::string& text);
+// regular file (a symbolic link followed or refused, as `link` says) owned
+// by the effective user that neither its group nor others may write. A
+// file of anyone else would let them choose what root does: it is refused
+// with a level-0 warning naming the file and the reason, and `text` stays
+// empty. A second name of the file changes nothing: nobody else may write
+// it through any name. kMissing when nothing is at the path; kUnreadable,
+// with errno set, when it cannot be opened or read. The checks are made on
+// the opened file, so the name cannot be swapped in between; a FIFO at the
+// path is refused without blocking.
+OwnFile read_own_file(const std::string& path, std::string& text, AtLink link = AtLink::kFollow);
 
 // A new directory made by mkdtemp from `pattern` (ending in "XXXXXX"):
 // mode 0700 and this user's, so that nobody else can put anything into it

@@ -803,4 +803,49 @@ TEST(FileopsPrivateFile, AFailedWriteLeavesNoFile) {
   EXPECT_FALSE(core_test::lexists(dir / "cut"));
 }
 
+// ---- read_own_file
+
+// A file of this user's own that nobody else may write is read; anything
+// else is refused with a warning of the reason, a FIFO without blocking. A
+// link is followed, or refused as not a regular file where the name is one
+// that others may plant at.
+TEST(FileopsReadOwnFile, ReadsOnlyWhatMaySteerTheProgram) {
+  TempDir dir;
+  write_file(dir / "own", "text\n");
+  write_file(dir / "shared", "text\n");
+  ASSERT_EQ(0, ::chmod((dir / "shared").c_str(), 0664));
+  ASSERT_EQ(0, ::symlink((dir / "own").c_str(), (dir / "link").c_str()));
+  ASSERT_EQ(0, ::mkfifo((dir / "fifo").c_str(), 0600));
+  using fileops::AtLink;
+  using fileops::OwnFile;
+  struct Row {
+    const char* name;
+    AtLink link;
+    OwnFile found;
+    const char* refusal;  // the catalogue key of the warning's reason, or null
+  };
+  const std::vector<Row> rows = {
+      {"own", AtLink::kFollow, OwnFile::kRead, nullptr},
+      {"own", AtLink::kRefuse, OwnFile::kRead, nullptr},
+      {"link", AtLink::kFollow, OwnFile::kRead, nullptr},
+      {"link", AtLink::kRefuse, OwnFile::kRefused, "file_not_regular"},
+      {"shared", AtLink::kRefuse, OwnFile::kRefused, "file_writable_by_others"},
+      {"fifo", AtLink::kFollow, OwnFile::kRefused, "file_not_regular"},
+      {"missing", AtLink::kRefuse, OwnFile::kMissing, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + (row.link == AtLink::kRefuse ? ", links refused" : ""));
+    const LogTail log;
+    std::string text = "old";
+    EXPECT_EQ(row.found, fileops::read_own_file(dir / row.name, text, row.link));
+    EXPECT_EQ(row.found == OwnFile::kRead ? "text\n" : "", text);
+    if (row.refusal != nullptr) {
+      EXPECT_THAT(log.text(), HasSubstr(catalogue("warn_file_not_read", dir / row.name,
+                                                  Messages::getMessage(row.refusal))));
+    } else {
+      EXPECT_THAT(log.text(), Not(HasSubstr("is not read")));
+    }
+  }
+}
+
 }  // namespace

@@ -146,6 +146,12 @@ class BSDPortsConfigurator : public SystemSpecificConfigurator {
   // Unpacks `archive` into a new "<portsdir>/tmp_extract_ports_XXXXXX"
   // (stored into `tmpdir` at once) and merges its ports tree into portsdir.
   void extractPortsArchive(const std::string& archive, std::string& tmpdir);
+  // Extracts the build's product ports archives, unless the same archives
+  // were extracted less than an hour ago: their names stand in the file
+  // LAST_PRODUCT_PORTS_URLS_FILE of the working directory, which counts
+  // only as a file of this user's own that nobody else may write, and is
+  // written as a new file renamed onto the name (nothing planted there is
+  // followed or written through).
   void deployProductPorts();
   // "make clean" in the product category; failures are only logged.
   void cleanProductPorts();

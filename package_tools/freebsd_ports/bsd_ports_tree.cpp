@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
 #include <boost/format.hpp>
@@ -139,6 +140,29 @@ std::string joined(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names) text += name;
   return text;
+}
+
+// The archive names of the last deployment, joined, from the file in the
+// working directory. That directory may be another user's: only a file of
+// this user's own that nobody else may write counts, and a link at the name
+// is never followed (read_own_file); anything else reads as no file.
+std::string lastDeployedNames() {
+  std::string text;
+  fileops::read_own_file(kLastUrlsFile, text, fileops::AtLink::kRefuse);
+  std::istringstream in(text);
+  std::vector<std::string> last;
+  for (std::string word; in >> word;) last.push_back(word);
+  return joined(last);
+}
+
+// Writes the archive names for the next run's skip: a new file of this
+// user's own is made beside the name and renamed onto it, so whatever
+// stands at the name (a link, a second name of another file) is replaced,
+// never written through. A failure only costs the next run's skip.
+void noteDeployedNames(const std::vector<std::string>& names) {
+  if (fileops::replace_file_atomically(kLastUrlsFile, joined(names), 0644)) return;
+  const int code = errno;
+  LogStream(1) << "Can't write " << kLastUrlsFile << ": " << system_error_text(code) << std::endl;
 }
 
 }  // namespace
@@ -380,15 +404,9 @@ void BSDPortsConfigurator::extractPortsArchive(const std::string& archive, std::
 void BSDPortsConfigurator::deployProductPorts() {
   const checked_pointer<SourceManager> sources(source_manager_);
   const std::vector<std::string> names = sources->getDistributionNames();
-  if (!lastRunMarkerExpired(kProductMarker, kMarkerPeriod)) {
-    std::ifstream in(kLastUrlsFile);
-    std::vector<std::string> last;
-    for (std::string word; in >> word;) last.push_back(word);
-    if (joined(last) == joined(names)) {
-      LogStream(1) << "skip extract products ports- it was done less than 60 minutes ago"
-                   << std::endl;
-      return;
-    }
+  if (!lastRunMarkerExpired(kProductMarker, kMarkerPeriod) && lastDeployedNames() == joined(names)) {
+    LogStream(1) << "skip extract products ports- it was done less than 60 minutes ago" << std::endl;
+    return;
   }
   bsd_ports::step("deploying_prodports");
   if (names.empty()) throw INTERNAL_ERROR();
@@ -403,10 +421,7 @@ void BSDPortsConfigurator::deployProductPorts() {
     bsd_ports::addContext(e, 4, 1, 1, 2, message("err_prodports_install"));
     throw;
   }
-  {
-    std::ofstream out(kLastUrlsFile, std::ios::trunc);
-    out << joined(names);
-  }
+  noteDeployedNames(names);
   touchLastRunMarker(kProductMarker);
   bsd_ports::logDone();
 }

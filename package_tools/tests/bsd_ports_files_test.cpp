@@ -207,6 +207,10 @@ TEST_F(MakeConf, ALoginMakesItRootsAloneUntilTheRestore) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    // The tuning exports its sites, and the configurator takes make's
+    // MASTER_SITE_OVERRIDE when it is given none: a row's login would
+    // reach the next one.
+    bsd_test::unsetToolVariables();
     sh("rm -rf /etc/make.conf*");
     write_file(kMakeConf, X);
     sh("chmod 0664 /etc/make.conf && chgrp staff /etc/make.conf");
@@ -230,6 +234,18 @@ TEST_F(MakeConf, ALoginMakesItRootsAloneUntilTheRestore) {
   ASSERT_TRUE(e);
   EXPECT_EQ("Unable to modify the file /etc/make.conf.\nCan't write file /etc/make.conf.new\n",
             e->getText());
+  EXPECT_EQ(X + K, read_file(kMakeConf));
+
+  // A new file that cannot be renamed over make.conf (a mount point, which
+  // every step before the rename reads and writes through) is removed.
+  sh("rm -rf /etc/make.conf* && printf '%s' '" + X + "' > /etc/make.conf && "
+     "mount --bind /etc/make.conf /etc/make.conf");
+  const auto unrenamed = thrown_error([&] { configurator->tuneMakeConf(); });
+  sh("umount /etc/make.conf");
+  ASSERT_TRUE(unrenamed);
+  EXPECT_EQ("Unable to modify the file /etc/make.conf.", unrenamed->getMessages().back());
+  EXPECT_THAT(unrenamed->getText(), HasSubstr("Device or resource busy"));
+  EXPECT_FALSE(fileops::exists("/etc/make.conf.new"));
   EXPECT_EQ(X + K, read_file(kMakeConf));
 }
 

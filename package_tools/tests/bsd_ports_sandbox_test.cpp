@@ -23,6 +23,7 @@
 #include "core/progress.h"
 #include "core/tests/test_support.h"
 #include "core/utils.h"
+#include "messages/messages.h"
 
 namespace {
 
@@ -390,6 +391,78 @@ TEST_F(ProductPorts, DeployedOncePerHourForTheSameArchives) {
   configurator->deployProductPorts();
   EXPECT_TRUE(fileops::is_file("/usr/ports/lumrod/trv-base/Makefile"));
   EXPECT_EQ(2u, configurator->extracted_product().size());
+}
+
+// The list of the last deployment lies in the working directory, which may
+// be another user's. Whatever stands at its name after a deployment (the
+// marker still fresh) skips the next one only as this user's own file that
+// nobody else may write: anything else is warned of, the ports are deployed
+// again, and the name then holds a new file of this user's with the
+// archive names; the files that the entry named stay as they were. Where no
+// file can stand at the name, the deployment goes on without it.
+TEST_F(ProductPorts, OnlyItsOwnListSkipsTheNextDeployment) {
+  systemTree();
+  const std::string list = "LAST_PRODUCT_PORTS_URLS_FILE";
+  // Root's files: one holding the archive names, one holding others.
+  const std::string names = "/tmp/names", other = "/tmp/other";
+  write_file(names, kProductArchive + "\n");
+  write_file(other, "keep\n");
+  sh("chown 65534 .");
+  const auto configurator = make();
+  configurator->deployProductPorts();
+  struct Row {
+    const char* name;
+    std::string plant;
+    const char* refusal;  // the catalogue key of the warning's reason, or null
+    bool written;         // a new list stands at the name afterwards
+  };
+  const std::vector<Row> rows = {
+      {"a link to root's file of the names", "ln -s " + names + " " + list, "file_not_regular", true},
+      {"a second name of root's file of other names", "ln " + other + " " + list, nullptr, true},
+      {"another user's file of the names", "cp " + names + " " + list + " && chown 65534 " + list,
+       "file_owned_by_other", true},
+      {"root's file of the names that its group may change",
+       "cp " + names + " " + list + " && chmod 0664 " + list, "file_writable_by_others", true},
+      {"a directory", "mkdir " + list, "file_not_regular", false},
+      {"a FIFO", "mkfifo " + list, "file_not_regular", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    sh("rm -rf " + list + " && " + row.plant);
+    const std::size_t deployed = configurator->extracted_product().size();
+    const LogTail log;
+    configurator->deployProductPorts();
+    EXPECT_EQ(deployed + 1, configurator->extracted_product().size());
+    EXPECT_THAT(log.text(), Not(HasSubstr("skip extract products ports")));
+    if (row.refusal != nullptr) {
+      EXPECT_THAT(log.text(), HasSubstr(catalogue("warn_file_not_read", list,
+                                                  Messages::getMessage(row.refusal))));
+    } else {
+      EXPECT_THAT(log.text(), Not(HasSubstr(list + " is not read")));
+    }
+    EXPECT_EQ(kProductArchive + "\n", read_file(names));
+    EXPECT_EQ("keep\n", read_file(other));
+    struct stat st;
+    ASSERT_EQ(0, ::lstat(list.c_str(), &st));
+    if (row.written) {
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(::geteuid(), st.st_uid);
+      EXPECT_EQ(0644u, st.st_mode & 07777);
+      EXPECT_EQ(1u, st.st_nlink);
+      EXPECT_EQ(kProductArchive, read_file(list));
+    } else {
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+      EXPECT_THAT(log.text(), HasSubstr("Can't write " + list + ": Is a directory\n"));
+    }
+    EXPECT_THAT(core_test::directory_names("."), ElementsAre(list));
+  }
+
+  // The list the last row left skips the next deployment.
+  const std::size_t deployed = configurator->extracted_product().size();
+  const LogTail log;
+  configurator->deployProductPorts();
+  EXPECT_EQ(deployed, configurator->extracted_product().size());
+  EXPECT_THAT(log.text(), HasSubstr("skip extract products ports- it was done less than 60 minutes ago\n"));
 }
 
 TEST_F(ProductPorts, AFailureCarriesItsContext) {

@@ -80,6 +80,17 @@ inline std::vector<std::string> calls() {
 
 inline void resetJournal() { ::unlink(kJournal.c_str()); }
 
+// Unsets the variables that the configurator exports for make and the
+// package tools: make reads them back (MASTER_SITE_OVERRIDE as a default of
+// the configurator's own), so a case, or a row of one, that comes after
+// another starts from none of them.
+inline void unsetToolVariables() {
+  for (const char* name : {"PORTSDIR", "MASTER_SITES", "MASTER_SITE_OVERRIDE", "PKGTOOLS_CONF",
+                           "PACKAGESITE", "BATCH", "PACKAGE_BUILDING", "MAKE_CMD"}) {
+    ::unsetenv(name);
+  }
+}
+
 // Appends a control line: tool, pattern, action.
 inline void control(const std::string& tool, const std::string& pattern, const std::string& action) {
   std::string text = fileops::exists(kControl) ? core_test::read_file(kControl) : std::string();
@@ -126,10 +137,7 @@ class PortsSandbox : public ::testing::Test {
     ::umask(022);
     static const std::string path = kStandins + ":" + std::getenv("PATH");
     ::setenv("PATH", path.c_str(), 1);
-    for (const char* name : {"PORTSDIR", "MASTER_SITES", "MASTER_SITE_OVERRIDE", "PKGTOOLS_CONF",
-                             "PACKAGESITE", "BATCH", "PACKAGE_BUILDING", "MAKE_CMD"}) {
-      ::unsetenv(name);
-    }
+    unsetToolVariables();
     sh("rm -rf /etc/make.conf /etc/make.conf.rkbackup /etc/make.conf.new /usr/ports /var/db/pkg "
        "/var/db/ports /usr/local/etc /usr/share/mk/tarvo.install.mk /tmp/fbsd-* /tmp/ziradizi_* "
        "/opt/bsd && mkdir -p /var/db/pkg");

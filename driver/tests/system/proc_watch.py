@@ -5,8 +5,9 @@ Usage: proc_watch.py DIR SECRET... [-- PATH...]
 
 Run as an unprivileged user. Reads /proc/PID/cmdline of every process, and
 tries /proc/PID/environ and each PATH (a file, or every file below a
-directory) as far as this user may open them, again and again as fast as it
-can, until SIGTERM. Writes into DIR:
+directory; a shell pattern stands for every path it matches, looked for
+anew each round) as far as this user may open them, again and again as fast
+as it can, until SIGTERM. Writes into DIR:
   ready    once the first round is done;
   leaks    a line for each process whose command line, or whose environment
            where this user may read it, holds a SECRET: "cmdline PID WORDS"
@@ -19,6 +20,7 @@ its process id, a NUL and the program's path. That process, while it runs
 that program (until it executes another one, a restart), shows what the
 administrator typed, secrets and all: that is no leak.
 """
+import glob
 import os
 import signal
 import sys
@@ -54,12 +56,13 @@ def read(path):
 
 
 def files():
-    for top in PATHS:
-        if os.path.isfile(top):
-            yield top
-        for directory, _, names in os.walk(top):
-            for name in names:
-                yield os.path.join(directory, name)
+    for pattern in PATHS:
+        for top in glob.glob(pattern):
+            if os.path.isfile(top):
+                yield top
+            for directory, _, names in os.walk(top):
+                for name in names:
+                    yield os.path.join(directory, name)
 
 
 def admins(pid, cmdline):

@@ -449,10 +449,11 @@ carried_by_every_request() {
 
 # watch_proc SECRET... [-- PATH...]: a watcher running as nobody
 # (proc_watch.py) reads the command line of every process again and again,
-# and tries its environment and the files at PATH, until `end_watch`; a
-# SECRET in any of them is noted, but in the command line of the
-# administrator's own command (run_watched) while it runs the program
-# typed: what a run shows for its first milliseconds is the typist's choice.
+# and tries its environment and the files at PATH (a shell pattern matched
+# anew each round), until `end_watch`; a SECRET in any of them is noted,
+# but in the command line of the administrator's own command (run_watched)
+# while it runs the program typed: what a run shows for its first
+# milliseconds is the typist's choice.
 watch_proc() {
     WATCH=/tmp/watch
     rm -rf "$WATCH"
