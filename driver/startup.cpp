@@ -202,23 +202,6 @@ void printVersion() {
             << " (built on " << build_identity::kBuildDate << ")" << '\n';
 }
 
-// The launcher's failure: "err_webui_not_started" on top of why the web
-// interface did not report that its web server listens.
-error notLaunched(const start_report::StartReport& report) {
-  error failure(4, 2, 1, 2);
-  if (report.outcome == start_report::StartReport::kFailed) {
-    failure << report.reason;
-  } else if (report.outcome == start_report::StartReport::kLate) {
-    failure << (boost::format(Messages::getMessage("err_webui_start_late")) %
-                std::to_string(kLaunchReportLimit.count()))
-                   .str();
-  } else {
-    failure << Messages::getMessage("err_webui_start_ended");
-  }
-  failure.pushMessage(4, 2, 1, 2) << Messages::getMessage("err_webui_not_started");
-  return failure;
-}
-
 // Run mode 4: starts the web interface in the background and prints its
 // login secret once its web server listens on every address it serves.
 void launchWebInterface(const Options& options) {
@@ -607,6 +590,21 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
   } catch (...) {
     handleFailure(FailureStage::kWorking);
   }
+}
+
+error notLaunched(const start_report::StartReport& report) {
+  error failure(4, 2, 1, 2);
+  if (report.outcome == start_report::StartReport::kFailed) {
+    failure << report.reason;
+  } else if (report.outcome == start_report::StartReport::kLate) {
+    failure << (boost::format(Messages::getMessage("err_webui_start_late")) %
+                std::to_string(kLaunchReportLimit.count()))
+                   .str();
+  } else {
+    failure << Messages::getMessage("err_webui_start_ended");
+  }
+  failure.pushMessage(4, 2, 1, 2) << Messages::getMessage("err_webui_not_started");
+  return failure;
 }
 
 FailureOutcome describeFailure(std::exception_ptr failure, FailureStage stage, bool cancelled,

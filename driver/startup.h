@@ -19,6 +19,9 @@
 #include <functional>
 #include <string>
 
+#include "core/error.h"
+#include "core/start_report.h"
+
 class Options;
 
 // Entry points of the working run modes (Options::WorkMode 0 to 3).
@@ -86,6 +89,15 @@ void takeStartupArguments(int argc, char** argv);
 // kernel's: the NULs after the words still tell how much shorter the masked
 // words are.
 void concealSecretArguments(int argc, char** argv);
+
+// The launcher's failure ("--service-mode") for the web interface's report
+// `report` that is not kListening: the `error` (4, 2, 1, 2)
+// "err_webui_not_started" on top of why its web server does not listen:
+// the web interface's own reason (kFailed), "err_webui_start_late" with the
+// launcher's time limit, 30 s (kLate: no report in time), or
+// "err_webui_start_ended" (kEnded: it ended, or closed the pipe, without
+// one).
+error notLaunched(const start_report::StartReport& report);
 
 // Where in the run a failure was caught.
 enum class FailureStage {

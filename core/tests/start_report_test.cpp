@@ -20,8 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 
 struct Pipe {
-  Pipe() {
-    if (::pipe2(fds, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+  explicit Pipe(int flags = O_CLOEXEC) {
+    if (::pipe2(fds, flags) != 0) ADD_FAILURE() << "pipe";
   }
   ~Pipe() {
     for (int fd : fds) {
@@ -59,7 +59,9 @@ TEST(StartReport, TheReaderGivesUpWhenAsked) {
 // launcher's; the variable leaves the environment whatever it held, and a
 // descriptor it names wrongly is left alone.
 TEST(LauncherReport, OnlyAPipesWriteEndIsTaken) {
-  Pipe pipe;
+  // Inherited as a launcher hands it over: not close-on-exec.
+  Pipe pipe(0);
+  ASSERT_EQ(::fcntl(pipe.fds[1], F_GETFD) & FD_CLOEXEC, 0);
   const int file = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(file, 0);
   const struct {

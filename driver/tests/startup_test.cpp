@@ -17,6 +17,8 @@
 
 #include "core/error.h"
 #include "core/progress.h"
+#include "core/start_report.h"
+#include "core/tests/test_support.h"
 #include "core/tinybind.h"
 #include "driver/startup.h"
 #include "messages/messages.h"
@@ -138,6 +140,30 @@ TEST(HandlerTable, EveryCaughtFailureMapsToItsReportLogProbeAndStatus) {
     }
     EXPECT_EQ(outcome.getenforce, row.getenforce);
     EXPECT_EQ(outcome.exitStatus, row.exitStatus);
+  }
+}
+
+// The launcher's failure names why the web interface's web server does not
+// listen: the web interface's own reason, a report that did not come in
+// time, or an end without one.
+TEST(Launcher, TheFailureTellsAFailureALateReportAndAnEndApart) {
+  const std::string top = text("err_webui_not_started") + "\n";
+  const struct {
+    const char* name;
+    start_report::StartReport report;
+    std::string text;
+  } cases[] = {
+      {"failed", {start_report::StartReport::kFailed, 0, "cannot open port 8447"},
+       top + "cannot open port 8447\n"},
+      {"late", {start_report::StartReport::kLate, 0, ""},
+       top + core_test::catalogue("err_webui_start_late", "30") + "\n"},
+      {"ended", {start_report::StartReport::kEnded, 0, ""}, top + text("err_webui_start_ended") + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const error failure = notLaunched(c.report);
+    EXPECT_EQ(failure.getText(), c.text);
+    EXPECT_EQ(core_test::codes(failure), (std::vector<int>{4, 2, 1, 2}));
   }
 }
 
