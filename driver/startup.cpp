@@ -194,7 +194,7 @@ std::string launcherReason(std::exception_ptr failure, const FailureOutcome& out
   if (outcome.getenforce) runGetenforce();
   if (outcome.log) LogStream(1) << outcome.logText << std::endl;
   printReport(Reporter(Reporter::STATUS_ERROR, outcome.message, outcome.errorClass.c_str()));
-  exitWithError();
+  exitWithError(outcome.exitStatus);
 }
 
 void printVersion() {
@@ -610,6 +610,9 @@ error notLaunched(const start_report::StartReport& report) {
 FailureOutcome describeFailure(std::exception_ptr failure, FailureStage stage, bool cancelled,
                                bool xmlOutput) {
   FailureOutcome outcome;
+  // An XML report is the answer that the caller reads, so a failure there
+  // ends with status 0, unless nobody is to read it (tag 2).
+  bool unread = false;
   try {
     std::rethrow_exception(failure);
   } catch (const http_error& http) {
@@ -618,8 +621,10 @@ FailureOutcome describeFailure(std::exception_ptr failure, FailureStage stage, b
     } else {
       outcome = describeError(http, stage, cancelled);
     }
+    unread = http.hasTag(2);
   } catch (const error& plain) {
     outcome = describeError(plain, stage, cancelled);
+    unread = plain.hasTag(2);
   } catch (const tinybind::err& xml) {
     outcome = unexpected("An error occurred while parsing XML data: " + xml.text, true, false);
   } catch (const PkgManager::unhappy&) {
@@ -639,7 +644,7 @@ FailureOutcome describeFailure(std::exception_ptr failure, FailureStage stage, b
   } catch (...) {
     outcome = unexpected("Unexpected exception caught", true, true);
   }
-  outcome.exitStatus = xmlOutput ? 0 : 1;
+  outcome.exitStatus = xmlOutput && !unread ? 0 : 1;
   return outcome;
 }
 

@@ -120,7 +120,9 @@ struct FailureOutcome {
   std::string logText;
   // Run the SELinux probe before reporting.
   bool getenforce = false;
-  // The exit status this failure ends the process with.
+  // The exit status this failure ends the process with: 1, or 0 in XML
+  // mode, where the report is the answer; 1 there too for an `error`
+  // tagged 2, whose report nobody reads.
   int exitStatus = 1;
 };
 

@@ -84,6 +84,9 @@ TEST(HandlerTable, EveryCaughtFailureMapsToItsReportLogProbeAndStatus) {
   const std::string downloadText = "Can't fetch products.inf3\nHTTP error 404\n";
   error broken(4, 1, 3, 3);
   broken << "B";
+  // Nobody reads its report (the launcher that waited for it gave up).
+  error unread = userError();
+  unread.addTag(2);
 
   const std::vector<HandlerRow> rows = {
       {"error", failureOf(userError()), FailureStage::kWorking, false, false, "E\n", "user", true,
@@ -98,6 +101,10 @@ TEST(HandlerTable, EveryCaughtFailureMapsToItsReportLogProbeAndStatus) {
        false, "E\n", "user", true, "Error: E\n", false, 1},
       {"option error in XML mode", failureOf(userError()), FailureStage::kOptions, false, true,
        "E\n", "user", true, "Error: E\n", false, 0},
+      {"error that nobody reads, in XML mode", failureOf(unread), FailureStage::kWorking, false,
+       true, "E\n", "user", true, "Error: E\n", true, 1},
+      {"option error that nobody reads, in XML mode", failureOf(unread), FailureStage::kOptions,
+       false, true, "E\n", "user", true, "Error: E\n", false, 1},
       {"failure to test the lock", failureOf(lockFailure), FailureStage::kBusyCheck, false, false,
        lockReport, "", true, "Error: " + lockReport, false, 1},
       {"404 of the default update server", failureOf(download404(std::string(kDefaultUpdateSource) +
