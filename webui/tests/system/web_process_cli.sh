@@ -2,11 +2,11 @@
 # The web-interface run mode of the executable in the sandbox: its socket,
 # the web-server process it forks and announces, the browser it opens, its
 # end by "exit", by SIGINT and by a port already taken, the launcher that
-# prints no secret for a web interface that did not start, the web
-# interface whose launcher gave up, the requests it refuses, the
-# self-upgrade that restarts it (handing on only an unused login secret),
-# and icon hosts that hold their downloads. One case per call, each in its
-# own sandbox:
+# prints no secret for a web interface that did not start and stops the one
+# whose secret it could not print, the web interface whose launcher gave
+# up, the requests it refuses, the self-upgrade that restarts it (handing
+# on only an unused login secret), and icon hosts that hold their
+# downloads. One case per call, each in its own sandbox:
 #   web_process_cli.sh CASE BUILD_DIR SOURCE_DIR
 
 . "${0%/*}/../../../driver/tests/system/startup_lib.sh"
@@ -405,6 +405,37 @@ case_web_interface_after_its_launcher_gave_up() {
         has "$LOG" $'\nError: The --service-mode run that started the web interface stopped waiting before its web server listened; the web interface ends.\n' "$mode: the reason in the log"
         matches "$LOG" '^DEBUG: web server PID=[0-9]+ was stopped\.$' || fail "$mode: the web server's stop in the log"
         gone_without_a_trace "$mode"
+    done
+}
+
+# A launcher whose secret cannot be printed whole (standard output on
+# /dev/full, or a pipe whose reader has gone), in either report mode,
+# stops the web interface that it started before it ends with status 1:
+# once it has ended, nothing of that web interface is left. Standard error
+# says why (in XML mode as the error report's line there).
+case_launcher_secret_not_printed() {
+    set_up_web
+    local sink mode xml
+    local unprinted='The secret could not be printed in full; the web interface started for it was stopped.'
+    for sink in full readerless; do
+        for mode in text xml; do
+            xml=()
+            [ "$mode" = xml ] && xml=(--enable-xml-output)
+            : >/tmp/t.out
+            if [ "$sink" = full ]; then
+                "$BIN" --service-mode "${xml[@]}" "${W_ARGS[@]}" </dev/null >/dev/full 2>/tmp/t.err
+            else
+                readerless 1 "$BIN" --service-mode "${xml[@]}" "${W_ARGS[@]}" </dev/null 2>/tmp/t.err
+            fi
+            rc=$?
+            expect_rc 1 "$sink, $mode: the launcher"
+            if [ "$mode" = text ]; then
+                same /tmp/t.err "$unprinted"$'\n' "$sink, $mode: the reason"
+            else
+                has /tmp/t.err "ERROR: $unprinted"$'\n' "$sink, $mode: the reason"
+            fi
+            gone_without_a_trace "$sink, $mode"
+        done
     done
 }
 
