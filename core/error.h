@@ -14,7 +14,9 @@
 // (always to the newest message); a catcher that adds context calls
 // pushMessage, which fills only the codes still 0, appends its text and
 // rethrows. Tags mark an error for the top-level handlers:
-//   tag 0  do not log the report again;  tag 1  send no error report.
+//   tag 0  do not log the report again;  tag 1  send no error report;
+//   tag 2  end with exit status 1 in XML-output mode too (nobody reads the
+//          report that would tell the failure there).
 
 #include <deque>
 #include <set>

@@ -18,9 +18,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <sstream>
 
 #include <boost/format.hpp>
 
@@ -331,6 +333,26 @@ const char* get_local_ip_address() {
   }
   copy_field(buffer, address.c_str());
   return buffer;
+}
+
+bool tcp_port_listened(int port) {
+  // A row is "slot: address:port remote-address:port state ...", the
+  // port and the state in hexadecimal; 0A is LISTEN.
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream rows(table);
+    std::string row;
+    std::getline(rows, row);  // the heading
+    while (std::getline(rows, row)) {
+      std::istringstream fields(row);
+      std::string slot, local, remote, state;
+      if (!(fields >> slot >> local >> remote >> state) || state != "0A") continue;
+      const std::size_t colon = local.rfind(':');
+      if (colon != std::string::npos && std::strtol(local.c_str() + colon + 1, nullptr, 16) == port) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 //   check_hostname        the host name resolves to an address of this machine
 //   get_host_name         the host name, "localhost" when it is unknown
 //   get_local_ip_address  the IPv4 address the web interface shows in its URL
+//   tcp_port_listened     some socket listens on a TCP port
 //   check_disk_space      the disk-space report and verdict for a table of
 //                         required kilobytes per directory
 //   send_mail             a text sent through the system's "mail" command
@@ -94,6 +95,12 @@ std::string select_local_address(std::vector<InterfaceEntry> entries);
 // every call overwrites; null when no interface has an address outside
 // 127.0.0.0/8. Errors of the enumeration pass to the caller.
 const char* get_local_ip_address();
+
+// Whether a TCP socket of this network namespace listens on `port`, at any
+// IPv4 or IPv6 address (the kernel's tables /proc/net/tcp and
+// /proc/net/tcp6, state LISTEN). A table that cannot be read counts as
+// holding no listener.
+bool tcp_port_listened(int port);
 
 // ---- Disk space.
 

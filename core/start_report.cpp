@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/sigpipe_block.h"
 #include "core/utils.h"
 #include "log/posix_io.h"
 
@@ -22,11 +23,14 @@ using Clock = std::chrono::steady_clock;
 const char kListeningWord[] = "listening ";
 const char kFailedWord[] = "failed ";
 
-// Writes one line, as much of it as the pipe takes.
-void writeLine(int fd, const std::string& line) {
+// Writes one line, as much of it as the pipe takes, with SIGPIPE blocked:
+// a reader that has gone fails the write instead of ending the writer.
+// Whether the whole line was written.
+bool writeLine(int fd, const std::string& line) {
   std::string text = line.substr(0, kMaxStartReport - 1);
   text += '\n';
-  write_all(fd, text);
+  const SigpipeBlock block;
+  return write_all(fd, text) == 0;
 }
 
 // The wait until `deadline`, in whole milliseconds rounded down; with
@@ -44,9 +48,9 @@ int g_launcher = -1;
 
 }  // namespace
 
-void reportListening(int fd, long pid) { writeLine(fd, kListeningWord + std::to_string(pid)); }
+bool reportListening(int fd, long pid) { return writeLine(fd, kListeningWord + std::to_string(pid)); }
 
-void reportFailure(int fd, const std::string& reason) {
+bool reportFailure(int fd, const std::string& reason) {
   // One line: the line ends at the end of the error text go, those inside
   // it are escaped.
   std::string text = reason;
@@ -63,21 +67,23 @@ void reportFailure(int fd, const std::string& reason) {
       line += c;
     }
   }
-  writeLine(fd, line);
+  return writeLine(fd, line);
 }
 
-void reportListeningAndClose(int& fd, long pid) {
-  if (fd < 0) return;
-  reportListening(fd, pid);
+bool reportListeningAndClose(int& fd, long pid) {
+  if (fd < 0) return true;
+  const bool written = reportListening(fd, pid);
   ::close(fd);
   fd = -1;
+  return written;
 }
 
-void reportFailureAndClose(int& fd, const std::string& reason) {
-  if (fd < 0) return;
-  reportFailure(fd, reason);
+bool reportFailureAndClose(int& fd, const std::string& reason) {
+  if (fd < 0) return true;
+  const bool written = reportFailure(fd, reason);
   ::close(fd);
   fd = -1;
+  return written;
 }
 
 StartReport readStartReport(int fd, std::chrono::milliseconds limit,
@@ -164,9 +170,11 @@ LauncherReportHandedOn::~LauncherReportHandedOn() {
   if (g_launcher >= 0) unset_env(kLauncherReportVariable);
 }
 
-void tellLauncherListening() { reportListeningAndClose(g_launcher, static_cast<long>(::getpid())); }
+bool tellLauncherListening() {
+  return reportListeningAndClose(g_launcher, static_cast<long>(::getpid()));
+}
 
-void tellLauncherFailure(const std::string& reason) { reportFailureAndClose(g_launcher, reason); }
+bool tellLauncherFailure(const std::string& reason) { return reportFailureAndClose(g_launcher, reason); }
 
 void forgetLauncherReport() {
   if (g_launcher < 0) return;

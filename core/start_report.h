@@ -19,7 +19,9 @@
 // of its pipe as a descriptor and names that descriptor in the environment
 // variable kLauncherReportVariable. The started program takes it
 // (takeLauncherReport), says once whether it listens or why not, and holds
-// the pipe no longer; the launcher reads the report as any other.
+// the pipe no longer; the launcher reads the report as any other. A
+// launcher that gave up waiting has closed its end: the report then fails,
+// and the started program is to end rather than listen for nobody.
 
 #include <chrono>
 #include <cstddef>
@@ -31,12 +33,15 @@ namespace start_report {
 // The longest report line, its line end included.
 constexpr std::size_t kMaxStartReport = 1024;
 
-void reportListening(int fd, long pid);
-void reportFailure(int fd, const std::string& reason);
-// The same on a pipe that is then closed, `fd` becoming -1; nothing for -1,
-// so that a pipe is reported on once.
-void reportListeningAndClose(int& fd, long pid);
-void reportFailureAndClose(int& fd, const std::string& reason);
+// The line is written with SIGPIPE blocked: a reader that has gone fails
+// the write (EPIPE) instead of ending the writer. Each returns whether the
+// whole line was written; false, as a rule, means that nobody reads it.
+bool reportListening(int fd, long pid);
+bool reportFailure(int fd, const std::string& reason);
+// The same on a pipe that is then closed, `fd` becoming -1; nothing (and
+// true) for -1, so that a pipe is reported on once.
+bool reportListeningAndClose(int& fd, long pid);
+bool reportFailureAndClose(int& fd, const std::string& reason);
 
 // What the reader found: the writer listens (with its pid), failed (with
 // its reason), ended without a report, sent none within the time limit, or
@@ -85,8 +90,11 @@ class LauncherReportHandedOn {
 };
 // Tells the launcher that this process listens, or why it does not, and
 // closes the pipe; nothing when no launcher waits or once it was told.
-void tellLauncherListening();
-void tellLauncherFailure(const std::string& reason);
+// False when a launcher was to be told and the report could not be
+// written: the launcher gave up waiting and closed its end, and nobody
+// learns of this process from it.
+bool tellLauncherListening();
+bool tellLauncherFailure(const std::string& reason);
 // Closes the pipe without a report: in a child forked from the program (its
 // end would keep the launcher from seeing this one's end), or where the
 // program does not start what the launcher waits for.

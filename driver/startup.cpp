@@ -31,7 +31,9 @@
 #include "core/lock.h"
 #include "core/progress.h"
 #include "core/shell_quote.h"
+#include "core/sigpipe_block.h"
 #include "core/start_report.h"
+#include "core/system_cmd.h"
 #include "core/tinybind.h"
 #include "core/utils.h"
 #include "cli/source_reports.h"
@@ -93,6 +95,12 @@ class LauncherReportVariable {
 // certificate that its first start makes) and its web server's own start
 // limit, with room for a loaded machine.
 constexpr std::chrono::seconds kLaunchReportLimit{30};
+// How long the web interface that the launcher stops has to end and free
+// its port after SIGTERM (its own stop of its web server takes up to
+// kWebServerStopLimit), and again after SIGKILL; and how often it is looked
+// at meanwhile.
+constexpr std::chrono::seconds kLaunchStopLimit{10};
+constexpr std::chrono::milliseconds kLaunchStopPoll{10};
 
 std::time_t g_start_time = 0;
 
@@ -195,7 +203,7 @@ std::string launcherReason(std::exception_ptr failure, const FailureOutcome& out
   if (outcome.getenforce) runGetenforce();
   if (outcome.log) LogStream(1) << outcome.logText << std::endl;
   printReport(Reporter(Reporter::STATUS_ERROR, outcome.message, outcome.errorClass.c_str()));
-  exitWithError();
+  exitWithError(outcome.exitStatus);
 }
 
 void printVersion() {
@@ -203,25 +211,54 @@ void printVersion() {
             << " (built on " << build_identity::kBuildDate << ")" << '\n';
 }
 
-// The launcher's failure: "err_webui_not_started" on top of why the web
-// interface did not report that its web server listens.
-error notLaunched(const start_report::StartReport& report) {
-  error failure(4, 2, 1, 2);
-  if (report.outcome == start_report::StartReport::kFailed) {
-    failure << report.reason;
-  } else if (report.outcome == start_report::StartReport::kLate) {
-    failure << (boost::format(Messages::getMessage("err_webui_start_late")) %
-                std::to_string(kLaunchReportLimit.count()))
-                   .str();
-  } else {
-    failure << Messages::getMessage("err_webui_start_ended");
+// Whether the web interface `pid` has ended (a zombie has) and nothing
+// listens on its port by `deadline`. It is not this process's child
+// (runInBackground detaches it): it is looked at, never waited for.
+bool launchedEndedBy(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (!child_exec::process_alive(pid) && !tcp_port_listened(kWebServerPort)) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    sleep_ms(static_cast<int>(kLaunchStopPoll.count()));
   }
-  failure.pushMessage(4, 2, 1, 2) << Messages::getMessage("err_webui_not_started");
-  return failure;
+}
+
+// Stops the web interface that reported `pid`: SIGTERM, which it ends on
+// as it does on every termination signal (its web server stopped, its
+// socket removed); SIGKILL when it has not ended within kLaunchStopLimit,
+// and its web server then ends with it. Returns once it has ended and its
+// port is free, or the limit has passed once more.
+void stopLaunched(pid_t pid) {
+  ::kill(pid, SIGTERM);
+  if (launchedEndedBy(pid, std::chrono::steady_clock::now() + kLaunchStopLimit)) return;
+  if (child_exec::process_alive(pid)) ::kill(pid, SIGKILL);
+  launchedEndedBy(pid, std::chrono::steady_clock::now() + kLaunchStopLimit);
+}
+
+// Prints that the web interface was launched, with its login secret (in XML
+// mode as the report's data), with SIGPIPE blocked: a reader that has gone
+// fails the write instead of ending this process. Whether all of it was
+// written out.
+bool printLaunched(const std::string& secret) {
+  const SigpipeBlock block;
+  const std::string& launched = Messages::getMessage("status_daemon_launched");
+  if (Reporter::xml_output) {
+    TiXmlElement data("data");
+    data.SetAttribute("secret", secret);
+    Reporter(Reporter::STATUS_OK, launched.c_str()).putXml(std::cout, &data);
+  } else {
+    const std::string lifetime = std::to_string(kOneTimeSecretLifetime.count());
+    std::cout << launched << '\n'
+              << (boost::format(Messages::getMessage("status_secret_lifetime")) % lifetime).str()
+              << '\n'
+              << "Secret: " << secret;
+  }
+  std::cout.flush();
+  return std::cout.good();
 }
 
 // Run mode 4: starts the web interface in the background and prints its
-// login secret once its web server listens on every address it serves.
+// login secret once its web server listens on every address it serves. A
+// secret that cannot be printed whole gets that web interface stopped.
 void launchWebInterface(const Options& options) {
   if (Lock::test(0) != 0) {
     printReport(StatusReporter(Reporter::STATUS_BUSY, Messages::getMessage("status_busy")));
@@ -266,19 +303,21 @@ void launchWebInterface(const Options& options) {
   const start_report::StartReport report =
       start_report::readStartReport(reportEnd.get(), kLaunchReportLimit);
   if (report.outcome != start_report::StartReport::kListening) throw notLaunched(report);
-  const std::string secret = get_env("WEB_SECRET");
-  const std::string& launched = Messages::getMessage("status_daemon_launched");
-  if (Reporter::xml_output) {
-    TiXmlElement data("data");
-    data.SetAttribute("secret", secret);
-    Reporter(Reporter::STATUS_OK, launched.c_str()).putXml(std::cout, &data);
-  } else {
-    const std::string lifetime = std::to_string(kOneTimeSecretLifetime.count());
-    std::cout << launched << '\n'
-              << (boost::format(Messages::getMessage("status_secret_lifetime")) % lifetime).str()
-              << '\n'
-              << "Secret: " << secret << std::flush;
+  if (printLaunched(get_env("WEB_SECRET"))) return;
+  // Nobody has the secret of the web interface that now listens: it is
+  // stopped, and the run fails with status 1 in XML mode too (tag 2).
+  stopLaunched(static_cast<pid_t>(report.pid));
+  error failure(4, 2, 1, 1);
+  failure << Messages::getMessage("err_webui_secret_not_written");
+  failure.addTag(2);
+  if (!Reporter::xml_output) {
+    // Standard error is the one way left to tell why (an XML report's
+    // error goes there anyway); logged once (tag 0).
+    const SigpipeBlock block;
+    LogStream(0) << failure.getText() << std::flush;
+    failure.addTag(0);
   }
+  throw failure;
 }
 
 // The runs that install or upgrade: the console wizard, the web interface
@@ -617,9 +656,27 @@ void runInstaller(int argc, char** argv, const WorkModeEntries& entries) {
   }
 }
 
+error notLaunched(const start_report::StartReport& report) {
+  error failure(4, 2, 1, 2);
+  if (report.outcome == start_report::StartReport::kFailed) {
+    failure << report.reason;
+  } else if (report.outcome == start_report::StartReport::kLate) {
+    failure << (boost::format(Messages::getMessage("err_webui_start_late")) %
+                std::to_string(kLaunchReportLimit.count()))
+                   .str();
+  } else {
+    failure << Messages::getMessage("err_webui_start_ended");
+  }
+  failure.pushMessage(4, 2, 1, 2) << Messages::getMessage("err_webui_not_started");
+  return failure;
+}
+
 FailureOutcome describeFailure(std::exception_ptr failure, FailureStage stage, bool cancelled,
                                bool xmlOutput) {
   FailureOutcome outcome;
+  // An XML report is the answer that the caller reads, so a failure there
+  // ends with status 0, unless nobody is to read it (tag 2).
+  bool unread = false;
   try {
     std::rethrow_exception(failure);
   } catch (const http_error& http) {
@@ -628,8 +685,10 @@ FailureOutcome describeFailure(std::exception_ptr failure, FailureStage stage, b
     } else {
       outcome = describeError(http, stage, cancelled);
     }
+    unread = http.hasTag(2);
   } catch (const error& plain) {
     outcome = describeError(plain, stage, cancelled);
+    unread = plain.hasTag(2);
   } catch (const tinybind::err& xml) {
     outcome = unexpected("An error occurred while parsing XML data: " + xml.text, true, false);
   } catch (const PkgManager::unhappy&) {
@@ -649,7 +708,7 @@ FailureOutcome describeFailure(std::exception_ptr failure, FailureStage stage, b
   } catch (...) {
     outcome = unexpected("Unexpected exception caught", true, true);
   }
-  outcome.exitStatus = xmlOutput ? 0 : 1;
+  outcome.exitStatus = xmlOutput && !unread ? 0 : 1;
   return outcome;
 }
 

@@ -19,6 +19,9 @@
 #include <functional>
 #include <string>
 
+#include "core/error.h"
+#include "core/start_report.h"
+
 class Options;
 
 // Entry points of the working run modes (Options::WorkMode 0 to 3).
@@ -90,6 +93,15 @@ void takeStartupArguments(int argc, char** argv);
 // words are.
 void concealSecretArguments(int argc, char** argv);
 
+// The launcher's failure ("--service-mode") for the web interface's report
+// `report` that is not kListening: the `error` (4, 2, 1, 2)
+// "err_webui_not_started" on top of why its web server does not listen:
+// the web interface's own reason (kFailed), "err_webui_start_late" with the
+// launcher's time limit, 30 s (kLate: no report in time), or
+// "err_webui_start_ended" (kEnded: it ended, or closed the pipe, without
+// one).
+error notLaunched(const start_report::StartReport& report);
+
 // Where in the run a failure was caught.
 enum class FailureStage {
   kOptions,    // building the options, informational run modes
@@ -111,7 +123,9 @@ struct FailureOutcome {
   std::string logText;
   // Run the SELinux probe before reporting.
   bool getenforce = false;
-  // The exit status this failure ends the process with.
+  // The exit status this failure ends the process with: 1, or 0 in XML
+  // mode, where the report is the answer; 1 there too for an `error`
+  // tagged 2, whose report nobody reads.
   int exitStatus = 1;
 };
 

@@ -527,6 +527,8 @@ const MessageEntry entries[] = {
     {"err_webui_not_started", "The web interface did not start."},
     {"err_webui_start_late", "It did not report within %s seconds that its web server listens."},
     {"err_webui_start_ended", "It ended before its web server listened; see the log for details."},
+    {"err_webui_launcher_gone", "The --service-mode run that started the web interface stopped waiting before its web server listened; the web interface ends."},
+    {"err_webui_secret_not_written", "The secret could not be printed in full; the web interface started for it was stopped."},
     {"err_set_option_refused",
      "The value given with --set-option for the setting %s of the product %s was refused: %s"},
 };

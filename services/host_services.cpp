@@ -85,11 +85,13 @@ void exitWithSuccess() {
   endProcess(0);
 }
 
-void exitWithError() {
+void exitWithError() { exitWithError(Reporter::xml_output ? 0 : 1); }
+
+void exitWithError(int status) {
   sendNotificationMail(false);
-  if (Reporter::xml_output) endProcess(0);
+  if (status == 0) endProcess(0);
   LogStream(3) << "Exit with error" << std::endl;
-  endProcess(1);
+  endProcess(status);
 }
 
 void sendNotificationMail(bool success) {

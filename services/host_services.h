@@ -40,6 +40,10 @@ void runGetenforce();
 // Ends a failed run: the notification mail, then exit status 0 at once in
 // XML-output mode, otherwise "Exit with error" at level 3 and exit status 1.
 [[noreturn]] void exitWithError();
+// The same with the exit status given: 0 at once after the mail, any other
+// after "Exit with error" (a failure whose XML report nobody reads ends
+// with 1 in XML-output mode too).
+[[noreturn]] void exitWithError(int status);
 
 // Mails the result of the run to the options' notification address, when
 // one is given: the subject tells success or failure, the body is everything

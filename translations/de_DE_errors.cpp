@@ -534,6 +534,8 @@ constexpr MessageEntry entries[] = {
     {"err_webui_not_started", "Die Weboberfläche wurde nicht gestartet."},
     {"err_webui_start_late", "Sie hat nicht innerhalb von %s Sekunden gemeldet, dass ihr Webserver empfangsbereit ist."},
     {"err_webui_start_ended", "Sie wurde beendet, bevor ihr Webserver empfangsbereit war; Details finden Sie im Protokoll."},
+    {"err_webui_launcher_gone", "Der Aufruf mit --service-mode, der die Weboberfläche gestartet hat, hat nicht mehr gewartet, bevor ihr Webserver empfangsbereit war; die Weboberfläche wird beendet."},
+    {"err_webui_secret_not_written", "Das Geheimnis konnte nicht vollständig ausgegeben werden; die dafür gestartete Weboberfläche wurde beendet."},
     {"err_set_option_refused",
      "Der mit --set-option für die Einstellung %s des Produkts %s angegebene Wert wurde abgelehnt: %s"},
 };

@@ -524,6 +524,8 @@ constexpr MessageEntry entries[] = {
     {"err_webui_not_started", "La interfaz web no se ha iniciado."},
     {"err_webui_start_late", "No ha informado en %s segundos de que su servidor web esté a la escucha."},
     {"err_webui_start_ended", "Ha terminado antes de que su servidor web estuviera a la escucha; consulte el registro para ver los detalles."},
+    {"err_webui_launcher_gone", "La ejecución con --service-mode que inició la interfaz web dejó de esperar antes de que su servidor web estuviera a la escucha; la interfaz web termina."},
+    {"err_webui_secret_not_written", "No se ha podido mostrar el secreto completo; se ha detenido la interfaz web iniciada para él."},
     {"err_set_option_refused",
      "Se ha rechazado el valor indicado con --set-option para el parámetro %s del producto %s: %s"},
 };

@@ -536,6 +536,8 @@ constexpr MessageEntry entries[] = {
     {"err_webui_not_started", "L'interface Web n'a pas démarré."},
     {"err_webui_start_late", "Elle n'a pas signalé dans les %s secondes que son serveur Web est à l'écoute."},
     {"err_webui_start_ended", "Elle s'est arrêtée avant que son serveur Web ne soit à l'écoute ; consultez le journal pour plus de détails."},
+    {"err_webui_launcher_gone", "L'exécution avec --service-mode qui a démarré l'interface Web a cessé d'attendre avant que son serveur Web ne soit à l'écoute ; l'interface Web s'arrête."},
+    {"err_webui_secret_not_written", "Le secret n'a pas pu être affiché en entier ; l'interface Web démarrée pour lui a été arrêtée."},
     {"err_set_option_refused",
      "La valeur indiquée avec --set-option pour le paramètre %s du produit %s a été refusée : %s"},
 };

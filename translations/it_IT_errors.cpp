@@ -541,6 +541,8 @@ constexpr MessageEntry entries[] = {
     {"err_webui_not_started", "L'interfaccia Web non è stata avviata."},
     {"err_webui_start_late", "Non ha segnalato entro %s secondi che il suo server Web è in ascolto."},
     {"err_webui_start_ended", "È terminata prima che il suo server Web fosse in ascolto; consultare il registro per i dettagli."},
+    {"err_webui_launcher_gone", "L'esecuzione con --service-mode che ha avviato l'interfaccia Web ha smesso di attendere prima che il suo server Web fosse in ascolto; l'interfaccia Web termina."},
+    {"err_webui_secret_not_written", "Impossibile mostrare il segreto per intero; l'interfaccia Web avviata per esso è stata arrestata."},
     {"err_set_option_refused",
      "Il valore indicato con --set-option per l'impostazione %s del prodotto %s è stato rifiutato: %s"},
 };

@@ -448,6 +448,8 @@ constexpr MessageEntry entries[] = {
     {"err_webui_not_started", "ウェブインターフェースを開始できませんでした。"},
     {"err_webui_start_late", "%s 秒以内にウェブサーバの待ち受け開始が報告されませんでした。"},
     {"err_webui_start_ended", "ウェブサーバが待ち受けを開始する前に終了しました。詳細はログを参照して下さい。"},
+    {"err_webui_launcher_gone", "ウェブインターフェースを開始した --service-mode の実行は、ウェブサーバが待ち受けを開始する前に待機をやめました。ウェブインターフェースを終了します。"},
+    {"err_webui_secret_not_written", "シークレットをすべて出力できませんでした。そのために開始したウェブインターフェースを停止しました。"},
     {"err_set_option_refused",
      "--set-option で設定 %s（製品 %s）に指定された値は拒否されました： %s"},
 };

@@ -525,6 +525,8 @@ constexpr MessageEntry entries[] = {
     {"err_webui_not_started", "De webinterface is niet gestart."},
     {"err_webui_start_late", "Er is niet binnen %s seconden gemeld dat de webserver luistert."},
     {"err_webui_start_ended", "De webinterface is gestopt voordat de webserver luisterde; zie het logbestand voor details."},
+    {"err_webui_launcher_gone", "De uitvoering met --service-mode die de webinterface startte, wachtte niet meer voordat de webserver luisterde; de webinterface stopt."},
+    {"err_webui_secret_not_written", "Het geheim kon niet volledig worden weergegeven; de webinterface die ervoor was gestart, is gestopt."},
     {"err_set_option_refused",
      "De met --set-option opgegeven waarde voor de instelling %s van het product %s is geweigerd: %s"},
 };

@@ -388,6 +388,8 @@ constexpr MessageEntry entries[] = {
     {"err_webui_not_started", "Web界面未能启动。"},
     {"err_webui_start_late", "未在 %s 秒内收到其Web服务器已开始监听的报告。"},
     {"err_webui_start_ended", "Web界面在其Web服务器开始监听之前已结束(查看日志了解详情)。"},
+    {"err_webui_launcher_gone", "启动Web界面的 --service-mode 运行在其Web服务器开始监听之前已停止等待；Web界面将结束。"},
+    {"err_webui_secret_not_written", "无法完整输出密钥；为其启动的Web界面已停止。"},
     {"err_set_option_refused",
      "通过 --set-option 为设置 %s（产品 %s）指定的值已被拒绝：%s"},
 };

@@ -388,6 +388,8 @@ constexpr MessageEntry entries[] = {
     {"err_webui_not_started", "Web介面未能啟動。"},
     {"err_webui_start_late", "未在 %s 秒內收到其Web伺服器已開始監聽的報告。"},
     {"err_webui_start_ended", "Web介面在其Web伺服器開始監聽之前已結束(檢視日誌瞭解詳情)。"},
+    {"err_webui_launcher_gone", "啟動Web介面的 --service-mode 執行在其Web伺服器開始監聽之前已停止等待；Web介面將結束。"},
+    {"err_webui_secret_not_written", "無法完整輸出金鑰；為其啟動的Web介面已停止。"},
     {"err_set_option_refused",
      "透過 --set-option 為設定 %s（產品 %s）指定的值已被拒絕：%s"},
 };

@@ -158,6 +158,16 @@ error notStarted(const std::string& reason) {
   return failure;
 }
 
+// The launcher that waited for this web interface's report has given up:
+// the run ends with status 1 in XML mode too (tag 2), since the report that
+// would say so goes nowhere.
+error launcherGone() {
+  error failure(4, 2, 1, 1);
+  failure << Messages::getMessage("err_webui_launcher_gone");
+  failure.addTag(2);
+  return failure;
+}
+
 bool isLocalhostName(const std::string& host) {
   return host == "localhost" || host == "localhost.localdomain";
 }
@@ -233,8 +243,12 @@ void startWebServer(int& pid, const WebServerBody& body, std::chrono::millisecon
   closeDescriptor(report[0]);
   switch (started.outcome) {
     case start_report::StartReport::kListening:
-      start_report::tellLauncherListening();
-      return;
+      if (start_report::tellLauncherListening()) return;
+      // The launcher gave up before the web server listened: nobody has
+      // the login secret, so the web interface ends.
+      stopWebServer(pid, kWebServerStopLimit);
+      pid = 0;
+      throw launcherGone();
     case start_report::StartReport::kStopped:
       return;
     default:

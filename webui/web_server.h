@@ -53,7 +53,10 @@ void startWebInterface(int& pid);
 // server PID: <pid>" (level 2), takes WEB_SECRET out of its environment, and
 // waits up to kWebServerStartLimit for the child's start report. A child
 // that listens is told to the launcher that waits for this installer, if
-// one does (tellLauncherListening). Otherwise the child is stopped and
+// one does (tellLauncherListening). A launcher that no longer reads (it
+// gave up waiting) gets the child stopped and reaped, `pid` 0 and the
+// `error` (4, 2, 1, 1) "err_webui_launcher_gone", tagged 2: the run ends
+// with status 1 in XML mode too. Otherwise the child is stopped and
 // reaped, `pid` becomes 0 and the `error` (4, 2, 1, 2) "Can't start
 // build-in web-server" is raised, on top of the child's own reason when it
 // gave one ("cannot open port 8447: Address already in use"), of "no

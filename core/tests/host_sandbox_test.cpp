@@ -1,7 +1,7 @@
 // Host checks against a real kernel: the host-name check with its own host
 // name and /etc/hosts, the interface enumeration over links made for the
-// test, the disk report over two tmpfs mounts, and the mail command through a
-// stand-in on PATH.
+// test, the listeners of a TCP port, the disk report over two tmpfs mounts,
+// and the mail command through a stand-in on PATH.
 //
 // All of this changes the machine (host name, links, mounts, /etc), so it runs
 // only inside tests/sandbox/run-in-sandbox, whose UTS, network and mount
@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -279,6 +280,79 @@ TEST_F(Interfaces, ManyAddressesAreAllListed) {
 
 // ---------------------------------------------------------------------------
 // Disk space.
+
+// A TCP socket of the given family bound to every address at `port`
+// (IPv6 alone for AF_INET6); -1 when it cannot be made.
+int boundSocket(int family, int port) {
+  const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int bound = -1;
+  if (family == AF_INET6) {
+    const int only = 1;
+    ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only);
+    sockaddr_in6 address = {};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_any;
+    address.sin6_port = htons(static_cast<uint16_t>(port));
+    bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  } else {
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  }
+  if (bound != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Only a socket that listens on the port counts, of either family; one that
+// listens on another port does not, nor a connection made from the port.
+TEST(TcpPort, OnlyAListenerOnThePortCounts) {
+  REQUIRE_SANDBOX();
+  enum Kind { kListener, kConnectionFrom };
+  const struct {
+    const char* name;
+    Kind kind;
+    int family;
+    int port;
+    bool counts;
+  } cases[] = {
+      {"IPv4 listener", kListener, AF_INET, 8447, true},
+      {"IPv6 listener", kListener, AF_INET6, 8447, true},
+      {"IPv4 listener on another port", kListener, AF_INET, 8448, false},
+      {"a connection from the port to another", kConnectionFrom, AF_INET, 8447, false},
+  };
+  EXPECT_FALSE(tcp_port_listened(8447));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> sockets;
+    if (c.kind == kListener) {
+      sockets.push_back(boundSocket(c.family, c.port));
+      ASSERT_GE(sockets.back(), 0) << std::strerror(errno);
+      ASSERT_EQ(::listen(sockets.back(), 1), 0) << std::strerror(errno);
+    } else {
+      // From the port to a listener on 127.0.0.1:8448.
+      sockets.push_back(boundSocket(AF_INET, 8448));
+      ASSERT_GE(sockets.back(), 0) << std::strerror(errno);
+      ASSERT_EQ(::listen(sockets.back(), 1), 0) << std::strerror(errno);
+      sockets.push_back(boundSocket(c.family, c.port));
+      ASSERT_GE(sockets.back(), 0) << std::strerror(errno);
+      sockaddr_in server = {};
+      server.sin_family = AF_INET;
+      server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      server.sin_port = htons(8448);
+      ASSERT_EQ(::connect(sockets.back(), reinterpret_cast<sockaddr*>(&server), sizeof server), 0)
+          << std::strerror(errno);
+    }
+    EXPECT_EQ(tcp_port_listened(8447), c.counts);
+    for (const int fd : sockets) ::close(fd);
+    EXPECT_FALSE(tcp_port_listened(8447));
+  }
+}
 
 // Two tmpfs mounts: A (8 MiB, with the empty directories x and y) and B
 // (16 MiB).

@@ -1,6 +1,7 @@
 // The start report beyond its lines (which the status server's tests
-// show): the reader that is asked to give up, and the launcher's report
-// that a started program takes from its environment.
+// show): the reader that is asked to give up, the report that nobody reads,
+// and the launcher's report that a started program takes from its
+// environment.
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 
 struct Pipe {
-  Pipe() {
-    if (::pipe2(fds, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+  explicit Pipe(int flags = O_CLOEXEC) {
+    if (::pipe2(fds, flags) != 0) ADD_FAILURE() << "pipe";
   }
   ~Pipe() {
     for (int fd : fds) {
@@ -59,7 +60,9 @@ TEST(StartReport, TheReaderGivesUpWhenAsked) {
 // launcher's; the variable leaves the environment whatever it held, and a
 // descriptor it names wrongly is left alone.
 TEST(LauncherReport, OnlyAPipesWriteEndIsTaken) {
-  Pipe pipe;
+  // Inherited as a launcher hands it over: not close-on-exec.
+  Pipe pipe(0);
+  ASSERT_EQ(::fcntl(pipe.fds[1], F_GETFD) & FD_CLOEXEC, 0);
   const int file = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(file, 0);
   const struct {
@@ -102,6 +105,30 @@ TEST(LauncherReport, OnlyAPipesWriteEndIsTaken) {
   EXPECT_EQ(::fcntl(pipe.fds[1], F_GETFD), -1);
   pipe.fds[1] = -1;
   EXPECT_EQ(pipe.readAll(), "failed Can't start\\nport 8447\\\\\n");
+}
+
+// A report that nobody reads (the reader's end closed: a launcher that gave
+// up) fails, without a signal that would end the writer; one that is read
+// succeeds, and so does the launcher's report where no launcher waits.
+TEST(StartReport, AReportNobodyReadsFailsWithoutEndingTheWriter) {
+  const core_test::DefaultSigpipe sigpipe;
+  for (const bool read : {true, false}) {
+    SCOPED_TRACE(read ? "read" : "nobody reads");
+    Pipe pipe;
+    if (!read) {
+      ::close(pipe.fds[0]);
+      pipe.fds[0] = -1;
+    }
+    EXPECT_EQ(start_report::reportListening(pipe.fds[1], 31), read);
+    EXPECT_EQ(start_report::reportFailure(pipe.fds[1], "why"), read);
+    core_test::ScopedEnv variable(start_report::kLauncherReportVariable, std::to_string(pipe.fds[1]));
+    start_report::takeLauncherReport();
+    ASSERT_TRUE(start_report::launcherWaits());
+    EXPECT_EQ(start_report::tellLauncherListening(), read);
+    EXPECT_FALSE(start_report::launcherWaits());
+    pipe.fds[1] = -1;  // closed by the report
+    EXPECT_TRUE(start_report::tellLauncherListening());
+  }
 }
 
 // A reason of several lines comes back as it was sent (but the line ends

@@ -177,6 +177,22 @@ std::string LogTail::text() const { return read_file(scratch_log_path()).substr(
 ScopedUmask::ScopedUmask(unsigned mask) : saved_(::umask(static_cast<mode_t>(mask))) {}
 ScopedUmask::~ScopedUmask() { ::umask(static_cast<mode_t>(saved_)); }
 
+DefaultSigpipe::DefaultSigpipe() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGPIPE, &action, &action_);
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  ::pthread_sigmask(SIG_UNBLOCK, &pipe, &mask_);
+}
+
+DefaultSigpipe::~DefaultSigpipe() {
+  ::pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+  ::sigaction(SIGPIPE, &action_, nullptr);
+}
+
 FileThreshold::FileThreshold(int level) : saved_(Log::fileThreshold()) { Log::setFileThreshold(level); }
 FileThreshold::~FileThreshold() { Log::setFileThreshold(saved_); }
 

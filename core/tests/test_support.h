@@ -4,6 +4,7 @@
 // Helpers shared by the core tests: scratch directories, file contents, the
 // text the log wrote, caught errors and open descriptors.
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -130,6 +131,21 @@ class ScopedUmask {
 
  private:
   unsigned saved_;
+};
+
+// SIGPIPE with its default action and unblocked in the calling thread for
+// a scope, whatever the test program inherited, so that a write that
+// raises it ends the program; restored afterwards.
+class DefaultSigpipe {
+ public:
+  DefaultSigpipe();
+  ~DefaultSigpipe();
+  DefaultSigpipe(const DefaultSigpipe&) = delete;
+  DefaultSigpipe& operator=(const DefaultSigpipe&) = delete;
+
+ private:
+  struct sigaction action_;
+  sigset_t mask_;
 };
 
 // Sets the log file threshold for a scope and restores it afterwards.

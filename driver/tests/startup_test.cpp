@@ -17,6 +17,8 @@
 
 #include "core/error.h"
 #include "core/progress.h"
+#include "core/start_report.h"
+#include "core/tests/test_support.h"
 #include "core/tinybind.h"
 #include "driver/startup.h"
 #include "messages/messages.h"
@@ -82,6 +84,9 @@ TEST(HandlerTable, EveryCaughtFailureMapsToItsReportLogProbeAndStatus) {
   const std::string downloadText = "Can't fetch products.inf3\nHTTP error 404\n";
   error broken(4, 1, 3, 3);
   broken << "B";
+  // Nobody reads its report (the launcher that waited for it gave up).
+  error unread = userError();
+  unread.addTag(2);
 
   const std::vector<HandlerRow> rows = {
       {"error", failureOf(userError()), FailureStage::kWorking, false, false, "E\n", "user", true,
@@ -96,6 +101,10 @@ TEST(HandlerTable, EveryCaughtFailureMapsToItsReportLogProbeAndStatus) {
        false, "E\n", "user", true, "Error: E\n", false, 1},
       {"option error in XML mode", failureOf(userError()), FailureStage::kOptions, false, true,
        "E\n", "user", true, "Error: E\n", false, 0},
+      {"error that nobody reads, in XML mode", failureOf(unread), FailureStage::kWorking, false,
+       true, "E\n", "user", true, "Error: E\n", true, 1},
+      {"option error that nobody reads, in XML mode", failureOf(unread), FailureStage::kOptions,
+       false, true, "E\n", "user", true, "Error: E\n", false, 1},
       {"failure to test the lock", failureOf(lockFailure), FailureStage::kBusyCheck, false, false,
        lockReport, "", true, "Error: " + lockReport, false, 1},
       {"404 of the default update server", failureOf(download404(std::string(kDefaultUpdateSource) +
@@ -138,6 +147,30 @@ TEST(HandlerTable, EveryCaughtFailureMapsToItsReportLogProbeAndStatus) {
     }
     EXPECT_EQ(outcome.getenforce, row.getenforce);
     EXPECT_EQ(outcome.exitStatus, row.exitStatus);
+  }
+}
+
+// The launcher's failure names why the web interface's web server does not
+// listen: the web interface's own reason, a report that did not come in
+// time, or an end without one.
+TEST(Launcher, TheFailureTellsAFailureALateReportAndAnEndApart) {
+  const std::string top = text("err_webui_not_started") + "\n";
+  const struct {
+    const char* name;
+    start_report::StartReport report;
+    std::string text;
+  } cases[] = {
+      {"failed", {start_report::StartReport::kFailed, 0, "cannot open port 8447"},
+       top + "cannot open port 8447\n"},
+      {"late", {start_report::StartReport::kLate, 0, ""},
+       top + core_test::catalogue("err_webui_start_late", "30") + "\n"},
+      {"ended", {start_report::StartReport::kEnded, 0, ""}, top + text("err_webui_start_ended") + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const error failure = notLaunched(c.report);
+    EXPECT_EQ(failure.getText(), c.text);
+    EXPECT_EQ(core_test::codes(failure), (std::vector<int>{4, 2, 1, 2}));
   }
 }
 

@@ -4,6 +4,8 @@
 // What an entry does is chosen by the variable PROBE_ACTION:
 //   wait          poll the cancellation checkpoint every 20 ms until the
 //                 file /tmp/probe.go appears, then return (the default)
+//   unreported    the same, but the web interface's entry tells the
+//                 launcher nothing (a web interface that has not come up)
 //   return        return at once
 //   error         throw error (2, 1, 1, 1) "E"
 //   error-tag0    the same, tagged as already logged
@@ -26,8 +28,8 @@
 // (WEB_SECRET, RK_WEB_UI_DEFAULT_PAGE_OVERRIDE) to /tmp/probe.env, so that a
 // test knows the run has reached its working mode and what it inherited. The command-line entry starts the status server first,
 // as the real flow does; the web interface's entry tells a launcher that
-// waits for it that it listens, as the real one does once its web server
-// listens.
+// waits for it that it listens (but for "unreported"), as the real one does
+// once its web server listens.
 
 #include <pthread.h>
 #include <signal.h>
@@ -69,7 +71,7 @@ void markReady(const char* mode) {
 void act(const char* mode) {
   markReady(mode);
   const std::string action = get_env("PROBE_ACTION");
-  if (action.empty() || action == "wait") {
+  if (action.empty() || action == "wait" || action == "unreported") {
     while (!fileops::exists("/tmp/probe.go")) {
       Progress::checkCancel();
       sleep_ms(20);
@@ -125,7 +127,7 @@ int main(int argc, char** argv) {
     act("command-line");
   };
   entries.webInterface = [] {
-    start_report::tellLauncherListening();
+    if (get_env("PROBE_ACTION") != "unreported") start_report::tellLauncherListening();
     act("web");
   };
   entries.mirroring = [] { act("mirroring"); };

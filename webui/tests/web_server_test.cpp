@@ -1,6 +1,7 @@
 // The web-server process as the back end starts and stops it: the login
 // secret reaches the child and leaves the back end, an early death is
-// reported at once, and a child that ignores SIGTERM is killed.
+// reported at once, a child that listens after the launcher gave up is
+// stopped, and a child that ignores SIGTERM is killed.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "core/tests/test_support.h"
 #include "core/tests/time_factor.h"
 #include "core/utils.h"
+#include "messages/messages.h"
 #include "webserver/pages/one_time_secret.h"
 #include "webserver/transport/transport.h"
 #include "webui/web_server.h"
@@ -261,6 +263,40 @@ TEST_F(WebServerProcess, OnlyAChildThatReportsListeningCountsAsStarted) {
     stopWebServer(pid);
     EXPECT_LT(Clock::now() - begin, limit + core_test::time_bound(3s));
   }
+}
+
+// A child that listens while the launcher that waits for this installer
+// has given up (its read end closed) is stopped: nobody got the login
+// secret. The run is told so by an error whose report nobody reads (tag 2),
+// and no SIGPIPE ends it on the way.
+TEST_F(WebServerProcess, AChildThatListensAfterItsLauncherGaveUpIsStopped) {
+  const core_test::DefaultSigpipe sigpipe;
+  int launcher[2];
+  ASSERT_EQ(::pipe2(launcher, O_CLOEXEC), 0);
+  ::close(launcher[0]);
+  core_test::ScopedEnv variable(start_report::kLauncherReportVariable, std::to_string(launcher[1]));
+  start_report::takeLauncherReport();
+  ASSERT_TRUE(start_report::launcherWaits());
+  const std::string child = dir_ / "child";
+  int pid = -1;
+  const auto failure = core_test::thrown_error([&] {
+    startWebServer(
+        pid,
+        [child](int fd) {
+          std::ofstream(child) << ::getpid();
+          start_report::reportListening(fd, ::getpid());
+          for (;;) ::pause();
+          return 0;
+        },
+        core_test::time_bound(10s));
+  });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->getText(), Messages::getMessage("err_webui_launcher_gone") + "\n");
+  EXPECT_EQ(core_test::codes(*failure), (std::vector<int>{4, 2, 1, 1}));
+  EXPECT_TRUE(failure->hasTag(2));
+  EXPECT_EQ(pid, 0);
+  EXPECT_FALSE(start_report::launcherWaits());
+  EXPECT_TRUE(gone(std::stoi(awaitFile(child)))) << "the child was stopped and reaped";
 }
 
 // Whatever its body does, the child runs it with the default actions of

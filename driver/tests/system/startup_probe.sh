@@ -186,4 +186,26 @@ case_launcher() {
     same /tmp/probe.env "WEB_SECRET=${BASH_REMATCH[1]}"$'\nRK_WEB_UI_DEFAULT_PAGE_OVERRIDE=update_components\n' "background environment"
 }
 
+# A web interface killed before it reports (SIGKILL: nothing of it runs)
+# is told by the launcher at once, as one that ended: the launcher holds no
+# end of the pipe that would keep it waiting for its whole time limit
+# (30 s) and then call the report late.
+case_launcher_told_of_an_end_at_once() {
+    mkdir -p /root/.ziradizi && : >/root/.ziradizi/ziradizi.pem
+    rm -f /tmp/probe.ready
+    PROBE_ACTION=unreported "$PROBE" --service-mode </dev/null >/tmp/t.out 2>/tmp/t.err &
+    local launcher=$! begin end
+    wait_for_file /tmp/probe.ready
+    [ "$(</tmp/probe.mode)" = web ] || fail "the background run is the web interface"
+    begin=${EPOCHREALTIME//[.,]/}
+    kill -KILL "$(</tmp/probe.ready)"
+    wait "$launcher"
+    rc=$?
+    end=${EPOCHREALTIME//[.,]/}
+    expect_rc 1 "the launcher"
+    same /tmp/t.out $'\nERROR: The web interface did not start.\nIt ended before its web server listened; see the log for details.\n'"$STABLE"$'\nPlease try installing packages again later.\n'"$MAYBE"$'\n' "the report"
+    [ $(((end - begin) / 1000)) -lt $((5000 * TIME_FACTOR)) ] ||
+        fail "the launcher told the end after $(((end - begin) / 1000)) ms"
+}
+
 run_case

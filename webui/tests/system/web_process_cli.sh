@@ -2,10 +2,11 @@
 # The web-interface run mode of the executable in the sandbox: its socket,
 # the web-server process it forks and announces, the browser it opens, its
 # end by "exit", by SIGINT and by a port already taken, the launcher that
-# prints no secret for a web interface that did not start, the requests it
-# refuses, the self-upgrade that restarts it (handing on only an unused
-# login secret), and icon hosts that hold their downloads. One case per
-# call, each in its own sandbox:
+# prints no secret for a web interface that did not start and stops the one
+# whose secret it could not print, the web interface whose launcher gave
+# up, the requests it refuses, the self-upgrade that restarts it (handing
+# on only an unused login secret), and icon hosts that hold their
+# downloads. One case per call, each in its own sandbox:
 #   web_process_cli.sh CASE BUILD_DIR SOURCE_DIR
 
 . "${0%/*}/../../../driver/tests/system/startup_lib.sh"
@@ -359,6 +360,83 @@ case_launcher_told_of_a_busy_run() {
         cat >/tmp/report
     same /tmp/report $'failed Update operation was locked by another update process.\n' "the report"
     release_slot0
+}
+
+# readerless FD PROGRAM ARGS...: runs PROGRAM (found on PATH) with its
+# descriptor FD the write end of a pipe whose reader has gone, and SIGPIPE's
+# default action: a write there raises SIGPIPE, and fails when the program
+# blocks it. The other descriptors are the caller's.
+readerless() {
+    /usr/bin/python3 -c 'import os, signal, sys
+fd = int(sys.argv[1])
+r, w = os.pipe()
+os.close(r)
+os.dup2(w, fd)
+if w != fd:
+    os.close(w)
+os.set_inheritable(fd, True)
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+os.execvp(sys.argv[2], sys.argv[2:])' "$@"
+}
+
+# gone_without_a_trace WHAT: nothing is left of a web interface: no process,
+# no listener on port 8447, no socket.
+gone_without_a_trace() {
+    [ -z "$(leftovers)" ] || { leftovers >&2; fail "$1: processes left"; }
+    ! listens_on 8447 || fail "$1: port 8447 is still listened on"
+    [ ! -e "$WEBUI_SOCKET" ] || fail "$1: the socket is left"
+}
+
+# A web interface whose web server listens only after its launcher gave up
+# waiting (the launcher's pipe has no reader any more) ends in order, in
+# either report mode: its web server stopped, its socket removed, the reason
+# in the log, and exit status 1, not SIGPIPE's end.
+case_web_interface_after_its_launcher_gave_up() {
+    set_up_web
+    local mode xml
+    for mode in text xml; do
+        xml=()
+        [ "$mode" = xml ] && xml=(--enable-xml-output)
+        rm -f "$LOG"
+        readerless 3 env ZIRADIZI_START_REPORT=3 "$BIN" --web-interface "${xml[@]}" "${W_ARGS[@]}" \
+            </dev/null >/tmp/t.out 2>/tmp/t.err
+        rc=$?
+        expect_rc 1 "$mode: the web interface"
+        has "$LOG" $'\nError: The --service-mode run that started the web interface stopped waiting before its web server listened; the web interface ends.\n' "$mode: the reason in the log"
+        matches "$LOG" '^DEBUG: web server PID=[0-9]+ was stopped\.$' || fail "$mode: the web server's stop in the log"
+        gone_without_a_trace "$mode"
+    done
+}
+
+# A launcher whose secret cannot be printed whole (standard output on
+# /dev/full, or a pipe whose reader has gone), in either report mode,
+# stops the web interface that it started before it ends with status 1:
+# once it has ended, nothing of that web interface is left. Standard error
+# says why (in XML mode as the error report's line there).
+case_launcher_secret_not_printed() {
+    set_up_web
+    local sink mode xml
+    local unprinted='The secret could not be printed in full; the web interface started for it was stopped.'
+    for sink in full readerless; do
+        for mode in text xml; do
+            xml=()
+            [ "$mode" = xml ] && xml=(--enable-xml-output)
+            : >/tmp/t.out
+            if [ "$sink" = full ]; then
+                "$BIN" --service-mode "${xml[@]}" "${W_ARGS[@]}" </dev/null >/dev/full 2>/tmp/t.err
+            else
+                readerless 1 "$BIN" --service-mode "${xml[@]}" "${W_ARGS[@]}" </dev/null 2>/tmp/t.err
+            fi
+            rc=$?
+            expect_rc 1 "$sink, $mode: the launcher"
+            if [ "$mode" = text ]; then
+                same /tmp/t.err "$unprinted"$'\n' "$sink, $mode: the reason"
+            else
+                has /tmp/t.err "ERROR: $unprinted"$'\n' "$sink, $mode: the reason"
+            fi
+            gone_without_a_trace "$sink, $mode"
+        done
+    done
 }
 
 case_sigint() {
