@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The web-interface run mode of the executable in the sandbox: its socket,
 # the web-server process it forks and announces, the browser it opens, its
-# end by "exit", by SIGINT and by a port already taken, the launcher that
-# prints no secret for a web interface that did not start and stops the one
-# whose secret it could not print, the web interface whose launcher gave
-# up, the requests it refuses, the self-upgrade that restarts it (handing
-# on only an unused login secret), and icon hosts that hold their
-# downloads. One case per call, each in its own sandbox:
+# end by "exit", by SIGINT, by the README's stop line and by a port already
+# taken, the launcher that prints no secret for a web interface that did not
+# start and stops the one whose secret it could not print, the web interface
+# whose launcher gave up, the requests it refuses, the self-upgrade that
+# restarts it (handing on only an unused login secret), and icon hosts that
+# hold their downloads. One case per call, each in its own sandbox:
 #   web_process_cli.sh CASE BUILD_DIR SOURCE_DIR
 
 . "${0%/*}/../../../driver/tests/system/startup_lib.sh"
@@ -437,6 +437,28 @@ case_launcher_secret_not_printed() {
             gone_without_a_trace "$sink, $mode"
         done
     done
+}
+
+# The README's line that stops the web interface of --service-mode, run as
+# it is written there: it ends that web interface (its web server and
+# socket with it) and no older root process whose command line also holds
+# "--web-interface" (a shell, an editor).
+case_readme_stop() {
+    set_up_web
+    local line
+    line=$(sed -n '/^### Stopping the web interface there/,/^#/s/^    //p' "$SOURCE/README.md")
+    [ -n "$line" ] || fail "the README's stop line"
+    python3 -c 'import time; time.sleep(300)' --web-interface &
+    local decoy=$!
+    run "$BIN" --service-mode "${W_ARGS[@]}"
+    expect_rc 0 "the launcher"
+    has /tmp/t.out 'Secret: ' "the secret"
+    eval "$line" || fail "the README's stop line: status $?"
+    wait_until - 10 "the web interface's end" eval '[ -z "$(pgrep -f -- --with-ssl)" ]'
+    kill -0 "$decoy" 2>/dev/null || fail "the README's stop line ended another process"
+    kill "$decoy"
+    wait "$decoy" 2>/dev/null
+    gone_without_a_trace "the README's stop"
 }
 
 case_sigint() {
