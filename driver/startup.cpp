@@ -29,6 +29,7 @@
 #include "core/handed_arguments.h"
 #include "core/host_checks.h"
 #include "core/lock.h"
+#include "core/process_handle.h"
 #include "core/progress.h"
 #include "core/shell_quote.h"
 #include "core/sigpipe_block.h"
@@ -211,27 +212,35 @@ void printVersion() {
             << " (built on " << build_identity::kBuildDate << ")" << '\n';
 }
 
-// Whether the web interface `pid` has ended (a zombie has) and nothing
-// listens on its port by `deadline`. It is not this process's child
-// (runInBackground detaches it): it is looked at, never waited for.
-bool launchedEndedBy(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+// Whether the web interface held by `webInterface` has ended (a zombie has)
+// and nothing listens on its port by `deadline`. It is not this process's
+// child (runInBackground detaches it): it is looked at, never waited for.
+bool launchedEndedBy(const ProcessHandle& webInterface, std::chrono::steady_clock::time_point deadline) {
   for (;;) {
-    if (!child_exec::process_alive(pid) && !tcp_port_listened(kWebServerPort)) return true;
+    if (webInterface.endedBy(std::chrono::steady_clock::now()) && !tcp_port_listened(kWebServerPort)) {
+      return true;
+    }
     if (std::chrono::steady_clock::now() >= deadline) return false;
     sleep_ms(static_cast<int>(kLaunchStopPoll.count()));
   }
 }
 
-// Stops the web interface that reported `pid`: SIGTERM, which it ends on
+// Stops the web interface held by `webInterface`: SIGTERM, which it ends on
 // as it does on every termination signal (its web server stopped, its
 // socket removed); SIGKILL when it has not ended within kLaunchStopLimit,
-// and its web server then ends with it. Returns once it has ended and its
-// port is free, or the limit has passed once more.
-void stopLaunched(pid_t pid) {
-  ::kill(pid, SIGTERM);
-  if (launchedEndedBy(pid, std::chrono::steady_clock::now() + kLaunchStopLimit)) return;
-  if (child_exec::process_alive(pid)) ::kill(pid, SIGKILL);
-  launchedEndedBy(pid, std::chrono::steady_clock::now() + kLaunchStopLimit);
+// and its web server then ends with it. The signals go through the pidfd,
+// so that one that has ended meanwhile takes no other process with it.
+// Returns once it has ended and its port is free, or the limit has passed
+// once more.
+void stopLaunched(const ProcessHandle& webInterface) {
+  if (!webInterface.held() && webInterface.error() != ESRCH) {
+    LogStream(1) << "Unable to hold the web interface PID=" << webInterface.pid()
+                 << " to stop it: " << system_error_text(webInterface.error()) << std::endl;
+  }
+  webInterface.signal(SIGTERM);
+  if (launchedEndedBy(webInterface, std::chrono::steady_clock::now() + kLaunchStopLimit)) return;
+  webInterface.signal(SIGKILL);
+  launchedEndedBy(webInterface, std::chrono::steady_clock::now() + kLaunchStopLimit);
 }
 
 // Prints that the web interface was launched, with its login secret (in XML
@@ -303,10 +312,13 @@ void launchWebInterface(const Options& options) {
   const start_report::StartReport report =
       start_report::readStartReport(reportEnd.get(), kLaunchReportLimit);
   if (report.outcome != start_report::StartReport::kListening) throw notLaunched(report);
+  // Held from here on by a pidfd: the web interface listens and waits, so
+  // the pid that it has just told is its own.
+  const ProcessHandle webInterface(static_cast<pid_t>(report.pid));
   if (printLaunched(get_env("WEB_SECRET"))) return;
   // Nobody has the secret of the web interface that now listens: it is
   // stopped, and the run fails with status 1 in XML mode too (tag 2).
-  stopLaunched(static_cast<pid_t>(report.pid));
+  stopLaunched(webInterface);
   error failure(4, 2, 1, 1);
   failure << Messages::getMessage("err_webui_secret_not_written");
   failure.addTag(2);

@@ -1,6 +1,8 @@
 # The command runners: SystemCmd, executeCommand, getCommandOutput, the
 # SIGPIPE guard of their writes (SigpipeBlock),
-# ChildProcess (unit tests with real shell commands), and runInBackground
+# ChildProcess (unit tests with real shell commands), ProcessHandle (whose
+# case takes a pid number again, which only a PID namespace of its own
+# allows), and runInBackground
 # and the inherited-descriptor check, which write into /tmp, leave
 # background commands running and take the real lock file, so they run
 # only inside the sandbox, one case each. The unit cases run in one sandbox
@@ -9,6 +11,7 @@
 # program may have by then.
 ziradizi_unit_test(core_commands_tests SANDBOX
   SOURCES tests/system_cmd_test.cpp tests/exec_test.cpp tests/sigpipe_block_test.cpp
+          tests/process_handle_test.cpp
   USES core)
 
 ziradizi_test_program(core_commands_sandbox_tests

@@ -439,6 +439,92 @@ case_launcher_secret_not_printed() {
     done
 }
 
+# held_output GATE COMMAND...: runs COMMAND with its standard output on a
+# pipe that is full before it starts, so that COMMAND's first write there
+# waits; once the file GATE exists, the pipe's reader goes and that write
+# fails (EPIPE). Exits with COMMAND's status. In a subshell: the holder
+# takes its place.
+held_output() {
+    exec /usr/bin/python3 -c 'import fcntl, os, sys, time
+gate = sys.argv[1]
+r, w = os.pipe()
+fcntl.fcntl(w, fcntl.F_SETFL, os.O_NONBLOCK)
+try:
+    while True:
+        os.write(w, b"x" * 4096)
+except BlockingIOError:
+    pass
+fcntl.fcntl(w, fcntl.F_SETFL, 0)
+child = os.fork()
+if child == 0:
+    os.close(r)
+    os.dup2(w, 1)
+    os.execvp(sys.argv[2], sys.argv[2:])
+os.close(w)
+while not os.path.exists(gate):
+    time.sleep(0.05)
+os.close(r)
+_, status = os.waitpid(child, 0)
+sys.exit(os.waitstatus_to_exitcode(status) % 256)' "$@"
+}
+
+# writing_out PID: PID waits in a write to a pipe.
+writing_out() {
+    [[ $(cat "/proc/$1/wchan" 2>/dev/null) == *pipe_write ]]
+}
+
+# launch_held GATE: starts the launcher with its standard output held
+# (held_output), in the background as $LAUNCHER, and waits until its web
+# interface ($WEB_INTERFACE) listens and the launcher (the holder's child)
+# waits to print the secret: it has read the web interface's pid back by
+# then.
+launch_held() {
+    (held_output "$1" "$BIN" --service-mode "${W_ARGS[@]}" </dev/null >/dev/null 2>/tmp/t.err) &
+    LAUNCHER=$!
+    wait_until - 20 "the launcher's write" eval 'writing_out "$(pgrep -P "$LAUNCHER")"'
+    WEB_INTERFACE=$(pgrep -o -f -- '--web-interface --with-ssl')
+    [ -n "$WEB_INTERFACE" ] || fail "no web interface"
+}
+
+# The launcher whose secret cannot be printed stops its web interface by a
+# handle on that process, never by its pid number: a web interface that has
+# ended meanwhile, whose number another process then got, takes nothing
+# with it; one that does not end on SIGTERM (stopped, here) gets SIGKILL.
+# Both end the launcher with status 1 and leave no process of the web
+# interface and no listener (its socket stays, as after any SIGKILL).
+case_launcher_stop_reaches_only_its_web_interface() {
+    set_up_web
+    rm -f /tmp/gate
+    launch_held /tmp/gate
+    kill -KILL "$WEB_INTERFACE"
+    wait_until - 10 "the web interface's end" eval '! kill -0 "$WEB_INTERFACE" 2>/dev/null && ! listens_on 8447'
+    echo $((WEB_INTERFACE - 1)) >/proc/sys/kernel/ns_last_pid
+    sleep 300 &
+    local other=$!
+    [ "$other" = "$WEB_INTERFACE" ] || fail "the pid number was not taken again ($other, not $WEB_INTERFACE)"
+    touch /tmp/gate
+    wait "$LAUNCHER"
+    rc=$?
+    expect_rc 1 "ended: the launcher"
+    kill -0 "$other" 2>/dev/null || fail "the process that got the web interface's pid was signalled"
+    kill "$other"
+    wait "$other" 2>/dev/null
+    # A web interface ended by SIGKILL leaves its socket.
+    rm -f "$WEBUI_SOCKET"
+    gone_without_a_trace "ended"
+
+    rm -f /tmp/gate
+    launch_held /tmp/gate
+    kill -STOP "$WEB_INTERFACE"
+    touch /tmp/gate
+    wait "$LAUNCHER"
+    rc=$?
+    expect_rc 1 "stopped: the launcher"
+    ! kill -0 "$WEB_INTERFACE" 2>/dev/null || fail "the stopped web interface runs on"
+    rm -f "$WEBUI_SOCKET"
+    gone_without_a_trace "stopped"
+}
+
 # The README's line that stops the web interface of --service-mode, run as
 # it is written there: it ends that web interface (its web server and
 # socket with it) and no older root process whose command line also holds
