@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -17,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/descriptor.h"
 #include "core/tests/test_support.h"
 #include "core/tests/time_factor.h"
 #include "log/log.h"
@@ -330,6 +332,49 @@ TEST(FileopsReplaceAtomically, WritesWholeFilesAndLeavesNothingOnFailure) {
   EXPECT_EQ("old", read_file(dir / "directory/file"));
   EXPECT_EQ("directory file victim ",
             core_test::command_output("cd '" + dir.path() + "' && ls -A | sort | tr '\\n' ' '"));
+}
+
+// The names that a replacement made beside `path` in its directory, as
+// inotify saw them created.
+std::vector<std::string> names_made_by_replacing(const std::string& directory, const std::string& path) {
+  const Descriptor watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+  EXPECT_TRUE(watch.valid());
+  EXPECT_GE(::inotify_add_watch(watch.get(), directory.c_str(), IN_CREATE), 0);
+  EXPECT_TRUE(fileops::replace_file_atomically(path, "first", 0644));
+  std::vector<std::string> names;
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    const ssize_t length = ::read(watch.get(), buffer, sizeof buffer);
+    if (length <= 0) break;
+    for (ssize_t at = 0; at < length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->len > 0) names.emplace_back(event->name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return names;
+}
+
+// The temporary file is made anew under a name nobody could have planted
+// at: links planted at the names that an earlier replacement used beside
+// the path are neither followed nor replaced.
+TEST(FileopsReplaceAtomically, NeverWritesThroughALinkBesideThePath) {
+  TempDir dir;
+  const std::vector<std::string> used = names_made_by_replacing(dir.path(), dir / "file");
+  ASSERT_FALSE(used.empty());
+  write_file(dir / "victim", "victim");
+  const unsigned victimMode = core_test::mode_of(dir / "victim");
+  for (const std::string& name : used) {
+    ASSERT_EQ(0, ::symlink((dir / "victim").c_str(), (dir / name).c_str())) << name;
+  }
+  ASSERT_TRUE(fileops::replace_file_atomically(dir / "file", "second", 0600));
+  EXPECT_EQ("second", read_file(dir / "file"));
+  EXPECT_EQ("victim", read_file(dir / "victim"));
+  EXPECT_EQ(victimMode, core_test::mode_of(dir / "victim"));
+  for (const std::string& name : used) {
+    struct stat st;
+    EXPECT_TRUE(::lstat((dir / name).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << name;
+  }
 }
 
 TEST(FileopsRemove, WhatStaysAndWhatGoes) {
@@ -814,6 +859,8 @@ TEST(FileopsReadOwnFile, ReadsOnlyWhatMaySteerTheProgram) {
   write_file(dir / "own", "text\n");
   write_file(dir / "shared", "text\n");
   ASSERT_EQ(0, ::chmod((dir / "shared").c_str(), 0664));
+  write_file(dir / "everyones", "text\n");
+  ASSERT_EQ(0, ::chmod((dir / "everyones").c_str(), 0646));
   ASSERT_EQ(0, ::symlink((dir / "own").c_str(), (dir / "link").c_str()));
   ASSERT_EQ(0, ::mkfifo((dir / "fifo").c_str(), 0600));
   using fileops::AtLink;
@@ -830,6 +877,7 @@ TEST(FileopsReadOwnFile, ReadsOnlyWhatMaySteerTheProgram) {
       {"link", AtLink::kFollow, OwnFile::kRead, nullptr},
       {"link", AtLink::kRefuse, OwnFile::kRefused, "file_not_regular"},
       {"shared", AtLink::kRefuse, OwnFile::kRefused, "file_writable_by_others"},
+      {"everyones", AtLink::kFollow, OwnFile::kRefused, "file_writable_by_others"},
       {"fifo", AtLink::kFollow, OwnFile::kRefused, "file_not_regular"},
       {"missing", AtLink::kRefuse, OwnFile::kMissing, nullptr},
   };
