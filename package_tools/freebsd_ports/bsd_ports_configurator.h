@@ -139,8 +139,9 @@ class BSDPortsConfigurator : public SystemSpecificConfigurator {
   static void appendDistSubdir(std::string& sites);
   // The once-per-hour markers "/tmp/ziradizi_last_<name>", whose time says
   // when the work was last done. A marker is a regular file of the
-  // effective user's with a single link, opened without following a link;
-  // anything else at the name counts as no marker (expired). The touch
+  // effective user's with a single link, looked at without following a
+  // link; anything else at the name counts as no marker (expired) and is
+  // never opened. The touch
   // opens it as the log file is opened (open_own_file: a new file is made
   // exclusively and put in place, what else stands there is replaced, never
   // followed or changed, another user's directory is moved aside whole to

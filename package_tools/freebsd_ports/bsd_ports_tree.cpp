@@ -221,15 +221,12 @@ void BSDPortsConfigurator::appendDistSubdir(std::string& sites) {
 bool BSDPortsConfigurator::lastRunMarkerExpired(const std::string& name, long seconds) {
   const std::string path = markerPath(name);
   // Only a file that this program could have left counts: a regular file of
-  // this user's with a single link, whose time is read from the descriptor.
-  // Anything else at the name (a link, another user's node, a second name of
-  // some other file) counts as no marker; the next update replaces it.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return true;
+  // this user's with a single link. Anything else at the name (a link,
+  // another user's node, a second name of some other file, a device) counts
+  // as no marker and is never opened; the next update replaces it.
   struct stat st;
-  const bool own = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+  const bool own = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
                    st.st_uid == ::geteuid();
-  ::close(fd);
   if (!own) return true;
   return static_cast<long>(now() - st.st_mtime) > seconds;
 }
