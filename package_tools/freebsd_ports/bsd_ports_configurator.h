@@ -137,7 +137,17 @@ class BSDPortsConfigurator : public SystemSpecificConfigurator {
   std::string getExtractedPortsDate() const;
   // Each blank-separated site gets "/${DIST_SUBDIR}/" unless it holds it.
   static void appendDistSubdir(std::string& sites);
-  // The once-per-hour markers "/tmp/ziradizi_last_<name>".
+  // The once-per-hour markers "/tmp/ziradizi_last_<name>", whose time says
+  // when the work was last done. A marker is a regular file of the
+  // effective user's with a single link, looked at without following a
+  // link; anything else at the name counts as no marker (expired) and is
+  // never opened. The touch
+  // opens it as the log file is opened (open_own_file: a new file is made
+  // exclusively and put in place, what else stands there is replaced, never
+  // followed or changed, another user's directory is moved aside whole to
+  // "<name>.moved-XXXXXX") and sets its time through the descriptor. A
+  // marker never fails the run: what cannot be written is a warning line in
+  // the log, and the work is done again next time.
   void touchLastRunMarker(const std::string& name);
   bool lastRunMarkerExpired(const std::string& name, long seconds);
   // Deploys the system ports archive (a local path or a URL); "" does

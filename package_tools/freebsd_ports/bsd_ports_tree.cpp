@@ -54,15 +54,6 @@ std::time_t now() { return g_clock ? g_clock() : std::time(nullptr); }
 
 std::string markerPath(const std::string& name) { return kMarkerPrefix + name; }
 
-error markerError(const char* what, const std::string& path, int code) {
-  return error(4, 1, 1, 2) << what << path << ": " << system_error_text(code);
-}
-
-// Whether the marker entry may be trusted: a regular file of this user.
-bool trustedMarker(const struct stat& st) {
-  return S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-}
-
 // A private directory "/tmp/ziradizi_ports_XXXXXX" (mode 0700), removed with
 // everything in it when the holder goes.
 class PrivateTmpDir {
@@ -229,38 +220,39 @@ void BSDPortsConfigurator::appendDistSubdir(std::string& sites) {
 
 bool BSDPortsConfigurator::lastRunMarkerExpired(const std::string& name, long seconds) {
   const std::string path = markerPath(name);
+  // Only a file that this program could have left counts: a regular file of
+  // this user's with a single link. Anything else at the name (a link,
+  // another user's node, a second name of some other file, a device) counts
+  // as no marker and is never opened; the next update replaces it.
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) {
-    const int code = errno;
-    if (code == ENOENT) return true;
-    throw markerError("Unable to check the marker ", path, code);
-  }
-  // Anything but this user's own file was not left by this program.
-  if (!trustedMarker(st)) return true;
+  const bool own = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                   st.st_uid == ::geteuid();
+  if (!own) return true;
   return static_cast<long>(now() - st.st_mtime) > seconds;
 }
 
 void BSDPortsConfigurator::touchLastRunMarker(const std::string& name) {
   const std::string path = markerPath(name);
-  const char* what = "Unable to update the marker ";
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && !trustedMarker(st)) {
-    // A link or a foreign entry planted at the name is never followed.
-    const int failed = S_ISDIR(st.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str());
-    if (failed != 0) throw markerError(what, path, errno);
+  // The marker is opened as the log file is (open_own_file): anything but
+  // this user's own file with a single link is replaced, never followed or
+  // changed, and another user's directory is moved aside whole. Its time is
+  // set through the descriptor. A marker that cannot be written only costs
+  // the work again next time, so it never fails the run.
+  OwnFileOpening opening = open_own_file(path, 0, 0600);
+  if (opening.fd < 0) {
+    LogStream(1) << "Warning: unable to update the marker " << path << ": " << opening.failure
+                 << std::endl;
+    return;
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-  if (fd < 0) throw markerError(what, path, errno);
-  int code = 0;
-  if (::fstat(fd, &st) != 0) {
-    code = errno;
-  } else if (!trustedMarker(st)) {
-    code = EPERM;
-  } else if (::fchmod(fd, 0600) != 0 || ::futimens(fd, nullptr) != 0) {
-    code = errno;
+  if (!opening.replaced.empty()) {
+    LogStream(1) << "Warning: the marker " << path << " was made anew (" << opening.replaced << ")."
+                 << std::endl;
   }
-  if (::close(fd) != 0 && code == 0) code = errno;
-  if (code != 0) throw markerError(what, path, code);
+  if (::futimens(opening.fd, nullptr) != 0) {
+    LogStream(1) << "Warning: unable to update the marker " << path << ": "
+                 << system_error_text(errno) << std::endl;
+  }
+  ::close(opening.fd);
 }
 
 void BSDPortsConfigurator::deploySystemPorts(const std::string& archive) {

@@ -258,12 +258,41 @@ TEST_F(Tree, MarkersNeverFollowAPlantedEntry) {
   configurator->touchLastRunMarker("m");
   EXPECT_EQ(std::to_string(::geteuid()) + "\n", sh("stat -c %u " + marker));
 
-  // What cannot be replaced is named with the system's reason.
-  sh("rm -f " + marker + " && mkdir -p " + marker + "/full");
-  const auto e = thrown_error([&] { configurator->touchLastRunMarker("m"); });
-  ASSERT_TRUE(e);
-  EXPECT_EQ("Unable to update the marker " + marker + ": Directory not empty\n", e->getText());
-  EXPECT_EQ((std::vector<int>{4, 1, 1, 2}), codes(*e));
+  // A second name of another file (fresh, this user's) is no marker, and
+  // the touch neither changes that file's mode nor its time.
+  sh("rm -f " + marker + " && chmod 0644 /tmp/target && touch -d '-5 minutes' /tmp/target && ln /tmp/target " +
+     marker);
+  const std::string before = sh("stat -c '%a %Y' /tmp/target");
+  EXPECT_TRUE(configurator->lastRunMarkerExpired("m", 3600));
+  configurator->touchLastRunMarker("m");
+  EXPECT_EQ(before, sh("stat -c '%a %Y' /tmp/target"));
+  EXPECT_EQ("regular empty file 1\n", sh("stat -c '%F %h' " + marker));
+
+  // Another user's directory is moved aside whole, with what it holds.
+  sh("rm -f " + marker + " && mkdir -p " + marker + "/full && chown -R 65534 " + marker);
+  EXPECT_TRUE(configurator->lastRunMarkerExpired("m", 3600));
+  {
+    const LogTail log;
+    configurator->touchLastRunMarker("m");
+    EXPECT_THAT(log.text(), HasSubstr("Warning: the marker " + marker +
+                                      " was made anew (a directory of another user, moved to " +
+                                      marker + ".moved-"));
+  }
+  EXPECT_EQ("regular empty file\n", sh("stat -c %F " + marker));
+  EXPECT_EQ("65534\n", sh("stat -c %u " + marker + ".moved-*/full"));
+  EXPECT_FALSE(configurator->lastRunMarkerExpired("m", 3600));
+
+  // What cannot be replaced (a directory of this user's own) is a warning
+  // with the system's reason, never a failure, and counts as no marker.
+  sh("rm -rf " + marker + " " + marker + ".moved-* && mkdir -p " + marker + "/full");
+  {
+    const LogTail log;
+    EXPECT_NO_THROW(configurator->touchLastRunMarker("m"));
+    EXPECT_THAT(log.text(),
+                HasSubstr("Warning: unable to update the marker " + marker + ": Is a directory\n"));
+  }
+  EXPECT_TRUE(fileops::is_directory(marker + "/full"));
+  EXPECT_TRUE(configurator->lastRunMarkerExpired("m", 3600));
 }
 
 // ---- The system ports archive

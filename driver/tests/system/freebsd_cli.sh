@@ -90,7 +90,8 @@ installed() {
 # it was before the run (BEFORE, none when not given) and the include block,
 # no backup or new file, no temporary ports directory, no package databases;
 # what stays on purpose is there (the list of the product ports archives in
-# the working directory, which is the case's).
+# the working directory, which is the case's), and UPDATING ends its tree
+# with the build's ports date ($PORTS_DATE when set).
 restored() {
     local what=$1 leftover
     same /etc/make.conf "${2-}$K" "$what: /etc/make.conf"
@@ -104,7 +105,7 @@ restored() {
                 "$PWD/$LIST"; do
         [ -e "$kept" ] || fail "$what: $kept is gone"
     done
-    has "$P/UPDATING" $'\nRK_EXTRACTED_PORTS_DATE: 2011-08-01\n' "$what: the UPDATING date line"
+    has "$P/UPDATING" $'\nRK_EXTRACTED_PORTS_DATE: '"${PORTS_DATE-2011-08-01}"$'\n' "$what: the UPDATING date line"
 }
 
 # untouched WHAT: a run that ended before the configuration left neither
@@ -398,6 +399,108 @@ case_second_run() {
     has "$LOG" "You already have the latest version of product(s) and all selected components" \
         "nothing to install"
     restored "after the second run"
+}
+
+# The two once-per-hour markers, at fixed names in /tmp where any user may
+# plant things: the product ports' and the system ports index's.
+MARKERS=(/tmp/ziradizi_last_deployProductPorts /tmp/ziradizi_last_update_freebsd_ports_index)
+
+# setup_undated: setup_freebsd over a build description that names no date
+# of its system ports archive, so that the deployed tree never counts as the
+# build's: the run fetches the system ports index as well, and writes both
+# markers.
+setup_undated() {
+    fresh_freebsd
+    local description=$SRC/tarvo/9.5.4/freebsd-8-i386.build.inf3
+    sed -i 's/ freebsd-ports-date="[^"]*"//' "$description" && ! grep -q freebsd-ports-date "$description" ||
+        fail "the build description without a ports date"
+    PORTS_DATE=
+    serve "$SRC"
+    freebsd_command --source "http://127.0.0.1:$PORT/products.inf3"
+}
+
+# marked WHAT START: the run did the work of both markers (the product
+# ports deployed, the index fetched: neither taken for done by what stood
+# at the name), and each name holds root's own marker, a regular file with
+# a single link whose time is not before START (seconds since the epoch).
+marked() {
+    local marker
+    has "$LOG" "Deploying product ports..." "$1: the product ports deployed"
+    journal_has portsdb /root -F "$1: the system ports index fetched"
+    for marker in "${MARKERS[@]}"; do
+        same <(stat -c '%F %U %h' "$marker") $'regular empty file root 1\n' "$1: $marker"
+        [ "$(stat -c %Y "$marker")" -ge "$2" ] || fail "$1: the time of $marker"
+    done
+}
+
+# A second name of a root file (mode 0644, a copy standing in for
+# /etc/passwd, last changed ten minutes ago; in /tmp, as a link must be on
+# the same file system) is planted at each marker's name: the file keeps its
+# mode, time and content, it counts as no marker, and the name then holds
+# root's own marker.
+case_marker_hard_link() {
+    setup_undated
+    local marker victim start
+    for marker in "${MARKERS[@]}"; do
+        victim=/tmp/zf-passwd-${marker#/tmp/ziradizi_last_}
+        cp /etc/passwd "$victim" && chmod 0644 "$victim" && touch -d '-10 minutes' "$victim" &&
+            ln "$victim" "$marker" && stat -c '%a %y' "$victim" >"$victim.before" || fail "the link at $marker"
+    done
+    start=$(date +%s)
+    run "${F[@]}" --install-component base
+    expect_rc 0 "a run with second names of root files at the markers"
+    for marker in "${MARKERS[@]}"; do
+        victim=/tmp/zf-passwd-${marker#/tmp/ziradizi_last_}
+        same <(stat -c '%a %y' "$victim") "$(<"$victim.before")"$'\n' "the mode and time of $victim"
+        cmp -s /etc/passwd "$victim" || fail "the content of $victim"
+    done
+    marked "a run with second names of root files at the markers" "$start"
+    restored "after a run with second names of root files at the markers"
+}
+
+# Another user's directory, not empty, stands at each marker's name: the
+# run succeeds and moves it aside whole, with what it holds, to
+# "<name>.moved-XXXXXX"; so does the next run, which takes the markers
+# for fresh, updates the product ports' one and leaves the moved directories
+# alone.
+case_marker_foreign_directory() {
+    setup_undated
+    local marker moved start
+    for marker in "${MARKERS[@]}"; do
+        mkdir "$marker" && printf 'held\n' >"$marker/file" && chown -R nobody:nogroup "$marker" ||
+            fail "the directory at $marker"
+    done
+    start=$(date +%s)
+    run "${F[@]}" --install-component base
+    expect_rc 0 "a run with other users' directories at the markers"
+    for marker in "${MARKERS[@]}"; do
+        moved=("$marker".moved-*)
+        [ ${#moved[@]} = 1 ] && [[ "${moved[0]}" =~ \.moved-[A-Za-z0-9]{6}$ ]] || fail "the moved $marker: ${moved[*]}"
+        same <(stat -c '%F %U' "${moved[0]}") $'directory nobody\n' "the moved $marker"
+        same "${moved[0]}/file" $'held\n' "what the moved $marker holds"
+        has "$LOG" "Warning: the marker $marker was made anew (a directory of another user, moved to ${moved[0]})." \
+            "the warning on $marker"
+    done
+    marked "a run with other users' directories at the markers" "$start"
+    restored "after a run with other users' directories at the markers"
+
+    # The list of the product ports archives goes, so that the next run
+    # deploys them again: a build without a ports date deploys its system
+    # tree anew on every run, which takes the product ports away.
+    rm -f "$LOG" "$LIST"
+    start=$(date +%s)
+    run "${F[@]}" --install-component base
+    expect_rc 0 "the next run"
+    has "$LOG" "skip update freeBSD system ports index - it was done less than 60 min ago" "the index marker kept"
+    has "$LOG" "Deploying product ports..." "the next run: the product ports deployed"
+    [ "$(stat -c %Y "${MARKERS[0]}")" -ge "$start" ] || fail "the next run: the product marker's time"
+    lacks "$LOG" "Warning: the marker" "the next run: a warning on a marker"
+    for marker in "${MARKERS[@]}"; do
+        moved=("$marker".moved-*)
+        [ ${#moved[@]} = 1 ] && [ -f "${moved[0]}/file" ] || fail "the next run: the moved $marker: ${moved[*]}"
+        same <(stat -c '%F %U %h' "$marker") $'regular empty file root 1\n' "the next run: $marker"
+    done
+    restored "after the next run"
 }
 
 case_local_source() {
