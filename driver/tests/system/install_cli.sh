@@ -85,7 +85,7 @@ readme_line() {
 # prefix the administrator chooses, and that copy works alone, with the build
 # and source trees out of its sight: run by name, it installs the demo
 # product; its web interface stops on the README's "exit", and the one that
-# --service-mode leaves stops on the README's SIGTERM. The libraries that the
+# --service-mode leaves stops on the README's pkill line. The libraries that the
 # README has a server install are those the program loads.
 case_on_a_server() {
     local prefix=/opt/ziradizi-server program
@@ -123,7 +123,7 @@ case_on_a_server() {
     # The stop commands, read before the source tree is out of sight.
     local exit_command kill_command
     exit_command=$(readme_line "python3 -c 'import socket; s = socket.socket(socket.AF_UNIX)")
-    kill_command=$(readme_line 'kill "$(pgrep ')
+    kill_command=$(readme_line 'pkill ')
     prepare_source
     # Out of sight: what the installed program might still read from the trees.
     mount -t tmpfs -o mode=0755 out-of-sight "$BUILD" || fail "hiding the build tree"
