@@ -21,6 +21,14 @@ void setFailed(Walk& walk, int err) {
   walk.reach = (err == ENOENT || err == ENOTDIR) ? Reach::kMissing : Reach::kFailed;
 }
 
+void setFound(Walk& walk, Descriptor& node, const struct stat& status) {
+  walk.reach = Reach::kFound;
+  walk.error = 0;
+  walk.link.clear();
+  walk.node.reset(node.release());
+  walk.status = status;
+}
+
 void setRefused(Walk& walk, const std::string& link) {
   walk.node.reset();
   walk.error = 0;
@@ -99,12 +107,7 @@ void Walker::walk(int start, const std::string& startText, const std::string& pa
   struct stat status {};
   if (names.empty()) {
     if (::fstat(current.get(), &status) != 0) return setFailed(out, errno);
-    out.reach = Reach::kFound;
-    out.error = 0;
-    out.link.clear();
-    out.node.reset(current.release());
-    out.status = status;
-    return;
+    return setFound(out, current, status);
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
     const bool last = i + 1 == names.size();
@@ -128,14 +131,7 @@ void Walker::walk(int start, const std::string& startText, const std::string& pa
       status = named.status;
     }
     if ((!last || trailingSlash) && !S_ISDIR(status.st_mode)) return setFailed(out, ENOTDIR);
-    if (last) {
-      out.reach = Reach::kFound;
-      out.error = 0;
-      out.link.clear();
-      out.node.reset(node.release());
-      out.status = status;
-      return;
-    }
+    if (last) return setFound(out, node, status);
     current.reset(node.release());
     text = nameText;
   }
