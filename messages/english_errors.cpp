@@ -420,6 +420,9 @@ const MessageEntry entries[] = {
     {"err_filewrite1", "Failed to open the file %s for writing: %s."},
     {"err_fileread2", "Failed to read the file %s: %s."},
     {"err_filewrite2", "Failed to write to the file %s: %s."},
+    {"err_mu_link_refused",
+     "Unable to change the file %s: the symbolic link %s is not followed because it belongs to a "
+     "user who does not own what it points to."},
     {"err_deb_initobj", "Internal error: incompatible system configurator type."},
     {"err_pkginst_up2date", "The up2date utility failed to install the required packages."},
     {"err_pkginst_up2date_exec", "Failed to run the up2date utility."},

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "core/fileops.h"
@@ -17,6 +18,12 @@ std::string FixedPrograms::firstExisting() const {
 
 void removeTemporaryFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    LogStream(1) << "Can't remove " << path << ": " << system_error_text(errno) << std::endl;
+  }
+}
+
+void removeTemporaryFile(int dir, const std::string& name, const std::string& path) {
+  if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) {
     LogStream(1) << "Can't remove " << path << ": " << system_error_text(errno) << std::endl;
   }
 }

@@ -27,5 +27,8 @@ class FixedPrograms {
 // copy stays; its own failure is only logged (level 1), the write's error
 // is the one that counts.
 void removeTemporaryFile(const std::string& path);
+// The same for the temporary file `name` in the directory descriptor `dir`;
+// `path` names it in the log line.
+void removeTemporaryFile(int dir, const std::string& name, const std::string& path);
 
 #endif

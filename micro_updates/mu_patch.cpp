@@ -2,19 +2,25 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <initializer_list>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <boost/format.hpp>
 
 #include "core/error.h"
 #include "core/descriptor.h"
 #include "core/exec_cmd.h"
 #include "core/fileops.h"
+#include "core/safe_path.h"
 #include "core/shell_quote.h"
 #include "log/log.h"
 #include "log/posix_io.h"
+#include "messages/messages.h"
 #include "micro_updates/mu_file_support.h"
 #include "sources/file_fetcher.h"
 
@@ -80,18 +86,15 @@ void MUEntityFile::setRestoreconPaths(const std::vector<std::string>* paths) {
 }
 
 void MUEntityFile::prepare() {
-  // Links are followed: the rename replaces whatever name stands at the
-  // target. A test that fails for another reason than a missing path (a
-  // directory that cannot be searched) also skips the item, with its text.
-  const std::string dir = fileops::dirname(target_);
-  const std::string checked = createNew_ ? (dir.empty() ? std::string("/") : dir) : target_;
-  struct stat status;
-  const bool found = ::stat(checked.c_str(), &status) == 0;
-  const int err = found ? 0 : errno;
-  if (!found || (createNew_ && !S_ISDIR(status.st_mode))) {
-    if (err != 0 && err != ENOENT && err != ENOTDIR) {
-      LogStream(1) << "Can't check " << checked << ": " << system_error_text(err) << std::endl;
-    } else if (createNew_) {
+  // The target is reached by the rule of safe_path: a link on its way that
+  // the product's user planted to lead elsewhere fails the item, as does a
+  // check that fails for another reason than a missing path (a link loop),
+  // so that the patch is not recorded as installed.
+  safe_path::Place place;
+  safe_path::locate(target_, place);
+  checkPlace(place);
+  if (place.directory.reach == safe_path::Reach::kMissing) {
+    if (createNew_) {
       LogStream(3) << "Skip '" << target_ << "' creation, directory does not exist\n";
     } else {
       LogStream(3) << "Skip '" << target_ << "' replacement, it does not exist\n";
@@ -99,8 +102,27 @@ void MUEntityFile::prepare() {
     state_ = SKIPPED;
     return;
   }
+  if (!createNew_ && place.entry.reach == safe_path::Reach::kMissing) {
+    LogStream(3) << "Skip '" << target_ << "' replacement, it does not exist\n";
+    state_ = SKIPPED;
+    return;
+  }
   localPath_ = fetcher_->getFile(sourcePath_, md5_);
   state_ = PREPARED;
+}
+
+void MUEntityFile::checkPlace(const safe_path::Place& place) const {
+  for (const safe_path::Walk* walk : {&place.directory, &place.entry}) {
+    if (walk->reach == safe_path::Reach::kRefused) {
+      throw error(4, 2, 2, 2) << boost::format(message("err_mu_link_refused")) % target_ % walk->link;
+    }
+    if (walk->reach == safe_path::Reach::kFailed) {
+      throw error(4, 2, 2, 2) << boost::format(message("err_stat_file")) % target_ %
+                                     system_error_text(walk->error);
+    }
+    // The entry is looked at only below a directory that was found.
+    if (walk->reach != safe_path::Reach::kFound) return;
+  }
 }
 
 void MUEntityFile::apply() {
@@ -114,27 +136,43 @@ void MUEntityFile::apply() {
 }
 
 void MUEntityFile::replaceFile(const std::string& localPath) {
-  const std::string pattern = fileops::dirname(target_) + "/updateXXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  Descriptor file(::mkstemp(name.data()));
+  // The target is reached again, by the same rule: what prepare saw may
+  // have changed since. Everything after goes through the descriptor of the
+  // target's directory and that of the new file: the directory may belong
+  // to the product's user, who could otherwise swap a link in on the way or
+  // at the temporary name between our steps, so that root would write,
+  // chown and chmod another file.
+  safe_path::Place place;
+  safe_path::locate(target_, place);
+  checkPlace(place);
+  if (place.directory.reach != safe_path::Reach::kFound) {
+    throw error(4, 2, 2, 2) << boost::format(message("err_stat_file")) % target_ %
+                                   system_error_text(place.directory.error);
+  }
+  const int dir = place.directory.node.get();
+  const std::string base = fileops::dirname(target_) + "/";
+  std::string name;
+  Descriptor file;
+  for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
+    char suffix[7];
+    if (!random_suffix(suffix)) break;
+    name = std::string("update") + suffix;
+    file.reset(::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.valid() && errno != EEXIST) break;
+  }
   if (!file.valid()) throw replaceError("Can't generate unique file name with mkstemp: ", errno);
-  const std::string temporary = name.data();
+  const std::string temporary = base + name;
   try {
-    // Everything goes through the descriptor mkstemp gave: the target's
-    // directory may belong to the product's user, who could otherwise put a
-    // link in place of the temporary name between its creation and our
-    // writes, so that root would write, chown and chmod another file.
     fileops::copy_file_synced(localPath, file.get(), temporary);
 
-    // An id left unset is the target's own (what a link points to), so a
-    // replaced file keeps its owner and group; a new file stays root's.
+    // An id left unset is that of the target as reached (what an allowed
+    // link names), so a replaced file keeps its owner and group; a new file
+    // stays root's.
     int owner = owner_;
     int group = group_;
-    struct stat current;
-    if ((owner == -1 || group == -1) && ::stat(target_.c_str(), &current) == 0) {
-      if (owner == -1) owner = static_cast<int>(current.st_uid);
-      if (group == -1) group = static_cast<int>(current.st_gid);
+    if (place.entry.reach == safe_path::Reach::kFound) {
+      if (owner == -1) owner = static_cast<int>(place.entry.status.st_uid);
+      if (group == -1) group = static_cast<int>(place.entry.status.st_gid);
     }
     if ((owner != -1 || group != -1) &&
         ::fchown(file.get(), static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) {
@@ -144,11 +182,13 @@ void MUEntityFile::replaceFile(const std::string& localPath) {
       throw replaceError("Can't change file mode for " + temporary + ": ", errno);
     }
     if (const int err = file.close()) throw replaceError("Can't close " + temporary + ": ", err);
-    if (::rename(temporary.c_str(), target_.c_str()) != 0) {
+    // The rename replaces the name in the directory reached, whatever
+    // stands there now, without following it.
+    if (::renameat(dir, name.c_str(), dir, place.name.c_str()) != 0) {
       throw replaceError("Can't overwrite " + target_ + ": ", errno);
     }
   } catch (...) {
-    removeTemporaryFile(temporary);
+    removeTemporaryFile(dir, name, temporary);
     throw;
   }
 

@@ -12,7 +12,13 @@
 // A file item replaces its target atomically: the new content is copied to
 // a temporary file beside the target, given its owner, group and mode, and
 // renamed over the target. A failure leaves the target as it was and
-// removes the temporary file.
+// removes the temporary file. The target's directory often belongs to the
+// product's user, so the target is reached by the rule of core/safe_path.h
+// (a link on the way, the target included, is followed only when root owns
+// it or its owner owns what it names) and the work is done through the
+// descriptor of the directory reached: a link that the rule refuses, or a
+// check of the target that fails for another reason than a missing path,
+// fails the item, and nothing is written, chowned or chmodded through it.
 //
 // Patch id, in log lines and error texts: <product id>-<product
 // version>~patch<patch version as Version prints it>.
@@ -32,6 +38,9 @@ class LogStream;
 class Repository;
 class RkComponent;
 class error;
+namespace safe_path {
+struct Place;
+}
 
 class MUEntity {
  public:
@@ -72,15 +81,19 @@ class MUEntityFile : public MUEntity {
 
   // Skipped (level-3 line) when the target is missing, or for create_new
   // when its directory is missing; otherwise fetches the content with its
-  // MD5 (the fetcher's error passes on).
+  // MD5 (the fetcher's error passes on). A link on the way that the rule
+  // refuses throws "err_mu_link_refused" with the target and the link, a
+  // check that fails otherwise (a link loop: ELOOP) "err_stat_file" with
+  // the target and the system's text, both (4, 2, 2, 2).
   void prepare() override;
   // Replaces the target with the prepared content; an item that was not
-  // prepared is skipped. Failures throw (4, 2, 2, 2) and leave the target
-  // as it was.
+  // prepared is skipped. The target is reached again, with prepare's
+  // failures; the others throw (4, 2, 2, 2). Every failure leaves the
+  // target as it was.
   void apply() override;
 
-  // Owner and group ids (-1: that of the target, or unchanged for a new
-  // file) and the mode of the new file.
+  // Owner and group ids (-1: that of the target as reached, or unchanged for
+  // a new file) and the mode of the new file.
   void setPermissions(int owner, int group, int mode);
 
   const std::string& sourcePath() const { return sourcePath_; }
@@ -100,6 +113,9 @@ class MUEntityFile : public MUEntity {
 
  private:
   void replaceFile(const std::string& localPath);
+  // Throws prepare's failures for a place of the target that the rule
+  // refuses or whose check failed.
+  void checkPlace(const safe_path::Place& place) const;
 
   const FileFetcher* fetcher_;
   std::string sourcePath_;

@@ -30,7 +30,6 @@
 
 #include <grp.h>
 #include <pwd.h>
-#include <sys/stat.h>
 
 #include <tinyxml.h>
 
@@ -38,6 +37,7 @@
 #include "catalogue/product.h"
 #include "catalogue/release.h"
 #include "core/error.h"
+#include "core/safe_path.h"
 #include "core/tinybind.h"
 #include "log/log.h"
 #include "sources/file_fetcher.h"
@@ -193,15 +193,20 @@ void MicroUpdateManager::parse_file_entity(MUPatch& patch, const TiXmlElement* e
 
 void MicroUpdateManager::parse_unix_permissions(MUEntityFile& item, const TiXmlElement* permissions) {
   // The starting point is the file the target names: a symbolic link's own
-  // mode (0777) would make the new file writable by everyone.
+  // mode (0777) would make the new file writable by everyone. The target is
+  // reached by the rule of safe_path, so a link that the product's user
+  // planted to name another user's file (a set-user-ID program, a device)
+  // lends nothing; such a target, or one that cannot be checked, starts
+  // from the defaults and fails its item when the patch is prepared.
   int mode = 0644;
   int ownerId = -1;
   int groupId = -1;
-  struct stat status;
-  if (::stat(item.target().c_str(), &status) == 0) {
-    mode = static_cast<int>(status.st_mode);
-    ownerId = static_cast<int>(status.st_uid);
-    groupId = static_cast<int>(status.st_gid);
+  safe_path::Walk target;
+  safe_path::resolve(item.target(), target);
+  if (target.reach == safe_path::Reach::kFound) {
+    mode = static_cast<int>(target.status.st_mode);
+    ownerId = static_cast<int>(target.status.st_uid);
+    groupId = static_cast<int>(target.status.st_gid);
   }
 
   applyFlag(permissions, "sticky", 01000, mode);

@@ -421,6 +421,8 @@ constexpr MessageEntry entries[] = {
     {"err_filewrite1", "Öffnen der Datei %s zum Schreiben fehlgeschlagen: %s."},
     {"err_fileread2", "Lesen der Datei %s fehlgeschlagen: %s."},
     {"err_filewrite2", "Schreiben in die Datei %s fehlgeschlagen: %s."},
+    {"err_mu_link_refused",
+     "Die Datei %s kann nicht geändert werden: Der symbolischen Verknüpfung %s wird nicht gefolgt, weil sie einem Benutzer gehört, dem ihr Ziel nicht gehört."},
     {"err_deb_initobj", "Interner Fehler: inkompatibler Typ des Systemkonfigurators."},
     {"err_pkginst_up2date", "Das Dienstprogramm up2date konnte die benötigten Pakete nicht installieren."},
     {"err_pkginst_up2date_exec", "Ausführung des Dienstprogramms up2date fehlgeschlagen."},

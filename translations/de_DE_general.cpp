@@ -642,6 +642,7 @@ constexpr MessageEntry entries[] = {
     {"kxlist_to_install", "Die folgenden Vorlagen werden im Container installiert:"},
     {"zbagent_new_packages", "Die folgenden neuen Pakete werden im Container installiert:"},
 
+    {"err_stat_file", "Informationen über die Datei %s konnten nicht abgerufen werden: %s"},
     {"err_get_free_space", "Warnung! Der freie Speicherplatz kann nicht ermittelt werden: "},
     {"err_send_mail", "Warnung: Senden des Installationsberichts per E-Mail fehlgeschlagen."},
     {"err_rm_tmpdir", "Warnung! Entfernen fehlgeschlagen für das temporäre Verzeichnis "},

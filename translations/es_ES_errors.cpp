@@ -416,6 +416,8 @@ constexpr MessageEntry entries[] = {
     {"err_filewrite1", "Error al abrir el archivo %s para escritura: %s."},
     {"err_fileread2", "Error al leer el archivo %s: %s."},
     {"err_filewrite2", "Error al escribir en el archivo %s: %s."},
+    {"err_mu_link_refused",
+     "No se puede modificar el archivo %s: no se sigue el enlace simbólico %s porque pertenece a un usuario que no es propietario de aquello a lo que apunta."},
     {"err_deb_initobj", "Error interno: tipo de configurador del sistema incompatible."},
     {"err_pkginst_up2date", "La utilidad up2date no ha podido instalar los paquetes necesarios."},
     {"err_pkginst_up2date_exec", "Error al ejecutar la utilidad up2date."},

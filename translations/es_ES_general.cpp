@@ -636,6 +636,7 @@ constexpr MessageEntry entries[] = {
     {"kxlist_to_install", "Se instalarán las siguientes plantillas en el Container:"},
     {"zbagent_new_packages", "Se instalarán los siguientes paquetes nuevos en el Container:"},
 
+    {"err_stat_file", "No se pudo obtener información sobre el archivo %s: %s"},
     {"err_get_free_space", "¡Aviso! No se puede determinar el espacio libre en disco: "},
     {"err_send_mail", "Aviso: Error al enviar el informe de instalación por correo electrónico."},
     {"err_rm_tmpdir", "¡Aviso! Error al eliminar el directorio temporal "},

@@ -644,6 +644,7 @@ constexpr MessageEntry entries[] = {
     {"kxlist_to_install", "Les modèles suivants seront installés dans le Container :"},
     {"zbagent_new_packages", "Les nouveaux packages suivants seront installés dans le Container :"},
 
+    {"err_stat_file", "Impossible d'obtenir des informations sur le fichier %s : %s"},
     {"err_get_free_space", "Attention ! Impossible de déterminer l'espace disque disponible : "},
     {"err_send_mail", "Attention : l'envoi du rapport d'installation par e-mail a échoué."},
     {"err_rm_tmpdir", "Attention ! Impossible de supprimer le répertoire temporaire "},

@@ -430,6 +430,8 @@ constexpr MessageEntry entries[] = {
     {"err_filewrite1", "Non è stato possibile aprire in scrittura il file %s: %s."},
     {"err_fileread2", "Non è stato possibile leggere il file %s: %s."},
     {"err_filewrite2", "Non è stato possibile scrivere nel file %s: %s."},
+    {"err_mu_link_refused",
+     "Impossibile modificare il file %s: il collegamento simbolico %s non viene seguito perché appartiene a un utente che non possiede ciò a cui punta."},
     {"err_deb_initobj", "Errore interno: tipologia di configuratore di sistema incompatibile."},
     {"err_pkginst_up2date", "L'utility up2date non è riuscita a installare i pacchetti richiesti."},
     {"err_pkginst_up2date_exec", "Non è stato possibile eseguire l'utility up2date."},

@@ -596,6 +596,7 @@ constexpr MessageEntry entries[] = {
     {"kxlist_to_install", "I seguenti modelli verranno installati nel Container:"},
     {"zbagent_new_packages", "I seguenti nuovi pacchetti verranno installati nel Container:"},
 
+    {"err_stat_file", "Impossibile ottenere informazioni sul file %s: %s"},
     {"err_get_free_space", "Attenzione! Impossibile determinare lo spazio libero su disco: "},
     {"err_send_mail", "Attenzione: impossibile inviare il report dell'installazione via e-mail."},
     {"err_rm_tmpdir", "Attenzione! impossibile rimuovere la directory temporanea "},

@@ -357,6 +357,8 @@ constexpr MessageEntry entries[] = {
     {"err_filewrite1", "ファイル %s を書き込み用に開けませんでした: %s"},
     {"err_fileread2", "ファイル %s の読み込みに失敗しました: %s"},
     {"err_filewrite2", "ファイル %s への書き込みに失敗しました: %s"},
+    {"err_mu_link_refused",
+     "ファイル %s を変更できません: シンボリックリンク %s は、その指す先を所有していないユーザーが所有しているため、たどりません。"},
     {"err_deb_initobj", "内部エラー: システムコンフィギュレータのタイプに互換性がありません。"},
     {"err_pkginst_up2date", "up2date ユーティリティで必要なパッケージをインストールできませんでした。"},
     {"err_pkginst_up2date_exec", "up2date ユーティリティの実行に失敗しました。"},

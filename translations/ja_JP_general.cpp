@@ -534,6 +534,7 @@ constexpr MessageEntry entries[] = {
     {"kxlist_to_upgrade", "コンテナ内の以下のテンプレートがアップグレードされます:"},
     {"kxlist_to_install", "以下のテンプレートがコンテナにインストールされます:"},
     {"zbagent_new_packages", "以下の新しいパッケージがコンテナにインストールされます:"},
+    {"err_stat_file", "ファイル %s の情報を取得できませんでした: %s"},
     {"err_get_free_space", "警告！ 空きディスク容量を確認できません: "},
     {"err_send_mail", "警告: インストールレポートをメールで送信できませんでした。"},
     {"err_rm_tmpdir", "警告！ 次の一時ディレクトリを削除できませんでした: "},

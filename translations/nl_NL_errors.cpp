@@ -419,6 +419,8 @@ constexpr MessageEntry entries[] = {
     {"err_filewrite1", "Kan het bestand %s niet openen om te schrijven: %s."},
     {"err_fileread2", "Kan het bestand %s niet lezen: %s."},
     {"err_filewrite2", "Kan niet naar het bestand %s schrijven: %s."},
+    {"err_mu_link_refused",
+     "Kan het bestand %s niet wijzigen: de symbolische koppeling %s wordt niet gevolgd, omdat die toebehoort aan een gebruiker die niet de eigenaar is van waar de koppeling naar verwijst."},
     {"err_deb_initobj", "Interne fout: incompatibel type systeemconfigurator."},
     {"err_pkginst_up2date", "Het hulpprogramma up2date kan de vereiste pakketten niet installeren."},
     {"err_pkginst_up2date_exec", "Kan het hulpprogramma up2date niet uitvoeren."},

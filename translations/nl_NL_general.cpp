@@ -590,6 +590,7 @@ constexpr MessageEntry entries[] = {
     {"kxlist_to_upgrade", "De volgende sjablonen in de Container worden bijgewerkt:"},
     {"kxlist_to_install", "De volgende sjablonen worden in de Container geïnstalleerd:"},
     {"zbagent_new_packages", "De volgende nieuwe pakketten worden in de Container geïnstalleerd:"},
+    {"err_stat_file", "Kan geen informatie over het bestand %s verkrijgen: %s"},
     {"err_get_free_space", "Waarschuwing! Kan de hoeveelheid vrije schijfruimte niet bepalen: "},
     {"err_send_mail", "Waarschuwing: Kan het installatierapport niet per e-mail verzenden."},
     {"err_rm_tmpdir", "Waarschuwing! Verwijderen van de tijdelijke map is mislukt "},

@@ -480,6 +480,7 @@ constexpr MessageEntry entries[] = {
     {"kxlist_to_upgrade", "Container 中的以下模板将被升级："},
     {"kxlist_to_install", "以下模板将被安装到 Container 中："},
     {"zbagent_new_packages", "以下新程序包将被安装到 Container 中："},
+    {"err_stat_file", "无法获取文件 %s 的信息：%s"},
     {"err_get_free_space", "警告！无法确定可用磁盘空间量："},
     {"err_send_mail", "警告: 通过电子邮件发送安装报告失败。"},
     {"err_rm_tmpdir", "警告！删除以下临时目录失败："},

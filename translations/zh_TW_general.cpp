@@ -480,6 +480,7 @@ constexpr MessageEntry entries[] = {
     {"kxlist_to_upgrade", "Container 中的以下模板將被升級："},
     {"kxlist_to_install", "以下模板將被安裝到 Container 中："},
     {"zbagent_new_packages", "以下新程式包將被安裝到 Container 中："},
+    {"err_stat_file", "無法取得檔案 %s 的資訊：%s"},
     {"err_get_free_space", "警告！無法確定可用磁碟空間量："},
     {"err_send_mail", "警告: 透過電子郵件傳送安裝報告失敗。"},
     {"err_rm_tmpdir", "警告！刪除以下臨時目錄失敗："},

@@ -56,7 +56,7 @@ const std::vector<std::string> kEnglishOnly = {
 
 const std::vector<std::string> kUnread = {
     // general
-    "err_comp_version", "err_no_librpm", "err_stat_file", "error_rep_none", "install_ok_new",
+    "err_comp_version", "err_no_librpm", "error_rep_none", "install_ok_new",
     "message_enter_url", "options_page_body6", "options_select_all_IPs", "packages_page_body7",
     "packages_page_body8", "packages_page_body9", "packages_reqpackages", "ports_cvsup_file_exist",
     "ports_default_sites", "ports_do_csvup", "ports_donot_update", "ports_enter_cvs_host",

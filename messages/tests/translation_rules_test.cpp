@@ -71,7 +71,7 @@ TEST(TranslationRules, ListsAndFixedRowsNameKeysThatExist) {
                                    "diskspace_page_total_required", "web_component_asterisk",
                                    "web_customer_feedback", "web_products_installed_success"}),
             std::set<std::string>(englishOnlyKeys().begin(), englishOnlyKeys().end()));
-  EXPECT_EQ(61u, unreadKeys().size());
+  EXPECT_EQ(60u, unreadKeys().size());
 
   std::set<std::string> checked;
   for (const Language& language : languages()) checked.insert(language.code);

@@ -208,6 +208,50 @@ TEST_F(FileItems, FailedReplacementsLeaveNothingBehind) {
   EXPECT_EQ("", temporaries(dir_.path()));
 }
 
+// A link of another user's that names root's directory fails the item with
+// the target and the link, whether it stood there when the item was
+// prepared or was swapped in before it was applied; root's file behind it
+// stays as it was.
+TEST_F(FileItems, AnotherUsersLinkToRootsDirectoryFailsTheItem) {
+  MUEntityFile::setRestoreconPaths(&noRestorecon_);
+  const std::string user = dir_ / "user";
+  const std::string rootDir = dir_ / "root-etc";
+  ASSERT_EQ(0, ::mkdir(user.c_str(), 0755));
+  ASSERT_EQ(0, ::chown(user.c_str(), 2001, 2002));
+  ASSERT_EQ(0, ::mkdir(rootDir.c_str(), 0755));
+  write_file(rootDir + "/app.conf", "root\n");
+  for (const bool afterPrepare : {false, true}) {
+    SCOPED_TRACE(afterPrepare ? "swapped in after prepare" : "there before prepare");
+    const std::string etc = user + (afterPrepare ? "/etc-late" : "/etc-early");
+    ASSERT_EQ(0, ::mkdir(etc.c_str(), 0755));
+    ASSERT_EQ(0, ::chown(etc.c_str(), 2001, 2002));
+    oldFile(etc + "/app.conf");
+    const auto plantLink = [&] {
+      ASSERT_EQ(0, ::unlink((etc + "/app.conf").c_str()));
+      ASSERT_EQ(0, ::rmdir(etc.c_str()));
+      ASSERT_EQ(0, ::symlink(rootDir.c_str(), etc.c_str()));
+      ASSERT_EQ(0, ::lchown(etc.c_str(), 2001, 2002));
+    };
+    if (!afterPrepare) plantLink();
+    MUEntityFile item(&fetcher_, "new.conf", etc + "/app.conf", md5_, false);
+    item.setPermissions(-1, -1, 0644);
+    const std::optional<error> failure = thrown_error([&] {
+      item.prepare();
+      if (afterPrepare) plantLink();
+      item.apply();
+    });
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ("Unable to change the file " + etc + "/app.conf: the symbolic link " + etc +
+                  " is not followed because it belongs to a user who does not own what it points "
+                  "to.\n",
+              failure->getText());
+    EXPECT_EQ((std::vector<int>{4, 2, 2, 2}), core_test::codes(*failure));
+    EXPECT_EQ("root\n", read_file(rootDir + "/app.conf"));
+    EXPECT_EQ("0:0 644", ownerMode(rootDir + "/app.conf"));
+  }
+  EXPECT_EQ("", temporaries(dir_.path()));
+}
+
 // restorecon gets each replaced target as one argument, whatever it holds.
 TEST_F(FileItems, RestoreconGetsTheTargetAsOneArgument) {
   const std::vector<std::string> standIn{ZIRADIZI_STANDINS "/restorecon"};

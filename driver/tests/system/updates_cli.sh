@@ -248,6 +248,104 @@ case_mu_failure_midway() {
     same /tmp/trv.calls $'restart\n' "the panel restarted"
 }
 
+# The product's user owns its tree and plants links in it. A link on a
+# target's way, the target included, that root does not own and whose owner
+# does not own what it names fails the patch before anything changes, as
+# does a target that cannot be looked at for another reason than its
+# absence (a link loop): the run reports the target and why, exits 1 and
+# leaves the record without patch 2.
+links_of_the_user() {
+    prepare_files
+    chown zfuser:zfgroup /opt/zf /opt/zf/etc /opt/zf/bin
+    prepare_mu_source
+    installed_tarvo
+}
+# user_link TARGET AT: the product user's link AT naming TARGET.
+user_link() {
+    ln -s "$1" "$2" && chown -h zfuser:zfgroup "$2" || fail "link $2"
+}
+# expect_patch_refused PATH WHY: the run that failed over PATH, for WHY.
+expect_patch_refused() {
+    expect_rc 1 "$1: $2"
+    same /tmp/t.out $'\nERROR: error during prepare patch tarvo-1.0~patch2\n'"$2"$'\n'"$UNSURE"$'\nPlease try installing packages again later.\n'"$MAYBE"$'\n' \
+        "$1: the report says why"
+    lacks /tmp/t.err "Patches were installed successfully." "$1: no success"
+    [ ! -e "$MUDB" ] || lacks "$MUDB" 'patch version="2"' "$1: patch 2 recorded"
+    no_temporary_files
+}
+refused_link() {
+    printf 'Unable to change the file %s: the symbolic link %s is not followed because it belongs to a user who does not own what it points to.' "$1" "$2"
+}
+
+# The user's /opt/zf/bin names /usr/local/sbin, on root's PATH: patch 2's
+# new tool lands in neither.
+case_mu_planted_directory_link() {
+    links_of_the_user
+    rm -r /opt/zf/bin && user_link /usr/local/sbin /opt/zf/bin
+    local before sbin
+    before=$(snapshot)
+    sbin=$(ls -la /usr/local/sbin)
+    run "${M[@]}" --upgrade-installed-components
+    expect_patch_refused /opt/zf/bin/tool "$(refused_link /opt/zf/bin/tool /opt/zf/bin)"
+    [ "$(ls -la /usr/local/sbin)" = "$sbin" ] || fail "/usr/local/sbin changed: $(ls -la /usr/local/sbin)"
+    [ "$(snapshot)" = "$before" ] || fail "the refused patch changed files"
+}
+
+# The user's app.conf names root's set-user-ID su, or /dev/null: the item
+# names no mode, yet no file gets theirs; su and the link stay as they are.
+case_mu_planted_target_link() {
+    links_of_the_user
+    local named before su
+    for named in /usr/bin/su /dev/null; do
+        rm -f /opt/zf/etc/app.conf && user_link "$named" /opt/zf/etc/app.conf
+        before=$(snapshot)
+        su=$(stat -c '%U:%G %a %s %Y' /usr/bin/su; md5sum </usr/bin/su)
+        run "${M[@]}" --upgrade-installed-components
+        expect_patch_refused "$named" "$(refused_link /opt/zf/etc/app.conf /opt/zf/etc/app.conf)"
+        [ "$(stat -c '%U:%G %a %s %Y' /usr/bin/su; md5sum </usr/bin/su)" = "$su" ] || fail "$named: su changed"
+        [ "$(readlink /opt/zf/etc/app.conf)" = "$named" ] || fail "$named: the link was replaced"
+        [ -z "$(find /opt/zf /root/.ziradizi -type f -perm /6022)" ] ||
+            fail "$named: a set-id or writable file: $(find /opt/zf /root/.ziradizi -type f -perm /6022)"
+        [ "$(snapshot)" = "$before" ] || fail "$named: the refused patch changed files"
+    done
+}
+
+# A link loop at a target, or in the directory of a new one: the check
+# fails for another reason than absence, so the patch is not installed.
+case_mu_link_loop() {
+    links_of_the_user
+    local loop at path before
+    for loop in /opt/zf/etc/app.conf:/opt/zf/etc/app.conf /opt/zf/bin:/opt/zf/bin/tool; do
+        at=${loop%%:*} path=${loop#*:}
+        rm -rf "$at" && user_link "${at##*/}" "$at"
+        before=$(snapshot)
+        run "${M[@]}" --upgrade-installed-components
+        expect_patch_refused "$at" "Failed to obtain information about the file $path: Too many levels of symbolic links"
+        [ "$(snapshot)" = "$before" ] || fail "$at: the failed patch changed files"
+        rm "$at"
+        if [ "$at" = /opt/zf/bin ]; then mkdir /opt/zf/bin; else printf 'old\n' >"$at"; fi
+    done
+}
+
+# Links that the rule follows: root's link to a directory of the user's, and
+# the user's link to a directory of its own, both on the way of a target.
+case_mu_followed_links() {
+    links_of_the_user
+    mkdir /opt/zfbin /opt/zf/etc.real && chown zfuser:zfgroup /opt/zfbin /opt/zf/etc.real || fail "mkdir"
+    mv /opt/zf/etc/* /opt/zf/etc.real/ && rmdir /opt/zf/etc && rm -r /opt/zf/bin || fail "move"
+    ln -s /opt/zfbin /opt/zf/bin || fail "root's link"
+    user_link etc.real /opt/zf/etc
+    run "${M[@]}" --upgrade-installed-components
+    expect_rc 0 "the patch through the links"
+    same /opt/zfbin/tool $'#!/bin/sh\necho tool\n' "tool created through root's link"
+    [ "$(owner_mode /opt/zfbin/tool)" = "zfuser:zfgroup 750" ] || fail "tool: $(owner_mode /opt/zfbin/tool)"
+    same /opt/zf/etc.real/app.conf $'new\n' "app.conf replaced through the user's link"
+    [ "$(owner_mode /opt/zf/etc.real/app.conf)" = "zfuser:zfgroup 640" ] ||
+        fail "app.conf: $(owner_mode /opt/zf/etc.real/app.conf)"
+    [ -L /opt/zf/bin ] && [ -L /opt/zf/etc ] || fail "the links were replaced"
+    same "$MUDB" "$(mudb_with 2 "$PATCH2_STAMP")"$'\n' "patch 2 recorded"
+}
+
 # A shell item that fails does not fail its patch: on the first
 # installation, patch 1 of three shell items whose second exits with status
 # 3 runs all three, logs the status, is recorded and restarts the panel,
