@@ -218,6 +218,7 @@ std::string FileFetcher::fetch(const std::string& relPath, const std::string& md
 }
 
 void FileFetcher::requireOwnTarget() const {
+  if (mainSource.isLocal()) return;
   const std::lock_guard<std::mutex> hold(safeTargets_->lock);
   if (safeTargets_->directories.count(targetDir) != 0) return;
   const unsigned user = ::geteuid();

@@ -66,6 +66,17 @@ class FileFetcher {
   // (4, 1, 1, 2) "err_sha256check"; everything else is as in getFile.
   std::string getPackageFile(const std::string& relPath, const std::string& digest) const;
 
+  // For a remote source, before a file is looked for or stored under the
+  // target directory (getFile does it first; a caller that must report the
+  // refusal alone asks before): the directory, with its missing levels
+  // made, can be changed by nobody but root and the effective user
+  // (fileops::check_directory_owners), so that a file stays as it was
+  // checked until it is used. Throws (4, 1, 1, 2) "err_download_dir_unsafe"
+  // naming the directory, the level and its owner, or the creation's error.
+  // A directory found safe is not looked at again by this fetcher or its
+  // copies: nobody else can change it any more. Nothing for a local source.
+  void requireOwnTarget() const;
+
   // Base URLs, each ending with '/'; only the first is ever contacted.
   std::vector<std::string> baseUrls;
   // The update source handed to the constructor.
@@ -90,15 +101,6 @@ class FileFetcher {
 
   // getFile with the expected digest `expected` of the kind `digest`.
   std::string fetch(const std::string& relPath, const std::string& expected, Digest digest) const;
-  // Before a remote file is looked for or stored under the target
-  // directory: the directory, with its missing levels made, can be changed
-  // by nobody but root and the effective user (fileops::
-  // check_directory_owners), so that a file stays as it was checked until
-  // it is used. Throws (4, 1, 1, 2) "err_download_dir_unsafe" naming the
-  // directory, the level and its owner, or the creation's error. A
-  // directory found safe is not looked at again by this fetcher or its
-  // copies: nobody else can change it any more.
-  void requireOwnTarget() const;
   // Downloads offset-relative `rel` into `localPath`.
   void download(const std::string& localPath, const std::string& rel) const;
   // The checks of a fetched file at `path`: a regular file, with the
