@@ -79,7 +79,9 @@ class BuildManager {
   // "--disable-self-upgrade"; it is set before the first file is read.
   // Throws NeedSelfUpgrade when a file needs a newer installer,
   // other failures as `error` (an XML fault anywhere as "Can't parse <local
-  // path of the catalogue file>: ..."); no object remains then.
+  // path of the catalogue file>: ..."; the fetcher's refusal of its target
+  // directory, FileFetcher::requireOwnTarget, as it is, before any file is
+  // asked for); no object remains then.
   BuildManager(const FileFetcher& fetcher, const std::string& catalogueFile,
                bool selfUpgradeEnabled = true);
   // A catalogue of the given records, in the given order. Every release must

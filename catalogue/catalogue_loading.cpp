@@ -52,6 +52,9 @@ std::string fetchCatalogueFile(const FileFetcher& fetcher, const std::string& fi
     candidates.push_back("versions.inf3");
   }
 
+  // A download directory that someone else could change is the whole
+  // report, not the failure of each name.
+  fetcher.requireOwnTarget();
   std::string failures;
   std::string tried;
   for (const std::string& candidate : candidates) {

@@ -510,6 +510,133 @@ OwnFile read_own_file(const std::string& path, std::string& text, AtLink link) {
   }
 }
 
+namespace {
+
+// The most symbolic links a walk follows, as the kernel does (ELOOP).
+constexpr int kMaxLinks = 40;
+
+// The segments of a path in reverse order, to be taken from the back.
+void push_segments(const std::string& path, std::vector<std::string>& pending) {
+  std::vector<std::string> segments;
+  std::string::size_type start = 0;
+  while (start < path.size()) {
+    std::string::size_type end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) segments.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  pending.insert(pending.end(), segments.rbegin(), segments.rend());
+}
+
+std::string child_of(const std::string& directory, const std::string& name) {
+  return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+std::string parent_of(const std::string& directory) {
+  const std::string::size_type slash = directory.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : directory.substr(0, slash);
+}
+
+bool writable_by_others(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+// The target of the symbolic link at `path`, whose lstat size was `size`
+// (0 on file systems that do not tell); false when it cannot be read.
+bool read_link(const std::string& path, std::size_t size, std::string& text) {
+  std::vector<char> buffer(size < 256 ? 256 : size + 1);
+  for (;;) {
+    const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (length < 0) return false;
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      text.assign(buffer.data(), static_cast<std::size_t>(length));
+      return true;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace
+
+DirectoryOwners check_directory_owners(const std::string& directory, unsigned user) {
+  DirectoryOwners found;
+  found.absolute = directory;
+  if (directory.empty() || directory[0] != '/') {
+    std::vector<char> cwd(4096);
+    while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
+      if (errno != ERANGE) throw file_error("err_mkdir", directory, errno);
+      cwd.resize(cwd.size() * 2);
+    }
+    found.absolute = child_of(cwd.data(), directory);
+  }
+  // Shown in messages: "/tmp/x/" reads as "/tmp/x".
+  while (found.absolute.size() > 1 && found.absolute.back() == '/') found.absolute.pop_back();
+  const auto trusted = [user](const struct stat& st) { return st.st_uid == 0 || st.st_uid == user; };
+  const auto changeable = [&found](const std::string& level, const struct stat& st) {
+    found.verdict = DirectoryOwners::kChangeable;
+    found.level = level;
+    found.owner = st.st_uid;
+    return found;
+  };
+  // `current` is the directory reached so far, every level to it checked,
+  // and `st` its status.
+  std::string current = "/";
+  struct stat st;
+  if (::lstat(current.c_str(), &st) != 0) return found;
+  if (!trusted(st)) return changeable(current, st);
+  std::vector<std::string> pending;
+  push_segments(found.absolute, pending);
+  int links = 0;
+  while (!pending.empty()) {
+    const std::string name = pending.back();
+    pending.pop_back();
+    if (name == ".") continue;
+    if (name == "..") {
+      current = parent_of(current);
+      if (::lstat(current.c_str(), &st) != 0) return found;
+      continue;
+    }
+    // Going below `current`: others may write it only when it is sticky.
+    if (writable_by_others(st) && (st.st_mode & S_ISVTX) == 0) return changeable(current, st);
+    const std::string next = child_of(current, name);
+    struct stat nextSt;
+    if (::lstat(next.c_str(), &nextSt) != 0) {
+      if (errno != ENOENT) return found;
+      found.verdict = DirectoryOwners::kMissing;
+      found.level = next;
+      return found;
+    }
+    if (!trusted(nextSt)) return changeable(next, nextSt);
+    if (S_ISLNK(nextSt.st_mode)) {
+      if (++links > kMaxLinks) return found;
+      std::string text;
+      if (!read_link(next, static_cast<std::size_t>(nextSt.st_size), text)) return found;
+      if (!text.empty() && text[0] == '/') {
+        current = "/";
+        if (::lstat(current.c_str(), &st) != 0) return found;
+      }
+      push_segments(text, pending);
+      continue;
+    }
+    if (!S_ISDIR(nextSt.st_mode)) return found;
+    current = next;
+    st = nextSt;
+  }
+  // The directory itself holds what is put into it: sticky or not, nobody
+  // else may write it.
+  if (writable_by_others(st)) return changeable(current, st);
+  return found;
+}
+
+std::string user_name(unsigned uid) {
+  std::vector<char> buffer(4096);
+  struct passwd entry;
+  struct passwd* result = nullptr;
+  while (::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &result) == ERANGE) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (result == nullptr || result->pw_name == nullptr || *result->pw_name == '\0') return std::to_string(uid);
+  return result->pw_name;
+}
+
 PrivateDirectory::PrivateDirectory(const std::string& pattern) : path_(pattern) {
   if (::mkdtemp(&path_[0]) == nullptr) {
     const int err = errno;

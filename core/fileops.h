@@ -179,6 +179,48 @@ enum class AtLink {
 // path is refused without blocking.
 OwnFile read_own_file(const std::string& path, std::string& text, AtLink link = AtLink::kFollow);
 
+// What check_directory_owners found on the way to a directory.
+struct DirectoryOwners {
+  enum Verdict {
+    // Nobody but root and the user can change a level of the path; or the
+    // walk met a level below which nothing can be made (a file, a level
+    // that cannot be looked at, too many symbolic links), where any use of
+    // the directory fails as well.
+    kSafe,
+    // Every level up to `level`, which is missing, is safe: what is made
+    // there now is the maker's.
+    kMissing,
+    // `level`, owned by `owner`, could be changed by someone else.
+    kChangeable,
+  };
+  Verdict verdict = kSafe;
+  // The directory as an absolute path, not resolved, without a trailing '/'.
+  std::string absolute;
+  // The missing or changeable level: an absolute path with the symbolic
+  // links before it resolved.
+  std::string level;
+  // The owner of a changeable level.
+  unsigned owner = 0;
+};
+
+// Whether anyone but root and `user` could change a directory, and so what
+// is put into it, through the directory or through one of its parents.
+// `directory` is taken as an absolute path (a relative one against the
+// working directory); its levels are looked at from "/" down with lstat,
+// each symbolic link followed as the kernel follows it and counted as a
+// level itself, so that a link of anyone else is never followed. Each
+// level must belong to root or `user`, and a directory must be writable by
+// neither its group nor others; a sticky directory (such as /tmp) may be,
+// when the path goes on below it: nobody else can rename or remove the
+// next level there, which must belong to root or `user` as any level does. The walk stops at the first missing level
+// (kMissing). Logs nothing; a working directory that cannot be named
+// raises "err_mkdir" (4, 1, 1, 2) with `directory`.
+DirectoryOwners check_directory_owners(const std::string& directory, unsigned user);
+
+// The name that the password database gives the user `uid`, or its number
+// when it has none. Never throws.
+std::string user_name(unsigned uid);
+
 // A new directory made by mkdtemp from `pattern` (ending in "XXXXXX"):
 // mode 0700 and this user's, so that nobody else can put anything into it
 // or change what is there; a name that stood there before is never used.

@@ -456,6 +456,7 @@ const MessageEntry entries[] = {
     {"err_zbag_unknans", "Incorrect response from ZBAgent."},
     {"err_ports_no_template", "Unable to find the configuration file template %s."},
     {"err_download_mkdir", "Unable to create the directory %s."},
+    {"err_download_dir_unsafe", "The download directory %s is refused: %s, owned by %s, could be changed by users other than root and the user running the installer, and with it the downloaded files."},
     {"err_chk_exclusive",
      "Unable to check whether another copy of Holvantis Products Installer is running."},
     {"err_not_root",

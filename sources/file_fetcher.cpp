@@ -146,7 +146,8 @@ FileFetcher::FileFetcher(const SourceUrl& source, const std::string& target)
       targetDir(target),
       quiet(false),
       replaceAtomically(false),
-      keepSourceNames(false) {
+      keepSourceNames(false),
+      safeTargets_(std::make_shared<SafeTargets>()) {
   fileops::ensure_trailing(targetDir, '/');
   baseUrls.push_back(mainSource.getDirectory());
   LogStream(2) << "FileFetcher new object: " << "target_dir=" << targetDir << ", "
@@ -185,6 +186,7 @@ std::string FileFetcher::fetch(const std::string& relPath, const std::string& md
     checkFetched(result, result, md5, digest);
     return result;
   }
+  requireOwnTarget();
   std::string name;
   if (!normalise_inside(keepSourceNames ? rel : local_name_of(rel), name) || name.empty()) {
     throw error(1, 1, 1, 2) << "Refusing to store the file " << rel
@@ -213,6 +215,28 @@ std::string FileFetcher::fetch(const std::string& relPath, const std::string& md
   checkFetched(part.path(), result, md5, digest);
   part.commit(result);
   return result;
+}
+
+void FileFetcher::requireOwnTarget() const {
+  if (mainSource.isLocal()) return;
+  const std::lock_guard<std::mutex> hold(safeTargets_->lock);
+  if (safeTargets_->directories.count(targetDir) != 0) return;
+  const unsigned user = ::geteuid();
+  fileops::DirectoryOwners found = fileops::check_directory_owners(targetDir, user);
+  if (found.verdict == fileops::DirectoryOwners::kMissing) {
+    // The missing levels become this user's. Whoever made one of them first
+    // meanwhile owns it: the second look finds it.
+    Downloader::createDirectoryOf(targetDir);
+    found = fileops::check_directory_owners(targetDir, user);
+    if (found.verdict == fileops::DirectoryOwners::kMissing) {
+      throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_download_mkdir")) % found.level;
+    }
+  }
+  if (found.verdict == fileops::DirectoryOwners::kChangeable) {
+    throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_download_dir_unsafe")) % found.absolute %
+                                   found.level % fileops::user_name(found.owner);
+  }
+  safeTargets_->directories.insert(targetDir);
 }
 
 void FileFetcher::download(const std::string& localPath, const std::string& rel) const {

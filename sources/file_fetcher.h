@@ -6,10 +6,13 @@
 // that file's path. A local source is used in place; a remote one is
 // downloaded under the target directory (Downloader), unless a copy with the
 // expected MD5 is already there. Every fetched file is checked for existence
-// and, when an MD5 is given, for its checksum.
+// and, when an MD5 is given, for its checksum. The file is opened again by
+// name when it is used, so a target directory that anyone but root and the
+// effective user could change is refused before anything is fetched.
 //
 // Copied by value (each product package source holds its own copy); no lock,
-// used on one thread at a time.
+// used on one thread at a time (the record of safe target directories that
+// the copies share has a lock of its own).
 //
 // Two behaviours serve the mirror, whose target directory is read back later
 // as an update source; both are off unless a caller sets them:
@@ -22,6 +25,9 @@
 //   keepSourceNames    the local name is the relative path exactly, without
 //                      the replacement of ":*?<>|".
 
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,7 +54,10 @@ class FileFetcher {
   //   (4, 2, 1, 1) "err_misfile" when the result is not a regular file;
   //   (4, 1, 1, 2) "err_mk5check" when the MD5 differs (the file stays,
   //                unless replaceAtomically removes the download);
-  //   (1, 1, 1, 2) "Refusing to store the file ..." for an escaping name.
+  //   (1, 1, 1, 2) "Refusing to store the file ..." for an escaping name;
+  //   (4, 1, 1, 2) "err_download_dir_unsafe" for a remote source whose
+  //                target directory someone else could change (see
+  //                requireOwnTarget), before anything is fetched.
   std::string getFile(const std::string& relPath, const std::string& md5) const;
   // getFile for a package file, whose expected digest is given as the
   // package's record keeps it: 32 hex digits are its MD5, 64 its SHA-256
@@ -56,6 +65,17 @@ class FileFetcher {
   // MD5), checked whole; empty for no check. A SHA-256 that differs throws
   // (4, 1, 1, 2) "err_sha256check"; everything else is as in getFile.
   std::string getPackageFile(const std::string& relPath, const std::string& digest) const;
+
+  // For a remote source, before a file is looked for or stored under the
+  // target directory (getFile does it first; a caller that must report the
+  // refusal alone asks before): the directory, with its missing levels
+  // made, can be changed by nobody but root and the effective user
+  // (fileops::check_directory_owners), so that a file stays as it was
+  // checked until it is used. Throws (4, 1, 1, 2) "err_download_dir_unsafe"
+  // naming the directory, the level and its owner, or the creation's error.
+  // A directory found safe is not looked at again by this fetcher or its
+  // copies: nobody else can change it any more. Nothing for a local source.
+  void requireOwnTarget() const;
 
   // Base URLs, each ending with '/'; only the first is ever contacted.
   std::vector<std::string> baseUrls;
@@ -87,6 +107,14 @@ class FileFetcher {
   // digest when one is expected; the errors name `shownPath`.
   void checkFetched(const std::string& path, const std::string& shownPath, const std::string& expected,
                     Digest digest) const;
+
+  // The target directories that requireOwnTarget found safe, as given;
+  // shared by the copies of a fetcher, which may change their target.
+  struct SafeTargets {
+    std::mutex lock;
+    std::set<std::string> directories;
+  };
+  std::shared_ptr<SafeTargets> safeTargets_;
 };
 
 #endif

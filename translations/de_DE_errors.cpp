@@ -457,6 +457,7 @@ constexpr MessageEntry entries[] = {
     {"err_zbag_unknans", "Fehlerhafte Antwort von ZBAgent."},
     {"err_ports_no_template", "Die Vorlage der Konfigurationsdatei %s wurde nicht gefunden."},
     {"err_download_mkdir", "Das Verzeichnis %s kann nicht erstellt werden."},
+    {"err_download_dir_unsafe", "Das Verzeichnis %s für die heruntergeladenen Dateien wird abgelehnt: %s (Eigentümer: %s) könnte von anderen Benutzern als root und dem Benutzer, der das Installationsprogramm ausführt, geändert werden, und damit auch die heruntergeladenen Dateien."},
     {"err_chk_exclusive",
      "Es kann nicht geprüft werden, ob bereits eine andere Instanz des Installationsprogramms für "
      "Holvantis-Produkte ausgeführt wird."},

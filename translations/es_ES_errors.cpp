@@ -451,6 +451,7 @@ constexpr MessageEntry entries[] = {
     {"err_zbag_unknans", "Respuesta incorrecta de ZBAgent."},
     {"err_ports_no_template", "No se encuentra la plantilla del archivo de configuración %s."},
     {"err_download_mkdir", "No se puede crear el directorio %s."},
+    {"err_download_dir_unsafe", "Se rechaza el directorio de descargas %s: %s, cuyo propietario es %s, podría ser modificado por usuarios distintos de root y del usuario que ejecuta el instalador, y con él los archivos descargados."},
     {"err_chk_exclusive",
      "No se puede comprobar si se está ejecutando otra copia del Instalador de Productos Holvantis."},
     {"err_not_root",

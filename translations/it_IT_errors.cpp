@@ -466,6 +466,7 @@ constexpr MessageEntry entries[] = {
     {"err_zbag_unknans", "Risposta errata da ZBAgent."},
     {"err_ports_no_template", "Impossibile trovare il modello del file di configurazione %s."},
     {"err_download_mkdir", "Impossibile creare la directory %s."},
+    {"err_download_dir_unsafe", "La directory per i file scaricati %s viene rifiutata: %s, di proprietà di %s, potrebbe essere modificata da utenti diversi da root e dall'utente che esegue l'Installer, e con essa i file scaricati."},
     {"err_chk_exclusive",
      "Impossibile verificare se è in esecuzione un'altra copia dell'Installer di Prodotti Holvantis."},
     {"err_not_root",

@@ -455,6 +455,7 @@ constexpr MessageEntry entries[] = {
     {"err_zbag_unknans", "Onjuist antwoord van ZBAgent."},
     {"err_ports_no_template", "Kan het sjabloon %s voor het configuratiebestand niet vinden."},
     {"err_download_mkdir", "Kan de map %s niet aanmaken."},
+    {"err_download_dir_unsafe", "De map %s voor de gedownloade bestanden wordt geweigerd: %s (eigenaar: %s) kan worden gewijzigd door andere gebruikers dan root en de gebruiker die het installatieprogramma uitvoert, en daarmee ook de gedownloade bestanden."},
     {"err_chk_exclusive",
      "Kan niet controleren of er een ander exemplaar van Holvantis Products Installer actief is."},
     {"err_not_root",

@@ -4,7 +4,8 @@ ziradizi_unit_test(core_tests
   USES core)
 
 # What needs the sandbox: read-only and full file systems made with mounts,
-# and the home directory from an edited password database. These programs
+# directories given to other users, and the home directory from an edited
+# password database. These programs
 # refuse to run outside the sandbox and are registered only as system tests.
 ziradizi_test_program(core_sandbox_tests
   SOURCES tests/fileops_sandbox_test.cpp

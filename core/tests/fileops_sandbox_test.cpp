@@ -1,7 +1,9 @@
 // File-operation failures that a root process meets only on read-only or
-// full file systems. The tests mount both below /tmp, so they must run in
-// the test sandbox (tests/sandbox/run-in-sandbox); outside it they fail
-// without mounting anything.
+// full file systems, and check_directory_owners over levels that only root
+// can give to other users. The tests mount file systems and change owners
+// below the sandbox's own /tmp, so they must run in the test sandbox
+// (tests/sandbox/run-in-sandbox); outside it they fail without touching
+// anything.
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -10,11 +12,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <string>
 
 #include <boost/filesystem.hpp>
 #include <gmock/gmock.h>
@@ -171,6 +175,146 @@ TEST_F(FileopsSandbox, FileHandleCloseOnFullFileSystem) {
     std::fputs("text that does not fit", quiet.get());
   }
   EXPECT_EQ(Log::getMailText().substr(mail_before), expected + "\n");
+}
+
+// check_directory_owners over a tree of levels owned by root, by the
+// running user (kUser) and by another user (kOther), with every kind of
+// mode and link that decides a verdict. The scratch directory lies in the
+// sandbox's own /tmp: root's, sticky, with root's scratch directory below.
+class DirectoryOwnersSandbox : public ::testing::Test {
+ protected:
+  static constexpr unsigned kUser = 4242;
+  static constexpr unsigned kOther = 5151;
+
+  void SetUp() override {
+    ASSERT_TRUE(in_sandbox()) << "these tests give files to other users and run only inside "
+                                 "tests/sandbox/run-in-sandbox";
+    dir_.emplace();
+    base = dir_->path();
+    ASSERT_EQ(fileops::check_directory_owners(base, kUser).verdict, fileops::DirectoryOwners::kSafe)
+        << "the scratch directory " << base << " must be root's, as its parents";
+    directory("root", 0755, 0);
+    directory("own", 0755, kUser);
+    directory("own/sub", 0700, kUser);
+    directory("other", 0755, kOther);
+    directory("group", 0775, 0);
+    directory("world", 0757, 0);
+    directory("sticky", 01777, 0);
+    directory("sticky/own", 0755, kUser);
+    directory("sticky/other", 0755, kOther);
+    directory("sticky/open", 01777, 0);
+    link("link-other", "root", kOther);
+    link("link-root", "other", 0);
+    link("link-own", "own/sub", 0);
+    link("link-absolute", base + "/root", 0);
+  }
+
+  void directory(const std::string& name, mode_t mode, unsigned owner) {
+    const std::string path = base + "/" + name;
+    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path;
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    ASSERT_EQ(::chown(path.c_str(), owner, owner), 0) << path;
+  }
+
+  void link(const std::string& name, const std::string& target, unsigned owner) {
+    const std::string path = base + "/" + name;
+    ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << path;
+    ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
+  }
+
+  std::string base;
+
+ private:
+  std::optional<TempDir> dir_;
+};
+
+TEST_F(DirectoryOwnersSandbox, Verdicts) {
+  using Owners = fileops::DirectoryOwners;
+  struct Case {
+    // The working directory of a relative `path` (below the scratch
+    // directory), or nullptr: `path` is then below the scratch directory.
+    const char* cwd;
+    const char* path;
+    unsigned user;
+    Owners::Verdict verdict;
+    // The level found (below the scratch directory), and its owner when
+    // it is changeable.
+    const char* level;
+    unsigned owner;
+  };
+  const Case cases[] = {
+      // Root's and the user's levels.
+      {nullptr, "root", kUser, Owners::kSafe, "", 0},
+      {nullptr, "own/sub/", kUser, Owners::kSafe, "", 0},
+      {nullptr, "root/../own/./sub", kUser, Owners::kSafe, "", 0},
+      // A level of another user, at the end or above it; the user's own
+      // level is another user's to root.
+      {nullptr, "other", kUser, Owners::kChangeable, "other", kOther},
+      {nullptr, "other/below", kUser, Owners::kChangeable, "other", kOther},
+      {nullptr, "own/sub", 0, Owners::kChangeable, "own", kUser},
+      // Group- or other-writable, not sticky: refused above a missing level
+      // and as the directory itself.
+      {nullptr, "group/new", kUser, Owners::kChangeable, "group", 0},
+      {nullptr, "group", kUser, Owners::kChangeable, "group", 0},
+      {nullptr, "world/new", kUser, Owners::kChangeable, "world", 0},
+      // Sticky: the next level decides; the directory itself must not be
+      // writable by others, sticky or not.
+      {nullptr, "sticky/own", kUser, Owners::kSafe, "", 0},
+      {nullptr, "sticky/other", kUser, Owners::kChangeable, "sticky/other", kOther},
+      {nullptr, "sticky/other/new", kUser, Owners::kChangeable, "sticky/other", kOther},
+      {nullptr, "sticky/new", kUser, Owners::kMissing, "sticky/new", 0},
+      {nullptr, "sticky", kUser, Owners::kChangeable, "sticky", 0},
+      {nullptr, "sticky/open", kUser, Owners::kChangeable, "sticky/open", 0},
+      {nullptr, "sticky/own/..", kUser, Owners::kChangeable, "sticky", 0},
+      // Links: another user's is not followed; root's is followed to its
+      // target, whose levels count.
+      {nullptr, "link-other", kUser, Owners::kChangeable, "link-other", kOther},
+      {nullptr, "link-other/new", kUser, Owners::kChangeable, "link-other", kOther},
+      {nullptr, "link-root", kUser, Owners::kChangeable, "other", kOther},
+      {nullptr, "link-root/new", kUser, Owners::kChangeable, "other", kOther},
+      {nullptr, "link-own", kUser, Owners::kSafe, "", 0},
+      {nullptr, "link-own/new", kUser, Owners::kMissing, "own/sub/new", 0},
+      {nullptr, "link-absolute/../sticky/other", kUser, Owners::kChangeable, "sticky/other", kOther},
+      // Missing levels: the first one is named.
+      {nullptr, "root/new/deeper", kUser, Owners::kMissing, "root/new", 0},
+      // Relative paths, against the working directory.
+      {"other", "holvantis", kUser, Owners::kChangeable, "other", kOther},
+      {"own", "new/", kUser, Owners::kMissing, "own/new", 0},
+      {"root", "../sticky/other", kUser, Owners::kChangeable, "sticky/other", kOther},
+      {"root", ".", kUser, Owners::kSafe, "", 0},
+  };
+  char* saved = ::getcwd(nullptr, 0);
+  ASSERT_NE(saved, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cwd == nullptr ? "" : c.cwd) + " | " + c.path + " | user " +
+                 std::to_string(c.user));
+    std::string path = c.path;
+    std::string absolute = base + "/" + c.path;
+    if (c.cwd != nullptr) {
+      ASSERT_EQ(::chdir((base + "/" + c.cwd).c_str()), 0);
+      absolute = base + "/" + c.cwd + "/" + c.path;
+    } else {
+      path = absolute;
+    }
+    while (absolute.back() == '/') absolute.pop_back();
+    const Owners found = fileops::check_directory_owners(path, c.user);
+    ASSERT_EQ(::chdir(saved), 0);
+    EXPECT_EQ(found.verdict, c.verdict);
+    EXPECT_EQ(found.absolute, absolute);
+    if (c.verdict != Owners::kSafe) {
+      EXPECT_EQ(found.level, base + "/" + c.level);
+    }
+    if (c.verdict == Owners::kChangeable) {
+      EXPECT_EQ(found.owner, c.owner);
+    }
+  }
+  std::free(saved);
+}
+
+TEST_F(DirectoryOwnersSandbox, UserNames) {
+  EXPECT_EQ(fileops::user_name(0), "root");
+  // No such user in the password database: the number.
+  EXPECT_EQ(fileops::user_name(kOther), std::to_string(kOther));
 }
 
 }  // namespace

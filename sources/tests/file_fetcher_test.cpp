@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -319,6 +322,82 @@ TEST_F(FileFetcherTest, KeptSourceNamesStayInsideTheTarget) {
               e->getText());
   }
   EXPECT_EQ(2, server.count("/files/pkgs/zf-epoch-1:1.0-1.i386.rpm"));
+}
+
+// The name of the user running the tests, as the refusal names an owner.
+std::string running_user() {
+  const struct passwd* entry = ::getpwuid(::geteuid());
+  return entry != nullptr ? entry->pw_name : std::to_string(::geteuid());
+}
+
+// A target that others could change is refused before the server is asked
+// or a local copy is trusted, and nothing is made in it or below it: a
+// directory writable by group or others (sticky or not), or a missing
+// target below a non-sticky directory that others may write. The error
+// names the target as an absolute path, the level and its owner.
+TEST_F(FileFetcherTest, ChangeableTargetIsRefusedBeforeAnything) {
+  HttpServer server(root_.path());
+  struct Case {
+    const char* what;
+    mode_t mode;         // of target_ / "dir"
+    const char* target;  // below target_, or relative to target_ / "dir"
+    bool relative;
+    const char* level;   // below target_
+  };
+  const Case cases[] = {
+      {"other-writable target", 0757, "dir", false, "dir"},
+      {"group-writable target", 0775, "dir/", false, "dir"},
+      {"sticky target", 01777, "dir", false, "dir"},
+      {"missing target below a writable directory", 0777, "dir/new/deeper", false, "dir"},
+      {"relative target in a writable directory", 0777, "holvantis", true, "dir"},
+  };
+  char* saved = ::getcwd(nullptr, 0);
+  ASSERT_NE(saved, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = target_ / "dir";
+    ASSERT_EQ(0, ::mkdir(dir.c_str(), 0700));
+    ASSERT_EQ(0, ::chmod(dir.c_str(), c.mode));
+    // A copy with the expected MD5, which a safe target would serve.
+    core_test::write_file(dir + "/products.inf3", "<vendors/>\n");
+    std::string absolute = c.relative ? dir + "/" + c.target : target_ / c.target;
+    while (absolute.back() == '/') absolute.pop_back();
+    if (c.relative) {
+      ASSERT_EQ(0, ::chdir(dir.c_str()));
+    }
+    FileFetcher fetcher(SourceUrl(server.url("/files/")), c.relative ? c.target : target_ / c.target);
+    ::testing::internal::CaptureStderr();
+    const std::optional<error> e = core_test::thrown_error([&] { fetcher.getFile("products.inf3", md5_); });
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(0, ::chdir(saved));
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(catalogue("err_download_dir_unsafe", absolute, target_ / c.level, running_user()) + "\n",
+              e->getText());
+    EXPECT_EQ((std::vector<int>{4, 1, 1, 2}), codes(*e));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path().string());
+    EXPECT_EQ(std::vector<std::string>{dir + "/products.inf3"}, left) << "nothing made in the target";
+    std::filesystem::remove_all(dir);
+  }
+  std::free(saved);
+  EXPECT_TRUE(server.requests().empty());
+}
+
+// Missing levels of a target below a safe directory are made, as the
+// fetcher's own, and the file lands there.
+TEST_F(FileFetcherTest, MissingTargetLevelsAreMade) {
+  HttpServer server(root_.path());
+  FileFetcher fetcher(SourceUrl(server.url("/files/")), target_ / "new/deeper");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(target_ / "new/deeper/products.inf3", fetcher.getFile("products.inf3", md5_));
+  ::testing::internal::GetCapturedStderr();
+  for (const char* level : {"new", "new/deeper"}) {
+    struct stat st {};
+    ASSERT_EQ(0, ::stat((target_ / level).c_str(), &st)) << level;
+    EXPECT_EQ(::geteuid(), st.st_uid) << level;
+    EXPECT_EQ(0u, st.st_mode & (S_IWGRP | S_IWOTH)) << level;
+  }
+  EXPECT_EQ(1, server.count("/files/products.inf3"));
 }
 
 }  // namespace

@@ -205,6 +205,21 @@ refused() {
     untouched "$what"
 }
 
+# The yum repository's copies go below the download directory too, which
+# another user owns here: refused before the repository is asked (the
+# update source itself is local), with nothing written there.
+case_target_of_another_user() {
+    prepare
+    serve_extra
+    mkdir -m 0755 /tmp/holvantis || fail "mkdir /tmp/holvantis"
+    chown nobody: /tmp/holvantis || fail "another user's directory"
+    refused "another user's download directory" \
+        "The download directory /tmp/holvantis/$NAME is refused: /tmp/holvantis, owned by nobody, could be changed by users other than root and the user running the installer, and with it the downloaded files." \
+        --add-source "repomd,500,$YUM" --target /tmp/holvantis
+    [ ! -s "$REQUESTS" ] || fail "the repository was asked: $(cat "$REQUESTS")"
+    [ -z "$(find /tmp/holvantis -mindepth 1)" ] || fail "written into another user's directory"
+}
+
 # The yum repository's repomd.xml cut in half.
 case_broken_repomd() {
     prepare

@@ -525,4 +525,48 @@ case_disk_space() {
     [ -s /opt/zf/params.seen ] || fail "the parameters were exported with --no-space-check"
 }
 
+# The download directory of a run from an HTTP source must be one that only
+# root can change. Another user's /tmp/holvantis, and "holvantis" from a
+# working directory of that user, are refused before the server is asked,
+# with the directory and the owner named, nothing written there and nothing
+# installed; a directory root made before, and one below /tmp that the run
+# makes, take the downloads and the scripts run.
+case_target_owners() {
+    prepare_source
+    finish_source
+    serve "$SRC"
+    local H=("$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --override-os-arch i686
+             --select-product-id tarvo --select-release-latest --installation-type Typical)
+    mkdir -m 0755 /tmp/holvantis /tmp/work /opt/dl || fail "the directories"
+    chown nobody: /tmp/holvantis /tmp/work || fail "another user's directories"
+    local row cwd target refused level
+    # Working directory, --target, the directory named and its level that
+    # another user owns.
+    for row in "/tmp /tmp/holvantis /tmp/holvantis /tmp/holvantis" \
+               "/tmp/work holvantis /tmp/work/holvantis /tmp/work"; do
+        read -r cwd target refused level <<<"$row"
+        cd "$cwd" || fail "cd $cwd"
+        run "${H[@]}" --target "$target"
+        cd /tmp || fail "cd /tmp"
+        expect_rc 1 "--target $target from $cwd"
+        same /tmp/t.out $'\nERROR: The download directory '"$refused"' is refused: '"$level"', owned by nobody, could be changed by users other than root and the user running the installer, and with it the downloaded files.'$'\n'"$STABLE"$'\n'"$MAYBE"$'\n' \
+            "the refusal of --target $target from $cwd"
+        [ -z "$(find /tmp/holvantis /tmp/work -mindepth 1)" ] || fail "--target $target from $cwd: written there"
+        [ ! -e "$INSTALLED" ] || fail "--target $target from $cwd: a script ran"
+    done
+    lacks /tmp/http.err "GET " "a file was requested for a refused directory"
+
+    for target in /opt/dl /tmp/fresh/holvantis; do
+        rm -rf /opt/zf
+        run "${H[@]}" --target "$target"
+        expect_rc 0 "--target $target"
+        same "$INSTALLED" $'zf-base 1.0-2 installed\nzf-webmail 1.0-2 installed\nzf-spam 1.0-2 installed\n' \
+            "--target $target: what the scripts wrote"
+        [ -f "$target/tarvo/1.0/dist-sh/$(script_file zf-base)" ] || fail "--target $target: the download"
+    done
+    [ "$(stat -c '%U %a' /tmp/fresh /tmp/fresh/holvantis)" = $'root 755\nroot 755' ] ||
+        fail "the levels the run made: $(stat -c '%n %U %a' /tmp/fresh /tmp/fresh/holvantis)"
+    stop_serving
+}
+
 run_case
