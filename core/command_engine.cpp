@@ -284,15 +284,6 @@ bool group_alive(pid_t group) {
   return alive || !read;  // without /proc, kill() has the last word
 }
 
-bool process_alive(pid_t pid) {
-  if (pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH)) return false;
-  // kill() finds zombies too; where /proc shows another PID namespace, it
-  // has the last word.
-  if (!proc_is_ours()) return true;
-  ProcessStat stat;
-  return read_stat(std::to_string(pid).c_str(), stat) && stat.alive();
-}
-
 GroupStop::GroupStop(pid_t group, StopReach reach)
     : group_(group), reach_(reach), kill_at_(Clock::now() + group_kill_delay()) {
   if (reach_ == StopReach::kTree) sweep_tree(0);

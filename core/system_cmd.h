@@ -259,9 +259,6 @@ void set_group_kill_delay(std::chrono::milliseconds delay);
 // it has ended, only its parent has not collected it yet (an init that
 // never reaps leaves such zombies in the group for good).
 bool group_alive(pid_t group);
-// True while the process `pid` is alive, a zombie not counting, as above:
-// for a process that is not the caller's child, which it cannot wait for.
-bool process_alive(pid_t pid);
 
 // What a stop of a command reaches.
 enum class StopReach {

@@ -16,11 +16,7 @@ std::string FixedPrograms::firstExisting() const {
   return std::string();
 }
 
-void removeTemporaryFile(const std::string& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    LogStream(1) << "Can't remove " << path << ": " << system_error_text(errno) << std::endl;
-  }
-}
+void removeTemporaryFile(const std::string& path) { removeTemporaryFile(AT_FDCWD, path, path); }
 
 void removeTemporaryFile(int dir, const std::string& name, const std::string& path) {
   if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) {

@@ -753,26 +753,6 @@ TEST(GetCommandOutput, ACommandPastItsTimeLimitIsStoppedWithItsGroup) {
   EXPECT_EQ(getCommandOutputLine("echo", "in-time", core_test::time_bound(milliseconds(5000))), "in-time");
 }
 
-// A process that is not the caller's to wait for is alive while it runs;
-// once ended it is not, already while it is a zombie that kill() still
-// finds.
-TEST(ProcessAlive, AZombieHasEnded) {
-  EXPECT_TRUE(child_exec::process_alive(::getpid()));
-  const pid_t child = ::fork();
-  if (child == 0) {
-    for (;;) ::pause();
-  }
-  ASSERT_GT(child, 0);
-  EXPECT_TRUE(child_exec::process_alive(child));
-  ::kill(child, SIGKILL);
-  siginfo_t info = {};
-  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
-  EXPECT_EQ(::kill(child, 0), 0) << "the zombie is still there";
-  EXPECT_FALSE(child_exec::process_alive(child));
-  ::waitpid(child, nullptr, 0);
-  EXPECT_FALSE(child_exec::process_alive(child));
-}
-
 TEST(GetCommandOutputLine, GivesTheFirstLineEvenWhenEmpty) {
   EXPECT_EQ(getCommandOutputLine("printf", "'\\nsecond\\n'"), "");
   EXPECT_EQ(getCommandOutputLine("echo", "'  first  '; echo second"), "first");
