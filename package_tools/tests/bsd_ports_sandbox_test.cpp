@@ -422,6 +422,38 @@ TEST_F(ProductPorts, DeployedOncePerHourForTheSameArchives) {
   EXPECT_EQ(2u, configurator->extracted_product().size());
 }
 
+// A system ports tree put in place after the product ports were deployed
+// (as every run over a build that names no ports date does) takes them
+// away: the deployment that follows brings them back, though their marker
+// is fresh and the list unchanged. Into the tree then in place the marker
+// saves the work again, and so it does for a run that keeps the tree.
+TEST_F(ProductPorts, DeployedAgainIntoANewSystemTree) {
+  systemTree();
+  make()->deployProductPorts();
+  ASSERT_TRUE(fileops::is_file("/usr/ports/lumrod/trv-base/Makefile"));
+  const std::string skip = "skip extract products ports- it was done less than 60 minutes ago\n";
+
+  const auto configurator = make();
+  configurator->deploySystemPorts(manager.portsArchiveUrl);
+  ASSERT_FALSE(fileops::exists("/usr/ports/lumrod"));
+  {
+    const LogTail log;
+    configurator->deployProductPorts();
+    EXPECT_THAT(log.text(), Not(HasSubstr(skip)));
+  }
+  EXPECT_TRUE(fileops::is_file("/usr/ports/lumrod/trv-base/Makefile"));
+  EXPECT_EQ(1u, configurator->extracted_product().size());
+  EXPECT_EQ(kProductArchive, read_file("LAST_PRODUCT_PORTS_URLS_FILE"));
+
+  const auto keeping = make();
+  for (BSDPortsConfigurator* next : {configurator.get(), keeping.get()}) {
+    const LogTail log;
+    next->deployProductPorts();
+    EXPECT_THAT(log.text(), HasSubstr(skip));
+  }
+  EXPECT_EQ(1u, configurator->extracted_product().size());
+}
+
 // The list of the last deployment lies in the working directory, which may
 // be another user's. Whatever stands at its name after a deployment (the
 // marker still fresh) skips the next one only as this user's own file that
