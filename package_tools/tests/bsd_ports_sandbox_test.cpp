@@ -236,11 +236,29 @@ TEST_F(Tree, MarkersExpireAfterAnHour) {
     bsd_ports_testing::setClock([now] { return now; });
     EXPECT_EQ(row.second, configurator->lastRunMarkerExpired("m", 3600)) << row.first;
   }
+  bsd_ports_testing::setClock(nullptr);
+
+  // A marker left two hours ago is the same file after the next touch, and
+  // its time is the touch's.
+  sh("touch -d '-2 hours' " + marker);
+  const std::string inode = sh("stat -c %i " + marker);
+  ASSERT_TRUE(configurator->lastRunMarkerExpired("m", 3600));
+  configurator->touchLastRunMarker("m");
+  EXPECT_EQ(inode, sh("stat -c %i " + marker));
+  EXPECT_FALSE(configurator->lastRunMarkerExpired("m", 3600));
 }
 
 TEST_F(Tree, MarkersNeverFollowAPlantedEntry) {
   const auto configurator = make();
   const std::string marker = "/tmp/ziradizi_last_m";
+  // A link to a file that counts as a fresh marker (this user's, a single
+  // name, just touched) is no marker itself.
+  configurator->touchLastRunMarker("fresh");
+  ASSERT_FALSE(configurator->lastRunMarkerExpired("fresh", 3600));
+  sh("ln -s /tmp/ziradizi_last_fresh " + marker);
+  EXPECT_TRUE(configurator->lastRunMarkerExpired("m", 3600));
+  sh("rm -f " + marker);
+
   write_file("/tmp/target", "keep");
   sh("touch -d '2001-01-01 00:00:00' /tmp/target && ln -s /tmp/target " + marker);
   EXPECT_TRUE(configurator->lastRunMarkerExpired("m", 3600));
