@@ -157,7 +157,9 @@ class BSDPortsConfigurator : public SystemSpecificConfigurator {
   // (stored into `tmpdir` at once) and merges its ports tree into portsdir.
   void extractPortsArchive(const std::string& archive, std::string& tmpdir);
   // Extracts the build's product ports archives, unless the same archives
-  // were extracted less than an hour ago: their names stand in the file
+  // were extracted less than an hour ago into the tree that is still in
+  // place (a system ports tree deployed by this configurator always gets
+  // them again, whatever the marker says): their names stand in the file
   // LAST_PRODUCT_PORTS_URLS_FILE of the working directory, which counts
   // only as a file of this user's own that nobody else may write, and is
   // written as a new file renamed onto the name (nothing planted there is
@@ -239,6 +241,9 @@ class BSDPortsConfigurator : public SystemSpecificConfigurator {
   std::map<std::string, std::string> product_ports_archives_;
   bool ports_common_installed_ = false;
   bool sysports_from_build_ = false;
+  // deploySystemPorts put a tree in place after the product ports were
+  // last deployed by this configurator.
+  bool redeploy_product_ports_ = false;
   ComponentManager* component_manager_;
   SourceManager* source_manager_;
   FileFetcher fetcher_;

@@ -332,6 +332,9 @@ void BSDPortsConfigurator::deploySystemPorts(const std::string& archive) {
       if (!out) throw error(4, 1, 1, 2) << "Can't write to " << updating;
     }
     download.reset();
+    // The tree in place is no longer the one the product ports were
+    // deployed into: they go in again, whatever their marker says.
+    redeploy_product_ports_ = true;
     bsd_ports::logDone();
   } catch (error& e) {
     bsd_ports::addContext(e, 4, 1, 1, 2, message("err_sysports_install"));
@@ -396,7 +399,11 @@ void BSDPortsConfigurator::extractPortsArchive(const std::string& archive, std::
 void BSDPortsConfigurator::deployProductPorts() {
   const checked_pointer<SourceManager> sources(source_manager_);
   const std::vector<std::string> names = sources->getDistributionNames();
-  if (!lastRunMarkerExpired(kProductMarker, kMarkerPeriod) && lastDeployedNames() == joined(names)) {
+  if (redeploy_product_ports_) {
+    LogStream(2) << "the system ports tree was deployed anew in this run, deploy product ports again"
+                 << std::endl;
+  } else if (!lastRunMarkerExpired(kProductMarker, kMarkerPeriod) &&
+             lastDeployedNames() == joined(names)) {
     LogStream(1) << "skip extract products ports- it was done less than 60 minutes ago" << std::endl;
     return;
   }
@@ -413,6 +420,7 @@ void BSDPortsConfigurator::deployProductPorts() {
     bsd_ports::addContext(e, 4, 1, 1, 2, message("err_prodports_install"));
     throw;
   }
+  redeploy_product_ports_ = false;
   noteDeployedNames(names);
   touchLastRunMarker(kProductMarker);
   bsd_ports::logDone();

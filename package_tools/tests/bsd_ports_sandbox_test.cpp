@@ -236,11 +236,29 @@ TEST_F(Tree, MarkersExpireAfterAnHour) {
     bsd_ports_testing::setClock([now] { return now; });
     EXPECT_EQ(row.second, configurator->lastRunMarkerExpired("m", 3600)) << row.first;
   }
+  bsd_ports_testing::setClock(nullptr);
+
+  // A marker left two hours ago is the same file after the next touch, and
+  // its time is the touch's.
+  sh("touch -d '-2 hours' " + marker);
+  const std::string inode = sh("stat -c %i " + marker);
+  ASSERT_TRUE(configurator->lastRunMarkerExpired("m", 3600));
+  configurator->touchLastRunMarker("m");
+  EXPECT_EQ(inode, sh("stat -c %i " + marker));
+  EXPECT_FALSE(configurator->lastRunMarkerExpired("m", 3600));
 }
 
 TEST_F(Tree, MarkersNeverFollowAPlantedEntry) {
   const auto configurator = make();
   const std::string marker = "/tmp/ziradizi_last_m";
+  // A link to a file that counts as a fresh marker (this user's, a single
+  // name, just touched) is no marker itself.
+  configurator->touchLastRunMarker("fresh");
+  ASSERT_FALSE(configurator->lastRunMarkerExpired("fresh", 3600));
+  sh("ln -s /tmp/ziradizi_last_fresh " + marker);
+  EXPECT_TRUE(configurator->lastRunMarkerExpired("m", 3600));
+  sh("rm -f " + marker);
+
   write_file("/tmp/target", "keep");
   sh("touch -d '2001-01-01 00:00:00' /tmp/target && ln -s /tmp/target " + marker);
   EXPECT_TRUE(configurator->lastRunMarkerExpired("m", 3600));
@@ -420,6 +438,38 @@ TEST_F(ProductPorts, DeployedOncePerHourForTheSameArchives) {
   configurator->deployProductPorts();
   EXPECT_TRUE(fileops::is_file("/usr/ports/lumrod/trv-base/Makefile"));
   EXPECT_EQ(2u, configurator->extracted_product().size());
+}
+
+// A system ports tree put in place after the product ports were deployed
+// (as every run over a build that names no ports date does) takes them
+// away: the deployment that follows brings them back, though their marker
+// is fresh and the list unchanged. Into the tree then in place the marker
+// saves the work again, and so it does for a run that keeps the tree.
+TEST_F(ProductPorts, DeployedAgainIntoANewSystemTree) {
+  systemTree();
+  make()->deployProductPorts();
+  ASSERT_TRUE(fileops::is_file("/usr/ports/lumrod/trv-base/Makefile"));
+  const std::string skip = "skip extract products ports- it was done less than 60 minutes ago\n";
+
+  const auto configurator = make();
+  configurator->deploySystemPorts(manager.portsArchiveUrl);
+  ASSERT_FALSE(fileops::exists("/usr/ports/lumrod"));
+  {
+    const LogTail log;
+    configurator->deployProductPorts();
+    EXPECT_THAT(log.text(), Not(HasSubstr(skip)));
+  }
+  EXPECT_TRUE(fileops::is_file("/usr/ports/lumrod/trv-base/Makefile"));
+  EXPECT_EQ(1u, configurator->extracted_product().size());
+  EXPECT_EQ(kProductArchive, read_file("LAST_PRODUCT_PORTS_URLS_FILE"));
+
+  const auto keeping = make();
+  for (BSDPortsConfigurator* next : {configurator.get(), keeping.get()}) {
+    const LogTail log;
+    next->deployProductPorts();
+    EXPECT_THAT(log.text(), HasSubstr(skip));
+  }
+  EXPECT_EQ(1u, configurator->extracted_product().size());
 }
 
 // The list of the last deployment lies in the working directory, which may

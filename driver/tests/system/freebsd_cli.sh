@@ -484,10 +484,10 @@ case_marker_foreign_directory() {
     marked "a run with other users' directories at the markers" "$start"
     restored "after a run with other users' directories at the markers"
 
-    # The list of the product ports archives goes, so that the next run
-    # deploys them again: a build without a ports date deploys its system
-    # tree anew on every run, which takes the product ports away.
-    rm -f "$LOG" "$LIST"
+    # The next run deploys the system tree anew (the build names no ports
+    # date), and with it the product ports, though their marker is fresh and
+    # the list unchanged.
+    rm -f "$LOG"
     start=$(date +%s)
     run "${F[@]}" --install-component base
     expect_rc 0 "the next run"
@@ -501,6 +501,26 @@ case_marker_foreign_directory() {
         same <(stat -c '%F %U %h' "$marker") $'regular empty file root 1\n' "the next run: $marker"
     done
     restored "after the next run"
+}
+
+# A build without a ports date deploys the system ports tree anew on every
+# run, which takes the product ports away: two runs in a row, the second
+# within the hour with the marker fresh and the list unchanged, each deploy
+# the product ports again and succeed, and the ports are there after each.
+case_undated_second_run() {
+    setup_undated
+    local round
+    for round in first second; do
+        rm -f "$LOG"
+        run "${F[@]}" --install-component base
+        expect_rc 0 "the $round run over a build without a ports date"
+        has "$LOG" "Deploying FreeBSD ports archive..." "the $round run: the system tree deployed"
+        deployed "the $round run over a build without a ports date"
+        [ -f "$P/lumrod/trv-base/Makefile" ] || fail "the $round run: the product ports are gone"
+        restored "after the $round run over a build without a ports date"
+    done
+    has "$LOG" "You already have the latest version of product(s) and all selected components" \
+        "the second run: nothing to install"
 }
 
 case_local_source() {
