@@ -1,10 +1,10 @@
 // The walk of core/safe_path.h over a tree where another user (2001) owns a
 // directory and the links in it, beside root's files and links: which links
 // are followed, which are refused and with which path, the failures that
-// are no absence (a loop, the 41st link, as the kernel counts them), and
-// what locate hands over for a file put by name. The links get their owner
-// by lchown, so the tests run only in the test sandbox
-// (tests/sandbox/run-in-sandbox).
+// are no absence (a loop, the 41st link, as the kernel counts them), second
+// names (hard links) of links and files, and what locate hands over for a
+// file put by name, below "/" too. The links get their owner by lchown, so
+// the tests run only in the test sandbox (tests/sandbox/run-in-sandbox).
 
 #include <fcntl.h>
 #include <sys/stat.h>
