@@ -17,22 +17,32 @@ constexpr int kMaxLinks = 40;
 void setFailed(Walk& walk, int err) {
   walk.node.reset();
   walk.link.clear();
+  walk.secondName = false;
   walk.error = err;
   walk.reach = (err == ENOENT || err == ENOTDIR) ? Reach::kMissing : Reach::kFailed;
 }
 
-void setFound(Walk& walk, Descriptor& node, const struct stat& status) {
+// `secondName`: found at `nameText`, a name of several in a directory of
+// another owner.
+void setFound(Walk& walk, Descriptor& node, const struct stat& status, bool secondName = false,
+              const std::string& nameText = std::string()) {
   walk.reach = Reach::kFound;
   walk.error = 0;
-  walk.link.clear();
+  walk.secondName = secondName;
+  if (secondName) {
+    walk.link = nameText;
+  } else {
+    walk.link.clear();
+  }
   walk.node.reset(node.release());
   walk.status = status;
 }
 
-void setRefused(Walk& walk, const std::string& link) {
+void setRefused(Walk& walk, const std::string& link, bool secondName) {
   walk.node.reset();
   walk.error = 0;
   walk.link = link;
+  walk.secondName = secondName;
   walk.reach = Reach::kRefused;
 }
 
@@ -43,6 +53,23 @@ void take(Walk& to, Walk& from) {
   to.link = from.link;
   to.node.reset(from.node.release());
   to.status = from.status;
+  to.secondName = from.secondName;
+}
+
+// Who put what `status` describes at its name in the directory
+// `directory`: its owner, unless it is one of several names of something
+// (no directory) that another user than the directory's owner owns; then
+// whoever may write the directory may have put that name there, and only
+// the directory's owner answers for it. A directory has several names of
+// its own ("." and its entries' ".."), never a second one. False with errno
+// set when the directory cannot be looked at.
+bool placedBy(int directory, const struct stat& status, uid_t& placer) {
+  placer = status.st_uid;
+  if (S_ISDIR(status.st_mode) || status.st_nlink <= 1) return true;
+  struct stat holder {};
+  if (::fstat(directory, &holder) != 0) return false;
+  placer = holder.st_uid;
+  return true;
 }
 
 // The components of a path, without the empty and "." ones.
@@ -115,23 +142,36 @@ void Walker::walk(int start, const std::string& startText, const std::string& pa
     Descriptor node(::openat(current.get(), names[i].c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!node.valid()) return setFailed(out, errno);
     if (::fstat(node.get(), &status) != 0) return setFailed(out, errno);
+    bool secondName = false;
+    std::string foundText = nameText;
     if (S_ISLNK(status.st_mode) && (!last || followLast || trailingSlash)) {
       if (++links_ > kMaxLinks) return setFailed(out, ELOOP);
       std::string target;
       if (!readLink(node.get(), target)) return setFailed(out, errno);
+      uid_t placer = 0;
+      if (!placedBy(current.get(), status, placer)) return setFailed(out, errno);
       Walk named;
       walk(current.get(), text, target, true, named);
       if (named.reach != Reach::kFound) return take(out, named);
-      // The link's owner chose where it leads: only what is theirs (or a
-      // link of root's own) is reached through it.
-      if (status.st_uid != 0 && status.st_uid != named.status.st_uid) {
-        return setRefused(out, nameText);
-      }
+      // The link's owner chose where it leads, and whoever put a second
+      // name of it here chose that it leads from here: only what is theirs
+      // (or a link of root's own) is reached through it.
+      const auto allows = [&named](uid_t uid) { return uid == 0 || uid == named.status.st_uid; };
+      if (!allows(status.st_uid)) return setRefused(out, nameText, false);
+      if (!allows(placer)) return setRefused(out, nameText, true);
       node.reset(named.node.release());
       status = named.status;
+      // What the link names was judged where it stands, by the walk of the
+      // link's text.
+      secondName = named.secondName;
+      foundText = named.link;
+    } else if (last) {
+      uid_t placer = 0;
+      if (!placedBy(current.get(), status, placer)) return setFailed(out, errno);
+      secondName = placer != status.st_uid;
     }
     if ((!last || trailingSlash) && !S_ISDIR(status.st_mode)) return setFailed(out, ENOTDIR);
-    if (last) return setFound(out, node, status);
+    if (last) return setFound(out, node, status, secondName, foundText);
     current.reset(node.release());
     text = nameText;
   }

@@ -18,6 +18,16 @@
 // works; any other link is refused and the walk stops there. As the kernel
 // does, one walk follows at most 40 links: one more is ELOOP.
 //
+// A file's owner says who made it, not who put a name of it where it
+// stands: whoever may write a directory can add there a second name (a hard
+// link) of another user's file, where the system lets them. So a link or
+// file that has more than one name and stands in a directory whose owner is
+// not its own lends nothing: such a link is followed only when the rule
+// allows it for its owner and for the directory's owner too (root's link of
+// two names in a user's directory is that user's), and such a file, when
+// the walk ends at it, is marked `secondName`, for the caller not to take
+// its owner or mode.
+//
 // Nothing here logs or throws (std::bad_alloc aside).
 
 #include <sys/stat.h>
@@ -34,16 +44,23 @@ enum class Reach {
   kMissing,  // a component does not exist (ENOENT; a link that names nothing
              // included) or one that must be a directory is none (ENOTDIR):
              // `error`
-  kRefused,  // a link that the rule does not follow: `link`
+  kRefused,  // a link that the rule does not follow: `link`, `secondName`
   kFailed,   // any other failure (ELOOP, EACCES, ENAMETOOLONG...): `error`
 };
 
 struct Walk {
   Reach reach = Reach::kFailed;
   int error = 0;
-  std::string link;       // kRefused: the link's path as the walk spelled it
+  // kRefused: the link's path as the walk spelled it; kFound with
+  // `secondName`: the path of the name the walk ended at, spelled so.
+  std::string link;
   Descriptor node;        // kFound: an O_PATH descriptor of what the path names
   struct stat status {};  // kFound: the status of that
+  // kRefused: the link was refused for the owner of the directory holding
+  // it, being one of several names of another user's link; kFound: what the
+  // path names is no directory, has more than one name and stands in a
+  // directory whose owner is not its own.
+  bool secondName = false;
 };
 
 // Walks the whole path; a link at its end is followed as the rule allows.

@@ -423,6 +423,9 @@ const MessageEntry entries[] = {
     {"err_mu_link_refused",
      "Unable to change the file %s: the symbolic link %s is not followed because it belongs to a "
      "user who does not own what it points to."},
+    {"err_mu_second_name",
+     "Unable to change the file %s: %s has more than one name (hard links) and does not belong to "
+     "the owner of the directory holding it, so its owner, mode and link target are not trusted."},
     {"err_deb_initobj", "Internal error: incompatible system configurator type."},
     {"err_pkginst_up2date", "The up2date utility failed to install the required packages."},
     {"err_pkginst_up2date_exec", "Failed to run the up2date utility."},

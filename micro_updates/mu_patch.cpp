@@ -113,6 +113,12 @@ void MUEntityFile::prepare() {
 
 void MUEntityFile::checkPlace(const safe_path::Place& place) const {
   for (const safe_path::Walk* walk : {&place.directory, &place.entry}) {
+    // A name of several that another user than its directory's owner owns
+    // may have been put there by whoever may write the directory: such a
+    // target lends the new file neither its owner nor its mode.
+    if (walk->secondName) {
+      throw error(4, 2, 2, 2) << boost::format(message("err_mu_second_name")) % target_ % walk->link;
+    }
     if (walk->reach == safe_path::Reach::kRefused) {
       throw error(4, 2, 2, 2) << boost::format(message("err_mu_link_refused")) % target_ % walk->link;
     }

@@ -15,8 +15,10 @@
 // removes the temporary file. The target's directory often belongs to the
 // product's user, so the target is reached by the rule of core/safe_path.h
 // (a link on the way, the target included, is followed only when root owns
-// it or its owner owns what it names) and the work is done through the
-// descriptor of the directory reached: a link that the rule refuses, or a
+// it or its owner owns what it names; a second name, a hard link, of another
+// user's link or file put in a directory of the user's lends nothing) and
+// the work is done through the descriptor of the directory reached: a link
+// that the rule refuses, a second name of that kind at the target, or a
 // check of the target that fails for another reason than a missing path,
 // fails the item, and nothing is written, chowned or chmodded through it.
 //
@@ -82,9 +84,12 @@ class MUEntityFile : public MUEntity {
   // Skipped (level-3 line) when the target is missing, or for create_new
   // when its directory is missing; otherwise fetches the content with its
   // MD5 (the fetcher's error passes on). A link on the way that the rule
-  // refuses throws "err_mu_link_refused" with the target and the link, a
-  // check that fails otherwise (a link loop: ELOOP) "err_stat_file" with
-  // the target and the system's text, both (4, 2, 2, 2).
+  // refuses throws "err_mu_link_refused" with the target and the link; one
+  // refused for the directory holding it, or a target that has more than
+  // one name and stands in a directory of another owner (which lends
+  // neither owner nor mode), "err_mu_second_name" with the target and that
+  // name; a check that fails otherwise (a link loop: ELOOP) "err_stat_file"
+  // with the target and the system's text, all (4, 2, 2, 2).
   void prepare() override;
   // Replaces the target with the prepared content; an item that was not
   // prepared is skipped. The target is reached again, with prepare's

@@ -196,14 +196,16 @@ void MicroUpdateManager::parse_unix_permissions(MUEntityFile& item, const TiXmlE
   // mode (0777) would make the new file writable by everyone. The target is
   // reached by the rule of safe_path, so a link that the product's user
   // planted to name another user's file (a set-user-ID program, a device)
-  // lends nothing; such a target, or one that cannot be checked, starts
-  // from the defaults and fails its item when the patch is prepared.
+  // lends nothing, nor does a second name (hard link) of another user's
+  // file put in a directory of the user's; such a target, or one that
+  // cannot be checked, starts from the defaults and fails its item when the
+  // patch is prepared.
   int mode = 0644;
   int ownerId = -1;
   int groupId = -1;
   safe_path::Walk target;
   safe_path::resolve(item.target(), target);
-  if (target.reach == safe_path::Reach::kFound) {
+  if (target.reach == safe_path::Reach::kFound && !target.secondName) {
     mode = static_cast<int>(target.status.st_mode);
     ownerId = static_cast<int>(target.status.st_uid);
     groupId = static_cast<int>(target.status.st_gid);

@@ -423,6 +423,8 @@ constexpr MessageEntry entries[] = {
     {"err_filewrite2", "Schreiben in die Datei %s fehlgeschlagen: %s."},
     {"err_mu_link_refused",
      "Die Datei %s kann nicht geändert werden: Der symbolischen Verknüpfung %s wird nicht gefolgt, weil sie einem Benutzer gehört, dem ihr Ziel nicht gehört."},
+    {"err_mu_second_name",
+     "Die Datei %s kann nicht geändert werden: %s hat mehr als einen Namen (harte Verknüpfungen) und gehört nicht dem Eigentümer des Verzeichnisses, in dem es steht; daher wird weder seinem Eigentümer noch seinen Rechten noch seinem Verknüpfungsziel vertraut."},
     {"err_deb_initobj", "Interner Fehler: inkompatibler Typ des Systemkonfigurators."},
     {"err_pkginst_up2date", "Das Dienstprogramm up2date konnte die benötigten Pakete nicht installieren."},
     {"err_pkginst_up2date_exec", "Ausführung des Dienstprogramms up2date fehlgeschlagen."},

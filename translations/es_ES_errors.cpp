@@ -418,6 +418,8 @@ constexpr MessageEntry entries[] = {
     {"err_filewrite2", "Error al escribir en el archivo %s: %s."},
     {"err_mu_link_refused",
      "No se puede modificar el archivo %s: no se sigue el enlace simbólico %s porque pertenece a un usuario que no es propietario de aquello a lo que apunta."},
+    {"err_mu_second_name",
+     "No se puede modificar el archivo %s: %s tiene más de un nombre (enlaces duros) y no pertenece al propietario del directorio que lo contiene, por lo que no se confía en su propietario, sus permisos ni el destino de su enlace."},
     {"err_deb_initobj", "Error interno: tipo de configurador del sistema incompatible."},
     {"err_pkginst_up2date", "La utilidad up2date no ha podido instalar los paquetes necesarios."},
     {"err_pkginst_up2date_exec", "Error al ejecutar la utilidad up2date."},

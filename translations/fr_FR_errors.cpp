@@ -427,6 +427,8 @@ constexpr MessageEntry entries[] = {
     {"err_filewrite2", "L'écriture dans le fichier %s a échoué : %s."},
     {"err_mu_link_refused",
      "Impossible de modifier le fichier %s : le lien symbolique %s n'est pas suivi, car il appartient à un utilisateur qui ne possède pas ce vers quoi il pointe."},
+    {"err_mu_second_name",
+     "Impossible de modifier le fichier %s : %s a plus d'un nom (liens physiques) et n'appartient pas au propriétaire du répertoire qui le contient ; son propriétaire, ses droits et la cible de son lien ne sont donc pas considérés comme fiables."},
     {"err_deb_initobj", "Erreur interne : type de configurateur système incompatible."},
     {"err_pkginst_up2date", "L'utilitaire up2date n'a pas pu installer les packages requis."},
     {"err_pkginst_up2date_exec", "L'exécution de l'utilitaire up2date a échoué."},

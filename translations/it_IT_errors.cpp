@@ -432,6 +432,8 @@ constexpr MessageEntry entries[] = {
     {"err_filewrite2", "Non è stato possibile scrivere nel file %s: %s."},
     {"err_mu_link_refused",
      "Impossibile modificare il file %s: il collegamento simbolico %s non viene seguito perché appartiene a un utente che non possiede ciò a cui punta."},
+    {"err_mu_second_name",
+     "Impossibile modificare il file %s: %s ha più di un nome (collegamenti fisici) e non appartiene al proprietario della directory che lo contiene, pertanto il suo proprietario, i suoi permessi e la destinazione del collegamento non sono considerati affidabili."},
     {"err_deb_initobj", "Errore interno: tipologia di configuratore di sistema incompatibile."},
     {"err_pkginst_up2date", "L'utility up2date non è riuscita a installare i pacchetti richiesti."},
     {"err_pkginst_up2date_exec", "Non è stato possibile eseguire l'utility up2date."},

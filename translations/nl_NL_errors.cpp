@@ -421,6 +421,8 @@ constexpr MessageEntry entries[] = {
     {"err_filewrite2", "Kan niet naar het bestand %s schrijven: %s."},
     {"err_mu_link_refused",
      "Kan het bestand %s niet wijzigen: de symbolische koppeling %s wordt niet gevolgd, omdat die toebehoort aan een gebruiker die niet de eigenaar is van waar de koppeling naar verwijst."},
+    {"err_mu_second_name",
+     "Kan het bestand %s niet wijzigen: %s heeft meerdere namen (harde koppelingen) en is niet van de eigenaar van de map waarin het staat, dus de eigenaar, de rechten en het koppelingsdoel ervan worden niet vertrouwd."},
     {"err_deb_initobj", "Interne fout: incompatibel type systeemconfigurator."},
     {"err_pkginst_up2date", "Het hulpprogramma up2date kan de vereiste pakketten niet installeren."},
     {"err_pkginst_up2date_exec", "Kan het hulpprogramma up2date niet uitvoeren."},

@@ -310,6 +310,8 @@ constexpr MessageEntry entries[] = {
     {"err_filewrite2", "写入文件 %s 失败：%s。"},
     {"err_mu_link_refused",
      "无法更改文件 %s：未跟随符号链接 %s，因为它属于一个并不拥有其所指对象的用户。"},
+    {"err_mu_second_name",
+     "无法更改文件 %s：%s 有多个名称（硬链接），且不属于包含它的目录的所有者，因此不信任其所有者、权限和链接目标。"},
     {"err_deb_initobj", "内部错误：系统配置程序类型不兼容。"},
     {"err_pkginst_up2date", "up2date 实用程序安装所需程序包失败。"},
     {"err_pkginst_up2date_exec", "运行 up2date 实用程序失败。"},

@@ -310,6 +310,8 @@ constexpr MessageEntry entries[] = {
     {"err_filewrite2", "寫入檔案 %s 失敗：%s。"},
     {"err_mu_link_refused",
      "無法變更檔案 %s：未追蹤符號連結 %s，因為它屬於一個並不擁有其所指物件的使用者。"},
+    {"err_mu_second_name",
+     "無法變更檔案 %s：%s 有多個名稱（硬連結），且不屬於包含它的目錄的擁有者，因此不信任其擁有者、權限和連結目標。"},
     {"err_deb_initobj", "內部錯誤：系統設定程式類型不兼容。"},
     {"err_pkginst_up2date", "up2date 實用程式安裝所需程式包失敗。"},
     {"err_pkginst_up2date_exec", "執行 up2date 實用程式失敗。"},

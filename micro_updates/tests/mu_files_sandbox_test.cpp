@@ -1,13 +1,18 @@
 // File items on the file system: the owner, group and mode a replaced or
 // created file gets, symbolic links and missing directories, replacements
 // that fail on a read-only or full file system (no temporary file left, the
-// target as it was), restorecon with a target holding blanks, and the
-// installed micro-updates file on a read-only file system. The tests chown
-// to other users and mount file systems below /tmp, so they run only in the
-// test sandbox (tests/sandbox/run-in-sandbox).
+// target as it was), a directory swapped for a link before the rename,
+// restorecon with a target holding blanks, and the installed micro-updates
+// file on a read-only file system. The tests chown to other users and mount
+// file systems below /tmp, so they run only in the test sandbox
+// (tests/sandbox/run-in-sandbox).
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -250,6 +255,78 @@ TEST_F(FileItems, AnotherUsersLinkToRootsDirectoryFailsTheItem) {
     EXPECT_EQ("0:0 644", ownerMode(rootDir + "/app.conf"));
   }
   EXPECT_EQ("", temporaries(dir_.path()));
+}
+
+// The user swaps the target's directory for a link to a directory that
+// everyone may write (sticky, as /tmp) where root's file of the same name
+// lies, and moves the temporary file there, once it exists and before the
+// rename: the rename stays in the directory reached, so it fails, and
+// root's file stays as it was. The copy reads a FIFO, so the planter, a
+// child of the user's ids, acts while the item waits for the content.
+TEST_F(FileItems, TheRenameStaysInTheDirectoryReachedWhenItIsSwappedForALink) {
+  MUEntityFile::setRestoreconPaths(&noRestorecon_);
+  const std::string shared = dir_ / "shared";
+  const std::string user = dir_ / "user";
+  const std::string etc = user + "/etc";
+  ASSERT_EQ(0, ::chmod(dir_.path().c_str(), 0755));
+  ASSERT_EQ(0, ::mkdir(shared.c_str(), 0755));
+  ASSERT_EQ(0, ::chmod(shared.c_str(), 01777));
+  write_file(shared + "/app.conf", "root\n");
+  for (const std::string& dir : {user, etc}) {
+    ASSERT_EQ(0, ::mkdir(dir.c_str(), 0755));
+    ASSERT_EQ(0, ::chown(dir.c_str(), 2001, 2002));
+  }
+  oldFile(etc + "/app.conf");
+
+  MUEntityFile item(&fetcher_, "new.conf", etc + "/app.conf", md5_, false);
+  item.setPermissions(-1, -1, 0644);
+  ASSERT_FALSE(thrown_error([&] { item.prepare(); }).has_value());
+  const std::string fifo = item.localPath();
+  ASSERT_EQ(0, ::unlink(fifo.c_str()));
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+
+  const pid_t planter = ::fork();
+  ASSERT_LE(0, planter);
+  if (planter == 0) {
+    ::alarm(60);
+    // The open returns once the item opened the FIFO to copy, which it does
+    // with the temporary file made.
+    const int content = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    if (content < 0 || ::setgroups(0, nullptr) != 0 || ::setgid(2002) != 0 || ::setuid(2001) != 0) {
+      ::_exit(2);
+    }
+    std::string temporary;
+    if (DIR* listing = ::opendir(etc.c_str())) {
+      while (const dirent* entry = ::readdir(listing)) {
+        if (std::string(entry->d_name).rfind("update", 0) == 0) temporary = entry->d_name;
+      }
+      ::closedir(listing);
+    }
+    if (temporary.empty()) ::_exit(3);
+    if (::rename((etc + "/" + temporary).c_str(), (shared + "/" + temporary).c_str()) != 0 ||
+        ::rename(etc.c_str(), (user + "/etc.moved").c_str()) != 0 ||
+        ::symlink(shared.c_str(), etc.c_str()) != 0) {
+      ::_exit(4);
+    }
+    const bool written = ::write(content, "new\n", 4) == 4;
+    ::_exit(written && ::close(content) == 0 ? 0 : 5);
+  }
+  const std::optional<error> failure = thrown_error([&] { item.apply(); });
+  // A planter still waiting at the FIFO (the item failed before its copy)
+  // is let go.
+  const int unblock = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int status = 0;
+  ASSERT_EQ(planter, ::waitpid(planter, &status, 0));
+  if (unblock >= 0) ::close(unblock);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  EXPECT_EQ("root\n", read_file(shared + "/app.conf"));
+  EXPECT_EQ("0:0 644", ownerMode(shared + "/app.conf"));
+  EXPECT_EQ("old\n", read_file(user + "/etc.moved/app.conf"));
+  EXPECT_EQ("2001:2002 600", ownerMode(user + "/etc.moved/app.conf"));
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ("Can't overwrite " + etc + "/app.conf: No such file or directory\n", failure->getText());
+  EXPECT_EQ((std::vector<int>{4, 2, 2, 2}), core_test::codes(*failure));
 }
 
 // restorecon gets each replaced target as one argument, whatever it holds.

@@ -346,6 +346,54 @@ case_mu_followed_links() {
     same "$MUDB" "$(mudb_with 2 "$PATCH2_STAMP")"$'\n' "patch 2 recorded"
 }
 
+# Second names (hard links) that root puts in the user's tree, where a user
+# could put them whenever the system lets users link others' files: they
+# are the user's, whatever their owner.
+second_name_refused() {
+    printf 'Unable to change the file %s: %s has more than one name (hard links) and does not belong to the owner of the directory holding it, so its owner, mode and link target are not trusted.' "$1" "$2"
+}
+
+# A second name of root's link /opt/vendor-sbin, which names root's
+# /opt/sbin-root, at the user's /opt/zf/bin: patch 2's new tool lands in
+# neither.
+case_mu_second_name_of_a_link() {
+    links_of_the_user
+    mkdir /opt/sbin-root && ln -s /opt/sbin-root /opt/vendor-sbin || fail "root's link"
+    rm -r /opt/zf/bin && ln -P /opt/vendor-sbin /opt/zf/bin || fail "second name of the link"
+    [ "$(stat -c '%U %h %F' /opt/zf/bin)" = "root 2 symbolic link" ] ||
+        fail "second name: $(stat -c '%U %h %F' /opt/zf/bin)"
+    local before sbin
+    before=$(snapshot)
+    sbin=$(ls -la /opt/sbin-root /opt/vendor-sbin)
+    run "${M[@]}" --upgrade-installed-components
+    expect_patch_refused /opt/zf/bin/tool "$(second_name_refused /opt/zf/bin/tool /opt/zf/bin)"
+    [ "$(ls -la /opt/sbin-root /opt/vendor-sbin)" = "$sbin" ] ||
+        fail "root's directory or link changed: $(ls -la /opt/sbin-root /opt/vendor-sbin)"
+    [ "$(snapshot)" = "$before" ] || fail "the refused patch changed files"
+}
+
+# A second name of root's set-user-ID file (a copy of su) at the user's
+# app.conf, whose item names no mode: no file gets root's owner or mode, and
+# the file keeps its content, owner and mode under both names.
+case_mu_second_name_of_a_file() {
+    links_of_the_user
+    cp /usr/bin/su /opt/su-root && chmod 4755 /opt/su-root || fail "root's file"
+    rm /opt/zf/etc/app.conf && ln /opt/su-root /opt/zf/etc/app.conf || fail "second name of the file"
+    local before su inode
+    before=$(snapshot)
+    su=$(stat -c '%U:%G %a %h %s %Y' /opt/su-root; md5sum </opt/su-root)
+    inode=$(stat -c %i /opt/su-root)
+    run "${M[@]}" --upgrade-installed-components
+    expect_patch_refused /opt/zf/etc/app.conf \
+        "$(second_name_refused /opt/zf/etc/app.conf /opt/zf/etc/app.conf)"
+    [ "$(stat -c '%U:%G %a %h %s %Y' /opt/su-root; md5sum </opt/su-root)" = "$su" ] ||
+        fail "root's file changed: $(stat -c '%U:%G %a %h' /opt/su-root)"
+    [ "$(stat -c %i /opt/zf/etc/app.conf)" = "$inode" ] || fail "the second name was replaced"
+    [ -z "$(find /opt/zf /root/.ziradizi -type f -perm /6022 ! -inum "$inode")" ] ||
+        fail "a set-id or writable file: $(find /opt/zf /root/.ziradizi -type f -perm /6022 ! -inum "$inode")"
+    [ "$(snapshot)" = "$before" ] || fail "the refused patch changed files"
+}
+
 # A shell item that fails does not fail its patch: on the first
 # installation, patch 1 of three shell items whose second exits with status
 # 3 runs all three, logs the status, is recorded and restarts the panel,
