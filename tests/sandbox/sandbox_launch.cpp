@@ -7,9 +7,10 @@
 // keeps it (/proc/PID/environ of run-in-sandbox, which stays alive as this
 // program's parent), SCRIPT the path of run-in-sandbox itself (its
 // repository is the source tree). Everything run-in-sandbox promises holds
-// here: namespaces, overlays, fresh tmpfs mounts, the trees bound back, the
-// loopback, PID 1 in between, the exit status, 125 and a reason when the
-// sandbox cannot be built. It is all done with system calls in this one
+// here: namespaces, the fresh root, overlays, fresh tmpfs mounts, the fresh
+// /dev, the rest of the machine read-only, the trees bound back writable,
+// the loopback, PID 1 in between, the exit status, 125 and a reason when
+// the sandbox cannot be built. It is all done with system calls in this one
 // process and its PID 1 child, without a shell tool.
 //
 // The package tools' state (dpkg's and APT's directories) is not the live
@@ -30,6 +31,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +62,31 @@ constexpr int kFailedStatus = 125;
 // write there while a sandbox runs).
 const std::vector<std::string> kOverlaidDirs = {"/etc", "/var", "/usr", "/opt", "/root", "/home"};
 const std::vector<std::string> kFreshDirs = {"/tmp", "/var/tmp", "/run", "/dev/shm"};
+// Where the machine's root stays, in the sandbox's root, while the sandbox
+// is built.
+const char kMachineRoot[] = "/.ziradizi-machine-root";
+// Trees that would uncover a sandboxed directory if bound back writable.
+const std::vector<std::string> kNoTreeDirs = {"/", "/dev", "/proc", "/sys"};
+
+// The devices of the sandbox's /dev, bound from the machine's: what programs
+// open by name. The machine's other devices (disks, consoles, the kernel's
+// log) stay out, since a write to a device reaches the machine whatever the
+// mount. The bindings are read-only, so that the machine's nodes keep their
+// mode, owner and times. Pseudo-terminals come from a devpts of the
+// sandbox's own.
+const std::vector<std::string> kDeviceNodes = {"null", "zero", "full", "random", "urandom", "tty"};
+const std::vector<std::pair<std::string, std::string>> kDeviceLinks = {{"fd", "/proc/self/fd"},
+                                                                       {"stdin", "/proc/self/fd/0"},
+                                                                       {"stdout", "/proc/self/fd/1"},
+                                                                       {"stderr", "/proc/self/fd/2"},
+                                                                       {"ptmx", "pts/ptmx"}};
+
+// What of the fresh /proc is read-only, as container runtimes have it: the
+// kernel's settings and the hardware's, which are the machine's. The PID
+// namespace's own counter of the last PID stays writable.
+const std::vector<std::string> kProcReadOnly = {"/proc/sys", "/proc/sysrq-trigger", "/proc/irq", "/proc/bus",
+                                                "/proc/fs"};
+const char kProcWritable[] = "/proc/sys/kernel/ns_last_pid";
 
 // The package tools' state: inside, each is an overlay over a snapshot.
 const std::vector<std::string> kPackageStateDirs = {"/var/lib/dpkg", "/var/lib/apt",
@@ -88,7 +116,7 @@ std::string errnoText() { return std::strerror(errno); }
 
 // PATH is DIR or lies below it.
 bool under(const std::string& path, const std::string& dir) {
-  return path == dir ||
+  return path == dir || dir == "/" ||
          (path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/');
 }
 
@@ -488,12 +516,11 @@ void mountTmpfs(const char* name, const char* target, const char* options, unsig
   }
 }
 
-// The mount points below the overlaid directories (a container's /etc/hosts
-// and /etc/resolv.conf, a separate /home/someone, ...), which the overlay
-// would hide: it shows only the directory's own filesystem. Parents come
-// before children in mountinfo.
-std::vector<std::string> mountsBelowOverlays(const std::vector<std::string>& skip) {
-  std::vector<std::string> found;
+// Every mount point of the mount table in its order (parents before
+// children, a mount made later on the same point after the earlier one),
+// octal escapes such as \040 decoded.
+std::vector<std::string> mountPoints() {
+  std::vector<std::string> points;
   FILE* info = std::fopen("/proc/self/mountinfo", "re");
   if (!info) die("cannot read the mount table");
   char* line = nullptr;
@@ -502,7 +529,7 @@ std::vector<std::string> mountsBelowOverlays(const std::vector<std::string>& ski
     char escaped[PATH_MAX];
     if (std::sscanf(line, "%*s %*s %*s %*s %4095s", escaped) != 1) continue;
     std::string point;
-    for (const char* c = escaped; *c; ++c) {  // octal escapes, e.g. \040
+    for (const char* c = escaped; *c; ++c) {
       if (c[0] == '\\' && c[1] >= '0' && c[1] <= '3' && c[2] >= '0' && c[2] <= '7' && c[3] >= '0' &&
           c[3] <= '7') {
         point += static_cast<char>((c[1] - '0') * 64 + (c[2] - '0') * 8 + (c[3] - '0'));
@@ -511,6 +538,19 @@ std::vector<std::string> mountsBelowOverlays(const std::vector<std::string>& ski
         point += *c;
       }
     }
+    points.push_back(point);
+  }
+  std::free(line);
+  std::fclose(info);
+  return points;
+}
+
+// The mount points below the overlaid directories (a container's /etc/hosts
+// and /etc/resolv.conf, a separate /home/someone, ...), which the overlay
+// would hide: it shows only the directory's own filesystem.
+std::vector<std::string> mountsBelowOverlays(const std::vector<std::string>& skip) {
+  std::vector<std::string> found;
+  for (const std::string& point : mountPoints()) {
     if (std::count(point.begin(), point.end(), '/') < 2 || point.back() == '/') continue;
     if (!underAny(point, kOverlaidDirs) || inList(point, kOverlaidDirs) || inList(point, found) ||
         underAny(point, skip)) {
@@ -519,9 +559,33 @@ std::vector<std::string> mountsBelowOverlays(const std::vector<std::string>& ski
     struct stat st;
     if (stat(point.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) found.push_back(point);
   }
-  std::free(line);
-  std::fclose(info);
   return found;
+}
+
+// Binds SOURCE (a path, or the /proc/self/fd link of a descriptor opened
+// while it was still reachable) on TARGET, with what is mounted below it if
+// RECURSIVE. The new mount is as writable as the one it comes from.
+void bind(const std::string& source, const std::string& target, bool recursive) {
+  if (mount(source.c_str(), target.c_str(), nullptr, MS_BIND | (recursive ? MS_REC : 0), nullptr) != 0) {
+    die("cannot bind '" + target + "' into the sandbox: " + errnoText());
+  }
+}
+
+// Makes the mount on top at PATH read-only, its other flags kept. This
+// changes the sandbox's own view of the mount only, never the machine's.
+void makeReadOnly(const std::string& path) {
+  struct statvfs fs;
+  if (statvfs(path.c_str(), &fs) != 0) die("cannot make '" + path + "' read-only: " + errnoText());
+  unsigned long flags = MS_REMOUNT | MS_BIND | MS_RDONLY;
+  const std::pair<unsigned long, unsigned long> kept[] = {
+      {ST_NOSUID, MS_NOSUID},   {ST_NODEV, MS_NODEV},           {ST_NOEXEC, MS_NOEXEC},
+      {ST_NOATIME, MS_NOATIME}, {ST_NODIRATIME, MS_NODIRATIME}, {ST_RELATIME, MS_RELATIME}};
+  for (const auto& [statFlag, mountFlag] : kept) {
+    if (fs.f_flag & statFlag) flags |= mountFlag;
+  }
+  if (mount(nullptr, path.c_str(), nullptr, flags, nullptr) != 0) {
+    die("cannot make '" + path + "' read-only: " + errnoText());
+  }
 }
 
 void loopbackUp() {
@@ -540,36 +604,164 @@ void loopbackUp() {
   _exit(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status));
 }
 
+// The sandbox's /dev, made on STAGING (a directory of the layers' tmpfs)
+// while the machine's devices are still reachable by name, then moved onto
+// /dev: a fresh tmpfs with the devices of kDeviceNodes, the usual links, and
+// the directories on which the pseudo-terminals, the shared memory and the
+// message queues are mounted later.
+void buildDev(const std::string& staging) {
+  if (mkdir(staging.c_str(), 0755) != 0) die("cannot create the sandbox's /dev: " + errnoText());
+  mountTmpfs("ziradizi-dev", staging.c_str(), "mode=0755", MS_NOSUID | MS_NODEV);
+  for (const std::string& name : kDeviceNodes) {
+    const std::string device = "/dev/" + name, node = staging + "/" + name;
+    struct stat st;
+    if (stat(device.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) continue;
+    int fd = open(node.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) die("cannot create " + device + " in the sandbox: " + errnoText());
+    close(fd);
+    bind(device, node, false);
+    makeReadOnly(node);
+  }
+  for (const auto& [name, target] : kDeviceLinks) {
+    if (symlink(target.c_str(), (staging + "/" + name).c_str()) != 0) {
+      die("cannot create /dev/" + name + " in the sandbox: " + errnoText());
+    }
+  }
+  std::vector<std::string> dirs = {"pts", "shm"};
+  if (isDirectory("/dev/mqueue")) dirs.push_back("mqueue");
+  for (const std::string& dir : dirs) {
+    if (mkdir((staging + "/" + dir).c_str(), 0755) != 0) {
+      die("cannot create /dev/" + dir + " in the sandbox: " + errnoText());
+    }
+  }
+  if (mount(staging.c_str(), "/dev", nullptr, MS_MOVE, nullptr) != 0) {
+    die("cannot mount the sandbox's /dev: " + errnoText());
+  }
+}
+
+// The machine's settings in the fresh /proc (kProcReadOnly) made read-only,
+// the PID namespace's own writable one bound back over them.
+void protectProc() {
+  int own = open(kProcWritable, O_PATH | O_CLOEXEC);
+  for (const std::string& path : kProcReadOnly) {
+    if (!exists(path)) continue;
+    bind(path, path, false);
+    makeReadOnly(path);
+  }
+  if (own >= 0) {
+    bind(fdPath(own), kProcWritable, false);
+    close(own);
+  }
+}
+
+// The sandbox's root directory: a fresh tmpfs holding the machine's
+// top-level entries, each directory and file bound there with what is
+// mounted below it, each symbolic link copied, /tmp and /proc as empty
+// directories for the fresh mounts. It becomes the root with pivot_root,
+// the machine's root staying at kMachineRoot until the trees are bound
+// back from it. What is made in / itself lands in the tmpfs; what is
+// bound is made read-only once the fresh /proc shows the mount table.
+void enterNewRoot() {
+  const std::string staging = "/tmp";
+  mountTmpfs("ziradizi-root", staging.c_str(), "mode=0755", 0);
+  DIR* root = opendir("/");
+  if (!root) die("cannot read the root directory: " + errnoText());
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(root)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(root);
+  for (const std::string& name : names) {
+    const std::string machine = "/" + name, here = staging + machine;
+    struct stat st;
+    if (lstat(machine.c_str(), &st) != 0) continue;
+    bool made = true;
+    if (S_ISLNK(st.st_mode)) {
+      char link[PATH_MAX];
+      ssize_t length = readlink(machine.c_str(), link, sizeof link - 1);
+      if (length < 0) die("cannot read '" + machine + "': " + errnoText());
+      link[length] = '\0';
+      made = symlink(link, here.c_str()) == 0;
+    } else if (machine == "/tmp" || machine == "/proc") {
+      made = mkdir(here.c_str(), 0755) == 0;
+    } else if (S_ISDIR(st.st_mode)) {
+      made = mkdir(here.c_str(), 0755) == 0;
+      if (made) bind(machine, here, true);
+    } else if (S_ISREG(st.st_mode)) {
+      int fd = open(here.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      made = fd >= 0 && close(fd) == 0;
+      if (made) bind(machine, here, false);
+    }
+    if (!made) die("cannot put '" + machine + "' into the sandbox's root: " + errnoText());
+  }
+  if (mkdir((staging + kMachineRoot).c_str(), 0700) != 0) {
+    die("cannot make a place for the machine's root: " + errnoText());
+  }
+  if (chdir(staging.c_str()) != 0 || syscall(SYS_pivot_root, ".", kMachineRoot + 1) != 0 || chdir("/") != 0) {
+    die("cannot make the sandbox's root (pivot_root): " + errnoText() +
+        " (the root directory must be a mount point: is this a chroot into a plain directory?)");
+  }
+}
+
+// Makes read-only every mount at or below one of DIRS, but for what lies
+// at or below one of SPARED, each mount on top at its mount point once. The
+// root directory's own tmpfs is never one of them.
+void makeReadOnlyBelow(const std::vector<std::string>& dirs, const std::vector<std::string>& spared) {
+  std::vector<std::string> done;
+  for (const std::string& point : mountPoints()) {
+    if (point == "/" || !underAny(point, dirs) || underAny(point, spared) || inList(point, done)) continue;
+    done.push_back(point);
+    // A mount point that is gone (deleted on the machine) leads nowhere.
+    if (exists(point)) makeReadOnly(point);
+  }
+}
+
 // Builds the sandbox's file system as PID 1 of the new namespaces.
 void buildFileSystem(const Plan& plan) {
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
     die("cannot make the mounts private: " + errnoText());
   }
-  if (mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
-    die("cannot mount a fresh /proc: " + errnoText());
-  }
 
   // What has to be bound back at its real path once the sandbox mounts are
-  // in place: the trees wherever something of ours covers them, the current
-  // directory where it would otherwise vanish (below a fresh tmpfs).
-  std::vector<std::string> all_covered = kOverlaidDirs;
-  all_covered.insert(all_covered.end(), kFreshDirs.begin(), kFreshDirs.end());
-  std::vector<std::string> wanted;
+  // in place: the trees, writable, wherever they are (all around them
+  // becomes read-only or is covered); the current directory, read-only,
+  // where it would otherwise vanish (below a fresh tmpfs).
+  std::vector<std::string> trees;
   for (const std::string& path : {plan.src, plan.build}) {
-    if (!path.empty() && underAny(path, all_covered)) wanted.push_back(path);
+    if (!path.empty()) trees.push_back(path);
   }
-  if (underAny(plan.cwd, kFreshDirs) && !inList(plan.cwd, kFreshDirs)) wanted.push_back(plan.cwd);
-  // Parents before children; one inside another comes along with it.
+  std::vector<std::string> wanted = trees;
+  std::vector<std::string> read_only;
+  if (underAny(plan.cwd, kFreshDirs) && !inList(plan.cwd, kFreshDirs) && !underAny(plan.cwd, trees)) {
+    wanted.push_back(plan.cwd);
+    read_only.push_back(plan.cwd);
+  }
+  // Parents before children. What lies inside a tree comes along with it; a
+  // tree inside the current directory is bound on top of it.
   std::stable_sort(wanted.begin(), wanted.end(),
                    [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
-  std::vector<std::string> targets;
+  std::vector<std::string> targets, tree_targets;
   std::vector<int> target_fds;
   for (const std::string& path : wanted) {
-    if (underAny(path, targets)) continue;
+    if (underAny(path, tree_targets)) continue;
     // Opened now, while the real directory is still reachable by name.
     target_fds.push_back(openOrDie(path, O_PATH | O_DIRECTORY));
     targets.push_back(path);
+    if (inList(path, trees)) tree_targets.push_back(path);
   }
+
+  enterNewRoot();
+  if (mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
+    die("cannot mount a fresh /proc: " + errnoText());
+  }
+  // All that came from the machine, read-only: the entries of the root
+  // directory (/srv, /mnt, /media, /boot, ...) with every mount below them
+  // (a separate /work, /sys, ...). Overlays, fresh tmpfs mounts and the
+  // trees go on top; whatever of it they cover stays read-only underneath.
+  // The machine's root itself stays writable for a moment: the trees are
+  // bound back from it.
+  makeReadOnlyBelow({"/"}, {"/proc", kMachineRoot});
 
   // The package state's directories that the snapshot has.
   std::vector<std::string> state_dirs;
@@ -626,6 +818,7 @@ void buildFileSystem(const Plan& plan) {
     }
     close(sub_fds[i]);
   }
+  buildDev("/tmp/dev");
   umount2("/tmp", MNT_DETACH);
 
   mountTmpfs("ziradizi-tmp", "/tmp", "mode=1777", MS_NOSUID | MS_NODEV);
@@ -646,18 +839,26 @@ void buildFileSystem(const Plan& plan) {
       mount("ziradizi-mqueue", "/dev/mqueue", "mqueue", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
     die("cannot mount the message queue filesystem: " + errnoText());
   }
+  if (mount("ziradizi-devpts", "/dev/pts", "devpts", MS_NOSUID | MS_NOEXEC,
+            "newinstance,ptmxmode=0666,mode=0620") != 0) {
+    die("cannot mount a devpts on /dev/pts: " + errnoText());
+  }
+  protectProc();
 
   loopbackUp();
 
   // Bind the trees back, with whatever is mounted inside them, from the
-  // descriptors opened above: their names now lead into the sandbox.
+  // descriptors opened above: their names now lead into the sandbox. The
+  // mounts they come from are still writable.
   for (size_t i = 0; i < targets.size(); ++i) {
     if (!makeDirs(targets[i])) die("cannot create '" + targets[i] + "'");
-    if (mount(fdPath(target_fds[i]).c_str(), targets[i].c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) {
-      die("cannot bind '" + targets[i] + "' into the sandbox: " + errnoText());
-    }
+    bind(fdPath(target_fds[i]), targets[i], true);
     close(target_fds[i]);
   }
+  if (umount2(kMachineRoot, MNT_DETACH) != 0 || rmdir(kMachineRoot) != 0) {
+    die("cannot let go of the machine's root: " + errnoText());
+  }
+  makeReadOnlyBelow(read_only, tree_targets);
 
   if (chdir(plan.cwd.c_str()) != 0) die("the current directory '" + plan.cwd + "' is not there");
 }
@@ -808,7 +1009,7 @@ int main(int argc, char** argv) {
 
   // Refuse to punch a hole that would uncover a whole sandboxed directory.
   for (const std::string& tree : {plan.src, plan.build}) {
-    if (inList(tree, kOverlaidDirs) || inList(tree, kFreshDirs)) {
+    if (inList(tree, kOverlaidDirs) || inList(tree, kFreshDirs) || inList(tree, kNoTreeDirs)) {
       die("the tree '" + tree + "' is itself a sandboxed directory");
     }
   }
