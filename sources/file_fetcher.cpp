@@ -139,6 +139,22 @@ class PartFile {
   bool created_ = false;
 };
 
+// What makes the changeable level that `found` names so, as the refusal
+// says it.
+std::string why_changeable(const fileops::DirectoryOwners& found) {
+  switch (found.reason) {
+    case fileops::DirectoryOwners::kOthersWritable:
+      return Messages::getMessage("err_download_dir_others_writable");
+    case fileops::DirectoryOwners::kGroupWritable:
+      return (boost::format(Messages::getMessage("err_download_dir_group_writable")) %
+              fileops::group_name(found.group))
+          .str();
+    case fileops::DirectoryOwners::kOtherOwner:
+      break;
+  }
+  return Messages::getMessage("err_download_dir_other_owner");
+}
+
 }  // namespace
 
 FileFetcher::FileFetcher(const SourceUrl& source, const std::string& target)
@@ -234,7 +250,7 @@ void FileFetcher::requireOwnTarget() const {
   }
   if (found.verdict == fileops::DirectoryOwners::kChangeable) {
     throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_download_dir_unsafe")) % found.absolute %
-                                   found.level % fileops::user_name(found.owner);
+                                   found.level % fileops::user_name(found.owner) % why_changeable(found);
   }
   safeTargets_->directories.insert(targetDir);
 }

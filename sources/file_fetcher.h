@@ -72,7 +72,8 @@ class FileFetcher {
   // made, can be changed by nobody but root and the effective user
   // (fileops::check_directory_owners), so that a file stays as it was
   // checked until it is used. Throws (4, 1, 1, 2) "err_download_dir_unsafe"
-  // naming the directory, the level and its owner, or the creation's error.
+  // naming the directory, the level, its owner and what is wrong with it
+  // (another owner, group- or others-writable), or the creation's error.
   // A directory found safe is not looked at again by this fetcher or its
   // copies: nobody else can change it any more. Nothing for a local source.
   void requireOwnTarget() const;

@@ -392,7 +392,10 @@ constexpr MessageEntry entries[] = {
     {"err_zbag_unknans", "ZBAgent からの応答が正しくありません。"},
     {"err_ports_no_template", "コンフィグレーションファイルのテンプレート %s が見つかりません。"},
     {"err_download_mkdir", "ディレクトリ %s を作成できません。"},
-    {"err_download_dir_unsafe", "ダウンロードしたファイルのディレクトリ %s は使用できません。%s（所有者： %s）は root とインストーラを実行しているユーザー以外のユーザーが変更でき、ダウンロードしたファイルも変更される可能性があります。"},
+    {"err_download_dir_unsafe", "ダウンロードしたファイルのディレクトリ %s は使用できません。%s（所有者： %s）は %s。これを変更できるユーザーは、ダウンロードしたファイルも変更できます。"},
+    {"err_download_dir_other_owner", "root でもインストーラを実行しているユーザーでもないユーザーのものです"},
+    {"err_download_dir_group_writable", "グループ %s が書き込めます"},
+    {"err_download_dir_others_writable", "すべてのユーザーが書き込めます"},
     {"err_chk_exclusive", "Holvantis 製品インストーラの別のコピーが実行されているかどうか確認できません。"},
     {"err_not_root",
      "製品をインストールまたはアップグレードするには、Holvantis 製品インストーラを root として"

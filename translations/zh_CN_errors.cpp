@@ -341,7 +341,10 @@ constexpr MessageEntry entries[] = {
     {"err_zbag_unknans", "来自 ZBAgent 的响应不正确。"},
     {"err_ports_no_template", "找不到配置文件模板 %s。"},
     {"err_download_mkdir", "无法创建目录 %s。"},
-    {"err_download_dir_unsafe", "下载文件的目录 %s 被拒绝：%s（所有者：%s）可被root和运行安装程序的用户以外的其他用户修改，下载的文件也随之可被修改。"},
+    {"err_download_dir_unsafe", "下载文件的目录 %s 被拒绝：%s（所有者：%s）%s。能修改它的人也能修改下载的文件。"},
+    {"err_download_dir_other_owner", "既不属于root，也不属于运行安装程序的用户"},
+    {"err_download_dir_group_writable", "可被组 %s 写入"},
+    {"err_download_dir_others_writable", "可被所有用户写入"},
     {"err_chk_exclusive", "无法检查Holvantis产品安装程序的另一副本是否正在运行。"},
     {"err_not_root", "必须以root身份运行Holvantis产品安装程序才能安装或升级产品。\n"
      "请以root身份重新运行此安装程序。"},

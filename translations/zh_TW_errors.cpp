@@ -341,7 +341,10 @@ constexpr MessageEntry entries[] = {
     {"err_zbag_unknans", "來自 ZBAgent 的回應不正確。"},
     {"err_ports_no_template", "找不到設定檔模板 %s。"},
     {"err_download_mkdir", "無法建立目錄 %s。"},
-    {"err_download_dir_unsafe", "下載檔案的目錄 %s 被拒絕：%s（擁有者：%s）可被root和執行安裝程式的使用者以外的其他使用者修改，下載的檔案也隨之可被修改。"},
+    {"err_download_dir_unsafe", "下載檔案的目錄 %s 被拒絕：%s（擁有者：%s）%s。能修改它的人也能修改下載的檔案。"},
+    {"err_download_dir_other_owner", "既不屬於root，也不屬於執行安裝程式的使用者"},
+    {"err_download_dir_group_writable", "可被群組 %s 寫入"},
+    {"err_download_dir_others_writable", "可被所有使用者寫入"},
     {"err_chk_exclusive", "無法檢查Holvantis產品安裝程式的另一副本是否正在執行。"},
     {"err_not_root", "必須以root身份執行Holvantis產品安裝程式才能安裝或升級產品。\n"
      "請以root身份重新執行此安裝程式。"},

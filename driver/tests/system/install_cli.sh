@@ -539,19 +539,21 @@ case_target_owners() {
              --select-product-id tarvo --select-release-latest --installation-type Typical)
     mkdir -m 0755 /tmp/holvantis /tmp/work /opt/dl || fail "the directories"
     chown nobody: /tmp/holvantis /tmp/work || fail "another user's directories"
-    local row cwd target refused level
-    # Working directory, --target, the directory named and its level that
-    # another user owns.
-    for row in "/tmp /tmp/holvantis /tmp/holvantis /tmp/holvantis" \
-               "/tmp/work holvantis /tmp/work/holvantis /tmp/work"; do
-        read -r cwd target refused level <<<"$row"
+    mkdir -m 0775 /opt/shared && chgrp staff /opt/shared || fail "the group's directory"
+    local row cwd target refused level owner why
+    # Working directory, --target, the directory named, its level that
+    # someone else could change, that level's owner and what is wrong.
+    for row in "/tmp /tmp/holvantis /tmp/holvantis /tmp/holvantis nobody belongs to neither root nor the user running the installer" \
+               "/tmp/work holvantis /tmp/work/holvantis /tmp/work nobody belongs to neither root nor the user running the installer" \
+               "/tmp /opt/shared/holvantis /opt/shared/holvantis /opt/shared root can be written by the group staff"; do
+        read -r cwd target refused level owner why <<<"$row"
         cd "$cwd" || fail "cd $cwd"
         run "${H[@]}" --target "$target"
         cd /tmp || fail "cd /tmp"
         expect_rc 1 "--target $target from $cwd"
-        same /tmp/t.out $'\nERROR: The download directory '"$refused"' is refused: '"$level"', owned by nobody, could be changed by users other than root and the user running the installer, and with it the downloaded files.'$'\n'"$STABLE"$'\n'"$MAYBE"$'\n' \
+        same /tmp/t.out $'\nERROR: The download directory '"$refused"' is refused: '"$level"', owned by '"$owner, $why"'. Whoever can change it can change the downloaded files.'$'\n'"$STABLE"$'\n'"$MAYBE"$'\n' \
             "the refusal of --target $target from $cwd"
-        [ -z "$(find /tmp/holvantis /tmp/work -mindepth 1)" ] || fail "--target $target from $cwd: written there"
+        [ -z "$(find /tmp/holvantis /tmp/work /opt/shared -mindepth 1)" ] || fail "--target $target from $cwd: written there"
         [ ! -e "$INSTALLED" ] || fail "--target $target from $cwd: a script ran"
     done
     lacks /tmp/http.err "GET " "a file was requested for a refused directory"
