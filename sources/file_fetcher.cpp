@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include <boost/format.hpp>
 
@@ -155,6 +157,13 @@ std::string why_changeable(const fileops::DirectoryOwners& found) {
   return Messages::getMessage("err_download_dir_other_owner");
 }
 
+// Called between the walk that found a level of the target missing and the
+// creation of the missing levels; set only by the tests.
+std::function<void(const std::string&)>& before_making_missing_levels() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
 }  // namespace
 
 FileFetcher::FileFetcher(const SourceUrl& source, const std::string& target)
@@ -242,6 +251,7 @@ void FileFetcher::requireOwnTarget() const {
   if (found.verdict == fileops::DirectoryOwners::kMissing) {
     // The missing levels become this user's. Whoever made one of them first
     // meanwhile owns it: the second look finds it.
+    if (before_making_missing_levels()) before_making_missing_levels()(found.level);
     Downloader::createDirectoryOf(targetDir);
     found = fileops::check_directory_owners(targetDir, user);
     if (found.verdict == fileops::DirectoryOwners::kMissing) {
@@ -280,4 +290,8 @@ void FileFetcher::checkFetched(const std::string& path, const std::string& shown
   }
   LogStream(2) << "MD5 missmatch: " + actual + "\n";
   throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_mk5check")) % shownPath;
+}
+
+void file_fetcher_testing::setBeforeMakingMissingLevels(std::function<void(const std::string& level)> hook) {
+  before_making_missing_levels() = std::move(hook);
 }

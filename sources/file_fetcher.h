@@ -25,6 +25,7 @@
 //   keepSourceNames    the local name is the relative path exactly, without
 //                      the replacement of ":*?<>|".
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -117,5 +118,15 @@ class FileFetcher {
   };
   std::shared_ptr<SafeTargets> safeTargets_;
 };
+
+// Seams for the tests; the program never sets them.
+namespace file_fetcher_testing {
+
+// Called by requireOwnTarget with the first missing level of the target
+// directory, after the walk that found it missing and before the missing
+// levels are made (nothing when empty).
+void setBeforeMakingMissingLevels(std::function<void(const std::string& level)> hook);
+
+}  // namespace file_fetcher_testing
 
 #endif
