@@ -325,6 +325,7 @@ const MessageEntry entries[] = {
     {"err_unkn_arg",
      "Command line parse error: There must be no more arguments after options.\n"
      "The following arguments was found after last option:\n"},
+    {"err_option_empty", "The option %s needs a value, but an empty one was given."},
     {"err_cmd_override",
      "You specified wrong combination of options.\n"
      "The options %s and %s cannot be used together.\n"

@@ -323,6 +323,7 @@ constexpr MessageEntry entries[] = {
     {"err_unkn_arg",
      "Fehler beim Auswerten der Befehlszeile: Nach den Optionen dürfen keine weiteren Argumente folgen.\n"
      "Nach der letzten Option wurden folgende Argumente gefunden:\n"},
+    {"err_option_empty", "Die Option %s braucht einen Wert, angegeben wurde aber ein leerer."},
     {"err_cmd_override",
      "Sie haben eine falsche Kombination von Optionen angegeben.\n"
      "Die Optionen %s und %s können nicht zusammen verwendet werden.\n"

@@ -320,6 +320,7 @@ constexpr MessageEntry entries[] = {
     {"err_unkn_arg",
      "Error al analizar la línea de comandos: no debe haber más argumentos después de las opciones.\n"
      "Se han encontrado los siguientes argumentos después de la última opción:\n"},
+    {"err_option_empty", "La opción %s necesita un valor, pero se indicó uno vacío."},
     {"err_cmd_override",
      "Ha indicado una combinación de opciones incorrecta.\n"
      "Las opciones %s y %s no pueden utilizarse juntas.\n"

@@ -327,6 +327,7 @@ constexpr MessageEntry entries[] = {
     {"err_unkn_arg",
      "Erreur d'analyse de la ligne de commande : aucun argument ne doit suivre les options.\n"
      "Les arguments suivants ont été trouvés après la dernière option :\n"},
+    {"err_option_empty", "L'option %s nécessite une valeur, mais une valeur vide a été indiquée."},
     {"err_cmd_override",
      "Vous avez indiqué une combinaison d'options incorrecte.\n"
      "Les options %s et %s ne peuvent pas être utilisées ensemble.\n"

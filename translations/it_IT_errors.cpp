@@ -333,6 +333,7 @@ constexpr MessageEntry entries[] = {
     {"err_unkn_arg",
      "Errore di analisi della riga di comando: non devono esserci altri argomenti dopo le opzioni.\n"
      "Dopo l'ultima opzione sono stati trovati i seguenti argomenti:\n"},
+    {"err_option_empty", "L'opzione %s richiede un valore, ma ne è stato indicato uno vuoto."},
     {"err_cmd_override",
      "La combinazione di opzioni specificata non è corretta.\n"
      "Le opzioni %s e %s non si possono usare insieme.\n"

@@ -325,6 +325,7 @@ constexpr MessageEntry entries[] = {
     {"err_unkn_arg",
      "Fout bij parsen van opdrachtregel: er kunnen na de opties geen argumenten meer worden opgegeven.\n"
      "Het volgende argument is gevonden na de laatste optie:\n"},
+    {"err_option_empty", "De optie %s heeft een waarde nodig, maar er is een lege waarde opgegeven."},
     {"err_cmd_override",
      "U hebt een verkeerde combinatie van opties opgegeven.\n"
      "De opties %s en %s kunnen niet tegelijkertijd worden gebruikt.\n"

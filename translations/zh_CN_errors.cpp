@@ -237,6 +237,7 @@ constexpr MessageEntry entries[] = {
      "若要获取选项列表，请使用 --help 选项运行Holvantis产品安装程序实用程序。"},
     {"err_unkn_arg", "命令行解析错误：选项之后不能再有参数。\n"
      "在最后一个选项之后找到以下参数:\n"},
+    {"err_option_empty", "选项 %s 需要一个值，但给出的值为空。"},
     {"err_cmd_override", "您已指定组合错误的选项。\n"
      "不可以同时使用选项%s和%s。\n"
      "请参照安装程序帮助页面获取详细信息(运行Holvantis产品安装程序和--help选项)。"},

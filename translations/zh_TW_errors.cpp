@@ -237,6 +237,7 @@ constexpr MessageEntry entries[] = {
      "若要獲取選項清單，請使用 --help 選項執行Holvantis產品安裝程式實用程式。"},
     {"err_unkn_arg", "命令行解析錯誤：選項之後不能再有參數。\n"
      "在最後一個選項之後找到以下參數:\n"},
+    {"err_option_empty", "選項 %s 需要一個值，但給出的值為空。"},
     {"err_cmd_override", "您已指定組合錯誤的選項。\n"
      "不可以同時使用選項%s和%s。\n"
      "請參照安裝程式說明頁面獲取詳細資訊(執行Holvantis產品安裝程式和--help選項)。"},

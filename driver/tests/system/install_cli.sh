@@ -571,4 +571,42 @@ case_target_owners() {
     stop_serving
 }
 
+# An empty download directory, given with --target or as TARGET in the rc
+# file, would be "/": each is refused by its name before anything is
+# fetched, and nothing is written into "/" (looked at around each run, as
+# "/" may be the machine's own).
+case_empty_target() {
+    prepare_source
+    finish_source
+    serve "$SRC"
+    local H=("$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --override-os-arch i686
+             --select-product-id tarvo --select-release-latest --installation-type Typical)
+    local before given
+    for given in --target --target= TARGET; do
+        before=$(ls -A /)
+        case $given in
+        --target) run "${H[@]}" --target "" ;;
+        --target=) run "${H[@]}" --target= ;;
+        TARGET)
+            mkdir -p /root/.config || fail "mkdir /root/.config"
+            printf 'TARGET=""\n' >/root/.config/.ziradizirc
+            run "${H[@]}"
+            rm /root/.config/.ziradizirc ;;
+        esac
+        [ "$(ls -A /)" = "$before" ] ||
+            fail "$given with an empty value: written into /: $(diff <(printf '%s\n' "$before") <(ls -A /))"
+        expect_rc 1 "$given with an empty value"
+        if [ "$given" = TARGET ]; then
+            same /tmp/t.out $'\nERROR: Syntax error in Holvantis Products Installer\'s configuration file:\n\'TARGET\' - parameter value is missing.\nAll lines should be in the format \'parameter_name=parameter_value\'.\n\n' \
+                "the refusal of an empty TARGET"
+        else
+            same /tmp/t.out $'\nERROR: The option --target needs a value, but an empty one was given.\n\n' \
+                "the refusal of $given with an empty value"
+        fi
+    done
+    lacks /tmp/http.err "GET " "a file was requested for an empty download directory"
+    [ ! -e "$INSTALLED" ] || fail "a script ran"
+    stop_serving
+}
+
 run_case
