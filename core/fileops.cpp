@@ -1,6 +1,7 @@
 #include "core/fileops.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -570,10 +571,18 @@ DirectoryOwners check_directory_owners(const std::string& directory, unsigned us
   // Shown in messages: "/tmp/x/" reads as "/tmp/x".
   while (found.absolute.size() > 1 && found.absolute.back() == '/') found.absolute.pop_back();
   const auto trusted = [user](const struct stat& st) { return st.st_uid == 0 || st.st_uid == user; };
-  const auto changeable = [&found](const std::string& level, const struct stat& st) {
+  const auto changeable = [&found, &trusted](const std::string& level, const struct stat& st) {
     found.verdict = DirectoryOwners::kChangeable;
     found.level = level;
     found.owner = st.st_uid;
+    found.group = st.st_gid;
+    if (!trusted(st)) {
+      found.reason = DirectoryOwners::kOtherOwner;
+    } else if ((st.st_mode & S_IWOTH) != 0) {
+      found.reason = DirectoryOwners::kOthersWritable;
+    } else {
+      found.reason = DirectoryOwners::kGroupWritable;
+    }
     return found;
   };
   // `current` is the directory reached so far, every level to it checked,
@@ -635,6 +644,17 @@ std::string user_name(unsigned uid) {
   }
   if (result == nullptr || result->pw_name == nullptr || *result->pw_name == '\0') return std::to_string(uid);
   return result->pw_name;
+}
+
+std::string group_name(unsigned gid) {
+  std::vector<char> buffer(4096);
+  struct group entry;
+  struct group* result = nullptr;
+  while (::getgrgid_r(static_cast<gid_t>(gid), &entry, buffer.data(), buffer.size(), &result) == ERANGE) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (result == nullptr || result->gr_name == nullptr || *result->gr_name == '\0') return std::to_string(gid);
+  return result->gr_name;
 }
 
 PrivateDirectory::PrivateDirectory(const std::string& pattern) : path_(pattern) {

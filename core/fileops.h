@@ -193,14 +193,22 @@ struct DirectoryOwners {
     // `level`, owned by `owner`, could be changed by someone else.
     kChangeable,
   };
+  // What makes a changeable level changeable, the first that holds of:
+  enum Reason {
+    kOtherOwner,      // it belongs to neither root nor the user;
+    kOthersWritable,  // every user may write it;
+    kGroupWritable,   // its group, `group`, may write it.
+  };
   Verdict verdict = kSafe;
   // The directory as an absolute path, not resolved, without a trailing '/'.
   std::string absolute;
   // The missing or changeable level: an absolute path with the symbolic
   // links before it resolved.
   std::string level;
-  // The owner of a changeable level.
+  // The owner and the group of a changeable level, and why it is one.
   unsigned owner = 0;
+  unsigned group = 0;
+  Reason reason = kOtherOwner;
 };
 
 // Whether anyone but root and `user` could change a directory, and so what
@@ -209,10 +217,11 @@ struct DirectoryOwners {
 // working directory); its levels are looked at from "/" down with lstat,
 // each symbolic link followed as the kernel follows it and counted as a
 // level itself, so that a link of anyone else is never followed. Each
-// level must belong to root or `user`, and a directory must be writable by
-// neither its group nor others; a sticky directory (such as /tmp) may be,
-// when the path goes on below it: nobody else can rename or remove the
-// next level there, which must belong to root or `user` as any level does. The walk stops at the first missing level
+// level must belong to root or `user` (its group does not count), and a
+// directory must be writable by neither its group nor others; a sticky
+// directory (such as /tmp) may be, when the path goes on below it: nobody
+// else can rename or remove the next level there, which must belong to root
+// or `user` as any level does. The walk stops at the first missing level
 // (kMissing). Logs nothing; a working directory that cannot be named
 // raises "err_mkdir" (4, 1, 1, 2) with `directory`.
 DirectoryOwners check_directory_owners(const std::string& directory, unsigned user);
@@ -220,6 +229,10 @@ DirectoryOwners check_directory_owners(const std::string& directory, unsigned us
 // The name that the password database gives the user `uid`, or its number
 // when it has none. Never throws.
 std::string user_name(unsigned uid);
+
+// The name that the group database gives the group `gid`, or its number
+// when it has none. Never throws.
+std::string group_name(unsigned gid);
 
 // A new directory made by mkdtemp from `pattern` (ending in "XXXXXX"):
 // mode 0700 and this user's, so that nobody else can put anything into it

@@ -325,6 +325,7 @@ const MessageEntry entries[] = {
     {"err_unkn_arg",
      "Command line parse error: There must be no more arguments after options.\n"
      "The following arguments was found after last option:\n"},
+    {"err_option_empty", "The option %s needs a value, but an empty one was given."},
     {"err_cmd_override",
      "You specified wrong combination of options.\n"
      "The options %s and %s cannot be used together.\n"
@@ -459,7 +460,10 @@ const MessageEntry entries[] = {
     {"err_zbag_unknans", "Incorrect response from ZBAgent."},
     {"err_ports_no_template", "Unable to find the configuration file template %s."},
     {"err_download_mkdir", "Unable to create the directory %s."},
-    {"err_download_dir_unsafe", "The download directory %s is refused: %s, owned by %s, could be changed by users other than root and the user running the installer, and with it the downloaded files."},
+    {"err_download_dir_unsafe", "The download directory %s is refused: %s, owned by %s, %s. Whoever can change it can change the downloaded files."},
+    {"err_download_dir_other_owner", "belongs to neither root nor the user running the installer"},
+    {"err_download_dir_group_writable", "can be written by the group %s"},
+    {"err_download_dir_others_writable", "can be written by every user"},
     {"err_chk_exclusive",
      "Unable to check whether another copy of Holvantis Products Installer is running."},
     {"err_not_root",

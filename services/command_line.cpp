@@ -288,6 +288,11 @@ bool applySourceOption(ParseContext& context, const ScannedOption& option) {
       options.source = SourceUrl(option.argument);
       return true;
     case 'g':
+      // An empty directory, with the '/' that the file fetcher appends,
+      // would be "/".
+      if (option.argument.empty()) {
+        throw error(2, 1, 1, 2) << boost::format(Messages::getMessage("err_option_empty")) % "--target";
+      }
       options.target = option.argument;
       return true;
     case 'Y':

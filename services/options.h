@@ -109,6 +109,8 @@ class Options {
   std::string freebsdPortsIndexUrl;
   std::string freebsdPkgSites;
   std::string portupgradeArgs;
+  // The download directory; never empty (an empty --target or TARGET is
+  // refused while it is read).
   std::string target;
   Downloader::Proxy proxy;
   bool truncateLog;

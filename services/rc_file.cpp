@@ -81,7 +81,13 @@ const RcKey kRcKeys[] = {
     {"FREEBSD_MASTER_SITE", nullptr},
     {"FREEBSD_PKG_SITES", setText<&Options::freebsdPkgSites>},
     {"PORTUPGRADE_ARGS", setText<&Options::portupgradeArgs>},
-    {"TARGET", setText<&Options::target>},
+    {"TARGET",
+     [](Options& o, Entry name, Entry value) {
+       // A quoted empty value passes the grammar; as a download directory
+       // it would mean "/".
+       if (value.empty()) throw line_error("err_rc_value", name);
+       o.target = value;
+     }},
     {"PROXY_HOST",
      [](Options& o, Entry, Entry value) {
        refuseBlankInUserInformation(value);

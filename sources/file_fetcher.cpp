@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include <boost/format.hpp>
 
@@ -139,6 +141,29 @@ class PartFile {
   bool created_ = false;
 };
 
+// What makes the changeable level that `found` names so, as the refusal
+// says it.
+std::string why_changeable(const fileops::DirectoryOwners& found) {
+  switch (found.reason) {
+    case fileops::DirectoryOwners::kOthersWritable:
+      return Messages::getMessage("err_download_dir_others_writable");
+    case fileops::DirectoryOwners::kGroupWritable:
+      return (boost::format(Messages::getMessage("err_download_dir_group_writable")) %
+              fileops::group_name(found.group))
+          .str();
+    case fileops::DirectoryOwners::kOtherOwner:
+      break;
+  }
+  return Messages::getMessage("err_download_dir_other_owner");
+}
+
+// Called between the walk that found a level of the target missing and the
+// creation of the missing levels; set only by the tests.
+std::function<void(const std::string&)>& before_making_missing_levels() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
 }  // namespace
 
 FileFetcher::FileFetcher(const SourceUrl& source, const std::string& target)
@@ -226,6 +251,7 @@ void FileFetcher::requireOwnTarget() const {
   if (found.verdict == fileops::DirectoryOwners::kMissing) {
     // The missing levels become this user's. Whoever made one of them first
     // meanwhile owns it: the second look finds it.
+    if (before_making_missing_levels()) before_making_missing_levels()(found.level);
     Downloader::createDirectoryOf(targetDir);
     found = fileops::check_directory_owners(targetDir, user);
     if (found.verdict == fileops::DirectoryOwners::kMissing) {
@@ -234,7 +260,7 @@ void FileFetcher::requireOwnTarget() const {
   }
   if (found.verdict == fileops::DirectoryOwners::kChangeable) {
     throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_download_dir_unsafe")) % found.absolute %
-                                   found.level % fileops::user_name(found.owner);
+                                   found.level % fileops::user_name(found.owner) % why_changeable(found);
   }
   safeTargets_->directories.insert(targetDir);
 }
@@ -264,4 +290,8 @@ void FileFetcher::checkFetched(const std::string& path, const std::string& shown
   }
   LogStream(2) << "MD5 missmatch: " + actual + "\n";
   throw error(4, 1, 1, 2) << boost::format(Messages::getMessage("err_mk5check")) % shownPath;
+}
+
+void file_fetcher_testing::setBeforeMakingMissingLevels(std::function<void(const std::string& level)> hook) {
+  before_making_missing_levels() = std::move(hook);
 }

@@ -25,6 +25,7 @@
 //   keepSourceNames    the local name is the relative path exactly, without
 //                      the replacement of ":*?<>|".
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -72,7 +73,8 @@ class FileFetcher {
   // made, can be changed by nobody but root and the effective user
   // (fileops::check_directory_owners), so that a file stays as it was
   // checked until it is used. Throws (4, 1, 1, 2) "err_download_dir_unsafe"
-  // naming the directory, the level and its owner, or the creation's error.
+  // naming the directory, the level, its owner and what is wrong with it
+  // (another owner, group- or others-writable), or the creation's error.
   // A directory found safe is not looked at again by this fetcher or its
   // copies: nobody else can change it any more. Nothing for a local source.
   void requireOwnTarget() const;
@@ -116,5 +118,15 @@ class FileFetcher {
   };
   std::shared_ptr<SafeTargets> safeTargets_;
 };
+
+// Seams for the tests; the program never sets them.
+namespace file_fetcher_testing {
+
+// Called by requireOwnTarget with the first missing level of the target
+// directory, after the walk that found it missing and before the missing
+// levels are made (nothing when empty).
+void setBeforeMakingMissingLevels(std::function<void(const std::string& level)> hook);
+
+}  // namespace file_fetcher_testing
 
 #endif

@@ -323,6 +323,7 @@ constexpr MessageEntry entries[] = {
     {"err_unkn_arg",
      "Fehler beim Auswerten der Befehlszeile: Nach den Optionen dürfen keine weiteren Argumente folgen.\n"
      "Nach der letzten Option wurden folgende Argumente gefunden:\n"},
+    {"err_option_empty", "Die Option %s braucht einen Wert, angegeben wurde aber ein leerer."},
     {"err_cmd_override",
      "Sie haben eine falsche Kombination von Optionen angegeben.\n"
      "Die Optionen %s und %s können nicht zusammen verwendet werden.\n"
@@ -459,7 +460,10 @@ constexpr MessageEntry entries[] = {
     {"err_zbag_unknans", "Fehlerhafte Antwort von ZBAgent."},
     {"err_ports_no_template", "Die Vorlage der Konfigurationsdatei %s wurde nicht gefunden."},
     {"err_download_mkdir", "Das Verzeichnis %s kann nicht erstellt werden."},
-    {"err_download_dir_unsafe", "Das Verzeichnis %s für die heruntergeladenen Dateien wird abgelehnt: %s (Eigentümer: %s) könnte von anderen Benutzern als root und dem Benutzer, der das Installationsprogramm ausführt, geändert werden, und damit auch die heruntergeladenen Dateien."},
+    {"err_download_dir_unsafe", "Das Verzeichnis %s für die heruntergeladenen Dateien wird abgelehnt: %s (Eigentümer: %s) %s. Wer es ändern kann, kann auch die heruntergeladenen Dateien ändern."},
+    {"err_download_dir_other_owner", "gehört weder root noch dem Benutzer, der das Installationsprogramm ausführt"},
+    {"err_download_dir_group_writable", "kann von der Gruppe %s beschrieben werden"},
+    {"err_download_dir_others_writable", "kann von jedem Benutzer beschrieben werden"},
     {"err_chk_exclusive",
      "Es kann nicht geprüft werden, ob bereits eine andere Instanz des Installationsprogramms für "
      "Holvantis-Produkte ausgeführt wird."},

@@ -320,6 +320,7 @@ constexpr MessageEntry entries[] = {
     {"err_unkn_arg",
      "Error al analizar la línea de comandos: no debe haber más argumentos después de las opciones.\n"
      "Se han encontrado los siguientes argumentos después de la última opción:\n"},
+    {"err_option_empty", "La opción %s necesita un valor, pero se indicó uno vacío."},
     {"err_cmd_override",
      "Ha indicado una combinación de opciones incorrecta.\n"
      "Las opciones %s y %s no pueden utilizarse juntas.\n"
@@ -453,7 +454,10 @@ constexpr MessageEntry entries[] = {
     {"err_zbag_unknans", "Respuesta incorrecta de ZBAgent."},
     {"err_ports_no_template", "No se encuentra la plantilla del archivo de configuración %s."},
     {"err_download_mkdir", "No se puede crear el directorio %s."},
-    {"err_download_dir_unsafe", "Se rechaza el directorio de descargas %s: %s, cuyo propietario es %s, podría ser modificado por usuarios distintos de root y del usuario que ejecuta el instalador, y con él los archivos descargados."},
+    {"err_download_dir_unsafe", "Se rechaza el directorio de descargas %s: %s, cuyo propietario es %s, %s. Quien pueda modificarlo podrá modificar también los archivos descargados."},
+    {"err_download_dir_other_owner", "no pertenece ni a root ni al usuario que ejecuta el instalador"},
+    {"err_download_dir_group_writable", "puede ser escrito por el grupo %s"},
+    {"err_download_dir_others_writable", "puede ser escrito por cualquier usuario"},
     {"err_chk_exclusive",
      "No se puede comprobar si se está ejecutando otra copia del Instalador de Productos Holvantis."},
     {"err_not_root",

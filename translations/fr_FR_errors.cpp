@@ -327,6 +327,7 @@ constexpr MessageEntry entries[] = {
     {"err_unkn_arg",
      "Erreur d'analyse de la ligne de commande : aucun argument ne doit suivre les options.\n"
      "Les arguments suivants ont été trouvés après la dernière option :\n"},
+    {"err_option_empty", "L'option %s nécessite une valeur, mais une valeur vide a été indiquée."},
     {"err_cmd_override",
      "Vous avez indiqué une combinaison d'options incorrecte.\n"
      "Les options %s et %s ne peuvent pas être utilisées ensemble.\n"
@@ -463,7 +464,10 @@ constexpr MessageEntry entries[] = {
     {"err_zbag_unknans", "Réponse incorrecte de ZBAgent."},
     {"err_ports_no_template", "Impossible de trouver le modèle de fichier de configuration %s."},
     {"err_download_mkdir", "Impossible de créer le répertoire %s."},
-    {"err_download_dir_unsafe", "Le répertoire de téléchargement %s est refusé : %s, qui appartient à %s, pourrait être modifié par d'autres utilisateurs que root et l'utilisateur qui exécute le programme d'installation, et avec lui les fichiers téléchargés."},
+    {"err_download_dir_unsafe", "Le répertoire de téléchargement %s est refusé : %s, qui appartient à %s, %s. Quiconque peut le modifier peut aussi modifier les fichiers téléchargés."},
+    {"err_download_dir_other_owner", "n'appartient ni à root ni à l'utilisateur qui exécute le programme d'installation"},
+    {"err_download_dir_group_writable", "est accessible en écriture au groupe %s"},
+    {"err_download_dir_others_writable", "est accessible en écriture à tous les utilisateurs"},
     {"err_chk_exclusive",
      "Impossible de vérifier si une autre copie du programme d'installation des Produits Holvantis "
      "est en cours d'exécution."},

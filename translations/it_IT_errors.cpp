@@ -333,6 +333,7 @@ constexpr MessageEntry entries[] = {
     {"err_unkn_arg",
      "Errore di analisi della riga di comando: non devono esserci altri argomenti dopo le opzioni.\n"
      "Dopo l'ultima opzione sono stati trovati i seguenti argomenti:\n"},
+    {"err_option_empty", "L'opzione %s richiede un valore, ma ne è stato indicato uno vuoto."},
     {"err_cmd_override",
      "La combinazione di opzioni specificata non è corretta.\n"
      "Le opzioni %s e %s non si possono usare insieme.\n"
@@ -468,7 +469,10 @@ constexpr MessageEntry entries[] = {
     {"err_zbag_unknans", "Risposta errata da ZBAgent."},
     {"err_ports_no_template", "Impossibile trovare il modello del file di configurazione %s."},
     {"err_download_mkdir", "Impossibile creare la directory %s."},
-    {"err_download_dir_unsafe", "La directory per i file scaricati %s viene rifiutata: %s, di proprietà di %s, potrebbe essere modificata da utenti diversi da root e dall'utente che esegue l'Installer, e con essa i file scaricati."},
+    {"err_download_dir_unsafe", "La directory per i file scaricati %s viene rifiutata: %s, di proprietà di %s, %s. Chi può modificarla può modificare anche i file scaricati."},
+    {"err_download_dir_other_owner", "non appartiene né a root né all'utente che esegue l'Installer"},
+    {"err_download_dir_group_writable", "è scrivibile dal gruppo %s"},
+    {"err_download_dir_others_writable", "è scrivibile da tutti gli utenti"},
     {"err_chk_exclusive",
      "Impossibile verificare se è in esecuzione un'altra copia dell'Installer di Prodotti Holvantis."},
     {"err_not_root",

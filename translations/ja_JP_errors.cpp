@@ -275,6 +275,7 @@ constexpr MessageEntry entries[] = {
     {"err_unkn_arg",
      "コマンドラインの解析エラーです。オプションの後に引数を指定できません。\n"
      "最後のオプションの後ろに以下の引数がありました:\n"},
+    {"err_option_empty", "オプション %s には値が必要ですが、空の値が指定されました。"},
     {"err_cmd_override",
      "指定したオプションの組み合わせが間違っています。\n"
      "オプション %s と %s を同時に使用することはできません。\n"
@@ -394,7 +395,10 @@ constexpr MessageEntry entries[] = {
     {"err_zbag_unknans", "ZBAgent からの応答が正しくありません。"},
     {"err_ports_no_template", "コンフィグレーションファイルのテンプレート %s が見つかりません。"},
     {"err_download_mkdir", "ディレクトリ %s を作成できません。"},
-    {"err_download_dir_unsafe", "ダウンロードしたファイルのディレクトリ %s は使用できません。%s（所有者： %s）は root とインストーラを実行しているユーザー以外のユーザーが変更でき、ダウンロードしたファイルも変更される可能性があります。"},
+    {"err_download_dir_unsafe", "ダウンロードしたファイルのディレクトリ %s は使用できません。%s（所有者： %s）は %s。これを変更できるユーザーは、ダウンロードしたファイルも変更できます。"},
+    {"err_download_dir_other_owner", "root でもインストーラを実行しているユーザーでもないユーザーのものです"},
+    {"err_download_dir_group_writable", "グループ %s が書き込めます"},
+    {"err_download_dir_others_writable", "すべてのユーザーが書き込めます"},
     {"err_chk_exclusive", "Holvantis 製品インストーラの別のコピーが実行されているかどうか確認できません。"},
     {"err_not_root",
      "製品をインストールまたはアップグレードするには、Holvantis 製品インストーラを root として"

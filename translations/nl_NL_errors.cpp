@@ -325,6 +325,7 @@ constexpr MessageEntry entries[] = {
     {"err_unkn_arg",
      "Fout bij parsen van opdrachtregel: er kunnen na de opties geen argumenten meer worden opgegeven.\n"
      "Het volgende argument is gevonden na de laatste optie:\n"},
+    {"err_option_empty", "De optie %s heeft een waarde nodig, maar er is een lege waarde opgegeven."},
     {"err_cmd_override",
      "U hebt een verkeerde combinatie van opties opgegeven.\n"
      "De opties %s en %s kunnen niet tegelijkertijd worden gebruikt.\n"
@@ -457,7 +458,10 @@ constexpr MessageEntry entries[] = {
     {"err_zbag_unknans", "Onjuist antwoord van ZBAgent."},
     {"err_ports_no_template", "Kan het sjabloon %s voor het configuratiebestand niet vinden."},
     {"err_download_mkdir", "Kan de map %s niet aanmaken."},
-    {"err_download_dir_unsafe", "De map %s voor de gedownloade bestanden wordt geweigerd: %s (eigenaar: %s) kan worden gewijzigd door andere gebruikers dan root en de gebruiker die het installatieprogramma uitvoert, en daarmee ook de gedownloade bestanden."},
+    {"err_download_dir_unsafe", "De map %s voor de gedownloade bestanden wordt geweigerd: %s (eigenaar: %s) %s. Wie die map kan wijzigen, kan ook de gedownloade bestanden wijzigen."},
+    {"err_download_dir_other_owner", "is niet van root en niet van de gebruiker die het installatieprogramma uitvoert"},
+    {"err_download_dir_group_writable", "is schrijfbaar voor de groep %s"},
+    {"err_download_dir_others_writable", "is schrijfbaar voor alle gebruikers"},
     {"err_chk_exclusive",
      "Kan niet controleren of er een ander exemplaar van Holvantis Products Installer actief is."},
     {"err_not_root",

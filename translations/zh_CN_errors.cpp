@@ -237,6 +237,7 @@ constexpr MessageEntry entries[] = {
      "若要获取选项列表，请使用 --help 选项运行Holvantis产品安装程序实用程序。"},
     {"err_unkn_arg", "命令行解析错误：选项之后不能再有参数。\n"
      "在最后一个选项之后找到以下参数:\n"},
+    {"err_option_empty", "选项 %s 需要一个值，但给出的值为空。"},
     {"err_cmd_override", "您已指定组合错误的选项。\n"
      "不可以同时使用选项%s和%s。\n"
      "请参照安装程序帮助页面获取详细信息(运行Holvantis产品安装程序和--help选项)。"},
@@ -343,7 +344,10 @@ constexpr MessageEntry entries[] = {
     {"err_zbag_unknans", "来自 ZBAgent 的响应不正确。"},
     {"err_ports_no_template", "找不到配置文件模板 %s。"},
     {"err_download_mkdir", "无法创建目录 %s。"},
-    {"err_download_dir_unsafe", "下载文件的目录 %s 被拒绝：%s（所有者：%s）可被root和运行安装程序的用户以外的其他用户修改，下载的文件也随之可被修改。"},
+    {"err_download_dir_unsafe", "下载文件的目录 %s 被拒绝：%s（所有者：%s）%s。能修改它的人也能修改下载的文件。"},
+    {"err_download_dir_other_owner", "既不属于root，也不属于运行安装程序的用户"},
+    {"err_download_dir_group_writable", "可被组 %s 写入"},
+    {"err_download_dir_others_writable", "可被所有用户写入"},
     {"err_chk_exclusive", "无法检查Holvantis产品安装程序的另一副本是否正在运行。"},
     {"err_not_root", "必须以root身份运行Holvantis产品安装程序才能安装或升级产品。\n"
      "请以root身份重新运行此安装程序。"},

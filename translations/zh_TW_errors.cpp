@@ -237,6 +237,7 @@ constexpr MessageEntry entries[] = {
      "若要獲取選項清單，請使用 --help 選項執行Holvantis產品安裝程式實用程式。"},
     {"err_unkn_arg", "命令行解析錯誤：選項之後不能再有參數。\n"
      "在最後一個選項之後找到以下參數:\n"},
+    {"err_option_empty", "選項 %s 需要一個值，但給出的值為空。"},
     {"err_cmd_override", "您已指定組合錯誤的選項。\n"
      "不可以同時使用選項%s和%s。\n"
      "請參照安裝程式說明頁面獲取詳細資訊(執行Holvantis產品安裝程式和--help選項)。"},
@@ -343,7 +344,10 @@ constexpr MessageEntry entries[] = {
     {"err_zbag_unknans", "來自 ZBAgent 的回應不正確。"},
     {"err_ports_no_template", "找不到設定檔模板 %s。"},
     {"err_download_mkdir", "無法建立目錄 %s。"},
-    {"err_download_dir_unsafe", "下載檔案的目錄 %s 被拒絕：%s（擁有者：%s）可被root和執行安裝程式的使用者以外的其他使用者修改，下載的檔案也隨之可被修改。"},
+    {"err_download_dir_unsafe", "下載檔案的目錄 %s 被拒絕：%s（擁有者：%s）%s。能修改它的人也能修改下載的檔案。"},
+    {"err_download_dir_other_owner", "既不屬於root，也不屬於執行安裝程式的使用者"},
+    {"err_download_dir_group_writable", "可被群組 %s 寫入"},
+    {"err_download_dir_others_writable", "可被所有使用者寫入"},
     {"err_chk_exclusive", "無法檢查Holvantis產品安裝程式的另一副本是否正在執行。"},
     {"err_not_root", "必須以root身份執行Holvantis產品安裝程式才能安裝或升級產品。\n"
      "請以root身份重新執行此安裝程式。"},

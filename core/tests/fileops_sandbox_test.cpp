@@ -197,7 +197,11 @@ class DirectoryOwnersSandbox : public ::testing::Test {
     directory("own", 0755, kUser);
     directory("own/sub", 0700, kUser);
     directory("other", 0755, kOther);
-    directory("group", 0775, 0);
+    // Another user's, of root's group and of the user's: the group lends
+    // no trust.
+    directory("other-group-root", 0755, kOther, 0);
+    directory("other-group-user", 0755, kOther, kUser);
+    directory("group", 0775, 0, kOther);
     directory("world", 0757, 0);
     directory("sticky", 01777, 0);
     directory("sticky/own", 0755, kUser);
@@ -209,11 +213,12 @@ class DirectoryOwnersSandbox : public ::testing::Test {
     link("link-absolute", base + "/root", 0);
   }
 
-  void directory(const std::string& name, mode_t mode, unsigned owner) {
+  // A directory of `owner` and `group` (the owner's number unless given).
+  void directory(const std::string& name, mode_t mode, unsigned owner, int group = -1) {
     const std::string path = base + "/" + name;
     ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path;
     ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
-    ASSERT_EQ(::chown(path.c_str(), owner, owner), 0) << path;
+    ASSERT_EQ(::chown(path.c_str(), owner, group < 0 ? owner : static_cast<unsigned>(group)), 0) << path;
   }
 
   void link(const std::string& name, const std::string& target, unsigned owner) {
@@ -237,51 +242,61 @@ TEST_F(DirectoryOwnersSandbox, Verdicts) {
     const char* path;
     unsigned user;
     Owners::Verdict verdict;
-    // The level found (below the scratch directory), and its owner when
-    // it is changeable.
+    // The level found (below the scratch directory), and its owner and
+    // what makes it changeable when it is (kGroupWritable: the group is
+    // kOther).
     const char* level;
     unsigned owner;
+    Owners::Reason reason;
   };
+  constexpr Owners::Reason kOwner = Owners::kOtherOwner;
+  constexpr Owners::Reason kGroup = Owners::kGroupWritable;
+  constexpr Owners::Reason kOthers = Owners::kOthersWritable;
   const Case cases[] = {
       // Root's and the user's levels.
-      {nullptr, "root", kUser, Owners::kSafe, "", 0},
-      {nullptr, "own/sub/", kUser, Owners::kSafe, "", 0},
-      {nullptr, "root/../own/./sub", kUser, Owners::kSafe, "", 0},
+      {nullptr, "root", kUser, Owners::kSafe, "", 0, kOwner},
+      {nullptr, "own/sub/", kUser, Owners::kSafe, "", 0, kOwner},
+      {nullptr, "root/../own/./sub", kUser, Owners::kSafe, "", 0, kOwner},
       // A level of another user, at the end or above it; the user's own
       // level is another user's to root.
-      {nullptr, "other", kUser, Owners::kChangeable, "other", kOther},
-      {nullptr, "other/below", kUser, Owners::kChangeable, "other", kOther},
-      {nullptr, "own/sub", 0, Owners::kChangeable, "own", kUser},
+      {nullptr, "other", kUser, Owners::kChangeable, "other", kOther, kOwner},
+      {nullptr, "other/below", kUser, Owners::kChangeable, "other", kOther, kOwner},
+      {nullptr, "own/sub", 0, Owners::kChangeable, "own", kUser, kOwner},
+      // Another user's level whose group is the running user's.
+      {nullptr, "other-group-root", 0, Owners::kChangeable, "other-group-root", kOther, kOwner},
+      {nullptr, "other-group-root/new", 0, Owners::kChangeable, "other-group-root", kOther, kOwner},
+      {nullptr, "other-group-root", kUser, Owners::kChangeable, "other-group-root", kOther, kOwner},
+      {nullptr, "other-group-user", kUser, Owners::kChangeable, "other-group-user", kOther, kOwner},
       // Group- or other-writable, not sticky: refused above a missing level
       // and as the directory itself.
-      {nullptr, "group/new", kUser, Owners::kChangeable, "group", 0},
-      {nullptr, "group", kUser, Owners::kChangeable, "group", 0},
-      {nullptr, "world/new", kUser, Owners::kChangeable, "world", 0},
+      {nullptr, "group/new", kUser, Owners::kChangeable, "group", 0, kGroup},
+      {nullptr, "group", kUser, Owners::kChangeable, "group", 0, kGroup},
+      {nullptr, "world/new", kUser, Owners::kChangeable, "world", 0, kOthers},
       // Sticky: the next level decides; the directory itself must not be
       // writable by others, sticky or not.
-      {nullptr, "sticky/own", kUser, Owners::kSafe, "", 0},
-      {nullptr, "sticky/other", kUser, Owners::kChangeable, "sticky/other", kOther},
-      {nullptr, "sticky/other/new", kUser, Owners::kChangeable, "sticky/other", kOther},
-      {nullptr, "sticky/new", kUser, Owners::kMissing, "sticky/new", 0},
-      {nullptr, "sticky", kUser, Owners::kChangeable, "sticky", 0},
-      {nullptr, "sticky/open", kUser, Owners::kChangeable, "sticky/open", 0},
-      {nullptr, "sticky/own/..", kUser, Owners::kChangeable, "sticky", 0},
+      {nullptr, "sticky/own", kUser, Owners::kSafe, "", 0, kOwner},
+      {nullptr, "sticky/other", kUser, Owners::kChangeable, "sticky/other", kOther, kOwner},
+      {nullptr, "sticky/other/new", kUser, Owners::kChangeable, "sticky/other", kOther, kOwner},
+      {nullptr, "sticky/new", kUser, Owners::kMissing, "sticky/new", 0, kOwner},
+      {nullptr, "sticky", kUser, Owners::kChangeable, "sticky", 0, kOthers},
+      {nullptr, "sticky/open", kUser, Owners::kChangeable, "sticky/open", 0, kOthers},
+      {nullptr, "sticky/own/..", kUser, Owners::kChangeable, "sticky", 0, kOthers},
       // Links: another user's is not followed; root's is followed to its
       // target, whose levels count.
-      {nullptr, "link-other", kUser, Owners::kChangeable, "link-other", kOther},
-      {nullptr, "link-other/new", kUser, Owners::kChangeable, "link-other", kOther},
-      {nullptr, "link-root", kUser, Owners::kChangeable, "other", kOther},
-      {nullptr, "link-root/new", kUser, Owners::kChangeable, "other", kOther},
-      {nullptr, "link-own", kUser, Owners::kSafe, "", 0},
-      {nullptr, "link-own/new", kUser, Owners::kMissing, "own/sub/new", 0},
-      {nullptr, "link-absolute/../sticky/other", kUser, Owners::kChangeable, "sticky/other", kOther},
+      {nullptr, "link-other", kUser, Owners::kChangeable, "link-other", kOther, kOwner},
+      {nullptr, "link-other/new", kUser, Owners::kChangeable, "link-other", kOther, kOwner},
+      {nullptr, "link-root", kUser, Owners::kChangeable, "other", kOther, kOwner},
+      {nullptr, "link-root/new", kUser, Owners::kChangeable, "other", kOther, kOwner},
+      {nullptr, "link-own", kUser, Owners::kSafe, "", 0, kOwner},
+      {nullptr, "link-own/new", kUser, Owners::kMissing, "own/sub/new", 0, kOwner},
+      {nullptr, "link-absolute/../sticky/other", kUser, Owners::kChangeable, "sticky/other", kOther, kOwner},
       // Missing levels: the first one is named.
-      {nullptr, "root/new/deeper", kUser, Owners::kMissing, "root/new", 0},
+      {nullptr, "root/new/deeper", kUser, Owners::kMissing, "root/new", 0, kOwner},
       // Relative paths, against the working directory.
-      {"other", "holvantis", kUser, Owners::kChangeable, "other", kOther},
-      {"own", "new/", kUser, Owners::kMissing, "own/new", 0},
-      {"root", "../sticky/other", kUser, Owners::kChangeable, "sticky/other", kOther},
-      {"root", ".", kUser, Owners::kSafe, "", 0},
+      {"other", "holvantis", kUser, Owners::kChangeable, "other", kOther, kOwner},
+      {"own", "new/", kUser, Owners::kMissing, "own/new", 0, kOwner},
+      {"root", "../sticky/other", kUser, Owners::kChangeable, "sticky/other", kOther, kOwner},
+      {"root", ".", kUser, Owners::kSafe, "", 0, kOwner},
   };
   char* saved = ::getcwd(nullptr, 0);
   ASSERT_NE(saved, nullptr);
@@ -306,6 +321,10 @@ TEST_F(DirectoryOwnersSandbox, Verdicts) {
     }
     if (c.verdict == Owners::kChangeable) {
       EXPECT_EQ(found.owner, c.owner);
+      EXPECT_EQ(found.reason, c.reason);
+      if (c.reason == kGroup) {
+        EXPECT_EQ(found.group, kOther);
+      }
     }
   }
   std::free(saved);
@@ -315,6 +334,8 @@ TEST_F(DirectoryOwnersSandbox, UserNames) {
   EXPECT_EQ(fileops::user_name(0), "root");
   // No such user in the password database: the number.
   EXPECT_EQ(fileops::user_name(kOther), std::to_string(kOther));
+  EXPECT_EQ(fileops::group_name(0), "root");
+  EXPECT_EQ(fileops::group_name(kOther), std::to_string(kOther));
 }
 
 }  // namespace

@@ -21,4 +21,11 @@ ziradizi_test_program(download_sandbox_tests
 target_compile_definitions(download_sandbox_tests PRIVATE
   ZIRADIZI_SOURCES_TEST_SERVERS="${CMAKE_CURRENT_SOURCE_DIR}/tests/servers")
 ziradizi_system_test(download_https_sandbox COMMAND $<TARGET_FILE:download_sandbox_tests>)
-add_dependencies(download_tests download_sandbox_tests)
+
+# The file fetcher's target directory against a directory of another user:
+# only in the sandbox.
+ziradizi_test_program(fetcher_sandbox_tests
+  SOURCES tests/file_fetcher_sandbox_test.cpp
+  USES download_test_support sources)
+ziradizi_system_test(download_fetcher_sandbox COMMAND $<TARGET_FILE:fetcher_sandbox_tests>)
+add_dependencies(download_tests download_sandbox_tests fetcher_sandbox_tests)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -330,11 +331,18 @@ std::string running_user() {
   return entry != nullptr ? entry->pw_name : std::to_string(::geteuid());
 }
 
+// The name of the group that the files the tests make get.
+std::string running_group() {
+  const struct group* entry = ::getgrgid(::getegid());
+  return entry != nullptr ? entry->gr_name : std::to_string(::getegid());
+}
+
 // A target that others could change is refused before the server is asked
 // or a local copy is trusted, and nothing is made in it or below it: a
 // directory writable by group or others (sticky or not), or a missing
 // target below a non-sticky directory that others may write. The error
-// names the target as an absolute path, the level and its owner.
+// names the target as an absolute path, the level, its owner and who may
+// write it.
 TEST_F(FileFetcherTest, ChangeableTargetIsRefusedBeforeAnything) {
   HttpServer server(root_.path());
   struct Case {
@@ -343,13 +351,14 @@ TEST_F(FileFetcherTest, ChangeableTargetIsRefusedBeforeAnything) {
     const char* target;  // below target_, or relative to target_ / "dir"
     bool relative;
     const char* level;   // below target_
+    bool groupOnly;      // only its group may write the level
   };
   const Case cases[] = {
-      {"other-writable target", 0757, "dir", false, "dir"},
-      {"group-writable target", 0775, "dir/", false, "dir"},
-      {"sticky target", 01777, "dir", false, "dir"},
-      {"missing target below a writable directory", 0777, "dir/new/deeper", false, "dir"},
-      {"relative target in a writable directory", 0777, "holvantis", true, "dir"},
+      {"other-writable target", 0757, "dir", false, "dir", false},
+      {"group-writable target", 0775, "dir/", false, "dir", true},
+      {"sticky target", 01777, "dir", false, "dir", false},
+      {"missing target below a writable directory", 0777, "dir/new/deeper", false, "dir", false},
+      {"relative target in a writable directory", 0777, "holvantis", true, "dir", false},
   };
   char* saved = ::getcwd(nullptr, 0);
   ASSERT_NE(saved, nullptr);
@@ -371,7 +380,9 @@ TEST_F(FileFetcherTest, ChangeableTargetIsRefusedBeforeAnything) {
     ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(0, ::chdir(saved));
     ASSERT_TRUE(e.has_value());
-    EXPECT_EQ(catalogue("err_download_dir_unsafe", absolute, target_ / c.level, running_user()) + "\n",
+    const std::string why = c.groupOnly ? catalogue("err_download_dir_group_writable", running_group())
+                                        : catalogue("err_download_dir_others_writable");
+    EXPECT_EQ(catalogue("err_download_dir_unsafe", absolute, target_ / c.level, running_user(), why) + "\n",
               e->getText());
     EXPECT_EQ((std::vector<int>{4, 1, 1, 2}), codes(*e));
     std::vector<std::string> left;

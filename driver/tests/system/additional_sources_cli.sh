@@ -214,7 +214,7 @@ case_target_of_another_user() {
     mkdir -m 0755 /tmp/holvantis || fail "mkdir /tmp/holvantis"
     chown nobody: /tmp/holvantis || fail "another user's directory"
     refused "another user's download directory" \
-        "The download directory /tmp/holvantis/$NAME is refused: /tmp/holvantis, owned by nobody, could be changed by users other than root and the user running the installer, and with it the downloaded files." \
+        "The download directory /tmp/holvantis/$NAME is refused: /tmp/holvantis, owned by nobody, belongs to neither root nor the user running the installer. Whoever can change it can change the downloaded files." \
         --add-source "repomd,500,$YUM" --target /tmp/holvantis
     [ ! -s "$REQUESTS" ] || fail "the repository was asked: $(cat "$REQUESTS")"
     [ -z "$(find /tmp/holvantis -mindepth 1)" ] || fail "written into another user's directory"

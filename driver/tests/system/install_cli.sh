@@ -539,19 +539,21 @@ case_target_owners() {
              --select-product-id tarvo --select-release-latest --installation-type Typical)
     mkdir -m 0755 /tmp/holvantis /tmp/work /opt/dl || fail "the directories"
     chown nobody: /tmp/holvantis /tmp/work || fail "another user's directories"
-    local row cwd target refused level
-    # Working directory, --target, the directory named and its level that
-    # another user owns.
-    for row in "/tmp /tmp/holvantis /tmp/holvantis /tmp/holvantis" \
-               "/tmp/work holvantis /tmp/work/holvantis /tmp/work"; do
-        read -r cwd target refused level <<<"$row"
+    mkdir -m 0775 /opt/shared && chgrp staff /opt/shared || fail "the group's directory"
+    local row cwd target refused level owner why
+    # Working directory, --target, the directory named, its level that
+    # someone else could change, that level's owner and what is wrong.
+    for row in "/tmp /tmp/holvantis /tmp/holvantis /tmp/holvantis nobody belongs to neither root nor the user running the installer" \
+               "/tmp/work holvantis /tmp/work/holvantis /tmp/work nobody belongs to neither root nor the user running the installer" \
+               "/tmp /opt/shared/holvantis /opt/shared/holvantis /opt/shared root can be written by the group staff"; do
+        read -r cwd target refused level owner why <<<"$row"
         cd "$cwd" || fail "cd $cwd"
         run "${H[@]}" --target "$target"
         cd /tmp || fail "cd /tmp"
         expect_rc 1 "--target $target from $cwd"
-        same /tmp/t.out $'\nERROR: The download directory '"$refused"' is refused: '"$level"', owned by nobody, could be changed by users other than root and the user running the installer, and with it the downloaded files.'$'\n'"$STABLE"$'\n'"$MAYBE"$'\n' \
+        same /tmp/t.out $'\nERROR: The download directory '"$refused"' is refused: '"$level"', owned by '"$owner, $why"'. Whoever can change it can change the downloaded files.'$'\n'"$STABLE"$'\n'"$MAYBE"$'\n' \
             "the refusal of --target $target from $cwd"
-        [ -z "$(find /tmp/holvantis /tmp/work -mindepth 1)" ] || fail "--target $target from $cwd: written there"
+        [ -z "$(find /tmp/holvantis /tmp/work /opt/shared -mindepth 1)" ] || fail "--target $target from $cwd: written there"
         [ ! -e "$INSTALLED" ] || fail "--target $target from $cwd: a script ran"
     done
     lacks /tmp/http.err "GET " "a file was requested for a refused directory"
@@ -566,6 +568,44 @@ case_target_owners() {
     done
     [ "$(stat -c '%U %a' /tmp/fresh /tmp/fresh/holvantis)" = $'root 755\nroot 755' ] ||
         fail "the levels the run made: $(stat -c '%n %U %a' /tmp/fresh /tmp/fresh/holvantis)"
+    stop_serving
+}
+
+# An empty download directory, given with --target or as TARGET in the rc
+# file, would be "/": each is refused by its name before anything is
+# fetched, and nothing is written into "/" (looked at around each run, as
+# "/" may be the machine's own).
+case_empty_target() {
+    prepare_source
+    finish_source
+    serve "$SRC"
+    local H=("$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --override-os-arch i686
+             --select-product-id tarvo --select-release-latest --installation-type Typical)
+    local before given
+    for given in --target --target= TARGET; do
+        before=$(ls -A /)
+        case $given in
+        --target) run "${H[@]}" --target "" ;;
+        --target=) run "${H[@]}" --target= ;;
+        TARGET)
+            mkdir -p /root/.config || fail "mkdir /root/.config"
+            printf 'TARGET=""\n' >/root/.config/.ziradizirc
+            run "${H[@]}"
+            rm /root/.config/.ziradizirc ;;
+        esac
+        [ "$(ls -A /)" = "$before" ] ||
+            fail "$given with an empty value: written into /: $(diff <(printf '%s\n' "$before") <(ls -A /))"
+        expect_rc 1 "$given with an empty value"
+        if [ "$given" = TARGET ]; then
+            same /tmp/t.out $'\nERROR: Syntax error in Holvantis Products Installer\'s configuration file:\n\'TARGET\' - parameter value is missing.\nAll lines should be in the format \'parameter_name=parameter_value\'.\n\n' \
+                "the refusal of an empty TARGET"
+        else
+            same /tmp/t.out $'\nERROR: The option --target needs a value, but an empty one was given.\n\n' \
+                "the refusal of $given with an empty value"
+        fi
+    done
+    lacks /tmp/http.err "GET " "a file was requested for an empty download directory"
+    [ ! -e "$INSTALLED" ] || fail "a script ran"
     stop_serving
 }
 
