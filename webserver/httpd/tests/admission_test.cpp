@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -68,6 +69,64 @@ TEST(ClientShare, CountsUpToTheShareAndReportsOnceAMinute) {
     bool due;
   } reports[] = {{1000, true}, {1001, false}, {1059, false}, {1060, true}, {1100, false}, {1120, true}};
   for (const auto& r : reports) EXPECT_EQ(clients.report_due(r.now), r.due) << r.now;
+}
+
+// The table keeps each client's connections with what their owners publish:
+// a newcomer at the share goes to the owner of the request that has waited
+// longest without coming whole, never to one of a connection waiting for
+// none, and takes its place without the place leaving the share.
+TEST(ClientShare, KeepsEachClientsConnectionsForItsNewcomers) {
+  int owner_a = 0, owner_b = 0;
+  int items[5] = {};
+  const struct {
+    const char* client;
+    void* owner;
+    int64_t since;
+  } joined[] = {
+      {"x", &owner_a, NOT_UNFINISHED},  // between requests since long ago
+      {"x", &owner_a, 300},
+      {"x", &owner_b, 200},
+      {"x", &owner_b, NOT_UNFINISHED},
+      {"y", &owner_a, 100},
+  };
+  client_table clients;
+  share_member members[5];
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(clients.admit(joined[i].client, 4)) << i;
+    members[i].owner = joined[i].owner;
+    members[i].item = &items[i];
+    members[i].unfinished_since = joined[i].since;
+    clients.join(joined[i].client, &members[i]);
+  }
+  EXPECT_FALSE(clients.admit("x", 4));
+  EXPECT_EQ(clients.longest_unfinished_owner("x"), &owner_b);
+  EXPECT_EQ(clients.longest_unfinished_owner("y"), &owner_a);
+  EXPECT_EQ(clients.longest_unfinished_owner("z"), nullptr);
+  auto items_of = [&](const char* client, const void* owner) {
+    std::vector<void*> got = clients.items_of(client, owner);
+    std::sort(got.begin(), got.end());
+    return got;
+  };
+  EXPECT_EQ(items_of("x", &owner_a), (std::vector<void*>{&items[0], &items[1]}));
+  EXPECT_EQ(items_of("x", &owner_b), (std::vector<void*>{&items[2], &items[3]}));
+  // The newcomer takes the place of the one at owner_b: the share stays
+  // full while the one leaves.
+  clients.enter("x");
+  EXPECT_EQ(clients.held("x"), 5);
+  clients.leave("x", &members[2]);
+  EXPECT_EQ(clients.held("x"), 4);
+  EXPECT_FALSE(clients.admit("x", 4));
+  EXPECT_EQ(items_of("x", &owner_b), (std::vector<void*>{&items[3]}));
+  EXPECT_EQ(clients.longest_unfinished_owner("x"), &owner_a);
+  // Published as waiting for nothing now: none is left to give its place.
+  members[1].unfinished_since = NOT_UNFINISHED;
+  EXPECT_EQ(clients.longest_unfinished_owner("x"), nullptr);
+  // The others leave in any order; the last leaves nothing behind.
+  clients.leave("x");  // the newcomer, as one that fails before it joins
+  for (int i : {0, 3, 1}) clients.leave("x", &members[i]);
+  EXPECT_EQ(clients.held("x"), 0);
+  EXPECT_TRUE(items_of("x", &owner_a).empty());
+  EXPECT_EQ(clients.held("y"), 1);
 }
 
 // ---------------------------------------------------------------- the cap
