@@ -81,7 +81,7 @@ int client_table::held(const std::string& client) const {
   return at != clients_.end() ? at->second.held : 0;
 }
 
-void* client_table::longest_unfinished_owner(const std::string& client) const {
+void* client_table::claim_longest_unfinished(const std::string& client, uint32_t* serial) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto at = clients_.find(client);
   if (at == clients_.end()) return nullptr;
@@ -93,7 +93,11 @@ void* client_table::longest_unfinished_owner(const std::string& client) const {
     table.push_back({&at->first, since != NOT_UNFINISHED ? request_state::unfinished : request_state::answered, since});
   }
   int chosen = longest_unfinished(table);
-  return chosen >= 0 ? members[static_cast<size_t>(chosen)]->owner : nullptr;
+  if (chosen < 0) return nullptr;
+  share_member* m = members[static_cast<size_t>(chosen)];
+  m->unfinished_since.store(NOT_UNFINISHED, std::memory_order_relaxed);
+  *serial = m->serial;
+  return m->owner;
 }
 
 std::vector<void*> client_table::items_of(const std::string& client, const void* owner) const {

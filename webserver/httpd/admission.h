@@ -103,14 +103,16 @@ int client_share(int max_connections);
 constexpr int64_t NOT_UNFINISHED = INT64_MAX;
 
 // A connection as its client's share sees it. `owner` (the thread's record
-// that owns the connection) and `item` (that owner's record of it) are set
-// before it joins; `unfinished_since` is what the owner publishes: since
-// when its request has waited without coming whole, or NOT_UNFINISHED. Only
-// the owner looks at the connection itself: what it publishes only tells
-// the accepting thread where to look.
+// that owns the connection), `item` (that owner's record of it) and
+// `serial` (its name in a message to the owner) are set before it joins;
+// `unfinished_since` is what the owner publishes: since when its request
+// has waited without coming whole, or NOT_UNFINISHED. Only the owner looks
+// at the connection itself: what it publishes only tells the accepting
+// thread where to look.
 struct share_member {
   void* owner = nullptr;
   void* item = nullptr;
+  uint32_t serial = 0;
   std::atomic<int64_t> unfinished_since{NOT_UNFINISHED};
   size_t index = 0;  // its place among its client's, kept by client_table
 };
@@ -129,9 +131,12 @@ class client_table {
   // A connection of `client` leaves: `member` if it had joined.
   void leave(const std::string& client, share_member* member = nullptr);
   int held(const std::string& client) const;
-  // The owner of the client's connection whose request has waited longest
-  // without coming whole, as the owners publish; nullptr for none.
-  void* longest_unfinished_owner(const std::string& client) const;
+  // The client's connection whose request has waited longest without
+  // coming whole, as the owners publish, claimed for a newcomer: its owner
+  // (nullptr for none), and its serial in `serial`. It counts as waiting for
+  // nothing until its owner publishes it again, so that the next newcomer
+  // of a burst goes for the next one.
+  void* claim_longest_unfinished(const std::string& client, uint32_t* serial);
   // The items of the client's connections that `owner` owns: at most the
   // client's share, so a look at them costs no more however full the table.
   std::vector<void*> items_of(const std::string& client, const void* owner) const;

@@ -58,6 +58,7 @@ struct handover_message {
   int flags = 0;
   int key_len = 0;
   char key[16] = {};
+  uint32_t claimed = 0;  // AT_SHARE: the serial of the connection whose place it takes
 };
 
 std::string handover_key(const handover_message& m) {
@@ -229,31 +230,35 @@ bool admit_client(server_context* ctx, const std::string& peer, const sockaddr_s
   return false;
 }
 
-// This worker's connection of `peer` whose request has waited longest
-// without coming whole (see longest_unfinished), or none. It looks at the
-// client's own connections only, at most its share of them, so that a
-// client flooding at its share costs no more than that per newcomer.
-connection* share_victim(worker* w, const std::string& peer) {
+// The connection of `peer` whose place a newcomer takes: the one of this
+// worker's that the accepting thread claimed (serial `claimed`) while its
+// request still waits without coming whole, else the one of this worker's
+// whose request has waited longest so (see longest_unfinished), or none. It
+// looks at the client's own connections only, at most its share of them,
+// so that a client flooding at its share costs no more than that per
+// newcomer.
+connection* share_victim(worker* w, const std::string& peer, uint32_t claimed) {
   std::vector<void*> items = w->ctx->clients.items_of(peer, w);
   std::vector<cap_candidate> table;
   table.reserve(items.size());
   for (void* item : items) {
-    const connection* c = static_cast<const connection*>(item);
-    table.push_back({&c->peer, state_at_cap(c), c->birth_ms});
+    connection* c = static_cast<connection*>(item);
+    request_state state = state_at_cap(c);
+    if (claimed != 0 && c->serial == claimed && state == request_state::unfinished) return c;
+    table.push_back({&c->peer, state, c->birth_ms});
   }
   int chosen = longest_unfinished(table);
   return chosen < 0 ? nullptr : static_cast<connection*>(items[static_cast<size_t>(chosen)]);
 }
 
-// A newcomer of a client at its share takes the place of that client's
-// connection of this worker whose request has waited longest without coming
-// whole; with none, it is closed. The place passes from the one to the
-// other without leaving the share, so no other newcomer takes it between.
-// counted: as for add_socket.
+// A newcomer of a client at its share takes the place of one of that
+// client's connections of this worker (see share_victim); with none, it is
+// closed. The place passes from the one to the other without leaving the
+// share, so no other newcomer takes it between. counted: as for add_socket.
 void take_share_place(worker* w, int sock, bool tls, const std::string& peer, const sockaddr_storage& sa,
-                      bool counted) {
+                      bool counted, uint32_t claimed) {
   server_context* ctx = w->ctx;
-  connection* victim = share_victim(w, peer);
+  connection* victim = share_victim(w, peer, claimed);
   report_share(ctx, sa, victim != nullptr);
   if (victim == nullptr) {
     close(sock);
@@ -270,10 +275,11 @@ void take_share_place(worker* w, int sock, bool tls, const std::string& peer, co
 
 // Hands an accepted socket to a worker thread, counted in its counts from
 // now on; false when it could not be sent (the socket is the caller's).
-bool hand_over(worker* w, int sock, int flags, const std::string& peer) {
+bool hand_over(worker* w, int sock, int flags, const std::string& peer, uint32_t claimed = 0) {
   handover_message m;
   m.sock = sock;
   m.flags = flags;
+  m.claimed = claimed;
   m.key_len = static_cast<int>(std::min(peer.size(), sizeof m.key));
   memcpy(m.key, peer.data(), static_cast<size_t>(m.key_len));
   // Counted at once, so that a burst spreads over the workers before they
@@ -298,7 +304,7 @@ void handle_control(worker* w) {
     if (m.type == 0 && n == sizeof m && (m.flags & HANDOVER_AT_SHARE)) {
       // A socket of a client at its share, sent to this worker for the
       // client's oldest unfinished request that it owns.
-      take_share_place(w, sock, tls, handover_key(m), socket_address(sock), true);
+      take_share_place(w, sock, tls, handover_key(m), socket_address(sock), true, m.claimed);
     } else if (m.type == 0 && n == sizeof m) {
       // A socket accepted at the connection cap makes room first: a
       // connection of the client that holds the most of this worker's.
@@ -474,11 +480,6 @@ void add_socket(worker* w, int sock, bool tls, bool counted, const std::string* 
   c->birth = c->last_activity = current_time.load();
   c->birth_ms = c->last_activity_ms = current_ms.load();
   c->peer = peer;
-  // A fresh connection's request waits from the accept (see state_at_cap).
-  c->share.owner = w;
-  c->share.item = c;
-  c->share.unfinished_since.store(c->birth_ms, std::memory_order_relaxed);
-  ctx->clients.join(peer, &c->share);
   sockaddr_storage own{};
   socklen_t own_len = sizeof own;
   if (getsockname(sock, reinterpret_cast<sockaddr*>(&own), &own_len) == 0) {
@@ -499,6 +500,12 @@ void add_socket(worker* w, int sock, bool tls, bool counted, const std::string* 
   c->rem.flags = STREAM_READABLE | STREAM_WRITABLE;
   c->serial = next_serial.fetch_add(1);
   if (c->serial == 0) c->serial = next_serial.fetch_add(1);
+  // A fresh connection's request waits from the accept (see state_at_cap).
+  c->share.owner = w;
+  c->share.item = c;
+  c->share.serial = c->serial;
+  c->share.unfinished_since.store(c->birth_ms, std::memory_order_relaxed);
+  ctx->clients.join(peer, &c->share);
   {
     std::lock_guard<std::mutex> lock(registry_mutex);
     registry[c] = {w, c->serial};
@@ -927,20 +934,21 @@ void accept_clients(server_context* ctx) {
       }
       // A client at its share makes no room for itself at others' cost, only
       // among its own: its newcomer goes to the worker that owns its oldest
-      // unfinished request, as that worker last published it. A socket for
-      // a worker thread is counted in its client's share here at once, so
-      // that a burst finds the share as it will be.
+      // unfinished request, as that worker last published it, for that one.
+      // A socket for a worker thread is counted in its client's share here
+      // at once, so that a burst finds the share as it will be.
       std::string peer = peer_key(sa);
       const bool one_thread = threads < 2 || ctx->thread_workers.empty();
       const int share = client_share(ctx->max_connections);
       if (one_thread ? ctx->clients.held(peer) >= share : !ctx->clients.admit(peer, share)) {
-        worker* owner = static_cast<worker*>(ctx->clients.longest_unfinished_owner(peer));
+        uint32_t claimed = 0;
+        worker* owner = static_cast<worker*>(ctx->clients.claim_longest_unfinished(peer, &claimed));
         if (owner == nullptr) {
           report_share(ctx, sa, false);
           close(sock);
         } else if (owner == ctx->main_worker) {
-          take_share_place(owner, sock, l.tls, peer, sa, false);
-        } else if (!hand_over(owner, sock, (l.tls ? HANDOVER_TLS : 0) | HANDOVER_AT_SHARE, peer)) {
+          take_share_place(owner, sock, l.tls, peer, sa, false, claimed);
+        } else if (!hand_over(owner, sock, (l.tls ? HANDOVER_TLS : 0) | HANDOVER_AT_SHARE, peer, claimed)) {
           close(sock);
         }
         continue;

@@ -72,9 +72,10 @@ TEST(ClientShare, CountsUpToTheShareAndReportsOnceAMinute) {
 }
 
 // The table keeps each client's connections with what their owners publish:
-// a newcomer at the share goes to the owner of the request that has waited
-// longest without coming whole, never to one of a connection waiting for
-// none, and takes its place without the place leaving the share.
+// a newcomer at the share is sent for the request that has waited longest
+// without coming whole, never for a connection waiting for none; a burst
+// of newcomers goes for one each, the oldest first; and a newcomer takes
+// its place without the place leaving the share.
 TEST(ClientShare, KeepsEachClientsConnectionsForItsNewcomers) {
   int owner_a = 0, owner_b = 0;
   int items[5] = {};
@@ -95,13 +96,25 @@ TEST(ClientShare, KeepsEachClientsConnectionsForItsNewcomers) {
     ASSERT_TRUE(clients.admit(joined[i].client, 4)) << i;
     members[i].owner = joined[i].owner;
     members[i].item = &items[i];
+    members[i].serial = static_cast<uint32_t>(10 + i);
     members[i].unfinished_since = joined[i].since;
     clients.join(joined[i].client, &members[i]);
   }
   EXPECT_FALSE(clients.admit("x", 4));
-  EXPECT_EQ(clients.longest_unfinished_owner("x"), &owner_b);
-  EXPECT_EQ(clients.longest_unfinished_owner("y"), &owner_a);
-  EXPECT_EQ(clients.longest_unfinished_owner("z"), nullptr);
+  // Claims: the owner and the serial, or no owner.
+  auto claim = [&](const char* client) {
+    uint32_t serial = 0;
+    void* owner = clients.claim_longest_unfinished(client, &serial);
+    return std::make_pair(owner, serial);
+  };
+  using claimed = std::pair<void*, uint32_t>;
+  EXPECT_EQ(claim("x"), claimed(&owner_b, 12));
+  EXPECT_EQ(claim("x"), claimed(&owner_a, 11));
+  EXPECT_EQ(claim("x").first, nullptr) << "each waiting one claimed once";
+  members[1].unfinished_since = 300;  // its owner publishes it again
+  EXPECT_EQ(claim("x"), claimed(&owner_a, 11));
+  EXPECT_EQ(claim("y"), claimed(&owner_a, 14));
+  EXPECT_EQ(claim("z").first, nullptr);
   auto items_of = [&](const char* client, const void* owner) {
     std::vector<void*> got = clients.items_of(client, owner);
     std::sort(got.begin(), got.end());
@@ -117,10 +130,8 @@ TEST(ClientShare, KeepsEachClientsConnectionsForItsNewcomers) {
   EXPECT_EQ(clients.held("x"), 4);
   EXPECT_FALSE(clients.admit("x", 4));
   EXPECT_EQ(items_of("x", &owner_b), (std::vector<void*>{&items[3]}));
-  EXPECT_EQ(clients.longest_unfinished_owner("x"), &owner_a);
-  // Published as waiting for nothing now: none is left to give its place.
-  members[1].unfinished_since = NOT_UNFINISHED;
-  EXPECT_EQ(clients.longest_unfinished_owner("x"), nullptr);
+  members[1].unfinished_since = 300;
+  EXPECT_EQ(claim("x"), claimed(&owner_a, 11));
   // The others leave in any order; the last leaves nothing behind.
   clients.leave("x");  // the newcomer, as one that fails before it joins
   for (int i : {0, 3, 1}) clients.leave("x", &members[i]);

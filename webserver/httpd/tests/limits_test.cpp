@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -329,13 +331,28 @@ TEST(Limits, OneClientHoldsABoundedShareOfTheConnections) {
   EXPECT_EQ(back.read_reply().status, 200);
 }
 
+// The connections of the client at ADDRESS (an IPv4 address) that the
+// server has taken in: a socket handed to a worker thread is in the
+// connection count from the accept, before the worker takes it in.
+int taken_in(server_context* ctx, const std::string& address) {
+  sockaddr_storage sa{};
+  auto& a4 = reinterpret_cast<sockaddr_in&>(sa);
+  a4.sin_family = AF_INET;
+  inet_pton(AF_INET, address.c_str(), &a4.sin_addr);
+  const std::string key = shttpd::peer_key(sa);
+  size_t n = ctx->clients.items_of(key, ctx->main_worker).size();
+  for (shttpd::worker* w : ctx->thread_workers) n += ctx->clients.items_of(key, w).size();
+  return static_cast<int>(n);
+}
+
 // A client at its share makes room among its own connections: a newcomer
 // takes the place of its request that has waited longest without coming
 // whole. So 300 slow heads from one address shut out no whole request from
 // it, however often they are opened again, and its connections between
 // requests or answered are not the ones to go. Whether the poll thread
 // serves them all or worker threads do, the newcomer going to the one that
-// holds the oldest slow head.
+// holds the oldest slow head; a burst of newcomers goes for as many of
+// them, wherever they are.
 TEST(Limits, AtItsShareAClientsNewcomerTakesThePlaceOfItsOldestSlowHead) {
   const std::string dir = scratch_dir("share-heads");
   write_file(dir + "/a.txt", "a");
@@ -355,16 +372,18 @@ TEST(Limits, AtItsShareAClientsNewcomerTakesThePlaceOfItsOldestSlowHead) {
     wait_for([&] { return entered_requests.load() == 1; });
     ASSERT_EQ(entered_requests.load(), 1) << threads;
     s.advance(1);
-    // 150 slow heads, then 150 younger ones: the last over the share take
-    // the places of older ones.
+    // 300 slow heads: the last over the share take the places of the older
+    // ones before them, as many as they are (with worker threads, a few of
+    // each worker's).
     const int over = 2 + 300 - share;
     ASSERT_GT(over, 0);
     testing::internal::CaptureStderr();
     ClientConnections older, younger;
-    older.open_sending(s.port(), self, 150, half_head);
-    wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == 152; });
+    older.open_sending(s.port(), self, over, half_head);
+    wait_for([&] { return taken_in(s.ctx(), self) == 2 + over; });
+    ASSERT_EQ(taken_in(s.ctx(), self), 2 + over) << threads;
     s.advance(1);
-    younger.open_sending(s.port(), self, 150, half_head);
+    younger.open_sending(s.port(), self, 300 - over, half_head);
     wait_for([&] { return older.closed() == over; });
     s.settle();
     std::string err = testing::internal::GetCapturedStderr();
@@ -381,7 +400,7 @@ TEST(Limits, AtItsShareAClientsNewcomerTakesThePlaceOfItsOldestSlowHead) {
     RawClient whole(s.port(), false, 0, self.c_str());
     whole.send(get("/a.txt"));
     EXPECT_EQ(whole.read_reply().status, 200) << threads;
-    EXPECT_EQ(older.closed(), over + 1) << threads;
+    EXPECT_EQ(younger.closed(), 1) << threads;
     for (ClientConnections* heads : {&older, &younger}) heads->conns.clear();
     wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == 3; });
     ASSERT_EQ(shttpd_testing::connection_count(s.ctx()), 3) << threads;
