@@ -11,12 +11,14 @@
 // 1. The share: one client holds at most `client_share` of the connection
 //    table (an eighth of it). A newer connection of a client at its share
 //    takes the place of that client's connection whose request has waited
-//    longest without coming whole (as in 2a, `longest_unfinished`), so that
+//    longest without coming whole (as in 2a, `longest_unfinished`; with
+//    worker threads, the one that its worker last published so), so that
 //    many slow requests from one address shut out none whose requests come
 //    whole from it; a connection between requests or answered is never
 //    closed for this. With none such, the newer connection is closed at
-//    once. A client at its share is reported at most once a minute
-//    (`client_table`).
+//    once. The search looks at that client's own connections only, at most
+//    its share of them. A client at its share is reported at most once a
+//    minute (`client_table`).
 // 2. The cap: the table holds `max_connections` connections
 //    (MAX_CONNECTIONS, fewer when the descriptor limit is lower). A
 //    newcomer to a full table takes the place of (`choose_at_cap`, among
