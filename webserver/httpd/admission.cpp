@@ -42,25 +42,72 @@ int client_share(int max_connections) { return std::max(1, max_connections / CLI
 
 bool client_table::admit(const std::string& client, int share) {
   std::lock_guard<std::mutex> lock(mutex_);
-  int& n = held_[client];
-  if (n >= share) {
-    if (n == 0) held_.erase(client);
-    return false;
-  }
-  ++n;
+  auto at = clients_.find(client);
+  int held = at != clients_.end() ? at->second.held : 0;
+  if (held >= share) return false;
+  if (at == clients_.end()) at = clients_.emplace(client, client_entry{}).first;
+  ++at->second.held;
   return true;
 }
 
-void client_table::leave(const std::string& client) {
+void client_table::enter(const std::string& client) {
   std::lock_guard<std::mutex> lock(mutex_);
-  auto at = held_.find(client);
-  if (at != held_.end() && --at->second <= 0) held_.erase(at);
+  ++clients_[client].held;
+}
+
+void client_table::join(const std::string& client, share_member* member) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<share_member*>& members = clients_[client].members;
+  member->index = members.size();
+  members.push_back(member);
+}
+
+void client_table::leave(const std::string& client, share_member* member) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto at = clients_.find(client);
+  if (at == clients_.end()) return;
+  std::vector<share_member*>& members = at->second.members;
+  if (member != nullptr && member->index < members.size() && members[member->index] == member) {
+    members[member->index] = members.back();
+    members[member->index]->index = member->index;
+    members.pop_back();
+  }
+  if (--at->second.held <= 0 && members.empty()) clients_.erase(at);
 }
 
 int client_table::held(const std::string& client) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  auto at = held_.find(client);
-  return at != held_.end() ? at->second : 0;
+  auto at = clients_.find(client);
+  return at != clients_.end() ? at->second.held : 0;
+}
+
+void* client_table::claim_longest_unfinished(const std::string& client, uint32_t* serial) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto at = clients_.find(client);
+  if (at == clients_.end()) return nullptr;
+  const std::vector<share_member*>& members = at->second.members;
+  std::vector<cap_candidate> table;
+  table.reserve(members.size());
+  for (const share_member* m : members) {
+    int64_t since = m->unfinished_since.load(std::memory_order_relaxed);
+    table.push_back({&at->first, since != NOT_UNFINISHED ? request_state::unfinished : request_state::answered, since});
+  }
+  int chosen = longest_unfinished(table);
+  if (chosen < 0) return nullptr;
+  share_member* m = members[static_cast<size_t>(chosen)];
+  m->unfinished_since.store(NOT_UNFINISHED, std::memory_order_relaxed);
+  *serial = m->serial;
+  return m->owner;
+}
+
+std::vector<void*> client_table::items_of(const std::string& client, const void* owner) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<void*> items;
+  auto at = clients_.find(client);
+  if (at == clients_.end()) return items;
+  for (const share_member* m : at->second.members)
+    if (m->owner == owner) items.push_back(m->item);
+  return items;
 }
 
 bool client_table::report_due(time_t now) {
@@ -79,14 +126,19 @@ bool waited_longer(const cap_candidate& a, const cap_candidate& b) { return a.si
 
 }  // namespace
 
-int choose_at_cap(const std::vector<cap_candidate>& table, int newcomer_held,
-                  const std::function<int(const std::string&)>& held) {
-  // a. The request that has waited longest without coming whole.
+int longest_unfinished(const std::vector<cap_candidate>& table) {
   int unfinished = -1;
   for (size_t i = 0; i < table.size(); ++i) {
     if (table[i].state != request_state::unfinished) continue;
     if (unfinished < 0 || waited_longer(table[i], table[unfinished])) unfinished = static_cast<int>(i);
   }
+  return unfinished;
+}
+
+int choose_at_cap(const std::vector<cap_candidate>& table, int newcomer_held,
+                  const std::function<int(const std::string&)>& held) {
+  // a. The request that has waited longest without coming whole.
+  int unfinished = longest_unfinished(table);
   if (unfinished >= 0) return unfinished;
   // b. Of the clients that hold more than the newcomer's, one of the one
   // that holds the most: between requests before answered, the longest

@@ -9,9 +9,16 @@
 // client commonly holds a whole /64.
 //
 // 1. The share: one client holds at most `client_share` of the connection
-//    table (an eighth of it); its newer connections are closed at once, and
-//    a client over its share is reported at most once a minute
-//    (`client_table`).
+//    table (an eighth of it). A newer connection of a client at its share
+//    takes the place of that client's connection whose request has waited
+//    longest without coming whole (as in 2a, `longest_unfinished`; with
+//    worker threads, the one that its worker last published so), so that
+//    many slow requests from one address shut out none whose requests come
+//    whole from it; a connection between requests or answered is never
+//    closed for this. With none such, the newer connection is closed at
+//    once. The search looks at that client's own connections only, at most
+//    its share of them. A client at its share is reported at most once a
+//    minute (`client_table`).
 // 2. The cap: the table holds `max_connections` connections
 //    (MAX_CONNECTIONS, fewer when the descriptor limit is lower). A
 //    newcomer to a full table takes the place of (`choose_at_cap`, among
@@ -47,10 +54,13 @@
 //    connection waits for a pair) does not count.
 //
 // Threads: `client_table` locks itself (the accepting thread and the
-// workers count in it); the rest are plain values and pure functions.
+// workers count in it, and keep there each client's connections, each with
+// what its owner publishes of it); the rest are plain values and pure
+// functions.
 #ifndef WEBUI_HTTPD_ADMISSION_H
 #define WEBUI_HTTPD_ADMISSION_H
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -91,21 +101,59 @@ std::string peer_key(const sockaddr_storage& sa);
 // The most connections that one client holds in a table of that size.
 int client_share(int max_connections);
 
+// The `since_ms` of a connection whose request waits for nothing to come.
+constexpr int64_t NOT_UNFINISHED = INT64_MAX;
+
+// A connection as its client's share sees it. `owner` (the thread's record
+// that owns the connection), `item` (that owner's record of it) and
+// `serial` (its name in a message to the owner) are set before it joins;
+// `unfinished_since` is what the owner publishes: since when its request
+// has waited without coming whole, or NOT_UNFINISHED. Only the owner looks
+// at the connection itself: what it publishes only tells the accepting
+// thread where to look.
+struct share_member {
+  void* owner = nullptr;
+  void* item = nullptr;
+  uint32_t serial = 0;
+  std::atomic<int64_t> unfinished_since{NOT_UNFINISHED};
+  size_t index = 0;  // its place among its client's, kept by client_table
+};
+
 // The connections that each client holds.
 class client_table {
  public:
   // Counts a new connection of `client`, unless it holds `share` already.
   bool admit(const std::string& client, int share);
-  void leave(const std::string& client);
+  // Counts a newcomer of `client` that takes the place of one of the
+  // client's connections before that one leaves: one over the share until
+  // then, so that no other newcomer takes the place meanwhile.
+  void enter(const std::string& client);
+  // A counted connection of `client` is kept as `member` until it leaves.
+  void join(const std::string& client, share_member* member);
+  // A connection of `client` leaves: `member` if it had joined.
+  void leave(const std::string& client, share_member* member = nullptr);
   int held(const std::string& client) const;
+  // The client's connection whose request has waited longest without
+  // coming whole, as the owners publish, claimed for a newcomer: its owner
+  // (nullptr for none), and its serial in `serial`. It counts as waiting for
+  // nothing until its owner publishes it again, so that the next newcomer
+  // of a burst goes for the next one.
+  void* claim_longest_unfinished(const std::string& client, uint32_t* serial);
+  // The items of the client's connections that `owner` owns: at most the
+  // client's share, so a look at them costs no more however full the table.
+  std::vector<void*> items_of(const std::string& client, const void* owner) const;
   // Whether a client over its share is to be reported at `now`: once a
   // minute at most, as its newer connections may come by the hundred a
   // second.
   bool report_due(time_t now);
 
  private:
+  struct client_entry {
+    int held = 0;
+    std::vector<share_member*> members;
+  };
   mutable std::mutex mutex_;
-  std::unordered_map<std::string, int> held_;
+  std::unordered_map<std::string, client_entry> clients_;
   time_t reported_ = 0;
 };
 
@@ -128,6 +176,10 @@ struct cap_candidate {
 };
 
 constexpr int REFUSE_NEWCOMER = -1;
+
+// Rule 2a, which the share uses too: the index of the unfinished request
+// that has waited longest, or -1 for none.
+int longest_unfinished(const std::vector<cap_candidate>& table);
 
 // The index of the connection whose place a newcomer takes, or
 // REFUSE_NEWCOMER. `held` answers the connections that a client holds in

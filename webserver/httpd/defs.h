@@ -320,6 +320,7 @@ struct connection {
   bool completed_request = false;  // kept after a completed request
   bool auth_stale = false;
   std::string peer;  // the client's address, the key of its counts
+  share_member share;  // in its client's share while counted there
 };
 
 struct worker {
@@ -395,8 +396,10 @@ void set_threads(server_context* ctx, const char* value);
 worker* create_worker(server_context* ctx);
 void free_worker(worker* w);
 // counted: the socket is already in the worker's and the context's counts
-// (handed over by the accepting thread).
-void add_socket(worker* w, int sock, bool tls, bool counted = false);
+// (handed over by the accepting thread). admitted: the key of its client
+// when it is counted in that client's share already (it takes the place of
+// one of the client's connections).
+void add_socket(worker* w, int sock, bool tls, bool counted = false, const std::string* admitted = nullptr);
 void worker_pass(worker* w, int timeout_ms);
 bool connection_buffers(connection* c);
 // The buffer pairs that the connections of a client address hold.

@@ -45,8 +45,25 @@ namespace {
 
 uint64_t tag(const void* p, tag_type t) { return reinterpret_cast<uint64_t>(p) | t; }
 
-// The flags of a socket handed to a worker thread.
-enum handover_flags : int { HANDOVER_TLS = 1, HANDOVER_AT_CAP = 2 };
+// The flags of a socket handed to a worker thread: AT_SHARE, its client is
+// at its share; ADMITTED, the accepting thread has counted it there.
+enum handover_flags : int { HANDOVER_TLS = 1, HANDOVER_AT_CAP = 2, HANDOVER_AT_SHARE = 4, HANDOVER_ADMITTED = 8 };
+
+// A socket handed to a worker thread on its control pair, with the key of
+// its client. The other messages there are two ints (a wake-up: 1 and a
+// connection's serial) or one (2: stop).
+struct handover_message {
+  int type = 0;
+  int sock = -1;
+  int flags = 0;
+  int key_len = 0;
+  char key[16] = {};
+  uint32_t claimed = 0;  // AT_SHARE: the serial of the connection whose place it takes
+};
+
+std::string handover_key(const handover_message& m) {
+  return std::string(m.key, static_cast<size_t>(std::min(std::max(m.key_len, 0), static_cast<int>(sizeof m.key))));
+}
 
 // Live connections by address, for wake-ups from other threads.
 std::mutex registry_mutex;
@@ -156,8 +173,9 @@ request_state state_at_cap(const connection* c) {
 
 // The connection whose place a newcomer of `newcomer` takes at the
 // connection cap, of this worker's (see choose_at_cap); none when the
-// newcomer is the one to go.
-connection* cap_victim(worker* w, const std::string& newcomer) {
+// newcomer is the one to go. admitted: the newcomer is counted in its
+// client's share already.
+connection* cap_victim(worker* w, const std::string& newcomer, bool admitted) {
   server_context* ctx = w->ctx;
   std::vector<cap_candidate> table;
   std::vector<connection*> conns;
@@ -169,8 +187,11 @@ connection* cap_victim(worker* w, const std::string& newcomer) {
     table.push_back({&c->peer, state, state == request_state::answered ? c->last_activity_ms : c->birth_ms});
     conns.push_back(c);
   }
-  int chosen = choose_at_cap(table, ctx->clients.held(newcomer),
-                             [ctx](const std::string& client) { return ctx->clients.held(client); });
+  // The counts as they were before the newcomer came.
+  auto held = [&](const std::string& client) {
+    return ctx->clients.held(client) - (admitted && client == newcomer ? 1 : 0);
+  };
+  int chosen = choose_at_cap(table, held(newcomer), held);
   return chosen == REFUSE_NEWCOMER ? nullptr : conns[static_cast<size_t>(chosen)];
 }
 
@@ -180,53 +201,131 @@ void discard_socket(server_context* ctx, int sock) {
   close(sock);
 }
 
-// The key of an accepted socket's client ("" when its peer is gone).
-std::string socket_peer(int sock) {
+// The address of an accepted socket's client (family AF_UNSPEC when its
+// peer is gone).
+sockaddr_storage socket_address(int sock) {
   sockaddr_storage sa{};
   socklen_t len = sizeof sa;
-  if (getpeername(sock, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return std::string();
-  return peer_key(sa);
+  if (getpeername(sock, reinterpret_cast<sockaddr*>(&sa), &len) != 0) sa = sockaddr_storage{};
+  return sa;
 }
 
-// A client over its share is reported at most once a minute.
-void report_share(server_context* ctx, const sockaddr_storage& sa) {
+// A client at its share is reported at most once a minute: whether its
+// newer connections take the places of its unfinished requests (`room`) or
+// are closed.
+void report_share(server_context* ctx, const sockaddr_storage& sa, bool room) {
   if (!ctx->clients.report_due(current_time.load())) return;
   char text[64];
   address_text(sa, text, sizeof text);
-  report_error(ctx, E_LOG, nullptr, "ctx %p: %s holds %d connections, its newer ones are closed",
+  report_error(ctx, E_LOG, nullptr,
+               room ? "ctx %p: %s holds %d connections, its newer ones take the places of its unfinished requests"
+                    : "ctx %p: %s holds %d connections, its newer ones are closed",
                static_cast<void*>(ctx), text, client_share(ctx->max_connections));
 }
 
 // Counts a new connection for its client unless the client holds its share.
 bool admit_client(server_context* ctx, const std::string& peer, const sockaddr_storage& sa) {
   if (ctx->clients.admit(peer, client_share(ctx->max_connections))) return true;
-  report_share(ctx, sa);
+  report_share(ctx, sa, false);
+  return false;
+}
+
+// The connection of `peer` whose place a newcomer takes: the one of this
+// worker's that the accepting thread claimed (serial `claimed`) while its
+// request still waits without coming whole, else the one of this worker's
+// whose request has waited longest so (see longest_unfinished), or none. It
+// looks at the client's own connections only, at most its share of them,
+// so that a client flooding at its share costs no more than that per
+// newcomer.
+connection* share_victim(worker* w, const std::string& peer, uint32_t claimed) {
+  std::vector<void*> items = w->ctx->clients.items_of(peer, w);
+  std::vector<cap_candidate> table;
+  table.reserve(items.size());
+  for (void* item : items) {
+    connection* c = static_cast<connection*>(item);
+    request_state state = state_at_cap(c);
+    if (claimed != 0 && c->serial == claimed && state == request_state::unfinished) return c;
+    table.push_back({&c->peer, state, c->birth_ms});
+  }
+  int chosen = longest_unfinished(table);
+  return chosen < 0 ? nullptr : static_cast<connection*>(items[static_cast<size_t>(chosen)]);
+}
+
+// A newcomer of a client at its share takes the place of one of that
+// client's connections of this worker (see share_victim); with none, it is
+// closed. The place passes from the one to the other without leaving the
+// share, so no other newcomer takes it between. counted: as for add_socket.
+void take_share_place(worker* w, int sock, bool tls, const std::string& peer, const sockaddr_storage& sa,
+                      bool counted, uint32_t claimed) {
+  server_context* ctx = w->ctx;
+  connection* victim = share_victim(w, peer, claimed);
+  report_share(ctx, sa, victim != nullptr);
+  if (victim == nullptr) {
+    close(sock);
+    if (counted) {
+      w->num_conns--;
+      ctx->total_conns--;
+    }
+    return;
+  }
+  ctx->clients.enter(peer);
+  connection_desctructor(victim, true);
+  add_socket(w, sock, tls, counted, &peer);
+}
+
+// Hands an accepted socket to a worker thread, counted in its counts from
+// now on; false when it could not be sent (the socket is the caller's).
+bool hand_over(worker* w, int sock, int flags, const std::string& peer, uint32_t claimed = 0) {
+  handover_message m;
+  m.sock = sock;
+  m.flags = flags;
+  m.claimed = claimed;
+  m.key_len = static_cast<int>(std::min(peer.size(), sizeof m.key));
+  memcpy(m.key, peer.data(), static_cast<size_t>(m.key_len));
+  // Counted at once, so that a burst spreads over the workers before they
+  // have added what they were sent (at the cap, one over it until the
+  // worker has made room or discarded the socket).
+  w->num_conns++;
+  w->ctx->total_conns++;
+  if (write(w->ctl[1], &m, sizeof m) == static_cast<ssize_t>(sizeof m)) return true;
+  w->num_conns--;
+  w->ctx->total_conns--;
   return false;
 }
 
 void handle_control(worker* w) {
-  int msg[3];
   for (;;) {
-    ssize_t n = recv(w->ctl[0], msg, sizeof msg, MSG_DONTWAIT);
+    // The shorter messages fill the handover's first ints.
+    handover_message m;
+    ssize_t n = recv(w->ctl[0], &m, sizeof m, MSG_DONTWAIT);
     if (n < static_cast<ssize_t>(sizeof(int))) return;
-    if (msg[0] == 0 && n == 3 * sizeof(int)) {
+    const int sock = m.sock;
+    const bool tls = (m.flags & HANDOVER_TLS) != 0;
+    if (m.type == 0 && n == sizeof m && (m.flags & HANDOVER_AT_SHARE)) {
+      // A socket of a client at its share, sent to this worker for the
+      // client's oldest unfinished request that it owns.
+      take_share_place(w, sock, tls, handover_key(m), socket_address(sock), true, m.claimed);
+    } else if (m.type == 0 && n == sizeof m) {
       // A socket accepted at the connection cap makes room first: a
       // connection of the client that holds the most of this worker's.
+      const std::string peer = handover_key(m);
+      const bool admitted = (m.flags & HANDOVER_ADMITTED) != 0;
       bool room = true;
-      if (msg[2] & HANDOVER_AT_CAP) {
-        connection* victim = cap_victim(w, socket_peer(msg[1]));
+      if (m.flags & HANDOVER_AT_CAP) {
+        connection* victim = cap_victim(w, peer, admitted);
         if (victim != nullptr) connection_desctructor(victim, true);
         room = victim != nullptr;
       }
       if (room) {
-        add_socket(w, msg[1], (msg[2] & HANDOVER_TLS) != 0, true);
+        add_socket(w, sock, tls, true, admitted ? &peer : nullptr);
       } else {
-        discard_socket(w->ctx, msg[1]);
+        discard_socket(w->ctx, sock);
         w->num_conns--;
         w->ctx->total_conns--;
+        if (admitted) w->ctx->clients.leave(peer);
       }
-    } else if (msg[0] == 1 && n == 2 * sizeof(int)) {
-      uint32_t serial = static_cast<uint32_t>(msg[1]);
+    } else if (m.type == 1 && n == 2 * sizeof(int)) {
+      uint32_t serial = static_cast<uint32_t>(m.sock);  // a wake-up's second int
       if (serial == 0) continue;  // a pool wake-up
       for (connection* c : w->conns) {
         if (c->serial == serial && !c->dead) {
@@ -234,10 +333,10 @@ void handle_control(worker* w) {
           connection_interest(c);
         }
       }
-    } else if (msg[0] == 2) {
+    } else if (m.type == 2) {
       w->stop = true;
     } else {
-      report_error(w->ctx, E_FATAL, nullptr, "ctx %p: ctl cmd %d", static_cast<void*>(w->ctx), msg[0]);
+      report_error(w->ctx, E_FATAL, nullptr, "ctx %p: ctl cmd %d", static_cast<void*>(w->ctx), m.type);
     }
   }
 }
@@ -261,13 +360,14 @@ worker* create_worker(server_context* ctx) {
 
 void free_worker(worker* w) {
   // Sockets still waiting in the control pair are closed unserved.
-  int msg[3];
+  handover_message m;
   ssize_t n;
-  while ((n = recv(w->ctl[0], msg, sizeof msg, MSG_DONTWAIT)) > 0) {
-    if (msg[0] == 0 && n == 3 * sizeof(int)) {
-      close(msg[1]);
+  while ((n = recv(w->ctl[0], &m, sizeof m, MSG_DONTWAIT)) > 0) {
+    if (m.type == 0 && n == sizeof m) {
+      close(m.sock);
       w->num_conns--;
       w->ctx->total_conns--;
+      if (m.flags & HANDOVER_ADMITTED) w->ctx->clients.leave(handover_key(m));
     }
   }
   while (!w->conns.empty()) connection_desctructor(w->conns.back(), true);
@@ -320,15 +420,15 @@ void touch_connection(connection* c) {
   }
 }
 
-void add_socket(worker* w, int sock, bool tls, bool counted) {
+void add_socket(worker* w, int sock, bool tls, bool counted, const std::string* admitted_peer) {
   server_context* ctx = w->ctx;
   severity sev = ctx->inetd ? E_FATAL : E_LOG;
   if (!counted) {
     w->num_conns++;
     ctx->total_conns++;
   }
-  std::string peer;
-  bool admitted = false;
+  std::string peer = admitted_peer != nullptr ? *admitted_peer : std::string();
+  bool admitted = admitted_peer != nullptr;
   auto drop = [&] {
     close(sock);
     w->num_conns--;
@@ -343,12 +443,14 @@ void add_socket(worker* w, int sock, bool tls, bool counted) {
     drop();
     return;
   }
-  peer = peer_key(sa);
-  if (!admit_client(ctx, peer, sa)) {
-    drop();
-    return;
+  if (!admitted) {
+    peer = peer_key(sa);
+    if (!admit_client(ctx, peer, sa)) {
+      drop();
+      return;
+    }
+    admitted = true;
   }
-  admitted = true;
   SSL* ssl = nullptr;
   if (tls) {
     ssl = SSL_new(ctx->ssl_ctx);
@@ -398,6 +500,12 @@ void add_socket(worker* w, int sock, bool tls, bool counted) {
   c->rem.flags = STREAM_READABLE | STREAM_WRITABLE;
   c->serial = next_serial.fetch_add(1);
   if (c->serial == 0) c->serial = next_serial.fetch_add(1);
+  // A fresh connection's request waits from the accept (see state_at_cap).
+  c->share.owner = w;
+  c->share.item = c;
+  c->share.serial = c->serial;
+  c->share.unfinished_since.store(c->birth_ms, std::memory_order_relaxed);
+  ctx->clients.join(peer, &c->share);
   {
     std::lock_guard<std::mutex> lock(registry_mutex);
     registry[c] = {w, c->serial};
@@ -426,7 +534,7 @@ void unlink_connection(connection* c) {
   assert(w->num_conns.load() > 0);
   w->num_conns--;
   w->ctx->total_conns--;
-  w->ctx->clients.leave(c->peer);
+  w->ctx->clients.leave(c->peer, &c->share);
   dl_remove(w, c);
   if (c->waits_for_buffers) {
     auto& q = w->buffer_waiters;
@@ -572,6 +680,10 @@ void connection_interest(connection* c) {
     w->active.push_back(c);
   }
   update_deadline(c);
+  // What the accepting thread may know of it: where a newcomer of its
+  // client at the share is to be sent.
+  c->share.unfinished_since.store(state_at_cap(c) == request_state::unfinished ? c->birth_ms : NOT_UNFINISHED,
+                                  std::memory_order_relaxed);
 }
 
 namespace {
@@ -820,43 +932,51 @@ void accept_clients(server_context* ctx) {
         close(sock);
         continue;
       }
-      // A client at its share makes no room for itself at others' cost.
+      // A client at its share makes no room for itself at others' cost, only
+      // among its own: its newcomer goes to the worker that owns its oldest
+      // unfinished request, as that worker last published it, for that one.
+      // A socket for a worker thread is counted in its client's share here
+      // at once, so that a burst finds the share as it will be.
       std::string peer = peer_key(sa);
-      if (ctx->clients.held(peer) >= client_share(ctx->max_connections)) {
-        report_share(ctx, sa);
-        close(sock);
+      const bool one_thread = threads < 2 || ctx->thread_workers.empty();
+      const int share = client_share(ctx->max_connections);
+      if (one_thread ? ctx->clients.held(peer) >= share : !ctx->clients.admit(peer, share)) {
+        uint32_t claimed = 0;
+        worker* owner = static_cast<worker*>(ctx->clients.claim_longest_unfinished(peer, &claimed));
+        if (owner == nullptr) {
+          report_share(ctx, sa, false);
+          close(sock);
+        } else if (owner == ctx->main_worker) {
+          take_share_place(owner, sock, l.tls, peer, sa, false, claimed);
+        } else if (!hand_over(owner, sock, (l.tls ? HANDOVER_TLS : 0) | HANDOVER_AT_SHARE, peer, claimed)) {
+          close(sock);
+        }
         continue;
       }
       bool at_cap = ctx->total_conns.load() >= ctx->max_connections;
-      if (at_cap && (threads < 2 || ctx->thread_workers.empty())) {
-        connection* victim = cap_victim(ctx->main_worker, peer);
-        if (victim == nullptr) {
-          discard_socket(ctx, sock);
-          continue;
+      if (one_thread) {
+        if (at_cap) {
+          connection* victim = cap_victim(ctx->main_worker, peer, false);
+          if (victim == nullptr) {
+            discard_socket(ctx, sock);
+            continue;
+          }
+          connection_desctructor(victim, true);
         }
-        connection_desctructor(victim, true);
-      }
-      if (threads < 2 || ctx->thread_workers.empty()) {
         add_socket(ctx->main_worker, sock, l.tls);
-      } else {
-        // The worker with the fewest connections gets the socket; at the cap,
-        // the one with the most, which makes room among its own (closing one
-        // of the client that holds the most of them).
-        auto load = [](const worker* w) { return w->num_conns.load(); };
-        worker* best = ctx->thread_workers.front();
-        for (worker* w : ctx->thread_workers)
-          if (at_cap ? load(w) > load(best) : load(w) < load(best)) best = w;
-        int cmd[3] = {0, sock, (l.tls ? HANDOVER_TLS : 0) | (at_cap ? HANDOVER_AT_CAP : 0)};
-        // Counted at once, so that a burst spreads over the workers before
-        // they have added what they were sent (at the cap, one over it until
-        // the worker has made room or discarded the socket).
-        best->num_conns++;
-        ctx->total_conns++;
-        if (write(best->ctl[1], cmd, sizeof cmd) != static_cast<ssize_t>(sizeof cmd)) {
-          best->num_conns--;
-          ctx->total_conns--;
-          close(sock);
-        }
+        continue;
+      }
+      // The worker with the fewest connections gets the socket; at the cap,
+      // the one with the most, which makes room among its own (closing one
+      // of the client that holds the most of them).
+      auto load = [](const worker* w) { return w->num_conns.load(); };
+      worker* best = ctx->thread_workers.front();
+      for (worker* w : ctx->thread_workers)
+        if (at_cap ? load(w) > load(best) : load(w) < load(best)) best = w;
+      if (!hand_over(best, sock, (l.tls ? HANDOVER_TLS : 0) | (at_cap ? HANDOVER_AT_CAP : 0) | HANDOVER_ADMITTED,
+                     peer)) {
+        close(sock);
+        ctx->clients.leave(peer);
       }
     }
   }

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -68,6 +69,75 @@ TEST(ClientShare, CountsUpToTheShareAndReportsOnceAMinute) {
     bool due;
   } reports[] = {{1000, true}, {1001, false}, {1059, false}, {1060, true}, {1100, false}, {1120, true}};
   for (const auto& r : reports) EXPECT_EQ(clients.report_due(r.now), r.due) << r.now;
+}
+
+// The table keeps each client's connections with what their owners publish:
+// a newcomer at the share is sent for the request that has waited longest
+// without coming whole, never for a connection waiting for none; a burst
+// of newcomers goes for one each, the oldest first; and a newcomer takes
+// its place without the place leaving the share.
+TEST(ClientShare, KeepsEachClientsConnectionsForItsNewcomers) {
+  int owner_a = 0, owner_b = 0;
+  int items[5] = {};
+  const struct {
+    const char* client;
+    void* owner;
+    int64_t since;
+  } joined[] = {
+      {"x", &owner_a, NOT_UNFINISHED},  // between requests since long ago
+      {"x", &owner_a, 300},
+      {"x", &owner_b, 200},
+      {"x", &owner_b, NOT_UNFINISHED},
+      {"y", &owner_a, 100},
+  };
+  client_table clients;
+  share_member members[5];
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(clients.admit(joined[i].client, 4)) << i;
+    members[i].owner = joined[i].owner;
+    members[i].item = &items[i];
+    members[i].serial = static_cast<uint32_t>(10 + i);
+    members[i].unfinished_since = joined[i].since;
+    clients.join(joined[i].client, &members[i]);
+  }
+  EXPECT_FALSE(clients.admit("x", 4));
+  // Claims: the owner and the serial, or no owner.
+  auto claim = [&](const char* client) {
+    uint32_t serial = 0;
+    void* owner = clients.claim_longest_unfinished(client, &serial);
+    return std::make_pair(owner, serial);
+  };
+  using claimed = std::pair<void*, uint32_t>;
+  EXPECT_EQ(claim("x"), claimed(&owner_b, 12));
+  EXPECT_EQ(claim("x"), claimed(&owner_a, 11));
+  EXPECT_EQ(claim("x").first, nullptr) << "each waiting one claimed once";
+  members[1].unfinished_since = 300;  // its owner publishes it again
+  EXPECT_EQ(claim("x"), claimed(&owner_a, 11));
+  EXPECT_EQ(claim("y"), claimed(&owner_a, 14));
+  EXPECT_EQ(claim("z").first, nullptr);
+  auto items_of = [&](const char* client, const void* owner) {
+    std::vector<void*> got = clients.items_of(client, owner);
+    std::sort(got.begin(), got.end());
+    return got;
+  };
+  EXPECT_EQ(items_of("x", &owner_a), (std::vector<void*>{&items[0], &items[1]}));
+  EXPECT_EQ(items_of("x", &owner_b), (std::vector<void*>{&items[2], &items[3]}));
+  // The newcomer takes the place of the one at owner_b: the share stays
+  // full while the one leaves.
+  clients.enter("x");
+  EXPECT_EQ(clients.held("x"), 5);
+  clients.leave("x", &members[2]);
+  EXPECT_EQ(clients.held("x"), 4);
+  EXPECT_FALSE(clients.admit("x", 4));
+  EXPECT_EQ(items_of("x", &owner_b), (std::vector<void*>{&items[3]}));
+  members[1].unfinished_since = 300;
+  EXPECT_EQ(claim("x"), claimed(&owner_a, 11));
+  // The others leave in any order; the last leaves nothing behind.
+  clients.leave("x");  // the newcomer, as one that fails before it joins
+  for (int i : {0, 3, 1}) clients.leave("x", &members[i]);
+  EXPECT_EQ(clients.held("x"), 0);
+  EXPECT_TRUE(items_of("x", &owner_a).empty());
+  EXPECT_EQ(clients.held("y"), 1);
 }
 
 // ---------------------------------------------------------------- the cap

@@ -3,7 +3,10 @@
 // access-control list; digest authentication, uploads and the logs.
 #include <gtest/gtest.h>
 
+#include <errno.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -171,23 +174,37 @@ void register_busy(server_context* ctx) {
   http_server_register_url(ctx, "/busy", counted_never, nullptr);
 }
 
-// Whether the server has closed the client's connection by now.
+// Whether the server has closed the client's connection by now (a reset
+// too: bytes that it had not read yet).
 bool closed_now(const RawClient& c) {
   char byte;
-  return recv(c.fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+  ssize_t n = recv(c.fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return n == 0 || (n < 0 && errno == ECONNRESET);
 }
 
 // The loopback address 127.0.0.n.
 std::string loopback(int n) { return "127.0.0." + std::to_string(n); }
 
 // Connections of one client, each waiting for its head or, when busy, inside
-// a request that never ends.
+// a request that never ends; or each sending the same bytes.
 struct ClientConnections {
   std::vector<std::unique_ptr<RawClient>> conns;
   void open(int port, const std::string& address, int count, bool busy) {
+    open_sending(port, address, count, busy ? get("/busy") : "");
+  }
+  void open_sending(int port, const std::string& address, int count, const std::string& bytes) {
     for (int i = 0; i < count; ++i) {
       conns.push_back(std::make_unique<RawClient>(port, false, 0, address.c_str()));
-      if (busy) conns.back()->send(get("/busy"));
+      if (!bytes.empty()) conns.back()->send(bytes);
+    }
+  }
+  // Connections kept after a completed request each, for FILE (a reply of
+  // a known length).
+  void open_kept(int port, const std::string& address, int count, const std::string& file) {
+    for (int i = 0; i < count; ++i) {
+      conns.push_back(std::make_unique<RawClient>(port, false, 0, address.c_str()));
+      conns.back()->send(get(file));
+      EXPECT_EQ(conns.back()->read_reply().status, 200) << i;
     }
   }
   int closed() const {
@@ -278,16 +295,19 @@ TEST(Limits, AtTheCapSlowRequestsGoFirstThenTheClientThatHoldsTheMost) {
   }
 }
 
-// One client's connections, waiting or busy, fill no more than its share of
-// the table: newer ones are closed at once and reported once, others are
-// served, and a place the client gives up is its own again.
+// One client's connections, busy or kept after a completed request, fill no
+// more than its share of the table: with none of its requests unfinished,
+// newer ones are closed at once and reported once, others are served, and a
+// place the client gives up is its own again.
 TEST(Limits, OneClientHoldsABoundedShareOfTheConnections) {
+  const std::string dir = scratch_dir("share");
+  write_file(dir + "/a.txt", "a");
   entered_requests = 0;
-  Server s({}, true, register_busy);
+  Server s({"-root", dir}, true, register_busy);
   const int share = shttpd::client_share(s.ctx()->max_connections);
   ClientConnections busy, waiting;
   busy.open(s.port(), loopback(1), share / 2, true);
-  waiting.open(s.port(), loopback(1), share - share / 2, false);
+  waiting.open_kept(s.port(), loopback(1), share - share / 2, "/a.txt");
   wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == share && entered_requests.load() == share / 2; });
   ASSERT_EQ(shttpd_testing::connection_count(s.ctx()), share);
   testing::internal::CaptureStderr();
@@ -309,6 +329,95 @@ TEST(Limits, OneClientHoldsABoundedShareOfTheConnections) {
   RawClient back(s.port(), false, 0, "127.0.0.1");
   back.send(get("/echo"));
   EXPECT_EQ(back.read_reply().status, 200);
+}
+
+// The connections of the client at ADDRESS (an IPv4 address) that the
+// server has taken in: a socket handed to a worker thread is in the
+// connection count from the accept, before the worker takes it in.
+int taken_in(server_context* ctx, const std::string& address) {
+  sockaddr_storage sa{};
+  auto& a4 = reinterpret_cast<sockaddr_in&>(sa);
+  a4.sin_family = AF_INET;
+  inet_pton(AF_INET, address.c_str(), &a4.sin_addr);
+  const std::string key = shttpd::peer_key(sa);
+  size_t n = ctx->clients.items_of(key, ctx->main_worker).size();
+  for (shttpd::worker* w : ctx->thread_workers) n += ctx->clients.items_of(key, w).size();
+  return static_cast<int>(n);
+}
+
+// A client at its share makes room among its own connections: a newcomer
+// takes the place of its request that has waited longest without coming
+// whole. So 300 slow heads from one address shut out no whole request from
+// it, however often they are opened again, and its connections between
+// requests or answered are not the ones to go. Whether the poll thread
+// serves them all or worker threads do, the newcomer going to the one that
+// holds the oldest slow head; a burst of newcomers goes for as many of
+// them, wherever they are.
+TEST(Limits, AtItsShareAClientsNewcomerTakesThePlaceOfItsOldestSlowHead) {
+  const std::string dir = scratch_dir("share-heads");
+  write_file(dir + "/a.txt", "a");
+  const std::string self = loopback(1);
+  const std::string half_head = "GET / HTTP/1.1\r\n";
+  for (const char* threads : {"1", "4"}) {
+    entered_requests = 0;
+    Server s({"-threads", threads, "-root", dir}, true, register_busy);
+    const int share = shttpd::client_share(s.ctx()->max_connections);
+    // The client's oldest connections: one kept after a completed request,
+    // one inside its request.
+    RawClient kept(s.port(), false, 0, self.c_str());
+    kept.send(get("/a.txt"));
+    ASSERT_EQ(kept.read_reply().status, 200) << threads;
+    RawClient busy(s.port(), false, 0, self.c_str());
+    busy.send(get("/busy"));
+    wait_for([&] { return entered_requests.load() == 1; });
+    ASSERT_EQ(entered_requests.load(), 1) << threads;
+    s.advance(1);
+    // 300 slow heads: the last over the share take the places of the older
+    // ones before them, as many as they are (with worker threads, a few of
+    // each worker's).
+    const int over = 2 + 300 - share;
+    ASSERT_GT(over, 0);
+    testing::internal::CaptureStderr();
+    ClientConnections older, younger;
+    older.open_sending(s.port(), self, over, half_head);
+    wait_for([&] { return taken_in(s.ctx(), self) == 2 + over; });
+    ASSERT_EQ(taken_in(s.ctx(), self), 2 + over) << threads;
+    s.advance(1);
+    younger.open_sending(s.port(), self, 300 - over, half_head);
+    wait_for([&] { return older.closed() == over; });
+    s.settle();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(older.closed(), over) << threads;
+    EXPECT_EQ(younger.closed(), 0) << threads;
+    EXPECT_EQ(shttpd_testing::connection_count(s.ctx()), share) << threads;
+    std::string report = self + " holds " + std::to_string(share) +
+                         " connections, its newer ones take the places of its unfinished requests\n";
+    size_t at = err.find(report);
+    EXPECT_NE(at, std::string::npos) << threads << ": " << err;
+    EXPECT_EQ(err.find(report, at + 1), std::string::npos) << threads << ": reported more than once: " << err;
+    // A whole request from the same address is answered, and again from
+    // another connection after the slow heads are opened again.
+    RawClient whole(s.port(), false, 0, self.c_str());
+    whole.send(get("/a.txt"));
+    EXPECT_EQ(whole.read_reply().status, 200) << threads;
+    EXPECT_EQ(younger.closed(), 1) << threads;
+    for (ClientConnections* heads : {&older, &younger}) heads->conns.clear();
+    wait_for([&] { return shttpd_testing::connection_count(s.ctx()) == 3; });
+    ASSERT_EQ(shttpd_testing::connection_count(s.ctx()), 3) << threads;
+    ClientConnections again;
+    again.open_sending(s.port(), self, 300, half_head);
+    wait_for([&] { return again.closed() == 3 + 300 - share; });
+    EXPECT_EQ(again.closed(), 3 + 300 - share) << threads;
+    RawClient whole_again(s.port(), false, 0, self.c_str());
+    whole_again.send(get("/echo"));
+    EXPECT_EQ(whole_again.read_reply().status, 200) << threads;
+    // Of the client's own, those between requests or answered stayed.
+    EXPECT_FALSE(closed_now(busy)) << threads;
+    EXPECT_FALSE(closed_now(whole)) << threads;
+    kept.send(get("/a.txt"));
+    EXPECT_EQ(kept.read_reply().status, 200) << threads;
+    EXPECT_LT(test_now.load() - kTestEpoch, shttpd::HEAD_DEADLINE);
+  }
 }
 
 // ---------------------------------------------------------------- memory
