@@ -360,6 +360,10 @@ const MessageEntry entries[] = {
      "The URL %s has a blank or a control character\n"
      "in its user name or password, so it cannot be fetched.\n"
      "Write such a character percent-encoded."},
+    {"err_url_scheme",
+     "The URL %s has the scheme '%s', so it cannot be fetched:\n"
+     "only http, https and ftp URLs are downloaded.\n"
+     "Give such a URL, or a local path."},
     {"err_src_priority",
      "You specified an additional source using the --add-source option incorrectly:\n"
      "you need to specify priority in the range from 1 to 999."},

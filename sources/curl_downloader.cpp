@@ -15,12 +15,16 @@
 #include "log/log.h"
 #include "log/url_mask.h"
 #include "messages/messages.h"
+#include "sources/source_url.h"
 
 namespace {
 
 // libcurl's error text of the last transfer, shared by every downloader:
 // downloads do not run in parallel.
 char g_error_text[CURL_ERROR_SIZE];
+
+// The schemes of isDownloadScheme, as libcurl's protocol options take them.
+constexpr char kDownloadSchemes[] = "http,https,ftp";
 
 constexpr int kRetries = 3;
 constexpr long kConnectTimeout = 120;
@@ -80,10 +84,13 @@ CURLcode CurlDownloader::setupOptions(FILE* file, const char* url) {
   ZIRADIZI_SETOPT(CURLOPT_NOPROGRESS, 0L);
   ZIRADIZI_SETOPT(CURLOPT_XFERINFODATA, static_cast<void*>(this));
   ZIRADIZI_SETOPT(CURLOPT_XFERINFOFUNCTION, &CurlDownloader::progressCallback);
+  // Only the download schemes, for the first request and for a redirect
+  // (download() refuses any other scheme before this); a redirect must
+  // never turn an https source into cleartext.
+  ZIRADIZI_SETOPT(CURLOPT_PROTOCOLS_STR, kDownloadSchemes);
   ZIRADIZI_SETOPT(CURLOPT_FOLLOWLOCATION, 1L);
   ZIRADIZI_SETOPT(CURLOPT_MAXREDIRS, 1L);
-  // A redirect must never turn an https source into cleartext.
-  if (std::strncmp(url, "https://", 8) == 0) ZIRADIZI_SETOPT(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  ZIRADIZI_SETOPT(CURLOPT_REDIR_PROTOCOLS_STR, locationScheme(url) == "https" ? "https" : kDownloadSchemes);
   ZIRADIZI_SETOPT(CURLOPT_FAILONERROR, 1L);
   ZIRADIZI_SETOPT(CURLOPT_CONNECTTIMEOUT, kConnectTimeout);
   // A server that stops sending fails the transfer instead of holding the
@@ -114,6 +121,14 @@ void CurlDownloader::download() {
   }
   const std::string url = baseUrls_.front() + relPath_;
   const std::string shown = maskUrlPasswords(url);
+  // Refused before anything is opened or sent: libcurl would refuse it too,
+  // but in its own words and after the retries.
+  const std::string refusal = downloadSchemeRefusalText(url);
+  if (!refusal.empty()) {
+    state_ = kFailed;
+    throw error(2, 1, 1, 2) << refusal;
+  }
+  const std::string scheme = locationScheme(url);
   LogStream(3) << "CurlDownloader: save url '" << shown << "' to file '" << localPath_ << "'"
                << std::endl;
 
@@ -125,6 +140,7 @@ void CurlDownloader::download() {
   int retries = kRetries;
   CURLcode query = CURLE_OK;
   long response = 0;
+  std::string refusedTarget;
   for (;;) {
     g_error_text[0] = '\0';
     const CURLcode result = curl_easy_perform(handle_);
@@ -142,10 +158,21 @@ void CurlDownloader::download() {
     if (result == CURLE_WRITE_ERROR) {
       throw error(4, 1, 1, 2) << Messages::getMessage("err_no_space2");
     }
-    if (url.compare(0, 4, "http") == 0) {
+    if (scheme == "http" || scheme == "https") {
       response = 0;
       query = curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response);
       if (is_final_http_code(response)) break;
+    }
+    if (result == CURLE_UNSUPPORTED_PROTOCOL) {
+      // A redirect that the protocol options refused (libcurl then reports
+      // its target as the effective URL): the server's answer does not
+      // change on a retry. A target of a scheme that is not downloaded at
+      // all is named in the installer's words.
+      char* target = nullptr;
+      if (curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK && target != nullptr) {
+        refusedTarget = downloadSchemeRefusalText(target);
+      }
+      break;
     }
     if (retries == 0) break;
     LogStream(0) << std::string("Error: ") + g_error_text + ", retry...\n";
@@ -166,7 +193,9 @@ void CurlDownloader::download() {
     --retries;
   }
   const std::string text =
-      (boost::format(Messages::getMessage("err_pkg_dwnld")) % shown % g_error_text).str();
+      (boost::format(Messages::getMessage("err_pkg_dwnld")) % shown %
+       (refusedTarget.empty() ? std::string(g_error_text) : refusedTarget))
+          .str();
   if (query != CURLE_OK) {
     throw error(4, 1, 1, 2) << text;
   }

@@ -7,8 +7,12 @@
 // that receives less than 1 byte per second for Downloader::stallTime()
 // (120 s) fails and is retried; at most one redirect, and from an https URL
 // only to https; peer and host verification as libcurl's defaults have them
-// (on). The body is written straight to the local path; a failed or
-// cancelled download leaves the partial file.
+// (on). Only the download schemes (isDownloadScheme, source_url.h) are
+// fetched: a URL of another scheme is refused (2, 1, 1, 2) with
+// downloadSchemeRefusalText before anything is opened or sent, and a
+// redirect to another scheme (or from https to cleartext) is refused by
+// libcurl and not retried. The body is written straight to the local path; a
+// failed or cancelled download leaves the partial file.
 
 #include <cstdio>
 

@@ -22,9 +22,7 @@
 
 namespace {
 
-bool begins_with(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 std::string current_directory() {
   std::vector<char> buffer(PATH_MAX + 1);
@@ -76,18 +74,13 @@ std::string normalise_network(const std::string& text) {
   return result;
 }
 
-// The prefixes that make a location a network one without a look at the
-// file system.
-bool has_network_prefix(const std::string& text) {
-  return begins_with(text, "http://") || begins_with(text, "ftp://");
-}
-
 // Whether the constructor below takes `text` for a local path. The file
 // system is asked without fileops::exists, which logs the text: it may hold
 // the password that the caller is about to refuse.
 bool is_local_location(const std::string& text) {
-  if (text.empty() || begins_with(text, "file://")) return true;
-  if (has_network_prefix(text)) return false;
+  const std::string scheme = locationScheme(text);
+  if (text.empty() || scheme == "file") return true;
+  if (isDownloadScheme(scheme)) return false;
   struct stat status;
   return text[0] == '/' || (text.size() > 2 && text[1] == ':' && text[2] == '\\') ||
          ::stat(text.c_str(), &status) == 0;
@@ -115,11 +108,12 @@ SourceUrl::SourceUrl(const std::string& location) {
     return;
   }
   std::string text = location;
-  if (begins_with(text, "file://")) {
+  const std::string scheme = locationScheme(text);
+  if (scheme == "file") {
     text.erase(0, 7);
     LogStream(3) << "DEBUG: SourceUrl: process as local source, 'file://' proto specified.\n";
     url_ = normalise_local(text);
-  } else if (!begins_with(text, "http://") && !begins_with(text, "ftp://")) {
+  } else if (!isDownloadScheme(scheme)) {
     if (text[0] == '/') {
       LogStream(3) << "DEBUG: SourceUrl: process as local, '/' at begin is unix path.\n";
       url_ = normalise_local(text);
@@ -135,8 +129,10 @@ SourceUrl::SourceUrl(const std::string& location) {
       url_ = normalise_network(text);
     }
   } else {
-    LogStream(3) << "DEBUG: SourceUrl: process as network source, 'http://' or 'ftp://' proto "
-                    "specified.\n";
+    LogStream(3) << "DEBUG: SourceUrl: process as network source, '" << scheme
+                 << "://' proto specified.\n";
+    // The scheme in lower case, as every later comparison expects it.
+    text.replace(0, scheme.size(), scheme);
     url_ = normalise_network(text);
   }
   LogStream(2) << "SourceUrl: fixed url is " << url_ << std::endl;
@@ -157,6 +153,30 @@ std::string SourceUrl::getDirectory() const {
 std::ostream& operator<<(std::ostream& out, const SourceUrl& url) { return out << url.str(); }
 
 void log_print(LogStream& stream, const SourceUrl& url) { stream << url.str(); }
+
+std::string locationScheme(const std::string& location) {
+  const std::string::size_type end = location.find("://");
+  if (end == std::string::npos || end == 0) return std::string();
+  std::string scheme = location.substr(0, end);
+  if (!is_ascii_letter(scheme[0])) return std::string();
+  for (char& c : scheme) {
+    if (!is_ascii_letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') {
+      return std::string();
+    }
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return scheme;
+}
+
+bool isDownloadScheme(const std::string& scheme) {
+  return scheme == "http" || scheme == "https" || scheme == "ftp";
+}
+
+std::string downloadSchemeRefusalText(const std::string& url) {
+  const std::string scheme = locationScheme(url);
+  if (scheme.empty() || isDownloadScheme(scheme)) return std::string();
+  return (boost::format(Messages::getMessage("err_url_scheme")) % maskUrlPasswords(url) % scheme).str();
+}
 
 bool hasBlankInUserInformation(const std::string& location) {
   if (is_local_location(location)) return false;

@@ -12,9 +12,12 @@
 //    exactly as typed;
 //  - a network URL containing "://", ending with '/' unless its path part
 //    ends with ".inf3" (it then names a catalogue file).
-// Classification is by exact, case-sensitive prefixes ("file://", "http://",
-// "ftp://", '/', a drive letter); the file system is asked only when the
-// text is neither clearly local nor clearly remote.
+// Classification is by the scheme (locationScheme, in any case: "FILE://" is
+// local, "HTTP://" is http), then by '/' or a drive letter at the start; the
+// file system is asked only when the text is neither clearly local nor
+// clearly remote. The scheme of http, https and ftp URLs is written in lower
+// case; a URL of any other scheme stays as typed, and the downloader refuses
+// it (downloadSchemeRefusalText).
 
 #include <ostream>
 #include <string>
@@ -58,6 +61,26 @@ class SourceUrl {
 
 std::ostream& operator<<(std::ostream& out, const SourceUrl& url);
 void log_print(LogStream& stream, const SourceUrl& url);
+
+// The scheme of a location, in lower case: the text before its first "://"
+// when that text is a scheme (a letter, then letters, digits, '+', '-' or
+// '.'), in any case; empty for a location without one ("host/dir", a path,
+// "a b://c").
+std::string locationScheme(const std::string& location);
+
+// Whether the downloader fetches URLs of this lower-case scheme: http, https
+// and ftp, the schemes that update sources and mirrors are served by. The
+// other schemes that libcurl knows would let a location send chosen bytes to
+// a local service (gopher, dict, telnet, smtp, ...) or copy local files
+// (file, which SourceUrl takes as a local path instead).
+bool isDownloadScheme(const std::string& scheme);
+
+// The refusal of a URL that the downloader does not fetch, one whose scheme
+// is none of the download schemes: "err_url_scheme", naming the URL with its
+// password masked and its scheme. Empty for a URL of a download scheme, and
+// for one without a scheme (libcurl then guesses one, and fetches it only
+// when it is a download scheme).
+std::string downloadSchemeRefusalText(const std::string& url);
 
 // A URL whose user name or password holds a blank or a control character
 // (a byte up to 0x20, or 0x7f) can never be fetched, and the log and the

@@ -358,6 +358,10 @@ constexpr MessageEntry entries[] = {
      "Die URL %s enthält im Benutzernamen oder Kennwort\n"
      "ein Leerzeichen oder ein Steuerzeichen und kann daher nicht abgerufen werden.\n"
      "Schreiben Sie solche Zeichen prozentkodiert."},
+    {"err_url_scheme",
+     "Die URL %s hat das Schema '%s' und kann daher nicht abgerufen werden:\n"
+     "nur http-, https- und ftp-URLs werden heruntergeladen.\n"
+     "Geben Sie eine solche URL oder einen lokalen Pfad an."},
     {"err_src_priority",
      "Sie haben mit der Option --add-source eine zusätzliche Quelle falsch angegeben:\n"
      "Die Priorität muss im Bereich von 1 bis 999 liegen."},

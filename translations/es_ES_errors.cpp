@@ -355,6 +355,10 @@ constexpr MessageEntry entries[] = {
      "La URL %s contiene un espacio o un carácter de control\n"
      "en el nombre de usuario o la contraseña, por lo que no se puede descargar.\n"
      "Escriba esos caracteres con codificación porcentual."},
+    {"err_url_scheme",
+     "La URL %s tiene el esquema '%s', por lo que no se puede descargar:\n"
+     "solo se descargan URL http, https y ftp.\n"
+     "Indique una URL de ese tipo o una ruta local."},
     {"err_src_priority",
      "Ha indicado una fuente adicional con la opción --add-source de forma incorrecta:\n"
      "debe indicar una prioridad en el intervalo de 1 a 999."},

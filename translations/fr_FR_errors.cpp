@@ -363,6 +363,10 @@ constexpr MessageEntry entries[] = {
      "L'URL %s contient un espace ou un caractère de contrôle\n"
      "dans le nom d'utilisateur ou le mot de passe : elle ne peut donc pas\n"
      "être téléchargée. Écrivez ces caractères avec l'encodage pourcent."},
+    {"err_url_scheme",
+     "L'URL %s a le schéma '%s' : elle ne peut donc pas être téléchargée.\n"
+     "Seules les URL http, https et ftp sont téléchargées.\n"
+     "Indiquez une telle URL ou un chemin local."},
     {"err_src_priority",
      "Vous avez indiqué une source supplémentaire de façon incorrecte avec l'option --add-source :\n"
      "vous devez indiquer une priorité comprise entre 1 et 999."},

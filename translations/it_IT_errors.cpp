@@ -368,6 +368,10 @@ constexpr MessageEntry entries[] = {
      "L'URL %s contiene uno spazio o un carattere di controllo\n"
      "nel nome utente o nella password, quindi non può essere scaricato.\n"
      "Scrivere tali caratteri con la codifica percentuale."},
+    {"err_url_scheme",
+     "L'URL %s ha lo schema '%s', quindi non può essere scaricato:\n"
+     "vengono scaricati solo URL http, https e ftp.\n"
+     "Indicare un URL di questo tipo o un percorso locale."},
     {"err_src_priority",
      "Hai specificato una sorgente addizionale usando erroneamente l'opzione --add-source:\n"
      "è necessario specificare la priorità nell'intervallo da 1 a 999."},

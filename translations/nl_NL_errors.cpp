@@ -358,6 +358,10 @@ constexpr MessageEntry entries[] = {
      "De URL %s bevat een spatie of een besturingsteken\n"
      "in de gebruikersnaam of het wachtwoord en kan daarom niet worden opgehaald.\n"
      "Schrijf zulke tekens procentgecodeerd."},
+    {"err_url_scheme",
+     "De URL %s heeft het schema '%s' en kan daarom niet worden opgehaald:\n"
+     "alleen http-, https- en ftp-URL's worden gedownload.\n"
+     "Geef zo'n URL of een lokaal pad op."},
     {"err_src_priority",
      "U hebt een extra bron met de optie --add-source onjuist opgegeven:\n"
      "u moet een prioriteit opgeven in het bereik van 1 tot 999."},

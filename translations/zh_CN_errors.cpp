@@ -263,6 +263,10 @@ constexpr MessageEntry entries[] = {
      "URL %s 的用户名或密码中\n"
      "含有空格或控制字符，因此无法获取。\n"
      "请将这些字符写成百分号编码形式。"},
+    {"err_url_scheme",
+     "URL %s 的协议是 '%s'，因此无法获取：\n"
+     "只能下载 http、https 和 ftp 的 URL。\n"
+     "请指定这样的 URL 或本地路径。"},
     {"err_src_priority", "您使用 --add-source 选项指定了错误的其他来源：\n"
      "您需要在从 1 到 999 的范围内指定优先级。"},
     {"err_src_xmlblist", "您不能同时使用选项 --enable-xml-output 和 --show-os-list。"},

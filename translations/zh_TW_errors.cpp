@@ -263,6 +263,10 @@ constexpr MessageEntry entries[] = {
      "URL %s 的使用者名稱或密碼中\n"
      "含有空格或控制字元，因此無法取得。\n"
      "請將這些字元寫成百分比編碼形式。"},
+    {"err_url_scheme",
+     "URL %s 的協定是 '%s'，因此無法取得：\n"
+     "只能下載 http、https 和 ftp 的 URL。\n"
+     "請指定這樣的 URL 或本機路徑。"},
     {"err_src_priority", "您使用 --add-source 選項指定了錯誤的其他來源：\n"
      "您需要在從 1 到 999 的範圍內指定優先順序。"},
     {"err_src_xmlblist", "您不能同時使用選項 --enable-xml-output 和 --show-os-list。"},

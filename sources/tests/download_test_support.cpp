@@ -140,6 +140,43 @@ ClosedPort::ClosedPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
   port_ = ntohs(address.sin_port);
 }
 
+SilentListener::SilentListener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof address;
+  if (!fd_.valid() || ::bind(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd_.get(), 16) != 0 ||
+      ::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    throw std::runtime_error(std::string("no listening port: ") + std::strerror(errno));
+  }
+  port_ = ntohs(address.sin_port);
+}
+
+void SilentListener::drain() {
+  for (;;) {
+    const Descriptor connection(::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!connection.valid()) return;
+    ++connections_;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(connection.get(), buffer, sizeof buffer)) > 0) {
+      received_.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+}
+
+int SilentListener::connections() {
+  drain();
+  return connections_;
+}
+
+const std::string& SilentListener::received() {
+  drain();
+  return received_;
+}
+
 int occurrences(const std::string& text, const std::string& needle) {
   int n = 0;
   for (std::string::size_type at = text.find(needle); at != std::string::npos;

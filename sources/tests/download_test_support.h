@@ -68,6 +68,31 @@ class ClosedPort {
   int port_ = 0;
 };
 
+// A port on 127.0.0.1 that listens and never answers, for as long as the
+// object lives: what a client sent it is told afterwards, without a
+// thread (the kernel completes the connections and holds their bytes).
+class SilentListener {
+ public:
+  SilentListener();
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+
+  int port() const { return port_; }
+  // The connections made to the port so far.
+  int connections();
+  // The bytes that those connections sent, in the order they were taken.
+  const std::string& received();
+
+ private:
+  // Takes every waiting connection and what it has sent.
+  void drain();
+
+  Descriptor fd_;
+  int port_ = 0;
+  int connections_ = 0;
+  std::string received_;
+};
+
 // Occurrences of `needle` in `text`.
 int occurrences(const std::string& text, const std::string& needle);
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -386,6 +388,65 @@ TEST_F(DownloaderTest, PasswordInTheUrlIsMaskedInTextsOnly) {
   EXPECT_EQ(prefix, e->getText().substr(0, prefix.size()));
   EXPECT_EQ(std::string::npos, log.text().find("hush"));
   EXPECT_NE(std::string::npos, log.text().find("someone:***@"));
+}
+
+// Only http, https and ftp are fetched. A URL of another scheme that
+// libcurl knows, in any case, is refused in the installer's words before
+// anything is opened or sent; a redirect to one is refused as well, and not
+// tried again. The listener stands for a local service that such a URL
+// would reach (a key-value store that takes gopher's or dict's bytes as
+// commands).
+TEST_F(DownloaderTest, OnlyHttpHttpsAndFtpAreFetched) {
+  // A transfer that reached the listener would wait for its answer.
+  Downloader::setStallTime(std::chrono::seconds(1));
+  download_test::SilentListener service;
+  HttpServer server(root_.path());
+  const std::string at = "127.0.0.1:" + std::to_string(service.port());
+  core_test::LogTail log;
+  struct Row {
+    std::string base;
+    std::string scheme;  // as the refusal names it
+    std::string shown;   // the URL as the refusal names it
+  };
+  const std::vector<Row> refused = {
+      {"gopher://" + at + "/_SET%20key%20value%0D%0A/", "gopher", ""},
+      {"GOPHER://" + at + "/_SET%20key%20value%0D%0A/", "gopher", ""},
+      {"dict://" + at + "/set:key:value/", "dict", ""},
+      {"DiCt://" + at + "/d:x/", "dict", ""},
+      {"smtp://" + at + "/", "smtp", ""},
+      {"FILE://" + root_.path() + "/", "file", ""},
+      {"gopher://u:hush@" + at + "/", "gopher", "gopher://u:***@" + at + "/a.bin"},
+  };
+  for (const Row& row : refused) {
+    SCOPED_TRACE(row.base);
+    const std::string local = out_ / ("refused/" + std::to_string(&row - refused.data()));
+    std::unique_ptr<Downloader> d(Downloader::create(local, "a.bin"));
+    d->addUrl(row.base);
+    const std::optional<error> e = core_test::thrown_error([&] { d->download(); });
+    ASSERT_TRUE(e.has_value());
+    const std::string shown = row.shown.empty() ? row.base + "a.bin" : row.shown;
+    EXPECT_EQ(catalogue("err_url_scheme", shown, row.scheme) + "\n", e->getText());
+    EXPECT_EQ((std::vector<int>{2, 1, 1, 2}), codes(*e));
+    EXPECT_EQ(-1, ::access(local.c_str(), F_OK)) << "the refused download opened its file";
+  }
+
+  for (const std::string scheme : {"gopher", "dict", "GOPHER", "telnet"}) {
+    SCOPED_TRACE(scheme);
+    const std::string rel = "moved/" + scheme + "/" + std::to_string(service.port()) + "/_SET%20key%20value";
+    const std::optional<http_error> e = http_failure(server.url("/"), rel, out_ / "moved");
+    ASSERT_TRUE(e.has_value());
+    std::string lower = scheme;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string target = lower + "://" + at + "/_SET%20key%20value";
+    EXPECT_EQ(catalogue("err_pkg_dwnld", server.url("/" + rel), catalogue("err_url_scheme", target, lower)) + "\n",
+              e->getText());
+    EXPECT_EQ(1, server.count("/" + rel)) << "a refused redirect is not tried again";
+  }
+
+  EXPECT_EQ(0, service.connections());
+  EXPECT_EQ("", service.received());
+  EXPECT_EQ(0, occurrences(log.text(), "retry..."));
+  EXPECT_EQ(std::string::npos, log.text().find("hush"));
 }
 
 TEST_F(DownloaderTest, FtpServedAndMissing) {

@@ -48,7 +48,7 @@ TEST_F(SourceUrlTest, Normalisation) {
       {"http://h/p/products.INF3", "http://h/p/products.INF3/"},
       {"http://h.inf3", "http://h.inf3/"},
       {"https://h/x", "https://h/x/"},
-      {"HTTP://h/x", "HTTP://h/x/"},
+      {"HTTP://h/x", "http://h/x/"},
       {"repo", d + "/repo/"},
       {"repo/", d + "/repo/"},
       {"products.inf3", d + "/products.inf3"},
@@ -62,6 +62,52 @@ TEST_F(SourceUrlTest, Normalisation) {
   for (const auto& [input, expected] : cases) {
     EXPECT_EQ(expected, SourceUrl(input).str()) << input;
   }
+}
+
+// A scheme is matched in any case: "FILE://" is the local road, "HTTP://"
+// is http (and written so). A URL of any other scheme stays a network URL
+// as typed, which the downloader refuses in the installer's words; one
+// without a scheme is not refused here (the downloader's protocol options
+// bound what libcurl guesses for it).
+TEST_F(SourceUrlTest, SchemesInAnyCase) {
+  const std::string d = dir_.path();
+  struct Case {
+    std::string location;
+    std::string canonical;
+    bool local;
+    std::string scheme;   // locationScheme
+    std::string refused;  // the scheme that the downloader's refusal names; "" none
+  };
+  const std::vector<Case> cases = {
+      {"FILE://" + d + "/products.inf3", d + "/products.inf3", true, "file", ""},
+      {"File://" + d + "/repo", d + "/repo/", true, "file", ""},
+      {"file:///no/such/dir", "/no/such/dir", true, "file", ""},
+      {"HTTP://h/x", "http://h/x/", false, "http", ""},
+      {"HtTpS://U:P@h/x/products.inf3", "https://U:P@h/x/products.inf3", false, "https", ""},
+      {"FTP://H/Pub", "ftp://H/Pub/", false, "ftp", ""},
+      {"gopher://127.0.0.1:7777/_SET%20key%20value%0D%0A", "gopher://127.0.0.1:7777/_SET%20key%20value%0D%0A/",
+       false, "gopher", "gopher"},
+      {"DICT://127.0.0.1:7777/set:k:v", "DICT://127.0.0.1:7777/set:k:v/", false, "dict", "dict"},
+      {"svn+ssh.x-1://h/", "svn+ssh.x-1://h/", false, "svn+ssh.x-1", "svn+ssh.x-1"},
+      {"h/x", "http://h/x/", false, "", ""},
+      {"1ttp://h/", "1ttp://h/", false, "", ""},
+      {"a b://h/", "a b://h/", false, "", ""},
+      {"://h/", "://h/", false, "", ""},
+      {"dir/x://h", "dir/x://h/", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location);
+    const SourceUrl url(c.location);
+    EXPECT_EQ(c.canonical, url.str());
+    EXPECT_EQ(c.local, url.isLocal());
+    EXPECT_EQ(c.scheme, locationScheme(c.location));
+    // The downloader is handed the canonical text of a network location.
+    const std::string refusal = downloadSchemeRefusalText(url.str());
+    EXPECT_EQ(c.refused.empty() ? "" : core_test::catalogue("err_url_scheme", url.str(), c.refused), refusal);
+  }
+  // The refusal names a URL with its password masked.
+  EXPECT_EQ(core_test::catalogue("err_url_scheme", "dict://u:***@h/", "dict"),
+            downloadSchemeRefusalText("dict://u:hush@h/"));
 }
 
 TEST_F(SourceUrlTest, LocalityDirectoryAndFileName) {

@@ -220,6 +220,21 @@ case_target_of_another_user() {
     [ -z "$(find /tmp/holvantis -mindepth 1)" ] || fail "written into another user's directory"
 }
 
+# An additional source of a scheme that is not downloaded (gopher, written
+# in upper case) is refused before anything is sent to the local service
+# that it names.
+case_odd_scheme() {
+    prepare
+    listen_silently service
+    local url="GOPHER://127.0.0.1:$PORT/_SET%20key%20value%0D%0A/"
+    run "${X[@]}" --add-source "repomd,500,$url"
+    expect_rc 1 "a gopher source"
+    [ ! -s /tmp/service.heard ] || { cat -A /tmp/service.heard >&2; fail "bytes reached the service"; }
+    same /tmp/t.out $'\nERROR: The URL '"${url}repodata/repomd.xml has the scheme 'gopher', so it cannot be fetched:"$'\nonly http, https and ftp URLs are downloaded.\nGive such a URL, or a local path.\n\n' \
+        "the report of a gopher source"
+    untouched "a gopher source"
+}
+
 # The yum repository's repomd.xml cut in half.
 case_broken_repomd() {
     prepare

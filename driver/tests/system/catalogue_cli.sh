@@ -138,6 +138,39 @@ case_https() {
     [ ! -s /tmp/dl2/products.inf3 ] || fail "nothing was downloaded from the untrusted server"
 }
 
+# scheme_refusal URL: the refusal of a URL of a scheme that is not
+# downloaded, whose scheme is gopher or dict in some case.
+scheme_refusal() {
+    local scheme=${1%%://*}
+    scheme=${scheme,,}
+    printf "The URL %s has the scheme '%s', so it cannot be fetched:\nonly http, https and ftp URLs are downloaded.\nGive such a URL, or a local path." "$1" "$scheme"
+}
+
+# Only http, https and ftp sources are fetched: a gopher or dict source, in
+# any case, from the command line or the rc file, ends the run with the
+# refusal before anything is sent, and the local service that it names
+# hears nothing.
+case_odd_schemes() {
+    listen_silently service
+    local at=127.0.0.1:$PORT source report
+    for source in "gopher://$at/_SET%20key%20value%0D%0A/" "DICT://$at/set:key:value/" rc; do
+        if [ "$source" = rc ]; then
+            source=dict://$at/flushall/
+            printf 'SOURCE=%s\n' "$source" >/root/.ziradizirc || fail "the rc file"
+            run "$BIN" --target /tmp/dl --show-all-releases
+        else
+            run "$BIN" --source "$source" --target /tmp/dl --show-all-releases
+        fi
+        expect_rc 1 "source $source"
+        [ ! -s /tmp/service.heard ] || { cat -A /tmp/service.heard >&2; fail "$source: bytes reached the service"; }
+        report="Failed to read product information from the file products.inf3, versions.inf3: "
+        report+="Can't process products.inf3: $(scheme_refusal "${source}products.inf3")"$'\n\n'
+        report+="Can't process versions.inf3: $(scheme_refusal "${source}versions.inf3")"$'\n\n\n'
+        same /tmp/t.out $'\nERROR: '"$report$STABLE"$'\n'"$MAYBE"$'\n' "the report of the source $source"
+    done
+    [ -z "$(find /tmp/dl -type f)" ] || fail "a file was stored for a refused source"
+}
+
 # SIGINT while the catalogue read waits to retry a source that does not
 # answer: the run ends at once as the user's cancel, and no other
 # catalogue name is tried.

@@ -511,6 +511,34 @@ start_server() {
     [[ "$PORT" =~ ^[0-9]+$ ]] || { cat /tmp/"$name".err >&2; fail "$name did not start"; }
 }
 
+# listen_silently NAME: a loopback port ($PORT) that stands for a local
+# service that reads commands: it takes every connection, notes a line
+# "connection" and the first bytes sent in /tmp/NAME.heard, and closes it
+# without an answer (so that a client which reached it ends at once). An
+# empty file means that nothing was sent there.
+listen_silently() {
+    : >/tmp/"$1".heard
+    start_server "$1" /usr/bin/python3 -c '
+import socket, sys, threading
+heard = sys.argv[1]
+lock = threading.Lock()
+def note(data):
+    with lock, open(heard, "ab") as out:
+        out.write(data)
+def take(connection):
+    with connection:
+        note(connection.recv(65536))
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(16)
+print(listener.getsockname()[1], flush=True)
+while True:
+    connection, _ = listener.accept()
+    note(b"connection\n")
+    threading.Thread(target=take, args=(connection,), daemon=True).start()
+' /tmp/"$1".heard
+}
+
 # serve DIR: python3's http.server over DIR on a free loopback port ($PORT,
 # process $HTTP_PID, request log /tmp/http.err); `stop_serving` ends it.
 serve() {

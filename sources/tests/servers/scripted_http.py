@@ -8,6 +8,8 @@ Serves ROOT; behaviour by path prefix:
   /status/<code>/<any>   that status, with a short body
   /redirect/<n>/<name>   a redirect to /redirect/<n-1>/<name>; n == 0 serves
   /goto/<port>/<name>    a redirect to http://127.0.0.1:<port>/files/<name>
+  /moved/<scheme>/<port>/<name>
+                         a redirect to <scheme>://127.0.0.1:<port>/<name>
   /cut/<name>            first request: half the body, then the connection closes
   /cutafter/<n>/<name>   every request: announces the whole body, sends its
                          first n bytes, then closes the connection
@@ -138,6 +140,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif kind == "goto":
             target = "http://127.0.0.1:%s/files/%s" % (parts[1], parts[2])
             self.answer(302, b"", [("Location", target)])
+        elif kind == "moved":
+            scheme, port, name = path[len("/moved/"):].split("/", 2)
+            self.answer(302, b"", [("Location", "%s://127.0.0.1:%s/%s" % (scheme, port, name))])
         elif kind == "cut":
             name = path[len("/cut/"):]
             body = self.body_of(name)
