@@ -34,6 +34,7 @@
 #include "log/posix_io.h"
 #include "messages/messages.h"
 #include "sources/downloader.h"
+#include "sources/source_url.h"
 
 
 namespace {
@@ -260,7 +261,11 @@ void BSDPortsConfigurator::deploySystemPorts(const std::string& archive) {
   try {
     std::unique_ptr<PrivateTmpDir> download;
     std::string local = archive;
-    if (archive[0] != '/') {
+    // A file URL names a local archive (the downloader fetches only
+    // network schemes).
+    if (locationScheme(archive) == "file") local.erase(0, 7);
+    if (local.empty()) throw error(2, 1, 1, 1) << message("err_bad_ports_url");
+    if (local[0] != '/') {
       const std::string::size_type slash = archive.rfind('/');
       const std::string base = slash == std::string::npos ? std::string() : archive.substr(0, slash + 1);
       const std::string file = slash == std::string::npos ? archive : archive.substr(slash + 1);

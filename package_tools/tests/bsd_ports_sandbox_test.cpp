@@ -334,6 +334,24 @@ TEST_F(SystemPorts, DirectDeploymentReplacesTheTree) {
   EXPECT_THAT(log.text(), HasSubstr("Ports dir is /usr/ports, exract ports archive to it directly\n"));
 }
 
+// A file URL names a local archive, in any case of its scheme: it is used
+// in place, as a path is, and never handed to the downloader.
+TEST_F(SystemPorts, AFileUrlIsALocalArchive) {
+  systemTree();
+  for (const std::string scheme : {"file://", "FILE://"}) {
+    SCOPED_TRACE(scheme);
+    write_file("/usr/ports/old-only", "x");
+    const auto configurator = make();
+    const LogTail log;
+    configurator->deploySystemPorts(scheme + kRelease + "/updates/ports.tgz");
+    EXPECT_FALSE(fileops::exists("/usr/ports/old-only"));
+    EXPECT_TRUE(fileops::is_file("/usr/ports/lang/perl5.8/Makefile"));
+    EXPECT_THAT(log.text(), HasSubstr("Extract system ports archive from file " + kRelease +
+                                      "/updates/ports.tgz\n"));
+    EXPECT_THAT(log.text(), Not(HasSubstr("File downloading")));
+  }
+}
+
 // Every failure of the deployment keeps the old tree and leaves no
 // temporary directory behind.
 TEST_F(SystemPorts, FailuresKeepTheOldTree) {
