@@ -127,31 +127,32 @@ std::string FtpServer::url(const std::string& path) const {
   return "ftp://127.0.0.1:" + std::to_string(port()) + path;
 }
 
-ClosedPort::ClosedPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+namespace {
+
+// Binds `fd` to a free port of 127.0.0.1 and, with a `backlog`, listens
+// there; the port, or an exception saying `what` could not be had.
+int bindLoopback(const Descriptor& fd, int backlog, const char* what) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
   socklen_t length = sizeof address;
-  if (!fd_.valid() || ::bind(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error(std::string("no closed port: ") + std::strerror(errno));
+  if (!fd.valid() || ::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      (backlog > 0 && ::listen(fd.get(), backlog) != 0) ||
+      ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
   }
-  port_ = ntohs(address.sin_port);
+  return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+ClosedPort::ClosedPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  port_ = bindLoopback(fd_, 0, "no closed port");
 }
 
 SilentListener::SilentListener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  if (!fd_.valid() || ::bind(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd_.get(), 16) != 0 ||
-      ::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error(std::string("no listening port: ") + std::strerror(errno));
-  }
-  port_ = ntohs(address.sin_port);
+  port_ = bindLoopback(fd_, 16, "no listening port");
 }
 
 void SilentListener::drain() {
