@@ -573,8 +573,7 @@ case_target_owners() {
 
 # An empty download directory, given with --target or as TARGET in the rc
 # file, would be "/": each is refused by its name before anything is
-# fetched, and nothing is written into "/" (looked at around each run, as
-# "/" may be the machine's own).
+# fetched, and nothing is written into "/" (looked at around each run).
 case_empty_target() {
     prepare_source
     finish_source
