@@ -635,27 +635,28 @@ DirectoryOwners check_directory_owners(const std::string& directory, unsigned us
   return found;
 }
 
-std::string user_name(unsigned uid) {
+namespace {
+
+// The name that a database entry of `id` gives (`lookup` being getpwuid_r
+// or getgrgid_r), or the number when there is none.
+template <typename Entry, typename Id>
+std::string database_name(unsigned id, int (*lookup)(Id, Entry*, char*, size_t, Entry**),
+                          char* Entry::*name) {
   std::vector<char> buffer(4096);
-  struct passwd entry;
-  struct passwd* result = nullptr;
-  while (::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &result) == ERANGE) {
+  Entry entry;
+  Entry* result = nullptr;
+  while (lookup(static_cast<Id>(id), &entry, buffer.data(), buffer.size(), &result) == ERANGE) {
     buffer.resize(buffer.size() * 2);
   }
-  if (result == nullptr || result->pw_name == nullptr || *result->pw_name == '\0') return std::to_string(uid);
-  return result->pw_name;
+  if (result == nullptr || result->*name == nullptr || *(result->*name) == '\0') return std::to_string(id);
+  return result->*name;
 }
 
-std::string group_name(unsigned gid) {
-  std::vector<char> buffer(4096);
-  struct group entry;
-  struct group* result = nullptr;
-  while (::getgrgid_r(static_cast<gid_t>(gid), &entry, buffer.data(), buffer.size(), &result) == ERANGE) {
-    buffer.resize(buffer.size() * 2);
-  }
-  if (result == nullptr || result->gr_name == nullptr || *result->gr_name == '\0') return std::to_string(gid);
-  return result->gr_name;
-}
+}  // namespace
+
+std::string user_name(unsigned uid) { return database_name(uid, &::getpwuid_r, &passwd::pw_name); }
+
+std::string group_name(unsigned gid) { return database_name(gid, &::getgrgid_r, &group::gr_name); }
 
 PrivateDirectory::PrivateDirectory(const std::string& pattern) : path_(pattern) {
   if (::mkdtemp(&path_[0]) == nullptr) {

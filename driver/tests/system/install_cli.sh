@@ -525,6 +525,16 @@ case_disk_space() {
     [ -s /opt/zf/params.seen ] || fail "the parameters were exported with --no-space-check"
 }
 
+# Serves the script source over HTTP and sets the caller's H to a Typical
+# installation of tarvo from it.
+serve_typical_install() {
+    prepare_source
+    finish_source
+    serve "$SRC"
+    H=("$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --override-os-arch i686
+       --select-product-id tarvo --select-release-latest --installation-type Typical)
+}
+
 # The download directory of a run from an HTTP source must be one that only
 # root can change. Another user's /tmp/holvantis, and "holvantis" from a
 # working directory of that user, are refused before the server is asked,
@@ -532,11 +542,8 @@ case_disk_space() {
 # installed; a directory root made before, and one below /tmp that the run
 # makes, take the downloads and the scripts run.
 case_target_owners() {
-    prepare_source
-    finish_source
-    serve "$SRC"
-    local H=("$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --override-os-arch i686
-             --select-product-id tarvo --select-release-latest --installation-type Typical)
+    local H
+    serve_typical_install
     mkdir -m 0755 /tmp/holvantis /tmp/work /opt/dl || fail "the directories"
     chown nobody: /tmp/holvantis /tmp/work || fail "another user's directories"
     mkdir -m 0775 /opt/shared && chgrp staff /opt/shared || fail "the group's directory"
@@ -575,11 +582,8 @@ case_target_owners() {
 # file, would be "/": each is refused by its name before anything is
 # fetched, and nothing is written into "/" (looked at around each run).
 case_empty_target() {
-    prepare_source
-    finish_source
-    serve "$SRC"
-    local H=("$BIN" --source "http://127.0.0.1:$PORT/products.inf3" --override-os-arch i686
-             --select-product-id tarvo --select-release-latest --installation-type Typical)
+    local H
+    serve_typical_install
     local before given
     for given in --target --target= TARGET; do
         before=$(ls -A /)
